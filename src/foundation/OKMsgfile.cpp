@@ -1,0 +1,43 @@
+#include "foundation/OKMsgfile.h"
+
+#include "platform/EndProgram.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "platform/Win32Errors.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+int LoggedMsgBox(const QString& message, int buttons, int) {
+    int answer = MsgBox(message, buttons + vbCritical);
+    if (answer == vbAbort) EndProgram(0);
+    return answer;
+}
+
+QString GetSystemErrorText(qint32 code) {
+    QString text = FormatMessageText(code);
+    int nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    if (text.endsWith(QLatin1String("\r\n"))) text.chop(2);
+    return text;
+}
+
+void DebugLog(const QString& message, bool) {
+    if (DebugLogFile.isEmpty()) return;
+    const QString stamp = QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
+    const QString line = stamp + message + CrLf;
+    QFile f(ToLinuxPath(DebugLogFile));
+    if (!f.open(QIODevice::ReadWrite)) return;
+    // The file keeps the encoding it started with: a UTF-8 mark means UTF-8.
+    QByteArray head = f.read(3);
+    QByteArray bytes;
+    if (head.isEmpty()) bytes = EncodeSystemText(line);
+    else if (head == "\xEF\xBB\xBF") bytes = line.toUtf8();
+    else bytes = ToCodePage(line);
+    f.seek(f.size());
+    f.write(bytes);
+}
+
+void LogMessage(const QString&, int, bool, bool) {}

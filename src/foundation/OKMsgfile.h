@@ -1,0 +1,27 @@
+#pragma once
+// The error box, system error texts, the debug trace and the (switched-off)
+// program log.
+#include <QString>
+
+// Full path of the trace file; empty means tracing is off.
+inline QString DebugLogFile;
+
+// The program log's unattended modes exist but are off for the whole run.
+inline bool LoggingOn = false;
+inline bool SilentMode = false;
+inline bool ServiceMode = false;
+inline bool ErrorReportOn = false;
+inline bool CentralErrorReportOn = false;
+
+// Shows the message with the caller's buttons plus the critical icon and
+// returns the answer; Abort ends the program at once.
+int LoggedMsgBox(const QString& message, int buttons, int unattendedReply = 5);
+
+// The system's text for a Win32 code, without its trailing line break.
+QString GetSystemErrorText(qint32 code);
+
+// Appends "dd mmm yy HH:MM:SS " + message to the trace file when tracing is on.
+void DebugLog(const QString& message, bool flag = false);
+
+// The program log is off: nothing is written.
+void LogMessage(const QString& message, int indent = 0, bool sameLine = false, bool closeAfter = false);

@@ -1,0 +1,104 @@
+#include "platform/Env.h"
+
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+std::optional<QHash<QString, QString>> gWorldEnv;  // upper-cased name -> value
+
+const QHash<QString, QString>& WorldEnv() {
+    if (!gWorldEnv) {
+        gWorldEnv.emplace();
+        QString text;
+        if (ReadSystemTextFile(WorldRoot() + QStringLiteral("/env"), text)) {
+            for (const QString& line : SplitTextLines(text)) {
+                int eq = line.indexOf(QLatin1Char('='));
+                if (eq <= 0 || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+                gWorldEnv->insert(line.left(eq).trimmed().toUpper(), line.mid(eq + 1).trimmed());
+            }
+        }
+    }
+    return *gWorldEnv;
+}
+
+std::optional<QString> RealEnv(const QString& upperName) {
+    // Windows names are case-insensitive; Linux ones are not. Exact upper-case first.
+    QByteArray key = upperName.toLocal8Bit();
+    if (qEnvironmentVariableIsSet(key.constData())) return qEnvironmentVariable(key.constData());
+    for (const QString& kv : QProcessEnvironment::systemEnvironment().keys()) {
+        if (kv.toUpper() == upperName) return qEnvironmentVariable(kv.toLocal8Bit().constData());
+    }
+    return std::nullopt;
+}
+
+QString PrivateTemp() {
+    QString dir = QDir::homePath() + QStringLiteral("/.cache/oltrane/temp");
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
+
+QString KerberosRealm() {
+    QString text;
+    QString conf = qEnvironmentVariableIsSet("KRB5_CONFIG") ? qEnvironmentVariable("KRB5_CONFIG")
+                                                            : QStringLiteral("/etc/krb5.conf");
+    if (!ReadSystemTextFile(conf, text)) return {};
+    for (const QString& raw : SplitTextLines(text)) {
+        QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("default_realm"))) {
+            int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0) return line.mid(eq + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+const bool kRegistered = (AddPlatformResetHook([] { gWorldEnv.reset(); }), true);
+}  // namespace
+
+QString WorldRoot() {
+    QString root = qEnvironmentVariable("OLTRANE_WORLD");
+    if (root.isEmpty()) root = QDir::homePath() + QStringLiteral("/.local/share/oltrane/world");
+    QDir().mkpath(root);
+    return QDir::cleanPath(root);
+}
+
+QString Environ(const QString& name) {
+    const QString upper = name.toUpper();
+    if (auto v = RealEnv(upper)) return *v;
+    if (upper == QLatin1String("TEMP") || upper == QLatin1String("TMP")) {
+        if (auto v = RealEnv(upper == QLatin1String("TEMP") ? QStringLiteral("TMP") : QStringLiteral("TEMP")))
+            return *v;
+        return PrivateTemp();
+    }
+    auto it = WorldEnv().constFind(upper);
+    if (it != WorldEnv().constEnd()) return *it;
+    if (upper == QLatin1String("WINDIR") || upper == QLatin1String("SYSTEMROOT")) return QStringLiteral("C:\\Windows");
+    if (upper == QLatin1String("APPDATA"))
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (upper == QLatin1String("COMPUTERNAME")) {
+        char host[256] = {0};
+        gethostname(host, sizeof host - 1);
+        return QString::fromLocal8Bit(host).section(QLatin1Char('.'), 0, 0).toUpper();
+    }
+    if (upper == QLatin1String("USERNAME")) {
+        if (auto v = RealEnv(QStringLiteral("USER"))) return *v;
+        return {};
+    }
+    if (upper == QLatin1String("USERDNSDOMAIN")) return KerberosRealm();
+    return {};
+}
+
+QString ComputerName() { return Environ(QStringLiteral("COMPUTERNAME")).toUpper(); }
+
+void ResetEnvCache() { gWorldEnv.reset(); }

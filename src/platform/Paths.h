@@ -1,0 +1,38 @@
+#pragma once
+// Windows paths as the program uses them, mapped onto the world folder.
+//   \\NAME\SHARE\rest  -> <world>/machines/NAME/shares/SHARE/rest
+//   X:\rest            -> <world>/machines/<COMPUTERNAME>/shares/X$/rest
+//   /native/path       -> itself (backslashes after it become slashes)
+//   relative\path      -> below the current directory
+// Every component is matched case-insensitively (an exact match first); once
+// one is missing the rest is appended as given. ".." never climbs above the
+// share, the drive or the native root.
+#include <QList>
+#include <QString>
+
+QString ToLinuxPath(const QString& path);
+
+// The program folder (Linux path of build/bin: the executable's folder).
+QString ProgramFolder();
+void SetProgramFolder(const QString& linuxPath);
+
+// The world folder of a machine (case-insensitive; a DNS name falls back to
+// its first label); empty when the machine has none, i.e. is unreachable.
+QString MachineFolder(const QString& machine);
+
+// Windows wildcards, case-insensitive: '*' any run, '?' one character;
+// "name.*" also matches "name" without a dot, so "*.*" matches every name.
+bool MatchesWildcard(const QString& name, const QString& pattern);
+
+struct FolderEntry {
+    QString name;
+    bool isDir = false;   // a real folder, not a link to one
+    bool isLink = false;  // a symbolic link (never followed by deletes)
+};
+// The entries of a Linux folder that match a pattern, hidden ones included,
+// "." and ".." left out, in case-insensitive name order. ok=false when the
+// folder cannot be read.
+QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok = nullptr);
+
+// Joins two Windows path parts with exactly one backslash.
+QString JoinWinPath(const QString& left, const QString& right);

@@ -1,0 +1,103 @@
+#include "platform/Text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+// Windows-1252 0x80..0x9F; the five undefined bytes keep their C1 value.
+const char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int ToCodePageByte(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c) return 0x80 + i;
+    return -1;
+}
+}  // namespace
+
+QString Str(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+QString Str(int n) { return Str(static_cast<qint64>(n)); }
+QString Str(double d) {
+    // Shortest round-trip form, without exponent for ordinary magnitudes.
+    QString t = QString::number(d, 'g', 15);
+    if (t.startsWith(QLatin1String("0."))) t = t.mid(1);
+    else if (t.startsWith(QLatin1String("-0."))) t = QLatin1Char('-') + t.mid(2);
+    return d < 0 ? t : QLatin1Char(' ') + t;
+}
+
+QString FromCodePage(const QByteArray& bytes) {
+    QString out;
+    out.resize(bytes.size());
+    QChar* p = out.data();
+    for (unsigned char b : bytes) *p++ = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    return out;
+}
+
+QByteArray ToCodePage(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        int b = ToCodePageByte(c.unicode());
+        out.append(b < 0 ? '?' : char(b));
+    }
+    return out;
+}
+
+bool FitsCodePage(const QString& text) {
+    for (QChar c : text)
+        if (ToCodePageByte(c.unicode()) < 0) return false;
+    return true;
+}
+
+QString DecodeSystemText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return FromCodePage(bytes);
+}
+
+QByteArray EncodeSystemText(const QString& text) {
+    if (FitsCodePage(text)) return ToCodePage(text);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QStringList SplitTextLines(const QString& text) {
+    QStringList lines;
+    const int n = text.size();
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+bool ReadSystemTextFile(const QString& linuxPath, QString& text) {
+    QFile f(linuxPath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    text = DecodeSystemText(f.readAll());
+    return true;
+}
+
+bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error) {
+    QSaveFile f(linuxPath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    return true;
+}

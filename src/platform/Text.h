@@ -1,0 +1,41 @@
+#pragma once
+// Text helpers every subsystem shares: the leading-blank number texts, the
+// system's code-page rule for its own text files, and line-end constants.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+inline const QString CrLf = QStringLiteral("\r\n");
+inline const QString Cr = QStringLiteral("\r");
+inline const QString Tab = QStringLiteral("\t");
+inline const QString DQ = QStringLiteral("\"");
+
+// A number as the system writes it into messages and files: one blank before
+// a number that is not negative, the minus sign before a negative one.
+QString Str(qint64 n);
+QString Str(int n);
+QString Str(double d);
+
+// Windows-1252, the system code page. Undefined bytes map to the C1 control
+// of the same value, as Windows does, so every byte round-trips.
+QString FromCodePage(const QByteArray& bytes);
+// Characters outside Windows-1252 become '?', as the narrow-character API does.
+QByteArray ToCodePage(const QString& text);
+bool FitsCodePage(const QString& text);
+
+// The system's own text files: a UTF-8 byte-order mark means UTF-8, anything
+// else is Windows-1252.
+QString DecodeSystemText(const QByteArray& bytes);
+// Windows-1252 without a mark when every character fits, else UTF-8 with a mark.
+QByteArray EncodeSystemText(const QString& text);
+
+// Splits a text into lines: CR LF, CR alone and LF alone end a line. A last
+// line without an end is kept; a final line end adds no empty line.
+QStringList SplitTextLines(const QString& text);
+
+// Reads and writes whole text files by the rules above (paths are Linux paths).
+// ReadSystemTextFile returns false when the file cannot be read.
+bool ReadSystemTextFile(const QString& linuxPath, QString& text);
+// Writes to a temporary file in the same folder and renames it over the target.
+// On failure returns false and puts the reason in *error.
+bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr);

@@ -1,0 +1,83 @@
+#include "TestWorld.h"
+
+#include "platform/EndProgram.h"
+#include "platform/Paths.h"
+#include "platform/PlatformState.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> gDir;
+ScriptedUi* gUi = nullptr;
+
+class WorldListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        gDir = std::make_unique<QTemporaryDir>();
+        const QString root = gDir->path();
+        QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/shares/C$/Windows"));
+        QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/registry"));
+        QDir().mkpath(root + QStringLiteral("/temp"));
+        QDir().mkpath(root + QStringLiteral("/appdata"));
+        QFile::setPermissions(root + QStringLiteral("/temp"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("OLTRANE_WORLD", (root + QStringLiteral("/world")).toLocal8Bit());
+        qputenv("TEMP", (root + QStringLiteral("/temp")).toLocal8Bit());
+        qputenv("TMP", (root + QStringLiteral("/temp")).toLocal8Bit());
+        qputenv("APPDATA", (root + QStringLiteral("/appdata")).toLocal8Bit());
+        qputenv("COMPUTERNAME", "TESTPC");
+        qunsetenv("USERDNSDOMAIN");
+        qunsetenv("LOGONSERVER");
+        ResetPlatformState();
+        SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+        auto ui = std::make_unique<ScriptedUi>();
+        ui->onUnexpected = [](const QString& why) { ADD_FAILURE() << why.toStdString(); };
+        gUi = ui.get();
+        SetUi(std::move(ui));
+        SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+    }
+    void OnTestEnd(const testing::TestInfo& info) override {
+        if (gUi && !gUi->AllAnswered() && !info.result()->Failed())
+            ADD_FAILURE() << gUi->Pending() << " scripted answer(s) were never asked for";
+        ResetPlatformState();
+        gDir.reset();
+    }
+};
+}  // namespace
+
+void InstallTestWorld() { testing::UnitTest::GetInstance()->listeners().Append(new WorldListener); }
+
+namespace testworld {
+ScriptedUi& Ui() { return *gUi; }
+QString Root() { return gDir->path(); }
+QString World() { return gDir->path() + QStringLiteral("/world"); }
+QString Temp() { return gDir->path() + QStringLiteral("/temp"); }
+QString Computer() { return QStringLiteral("TESTPC"); }
+QString AddMachine(const QString& name) {
+    QString p = World() + QStringLiteral("/machines/") + name;
+    QDir().mkpath(p + QStringLiteral("/shares"));
+    QDir().mkpath(p + QStringLiteral("/registry"));
+    return p;
+}
+void WriteFile(const QString& linuxPath, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(linuxPath).absolutePath());
+    QFile f(linuxPath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << linuxPath.toStdString();
+        return;
+    }
+    f.write(bytes);
+}
+QByteArray ReadFile(const QString& linuxPath) {
+    QFile f(linuxPath);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+QString Fixture(const QString& relative) { return QStringLiteral(OLTRANE_FIXTURES "/") + relative; }
+}  // namespace testworld

@@ -1,0 +1,30 @@
+#pragma once
+// Every test runs in its own world root and TEMP, with the scripted Ui
+// answering prompts and program ends turned into a ProgramEnded exception.
+#include "platform/Ui.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct ProgramEnded {
+    int code;
+};
+
+namespace testworld {
+// The scripted Ui of the running test.
+ScriptedUi& Ui();
+// Root folder of this test's files (a fresh temporary folder).
+QString Root();
+// The world root (OLTRANE_WORLD) and TEMP of this test.
+QString World();
+QString Temp();
+// This computer's name in the test world ("TESTPC").
+QString Computer();
+// Creates <world>/machines/<name> (and its shares folder); returns its path.
+QString AddMachine(const QString& name);
+// Writes bytes to a Linux path, creating folders.
+void WriteFile(const QString& linuxPath, const QByteArray& bytes);
+QByteArray ReadFile(const QString& linuxPath);
+// A file of tests/fixtures.
+QString Fixture(const QString& relative);
+}  // namespace testworld
