@@ -1,0 +1,51 @@
+#pragma once
+// String slicing with option codes, and text files in the program-wide line
+// buffer (INI paragraphs and lines, saving with .000-.999 backups).
+#include "foundation/OptionCodes.h"
+
+#include <QString>
+#include <QStringList>
+
+// ---- String slicing ----
+inline QString SplitLeft;
+inline QString SplitRight;
+
+void CheckMayMustExist(int& value, const QString& routine);
+void CheckIfMissing(int& value, const QString& routine);
+void CheckCaseSensitive(int& value, const QString& routine);
+
+int FindFirstPos(const QString& source, const QString& search, int caseSensitive);
+int FindLastPos(const QString& source, const QString& search, int caseSensitive);
+QString TextBeforePos(const QString& source, int position, int ifMissing);
+QString TextAfterPos(const QString& source, int position, int searchLength, int ifMissing);
+
+QString TruncLeft(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
+QString TruncLeftLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
+QString TruncRight(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
+QString TruncRightLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
+void SplitLast(const QString& source, const QString& search, int mayMustExist, int caseSensitive);
+QString ReplaceStrings(const QString& source, const QString& search, const QString& replacement, int mayMustExist,
+                       int caseSensitive, bool firstOnly);
+QString GetNextCSVField(QString& line);
+
+// ---- Text files and the line buffer ----
+// Lines at 1..LineCount; element 0 is empty.
+inline QStringList LineBuffer;
+inline qint32 LineCount = 0;
+inline QString CurrentFileName;
+inline bool FileChanged = false;
+inline short FileErrorState = 0;
+inline qint32 FileLoaded = 0;
+inline QString CurrentParagraphName;
+inline qint32 ParagraphStart = 0;
+inline qint32 ParagraphEnd = 0;
+inline qint32 CurrentLineIndex = 0;
+inline QString CurrentLineText;
+inline QString LineValue;
+
+void OpenFile(const QString& fileName, int mayMustExist, int errorAction);
+void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorAction);
+void OpenLine(const QString& key, int mayMustExist, int errorAction, const QString& separator = QString());
+void SaveFile(const QString& fileName, bool takeBackup, bool force);
+qint32 FindLineStarting(qint32 first, qint32 last, const QString& search);
+QString NormaliseLine(const QString& text);
