@@ -52,6 +52,3 @@ bool HasSubKeys(HKEY hive, const QString& keyPath);
 // Key path relative to "Software\": the policy branch first; locked is True
 // when the value came from it.
 QString GetPolicyRegValue(HKEY hive, const QString& keyPath, const QString& valueName, bool& locked);
-
-// Window enumeration (this program's own top-level windows).
-// See MyFileHandler.h for the launch that uses them.
