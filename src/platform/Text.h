@@ -39,3 +39,8 @@ bool ReadSystemTextFile(const QString& linuxPath, QString& text);
 // Writes to a temporary file in the same folder and renames it over the target.
 // On failure returns false and puts the reason in *error.
 bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr);
+
+// The leading number of a text, as the system reads numbers it wrote itself:
+// leading blanks and tabs skipped, an optional sign, digits and an optional
+// fraction; anything after them is ignored. No number reads as 0.
+double LeadingNumber(const QString& text);
