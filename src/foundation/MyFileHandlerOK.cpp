@@ -106,19 +106,16 @@ void TakeListing(DirListing& listing, const QString& pattern) {
     const QString namePattern = pattern.mid(cut + 1);
     for (;;) {
         const QString dir = ToLinuxPath(folder);
-        bool ok = false;
-        const QList<FolderEntry> entries = ListFolder(dir, namePattern, &ok);
         // A folder that does not exist matches nothing; one that cannot be
         // read is reported.
-        int error = 0;
-        if (ok && ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) != 0)
-            error = FileErrorFromErrno(errno, dir);
-        if (error != 0) {
+        if (QFileInfo(dir).isDir() && ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) != 0) {
+            const int error = FileErrorFromErrno(errno, dir);
             if (RetryAfter(QStringLiteral("Unexpected Error ") + Str(error) + QStringLiteral(" in Dir command. ") + Cr +
                            FileErrorDescription(error) + Cr + pattern))
                 continue;
             return;
         }
+        const QList<FolderEntry> entries = ListFolder(dir, namePattern);
         for (const FolderEntry& e : entries) {
             // Names a Windows path cannot carry are not handed out: a
             // backslash would name another entry, and an undecodable name

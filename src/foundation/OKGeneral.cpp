@@ -240,8 +240,19 @@ QString GetNextCSVField(QString& line) {
 // ---- Text files and the line buffer ----
 
 namespace {
-// The existence test: the listing returns a file for the name.
-bool FileListed(const QString& name) { return !name.isEmpty() && !MyDir(name).isEmpty(); }
+// The existence test: a listing of the name would return a file. A plain
+// name is looked up directly rather than by listing its whole folder for
+// every file opened; a name with wildcards takes the listing.
+bool FileListed(const QString& name) {
+    if (name.isEmpty()) return false;
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return !MyDir(name).isEmpty();
+    const QString path = ToLinuxPath(name);
+    FileStatus entry, target;
+    if (StatFile(path, entry, false) != 0) return false;
+    if (!entry.isLink) return !entry.isDir;
+    // A link to a folder is listed as a folder, any other link as a file.
+    return StatFile(path, target, true) != 0 || !target.isDir;
+}
 
 void ClearParagraphState() {
     CurrentParagraphName.clear();
@@ -365,14 +376,15 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         FileErrorState = short(errorAction);
     }
 
-    FillLineBuffer({});
-    while (exists) {
+    bool read = false;
+    while (exists && !read) {
         QByteArray bytes;
         const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
         if (e == 0) {
             FillLineBuffer(SplitTextLines(DecodeSystemText(bytes)));
             FileLoaded = 1;
             LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) + QStringLiteral(" Lines."));
+            read = true;
             break;
         }
         const int answer = LoggedMsgBox(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in OpenFile. ") + Cr +
@@ -382,6 +394,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         FileErrorState = short(errorAction);
         break;
     }
+    if (!read) FillLineBuffer({});
 
     // The whole file is the current paragraph until one is opened.
     CurrentFileName = fileName;

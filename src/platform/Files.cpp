@@ -201,7 +201,7 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
         if (!WriteAll(out, buf.data(), size_t(r))) return fail(errno, toLinuxPath);
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0 || ::futimens(out, times) != 0)
+    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0)
         return fail(errno, toLinuxPath);
     ::close(in);
     if (::close(out) != 0) {

@@ -41,7 +41,10 @@ protected:
     void SetUp() override {
         MyDirListing = DirListing();
         MyDir1Listing = DirListing();
+        cwd_ = QDir::currentPath();
     }
+    void TearDown() override { QDir::setCurrent(cwd_); }
+    QString cwd_;
 };
 }  // namespace
 
@@ -140,6 +143,18 @@ TEST_F(FileOps, FileInformation) {
                            S("Unknown error in setattr" + Cr + " 5 Invalid procedure call or argument" + Cr +
                              "Filename:C:\\info\\f.bin")}));
     EXPECT_EQ(testworld::Ui().Prompts().front().style, vbAbortRetryIgnore + vbCritical);
+}
+
+TEST_F(FileOps, UnexpectedInformationFailuresAreReported) {
+    // A link to itself cannot be resolved: neither missing nor readable.
+    MakeFolders("loop");
+    ASSERT_EQ(::symlink("self", QFile::encodeName(C("loop/self")).constData()), 0);
+    testworld::Ui().AnswerMsgBox(vbIgnore).AnswerMsgBox(vbIgnore);
+    EXPECT_FALSE(GetFileDateTime("C:\\loop\\self").has_value());
+    EXPECT_FALSE(GetFileLen("C:\\loop\\self").has_value());
+    const QString tail = Cr + " 75 Path/File access error" + Cr + "File:C:\\loop\\self";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Unknown error in FileDateTime Routine" + tail),
+                                                 S("Unknown error in Filelen Routine" + tail)}));
 }
 
 TEST_F(FileOps, CopySkipsATargetAlreadyInPlace) {
