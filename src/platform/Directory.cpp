@@ -1,7 +1,9 @@
 #include "platform/Directory.h"
 
 #include "platform/Env.h"
+#include "platform/Net.h"
 #include "platform/PlatformState.h"
+#include "platform/Security.h"
 #include "platform/Text.h"
 #include "platform/Win32Errors.h"
 
@@ -18,7 +20,7 @@
 #include <fcntl.h>
 #include <lber.h>
 #include <ldap.h>
-#include <netdb.h>
+#include <netinet/in.h>
 #include <openldap.h>
 #include <poll.h>
 #include <sasl/sasl.h>
@@ -69,12 +71,15 @@ quint16 Le16(const QByteArray& b, int at) {
     return quint16(p[0] | p[1] << 8);
 }
 
-// The length of a binary SID starting at an offset, 0 when it does not fit.
-int SidLength(const QByteArray& b, int at) {
-    if (at < 0 || at + 8 > b.size()) return 0;
-    int count = static_cast<unsigned char>(b[at + 1]);
-    int len = 8 + 4 * count;
-    return at + len <= b.size() ? len : 0;
+// The length of the SID at an offset of a descriptor, 0 when none fits there.
+int SidLengthAt(const QByteArray& b, int at) {
+    if (at < 0 || at >= b.size()) return 0;
+    return GetLengthSid(b.mid(at));
+}
+
+QString SidText(const QByteArray& sid) {
+    QString text;
+    return ConvertSidToStringSid(sid, &text) ? text : QString();
 }
 
 }  // namespace
@@ -201,18 +206,6 @@ bool GeneralizedTimeToDate(const QString& text, double& date) {
     return true;
 }
 
-QString SidBinaryToText(const QByteArray& sid) {
-    if (sid.size() < 8 || sid[0] != 1 || SidLength(sid, 0) != sid.size()) return {};
-    quint64 authority = 0;
-    for (int i = 2; i < 8; ++i) authority = authority << 8 | static_cast<unsigned char>(sid[i]);
-    QString out = QStringLiteral("S-1-");
-    out += authority >= (quint64(1) << 32) ? QStringLiteral("0x%1").arg(authority, 12, 16, QLatin1Char('0')).toUpper()
-                                           : QString::number(authority);
-    const int count = static_cast<unsigned char>(sid[1]);
-    for (int i = 0; i < count; ++i) out += QLatin1Char('-') + QString::number(Le32(sid, 8 + 4 * i));
-    return out;
-}
-
 QString GuidBinaryToText(const QByteArray& g) {
     if (g.size() != 16) return {};
     auto hex = [&](int i) { return QStringLiteral("%1").arg(static_cast<unsigned char>(g[i]), 2, 16, QLatin1Char('0')); };
@@ -275,9 +268,9 @@ bool ParseSecurityDescriptor(const QByteArray& b, SecurityDescriptor& sd) {
     auto sidAt = [&](quint32 at, QString& out) {
         if (at == 0) return true;
         if (at > quint32(b.size())) return false;
-        const int len = SidLength(b, int(at));
+        const int len = SidLengthAt(b, int(at));
         if (!len) return false;
-        out = SidBinaryToText(b.mid(int(at), len));
+        out = SidText(b.mid(int(at), len));
         return !out.isEmpty();
     };
     if (!sidAt(ownerAt, sd.owner) || !sidAt(groupAt, sd.group)) return false;
@@ -320,10 +313,10 @@ bool ParseSecurityDescriptor(const QByteArray& b, SecurityDescriptor& sd) {
                     p += 16;
                 }
             }
-            const int len = SidLength(body, p);
+            const int len = SidLengthAt(body, p);
             if (!len) return false;
             ace.trusteeSid = body.mid(p, len);
-            ace.trustee = SidBinaryToText(ace.trusteeSid);
+            ace.trustee = SidText(ace.trusteeSid);
         } else if (body.size() >= 4) {
             ace.accessMask = Le32(body, 0);  // other kinds keep their type and mask only
         }
@@ -397,45 +390,28 @@ int ReadPassword(const QString& file, QByteArray& password) {
     return 0;
 }
 
-// <world>/hosts: "name address [ldap-port]", consulted before DNS.
-bool LookupWorldHost(const QString& name, QString& address, int& port) {
-    QString text;
-    if (!ReadSystemTextFile(WorldRoot() + QStringLiteral("/hosts"), text)) return false;
-    for (const QString& raw : SplitTextLines(text)) {
-        const QString line = raw.section(QLatin1Char('#'), 0, 0).simplified();
-        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (f.size() < 2 || f[0].compare(name, Qt::CaseInsensitive) != 0) continue;
-        address = f[1];
-        if (f.size() >= 3) port = f[2].toInt();
-        return true;
-    }
-    return false;
-}
-
 constexpr int kConnectTimeoutMs = 10000;
 constexpr int kOperationTimeoutS = 120;
 
-// A TCP connection with a time limit; -1 when none of the addresses answers.
-int ConnectTcp(const QString& host, const QString& address, int port, QString& why) {
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_family = AF_UNSPEC;
-    addrinfo* list = nullptr;
-    const QByteArray portText = QByteArray::number(port);
-    const int gai = getaddrinfo(address.toUtf8().constData(), portText.constData(), &hints, &list);
-    if (gai != 0) {
-        why = QStringLiteral("%1: %2").arg(host, QString::fromLocal8Bit(gai_strerror(gai)));
+// A TCP connection with a time limit to the first address of the name that
+// answers (the world's hosts file first, then DNS); -1 when none does.
+int ConnectTcp(const QString& host, int port, QString& why) {
+    const std::optional<HostEntry> entry = GetHostByName(host);
+    if (!entry) {
+        why = host + QStringLiteral(": the name cannot be resolved");
         return -1;
     }
-    int fd = -1;
-    for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
-        int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    for (const IPv4Address& address : entry->Addresses) {
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(quint16(port));
+        std::memcpy(&sa.sin_addr.s_addr, address.data(), 4);
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (s < 0) continue;
         const int flags = fcntl(s, F_GETFL);
         fcntl(s, F_SETFL, flags | O_NONBLOCK);
-        int rc = ::connect(s, a->ai_addr, a->ai_addrlen);
-        int err = rc == 0 ? 0 : errno;
-        if (rc != 0 && err == EINPROGRESS) {
+        int err = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
+        if (err == EINPROGRESS) {
             pollfd pfd {s, POLLOUT, 0};
             if (poll(&pfd, 1, kConnectTimeoutMs) == 1) {
                 socklen_t len = sizeof err;
@@ -446,17 +422,15 @@ int ConnectTcp(const QString& host, const QString& address, int port, QString& w
         }
         if (err == 0) {
             fcntl(s, F_SETFL, flags);
-            fd = s;
-        } else {
-            why = QStringLiteral("%1, %2 port %3: %4")
-                      .arg(host, address)
-                      .arg(port)
-                      .arg(QString::fromLocal8Bit(strerror(err)));
-            ::close(s);
+            return s;
         }
+        why = QStringLiteral("%1, %2 port %3: %4")
+                  .arg(host, FormatIPv4Address(address))
+                  .arg(port)
+                  .arg(QString::fromLocal8Bit(strerror(err)));
+        ::close(s);
     }
-    freeaddrinfo(list);
-    return fd;
+    return -1;
 }
 
 int SaslInteract(LDAP*, unsigned, void*, void* in) {
@@ -486,6 +460,7 @@ struct Connection {
     int port = 389;
     bool rootDseLoaded = false;
     Values rootDse;
+    QString netbiosDomain;  // of the default naming context, once read
     ~Connection() {
         if (ld) ldap_unbind_ext_s(ld, nullptr, nullptr);
     }
@@ -495,9 +470,9 @@ std::map<QString, std::unique_ptr<Connection>> gConnections;
 
 const bool kRegistered = (AddPlatformResetHook([] { gConnections.clear(); gLastError.clear(); }), true);
 
-int OpenLdap(const QString& host, const QString& address, int port, const QString& urlHost, LDAP*& ld) {
+int OpenLdap(const QString& host, int port, const QString& urlHost, LDAP*& ld) {
     QString why;
-    const int fd = ConnectTcp(host, address, port, why);
+    const int fd = ConnectTcp(host, port, why);
     if (fd < 0)
         return Fail(ERROR_DS_SERVER_DOWN,
                     FormatMessageText(ERROR_DS_SERVER_DOWN).trimmed() + QStringLiteral(" (") + why + QLatin1Char(')'));
@@ -648,28 +623,28 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
         port = host.mid(colon + 1).toInt();
         host = host.left(colon);
     }
-    // The world's hosts file first (its port unless the path gave one), then DNS.
-    QString address = host;
-    {
-        int hostsPort = port;
-        if (LookupWorldHost(host, address, hostsPort) && colon <= 0 && hostsPort > 0) port = hostsPort;
-    }
+    // The world's hosts file may give the LDAP port, unless the path did.
+    if (colon <= 0)
+        if (auto e = FindHostsName(host); e && e->LdapPort > 0) port = e->LdapPort;
     BindSettings settings;
     if (int rc = ReadBindSettings(settings)) return rc;
     QByteArray password;
+    struct Wipe {
+        QByteArray& bytes;
+        ~Wipe() { bytes.fill('\0'); }
+    } wipe {password};
     if (settings.simple)
         if (int rc = ReadPassword(settings.passwordFile, password)) return rc;
 
     auto c = std::make_unique<Connection>();
     c->host = host;
     c->port = port;
-    if (int rc = OpenLdap(host, address, port, host, c->ld)) return rc;
+    if (int rc = OpenLdap(host, port, host, c->ld)) return rc;
     int rc;
     if (settings.simple) {
         berval cred {ber_len_t(password.size()), password.data()};
         rc = ldap_sasl_bind_s(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
                               nullptr);
-        password.fill('\0');
     } else {
         // Kerberos asks for a ticket to ldap/<the DC's own name>: read it from
         // the rootDSE when the path named the domain or an alias.
@@ -680,7 +655,7 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
             Values rootDse = c->rootDse;
             ldap_unbind_ext_s(c->ld, nullptr, nullptr);
             c->ld = nullptr;
-            if (int orc = OpenLdap(host, address, port, dnsHostName, c->ld)) return orc;
+            if (int orc = OpenLdap(host, port, dnsHostName, c->ld)) return orc;
             c->rootDse = rootDse;
             c->host = dnsHostName;
         }
@@ -971,7 +946,7 @@ int DirectoryObject::TokenGroups(QStringList& sids) const {
         return code;
     if (entries.empty()) return Fail(ERROR_DS_NO_SUCH_OBJECT);
     for (const QByteArray& sid : entries.front().values.value(QStringLiteral("tokengroups"))) {
-        const QString text = SidBinaryToText(sid);
+        const QString text = SidText(sid);
         if (!text.isEmpty()) sids << text;
     }
     return Succeed();
@@ -1219,4 +1194,70 @@ int ExecuteAdoCommand(const QString& text, DirectoryRecordset& rs, int pageSize,
     }
     q.pageSize = pageSize;
     return ExecuteDirectoryQuery(q, rs);
+}
+
+// ---- Accounts ----
+
+namespace {
+// The NetBIOS name of the server's domain, from its crossRef object.
+QString NetbiosDomainName(Connection& c) {
+    if (!c.netbiosDomain.isEmpty() || ReadRootDse(c) != LDAP_SUCCESS) return c.netbiosDomain;
+    const QString nc = Text(c.rootDse.value(QStringLiteral("defaultnamingcontext")).value(0));
+    const QString config = Text(c.rootDse.value(QStringLiteral("configurationnamingcontext")).value(0));
+    std::vector<RawEntry> entries;
+    QString diag;
+    if (SearchOn(c, QStringLiteral("CN=Partitions,") + config, ADS_SCOPE_ONELEVEL,
+                 QStringLiteral("(&(objectClass=crossRef)(nCName=%1))").arg(EscapeLdapFilterValue(nc)),
+                 {QStringLiteral("nETBIOSName")}, 0, false, false, entries, diag) == LDAP_SUCCESS &&
+        !entries.empty())
+        c.netbiosDomain = Text(entries.front().values.value(QStringLiteral("netbiosname")).value(0));
+    return c.netbiosDomain;
+}
+}  // namespace
+
+int LookupAccountSidInDirectory(const QString& systemName, const QByteArray& sid, AccountName* account) {
+    QString text;
+    if (!IsValidSid(sid) || !ConvertSidToStringSid(sid, &text)) return Fail(ERROR_INVALID_SID);
+    QString server = systemName;
+    while (server.startsWith(QLatin1Char('\\'))) server.remove(0, 1);
+    const QByteArray exact = sid.left(GetLengthSid(sid));
+    std::vector<RawEntry> entries;
+    QString domain;
+    const int code = WithConnection(server, [&](Connection& c) {
+        int rc = ReadRootDse(c);
+        if (rc != LDAP_SUCCESS) return rc;
+        const QString nc = Text(c.rootDse.value(QStringLiteral("defaultnamingcontext")).value(0));
+        QString diag;
+        rc = SearchOn(c, nc, ADS_SCOPE_SUBTREE,
+                      QStringLiteral("(objectSid=%1)").arg(EscapeLdapFilterBinary(exact)),
+                      {QStringLiteral("sAMAccountName"), QStringLiteral("objectClass"), QStringLiteral("groupType"),
+                       QStringLiteral("name")},
+                      0, false, false, entries, diag);
+        if (rc == LDAP_SUCCESS) domain = NetbiosDomainName(c);
+        return rc;
+    });
+    if (code == ERROR_DS_SERVER_DOWN || code == ERROR_NO_SUCH_DOMAIN) return Fail(ERROR_RPC_S_SERVER_UNAVAILABLE);
+    if (code) return code;
+    if (entries.empty()) return Fail(ERROR_NONE_MAPPED);
+    const Values& v = entries.front().values;
+    const QStringList classes = Texts(v.value(QStringLiteral("objectclass")));
+    auto is = [&](const char* c) { return classes.contains(QLatin1String(c), Qt::CaseInsensitive); };
+    account->Name = Text(v.value(QStringLiteral("samaccountname")).value(0));
+    account->Domain = text.startsWith(QLatin1String("S-1-5-32-")) ? QStringLiteral("BUILTIN") : domain;
+    if (is("computer")) {
+        account->Use = SidTypeComputer;
+    } else if (is("user")) {
+        account->Use = SidTypeUser;
+    } else if (is("group")) {
+        // Domain-local groups (and the built-in ones) are aliases.
+        const qint64 groupType = Text(v.value(QStringLiteral("grouptype")).value(0)).toLongLong();
+        account->Use = (groupType & 4) ? SidTypeAlias : SidTypeGroup;
+    } else if (is("domainDNS")) {
+        account->Use = SidTypeDomain;
+        account->Name = domain;
+    } else {
+        account->Use = SidTypeUnknown;
+    }
+    if (account->Name.isEmpty()) account->Name = Text(v.value(QStringLiteral("name")).value(0));
+    return Succeed();
 }

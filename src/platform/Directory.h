@@ -51,8 +51,6 @@ QString EscapeRdnValue(const QString& value);
 // every time zone. False (and date 0) when the text is no such time.
 bool GeneralizedTimeToDate(const QString& text, double& date);
 
-// "S-1-5-21-..." of a binary SID; empty when the bytes are no SID.
-QString SidBinaryToText(const QByteArray& sid);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" of a 16-byte GUID as the
 // directory stores it (first three fields little-endian); empty otherwise.
 QString GuidBinaryToText(const QByteArray& guid);
@@ -91,7 +89,7 @@ struct AccessControlEntry {
     quint32 objectFlags = 0;      // object ACEs: which of the two GUIDs follow
     QString objectType;           // braced upper-case GUID, or empty
     QString inheritedObjectType;  // braced upper-case GUID, or empty
-    QString trustee;              // SID text
+    QString trustee;              // SID text (platform/Security's form)
     QByteArray trusteeSid;        // binary SID
 };
 
@@ -202,6 +200,18 @@ int ParseAdoCommandText(const QString& text, int searchScope, DirectoryQuery& qu
 // Command.Execute with the properties "Page Size" and "Searchscope".
 int ExecuteAdoCommand(const QString& text, DirectoryRecordset& rs, int pageSize = 0,
                       int searchScope = ADS_SCOPE_SUBTREE);
+
+// ---- Accounts ----
+
+struct AccountName;
+// The account of a SID as the domain's directory names it (the lookup that
+// platform/Security's LookupAccountSid asks for SIDs that are not well
+// known; the program installs it with SetAccountLookup). systemName is a
+// server ("DC1", "\\DC1"), empty for the user's domain. The domain part is
+// the domain's NetBIOS name ("BUILTIN" for S-1-5-32-...). 0, 1332 (none
+// mapped) when no object has the SID, 1337 for bytes that are no SID, 1722
+// when the server cannot be reached, else the directory's code.
+int LookupAccountSidInDirectory(const QString& systemName, const QByteArray& sid, AccountName* account);
 
 // ---- Results ----
 

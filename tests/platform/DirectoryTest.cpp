@@ -5,6 +5,7 @@
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "platform/Paths.h"
+#include "platform/Security.h"
 #include "platform/Win32Errors.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -153,13 +151,7 @@ TEST(DirectoryText, PathsWithAndWithoutServer) {
     EXPECT_EQ(MakeAdsPath(QString(), QStringLiteral("DC=x")), QStringLiteral("LDAP://DC=x"));
 }
 
-TEST(DirectoryText, SidsAndGuids) {
-    EXPECT_EQ(SidBinaryToText(kAdminsSid), QStringLiteral("S-1-5-32-544"));
-    EXPECT_EQ(SidBinaryToText(kAuthUsersSid), QStringLiteral("S-1-5-11"));
-    EXPECT_EQ(SidBinaryToText(Hex("010500000000000515000000a1b2c3d4e5f60708090a0b0c51040000")),
-              QStringLiteral("S-1-5-21-3569595041-134739685-202050057-1105"));
-    EXPECT_TRUE(SidBinaryToText(kAdminsSid.left(12)).isEmpty());  // says two sub-authorities, holds one
-    EXPECT_TRUE(SidBinaryToText(QByteArray()).isEmpty());
+TEST(DirectoryText, Guids) {
     EXPECT_EQ(GuidBinaryToText(kApplyGuid), ApplyGroupPolicyRight);
     EXPECT_TRUE(GuidBinaryToText(kApplyGuid.left(15)).isEmpty());
 }
@@ -514,9 +506,69 @@ TEST_F(LiveDirectory, GroupMembershipDirectAndNested) {
         ASSERT_EQ(group.Bind(At(QString::fromLatin1(dn))), 0) << dn;
         QList<QByteArray> sid;
         ASSERT_EQ(group.GetBinary(QStringLiteral("objectSid"), sid), 0);
-        EXPECT_TRUE(sids.contains(SidBinaryToText(sid.front()))) << dn;
+        QString text;
+        ASSERT_TRUE(ConvertSidToStringSid(sid.front(), &text));
+        EXPECT_TRUE(sids.contains(text)) << dn;
     }
     EXPECT_FALSE(sids.contains(testdomain::Value(QStringLiteral("DENIED_GROUP_SID"))));
+}
+
+TEST_F(LiveDirectory, AccountsOfSidsAreNamedByTheDirectory) {
+    SetAccountLookup(LookupAccountSidInDirectory);
+    struct Case {
+        QString sid;
+        const char* name;
+        const char* domain;
+        SidNameUse use;
+    } cases[] = {
+        {testdomain::Value(QStringLiteral("DENIED_GROUP_SID")), "Denied Group", "OLTRANE", SidTypeGroup},
+        {QStringLiteral("S-1-5-32-544"), "Administrators", "BUILTIN", SidTypeAlias},  // well known
+        {QStringLiteral("S-1-5-11"), "Authenticated Users", "NT AUTHORITY", SidTypeWellKnownGroup},
+    };
+    for (const Case& c : cases) {
+        QByteArray sid;
+        ASSERT_TRUE(ConvertStringSidToSid(c.sid, &sid)) << c.sid.toStdString();
+        QString name, domain;
+        std::uint32_t nameLength = 256, domainLength = 256;
+        SidNameUse use = SidTypeInvalid;
+        ASSERT_EQ(LookupAccountSid(dc, sid, &name, &nameLength, &domain, &domainLength, &use), 0)
+            << c.sid.toStdString() << ": " << DirectoryErrorDescription().toStdString();
+        EXPECT_EQ(name, QLatin1String(c.name));
+        EXPECT_EQ(domain, QLatin1String(c.domain));
+        EXPECT_EQ(use, c.use);
+    }
+    // Accounts straight from the directory: a user, a computer, the domain.
+    DirectoryObject alice, ws;
+    ASSERT_EQ(alice.Bind(At(QStringLiteral("CN=Alice Archer,OU=Team,OU=East,OU=Sales"))), 0);
+    ASSERT_EQ(ws.Bind(At(QStringLiteral("CN=WS003,CN=Computers"))), 0);
+    DirectoryObject domainRoot;
+    ASSERT_EQ(domainRoot.Bind(At(QString())), 0);
+    AccountName account;
+    QList<QByteArray> sid;
+    ASSERT_EQ(alice.GetBinary(QStringLiteral("objectSid"), sid), 0);
+    ASSERT_EQ(LookupAccountSidInDirectory(QStringLiteral("\\\\") + dc, sid.front(), &account), 0);
+    EXPECT_EQ(account.Name, QStringLiteral("alice"));
+    EXPECT_EQ(account.Domain, QStringLiteral("OLTRANE"));
+    EXPECT_EQ(account.Use, SidTypeUser);
+    ASSERT_EQ(ws.GetBinary(QStringLiteral("objectSid"), sid), 0);
+    ASSERT_EQ(LookupAccountSidInDirectory(QString(), sid.front(), &account), 0);  // the user's domain
+    EXPECT_EQ(account.Name, QStringLiteral("WS003$"));
+    EXPECT_EQ(account.Use, SidTypeComputer);
+    ASSERT_EQ(domainRoot.GetBinary(QStringLiteral("objectSid"), sid), 0);
+    ASSERT_EQ(LookupAccountSidInDirectory(dc, sid.front(), &account), 0);
+    EXPECT_EQ(account.Name, QStringLiteral("OLTRANE"));
+    EXPECT_EQ(account.Use, SidTypeDomain);
+
+    // A SID of the domain that no object has, and a server that is not there.
+    QString domainSid;
+    ASSERT_TRUE(ConvertSidToStringSid(sid.front(), &domainSid));
+    QByteArray unknown;
+    ASSERT_TRUE(ConvertStringSidToSid(domainSid + QStringLiteral("-999999"), &unknown));
+    EXPECT_EQ(LookupAccountSidInDirectory(dc, unknown, &account), ERROR_NONE_MAPPED);
+    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"),
+                         "GONE 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
+    EXPECT_EQ(LookupAccountSidInDirectory(QStringLiteral("GONE"), unknown, &account), ERROR_RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(LookupAccountSidInDirectory(dc, QByteArray("\x01", 1), &account), ERROR_INVALID_SID);
 }
 
 TEST_F(LiveDirectory, PolicyContainerChildren) {
@@ -564,11 +616,11 @@ TEST_F(LiveDirectory, WrongPasswordIsALogonFailure) {
 }
 
 TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
+    struct Forget {
+        ~Forget() { testdomain::ForgetKerberos(); }
+    } forget;
     QString why;
-    if (!testdomain::KinitAdministrator(&why)) {
-        testdomain::ForgetKerberos();
-        GTEST_SKIP() << "no Kerberos ticket here: " << why.toStdString();
-    }
+    if (!testdomain::KinitAdministrator(&why)) GTEST_SKIP() << "no Kerberos ticket here: " << why.toStdString();
     testworld::WriteFile(testworld::World() + QStringLiteral("/directory.conf"), "mechanism=GSSAPI\n");
     // By the DC's name, and without a server (the domain's name, an alias
     // the ticket is not for).
@@ -581,11 +633,9 @@ TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
         EXPECT_EQ(gpos.size(), 11u);
         CloseDirectoryConnections();
     }
-    testdomain::ForgetKerberos();
     // Without a ticket the bind fails and says why.
     qputenv("KRB5CCNAME", (QStringLiteral("FILE:") + testworld::Root() + QStringLiteral("/none")).toLocal8Bit());
     DirectoryObject o;
-    EXPECT_NE(o.Bind(At(QString())), 0);
-    EXPECT_FALSE(DirectoryErrorDescription().isEmpty());
-    qunsetenv("KRB5CCNAME");
+    EXPECT_EQ(o.Bind(At(QString())), ERROR_DS_LOCAL_ERROR);
+    EXPECT_TRUE(DirectoryErrorDescription().contains(QStringLiteral("GSSAPI"))) << DirectoryErrorDescription().toStdString();
 }
