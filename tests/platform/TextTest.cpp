@@ -1,0 +1,47 @@
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, StrPutsBlankBeforeNonNegative) {
+    EXPECT_EQ(Str(5), " 5");
+    EXPECT_EQ(Str(0), " 0");
+    EXPECT_EQ(Str(-2), "-2");
+    EXPECT_EQ(Str(qint64(4294967296LL)), " 4294967296");
+    EXPECT_EQ(Str(6.1), " 6.1");
+    EXPECT_EQ(Str(0.5), " .5");
+    EXPECT_EQ(Str(-0.25), "-.25");
+}
+
+TEST(Text, CodePageRoundTripsEveryByte) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    QString text = FromCodePage(all);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));  // euro sign
+    EXPECT_EQ(text[0x81], QChar(0x0081));  // undefined byte keeps its value
+    EXPECT_EQ(ToCodePage(text), all);
+    EXPECT_TRUE(FitsCodePage(text));
+}
+
+TEST(Text, SystemEncodingFallsBackToUtf8WithMark) {
+    EXPECT_EQ(EncodeSystemText(QString::fromUtf8("caf\u00e9 \u20ac")), QByteArray("caf\xe9 \x80"));
+    QString greek = QString::fromUtf8("\u03a9 and \U0001F600");
+    QByteArray bytes = EncodeSystemText(greek);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(DecodeSystemText(bytes), greek);
+    EXPECT_EQ(DecodeSystemText(QByteArray("\xe9")), QString(QChar(0xE9)));
+    EXPECT_EQ(ToCodePage(QString(QChar(0x03A9))), QByteArray("?"));
+}
+
+TEST(Text, SplitLinesTakesEveryLineEnd) {
+    struct Case {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"", {}},
+        {"\r\n", {""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
+}
