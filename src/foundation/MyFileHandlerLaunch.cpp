@@ -16,7 +16,8 @@ void WaitWithoutMonitor(quint32 handle) {
 }  // namespace
 
 void LaunchAndWait(const QString& program, const QString& parameter, bool hidden) {
-    if (MyDir1(program).isEmpty()) {
+    // An empty name would ask the listing for its next entry instead.
+    if (program.isEmpty() || MyDir1(program).isEmpty()) {
         LogMessage(QStringLiteral("Cannot locate File:"));
         LogMessage(QStringLiteral("   ") + program);
         return;

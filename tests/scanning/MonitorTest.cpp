@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -194,4 +195,53 @@ TEST_F(MonitorWindow, CloseBoxEndsTheWaitWithoutAQuestion) {
     EXPECT_FALSE(polling);
     EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
     EXPECT_EQ(WaitForSingleObject(p.handle, 0), WAIT_TIMEOUT);
+}
+
+namespace {
+void WriteDriveCScript(const QString& relative, const QByteArray& body) {
+    const QString path = testworld::World() + QStringLiteral("/machines/TESTPC/shares/C$/") + relative;
+    testworld::WriteFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+}  // namespace
+
+TEST_F(MonitorWindow, LaunchAndWaitShowsTheMonitorUntilTheProgramHasEnded) {
+    WriteDriveCScript(QStringLiteral("Tools/quick"), "exit 0\n");
+    QString text;
+    quint32 handle = 0;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* dialog) {
+            auto* m = static_cast<Monitor*>(dialog);
+            handle = MonitorJobHandle;
+            const int result = m->exec();
+            text = m->Label1->text();
+            return result;
+        },
+        QStringLiteral("Monitor"));
+    LaunchAndWait(QStringLiteral("C:\\Tools\\quick"), QString(), true);
+
+    EXPECT_EQ(text, QStringLiteral("Waiting for C:\\Tools\\quick to shut down.... ."));
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(MonitorJobHandle, 0u);
+    EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_FAILED) << "the launch closes the handle";
+}
+
+TEST_F(MonitorWindow, CancelledLaunchReturnsAndTheProgramGoesOn) {
+    WriteDriveCScript(QStringLiteral("Tools/long"), "exec /bin/sleep 30\n");
+    testworld::Ui()
+        .AnswerModal(
+            [](QDialog* dialog) {
+                auto* m = static_cast<Monitor*>(dialog);
+                QTimer::singleShot(0, m, [m] { m->Cancel->click(); });
+                return m->exec();
+            },
+            QStringLiteral("Monitor"))
+        .AnswerMsgBox(vbYes, QStringLiteral("Are you sure?"));
+    LaunchAndWait(QStringLiteral("C:\\Tools\\long"), QString(), true);
+
+    EXPECT_EQ(MonitorJobHandle, 0u);
+    ASSERT_GT(JobProcessId, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(::kill(pid_t(JobProcessId), 0), 0) << "the started program keeps running";
+    ::kill(pid_t(JobProcessId), SIGKILL);
 }
