@@ -163,6 +163,27 @@ TEST(Regedit, ListSubKeysSortsByUpperCasedName) {
     EXPECT_FALSE(HasSubKeys(HKEY_LOCAL_MACHINE, "Software\\Missing"));
 }
 
+TEST(Regedit, ListSubKeysStopsAtTenThousand) {
+    auto hiveWith = [](int count) {
+        QString body;
+        for (int i = count; i >= 1; --i) body += "[HKEY_CURRENT_USER\\Many\\K" + QString::number(i) + "]\r\n";
+        return body;
+    };
+    WriteHive("HKEY_CURRENT_USER", hiveWith(10000));
+    ListSubKeys(HKEY_CURRENT_USER, "Many", MustExist);
+    EXPECT_EQ(KeyListCount, 10000);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    WriteHive("HKEY_CURRENT_USER", hiveWith(10001));
+    testworld::Ui().AnswerMsgBox(vbOK);
+    ListSubKeys(HKEY_CURRENT_USER, "Many", MustExist);
+    ExpectOneBox("Too many subkeys to load for Many\rOnly some will be loaded");
+    ASSERT_EQ(KeyListCount, 10000);
+    // The first 10000 enumerated (K10001 down to K2), sorted.
+    EXPECT_EQ(KeyList[1].Name, "K10");
+    EXPECT_EQ(KeyList[10000].Name, "K9999");
+    for (int i = 1; i <= KeyListCount; ++i) ASSERT_NE(KeyList[size_t(i)].Name, "K1");
+}
+
 TEST(Regedit, ListRegValuesSortsAndKeepsWholeValues) {
     const QString longText(5000, 'v');
     WriteHive("HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Vals]\r\n"

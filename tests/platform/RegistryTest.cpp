@@ -292,6 +292,16 @@ TEST(Registry, AFailedSaveAsksAndIgnoreDropsTheChange) {
     EXPECT_THROW(RegCreateKeyEx(remote, "Software\\X", KEY_ALL_ACCESS, &k), ProgramEnded);
 }
 
+TEST(Registry, ClassesRootIsAViewOfTheMachineHive) {
+    HKEY k = Create(HKEY_CLASSES_ROOT, ".adm");
+    ASSERT_EQ(RegSetValueEx(k, "", REG_SZ, RegStringData("admfile")), ERROR_SUCCESS);
+    RegCloseKey(k);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.ADM", KEY_READ, &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegStringFromData(Query(k, "")), "admfile");
+    RegCloseKey(k);
+    EXPECT_TRUE(HiveText("TESTPC", "HKEY_LOCAL_MACHINE").contains("[HKEY_LOCAL_MACHINE\\Software\\Classes\\.adm]"));
+}
+
 TEST(Registry, StringDataHelpers) {
     EXPECT_EQ(RegStringData("Ab"), QByteArray("A\0b\0\0\0", 6));
     EXPECT_EQ(RegStringFromData(QByteArray("A\0b\0\0\0c\0", 8)), "Ab");
