@@ -1,0 +1,64 @@
+#pragma once
+// Reads XML files for the Preferences, registry-XML and ADMX/ADML readers:
+// LoadXMLFile decodes a file (UTF-8, UTF-8 with mark, UTF-16 either way)
+// and parses it; GetNextXMLInfo then walks the document depth-first, one
+// node per call, reporting it through the result globals below.
+//
+// Codes of GetNextXMLInfo: 1 element (the XML declaration too, named "xml"
+// with its pseudo-attributes), 2 text (CDATA sections included), 3 comment,
+// 4 end of the children of an element (XMLNodeText holds its name), 6 end of
+// the document, repeated on every later call. Every 1 is matched by one 4.
+#include "platform/Xml.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct XMLAttribute {
+    QString Name;
+    QString Value;
+};
+
+// One walk over one loaded document, owned by its caller. Levels 0 to
+// WalkLevel are in use; vectors may hold stale levels beyond that, kept so
+// that their storage is reused.
+struct XMLWalker {
+    std::unique_ptr<XmlDocument> Document;  // created by the first load, reused after
+    qint32 WalkLevel = 0;
+    // Per level, the position of the node last handed out (0 = none yet).
+    std::vector<qint32> ChildIndex = {0};
+    // Per level, the nodes being walked at positions 1..n; position 0 holds nothing.
+    std::vector<std::vector<XmlNode>> NodeLists = {{XmlNode()}};
+    // Per level, the name of the element whose children the next level lists.
+    std::vector<QString> ElementNames = {QString()};
+    QString FileName;
+};
+
+// Results of the last GetNextXMLInfo, whichever walker it advanced.
+inline QString XMLNodeName;
+// Attributes of the element just returned at 1..k in document order;
+// element 0 is empty. Readers may rewrite entries in place.
+inline std::vector<XMLAttribute> XMLAttributes(1);
+inline QString XMLNodeText;
+inline short XMLReturnCode = 0;
+
+// Reads and parses a file (a Windows path). Returns empty when the file was
+// read, also when it is empty, missing from an existing folder, or does not
+// parse (which is shown in a message box); the walk is then empty. Returns
+// the failure's description when the file cannot be opened or read. Every
+// call restarts the walk. The flag has no effect.
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool flag = false);
+
+// One depth-first step of the walk.
+short GetNextXMLInfo(XMLWalker& walker);
+
+// The file's bytes after any byte-order mark, decoded. A byte that does not
+// start a valid UTF-8 sequence, or a sequence cut short, becomes U+FFFD and
+// decoding resumes at the next byte; byte 28 becomes "(".
+QString DecodeUTF8(QByteArrayView bytes);
+// Pairs of bytes as 16-bit units, surrogates passed through; an odd last
+// byte is dropped.
+QString DecodeUTF16LE(QByteArrayView bytes);
+QString DecodeUTF16BE(QByteArrayView bytes);

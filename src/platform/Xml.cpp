@@ -1,0 +1,119 @@
+#include "platform/Xml.h"
+
+#include <QByteArray>
+
+#include <pugixml.hpp>
+
+namespace {
+// The declaration and comments are nodes of the walk; whitespace-only text
+// is dropped (parse_ws_pcdata stays off).
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+
+QString FromUtf8(const pugi::char_t* s) { return QString::fromUtf8(s); }
+
+// Line of a byte offset: 1 plus the line ends before it.
+int LineOfOffset(const QByteArray& bytes, qsizetype offset) {
+    if (offset > bytes.size()) offset = bytes.size();
+    const char* p = bytes.constData();
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (p[i] == '\n') ++line;
+        else if (p[i] == '\r' && !(i + 1 < bytes.size() && p[i + 1] == '\n')) ++line;
+    }
+    return line;
+}
+
+void AppendDescendantText(pugi::xml_node n, QString& out) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += FromUtf8(c.value());
+        else if (c.type() == pugi::node_element) AppendDescendantText(c, out);
+    }
+}
+}  // namespace
+
+QString XmlAttribute::Name() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).name()) : QString(); }
+QString XmlAttribute::Value() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).value()) : QString(); }
+XmlAttribute XmlAttribute::Next() const {
+    return attr_ ? XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object()) : XmlAttribute();
+}
+
+QString XmlNode::Name() const {
+    if (!node_) return {};
+    pugi::xml_node n(node_);
+    switch (n.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata: return QStringLiteral("#text");
+        case pugi::node_comment: return QStringLiteral("#comment");
+        case pugi::node_document: return QStringLiteral("#document");
+        case pugi::node_doctype: return QStringLiteral("#doctype");
+        default: return FromUtf8(n.name());  // element, declaration ("xml"), processing instruction
+    }
+}
+
+QString XmlNode::Text() const {
+    if (!node_) return {};
+    pugi::xml_node n(node_);
+    switch (n.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+        case pugi::node_comment: return FromUtf8(n.value());
+        case pugi::node_element:
+        case pugi::node_document: {
+            QString out;
+            AppendDescendantText(n, out);
+            return out;
+        }
+        default: return {};
+    }
+}
+
+XmlAttribute XmlNode::FirstAttribute() const {
+    return node_ ? XmlAttribute(pugi::xml_node(node_).first_attribute().internal_object()) : XmlAttribute();
+}
+
+std::vector<XmlAttr> XmlNode::Attributes() const {
+    std::vector<XmlAttr> out;
+    for (XmlAttribute a = FirstAttribute(); !a.IsNull(); a = a.Next()) out.push_back({a.Name(), a.Value()});
+    return out;
+}
+
+XmlNode XmlNode::FirstChild() const {
+    return node_ ? XmlNode(pugi::xml_node(node_).first_child().internal_object()) : XmlNode();
+}
+
+XmlNode XmlNode::NextSibling() const {
+    return node_ ? XmlNode(pugi::xml_node(node_).next_sibling().internal_object()) : XmlNode();
+}
+
+std::vector<XmlNode> XmlNode::Children() const {
+    std::vector<XmlNode> out;
+    for (XmlNode c = FirstChild(); !c.IsNull(); c = c.NextSibling()) out.push_back(c);
+    return out;
+}
+
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::LoadText(const QString& text) {
+    errorReason_.clear();
+    errorLine_ = 0;
+    // pugixml copies the buffer, so the offset of an error still refers to
+    // these bytes when the line is counted.
+    const QByteArray utf8 = text.toUtf8();
+    pugi::xml_parse_result r = doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
+    if (r) return true;
+    errorReason_ = QString::fromUtf8(r.description());
+    errorLine_ = LineOfOffset(utf8, qsizetype(r.offset));
+    doc_->reset();
+    return false;
+}
+
+void XmlDocument::Clear() {
+    doc_->reset();
+    errorReason_.clear();
+    errorLine_ = 0;
+}
+
+XmlNode XmlDocument::FirstChild() const { return XmlNode(doc_->first_child().internal_object()); }
+
+std::vector<XmlNode> XmlDocument::ChildNodes() const { return XmlNode(doc_->internal_object()).Children(); }

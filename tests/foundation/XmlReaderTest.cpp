@@ -1,0 +1,352 @@
+#include "foundation/A_MyXML_2.h"
+#include "platform/Paths.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QtEndian>
+
+#include <unistd.h>
+
+namespace {
+// Every step of a walk as one line: code, name, attributes, text.
+QStringList Walk(XMLWalker& w, int limit = 100000) {
+    QStringList steps;
+    for (int n = 0; n < limit; ++n) {
+        short code = GetNextXMLInfo(w);
+        EXPECT_EQ(code, XMLReturnCode);
+        if (code == 6) {
+            steps << "6";
+            return steps;
+        }
+        QString line = QString::number(code);
+        if (code == 1) {
+            EXPECT_TRUE(XMLAttributes.size() >= 1 && XMLAttributes[0].Name.isEmpty() && XMLAttributes[0].Value.isEmpty());
+            line += " " + XMLNodeName;
+            for (size_t i = 1; i < XMLAttributes.size(); ++i)
+                line += " [" + XMLAttributes[i].Name + "=" + XMLAttributes[i].Value + "]";
+            EXPECT_TRUE(XMLNodeText.isEmpty());
+        } else if (code == 2 || code == 3) {
+            EXPECT_EQ(XMLAttributes.size(), 1u);
+            line += " " + XMLNodeName + " {" + XMLNodeText + "}";
+        } else if (code == 4) {
+            line += " " + XMLNodeText;
+        }
+        steps << line;
+    }
+    ADD_FAILURE() << "walk did not end";
+    return steps;
+}
+
+QString WriteWin(const QString& winPath, const QByteArray& bytes) {
+    testworld::WriteFile(ToLinuxPath(winPath), bytes);
+    return winPath;
+}
+
+QByteArray Utf16(const QString& text, bool bigEndian) {
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    if (bigEndian) qToBigEndian<char16_t>(text.utf16(), text.size(), out.data());
+    else qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data());
+    return out;
+}
+
+QString U(const char32_t* s) { return QString::fromUcs4(s); }
+
+// A Preferences-like document: declaration, nested elements, attributes in
+// an order that is not alphabetical, an entity, two-, three- and four-byte
+// characters, a comment, CDATA and whitespace-only text between elements.
+const QString kDoc = U(
+    U"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    U"<Drives clsid=\"{8FDDCC1A}\" disabled=\"0\">\r\n"
+    U"  <!-- mapped \u00e9 -->\r\n"
+    U"  <Drive name=\"Z:\" changed=\"2024-01-02\" uid=\"{1}\" bypassErrors=\"1\">\r\n"
+    U"    <Properties action=\"U\" path=\"\\\\srv\\\u20acshare\" label=\"Caf\u00e9 \U0001F600\"/>\r\n"
+    U"    <Desc>Line one &amp; two\r\nnext \u00fc</Desc>\r\n"
+    U"    <Note><![CDATA[a<b]]></Note>\r\n"
+    U"  </Drive>\r\n"
+    U"  <Empty></Empty>\r\n"
+    U"</Drives>\r\n");
+
+const QStringList kDocWalk = {
+    "1 xml [version=1.0] [encoding=utf-8]",
+    "4 xml",
+    "1 Drives [clsid={8FDDCC1A}] [disabled=0]",
+    U(U"3 #comment { mapped \u00e9 }"),
+    "1 Drive [name=Z:] [changed=2024-01-02] [uid={1}] [bypassErrors=1]",
+    U(U"1 Properties [action=U] [path=\\\\srv\\\u20acshare] [label=Caf\u00e9 \U0001F600]"),
+    "4 Properties",
+    "1 Desc",
+    U(U"2 #text {Line one & two\nnext \u00fc}"),
+    "4 Desc",
+    "1 Note",
+    "2 #text {a<b}",
+    "4 Note",
+    "4 Drive",
+    "1 Empty",
+    "4 Empty",
+    "4 Drives",
+    "6",
+};
+}  // namespace
+
+TEST(XmlReader, EveryEncodingGivesTheSameWalk) {
+    const QByteArray utf8 = kDoc.toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", utf8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16LE with mark", "\xFF\xFE" + Utf16(kDoc, false)},
+        {"UTF-16LE without mark", Utf16(kDoc, false)},
+        {"UTF-16BE with mark", QByteArray("\xFE\xFF") + Utf16(kDoc, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMLWalker w;
+        // Components are matched case-insensitively, as on Windows.
+        WriteWin(R"(C:\Xml\Drives.xml)", c.bytes);
+        EXPECT_EQ(LoadXMLFile(w, R"(C:\XML\drives.XML)"), QString());
+        EXPECT_EQ(w.FileName, R"(C:\XML\drives.XML)");
+        EXPECT_EQ(Walk(w), kDocWalk);
+    }
+}
+
+TEST(XmlReader, ExampleWalkAndEndRepeats) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\a.xml)", "<?xml version=\"1.0\"?>\n<a x=\"1\"><b/>some text<!--note--></a>\n");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\a.xml)"), QString());
+    const QStringList expected = {"1 xml [version=1.0]", "4 xml", "1 a [x=1]", "1 b", "4 b",
+                                  "2 #text {some text}", "3 #comment {note}", "4 a", "6"};
+    EXPECT_EQ(Walk(w), expected);
+    // The globals keep what the last node gave; 6 repeats.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetNextXMLInfo(w), 6);
+    EXPECT_EQ(XMLReturnCode, 6);
+    EXPECT_EQ(XMLNodeText, "a");
+    EXPECT_EQ(XMLNodeName, "#comment");
+}
+
+TEST(XmlReader, RootWithoutChildrenAndElementWithoutAttributes) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\r.xml)", "<root/>");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\r.xml)"), QString());
+    EXPECT_EQ(GetNextXMLInfo(w), 1);
+    EXPECT_EQ(XMLNodeName, "root");
+    EXPECT_EQ(XMLAttributes.size(), 1u);
+    EXPECT_EQ(GetNextXMLInfo(w), 4);
+    EXPECT_EQ(XMLNodeText, "root");
+    EXPECT_EQ(GetNextXMLInfo(w), 6);
+}
+
+TEST(XmlReader, AttributesInDocumentOrderAndRewritableInPlace) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\at.xml)",
+             "<?xml version='1.0' encoding='UTF-16' standalone='yes'?><e zeta='1' alpha='' mid='a &lt; b' "
+             "tab='x\ty'><f/></e>");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\at.xml)"), QString());
+    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(XMLAttributes.size(), 4u);
+    EXPECT_EQ(XMLAttributes[1].Name, "version");
+    EXPECT_EQ(XMLAttributes[2].Name, "encoding");
+    EXPECT_EQ(XMLAttributes[2].Value, "UTF-16");
+    EXPECT_EQ(XMLAttributes[3].Name, "standalone");
+    EXPECT_EQ(XMLAttributes[3].Value, "yes");
+    ASSERT_EQ(GetNextXMLInfo(w), 4);
+    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(XMLAttributes.size(), 5u);
+    const char* names[] = {"zeta", "alpha", "mid", "tab"};
+    const char* values[] = {"1", "", "a < b", "x y"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(XMLAttributes[i + 1].Name, names[i]);
+        EXPECT_EQ(XMLAttributes[i + 1].Value, values[i]);
+    }
+    // A reader renames in place; the next element starts afresh.
+    XMLAttributes[1].Name = "renamed";
+    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    EXPECT_EQ(XMLNodeName, "f");
+    EXPECT_EQ(XMLAttributes.size(), 1u);
+    EXPECT_TRUE(XMLAttributes[0].Name.isEmpty());
+}
+
+TEST(XmlReader, WhitespaceOnlyTextIsDroppedOtherTextKept) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\ws.xml)", "<a>\r\n\t <b>  padded  </b>\r\n  <c> </c>\n</a>");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\ws.xml)"), QString());
+    EXPECT_EQ(Walk(w), (QStringList{"1 a", "1 b", "2 #text {  padded  }", "4 b", "1 c", "4 c", "4 a", "6"}));
+}
+
+TEST(XmlReader, DecodeUtf8) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"empty", "", ""},
+        {"ascii and byte 28", "a\x1c" "b)", "a(b)"},
+        {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", U(U"\u00e9\u20ac")},
+        {"four bytes as a surrogate pair", "x\xF0\x9F\x98\x80y", U(U"x\U0001F600y")},
+        {"highest code point", "\xF4\x8F\xBF\xBF", U(U"\U0010FFFF")},
+        {"stray continuation keeps the next <", "\x80<a/>", U(U"\uFFFD<a/>")},
+        {"bad second byte consumes only the lead", "\xC3<a", U(U"\uFFFD<a")},
+        {"bad third byte", "\xE2\x82<", U(U"\uFFFD\uFFFD<")},
+        {"bad fourth byte", "\xF0\x9F\x98<", U(U"\uFFFD\uFFFD\uFFFD<")},
+        {"truncated at the end", "a\xE2\x82", U(U"a\uFFFD\uFFFD")},
+        {"overlong form", "\xC0\xBC", U(U"\uFFFD\uFFFD")},
+        {"overlong three bytes", "\xE0\x80\xBC", U(U"\uFFFD\uFFFD\uFFFD")},
+        {"encoded surrogate", "\xED\xA0\x80", U(U"\uFFFD\uFFFD\uFFFD")},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", U(U"\uFFFD\uFFFD\uFFFD\uFFFD")},
+        {"F5 to FF", "\xF5\xFF" "a", U(U"\uFFFD\uFFFDa")},
+        {"NUL kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeUTF8(c.bytes), c.text) << c.name;
+}
+
+TEST(XmlReader, DecodeUtf16BothOrdersOddLengthAndSurrogates) {
+    EXPECT_EQ(DecodeUTF16LE(QByteArray("a\0b\0c", 5)), "ab");
+    EXPECT_EQ(DecodeUTF16BE(QByteArray("\0a\0b\0", 5)), "ab");
+    EXPECT_EQ(DecodeUTF16LE(QByteArray("a", 1)), "");
+    EXPECT_EQ(DecodeUTF16LE(QByteArray("\xAC\x20\x3D\xD8\x00\xDE", 6)), U(U"\u20ac\U0001F600"));
+    EXPECT_EQ(DecodeUTF16BE(QByteArray("\x20\xAC\xD8\x3D\xDE\x00", 6)), U(U"\u20ac\U0001F600"));
+    // A lone surrogate passes through as it is.
+    QString lone = DecodeUTF16LE(QByteArray("\x00\xD8", 2));
+    ASSERT_EQ(lone.size(), 1);
+    EXPECT_EQ(lone[0].unicode(), 0xD800);
+
+    // A file of an odd length still reads: the last byte is dropped.
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\odd.xml)", "\xFF\xFE" + Utf16("<a>t</a>", false) + "\x0A");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\odd.xml)"), QString());
+    EXPECT_EQ(Walk(w), (QStringList{"1 a", "2 #text {t}", "4 a", "6"}));
+}
+
+TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"LF", "<?xml version=\"1.0\"?>\n<a>\n<b>\n</a>\n"},
+        {"CR LF", "<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n"},
+        {"CR alone", "<?xml version=\"1.0\"?>\r<a>\r<b>\r</a>\r"},
+        {"multi-byte text before", U(U"<?xml version=\"1.0\"?>\n<a t=\"\u20ac\U0001F600\u00e9\">\n<b>\u20ac\u20ac\n</a>\n").toUtf8()},
+        {"UTF-16LE CR LF", "\xFF\xFE" + Utf16("<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n", false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMLWalker w;
+        WriteWin(R"(C:\Xml\good.xml)", "<ok/>");
+        ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\good.xml)"), QString());
+        ASSERT_EQ(GetNextXMLInfo(w), 1);
+        WriteWin(R"(C:\Xml\bad.xml)", c.bytes);
+        testworld::Ui().AnswerMsgBox(vbOK);
+        EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\bad.xml)"), QString());
+        ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
+        const auto& p = testworld::Ui().Prompts()[0];
+        EXPECT_EQ(p.text, "Input File \"C:\\Xml\\bad.xml\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4");
+        EXPECT_EQ(p.style, vbOKOnly);
+        EXPECT_EQ(GetNextXMLInfo(w), 6);
+        testworld::Ui().Clear();
+    }
+}
+
+TEST(XmlReader, BrokenOnLineThree) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\bad3.xml)", "<a>\r\n  <b x=\"1\"/>\r\n  <c y=1/>\r\n</a>\r\n");
+    testworld::Ui().AnswerMsgBox(vbOK, "Input File \"C:\\Xml\\bad3.xml\" Doesn't Parse\rReason: ");
+    EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\bad3.xml)"), QString());
+    ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
+    EXPECT_TRUE(testworld::Ui().Prompts()[0].text.endsWith("\rLine: 3")) << testworld::Ui().Prompts()[0].text.toStdString();
+    EXPECT_EQ(GetNextXMLInfo(w), 6);
+}
+
+TEST(XmlReader, MissingOrEmptyFileLoadsNothingAndEndsTheOldWalk) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\one.xml)", "<a><b/></a>");
+    WriteWin(R"(C:\Xml\empty.xml)", "");
+    for (const char* name : {R"(C:\Xml\empty.xml)", R"(C:\Xml\missing.xml)"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml)"), QString());
+        ASSERT_EQ(GetNextXMLInfo(w), 1);
+        ASSERT_EQ(GetNextXMLInfo(w), 1);
+        EXPECT_EQ(LoadXMLFile(w, name), QString());
+        EXPECT_EQ(w.FileName, name);
+        EXPECT_EQ(GetNextXMLInfo(w), 6);
+    }
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(R"(C:\Xml\missing.xml)")));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(XmlReader, OpenAndReadFailuresAreDescribed) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\one.xml)", "<a/>");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml)"), QString());
+    EXPECT_EQ(LoadXMLFile(w, R"(C:\NoFolder\x.xml)"),
+              "Error code 76 when Opening File 'C:\\NoFolder\\x.xml'\rPath not found");
+    EXPECT_EQ(GetNextXMLInfo(w), 6);
+    // Not a folder on the way.
+    EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml\x.xml)"),
+              "Error code 76 when Opening File 'C:\\Xml\\one.xml\\x.xml'\rPath not found");
+    // A folder is not a file.
+    EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml)"), "Error code 75 when Opening File 'C:\\Xml'\rPath/File access error");
+    // The kernel refuses to read this one.
+    EXPECT_EQ(LoadXMLFile(w, "/proc/self/mem"), "Error code 57 when reading File '/proc/self/mem'\rDevice I/O error");
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(XmlReader, UnreadableFileIsAccessError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    XMLWalker w;
+    const QString name = WriteWin(R"(C:\Xml\locked.xml)", "<a/>");
+    QFile::setPermissions(ToLinuxPath(name), QFileDevice::Permissions());
+    EXPECT_EQ(LoadXMLFile(w, name), "Error code 75 when Opening File 'C:\\Xml\\locked.xml'\rPath/File access error");
+}
+
+TEST(XmlReader, ReloadMidWalkAndWalkersApart) {
+    XMLWalker a, b;
+    WriteWin(R"(C:\Xml\a.xml)", "<a><a1><a2/></a1></a>");
+    WriteWin(R"(C:\Xml\b.xml)", "<b><b1/></b>");
+    ASSERT_EQ(LoadXMLFile(a, R"(C:\Xml\a.xml)"), QString());
+    ASSERT_EQ(LoadXMLFile(b, R"(C:\Xml\b.xml)"), QString());
+    EXPECT_EQ(GetNextXMLInfo(a), 1);
+    EXPECT_EQ(GetNextXMLInfo(b), 1);
+    EXPECT_EQ(XMLNodeName, "b");
+    EXPECT_EQ(GetNextXMLInfo(a), 1);
+    EXPECT_EQ(XMLNodeName, "a1");
+    EXPECT_EQ(GetNextXMLInfo(a), 1);
+    EXPECT_EQ(XMLNodeName, "a2");
+    EXPECT_EQ(Walk(b), (QStringList{"1 b1", "4 b1", "4 b", "6"}));
+    // A new load on a walker three levels down starts from the top.
+    ASSERT_EQ(LoadXMLFile(a, R"(C:\Xml\b.xml)"), QString());
+    EXPECT_EQ(Walk(a), (QStringList{"1 b", "1 b1", "4 b1", "4 b", "6"}));
+    // A walker never loaded is at the end of an empty document.
+    XMLWalker fresh;
+    EXPECT_EQ(GetNextXMLInfo(fresh), 6);
+}
+
+TEST(XmlReader, ManySiblingsAndDeepNesting) {
+    // Beyond the 16-bit range in both directions.
+    const int siblings = 40000, depth = 33000;
+    QByteArray doc = "<r>";
+    for (int i = 0; i < siblings; ++i) doc += "<i/>";
+    for (int i = 0; i < depth; ++i) doc += "<d>";
+    doc += "x";
+    for (int i = 0; i < depth; ++i) doc += "</d>";
+    doc += "</r>";
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\big.xml)", doc);
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\big.xml)"), QString());
+    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    int items = 0, opened = 0, texts = 0, closed = 0, maxLevel = 0;
+    for (short code; (code = GetNextXMLInfo(w)) != 6;) {
+        maxLevel = std::max(maxLevel, int(w.WalkLevel));
+        if (code == 1 && XMLNodeName == "i") ++items;
+        else if (code == 1) ++opened;
+        else if (code == 2) ++texts;
+        else if (code == 4) ++closed;
+    }
+    EXPECT_EQ(items, siblings);
+    EXPECT_EQ(opened, depth);
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(closed, siblings + depth + 1);
+    EXPECT_EQ(maxLevel, depth + 1);
+}
