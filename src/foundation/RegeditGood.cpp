@@ -1,5 +1,6 @@
 #include "foundation/RegeditGood.h"
 
+#include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
@@ -8,7 +9,7 @@
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
-#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -256,8 +257,9 @@ bool WriteRegeditTxt(QString* message) {
         }
         text += FailedUpdateLine(u) + CrLf;
     }
-    const QString folder = ToLinuxPath(RegeditTxtFolder());
-    if (!QDir().mkpath(folder)) return fail(FileErrorDescription(76));
+    const QString folder = RegeditTxtFolder();
+    if (!QFileInfo(ToLinuxPath(folder)).isDir()) MakeDirLogged(folder);
+    if (!QFileInfo(ToLinuxPath(folder)).isDir()) return fail(FileErrorDescription(FileErrPathNotFound));
     QString error;
     if (!WriteFileAtomically(ToLinuxPath(file), EncodeSystemText(text), &error)) return fail(error);
     return true;
