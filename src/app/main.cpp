@@ -1,4 +1,6 @@
 // The program: one QApplication, the Qt Ui, then start-up.
+#include "platform/Directory.h"
+#include "platform/Security.h"
 #include "platform/Ui.h"
 #include "scanning/Monitor.h"
 #include "startup/StartupTrace.h"
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());
     InstallProcessMonitor();
+    // Domain accounts are named by the directory.
+    SetAccountLookup(LookupAccountSidInDirectory);
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     StartDebugTrace(commandLine);
