@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <QResizeEvent>
+
 #include <cmath>
 
 namespace {
@@ -29,22 +31,6 @@ const QString kCurrentUser = QStringLiteral("HKEY_Current_User");
 const QString kLocalMachine = QStringLiteral("HKey_Local_Machine");
 const QString kAllUsers = QStringLiteral("HKEY_All_Users");
 
-// The number a text starts with (blanks skipped, optional sign, digits and a
-// fraction); 0 when it starts with none.
-double LeadingNumberOf(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
-    const qsizetype start = i;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) ++i;
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) ++i;
-    }
-    bool ok = false;
-    const double n = text.mid(start, i - start).toDouble(&ok);
-    return ok ? n : 0;
-}
 }  // namespace
 
 bool MyShell(const QString& file, quint32 ownerWindow, const QString& verb) {
@@ -76,9 +62,7 @@ envStoredErrors::envStoredErrors(QWidget* parent) : QDialog(parent) {
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("Action"), QStringLiteral("Machine"), QStringLiteral("Hive"),
                                 QStringLiteral("Key"), QStringLiteral("KeyName"), QStringLiteral("Value"),
                                 QStringLiteral("Error")});
@@ -128,14 +112,28 @@ HKEY envStoredErrors::HiveFromDisplayName(const QString& text) {
     if (text.compare(kCurrentUser, Qt::CaseInsensitive) == 0) return HKEY_CURRENT_USER;
     if (text.compare(kLocalMachine, Qt::CaseInsensitive) == 0) return HKEY_LOCAL_MACHINE;
     if (text.compare(kAllUsers, Qt::CaseInsensitive) == 0) return HKEY_USERS;
-    const double n = LeadingNumberOf(text);
+    const double n = LeadingNumber(text);
     // Hives are 32-bit values, shown signed.
     if (!(n >= -2147483648.0 && n <= 4294967295.0)) return 0;
     return HKEY(quint32(qint64(std::trunc(n))));
 }
 
 void envStoredErrors::Form_Load() {
+    // The list takes all the growth; the buttons keep to the bottom, centred.
+    FormLayout.assign(2, FormLayoutEntry{});
+    FormLayout[0].ControlName = QStringLiteral("Listview1");
+    FormLayout[0].WidthShare = 100;
+    FormLayout[0].HeightShare = 100;
+    FormLayout[1].ControlName = QStringLiteral("frame1");
+    FormLayout[1].TopShare = 100;
+    FormLayout[1].LeftShare = 50;
+    // The size at load is the smallest the window gets.
+    FormLayout[0].MinFormHeight = height() * TwipsPerPixel;
+    FormLayout[0].MinFormWidth = width() * TwipsPerPixel;
     setMinimumSize(size());
+    CaptureFormLayout(this, FormLayout);
+    RestoreFormPosition(this, QString());
+
     // Each opening tells the user once about a machine it cannot reach.
     ForgetReportedConnectFailures();
 
@@ -175,7 +173,7 @@ void envStoredErrors::Command2_Click() {
     CheckErrors->start();
 }
 
-void envStoredErrors::Helper_Click() {}
+void envStoredErrors::Helper_Click() { ShowHelp(HelpContextID, false); }
 
 void envStoredErrors::CheckErrors_Timer() {
     // A connection box during a tick must not let further ticks pile up
@@ -195,7 +193,7 @@ void envStoredErrors::CheckErrors_Timer() {
             qint32 number = 0;
             inPlace = GetDWordOnMachine(machine, hive, keyPath, valueName, number, true, ConnectReport::OncePerMachine) ==
                           ERROR_SUCCESS &&
-                      double(number) == LeadingNumberOf(expected);
+                      double(number) == LeadingNumber(expected);
         } else if (action.compare(QLatin1String("Add String"), Qt::CaseInsensitive) == 0) {
             QString text;
             inPlace = GetStringOnMachine(machine, hive, keyPath, valueName, text, true, ConnectReport::OncePerMachine) ==
@@ -221,9 +219,15 @@ void envStoredErrors::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void envStoredErrors::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ResizeFormControls(this, FormLayout);
+}
+
 void envStoredErrors::done(int result) {
-    // However the window closes, it stops watching.
+    // However the window closes, it stops watching and keeps its place.
     closed_ = true;
     CheckErrors->stop();
+    SaveFormPosition(this, QString());
     QDialog::done(result);
 }

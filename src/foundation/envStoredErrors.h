@@ -4,10 +4,13 @@
 // with administrator rights, and then watches the registry once a second,
 // dropping each row whose change has arrived and closing itself when none is
 // left. The caller of the batch shows it modally when the list is not empty.
+#include "foundation/WindowsMngmt.h"
 #include "platform/Registry.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -49,8 +52,12 @@ public:
     static QString HiveDisplayName(HKEY hive);
     static HKEY HiveFromDisplayName(const QString& text);
 
+    // What moves and stretches when the window is resized.
+    std::vector<FormLayoutEntry> FormLayout;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool closed_ = false;

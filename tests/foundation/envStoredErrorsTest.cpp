@@ -2,9 +2,13 @@
 // setup program applying the updates.
 #include "foundation/envStoredErrors.h"
 
+#include "foundation/Regedit.h"
 #include "foundation/RegeditGood.h"
+#include "foundation/WindowsMngmt.h"
+#include "platform/Help.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "platform/Win32Errors.h"
 #include "TestWorld.h"
 
@@ -16,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -337,4 +342,61 @@ TEST(envStoredErrorsWindow, OkClosesWithoutTouchingTheList) {
     EXPECT_FALSE(w.CheckErrors->isActive());
     EXPECT_EQ(FailedRegUpdates.size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(RegeditTxtFile()));
+}
+
+// The list takes all the growth, the button frame keeps to the bottom and to
+// the middle, the size at load is the smallest, and the place is kept.
+TEST(envStoredErrorsWindow, ResizingAndGeometryKeptAcrossOpenings) {
+    ClearFailures();
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
+    const QString key = "Software\\Morvit\\Varnek\\envStoredErrors";
+    QRect list, frame;
+    QSize designed;
+    {
+        envStoredErrors w;
+        w.show();
+        designed = w.size();
+        list = w.ListView1->geometry();
+        frame = w.Frame1->geometry();
+        w.resize(designed + QSize(30, 60));
+        EXPECT_EQ(w.ListView1->geometry(), QRect(list.topLeft(), list.size() + QSize(30, 60)));
+        EXPECT_EQ(w.Frame1->geometry(), frame.translated(15, 60));
+        // The labels stay where they are.
+        EXPECT_EQ(w.Label4->pos(), QPoint(8, 52));
+        w.resize(designed - QSize(200, 100));
+        EXPECT_EQ(w.size(), designed);
+        EXPECT_EQ(w.ListView1->geometry(), list);
+        // The offscreen screen is 800 pixels wide: the window fits on it.
+        w.resize(designed + QSize(30, 60));
+        w.move(5, 90);
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+    }
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, "FormWidth", MustExist, ReportAccessDenied, false),
+              Str((designed.width() + 30) * 15));
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, "FormHeight", MustExist, ReportAccessDenied, false),
+              Str((designed.height() + 60) * 15));
+
+    envStoredErrors again;
+    again.show();
+    EXPECT_EQ(again.size(), designed + QSize(30, 60));
+    EXPECT_EQ(again.ListView1->size(), list.size() + QSize(30, 60));
+    EXPECT_EQ(again.Frame1->pos(), frame.topLeft() + QPoint(15, 60));
+    EXPECT_TRUE(TheUi().Prompts().empty());
+}
+
+TEST(envStoredErrorsWindow, HelpOpensItsTopic) {
+    HelpFilePath.clear();
+    ClearFailures();
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
+    envStoredErrors w;
+    w.show();
+    QTest::mouseClick(w.Helper, Qt::LeftButton);
+    ASSERT_TRUE(HelpWindowVisible());
+    HelpWindow* help = ExistingHelpWindow();
+    EXPECT_EQ(help->Topic(), envStoredErrors::HelpContextID);
+    EXPECT_TRUE(help->PageFound());
+    EXPECT_TRUE(help->Browser()->toPlainText().startsWith("Failed Registry Updates"));
+    EXPECT_TRUE(TheUi().Prompts().empty());
+    help->close();
+    HelpFilePath.clear();
 }
