@@ -1,5 +1,6 @@
 #include "acquisition/ADSI.h"
 
+#include "acquisition/DomainInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
 #include "platform/Env.h"
@@ -45,9 +46,8 @@ QString DnsNameFromDn(const QString& dn) {
 }
 
 QString DefaultDomainDN() {
-    const QString dns = Environ(QStringLiteral("USERDNSDOMAIN"));
-    if (dns.isEmpty()) return {};
-    return QStringLiteral("DC=") + QString(dns).replace(QLatin1Char('.'), QStringLiteral(",DC="));
+    const QString dns = GetUserDnsDomain();
+    return dns.isEmpty() ? QString() : DomainStructureFor(dns);
 }
 
 void GetDomainControllers(const QString& domainDn, std::vector<QString>& list) {

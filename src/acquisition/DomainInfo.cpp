@@ -1,9 +1,12 @@
 #include "acquisition/DomainInfo.h"
 
+#include "acquisition/ADSI.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/PingModule.h"
 #include "foundation/Regedit.h"
 #include "foundation/RegeditOK.h"
+#include "platform/Directory.h"
 #include "platform/Env.h"
 #include "platform/PlatformState.h"
 #include "platform/Registry.h"
@@ -164,10 +167,61 @@ bool ValidateDomInfo(DomainEntry& entry) {
 }
 
 DcResolution ResolveDomainControllers(DomainEntry& entry) {
-    // Every candidate server must accept an LDAP bind and the controllers are
-    // listed by a directory search: without a directory client none can be.
-    if (!DomainControllerResolver) return DcResolution::NoneListed;
-    return DomainControllerResolver(entry);
+    if (DomainControllerResolver) return DomainControllerResolver(entry);
+    // The preferred server (typed in the settings screen; empty at start-up).
+    if (CheckServer(entry)) return DcResolution::Resolved;
+    // The server the user logged on through.
+    const QString logonServer =
+        TruncRight(Environ(QStringLiteral("LOGONSERVER")), QStringLiteral("\\\\"), MayExist, WholeString, 0);
+    if (logonServer != entry.UsedServer) {
+        entry.UsedServer = logonServer;
+        if (CheckServer(entry)) return DcResolution::Resolved;
+    }
+    // Every controller the directory lists, the logon server again among them.
+    std::vector<QString> controllers;
+    GetDomainControllers(entry.DomainStructure, controllers);
+    DebugLog(QStringLiteral("Loaded DC's.  Count = ") + Str(int(controllers.size()) - 1));
+    for (size_t i = 1; i < controllers.size(); ++i) {
+        entry.UsedServer = controllers[i];
+        if (CheckServer(entry)) return DcResolution::Resolved;
+    }
+    return controllers.size() <= 1 ? DcResolution::NoneListed : DcResolution::NonePassed;
+}
+
+bool CheckServer(DomainEntry& entry) {
+    const QString server = entry.UsedServer;
+    if (server.isEmpty()) return false;
+    QString result, address;
+    bool ok = false;
+    if (!PingHost(server, result, 0, address, false)) {
+        result = QStringLiteral("Unable to Ping");
+    } else {
+        DebugLog(QStringLiteral("Successflly pinged ") + server);
+        entry.ServerPrefix = server.contains(QLatin1Char('.'))
+                                 ? server + QLatin1Char('/')
+                                 : server + QLatin1Char('.') + entry.DNSName + QLatin1Char('/');
+        if (TestADAccess(entry.ServerPrefix + entry.DomainStructure)) {
+            entry.RootDirectory = QStringLiteral("\\\\") + server + QStringLiteral("\\Sysvol\\") + entry.DNSName +
+                                  QStringLiteral("\\Policies\\");
+            result = QStringLiteral("Access OK!");
+            ok = true;
+        } else {
+            result = QStringLiteral("Unable to access Active Directory");
+        }
+    }
+    DebugLog(QStringLiteral("CheckServer result for ") + server + QStringLiteral(" =") + result);
+    return ok;
+}
+
+bool TestADAccess(const QString& name) {
+    const QString path = name.contains(QLatin1String("DC=")) ? name : DomainStructureFor(name);
+    DirectoryObject container;
+    if (container.Bind(QStringLiteral("LDAP://") + path) == 0) {
+        DebugLog(QStringLiteral("AD Access OK for ") + path);
+        return true;
+    }
+    DebugLog(QStringLiteral("AD Access Failed for ") + path);
+    return false;
 }
 
 void StoreDomainList(const std::vector<DomainEntry>& list) {
@@ -198,7 +252,12 @@ QString GetUserDnsDomain() {
 }
 
 QString QueryForestDnsName() {
-    // Asked of the directory's root; without a directory client there is no
-    // answer, which counts as no forest.
-    return {};
+    // The forest of the directory this computer's logon went through: the
+    // logon server's root names the forest's root domain; without a logon
+    // server the user's domain is asked.
+    QString server = TruncRight(Environ(QStringLiteral("LOGONSERVER")), QStringLiteral("\\\\"), MayExist, WholeString, 0);
+    if (server.compare(ComputerName(), Qt::CaseInsensitive) == 0) server.clear();
+    DirectoryObject root;
+    if (root.Bind(MakeAdsPath(server, QStringLiteral("RootDSE"))) != 0) return {};
+    return DnsNameFromDn(root.GetText(QStringLiteral("rootDomainNamingContext")));
 }

@@ -48,12 +48,19 @@ enum class DcResolution {
     NoneListed,  // the domain's controllers could not be listed
     NonePassed,  // controllers were listed, none answered and accepted a bind
 };
-// The directory's part of the validation: the preferred server, the logon
-// server, then each domain controller the directory lists, until one answers
-// a ping and accepts an LDAP bind. It runs DomainControllerResolver, which the
-// directory client installs; without one no controller can be listed.
+// The directory's part of the validation: the preferred server (UsedServer),
+// the logon server, then each domain controller the directory lists, until
+// one answers a ping and accepts an LDAP bind (CheckServer). Tests of the
+// windows that validate domains may install DomainControllerResolver, which
+// then answers in its place.
 DcResolution ResolveDomainControllers(DomainEntry& entry);
 inline std::function<DcResolution(DomainEntry&)> DomainControllerResolver;
+// Tests the server in UsedServer: a ping, then a bind to the domain root
+// through it. Sets ServerPrefix once it answers, RootDirectory once the bind
+// succeeds. True when both did.
+bool CheckServer(DomainEntry& entry);
+// True when "LDAP://" + name binds; a name without "DC=" is a DNS name.
+bool TestADAccess(const QString& name);
 
 // The settings screen's OK: marks every stored domain "Used" = "No", then
 // writes the list (entries 1..size-1) in order with "Used" = "True".

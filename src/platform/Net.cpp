@@ -63,6 +63,8 @@ const QList<HostsEntry>& Hosts() {
     return gHosts.entries;
 }
 
+bool HostsOnly() { return qEnvironmentVariableIsSet("OLTRANE_HOSTS_ONLY"); }
+
 bool IsReservedInvalidName(const QString& name) {
     // RFC 6761: names under "invalid." get a negative answer without a query.
     QString n = name;
@@ -137,6 +139,11 @@ std::optional<HostEntry> GetHostByName(const QString& name) {
         return HostEntry{e->Name, {a}};
     }
     if (IsReservedInvalidName(name)) return std::nullopt;
+    if (HostsOnly()) {
+        IPv4Address a;
+        if (!ParseIPv4Address(name, &a)) return std::nullopt;
+        return HostEntry{name, {a}};
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -158,6 +165,7 @@ std::optional<HostEntry> GetHostByName(const QString& name) {
 
 std::optional<HostEntry> GetHostByAddr(const IPv4Address& address) {
     if (auto e = FindHostsAddress(FormatIPv4Address(address))) return HostEntry{e->Name, {address}};
+    if (HostsOnly()) return std::nullopt;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     std::memcpy(&sa.sin_addr.s_addr, address.data(), 4);

@@ -6,6 +6,9 @@
 // "name address [ldap-port]", names case-insensitive, "#" starts a comment),
 // so tests run whole domains on 127.0.0.1; then through getaddrinfo and
 // getnameinfo. Names in the reserved "invalid" domain never reach DNS.
+// With OLTRANE_HOSTS_ONLY set in the environment (the tests set it) nothing
+// reaches DNS: a name the hosts file does not list, and an address it does
+// not name, do not resolve; dotted addresses still parse.
 // IPv4 only, as the callers handle four-byte addresses.
 #include <QList>
 #include <QString>

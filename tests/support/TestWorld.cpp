@@ -32,6 +32,7 @@ class WorldListener : public testing::EmptyTestEventListener {
         qputenv("TMP", (root + QStringLiteral("/temp")).toLocal8Bit());
         qputenv("APPDATA", (root + QStringLiteral("/appdata")).toLocal8Bit());
         qputenv("COMPUTERNAME", "TESTPC");
+        qputenv("OLTRANE_HOSTS_ONLY", "1");  // names resolve through the world's hosts file only
         qunsetenv("USERDNSDOMAIN");
         qunsetenv("LOGONSERVER");
         ResetPlatformState();
