@@ -49,3 +49,8 @@ void OpenLine(const QString& key, int mayMustExist, int errorAction, const QStri
 void SaveFile(const QString& fileName, bool takeBackup, bool force);
 qint32 FindLineStarting(qint32 first, qint32 last, const QString& search);
 QString NormaliseLine(const QString& text);
+
+// ---- The program-wide cancel flag ----
+// True (-1) while a modal dialog is open until its OK, and when the user
+// stops a load; every load step tests it.
+inline short CancelFlag = 0;

@@ -88,10 +88,12 @@ bool ReadSystemTextFile(const QString& linuxPath, QString& text) {
     return true;
 }
 
-bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error) {
+bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error, bool* openFailed) {
     QSaveFile f(linuxPath);
+    if (openFailed) *openFailed = false;
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = f.errorString();
+        if (openFailed) *openFailed = true;
         return false;
     }
     if (f.write(bytes) != bytes.size() || !f.commit()) {

@@ -37,5 +37,7 @@ QStringList SplitTextLines(const QString& text);
 // ReadSystemTextFile returns false when the file cannot be read.
 bool ReadSystemTextFile(const QString& linuxPath, QString& text);
 // Writes to a temporary file in the same folder and renames it over the target.
-// On failure returns false and puts the reason in *error.
-bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr);
+// On failure returns false and puts the reason in *error; *openFailed tells
+// a file that could not be created from one that could not be written.
+bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr,
+                         bool* openFailed = nullptr);

@@ -132,6 +132,10 @@ ScriptedUi& ScriptedUi::AnswerMsgBox(int answer, const QString& mustContain) {
     queue_.push_back({QStringLiteral("MsgBox"), mustContain, answer});
     return *this;
 }
+ScriptedUi& ScriptedUi::AnswerMsgBoxAfter(std::function<void()> action, int answer, const QString& mustContain) {
+    queue_.push_back({QStringLiteral("MsgBox"), mustContain, answer, std::move(action)});
+    return *this;
+}
 ScriptedUi& ScriptedUi::AnswerInput(std::optional<QString> answer, const QString& mustContain) {
     queue_.push_back({QStringLiteral("InputBox"), mustContain, std::move(answer)});
     return *this;
@@ -189,6 +193,7 @@ std::optional<ScriptedUi::Entry> ScriptedUi::Take(const QString& kind, const QSt
 int ScriptedUi::MsgBox(const QString& prompt, int style, const QString& title) {
     prompts_.push_back({QStringLiteral("MsgBox"), prompt, style, title.isEmpty() ? ProgramTitle : title});
     auto e = Take(QStringLiteral("MsgBox"), prompt);
+    if (e && e->action) e->action();
     return e ? std::get<int>(e->answer) : DefaultAnswer(style);
 }
 

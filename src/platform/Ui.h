@@ -89,6 +89,9 @@ public:
     // Queue answers in the order the prompts will come. The optional
     // expectation is a text that the prompt must contain.
     ScriptedUi& AnswerMsgBox(int answer, const QString& mustContain = QString());
+    // The same, with an action that runs while the box is up, before the
+    // answer: what the user does meanwhile (a file becomes available, then Retry).
+    ScriptedUi& AnswerMsgBoxAfter(std::function<void()> action, int answer, const QString& mustContain = QString());
     ScriptedUi& AnswerInput(std::optional<QString> answer, const QString& mustContain = QString());
     ScriptedUi& AnswerModal(ModalHandler handler, const QString& windowClass = QString());
     ScriptedUi& AnswerFile(const QString& path);      // Open, Save or Folder
@@ -124,6 +127,7 @@ private:
         QString kind;
         QString expect;
         std::variant<int, std::optional<QString>, ModalHandler, QString, PrinterHandler> answer;
+        std::function<void()> action = {};
     };
     std::optional<Entry> Take(const QString& kind, const QString& text);
     void Unexpected(const QString& why);

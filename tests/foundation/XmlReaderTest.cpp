@@ -9,9 +9,6 @@
 
 #include <unistd.h>
 
-// Readable failure output for texts (and, through it, lists of texts).
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 // Every step of a walk as one line: code, name, attributes, text.
 QStringList Walk(XMLWalker& w, int limit = 100000) {

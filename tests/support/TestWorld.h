@@ -6,6 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ostream>
+
+// Failure messages show texts (and lists of texts) as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 struct ProgramEnded {
     int code;
 };

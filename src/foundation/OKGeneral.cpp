@@ -1,0 +1,538 @@
+#include "foundation/OKGeneral.h"
+
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "platform/Win32Errors.h"
+
+#include <QDir>
+#include <QSet>
+#include <QThread>
+
+#include <vector>
+
+namespace {
+// Upper-cases character by character, so positions in the result are the
+// positions in the source.
+QString UpperSameLength(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) c = c.toUpper();
+    return out;
+}
+
+// Leading and trailing blanks (spaces only, not TABs) removed.
+QString TrimBlanks(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b);
+}
+
+void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
+    LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") + routine +
+                     QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
+                     QLatin1Char('.'),
+                 vbOKCancel);
+}
+
+// Replaces occurrences of search. Every pass replaces the first occurrence
+// of the text as it stands, so a replacement that forms a new occurrence with
+// its neighbours is replaced again. The text is built in one pass instead:
+// characters move to the output one at a time, and whenever the output ends
+// with the search text it is cut off and the replacement is fed through
+// again. As the output never holds an occurrence before its end, the first
+// end found is the first occurrence of the rescanning rule, for the same
+// result in linear time.
+QString ReplaceOccurrences(const QString& source, const QString& search, const QString& replacement, bool caseSensitive,
+                           bool firstOnly) {
+    const QString key = caseSensitive ? search : UpperSameLength(search);
+    if (firstOnly) {
+        const qsizetype p = (caseSensitive ? source : UpperSameLength(source)).indexOf(key);
+        return p < 0 ? source : source.left(p) + replacement + source.mid(p + search.size());
+    }
+    const qsizetype n = key.size();
+    QString out, cmp;
+    out.reserve(source.size());
+    cmp.reserve(source.size());
+    std::vector<QChar> pending(source.crbegin(), source.crend());
+    while (!pending.empty()) {
+        const QChar c = pending.back();
+        pending.pop_back();
+        out += c;
+        cmp += caseSensitive ? c : c.toUpper();
+        if (cmp.size() >= n && QStringView(cmp).right(n) == key) {
+            out.chop(n);
+            cmp.chop(n);
+            pending.insert(pending.end(), replacement.crbegin(), replacement.crend());
+        }
+    }
+    return out;
+}
+
+enum class Cut { Left, LeftLast, Right, RightLast };
+
+QString Slice(Cut cut, const QString& source, const QString& search, int mayMustExist, int ifMissing,
+              int caseSensitive) {
+    static const char* const names[] = {"TruncLeft", "TruncLeftLast", "TruncRight", "TruncRightLast"};
+    const QString routine = QString::fromLatin1(names[int(cut)]);
+    CheckMayMustExist(mayMustExist, routine);
+    CheckIfMissing(ifMissing, routine);
+    CheckCaseSensitive(caseSensitive, routine);
+    if (search.isEmpty()) {
+        QString message;
+        switch (cut) {
+            case Cut::Left: message = QStringLiteral("SearchString was blank in TruncLeft Routine. Nothing Returned"); break;
+            case Cut::Right: message = QStringLiteral("SearchString was blank in TruncRight Routine. Nothing Returned"); break;
+            case Cut::LeftLast: message = QStringLiteral("Search string is Blank in TruncLeftLast") + Cr + QStringLiteral("SearchString is ") + search; break;
+            case Cut::RightLast: message = QStringLiteral("Search string is Blank in TruncRightLast") + Cr + QStringLiteral("SearchString is ") + search; break;
+        }
+        LoggedMsgBox(message, vbOKCancel);
+        return {};
+    }
+    const bool last = cut == Cut::LeftLast || cut == Cut::RightLast;
+    const int p = last ? FindLastPos(source, search, caseSensitive) : FindFirstPos(source, search, caseSensitive);
+    if (p == 0 && mayMustExist == MustExist) {
+        // The last-occurrence left cut shares the first one's headline.
+        const QString headline = cut == Cut::RightLast ? QStringLiteral("Error in TruncRightLast Routine. Search string is missing.")
+                                 : cut == Cut::Right   ? QStringLiteral("Error in TruncRight Routine. Search string is missing.")
+                                                       : QStringLiteral("Error in TruncLeft Routine. Search string is missing.");
+        LoggedMsgBox(headline + Cr + Cr + QStringLiteral("String:") + source + Cr + QStringLiteral("SearchString:") + search,
+                     vbOKCancel);
+    }
+    if (cut == Cut::Left || cut == Cut::LeftLast) return TextBeforePos(source, p, ifMissing);
+    return TextAfterPos(source, p, int(search.size()), ifMissing);
+}
+}  // namespace
+
+// ---- String slicing ----
+
+void CheckMayMustExist(int& value, const QString& routine) {
+    if (value == 0) value = MayExist;
+    if (value == MayExist || value == MustExist) return;
+    ReportInvalidCode(QStringLiteral("MayMustExist"), routine, value, QStringLiteral("MayExist"));
+    value = MayExist;
+}
+
+void CheckIfMissing(int& value, const QString& routine) {
+    if (value == 0) value = NoString;
+    if (value == WholeString || value == NoString) return;
+    ReportInvalidCode(QStringLiteral("IfMissing"), routine, value, QStringLiteral("NoString"));
+    value = NoString;
+}
+
+void CheckCaseSensitive(int& value, const QString& routine) {
+    if (value == 0) value = DontUseCaseSensitive;
+    if (value == UseCaseSensitive || value == DontUseCaseSensitive) return;
+    ReportInvalidCode(QStringLiteral("CaseSensitive"), routine, value, QStringLiteral("DontUseCaseSensitive"));
+    value = DontUseCaseSensitive;
+}
+
+int FindFirstPos(const QString& source, const QString& search, int caseSensitive) {
+    if (source.isEmpty()) return 0;
+    if (caseSensitive == UseCaseSensitive) return int(source.indexOf(search)) + 1;
+    return int(UpperSameLength(source).indexOf(UpperSameLength(search))) + 1;
+}
+
+int FindLastPos(const QString& source, const QString& search, int caseSensitive) {
+    // The last start of an occurrence, overlapping ones included.
+    if (source.isEmpty() || search.isEmpty()) return 0;
+    if (caseSensitive == UseCaseSensitive) return int(source.lastIndexOf(search)) + 1;
+    return int(UpperSameLength(source).lastIndexOf(UpperSameLength(search))) + 1;
+}
+
+QString TextBeforePos(const QString& source, int position, int ifMissing) {
+    if (position >= 1) return source.left(position - 1);
+    return ifMissing == WholeString ? source : QString();
+}
+
+QString TextAfterPos(const QString& source, int position, int searchLength, int ifMissing) {
+    if (position >= 1) return source.right(std::max<qsizetype>(0, source.size() - position - searchLength + 1));
+    return ifMissing == WholeString ? source : QString();
+}
+
+QString TruncLeft(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive) {
+    return Slice(Cut::Left, source, search, mayMustExist, ifMissing, caseSensitive);
+}
+
+QString TruncLeftLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive) {
+    return Slice(Cut::LeftLast, source, search, mayMustExist, ifMissing, caseSensitive);
+}
+
+QString TruncRight(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive) {
+    return Slice(Cut::Right, source, search, mayMustExist, ifMissing, caseSensitive);
+}
+
+QString TruncRightLast(const QString& source, const QString& search, int mayMustExist, int ifMissing,
+                       int caseSensitive) {
+    return Slice(Cut::RightLast, source, search, mayMustExist, ifMissing, caseSensitive);
+}
+
+void SplitLast(const QString& source, const QString& search, int mayMustExist, int caseSensitive) {
+    CheckMayMustExist(mayMustExist, QStringLiteral("SplitLast"));
+    CheckCaseSensitive(caseSensitive, QStringLiteral("SplitLast"));
+    if (mayMustExist == MustExist && FindFirstPos(source, search, caseSensitive) == 0) {
+        LoggedMsgBox(QStringLiteral("SearchString was missing from Source in SplitLineLast Routine") + Cr +
+                         QStringLiteral("SearchString:-") + search + Cr + QStringLiteral("Source:-") + source + Cr +
+                         QStringLiteral("Nothing Returned"),
+                     vbOKCancel);
+        SplitLeft.clear();
+        SplitRight.clear();
+        return;
+    }
+    SplitLeft = TruncLeftLast(source, search, MayExist, WholeString, caseSensitive);
+    SplitRight = TruncRightLast(source, search, MayExist, NoString, caseSensitive);
+}
+
+QString ReplaceStrings(const QString& source, const QString& search, const QString& replacement, int mayMustExist,
+                       int caseSensitive, bool firstOnly) {
+    CheckCaseSensitive(caseSensitive, QStringLiteral("ReplaceStrings"));
+    CheckMayMustExist(mayMustExist, QStringLiteral("ReplaceStrings"));
+    if (search.isEmpty()) {
+        LoggedMsgBox(QStringLiteral("SearchString was blank in ReplaceStrings Routine. Nothing Returned"), vbOKCancel);
+        return source;
+    }
+    if (!firstOnly && FindFirstPos(replacement, search, caseSensitive) > 0) {
+        LoggedMsgBox(QStringLiteral("Error in ReplaceStrings Routine. SearchString exists in Replacement string.") + Cr +
+                         QStringLiteral("Replacement String:") + replacement + Cr + QStringLiteral("Search String:") +
+                         search + Cr + QStringLiteral("Nothing Replaced"),
+                     vbOKCancel);
+        return source;
+    }
+    if (FindFirstPos(source, search, caseSensitive) == 0) {
+        if (mayMustExist == MustExist)
+            LoggedMsgBox(QStringLiteral("SearchString was missing from Source in ReplaceStrings Routine") + Cr +
+                             QStringLiteral("SearchString:-") + search + Cr + QStringLiteral("Source:-") + source + Cr +
+                             QStringLiteral("Nothing Returned"),
+                         vbOKCancel);
+        return source;
+    }
+    return ReplaceOccurrences(source, search, replacement, caseSensitive == UseCaseSensitive, firstOnly);
+}
+
+QString GetNextCSVField(QString& line) {
+    QString field;
+    if (!line.startsWith(QLatin1Char('"'))) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            field = line;
+            line.clear();
+        } else {
+            field = line.left(comma);
+            line = line.mid(comma + 1);
+        }
+        return field;
+    }
+    const qsizetype quote = line.indexOf(QLatin1Char('"'), 1);
+    if (quote < 0) {
+        field = line.mid(1);
+        line.clear();
+        return field;
+    }
+    field = line.mid(1, quote - 1);
+    line = line.mid(quote + 1);
+    if (line.startsWith(QLatin1Char(','))) line.remove(0, 1);
+    return field;
+}
+
+// ---- Text files and the line buffer ----
+
+namespace {
+// The existence test: a listing of the name would return a file. A plain
+// name is looked up directly rather than by listing its whole folder for
+// every file opened; a name with wildcards takes the listing.
+bool FileListed(const QString& name) {
+    if (name.isEmpty()) return false;
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return !MyDir(name).isEmpty();
+    const QString path = ToLinuxPath(name);
+    FileStatus entry, target;
+    if (StatFile(path, entry, false) != 0) return false;
+    if (!entry.isLink) return !entry.isDir;
+    // A link to a folder is listed as a folder, any other link as a file.
+    return StatFile(path, target, true) != 0 || !target.isDir;
+}
+
+void ClearParagraphState() {
+    CurrentParagraphName.clear();
+    ParagraphStart = 0;
+    ParagraphEnd = 0;
+    CurrentLineIndex = 0;
+    CurrentLineText.clear();
+}
+
+// An ErrorAction code: 0 takes the routine's default, a code outside 12 to
+// 15 is reported and takes it too.
+int CheckErrorAction(int value, int fallback, const QString& reportHead) {
+    if (value == 0) return fallback;
+    if (value >= SkipNothing && value <= SkipAll) return value;
+    LoggedMsgBox(reportHead + Str(value) + Cr + QStringLiteral("   Resetting to Default"), vbOKCancel);
+    return fallback;
+}
+
+QString UnexpectedActionHead(const QString& routine) {
+    return QStringLiteral("Unexpected ") + DQ + QStringLiteral("ErrorAction") + DQ + QStringLiteral(" value in ") + routine +
+           QStringLiteral(": ");
+}
+
+// Fills the buffer with the lines; the capacity starts at 1000 and doubles
+// (to twice the line count) whenever the count passes it, as callers that
+// add lines themselves expect room above LineCount.
+void FillLineBuffer(const QStringList& lines) {
+    const qint32 count = qint32(lines.size());
+    qint32 upper = 1000;
+    while (count > upper) upper = 2 * (upper + 1);
+    QStringList buffer;
+    buffer.reserve(upper + 1);
+    buffer.append(QString());
+    buffer.append(lines);
+    buffer.resize(upper + 1);
+    LineBuffer = std::move(buffer);
+    LineCount = count;
+}
+
+int LastPathSeparator(const QString& path) {
+    return int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
+}
+
+// Moves the existing file to the first free <base>.000 to .999 beside it;
+// returns the backup name, empty when none was made.
+QString TakeBackup(const QString& fileName) {
+    const QString trimmed = TrimBlanks(fileName);
+    const int cut = LastPathSeparator(trimmed);
+    // A bare name lies in the current directory.
+    const QString folder = cut >= 0 ? trimmed.left(cut) : QDir::currentPath();
+    const QString separator = cut >= 0 ? QString(trimmed[cut]) : QStringLiteral("/");
+    SplitLast(trimmed.mid(cut + 1), QStringLiteral("."), MayExist, 0);
+    const QString base = SplitLeft;
+    // One listing of the candidates instead of one per number.
+    MyDir(folder + separator + base + QStringLiteral(".???"));
+    QSet<QString> taken;
+    for (int i = 1; i < MyDirListing.ListedFiles.size(); ++i) taken.insert(UpperSameLength(MyDirListing.ListedFiles[i]));
+    QString backupName;
+    for (int n = 0; n <= 999 && backupName.isEmpty(); ++n) {
+        const QString candidate = base + QLatin1Char('.') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!taken.contains(UpperSameLength(candidate))) backupName = folder + separator + candidate;
+    }
+    if (backupName.isEmpty()) {
+        LoggedMsgBox(QStringLiteral("Unable to create backup of ") + fileName + QStringLiteral(". Extensions 0-999 All used."),
+                     vbOKCancel);
+        return {};
+    }
+    for (;;) {
+        const int e = MoveFileOrFolder(ToLinuxPath(fileName), ToLinuxPath(backupName));
+        if (e == 0) return backupName;
+        const int answer = LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr +
+                                            FileErrorDescription(e) + Cr + QStringLiteral("OldName =") +
+                                            UpperSameLength(fileName) + Cr + QStringLiteral("NewName =") +
+                                            UpperSameLength(backupName),
+                                        vbAbortRetryIgnore);
+        if (answer == vbRetry) continue;
+        LogMessage(QStringLiteral("MYDIR(") + backupName + QStringLiteral(") reports:-") + MyDir(backupName));
+        return {};
+    }
+}
+}  // namespace
+
+void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
+    if (FileErrorState > SkipFile) return;
+    CheckMayMustExist(mayMustExist, QStringLiteral("OpenFile"));
+    errorAction = CheckErrorAction(errorAction, SkipFile, UnexpectedActionHead(QStringLiteral("OpenFile")));
+    FileErrorState = 0;
+    LineCount = 0;
+    CurrentFileName.clear();
+    FileLoaded = 0;
+    FileChanged = false;
+
+    bool exists = FileListed(fileName);
+    if (!exists && mayMustExist == MustExist) {
+        QThread::msleep(1000);
+        exists = FileListed(fileName);
+    }
+    if (exists) {
+        // A pattern that happens to match files is no file name.
+        QString refusal;
+        if (TrimBlanks(fileName).isEmpty())
+            refusal = QStringLiteral("NewFileName is blank. New file not created.");
+        else if (fileName.contains(QLatin1Char('*')))
+            refusal = QStringLiteral("NewFileName (") + fileName + QStringLiteral(") contains an asterisk. New file not created.");
+        else if (fileName.contains(QLatin1Char('?')))
+            refusal = QStringLiteral("NewFileName (") + fileName + QStringLiteral(") contains a question mark. New file not created.");
+        if (!refusal.isEmpty()) {
+            LogMessage(refusal);
+            FileErrorState = short(errorAction);
+            exists = false;
+        }
+    }
+    if (!exists) {
+        LogMessage(QStringLiteral("File ") + DQ + fileName + DQ + QStringLiteral(" not found."));
+        if (mayMustExist == MayExist) {
+            CurrentFileName = fileName;
+            ClearParagraphState();
+            return;
+        }
+        LoggedMsgBox(QStringLiteral("File ") + DQ + fileName + DQ + QStringLiteral(" is missing"), vbOKCancel);
+        FileErrorState = short(errorAction);
+    }
+
+    bool read = false;
+    while (exists && !read) {
+        QByteArray bytes;
+        const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
+        if (e == 0) {
+            FillLineBuffer(SplitTextLines(DecodeSystemText(bytes)));
+            FileLoaded = 1;
+            LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) + QStringLiteral(" Lines."));
+            read = true;
+            break;
+        }
+        const int answer = LoggedMsgBox(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in OpenFile. ") + Cr +
+                                            QStringLiteral("File name:") + fileName + Cr + FileErrorDescription(e),
+                                        vbAbortRetryIgnore);
+        if (answer == vbRetry) continue;
+        FileErrorState = short(errorAction);
+        break;
+    }
+    if (!read) FillLineBuffer({});
+
+    // The whole file is the current paragraph until one is opened.
+    CurrentFileName = fileName;
+    CurrentParagraphName.clear();
+    ParagraphStart = FileLoaded;
+    ParagraphEnd = LineCount;
+    CurrentLineText = LineBuffer.value(1);
+    CurrentLineIndex = FileLoaded;
+    FileChanged = false;
+}
+
+void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorAction) {
+    if (FileErrorState > SkipParagraph) return;
+    FileErrorState = 0;
+    ClearParagraphState();
+    CheckMayMustExist(mayMustExist, QStringLiteral("OpenParagraph"));
+    errorAction = CheckErrorAction(errorAction, SkipParagraph, UnexpectedActionHead(QStringLiteral("OpenParagraph")));
+    if (CurrentFileName.isEmpty()) {
+        LoggedMsgBox(QStringLiteral("Attempt to Open Paragrapgh ") + paragraphName + QStringLiteral(" but no file open."),
+                     vbOKCancel);
+        return;
+    }
+    QString bracketed = TrimBlanks(paragraphName);
+    if (!bracketed.startsWith(QLatin1Char('['))) bracketed.prepend(QLatin1Char('['));
+    if (!bracketed.endsWith(QLatin1Char(']'))) bracketed.append(QLatin1Char(']'));
+    const QString key = NormaliseLine(bracketed);
+
+    for (qint32 i = FileLoaded; i <= LineCount; ++i) {
+        QString line = TrimBlanks(LineBuffer.value(i));
+        if (!line.startsWith(QLatin1Char('['))) continue;
+        if (!line.endsWith(QLatin1Char(']'))) line.append(QLatin1Char(']'));
+        if (NormaliseLine(line).startsWith(key)) {
+            ParagraphStart = i;
+            break;
+        }
+    }
+    if (ParagraphStart == 0) {
+        if (mayMustExist == MustExist)
+            LoggedMsgBox(QStringLiteral("Paragraph not found.") + Cr + QStringLiteral("File Name:") + DQ + CurrentFileName + DQ +
+                             Cr + QStringLiteral("Paragraph Name:") + DQ + bracketed + DQ,
+                         vbOKCancel);
+        FileErrorState = short(errorAction);
+        return;
+    }
+    ParagraphEnd = ParagraphStart;
+    while (ParagraphEnd < LineCount && !TrimBlanks(LineBuffer.value(ParagraphEnd + 1)).startsWith(QLatin1Char('[')))
+        ++ParagraphEnd;
+    CurrentParagraphName = bracketed;
+    LogMessage(QStringLiteral("Successfully opened Paragraph ") + paragraphName + Str(ParagraphEnd - ParagraphStart) +
+               QStringLiteral(" Lines."));
+    CurrentLineText = bracketed;
+    CurrentLineIndex = ParagraphStart;
+}
+
+void OpenLine(const QString& key, int mayMustExist, int errorAction, const QString& separator) {
+    LineValue.clear();
+    if (FileErrorState > SkipNothing) return;
+    CheckMayMustExist(mayMustExist, QStringLiteral("OpenLine"));
+    FileErrorState = 0;
+    errorAction = CheckErrorAction(errorAction, SkipNothing, QStringLiteral("Unexpected ErrorAction in OpenLine: "));
+    const QString sep = separator.isEmpty() ? QStringLiteral("=") : separator;
+    const QString name = TruncLeft(key, QStringLiteral("="), MayExist, WholeString, 0);
+
+    CurrentLineIndex = FindLineStarting(ParagraphStart, ParagraphEnd, name + sep);
+    if (CurrentLineIndex == 0) {
+        if (mayMustExist == MustExist)
+            LoggedMsgBox(QStringLiteral("Line not found.") + Cr + QStringLiteral("File Name:") + DQ + CurrentFileName + DQ + Cr +
+                             QStringLiteral("Paragraph Name:") + DQ + CurrentParagraphName + DQ + Cr +
+                             QStringLiteral("Search Line:") + DQ + name + DQ,
+                         vbOKCancel);
+        FileErrorState = short(errorAction);
+        CurrentLineText.clear();
+        return;
+    }
+    CurrentLineText = LineBuffer.value(CurrentLineIndex);
+    LineValue = TrimBlanks(TruncRight(CurrentLineText, sep, MayExist, NoString, 0));
+}
+
+void SaveFile(const QString& fileName, bool takeBackup, bool force) {
+    if (FileErrorState > SkipParagraph) return;
+    if (!FileChanged && !force) {
+        LogMessage(QStringLiteral("Save aborted - No changes made"));
+        return;
+    }
+    const QString name = fileName.isEmpty() ? CurrentFileName : fileName;
+    QString backupName;
+    if (takeBackup) {
+        if (!FileListed(name))
+            LogMessage(QStringLiteral("New file... no backup taken"));
+        else
+            backupName = TakeBackup(name);
+    }
+
+    FileErrorState = 0;
+    const short kept = GetFileAttr(name, MayExist) & short(1 | 2);
+    if (kept) SetFileAttr(name, 0, MayExist);
+
+    qsizetype size = 0;
+    for (qint32 i = 1; i <= LineCount; ++i) size += LineBuffer.value(i).size() + 2;
+    QString text;
+    text.reserve(size);
+    for (qint32 i = 1; i <= LineCount; ++i) {
+        text += LineBuffer.value(i);
+        text += CrLf;
+    }
+    const QByteArray bytes = EncodeSystemText(text);
+
+    // Written to a temporary file and renamed over the old one, so a failed
+    // write never leaves a truncated file.
+    for (;;) {
+        QString error;
+        bool openFailed = true;
+        if (!TrimBlanks(name).isEmpty() && WriteFileAtomically(ToLinuxPath(name), bytes, &error, &openFailed)) break;
+        if (error.isEmpty()) error = FileErrorDescription(FileErrBadFileName);
+        const QString head = openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
+        if (LoggedMsgBox(head + DQ + name + DQ + Cr + error, vbAbortRetryIgnore) == vbRetry) continue;
+        FileErrorState = SkipFile;
+        if (kept) SetFileAttr(name, kept, MayExist);
+        return;
+    }
+    CurrentFileName = name;
+    LogMessage(QStringLiteral("Save successful for File ") + name);
+    if (!backupName.isEmpty()) LogMessage(QStringLiteral("Backup is held in ") + backupName);
+    if (kept) SetFileAttr(name, kept, MayExist);
+}
+
+qint32 FindLineStarting(qint32 first, qint32 last, const QString& search) {
+    const QString key = NormaliseLine(search);
+    first = std::max<qint32>(first, 0);
+    last = std::min<qint32>(last, qint32(LineBuffer.size()) - 1);
+    for (qint32 i = first; i <= last; ++i)
+        if (NormaliseLine(LineBuffer[i]).startsWith(key)) return i;
+    return 0;
+}
+
+QString NormaliseLine(const QString& text) {
+    QString out = UpperSameLength(TrimBlanks(text));
+    out.remove(QLatin1Char(' '));
+    out.remove(QLatin1Char('\t'));
+    return out;
+}

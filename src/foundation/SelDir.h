@@ -1,0 +1,70 @@
+#pragma once
+// The modal folder picker: a folder on a drive of this computer or under a
+// UNC share, and optionally the name of a new sub-folder. It talks to its
+// opener only through the three texts below and CancelFlag (OKGeneral.h):
+// the opener sets them, shows the window, and after it closed reads
+// CancelFlag (True: cancelled) and the chosen SelDirPath and SelDirSubDir.
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// In: the starting folder; out: the chosen folder.
+inline QString SelDirPath;
+// In: the proposed new sub-folder name, empty for none; out: the name left in the box.
+inline QString SelDirSubDir;
+// In: the window caption.
+inline QString SelDirTitle;
+
+class SelDir : public QDialog {
+    Q_OBJECT
+public:
+    explicit SelDir(QWidget* parent = nullptr);
+
+    QGroupBox* Frame1;
+    QRadioButton* DriveOpt;
+    QRadioButton* UNCOpt;
+    QComboBox* Drive1;
+    QLineEdit* UNCText;
+    QPushButton* Apply;
+    QTreeWidget* Dir1;
+    QLabel* Label1;
+    QLineEdit* SelectedDir;
+    QLabel* Label2;
+    QLineEdit* SelSub;
+    std::vector<QPushButton*> OK;  // 0 "OK", 1 "Cancel"
+
+    void Form_Load();
+    void DriveOpt_Click();
+    void UNCOpt_Click();
+    void Apply_Click();
+    void Drive1_Change();
+    void Dir1_Click();
+    void OK_Click(int index);
+
+    // The folder the directory list has open (a Windows path).
+    QString Dir1Path() const { return dir1Path_; }
+    // Opens a folder in the directory list: the open folder's ancestors, the
+    // folder itself (highlighted) and its sub-folders. A path that is not an
+    // existing folder of a drive or a UNC share leaves the list as it was
+    // and gives false.
+    bool SetDir1Path(const QString& path);
+    // The drive shown in the drive list ("C:"), empty when none.
+    QString Drive1Drive() const;
+
+private:
+    void FillDriveList();
+
+    QString dir1Path_;
+    QHash<QString, QString> driveFolders_;  // "C:" -> the drive's current folder
+};

@@ -1,0 +1,135 @@
+#include "foundation/sid.h"
+
+#include "foundation/OKMsgfile.h"
+#include "platform/Security.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+void SidNameTable::resize(size_t n) {
+    if (n < 1) n = 1;
+    if (n >= entries_.size()) return;
+    entries_.resize(n);
+    for (auto it = index_.begin(); it != index_.end();) {
+        if (size_t(it.value()) >= n) it = index_.erase(it);
+        else ++it;
+    }
+}
+
+int SidNameTable::Find(const QString& sid) const { return index_.value(sid, 0); }
+
+int SidNameTable::Add(const QString& sid, const QString& name) {
+    if (int found = Find(sid)) return found;
+    entries_.push_back({sid, name});
+    const int at = int(entries_.size() - 1);
+    index_.insert(sid, at);
+    return at;
+}
+
+void SidNameTable::SetName(size_t index, const QString& name) {
+    if (index >= 1 && index < entries_.size()) entries_[index].Name = name;
+}
+
+namespace {
+void ShowSidError(const QString& headline, int code) {
+    LoggedMsgBox(headline + Str(code) + Cr + GetSystemErrorText(code), vbOKOnly);
+}
+}  // namespace
+
+QString HexByte(std::uint32_t value, int width) {
+    return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+QString GetTextualSid(const QByteArray& sid) {
+    SidIdentifierAuthority authority;
+    int rc = GetSidIdentifierAuthority(sid, &authority);
+    if (rc != 0) {
+        LogMessage(QStringLiteral("GetSidIdentifierAuthority Error: ") + Str(rc) +
+                   QStringLiteral(" Called within GetTextualSID"));
+        return {};
+    }
+    const auto& a = authority.Value;
+    QString text = QStringLiteral("S-1-");
+    if (a[0] == 0 && a[1] == 0) {
+        const std::uint32_t value = std::uint32_t(a[5]) + (std::uint32_t(a[4]) << 8) + (std::uint32_t(a[3]) << 16) +
+                                    (std::uint32_t(a[2]) << 24);
+        text += QString::number(value);
+    } else {
+        text += QStringLiteral("0x");
+        for (std::uint8_t b : a) text += HexByte(b, 2);
+    }
+    std::uint8_t count = 0;
+    rc = GetSidSubAuthorityCount(sid, &count);
+    if (rc != 0) {
+        ShowSidError(QStringLiteral("Error in GetTextualSid: "), rc);
+        return {};
+    }
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t sub = 0;
+        rc = GetSidSubAuthority(sid, i, &sub);
+        if (rc != 0) {
+            ShowSidError(QStringLiteral("Error in GetTextualSid: "), rc);
+            return {};
+        }
+        text += QLatin1Char('-') + QString::number(sub);
+    }
+    return text;
+}
+
+QString GetAccountNameFromSid(const QByteArray& sid) {
+    IsValidSid(sid);  // checked as before every lookup; the lookup judges for itself
+    std::uint32_t nameLength = 0, domainLength = 0;
+    SidNameUse use = SidTypeUnknown;
+    QString server;  // this computer
+    int rc = LookupAccountSid(server, sid, nullptr, &nameLength, nullptr, &domainLength, &use);
+    if (nameLength == 0 && !SidLookupServer.isEmpty()) {
+        server = SidLookupServer;
+        rc = LookupAccountSid(server, sid, nullptr, &nameLength, nullptr, &domainLength, &use);
+    }
+    if (nameLength == 0) return GetTextualSid(sid);
+    if (rc == 0) return {};
+    QString name, domain;
+    rc = LookupAccountSid(server, sid, &name, &nameLength, &domain, &domainLength, &use);
+    if (rc != 0) {
+        ShowSidError(QStringLiteral("Error in LookupAccountSid: "), rc);
+        return {};
+    }
+    return domain.isEmpty() ? name : domain + QLatin1Char('\\') + name;
+}
+
+QString StringSidToName(const QString& sidText) {
+    QByteArray sid;
+    if (!ConvertStringSidToSid(sidText, &sid)) return {};
+    return GetAccountNameFromSid(sid);
+}
+
+namespace {
+QString TranslateSidEntry(const QString& entry) {
+    const QString sidText = entry.mid(1);
+    const int cached = SidNameCache.Find(entry);
+    // A record whose name still holds the SID's text is an unresolved SID:
+    // it is looked up again.
+    if (cached != 0 && !SidNameCache[size_t(cached)].Name.contains(sidText, Qt::CaseInsensitive))
+        return SidNameCache[size_t(cached)].Name;
+    // Only "*" marks a SID; any other entry is a name already.
+    if (!entry.startsWith(QLatin1Char('*'))) return entry;
+    const QString answer = StringSidToName(sidText);
+    if (answer.isEmpty()) return entry;
+    // One record per SID, so the cache and its snapshot file stay bounded.
+    if (cached != 0) SidNameCache.SetName(size_t(cached), answer);
+    else SidNameCache.Add(entry, answer);
+    return answer;
+}
+}  // namespace
+
+QString SidListToNames(const QString& list) {
+    if (list.size() >= 101) return list;
+    QStringList out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype comma = list.indexOf(QLatin1Char(','), from);
+        out << TranslateSidEntry(list.mid(from, comma < 0 ? -1 : comma - from));
+        if (comma < 0) break;
+        from = comma + 1;
+    }
+    return out.join(QLatin1Char(','));
+}

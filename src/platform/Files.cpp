@@ -1,0 +1,218 @@
+#include "platform/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+QString ParentOf(const QString& linuxPath) {
+    QString p = linuxPath;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    int slash = p.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : p.left(slash);
+}
+
+// Writes all of buf, going on after short writes and interruptions.
+bool WriteAll(int fd, const char* buf, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, buf, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        buf += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+}  // namespace
+
+int FileErrorFromErrno(int err, const QString& linuxPath) {
+    switch (err) {
+        case 0: return 0;
+        case ENOENT: return QFileInfo(ParentOf(linuxPath)).isDir() ? 53 : 76;
+        case ENOTDIR: return 76;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case ETXTBSY: return 70;
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ: return 52;
+        case ENODEV:
+        case ENXIO:
+        case ENOMEDIUM:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETUNREACH: return 68;
+        case EIO: return 57;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return 61;
+        case EMFILE:
+        case ENFILE: return 67;
+        case ENOMEM: return 7;
+        default: return 75;  // EEXIST, ENOTEMPTY, EISDIR, EROFS, ELOOP, EXDEV...
+    }
+}
+
+int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks) {
+    const QByteArray n = Native(linuxPath);
+    struct stat st {};
+    if (::lstat(n.constData(), &st) != 0) return FileErrorFromErrno(errno, linuxPath);
+    status = FileStatus();
+    status.isLink = S_ISLNK(st.st_mode);
+    if (status.isLink && followLinks && ::stat(n.constData(), &st) != 0) return FileErrorFromErrno(errno, linuxPath);
+    status.isDir = S_ISDIR(st.st_mode);
+    status.size = qint64(st.st_size);
+    status.mode = unsigned(st.st_mode & 07777);
+    status.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return 0;
+}
+
+int GetAttributes(const QString& linuxPath, short& attributes) {
+    attributes = 0;
+    FileStatus own;
+    if (int e = StatFile(linuxPath, own, false)) return e;
+    FileStatus target = own;
+    // A dangling link is still an entry, without folder or read-only bit.
+    const bool dangling = own.isLink && StatFile(linuxPath, target, true) != 0;
+    if (!dangling) {
+        if (target.isDir) attributes |= 16;
+        if (!(target.mode & S_IWUSR)) attributes |= 1;
+    }
+    if (QFileInfo(linuxPath).fileName().startsWith(QLatin1Char('.'))) attributes |= 2;
+    return 0;
+}
+
+int SetAttributes(const QString& linuxPath, short attributes) {
+    if (attributes & ~short(1 | 2 | 4 | 32)) return 5;
+    FileStatus st;
+    if (int e = StatFile(linuxPath, st, false)) return e;
+    if (st.isLink) return 0;
+    unsigned mode = (attributes & 1) ? (st.mode & ~unsigned(S_IWUSR)) : (st.mode | S_IWUSR);
+    if (mode == st.mode) return 0;
+    if (::chmod(Native(linuxPath).constData(), mode) != 0) return FileErrorFromErrno(errno, linuxPath);
+    return 0;
+}
+
+int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
+    bytes.clear();
+    int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return 75;
+        }
+        if (st.st_size > 0) bytes.reserve(qsizetype(st.st_size));
+    }
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = FileErrorFromErrno(errno, linuxPath);
+            ::close(fd);
+            bytes.clear();
+            return e;
+        }
+        if (r == 0) break;
+        bytes.append(buf, qsizetype(r));
+    }
+    ::close(fd);
+    return 0;
+}
+
+int DeleteFileOrLink(const QString& linuxPath) {
+    if (::unlink(Native(linuxPath).constData()) != 0) return FileErrorFromErrno(errno, linuxPath);
+    return 0;
+}
+
+int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath) {
+    if (::rename(Native(fromLinuxPath).constData(), Native(toLinuxPath).constData()) == 0) return 0;
+    const int err = errno;
+    FileStatus from;
+    if (int e = StatFile(fromLinuxPath, from, false)) return e;
+    if (err == EXDEV && !from.isDir && !from.isLink) {
+        if (int e = CopyFileReplacing(fromLinuxPath, toLinuxPath)) return e;
+        return DeleteFileOrLink(fromLinuxPath);
+    }
+    return FileErrorFromErrno(err, toLinuxPath);
+}
+
+int MakeFolder(const QString& linuxPath) {
+    if (::mkdir(Native(linuxPath).constData(), 0777) != 0) return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    return 0;
+}
+
+int RemoveEmptyFolder(const QString& linuxPath) {
+    if (::rmdir(Native(linuxPath).constData()) != 0) return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    return 0;
+}
+
+int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) {
+    int in = ::open(Native(fromLinuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return FileErrorFromErrno(errno, fromLinuxPath);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? 75 : FileErrorFromErrno(errno, fromLinuxPath);
+        ::close(in);
+        return e;
+    }
+    FileStatus target;
+    if (StatFile(toLinuxPath, target, false) == 0 && target.isDir) {
+        ::close(in);
+        return 75;
+    }
+    const QString dir = ParentOf(toLinuxPath);
+    QByteArray tmpl = Native(dir + QStringLiteral("/.") + QFileInfo(toLinuxPath).fileName() + QStringLiteral(".XXXXXX"));
+    int out = ::mkstemp(tmpl.data());
+    if (out < 0) {
+        int e = FileErrorFromErrno(errno, toLinuxPath);
+        ::close(in);
+        return e;
+    }
+    auto fail = [&](int err, const QString& path) {
+        int e = FileErrorFromErrno(err, path);
+        ::close(in);
+        ::close(out);
+        ::unlink(tmpl.constData());
+        return e;
+    };
+    std::vector<char> buf(1 << 18);
+    for (;;) {
+        ssize_t r = ::read(in, buf.data(), buf.size());
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno, fromLinuxPath);
+        }
+        if (r == 0) break;
+        if (!WriteAll(out, buf.data(), size_t(r))) return fail(errno, toLinuxPath);
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0)
+        return fail(errno, toLinuxPath);
+    ::close(in);
+    if (::close(out) != 0) {
+        int e = FileErrorFromErrno(errno, toLinuxPath);
+        ::unlink(tmpl.constData());
+        return e;
+    }
+    if (::rename(tmpl.constData(), Native(toLinuxPath).constData()) != 0) {
+        int e = FileErrorFromErrno(errno, toLinuxPath);
+        ::unlink(tmpl.constData());
+        return e;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// File-system calls on Linux paths whose failures come back as the file-error
+// numbers the program tells failures apart by (0 = success):
+//   53 file not found (the folder exists), 76 path not found (a folder of the
+//   path is missing or is a file), 70 permission denied / in use, 75 path or
+//   file access error (folder not empty, already existing, a folder where a
+//   file is expected), 52 bad file name, 68 device unavailable, 57 device
+//   I/O error, 61 disk full, 67 too many files, 58 file already exists.
+//
+// Attributes (1 read-only, 2 hidden, 4 system, 16 folder, 32 archive) have no
+// store of their own on Linux; they are read from what the file system has:
+//   read-only  the owner has no write permission; setting or clearing the bit
+//              removes or gives back the owner's (and only the owner's) write
+//              permission
+//   hidden     the name starts with "."; it follows the name and is not changed
+//              by setting attributes
+//   folder     the entry is a folder (or a link to one)
+//   system, archive   never reported; setting them has no effect
+// A symbolic link has no attributes of its own: setting them leaves it (and
+// its target) alone.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The file-error number of an errno value for an operation on linuxPath
+// (used to tell a missing file from a missing folder).
+int FileErrorFromErrno(int err, const QString& linuxPath);
+
+struct FileStatus {
+    bool isDir = false;   // a folder, or a link to one when links are followed
+    bool isLink = false;  // the entry itself is a symbolic link
+    qint64 size = 0;
+    QDateTime modified;   // last change, local time
+    unsigned mode = 0;    // permission bits
+};
+// Status of an entry; followLinks=false describes a link itself.
+int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks = true);
+
+int GetAttributes(const QString& linuxPath, short& attributes);
+// Bits outside read-only, hidden, system and archive are refused with 5.
+int SetAttributes(const QString& linuxPath, short attributes);
+
+int ReadWholeFile(const QString& linuxPath, QByteArray& bytes);
+// Deletes a file or a symbolic link (never its target).
+int DeleteFileOrLink(const QString& linuxPath);
+// Moves an entry, replacing an existing file of the target name; across file
+// systems a file is copied and the source deleted.
+int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath);
+int MakeFolder(const QString& linuxPath);
+int RemoveEmptyFolder(const QString& linuxPath);
+// Copies a file's contents, permissions and last-change time; the copy is
+// written to a temporary name in the target folder and renamed over the
+// target, so a failed copy leaves the old target as it was.
+int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath);
