@@ -30,6 +30,11 @@ struct RegValueEntry {
 // Values of the last ListRegValues at 1..size-1 (element 0 empty).
 inline std::vector<RegValueEntry> RegValueList;
 
+// The data as the narrow-character registry API hands it to the callers that
+// read bytes: string types in the system code page with their NULs, every
+// other type as stored.
+QByteArray RegDataAsBytes(quint32 type, const QByteArray& data);
+
 // "Software\Morvit\Varnek"; the argument is ignored.
 QString GetProgramRegRoot(const QString& ignored = QString());
 

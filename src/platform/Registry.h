@@ -67,3 +67,8 @@ QByteArray RegStringData(const QString& text);      // UTF-16LE + NUL
 QString RegStringFromData(const QByteArray& data);  // up to the first NUL
 // The name of a predefined root ("HKEY_LOCAL_MACHINE"), empty for others.
 QString PredefinedHiveName(HKEY hive);
+
+// An elevated program (the setup program that applies failed remote updates)
+// is not stopped by the .acl marks; off unless switched on.
+void SetRegistryElevated(bool on);
+bool RegistryElevated();

@@ -1,0 +1,235 @@
+#include "platform/Process.h"
+
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QProcess>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+namespace {
+// ---- processes ----
+
+std::map<quint32, QProcess*>& Processes() {
+    static std::map<quint32, QProcess*> table;
+    return table;
+}
+quint32 gNextProcessHandle = 0;
+
+// A bare name is looked up on PATH as the system does; anything with a folder
+// part is a path the program uses (Windows or Linux).
+QString ProgramPath(const QString& program) {
+    if (!program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char(':')))
+        return program;
+    return ToLinuxPath(program);
+}
+
+// ---- windows ----
+
+struct WindowTable {
+    QHash<quint32, QPointer<QWidget>> widgets;
+    QHash<QWidget*, quint32> handles;
+    quint32 next = 0;
+};
+WindowTable& Windows() {
+    static WindowTable table;
+    return table;
+}
+
+// The widget behind a handle, nullptr when it has gone.
+QWidget* Lookup(quint32 window) {
+    if (window == 0) return nullptr;
+    auto& t = Windows();
+    auto it = t.widgets.constFind(window);
+    return it == t.widgets.constEnd() ? nullptr : it->data();
+}
+}  // namespace
+
+StartedProcess StartProcess(const QString& program, const QStringList& arguments, bool hidden) {
+    auto* process = new QProcess;
+    process->setProgram(ProgramPath(program));
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    if (hidden) {
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        // Never a pipe nobody reads: a talkative program would block on it.
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        delete process;
+        return {};
+    }
+    // Handles are multiples of four, as the system's are.
+    gNextProcessHandle += 4;
+    Processes()[gNextProcessHandle] = process;
+    return {quint32(process->processId()), gNextProcessHandle};
+}
+
+quint32 WaitForSingleObject(quint32 handle, quint32 milliseconds) {
+    auto it = Processes().find(handle);
+    if (it == Processes().end()) return WAIT_FAILED;
+    QProcess* process = it->second;
+    if (process->state() == QProcess::NotRunning) return WAIT_OBJECT_0;
+    const int ms = milliseconds == INFINITE ? -1 : int(std::min<quint32>(milliseconds, INT_MAX));
+    if (process->waitForFinished(ms)) return WAIT_OBJECT_0;
+    return process->state() == QProcess::NotRunning ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+bool CloseHandle(quint32 handle) {
+    auto it = Processes().find(handle);
+    if (it == Processes().end()) return false;
+    QProcess* process = it->second;
+    Processes().erase(it);
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+    } else {
+        // Deleting a running QProcess would kill it; the program must outlive
+        // its handle, so the object goes only once the program has ended.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    }
+    return true;
+}
+
+QStringList SplitCommandLine(const QString& commandLine) {
+    QStringList words;
+    const QString& s = commandLine;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    for (;;) {
+        while (i < n && blank(s[i])) ++i;
+        if (i >= n) break;
+        QString word;
+        bool quoted = false;
+        while (i < n) {
+            const QChar c = s[i];
+            if (!quoted && blank(c)) break;
+            if (c == QLatin1Char('\\')) {
+                qsizetype k = 0;
+                while (i + k < n && s[i + k] == QLatin1Char('\\')) ++k;
+                if (i + k < n && s[i + k] == QLatin1Char('"')) {
+                    word += QString(k / 2, QLatin1Char('\\'));
+                    if (k % 2) {
+                        word += QLatin1Char('"');
+                        i += k + 1;
+                    } else {
+                        i += k;  // the quote groups, below
+                    }
+                } else {
+                    word += QString(k, QLatin1Char('\\'));
+                    i += k;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                if (quoted && i + 1 < n && s[i + 1] == QLatin1Char('"')) {
+                    word += QLatin1Char('"');
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+                continue;
+            }
+            word += c;
+            ++i;
+        }
+        words << word;
+    }
+    return words;
+}
+
+bool ShellExecute(const QString& verb, const QString& file, const QString& parameters) {
+    const QString path = ProgramPath(file);
+    const QFileInfo info(path);
+    if (file.isEmpty() || !info.exists()) return false;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (info.isFile() && info.isExecutable()) {
+        process.setProgram(info.absoluteFilePath());
+        process.setArguments(SplitCommandLine(parameters));
+    } else {
+        process.setProgram(DesktopOpener);
+        process.setArguments({info.absoluteFilePath()});
+    }
+    return process.startDetached();
+}
+
+// ---- window enumeration ----
+
+quint32 WindowHandleOf(QWidget* widget) {
+    if (!widget) return 0;
+    auto& t = Windows();
+    auto it = t.handles.constFind(widget);
+    if (it != t.handles.constEnd()) return *it;
+    const quint32 h = ++t.next;
+    t.handles.insert(widget, h);
+    t.widgets.insert(h, widget);
+    QObject::connect(widget, &QObject::destroyed, [widget, h] {
+        auto& w = Windows();
+        w.handles.remove(widget);
+        w.widgets.remove(h);
+    });
+    return h;
+}
+
+QWidget* WidgetOfWindow(quint32 window) { return Lookup(window); }
+
+bool IsWindow(quint32 window) { return Lookup(window) != nullptr; }
+
+QList<quint32> ChildWindows(quint32 parent) {
+    QList<quint32> out;
+    if (parent == 0) {
+        if (!qApp) return out;
+        QList<QWidget*> fresh;
+        QList<quint32> known;
+        const auto& handles = Windows().handles;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            auto it = handles.constFind(w);
+            if (it == handles.constEnd()) fresh << w;
+            else known << *it;
+        }
+        // Windows seen for the first time get their handles in the order
+        // their native windows were made, so the listing does not depend on
+        // the order of Qt's internal set.
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](QWidget* a, QWidget* b) { return a->internalWinId() < b->internalWinId(); });
+        for (QWidget* w : fresh) known << WindowHandleOf(w);
+        std::sort(known.begin(), known.end());
+        return known;
+    }
+    QWidget* w = Lookup(parent);
+    if (!w) return out;
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child && !child->isWindow()) out << WindowHandleOf(child);
+    }
+    return out;
+}
+
+QString GetWindowText(quint32 window) {
+    QWidget* w = Lookup(window);
+    if (!w) return {};
+    if (w->isWindow() || !w->windowTitle().isEmpty()) return w->windowTitle();
+    for (const char* property : {"text", "title"}) {
+        const QVariant v = w->property(property);
+        if (v.isValid() && v.canConvert<QString>()) return v.toString();
+    }
+    return {};
+}
+
+QString GetClassName(quint32 window) {
+    QWidget* w = Lookup(window);
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
+}

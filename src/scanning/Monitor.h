@@ -1,0 +1,45 @@
+#pragma once
+// The process monitor: a small modal window shown while the program waits for
+// a program it started. It polls the process on a timer with a growing
+// interval, adds a dot per poll, closes itself when the process has ended and
+// lets the user stop waiting (the program then keeps running).
+#include "foundation/MyFileHandler.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+// The started process and its program: the launch state itself, under the
+// names this window reads it by.
+inline quint32& MonitorJobHandle = JobHandle;
+inline QString& MonitorProgram = LaunchedProgram;
+// The first line while waiting; empty: "Waiting for <program> to shut down....".
+inline QString MonitorCaption;
+
+class Monitor : public QDialog {
+    Q_OBJECT
+public:
+    explicit Monitor(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* Cancel;
+    QTimer* JobCheck;
+
+    void Form_Load();
+    void JobCheck_Timer();
+    void Cancel_Click();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void PlaceTopRight();
+};
+
+// Makes LaunchAndWait wait in this window.
+void InstallProcessMonitor();
