@@ -8,9 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-// Readable failure output for texts.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 class Spreadsheet : public testing::Test {
 protected:
