@@ -1,7 +1,10 @@
-// The program: one QApplication, the Qt Ui, then start-up.
+// The program: one QApplication, the Qt Ui, the wiring of the subsystems,
+// then the start-up form, which opens the chosen edition's first window.
+#include "platform/Directory.h"
+#include "platform/Security.h"
 #include "platform/Ui.h"
 #include "scanning/Monitor.h"
-#include "startup/StartupTrace.h"
+#include "startup/base.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -11,10 +14,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());
     InstallProcessMonitor();
+    // Domain accounts are named by the directory.
+    SetAccountLookup(LookupAccountSidInDirectory);
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
-    StartDebugTrace(commandLine);
-    MsgBox(QStringLiteral("The editions of Oltrane are not built yet: this build holds the foundation services only."),
-           vbInformation);
-    return 0;
+    BaseForm().Form_Load(commandLine);
+    return QApplication::exec();
 }

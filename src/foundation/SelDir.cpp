@@ -1,5 +1,7 @@
 #include "foundation/SelDir.h"
 
+#include "foundation/WindowsMngmt.h"
+
 #include "foundation/OKGeneral.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
@@ -230,6 +232,8 @@ bool SelDir::SetDir1Path(const QString& path) {
 }
 
 void SelDir::Form_Load() {
+    // Qt's layout stretches the controls; the window keeps its stored place.
+    RestoreFormPosition(this, QString());
     // Errors from here on are ignored: a path that cannot be opened leaves
     // the lists as they are.
     if (SelDirPath.startsWith(QLatin1String("\\\\"))) {
@@ -286,6 +290,11 @@ void SelDir::Drive1_Change() {
 void SelDir::Dir1_Click() {
     const QTreeWidgetItem* item = Dir1->currentItem();
     SelectedDir->setText(item ? item->data(0, kPathRole).toString() : dir1Path_);
+}
+
+void SelDir::done(int result) {
+    SaveFormPosition(this, QString());
+    QDialog::done(result);
 }
 
 void SelDir::OK_Click(int index) {

@@ -51,6 +51,8 @@ public:
     void Drive1_Change();
     void Dir1_Click();
     void OK_Click(int index);
+    // Every way of closing stores the window's place first.
+    void done(int result) override;
 
     // The folder the directory list has open (a Windows path).
     QString Dir1Path() const { return dir1Path_; }

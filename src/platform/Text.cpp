@@ -103,3 +103,19 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
     }
     return true;
 }
+
+double LeadingNumber(const QString& text) {
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    const int start = i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
+    int digits = 0;
+    while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i, ++digits;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    return text.mid(start, i - start).toDouble();
+}

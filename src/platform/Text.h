@@ -41,3 +41,8 @@ bool ReadSystemTextFile(const QString& linuxPath, QString& text);
 // a file that could not be created from one that could not be written.
 bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr,
                          bool* openFailed = nullptr);
+
+// The leading number of a text, as the system reads numbers it wrote itself:
+// leading blanks and tabs skipped, an optional sign, digits and an optional
+// fraction; anything after them is ignored. No number reads as 0.
+double LeadingNumber(const QString& text);

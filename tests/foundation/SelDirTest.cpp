@@ -242,3 +242,21 @@ TEST_F(SelDirTest, ServerOnlyPathsAndCancelling) {
     EXPECT_EQ(CancelFlag, VbTrue);
     EXPECT_EQ(SelDirPath, "C:\\Data");
 }
+
+TEST(SelDir, ComesBackAtItsStoredSizeAndPlace) {
+    MakeFolders();
+    SelDirPath = "C:\\Data";
+    SelDirSubDir.clear();
+    SelDirTitle = "Pick";
+    QRect stored;
+    {
+        SelDir d;
+        d.resize(d.width() + 40, d.height() + 30);
+        d.move(60, 50);
+        stored = QRect(d.pos(), d.size());
+        d.OK_Click(1);
+    }
+    SelDir again;
+    EXPECT_EQ(again.size(), stored.size());
+    EXPECT_EQ(again.pos(), stored.topLeft());
+}

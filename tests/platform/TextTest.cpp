@@ -45,3 +45,14 @@ TEST(Text, SplitLinesTakesEveryLineEnd) {
     };
     for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
 }
+
+TEST(Text, LeadingNumberReadsWhatTheSystemWrote) {
+    struct Case {
+        const char* text;
+        double number;
+    } cases[] = {
+        {" 7800", 7800}, {"-300", -300}, {"  12abc", 12}, {"\t4.5 twips", 4.5}, {"+3", 3},
+        {"", 0},         {"abc", 0},     {"-", 0},        {" .5", 0.5},         {"1 2", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}

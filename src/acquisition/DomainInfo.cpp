@@ -1,0 +1,204 @@
+#include "acquisition/DomainInfo.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/Regedit.h"
+#include "foundation/RegeditOK.h"
+#include "platform/Env.h"
+#include "platform/PlatformState.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "platform/Win32Errors.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+// Empty until the first call; then the name, or an empty text for "none".
+std::optional<QString> gUserDnsDomain;
+
+const bool kRegistered = (AddPlatformResetHook([] {
+                              gUserDnsDomain.reset();
+                              DomainInfo.assign(1, DomainEntry{});
+                              ValidDomains = 0;
+                              FailedDomains.assign(1, QString());
+                              DomainsChanged = false;
+                              DomainControllerResolver = nullptr;
+                          }),
+                          true);
+
+QString DomainKey(const QString& dnsName) { return DomainListKey() + QLatin1Char('\\') + dnsName; }
+
+QString ReadDomainValue(const QString& dnsName, const QString& valueName) {
+    return GetRegString(HKEY_CURRENT_USER, DomainKey(dnsName), valueName, MayExist, IgnoreAccessDenied, false);
+}
+
+// "Order" as a number: a string gives the number its text holds, a DWORD its
+// own value; missing or unreadable gives 0.
+qint32 ReadOrderValue(const QString& dnsName) {
+    HKEY handle = 0;
+    if (!OpenRegKeyQuiet(HKEY_CURRENT_USER, DomainKey(dnsName), KEY_QUERY_VALUE, handle)) return 0;
+    quint32 type = 0;
+    QByteArray data;
+    RegResult = RegQueryValueEx(handle, QStringLiteral("Order"), &type, &data);
+    RegCloseKey(handle);
+    if (RegResult != ERROR_SUCCESS) return 0;
+    if (type == REG_DWORD) {
+        quint32 u = 0;
+        for (int i = std::min<int>(4, int(data.size())) - 1; i >= 0; --i) u = (u << 8) | uchar(data[i]);
+        return qint32(u);
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return 0;
+    const double number = std::round(LeadingNumber(RegStringFromData(data).trimmed()));
+    if (!(number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max())) return 0;
+    return qint32(number);
+}
+
+bool IsFailedDomain(const QString& dnsName) {
+    const QString upper = dnsName.toUpper();
+    for (size_t i = 1; i < FailedDomains.size(); ++i)
+        if (FailedDomains[i].toUpper() == upper) return true;
+    return false;
+}
+}  // namespace
+
+QString DomainListKey() { return GetProgramRegRoot() + QStringLiteral("\\Domains"); }
+
+QString DomainStructureFor(const QString& dnsName) {
+    return QStringLiteral("DC=") + ReplaceStrings(dnsName, QStringLiteral("."), QStringLiteral(",DC="), MayExist, 0, false);
+}
+
+void ReadDomainList() {
+    FailedDomains.assign(1, QString());
+    if (GetUserDnsDomain().isEmpty()) {
+        DebugLog(QStringLiteral("Non 2k Domain"));
+        return;
+    }
+    DomainInfo.assign(1, DomainEntry{});
+    ListSubKeys(HKEY_CURRENT_USER, DomainListKey(), MayExist);
+    DebugLog(QStringLiteral("KeyListCount = ") + Str(KeyListCount));
+    QStringList names;
+    for (int i = 1; i <= KeyListCount; ++i) names.append(KeyList[size_t(i)].Name);
+    for (const QString& name : names) {
+        if (ReadDomainValue(name, QStringLiteral("Used")).toUpper() != QLatin1String("TRUE")) continue;
+        DomainEntry entry;
+        entry.DNSName = name;
+        DomainInfo.push_back(entry);
+        DebugLog(QStringLiteral("Adding Domain '") + name + QLatin1Char('\''));
+    }
+    if (DomainInfo.size() == 1) {
+        DomainEntry entry;
+        entry.DNSName = GetUserDnsDomain();
+        DomainInfo.push_back(entry);
+    }
+    LoadDomainInfo();
+}
+
+void LoadDomainInfo() {
+    DebugLog(QStringLiteral("Entering LoadDomainInfo"));
+    ValidDomains = 0;
+    for (size_t i = 1; i < DomainInfo.size(); ++i)
+        if (!DomainInfo[i].DNSName.isEmpty()) ReadDomainSettings(DomainInfo[i]);
+    DebugLog(QStringLiteral("ValidDomains = ") + Str(int(ValidDomains)));
+    if (ValidDomains == 0) {
+        const QString user = GetUserDnsDomain();
+        bool listed = false;
+        for (size_t i = 1; i < DomainInfo.size(); ++i)
+            if (DomainInfo[i].DNSName.toUpper() == user.toUpper()) listed = true;
+        if (listed) {
+            DebugLog(QStringLiteral("locfailed set to true"));
+        } else {
+            DomainEntry entry;
+            entry.DNSName = user;
+            DomainInfo.push_back(entry);
+            ReadDomainSettings(DomainInfo.back());
+        }
+    }
+    // This exchange sort fixes where entries of equal order end up; a stable
+    // sort would place some of them differently.
+    const size_t n = DomainInfo.size() - 1;
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = i + 1; j <= n; ++j)
+            if (DomainInfo[i].Order > DomainInfo[j].Order) std::swap(DomainInfo[i], DomainInfo[j]);
+}
+
+void ReadDomainSettings(DomainEntry& entry) {
+    entry.Server = ReadDomainValue(entry.DNSName, QStringLiteral("Server"));
+    entry.Domain = ReadDomainValue(entry.DNSName, QStringLiteral("Domain"));
+    entry.Order = ReadOrderValue(entry.DNSName);
+    entry.Valid = ValidateDomInfo(entry);
+    if (entry.Valid) ++ValidDomains;
+}
+
+bool ValidateDomInfo(DomainEntry& entry) {
+    DebugLog(QStringLiteral("Entering ValidateDomInfo"));
+    if (entry.Domain.isEmpty()) entry.Domain = TruncLeft(entry.DNSName, QStringLiteral("."), MayExist, WholeString, 0);
+    entry.DomainStructure = DomainStructureFor(entry.DNSName);
+    DebugLog(QStringLiteral("Locdomain.Domain = ") + entry.Domain);
+    DebugLog(QStringLiteral("Locdomain.DNSName = ") + entry.DNSName);
+    DebugLog(QStringLiteral("Locdomain.DomainStructure = ") + entry.DomainStructure);
+    DebugLog(QStringLiteral("Locdomain.UsedServer = ") + entry.UsedServer);
+    if (IsFailedDomain(entry.DNSName)) {
+        // Refused for the rest of the run, but never without saying which.
+        MsgBox(QStringLiteral("The domain '") + entry.Domain +
+                   QStringLiteral("' could not be reached earlier in this run and is not tried again until the "
+                                  "program is restarted"),
+               vbOKOnly);
+        return false;
+    }
+    switch (ResolveDomainControllers(entry)) {
+        case DcResolution::Resolved: return true;
+        case DcResolution::NoneListed:
+            MsgBox(QStringLiteral("Unable to list the Domain Controllers in domain '") + entry.Domain + QLatin1Char('\''),
+                   vbOKOnly);
+            break;
+        case DcResolution::NonePassed:
+            MsgBox(QStringLiteral("Unable to locate a Domain controller in domain '") + entry.Domain + QLatin1Char('\''),
+                   vbOKOnly);
+            break;
+    }
+    FailedDomains.push_back(entry.DNSName);
+    return false;
+}
+
+DcResolution ResolveDomainControllers(DomainEntry& entry) {
+    // Every candidate server must accept an LDAP bind and the controllers are
+    // listed by a directory search: without a directory client none can be.
+    if (!DomainControllerResolver) return DcResolution::NoneListed;
+    return DomainControllerResolver(entry);
+}
+
+void StoreDomainList(const std::vector<DomainEntry>& list) {
+    ListSubKeys(HKEY_CURRENT_USER, DomainListKey(), MayExist);
+    QStringList stored;
+    for (int i = 1; i <= KeyListCount; ++i) stored.append(KeyList[size_t(i)].Name);
+    for (const QString& name : stored)
+        SetRegString(HKEY_CURRENT_USER, DomainKey(name), QStringLiteral("Used"), QStringLiteral("No"), MayExist);
+    for (size_t i = 1; i < list.size(); ++i) {
+        const QString key = DomainKey(list[i].DNSName);
+        SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Used"), QStringLiteral("True"), MayExist);
+        SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Server"), list[i].Server, MayExist);
+        SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Order"), Str(int(i)), MayExist);
+        SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Domain"), list[i].Domain, MayExist);
+    }
+}
+
+QString GetUserDnsDomain() {
+    if (gUserDnsDomain) return *gUserDnsDomain;
+    QString name = Environ(QStringLiteral("USERDNSDOMAIN"));
+    if (name.isEmpty() &&
+        Environ(QStringLiteral("LOGONSERVER")) != QStringLiteral("\\\\") + Environ(QStringLiteral("COMPUTERNAME"))) {
+        name = QueryForestDnsName().trimmed().toUpper();
+        DebugLog(QStringLiteral("Attempted to derive Userdnsdomain from ADSYS:- ") + name);
+    }
+    gUserDnsDomain = name;
+    return name;
+}
+
+QString QueryForestDnsName() {
+    // Asked of the directory's root; without a directory client there is no
+    // answer, which counts as no forest.
+    return {};
+}

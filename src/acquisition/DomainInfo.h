@@ -1,0 +1,69 @@
+#pragma once
+// The configured domains: the list kept under <program key>\Domains, one
+// subkey per DNS name, its reading at start-up, its storing by the settings
+// screen, and the resolution of each entry into the names and the domain
+// controller through which its directory and SYSVOL are reached. Also the
+// user's DNS domain, which decides whether the program runs in a domain.
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct DomainEntry {
+    QString Domain;           // short name shown to the user
+    QString DNSName;          // identifies the entry and names its subkey
+    QString DomainStructure;  // "DC=a,DC=b,DC=c" for a.b.c
+    QString ServerPrefix;     // "<server>/" or "<server>.<dns>/" for LDAP paths
+    QString RootDirectory;    // \\<server>\Sysvol\<dns>\Policies\ once a server passed
+    QString UsedServer;       // the controller tried, then the one chosen
+    QString Server;           // the preferred server stored for the domain
+    qint32 Order = 0;         // sort key; 0 when none is stored
+    bool Valid = false;
+};
+
+// Entries at 1..size-1 (element 0 unused), sorted by Order after start-up.
+inline std::vector<DomainEntry> DomainInfo(1);
+// Entries that passed validation during LoadDomainInfo.
+inline short ValidDomains = 0;
+// DNS names whose validation failed in this run, at 1..size-1.
+inline std::vector<QString> FailedDomains(1);
+// Set by the settings screen's OK when it stored an edited domain list.
+inline bool DomainsChanged = false;
+
+// HKEY_CURRENT_USER\<program key>\Domains, without the hive.
+QString DomainListKey();
+
+// Start-up: reads the stored list into DomainInfo and resolves it.
+void ReadDomainList();
+void LoadDomainInfo();
+// Reads "Server", "Domain" and "Order" of the entry's subkey, then validates it.
+void ReadDomainSettings(DomainEntry& entry);
+// Completes Domain and DomainStructure and chooses a domain controller.
+// False with a message naming the domain when none can be used.
+bool ValidateDomInfo(DomainEntry& entry);
+
+// How the choice of a domain controller ended.
+enum class DcResolution {
+    Resolved,    // UsedServer, ServerPrefix and RootDirectory are set
+    NoneListed,  // the domain's controllers could not be listed
+    NonePassed,  // controllers were listed, none answered and accepted a bind
+};
+// The directory's part of the validation: the preferred server, the logon
+// server, then each domain controller the directory lists, until one answers
+// a ping and accepts an LDAP bind. It runs DomainControllerResolver, which the
+// directory client installs; without one no controller can be listed.
+DcResolution ResolveDomainControllers(DomainEntry& entry);
+inline std::function<DcResolution(DomainEntry&)> DomainControllerResolver;
+
+// The settings screen's OK: marks every stored domain "Used" = "No", then
+// writes the list (entries 1..size-1) in order with "Used" = "True".
+void StoreDomainList(const std::vector<DomainEntry>& list);
+
+// The user's DNS domain, empty outside a domain; found once per run.
+QString GetUserDnsDomain();
+// The forest DNS name as the logged-on computer's directory reports it;
+// empty when it cannot be asked.
+QString QueryForestDnsName();
+
+// "DC=" + the DNS name with every "." replaced by ",DC=".
+QString DomainStructureFor(const QString& dnsName);

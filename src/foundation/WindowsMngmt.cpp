@@ -1,0 +1,399 @@
+#include "foundation/WindowsMngmt.h"
+
+#include "foundation/Regedit.h"
+#include "platform/Help.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int ToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel)); }
+
+QString WindowName(const QWidget* window) {
+    QString name = window->objectName();
+    return name.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : name;
+}
+
+QString WindowKey(const QWidget* window, const QString& key) {
+    return key.isEmpty() ? GetProgramRegRoot() + QLatin1Char('\\') + WindowName(window) : key;
+}
+
+// Missing keys and values, and denied access, read as empty without a message.
+double ReadNumber(const QString& keyPath, const QString& valueName) {
+    return LeadingNumber(GetRegString(HKEY_CURRENT_USER, keyPath, valueName, MayExist, IgnoreAccessDenied, false));
+}
+
+bool IsNormalState(const QWidget* window) {
+    return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+}  // namespace
+
+// ---- Window geometry and layout tables ----
+//
+// A window's stored size is its size inside the frame and its position that
+// of the frame's corner: Qt sets both exactly before the window is shown, when
+// the frame is not yet known, so a window reopens at the very size it had.
+
+void SetControlArrayMember(QWidget* control, const QString& arrayName, short index) {
+    control->setObjectName(arrayName);
+    control->setProperty(ControlIndexProperty, int(index));
+}
+
+void CaptureFormLayout(QWidget* window, std::vector<FormLayoutEntry>& layout) {
+    if (!window || layout.empty()) return;
+    if (layout[0].MinFormHeight == 0) layout[0].MinFormHeight = window->height() * TwipsPerPixel;
+    if (layout[0].MinFormWidth == 0) layout[0].MinFormWidth = window->width() * TwipsPerPixel;
+    std::vector<QString> names;
+    names.reserve(layout.size());
+    for (FormLayoutEntry& e : layout) {
+        e.ControlSlot = -1;
+        e.Control = nullptr;
+        names.push_back(e.ControlName.toUpper());
+    }
+    const int clientWidth = window->width();
+    const int clientHeight = window->height();
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (int slot = 0; slot < controls.size(); ++slot) {
+        QWidget* control = controls[slot];
+        if (control->objectName().isEmpty()) continue;
+        const QString name = control->objectName().toUpper();
+        const QVariant index = control->property(ControlIndexProperty);
+        for (size_t i = 0; i < layout.size(); ++i) {
+            FormLayoutEntry& e = layout[i];
+            if (names[i].isEmpty() || names[i] != name) continue;
+            if (index.isValid() && index.toInt() != e.ControlIndex) continue;
+            const QRect g = control->geometry();
+            e.BaseHeight = g.height() * TwipsPerPixel;
+            e.BaseWidth = g.width() * TwipsPerPixel;
+            e.BaseLeft = g.x() * TwipsPerPixel;
+            if (e.BaseLeft < ParkedLeftLimit) e.BaseLeft += ParkedOffset;
+            e.BaseTop = g.y() * TwipsPerPixel;
+            e.BaseClientWidth = clientWidth;
+            e.BaseClientHeight = clientHeight;
+            e.ControlSlot = static_cast<short>(slot);
+            e.Control = control;
+        }
+    }
+    for (FormLayoutEntry& e : layout) {
+        if (e.ControlName.isEmpty() || e.ControlSlot != -1) continue;
+        MsgBox(QStringLiteral("Form Object ") + e.ControlName + QStringLiteral(" does not exist"), vbOKOnly);
+        e.ControlName.clear();
+    }
+}
+
+void RestoreFormPosition(QWidget* window, const QString& key) {
+    if (!window) return;
+    const QString path = WindowKey(window, key);
+    double width = ReadNumber(path, QStringLiteral("FormWidth"));
+    // Nothing stored: the designed geometry stays. A size that is not positive
+    // cannot be a window's, so it counts as nothing stored.
+    if (width <= 0) return;
+    double height = ReadNumber(path, QStringLiteral("FormHeight"));
+    if (height <= 0) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const double screenWidth = double(screen->geometry().width()) * TwipsPerPixel;
+    const double screenHeight = double(screen->geometry().height()) * TwipsPerPixel;
+    if (width > screenWidth) width = screenWidth;
+    if (height > screenHeight) height = screenHeight;
+    double top = ReadNumber(path, QStringLiteral("FormTop"));
+    if (top < 0) top = 0;
+    if (top + height > screenHeight) top = screenHeight - height;
+    double left = ReadNumber(path, QStringLiteral("FormLeft"));
+    // A negative left stays: the window may sit on a display left of the main one.
+    if (left + width > screenWidth) left = screenWidth - width;
+    window->resize(ToPixels(width), ToPixels(height));
+    window->move(ToPixels(left), ToPixels(top));
+}
+
+void ResizeFormControls(QWidget* window, std::vector<FormLayoutEntry>& layout) {
+    if (!window || layout.empty()) return;
+    if (IsNormalState(window)) {
+        // Snap back to the minimum size; the resize comes back here for the layout.
+        const FormLayoutEntry& first = layout[0];
+        if (window->height() * TwipsPerPixel < first.MinFormHeight) {
+            window->resize(window->width(), (first.MinFormHeight + TwipsPerPixel - 1) / TwipsPerPixel);
+            return;
+        }
+        if (window->width() * TwipsPerPixel < first.MinFormWidth) {
+            window->resize((first.MinFormWidth + TwipsPerPixel - 1) / TwipsPerPixel, window->height());
+            return;
+        }
+    }
+    const int clientWidth = window->width();
+    const int clientHeight = window->height();
+    for (const FormLayoutEntry& e : layout) {
+        if (e.ControlName.isEmpty() || !e.Control) continue;
+        QWidget* control = e.Control.data();
+        const double dW = clientWidth - e.BaseClientWidth;
+        const double dH = clientHeight - e.BaseClientHeight;
+        const QRect g = control->geometry();
+        int x = g.x(), y = g.y(), w = g.width(), h = g.height();
+        const double left = e.BaseLeft + dW * TwipsPerPixel * e.LeftShare / 100;
+        const double top = e.BaseTop + dH * TwipsPerPixel * e.TopShare / 100;
+        const double width = e.BaseWidth + dW * TwipsPerPixel * e.WidthShare / 100;
+        const double height = e.BaseHeight + dH * TwipsPerPixel * e.HeightShare / 100;
+        if (left >= 0) x = ToPixels(g.x() * TwipsPerPixel < ParkedLeftLimit ? left - ParkedOffset : left);
+        if (top > 0) y = ToPixels(top);
+        if (width > 0) w = ToPixels(width);
+        if (height > 0) h = ToPixels(height);
+        // A control with a fixed size keeps it: Qt holds it within its limits.
+        if (QRect(x, y, w, h) != g) control->setGeometry(x, y, w, h);
+    }
+}
+
+void SaveFormPosition(QWidget* window, const QString& key) {
+    if (!window) return;
+    // A maximised or minimised window stores its normal geometry.
+    QRect g = IsNormalState(window) ? window->geometry() : window->normalGeometry();
+    if (g.isEmpty()) g = window->geometry();
+    const QPoint frameOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    const QPoint corner = g.topLeft() - frameOffset;
+    const QString path = WindowKey(window, key);
+    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormWidth"), Str(g.width() * TwipsPerPixel), MayExist);
+    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormHeight"), Str(g.height() * TwipsPerPixel), MayExist);
+    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormTop"), Str(corner.y() * TwipsPerPixel), MayExist);
+    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormLeft"), Str(corner.x() * TwipsPerPixel), MayExist);
+}
+
+// ---- List views ----
+
+namespace {
+const char* const kSortStateProperty = "ListViewSortState";
+
+class SortState : public QObject {
+public:
+    using QObject::QObject;
+    ListViewSortState state;
+    bool resortPending = false;
+    bool sorting = false;
+};
+
+QString ListKey(const QWidget* window, const QString& listName, const QString& key) {
+    return key.isEmpty() ? WindowKey(window, QString()) + QLatin1Char('\\') + listName : key;
+}
+
+// Sorts the rows by the upper-cased text of the key column, keeping the order
+// of equal rows, the selection and the current row.
+void SortRows(QTreeWidget* list, SortState* st) {
+    const int count = list->topLevelItemCount();
+    const int key = st->state.SortKey;
+    const bool descending = st->state.SortOrder != 0;
+    if (count < 2 || key < 0 || key >= list->columnCount()) return;
+    std::vector<std::pair<QString, QTreeWidgetItem*>> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        rows.emplace_back(item->text(key).toUpper(), item);
+    }
+    auto less = [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), less)) return;
+    std::stable_sort(rows.begin(), rows.end(), less);
+
+    st->sorting = true;
+    QTreeWidgetItem* current = list->currentItem();
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    const bool blocked = list->blockSignals(true);
+    list->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> ordered;
+    ordered.reserve(count);
+    for (auto& row : rows) ordered.append(row.second);
+    list->addTopLevelItems(ordered);
+    if (current) list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* item : selected) item->setSelected(true);
+    list->blockSignals(blocked);
+    st->sorting = false;
+}
+
+SortState* StateOf(QTreeWidget* list) {
+    const QVariant v = list->property(kSortStateProperty);
+    if (v.isValid()) return static_cast<SortState*>(v.value<QObject*>());
+    auto* st = new SortState(list);
+    list->setProperty(kSortStateProperty, QVariant::fromValue<QObject*>(st));
+    // A sorted list sorts the rows added to it, once the filling code is done.
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, st,
+                     [list, st](const QModelIndex& parent, int, int) {
+                         if (parent.isValid() || !st->state.Sorted || st->sorting || st->resortPending) return;
+                         st->resortPending = true;
+                         QTimer::singleShot(0, st, [list, st] {
+                             st->resortPending = false;
+                             if (st->state.Sorted) SortRows(list, st);
+                         });
+                     });
+    return st;
+}
+
+Qt::Alignment AlignmentFromCode(int alignment) {
+    switch (alignment) {
+        case 1: return Qt::AlignRight | Qt::AlignVCenter;
+        case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+void MarkColumn(QTreeWidget* list, int column, int order) {
+    SetHeaderSortImage(list, column - 1, order != 0 ? 1 : 2, true, 0, ColumnAlignment(list, column - 1));
+    StateOf(list)->state.SortOrder = order != 0 ? 1 : 0;
+}
+}  // namespace
+
+void SetUpListView(QTreeWidget* list) {
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSortingEnabled(false);
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The user may collapse a column completely; it comes back collapsed.
+    header->setMinimumSectionSize(0);
+    StateOf(list);
+}
+
+void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list,
+                            std::vector<qint32>& designWidths, const QString& key) {
+    if (!window || !list) return;
+    const QString path = ListKey(window, listName, key);
+    QHeaderView* header = list->header();
+    const int count = list->columnCount();
+    if (designWidths.size() < size_t(count) + 1) designWidths.resize(size_t(count) + 1, 0);
+    std::vector<int> positions(size_t(count) + 1, 0);
+    for (int i = 1; i <= count; ++i) {
+        const int current = header->sectionSize(i - 1) * TwipsPerPixel;
+        designWidths[i] = current;
+        const double width = ReadNumber(path, QStringLiteral("Width ") + QString::number(i));
+        if (width >= 1 && width <= 6000 && current != 0) header->resizeSection(i - 1, ToPixels(width));
+        positions[i] = static_cast<int>(ReadNumber(path, QStringLiteral("Position ") + QString::number(i)));
+    }
+    for (int p = 1; p <= count; ++p) {
+        for (int i = 1; i <= count; ++i) {
+            if (positions[i] != p) continue;
+            header->moveSection(header->visualIndex(i - 1), p - 1);
+            break;
+        }
+    }
+}
+
+void SaveListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list, const QString& key) {
+    if (!window || !list) return;
+    const QString path = ListKey(window, listName, key);
+    QHeaderView* header = list->header();
+    for (int i = 1; i <= list->columnCount(); ++i) {
+        const int width = header->sectionSize(i - 1) * TwipsPerPixel;
+        SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Width ") + QString::number(i),
+                     width == 0 ? QStringLiteral("1") : Str(width), MayExist);
+        SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Position ") + QString::number(i),
+                     Str(header->visualIndex(i - 1) + 1), MayExist);
+    }
+}
+
+void SortListViewByColumn(QTreeWidget* list, int column, short keyOffset) {
+    if (!list) return;
+    const int count = list->columnCount();
+    if (column < 1 || column > count) return;
+    int key = column - 1 + keyOffset;
+    // A key column the list does not have: the clicked column's own text.
+    if (key < 0 || key >= count) key = column - 1;
+    SortState* st = StateOf(list);
+    // Only a list that is already sorted by this key reverses; the first click
+    // on any column sorts it ascending.
+    const bool sameColumn = st->state.Sorted && st->state.SortKey == key;
+    st->state.Sorted = true;
+    int order = 0;
+    if (sameColumn) {
+        order = st->state.SortOrder != 0 ? 0 : 1;
+    } else {
+        for (int c = 0; c < count; ++c) SetHeaderSortImage(list, c, 0, false, 0, ColumnAlignment(list, c));
+    }
+    MarkColumn(list, column, order);
+    st->state.SortKey = key;
+    SortRows(list, st);
+}
+
+void SetListViewSort(QTreeWidget* list, int column, int order) {
+    if (!list || column < 1 || column > list->columnCount()) return;
+    SortState* st = StateOf(list);
+    SetHeaderSortImage(list, column - 1, order != 0 ? 1 : 2, true, 0, ColumnAlignment(list, column - 1));
+    st->state.Sorted = true;
+    st->state.SortOrder = order != 0 ? 1 : 0;
+    st->state.SortKey = column - 1;
+    SortRows(list, st);
+}
+
+void MarkSortColumn(QTreeWidget* list, int column, int order) {
+    if (!list || column < 1 || column > list->columnCount()) return;
+    MarkColumn(list, column, order);
+    // A sorted list follows its new order at once.
+    SortState* st = StateOf(list);
+    if (st->state.Sorted) SortRows(list, st);
+}
+
+void SetHeaderSortImage(QTreeWidget* list, int column0, int image, bool show, int flags, int alignment) {
+    Q_UNUSED(flags);
+    if (!list || column0 < 0 || column0 >= list->columnCount()) return;
+    list->headerItem()->setTextAlignment(column0, AlignmentFromCode(alignment));
+    QHeaderView* header = list->header();
+    if (show && (image == 1 || image == 2)) {
+        header->setSortIndicator(column0, image == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicatorShown(true);
+    } else if (header->sortIndicatorSection() == column0) {
+        header->setSortIndicatorShown(false);
+    }
+}
+
+ListViewSortState GetListViewSort(QTreeWidget* list) {
+    const QVariant v = list ? list->property(kSortStateProperty) : QVariant();
+    if (!v.isValid()) return {};
+    return static_cast<SortState*>(v.value<QObject*>())->state;
+}
+
+int ColumnAlignment(QTreeWidget* list, int column0) {
+    if (!list || column0 < 0 || column0 >= list->columnCount()) return 0;
+    const int align = list->headerItem()->data(column0, Qt::TextAlignmentRole).toInt();
+    if (align & Qt::AlignRight) return 1;
+    if (align & Qt::AlignHCenter) return 2;
+    return 0;
+}
+
+// ---- Help ----
+
+void ShowHelp(int topic, bool fromActivation) {
+    // Activation only moves a help window that is already open.
+    if (fromActivation && (!AutoHelp || !HelpWindowVisible() || topic == 0)) return;
+    if (topic == 0) {
+        MsgBox(QStringLiteral("No Help is available for this screen"), vbOKOnly);
+        return;
+    }
+    if (HelpFilePath.isEmpty()) {
+        // Tested once per run: the path stays set.
+        HelpFilePath = QDir(ProgramFolder()).filePath(QStringLiteral("help"));
+        if (!QFileInfo(HelpFilePath).isDir()) {
+            MsgBox(QStringLiteral("Unable to locate help file '") + HelpFilePath + QStringLiteral("'."), vbOKOnly);
+            return;
+        }
+    }
+    switch (HtmlHelp(HelpOwnerForm.data(), HelpFilePath, HH_HELP_CONTEXT, topic)) {
+        case HelpCallResult::Shown: break;
+        case HelpCallResult::NoWindow:
+            MsgBox(QStringLiteral("Unable to locate the requested Help entry. "), vbOKOnly);
+            break;
+        case HelpCallResult::LoadFailed: MsgBox(QStringLiteral("Unable to load help file"), vbOKOnly); break;
+    }
+}

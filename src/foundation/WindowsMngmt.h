@@ -1,0 +1,106 @@
+#pragma once
+// The services every window shares: geometry kept across runs, controls that
+// move and stretch with a resizable window by its layout table, list views that
+// keep their column widths and order and sort by a clicked column, and help.
+//
+// Geometry is in twips, 15 to the pixel. Control lefts and tops are relative to
+// the control's parent widget, the window's client size is its own size (the
+// frame left out); outer sizes and positions include the frame.
+//
+// The program's list view is a QTreeWidget in report form (SetUpListView):
+// one row per top-level item, no root decoration, columns 1-based in these
+// routines (column i is tree column i - 1).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QTreeWidget;
+
+// ---- Window geometry and layout tables ----
+
+struct FormLayoutEntry {
+    QString ControlName;      // compared without regard to case; emptied when missing
+    short ControlIndex = 0;   // index within a control array (see SetControlArrayMember)
+    double TopShare = 0;      // percentages of the client growth
+    double LeftShare = 0;
+    double WidthShare = 0;
+    double HeightShare = 0;
+    qint32 BaseTop = 0;       // twips, as captured
+    qint32 BaseLeft = 0;
+    qint32 BaseWidth = 0;
+    qint32 BaseHeight = 0;
+    qint32 BaseClientHeight = 0;  // pixels
+    qint32 BaseClientWidth = 0;
+    short ControlSlot = -1;   // position in the window's list of controls
+    qint32 MinFormHeight = 0; // entry 0 only: smallest outer size (twips)
+    qint32 MinFormWidth = 0;
+    QPointer<QWidget> Control;  // the matched control
+};
+
+// A control left of this (twips) is parked on a hidden tab, this far from its place.
+constexpr qint32 ParkedLeftLimit = -35000;
+constexpr qint32 ParkedOffset = 75000;
+constexpr int TwipsPerPixel = 15;
+
+// Controls of one array share a name; each carries its index in the property
+// "ControlIndex". Controls without the property are not members of an array.
+inline constexpr const char* ControlIndexProperty = "ControlIndex";
+void SetControlArrayMember(QWidget* control, const QString& arrayName, short index);
+
+// The controls of a layout table must be placed by the window itself, not by
+// a QLayout, since the table decides their geometry.
+void CaptureFormLayout(QWidget* window, std::vector<FormLayoutEntry>& layout);
+// Key empty: HKEY_CURRENT_USER\<program key>\<window name> (the window's
+// objectName); otherwise the key path under HKEY_CURRENT_USER.
+void RestoreFormPosition(QWidget* window, const QString& key);
+void ResizeFormControls(QWidget* window, std::vector<FormLayoutEntry>& layout);
+void SaveFormPosition(QWidget* window, const QString& key);
+
+// ---- List views ----
+
+// Gives a QTreeWidget the list-view form: no root decoration, whole-row
+// selection, clickable and movable column headers, no built-in sorting (the
+// routines below sort, by the text of a key column).
+void SetUpListView(QTreeWidget* list);
+
+// Key empty: <program key>\<window name>\<list name>. The design widths get
+// each column's width (twips) at 1..column count before the stored one is applied.
+void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list,
+                            std::vector<qint32>& designWidths, const QString& key);
+void SaveListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list, const QString& key);
+// From the list's column-click handler: the key column is column - 1 + keyOffset
+// (0-based), the arrow goes on the clicked column.
+void SortListViewByColumn(QTreeWidget* list, int column, short keyOffset);
+// The initial sort of a list: order 0 ascending, any other value descending.
+void SetListViewSort(QTreeWidget* list, int column, int order);
+void MarkSortColumn(QTreeWidget* list, int column, int order);
+// image (0-based): 1 descending arrow, 2 ascending; alignment 0 left, 1 right,
+// 2 centre. Of the flag word only HDF_BITMAP_ON_RIGHT is meaningful (the style
+// places the arrow, so it changes nothing here).
+constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;
+void SetHeaderSortImage(QTreeWidget* list, int column0, int image, bool show, int flags, int alignment);
+
+// The list's own sort state: sorted flag, key column (0-based), order (0
+// ascending, 1 descending). While sorted, rows added later are sorted into
+// place when control returns to the event loop.
+struct ListViewSortState {
+    bool Sorted = false;
+    int SortKey = 0;
+    int SortOrder = 0;
+};
+ListViewSortState GetListViewSort(QTreeWidget* list);
+// Column alignment as the list view numbers it: 0 left, 1 right, 2 centre.
+int ColumnAlignment(QTreeWidget* list, int column0);
+
+// ---- Help ----
+
+inline bool AutoHelp = false;
+// The window the help window belongs to.
+inline QPointer<QWidget> HelpOwnerForm;
+// The help folder, <program folder>/help; empty until the first help request.
+inline QString HelpFilePath;
+
+// A window's Help button passes fromActivation false, its activation handler true.
+void ShowHelp(int topic, bool fromActivation);

@@ -1,0 +1,221 @@
+#include "foundation/Regedit.h"
+#include "foundation/WindowsMngmt.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+const QString kListKey = QStringLiteral("Software\\Morvit\\Varnek\\ListForm\\ListView");
+
+// A window with one list view in report form, as the program's windows have.
+class ListForm : public QWidget {
+public:
+    ListForm() {
+        setObjectName(QStringLiteral("ListForm"));
+        resize(600, 300);
+        ListView1 = new QTreeWidget(this);
+        ListView1->setObjectName(QStringLiteral("ListView1"));
+        ListView1->setGeometry(0, 0, 600, 300);
+        SetUpListView(ListView1);
+        ListView1->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"),
+                                    QStringLiteral("Key")});
+        const int widths[] = {100, 80, 90, 0};  // the last column is hidden
+        for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, widths[c]);
+        RestoreListViewColumns(this, QStringLiteral("ListView"), ListView1, designWidths, QString());
+        connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+                [this](int section) { ListView1_ColumnClick(section + 1); });
+    }
+    ~ListForm() override { SaveListViewColumns(this, QStringLiteral("ListView"), ListView1, QString()); }
+
+    void AddRow(const QStringList& texts) { ListView1->addTopLevelItem(new QTreeWidgetItem(texts)); }
+    QStringList Column(int c) const {
+        QStringList out;
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) out << ListView1->topLevelItem(i)->text(c);
+        return out;
+    }
+    void ListView1_ColumnClick(int column) { SortListViewByColumn(ListView1, column, keyOffset); }
+
+    QTreeWidget* ListView1;
+    std::vector<qint32> designWidths;
+    short keyOffset = 0;
+};
+
+void Store(const QString& name, const QString& value) { SetRegString(HKEY_CURRENT_USER, kListKey, name, value, MayExist); }
+QString Stored(const QString& name) {
+    return GetRegString(HKEY_CURRENT_USER, kListKey, name, MayExist, IgnoreAccessDenied, true);
+}
+
+// A real click on a column's header.
+void ClickHeader(QTreeWidget* list, int column) {
+    QHeaderView* h = list->header();
+    const int logical = column - 1;
+    QPoint at(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void ExpectArrow(QTreeWidget* list, int column, Qt::SortOrder order) {
+    EXPECT_TRUE(list->header()->isSortIndicatorShown());
+    EXPECT_EQ(list->header()->sortIndicatorSection(), column - 1);
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), order);
+}
+
+void FillRows(ListForm& form) {
+    form.AddRow({"delta", "40", "2021-03-01", "b"});
+    form.AddRow({"Alpha", "9", "2020-12-31", "d"});
+    form.AddRow({"charlie", "100", "2022-01-15", "a"});
+    form.AddRow({"Bravo", "7", "2019-06-30", "c"});
+}
+}  // namespace
+
+TEST(ListViewColumns, FirstOpenKeepsTheDesignAndCloseStoresWidthsAndOrder) {
+    auto form = std::make_unique<ListForm>();
+    EXPECT_EQ(form->designWidths, (std::vector<qint32>{0, 1500, 1200, 1350, 0}));
+    QHeaderView* h = form->ListView1->header();
+    EXPECT_EQ(h->sectionSize(0), 100);
+    // The user drags column 3 to the front, widens column 1 and collapses column 2.
+    h->moveSection(h->visualIndex(2), 0);
+    h->resizeSection(0, 180);
+    h->resizeSection(1, 0);
+    form.reset();
+    EXPECT_EQ(Stored("Width 1"), " 2700");
+    EXPECT_EQ(Stored("Width 2"), "1");
+    EXPECT_EQ(Stored("Width 3"), " 1350");
+    EXPECT_EQ(Stored("Width 4"), "1");
+    EXPECT_EQ(Stored("Position 1"), " 2");
+    EXPECT_EQ(Stored("Position 2"), " 3");
+    EXPECT_EQ(Stored("Position 3"), " 1");
+    EXPECT_EQ(Stored("Position 4"), " 4");
+
+    form = std::make_unique<ListForm>();
+    h = form->ListView1->header();
+    EXPECT_EQ(h->logicalIndex(0), 2);
+    EXPECT_EQ(h->logicalIndex(1), 0);
+    EXPECT_EQ(h->logicalIndex(2), 1);
+    EXPECT_EQ(h->sectionSize(0), 180);
+    // The collapsed column comes back one twip wide, the hidden one stays hidden.
+    EXPECT_EQ(h->sectionSize(1), 0);
+    EXPECT_EQ(h->sectionSize(3), 0);
+    EXPECT_EQ(form->designWidths, (std::vector<qint32>{0, 1500, 1200, 1350, 0}));
+}
+
+TEST(ListViewColumns, StoredWidthsOutsideTheRangeAreIgnored) {
+    Store("Width 1", " 6500");
+    Store("Width 2", " 6000");
+    Store("Width 3", " 0");
+    Store("Width 4", " 3000");  // the hidden column stays hidden
+    Store("Position 2", " 9");  // no such position: not moved
+    ListForm form;
+    QHeaderView* h = form.ListView1->header();
+    EXPECT_EQ(h->sectionSize(0), 100);
+    EXPECT_EQ(h->sectionSize(1), 400);
+    EXPECT_EQ(h->sectionSize(2), 90);
+    EXPECT_EQ(h->sectionSize(3), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(h->visualIndex(i), i);
+}
+
+TEST(ListViewColumns, FirstColumnWithAPositionWinsIt) {
+    Store("Position 1", " 3");
+    Store("Position 2", " 3");
+    Store("Position 4", " 1");
+    ListForm form;
+    QHeaderView* h = form.ListView1->header();
+    EXPECT_EQ(h->logicalIndex(0), 3);
+    EXPECT_EQ(h->logicalIndex(2), 0);
+}
+
+TEST(ListViewSort, ClickSortsAscendingThenReversesWithTheArrow) {
+    ListForm form;
+    FillRows(form);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTreeWidget* list = form.ListView1;
+
+    // The first click on the first column of an unsorted list sorts it ascending.
+    ClickHeader(list, 1);
+    EXPECT_EQ(form.Column(0), QStringList({"Alpha", "Bravo", "charlie", "delta"}));
+    ExpectArrow(list, 1, Qt::AscendingOrder);
+    ClickHeader(list, 1);
+    EXPECT_EQ(form.Column(0), QStringList({"delta", "charlie", "Bravo", "Alpha"}));
+    ExpectArrow(list, 1, Qt::DescendingOrder);
+    ClickHeader(list, 1);
+    EXPECT_EQ(form.Column(0), QStringList({"Alpha", "Bravo", "charlie", "delta"}));
+    ExpectArrow(list, 1, Qt::AscendingOrder);
+
+    // Another column starts ascending again; its rows sort by their text.
+    ClickHeader(list, 3);
+    EXPECT_EQ(form.Column(2), QStringList({"2019-06-30", "2020-12-31", "2021-03-01", "2022-01-15"}));
+    ExpectArrow(list, 3, Qt::AscendingOrder);
+    ListViewSortState st = GetListViewSort(list);
+    EXPECT_TRUE(st.Sorted);
+    EXPECT_EQ(st.SortKey, 2);
+    EXPECT_EQ(st.SortOrder, 0);
+}
+
+TEST(ListViewSort, KeyOffsetSortsByAnotherColumnWithTheArrowOnTheClickedOne) {
+    ListForm form;
+    FillRows(form);
+    form.keyOffset = 3;  // column 1 sorts by the hidden key column 4
+    form.ListView1->headerItem()->setTextAlignment(0, Qt::AlignRight);
+    form.ListView1_ColumnClick(1);
+    EXPECT_EQ(form.Column(0), QStringList({"charlie", "delta", "Bravo", "Alpha"}));
+    ExpectArrow(form.ListView1, 1, Qt::AscendingOrder);
+    EXPECT_EQ(GetListViewSort(form.ListView1).SortKey, 3);
+    // The header keeps the column's own alignment.
+    EXPECT_EQ(ColumnAlignment(form.ListView1, 0), 1);
+    form.ListView1_ColumnClick(1);
+    EXPECT_EQ(form.Column(0), QStringList({"Alpha", "Bravo", "delta", "charlie"}));
+    ExpectArrow(form.ListView1, 1, Qt::DescendingOrder);
+}
+
+TEST(ListViewSort, SignalClickKeepsSelectionAndEqualRowsInOrder) {
+    ListForm form;
+    form.AddRow({"b", "1"});
+    form.AddRow({"A", "2"});
+    form.AddRow({"a", "3"});
+    form.AddRow({"B", "4"});
+    QTreeWidget* list = form.ListView1;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    QTreeWidgetItem* chosen = list->topLevelItem(3);
+    list->setCurrentItem(chosen);
+    Q_EMIT list->header()->sectionClicked(0);
+    // Case does not count; equal keys keep their order.
+    EXPECT_EQ(form.Column(1), QStringList({"2", "3", "1", "4"}));
+    EXPECT_EQ(list->currentItem(), chosen);
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem*>{chosen});
+}
+
+TEST(ListViewSort, InitialSortAppliesToRowsAddedLater) {
+    ListForm form;
+    SetListViewSort(form.ListView1, 3, 1);
+    ExpectArrow(form.ListView1, 3, Qt::DescendingOrder);
+    FillRows(form);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Column(2), QStringList({"2022-01-15", "2021-03-01", "2020-12-31", "2019-06-30"}));
+    // The list is sorted by that column already: a click reverses it.
+    form.ListView1_ColumnClick(3);
+    EXPECT_EQ(form.Column(2), QStringList({"2019-06-30", "2020-12-31", "2021-03-01", "2022-01-15"}));
+    ExpectArrow(form.ListView1, 3, Qt::AscendingOrder);
+    // A click elsewhere moves the arrow there.
+    form.ListView1_ColumnClick(2);
+    ExpectArrow(form.ListView1, 2, Qt::AscendingOrder);
+    EXPECT_EQ(form.Column(1), QStringList({"100", "40", "7", "9"}));
+}
+
+TEST(ListViewSort, HeaderImageShowsAndClearsTheArrow) {
+    ListForm form;
+    SetHeaderSortImage(form.ListView1, 1, 1, true, 0, 2);
+    ExpectArrow(form.ListView1, 2, Qt::DescendingOrder);
+    EXPECT_EQ(ColumnAlignment(form.ListView1, 1), 2);
+    SetHeaderSortImage(form.ListView1, 0, 0, false, 0, 0);  // another column: the arrow stays
+    EXPECT_TRUE(form.ListView1->header()->isSortIndicatorShown());
+    SetHeaderSortImage(form.ListView1, 1, 0, false, 0, 1);
+    EXPECT_FALSE(form.ListView1->header()->isSortIndicatorShown());
+    EXPECT_EQ(ColumnAlignment(form.ListView1, 1), 1);
+}
