@@ -3,6 +3,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -62,8 +63,7 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
     QStringList titles;
     for (int c = 0; c < columns; ++c) {
         const int pixels = listView->isColumnHidden(c) ? 0 : listView->columnWidth(c);
-        const int align = header->textAlignment(c) & Qt::AlignHorizontal_Mask;
-        AddReportColumn(pixels * 15, (align & Qt::AlignRight) != 0);
+        AddReportColumn(pixels * TwipsPerPixel, ColumnAlignment(listView, c) == 1);
         titles << FieldText(header->text(c));
     }
     LineBuffer.clear();
@@ -127,6 +127,7 @@ PrintMsgBox::PrintMsgBox(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Status);
     layout->addLayout(actions);
     layout->addLayout(closing);
+    RestoreFormPosition(this, QString());
 }
 
 PrintMsgBox::~PrintMsgBox() {
@@ -138,14 +139,20 @@ void PrintMsgBox::done(int result) {
     QDialog::done(result);
 }
 
+bool PrintMsgBox::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    return QDialog::event(e);
+}
+
 void PrintMsgBox::Form_Unload() {
     unloaded_ = true;
+    SaveFormPosition(this, QString());
     ClearReportSheets();
 }
 
-void PrintMsgBox::Form_Activate() {}
+void PrintMsgBox::Form_Activate() { ShowHelp(HelpContextID, true); }
 
-void PrintMsgBox::HelpCmd_Click() {}
+void PrintMsgBox::HelpCmd_Click() { ShowHelp(HelpContextID, false); }
 
 void PrintMsgBox::CanCmd_Click() { reject(); }
 

@@ -27,7 +27,7 @@ public:
     // The report key, and the file Save As proposes.
     QString RepKey;
     QString TextFile;
-    int HelpContextID = 0;
+    static constexpr int HelpContextID = 60;
 
     // The printer of the last printer dialog (the dialog keeps its choice).
     QPrinter* Printer() const { return printer_.get(); }
@@ -44,6 +44,7 @@ public:
 
 protected:
     void done(int result) override;
+    bool event(QEvent* e) override;
 
 private:
     std::unique_ptr<QPrinter> printer_;

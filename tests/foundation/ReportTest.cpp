@@ -2,9 +2,12 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "foundation/WindowsMngmt.h"
+#include "platform/Help.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Spreadsheet.h"
+#include "platform/Text.h"
 #include "TestWorld.h"
 #include "XlsxRead.h"
 
@@ -386,6 +389,28 @@ TEST_F(Report, LongCellsAreCutUnlessTheyMayRunOn) {
     EXPECT_TRUE(right.contains("Rightside")) << right.toStdString();
     EXPECT_TRUE(right.contains("..")) << right.toStdString();
     EXPECT_FALSE(right.contains("runs on")) << right.toStdString();
+}
+
+TEST_F(Report, HelpOpensTheDialogsTopicAndTheDialogKeepsItsPlace) {
+    SetLines({"A", "1"});
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\PrintMsgBox", "FormWidth", Str(9000), MayExist);
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\PrintMsgBox", "FormHeight", Str(3000), MayExist);
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\PrintMsgBox", "FormTop", Str(1500), MayExist);
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\PrintMsgBox", "FormLeft", Str(1500), MayExist);
+    OnPrintDialog([](PrintMsgBox* box) {
+        EXPECT_NEAR(box->frameGeometry().width() * 15, 9000, 120);  // the stored size, give or take the frame
+        Click(box->HelpCmd);
+        ASSERT_TRUE(ExistingHelpWindow());
+        EXPECT_EQ(ExistingHelpWindow()->Topic(), 60);
+        EXPECT_TRUE(ExistingHelpWindow()->PageFound());
+        EXPECT_TRUE(box->isVisible());  // help leaves the dialog open
+        box->resize(700, box->height());
+        Click(box->CanCmd);
+        EXPECT_FALSE(box->isVisible());
+    });
+    ShowPrintDialog("GPOs", false);
+    EXPECT_EQ(StoredValue("PrintMsgBox", "FormWidth"), Str(700 * 15));  // the width the user left
+    if (ExistingHelpWindow()) ExistingHelpWindow()->close();
 }
 
 // ---- the print dialog: text file ----
