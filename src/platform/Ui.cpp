@@ -102,6 +102,11 @@ public:
     }
     bool PrinterDialog(QPrinter* printer) override {
         QPrintDialog dlg(printer, QApplication::activeWindow());
+        // Reports print whole: no page range, no selection.
+        dlg.setWindowTitle(QStringLiteral("Select Printer"));
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         return dlg.exec() == QDialog::Accepted;
     }
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -81,4 +82,14 @@ QByteArray ReadFile(const QString& linuxPath) {
     return f.readAll();
 }
 QString Fixture(const QString& relative) { return QStringLiteral(OLTRANE_FIXTURES "/") + relative; }
+QByteArray ZipEntry(const QString& zipPath, const QString& entry) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zipPath, entry});
+    if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0) {
+        ADD_FAILURE() << "unzip -p " << zipPath.toStdString() << " " << entry.toStdString() << " failed: "
+                      << unzip.readAllStandardError().toStdString();
+        return {};
+    }
+    return unzip.readAllStandardOutput();
+}
 }  // namespace testworld

@@ -32,4 +32,7 @@ void WriteFile(const QString& linuxPath, const QByteArray& bytes);
 QByteArray ReadFile(const QString& linuxPath);
 // A file of tests/fixtures.
 QString Fixture(const QString& relative);
+// One member of a zip file (an .xlsx part), read with unzip; a member that
+// cannot be read fails the test and reads as empty.
+QByteArray ZipEntry(const QString& zipPath, const QString& entry);
 }  // namespace testworld

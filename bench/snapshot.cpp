@@ -1,0 +1,161 @@
+// Writing and loading snapshot folders of large domains: 1,000 and 5,000 GPOs
+// of 100 settings each, 2,000 containers and 10,000 links. A load must grow
+// linearly with the number of GPOs.
+#include "acquisition/GpoAnalysis.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/sid.h"
+#include "platform/Ui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr int kSettingsPerGpo = 100;
+constexpr int kContainers = 2000;
+constexpr int kLinks = 10000;
+
+QString Guid(int n) { return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper(); }
+
+// Data set 0 laid out as a live load leaves it.
+void BuildModel(int gpos) {
+    CreateGpoModelArrays(45);
+    SidNameCache.resize(1);
+    MoveOtherDataSetToFront(0);
+    for (int g = 1; g <= gpos; ++g) {
+        const qint32 index = AddGpoEntry();
+        GPOEntry& gpo = GPOs[size_t(index)];
+        gpo.Domain = QStringLiteral("CORP");
+        gpo.GUID = Guid(g);
+        gpo.name = QStringLiteral("Policy %1 caf\u00e9").arg(g);
+        gpo.ADsPath = QStringLiteral("LDAP://dc1.corp.example/CN=") + gpo.GUID +
+                      QStringLiteral(",CN=Policies,CN=System,DC=corp,DC=example");
+        gpo.RootDirectory = QStringLiteral("\\\\dc1\\Sysvol\\corp.example\\Policies\\");
+        gpo.VersionNumber = gpo.RevisionNumber = (g % 7 << 16) | (g % 11);
+        gpo.WhenChanged = 46005.5 + g;
+        gpo.WhenCreated = 45000.25;
+        gpo.Allowlist = QStringLiteral("Authenticated User");
+        gpo.Selected = true;
+        // 60 Machine and 30 User administrative-template rows, 10 security rows.
+        constexpr int blocks[][3] = {{0, 4, 10}, {0, 8, 60}, {1, 8, 30}};
+        static_assert(blocks[0][2] + blocks[1][2] + blocks[2][2] == kSettingsPerGpo);
+        for (int s = 0; s <= 1; ++s)
+            for (int e = 1; e <= LastExtIndex; ++e) {
+                ExtRange& cell = GPOs[size_t(index)].ExtSettings[size_t(s)][size_t(e)];
+                cell.First = qint32(Settings.size()) - 1;
+                for (const auto& b : blocks) {
+                    if (b[0] != s || b[1] != e) continue;
+                    cell.Listed = true;
+                    for (int r = 0; r < b[2]; ++r) {
+                        SettingEntry row;
+                        row.GPOSource = index;
+                        row.UserMach = short(s);
+                        row.ExtInt = short(e);
+                        row.Class = e == 4 ? 2 : s;
+                        row.KeyPath = QStringLiteral("Software\\Policies\\Bench\\Area%1").arg(r % 13);
+                        row.Name = QStringLiteral("Value%1").arg(r);
+                        row.Type = QStringLiteral("REG_SZ");
+                        row.Value = r % 17 == 0 ? QStringLiteral("line one\r\nline two") : QStringLiteral("Setting %1").arg(g * 100 + r);
+                        Settings.push_back(row);
+                        ++cell.Count;
+                    }
+                }
+            }
+        gpo.HasSettings = gpo.HasMachineSettings = gpo.HasUserSettings = true;
+    }
+
+    // A root, the two default containers, top-level OUs with nested ones below.
+    auto add = [](const QString& path, const QString& name, qint32 parent, qint32 options) {
+        OUEntry ou;
+        ou.Domain = QStringLiteral("CORP");
+        ou.ADsPath = path;
+        ou.name = name;
+        ou.Parent = parent;
+        ou.GPOptions = options;
+        OU.push_back(ou);
+        return qint32(OU.size()) - 1;
+    };
+    const qint32 root = add(QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), 0, 0);
+    add(QStringLiteral("CN=Computers"), QStringLiteral("Computers"), root, 0);
+    add(QStringLiteral("CN=USERS"), QStringLiteral("User"), root, 0);
+    qint32 top = 0;
+    for (int i = 0; qint32(OU.size()) - 1 < kContainers; ++i) {
+        if (i % 4 == 0)
+            top = add(QStringLiteral("dc1.corp.example/OU=T%1").arg(i), QStringLiteral("T%1").arg(i), root, 0);
+        else
+            add(QStringLiteral("dc1.corp.example/OU=C%1,OU=T%2").arg(i).arg(i - i % 4),
+                QStringLiteral("T%1\\C%2").arg(i - i % 4).arg(i), top, i % 9 == 0 ? 1 : 0);
+    }
+    // 10,000 links spread over the containers, some to GPOs that are not loaded.
+    for (int l = 0; l < kLinks; ++l) {
+        OUEntry& ou = OU[size_t(1 + l % kContainers)];
+        const int g = l % 23 == 0 ? gpos + 1 + l : 1 + (l * 7919) % gpos;
+        ou.GPLink += QStringLiteral("[LDAP://cn=") + Guid(g) + QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;") +
+                     QString::number(l % 3) + QLatin1Char(']');
+    }
+    NumOU[0] = qint32(OU.size()) - 1;
+    InterpretLinks(0);
+    SetDataSetCounts(0);
+    for (int i = 1; i <= 200; ++i)
+        SidNameCache.Add(QStringLiteral("*S-1-5-21-1-2-3-%1").arg(1000 + i), QStringLiteral("CORP\\user%1").arg(i));
+}
+
+struct BenchWorld {
+    QTemporaryDir dir;
+    BenchWorld() {
+        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
+        auto ui = std::make_unique<ScriptedUi>();
+        ui->SetLenientMsgBoxes(true);
+        ui->onUnexpected = [](const QString& why) { std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why)); };
+        SetUi(std::move(ui));
+    }
+    QString Folder(int gpos) {
+        const QString folder = dir.path() + QStringLiteral("/snap%1").arg(gpos);
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+BenchWorld& World() {
+    static BenchWorld world;
+    return world;
+}
+
+void BM_SnapshotWrite(benchmark::State& state) {
+    const int gpos = int(state.range(0));
+    BuildModel(gpos);
+    const QString folder = World().Folder(gpos);
+    for (auto _ : state) {
+        const bool ok = StoreSnapshot(folder + QLatin1Char('/'), 0);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["settings"] = double(NumSettings[0]);
+    state.counters["links"] = double(NumConnection[0]);
+}
+
+void BM_SnapshotLoad(benchmark::State& state) {
+    const int gpos = int(state.range(0));
+    BuildModel(gpos);
+    const QString folder = World().Folder(gpos);
+    StoreSnapshot(folder + QLatin1Char('/'), 0);
+    for (auto _ : state) {
+        CreateGpoModelArrays(45);
+        SidNameCache.resize(1);
+        LoadSnapshotFolder(0, folder);
+        const auto findings = AnalyseGpoFindings(0);
+        benchmark::DoNotOptimize(findings.size());
+    }
+    state.counters["gpos"] = double(NumGPO[0]);
+    state.counters["settings"] = double(NumSettings[0]);
+    state.counters["links"] = double(NumConnection[0]);
+}
+}  // namespace
+
+BENCHMARK(BM_SnapshotWrite)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SnapshotLoad)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

@@ -1,0 +1,239 @@
+#include "acquisition/Links.h"
+
+#include "acquisition/GpoModel.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+const QChar kTab = QLatin1Char('\t');
+
+// The separator searches of the path and link texts: letter case ignored;
+// "whole" gives the whole text when the separator is missing, else empty.
+QString Before(const QString& text, QLatin1String separator, bool whole) {
+    const qsizetype p = text.indexOf(separator, 0, Qt::CaseInsensitive);
+    return p < 0 ? (whole ? text : QString()) : text.left(p);
+}
+QString After(const QString& text, QLatin1String separator, bool whole) {
+    const qsizetype p = text.indexOf(separator, 0, Qt::CaseInsensitive);
+    return p < 0 ? (whole ? text : QString()) : text.mid(p + separator.size());
+}
+
+bool BlankText(const QString& text) {
+    for (QChar c : text)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+// The part of a GPO path that a gPLink entry is matched on: after the first
+// "{", upper-cased, so a server prefix and letter case do not matter.
+QString GpoMatchKey(const QString& path) { return After(path, QLatin1String("{"), true).toUpper(); }
+
+void AppendLink(qint32 ou, qint32 gpo, short options) {
+    OUEntry& entry = OU[size_t(ou)];
+    entry.Numlinks = short(entry.Numlinks + 1);
+    ConnectionEntry link;
+    link.OUSource = ou;
+    link.GPOSource = gpo;
+    link.LinkOptions = options;
+    link.LinkOrder = entry.Numlinks;
+    Connection.push_back(link);
+}
+
+bool Tracing() { return !DebugLogFile.isEmpty(); }
+}  // namespace
+
+QString ReverseDnPath(const QString& list) {
+    const QString rest = After(list, QLatin1String(","), false);
+    const QString head = After(Before(list, QLatin1String(","), true), QLatin1String("="), true);
+    if (!rest.isEmpty()) return ReverseDnPath(rest) + QLatin1Char('\\') + head;
+    return After(head, QLatin1String("="), true);
+}
+
+QString DnToDisplayPath(const QString& path) {
+    QString t = Before(path, QLatin1String(",DC="), true);
+    t = Before(t, QLatin1String("/DC="), true);
+    t = After(t, QLatin1String("/"), true);
+    const QString rest = After(t, QLatin1String(","), false);
+    t = Before(t, QLatin1String(","), true);
+    QString name = After(t, QLatin1String("="), true);
+    if (!rest.isEmpty() && rest.compare(QLatin1String("CN=Sites,CN=Configuration"), Qt::CaseInsensitive) == 0) {
+        name = After(name, QLatin1String("="), true);
+        return name.isEmpty() ? QStringLiteral("[Domain]") : QStringLiteral("[Site] ") + name;
+    }
+    if (!rest.isEmpty()) return ReverseDnPath(rest) + QLatin1Char('\\') + name;
+    name = After(name, QLatin1String("="), true);
+    return name.isEmpty() ? QStringLiteral("[Domain]") : name;
+}
+
+void ReadLinkInfoFile(short k, const QString& folder) {
+    const QString fileName = JoinWinPath(folder, LinkInfoFile);
+    FileErrorState = 0;
+    OpenFile(fileName, MayExist, SkipNothing);
+    qint32 root = 0;  // the last domain root read
+    for (qint32 i = 2; i <= LineCount; ++i) {
+        const QString& line = LineBuffer[i];
+        if (line.isEmpty()) continue;
+        // A column whose TAB is missing takes the rest of the line.
+        QStringView rest(line);
+        QStringView column[6];
+        for (int c = 1; c <= 5 && !rest.isNull(); ++c) {
+            const qsizetype tab = rest.indexOf(kTab);
+            column[c] = tab < 0 ? rest : rest.left(tab);
+            rest = tab < 0 ? QStringView() : rest.mid(tab + 1);
+        }
+        OU.emplace_back();
+        const qint32 index = qint32(OU.size()) - 1;
+        OUEntry& entry = OU.back();
+        entry.ADsPath = column[1].toString();
+        entry.GPLink = column[2].toString();
+        entry.GPOptions = SnapshotWhole<qint32>(column[3]);
+        const qint32 stored = SnapshotWhole<qint32>(column[4]);
+        entry.Domain = column[5].toString();
+        entry.name = DnToDisplayPath(entry.ADsPath);
+
+        if (entry.name.startsWith(QLatin1Char('[')) && entry.name.endsWith(QLatin1Char(']'))) {
+            entry.Parent = 0;
+            if (entry.name.compare(QLatin1String("[DOMAIN]"), Qt::CaseInsensitive) == 0) {
+                root = index;
+            } else {
+                entry.name = entry.name.mid(1, entry.name.size() - 2);
+                entry.Special = true;
+            }
+        } else if (!entry.name.contains(QLatin1Char('\\'))) {
+            entry.Parent = root;
+        } else {
+            // Stored 0 means no parent, in whichever data set the file is read.
+            entry.Parent = stored == 0 ? 0 : FirstOU[k] + stored;
+        }
+        // A parent must be an earlier entry of the same data set.
+        if (entry.Parent != 0 && (entry.Parent >= index || entry.Parent <= FirstOU[k])) {
+            MsgBox(QStringLiteral("Invalid Value for Parent loading file:- ") + Cr + QStringLiteral("   File  name =") +
+                       fileName + Cr + QStringLiteral("   Parent value=") + Str(entry.Parent) + Cr +
+                       QStringLiteral("   Index =") + Str(index),
+                   vbOKOnly);
+            OU[size_t(index)].Parent = 0;
+        }
+    }
+}
+
+void Loadparent(qint32 p, qint32 firstOU) {
+    const bool tracing = Tracing();
+    if (tracing) {
+        DebugLog(QStringLiteral("Entering Loadparent.  ParentIndex=") + Str(p));
+        DebugLog(QStringLiteral("    FirstOUEntry=") + Str(firstOU));
+    }
+    if (p <= firstOU) {
+        if (tracing) DebugLog(QStringLiteral("Exitting. Parent index is too small"));
+        return;
+    }
+    if (p >= qint32(OU.size())) return;
+    if (OU[size_t(p)].Numlinks > 0) {
+        if (tracing) DebugLog(QStringLiteral("Exitting. Numlinks > 0"));
+        return;
+    }
+    const qint32 q = OU[size_t(p)].Parent;
+    const QString parentName = q >= 0 && q < qint32(OU.size()) ? OU[size_t(q)].name : QString();
+    if (tracing) {
+        DebugLog(QStringLiteral("OU(ParentIndex).name") + OU[size_t(p)].name);
+        DebugLog(QStringLiteral("OU(OU(ParentIndex).Parent).name)") + parentName);
+    }
+    // Climb only while the parent's path is part of this one: a domain root
+    // ("[Domain]") ends the chain below a top-level OU.
+    if (OU[size_t(p)].name.toUpper().contains(parentName.toUpper())) {
+        if (tracing) DebugLog(QStringLiteral("Attempting to Loading Parent from within loadParent"));
+        if (q < p) {
+            if (tracing) DebugLog(QStringLiteral("Attempting to Loading Parent from within loadParent"));
+            Loadparent(q, firstOU);
+        } else {
+            MsgBox(QStringLiteral("Error in OU Parent"), vbOKOnly);
+            if (tracing) {
+                DebugLog(QStringLiteral("Invalid Parent value: Parent = ") + Str(q));
+                DebugLog(QStringLiteral("      ParentIndex = ") + Str(p));
+            }
+        }
+    }
+    AppendLink(p, -1, 0);
+}
+
+void InterpretLinks(short k) {
+    const bool tracing = Tracing();
+    // The data set's GPOs by the matched part of their path; the first wins.
+    QHash<QString, qint32> gpoByPath;
+    for (qint32 g = FirstGPO[k] + 1; g < qint32(GPOs.size()); ++g) {
+        const QString key = GpoMatchKey(GPOs[size_t(g)].ADsPath);
+        if (!gpoByPath.contains(key)) gpoByPath.insert(key, g);
+    }
+
+    const qint32 first = FirstOU[k] + 1;
+    const qint32 last = std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1);
+    if (tracing) {
+        DebugLog(QStringLiteral("Interpreting links1=") + Str(first));
+        DebugLog(QStringLiteral("Interpreting links1=") + Str(last));
+    }
+    std::vector<std::pair<QString, QString>> pairs;
+    for (qint32 i = first; i <= last; ++i) {
+        OU[size_t(i)].Numlinks = 0;
+        QString t = OU[size_t(i)].GPLink;
+        if (tracing) {
+            const OUEntry& ou = OU[size_t(i)];
+            DebugLog(QString(28, QLatin1Char('*')));
+            DebugLog(QStringLiteral("Processing OU Number =") + Str(i));
+            DebugLog(QStringLiteral("OU ADSPath  =") + ou.ADsPath);
+            DebugLog(QStringLiteral("OU name  =") + ou.name);
+            DebugLog(QStringLiteral("OU Parent  =") + Str(ou.Parent));
+            DebugLog(QStringLiteral("OU GPOptions  =") + Str(ou.GPOptions));
+            DebugLog(QStringLiteral("Link =") + ou.GPLink);
+        }
+        if (BlankText(t) && OU[size_t(i)].GPOptions == 1) {
+            Loadparent(OU[size_t(i)].Parent, FirstOU[k]);
+            AppendLink(i, -1, 0);
+        }
+        if (!t.isEmpty() && !t.endsWith(QLatin1Char(']')) && tracing) {
+            DebugLog(QStringLiteral("******Potential problem last character is not ']'*****"));
+            DebugLog(QStringLiteral("tempstr = ") + t);
+        }
+
+        pairs.clear();
+        while (!t.isEmpty()) {
+            if (tracing) DebugLog(QStringLiteral("Processing Link Parameter  =") + t);
+            t = After(t, QLatin1String("["), true);
+            QString path = Before(t, QLatin1String(";"), true);
+            t = After(t, QLatin1String(";"), true);
+            QString options = Before(t, QLatin1String("]"), true);
+            t = After(t, QLatin1String("]"), false);
+            if (tracing) {
+                DebugLog(QStringLiteral("LocLDAP  =") + path);
+                DebugLog(QStringLiteral("LocParameters  =") + options);
+            }
+            pairs.emplace_back(std::move(path), std::move(options));
+        }
+        // The last entry of the gPLink text is the first link.
+        for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+            const auto found = gpoByPath.constFind(GpoMatchKey(pair->first));
+            if (found == gpoByPath.cend()) continue;
+            Loadparent(OU[size_t(i)].Parent, FirstOU[k]);
+            AppendLink(i, found.value(), SnapshotWhole<short>(pair->second));
+        }
+    }
+    if (tracing) DebugLog(QStringLiteral("Finished Interpreting links"));
+    NumConnection[k] = qint32(Connection.size()) - 1 - FirstConnection[k];
+}
+
+void LoadLinksFromFolder(short k, const QString& folder) {
+    DebugLog(QStringLiteral("Loading Links.."));
+    DebugLog(QStringLiteral("WhereFrom=") + folder);
+    ReadLinkInfoFile(k, folder);
+    NumOU[k] = qint32(OU.size()) - 1 - FirstOU[k];
+    InterpretLinks(k);
+}

@@ -1,0 +1,471 @@
+#include "acquisition/Snapshot.h"
+
+#include "acquisition/Links.h"
+#include "acquisition/ReaderHooks.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/sid.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+const QChar kTab = QLatin1Char('\t');
+const QChar kEncodedLf = QChar(248);
+const QChar kEncodedCr = QChar(249);
+
+// A text field of a snapshot file: a TAB or a line break would split the
+// record, so each becomes a blank.
+QString FieldText(const QString& text) {
+    if (!text.contains(kTab) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return text;
+    QString out = text;
+    for (QChar& c : out)
+        if (c == kTab || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    return out;
+}
+
+// A setting's value keeps its line breaks as the characters 248 and 249.
+QString ValueText(const QString& value) {
+    return FieldText(QString(value).replace(QLatin1Char('\n'), kEncodedLf).replace(QLatin1Char('\r'), kEncodedCr));
+}
+
+QString DecodeValue(QStringView value) {
+    QString out = value.toString();
+    out.replace(kEncodedLf, QLatin1Char('\n'));
+    out.replace(kEncodedCr, QLatin1Char('\r'));
+    return out;
+}
+
+// Cuts the fields of a record one by one from the left. A field whose TAB is
+// missing takes the rest of the line; fields after the end are empty.
+class FieldCursor {
+public:
+    explicit FieldCursor(QStringView line) : rest_(line), more_(true) {}
+    QStringView Next() {
+        if (!more_) return {};
+        const qsizetype tab = rest_.indexOf(kTab);
+        if (tab < 0) {
+            more_ = false;
+            return rest_;
+        }
+        const QStringView field = rest_.left(tab);
+        rest_ = rest_.mid(tab + 1);
+        return field;
+    }
+
+private:
+    QStringView rest_;
+    bool more_;
+};
+
+void StartBuffer(qsizetype lines) {
+    LineBuffer.clear();
+    LineBuffer.reserve(lines + 1);
+    LineBuffer.append(QString());
+}
+
+// Saves the line buffer through the line buffer's own save; true when the
+// file was written.
+bool SaveBuffer(const QString& fileName) {
+    LineCount = qint32(LineBuffer.size()) - 1;
+    FileChanged = true;
+    FileErrorState = 0;
+    SaveFile(fileName, false, false);
+    return FileErrorState == 0;
+}
+
+bool ReadFileLines(const QString& fileName) {
+    // A state left by an earlier file must not skip this read.
+    FileErrorState = 0;
+    OpenFile(fileName, MayExist, SkipNothing);
+    return LineCount > 0;
+}
+
+void EnsureTable(GPOEntry& gpo) {
+    const size_t cells = size_t(std::max(LastExtIndex, 0)) + 1;
+    for (auto& side : gpo.ExtSettings)
+        if (side.size() < cells) side.resize(cells);
+}
+
+bool IgnoredLine(const QString& line) {
+    static const QString texts[] = {QStringLiteral("Revision Number ="), QStringLiteral("LoopBack ="),
+                                    QStringLiteral("Domain ="), QStringLiteral("LDAP ="),
+                                    QStringLiteral("RootDirectory =")};
+    for (const QString& t : texts)
+        if (line.contains(t, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString TrimBlanksOf(QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b).toString();
+}
+
+// The folder-redirection rows of files that hold a GPO's fdeploy.ini as
+// plain rows: each folder's status row becomes three display rows after the
+// folder's first account row.
+struct FolderStatusState {
+    bool seen = false;
+    std::vector<std::pair<QString, qint32>> folders;  // folder name, status code
+    QString lastKey;
+};
+
+void AppendRow(SettingEntry row, qint32 gpo, short side, short ext) {
+    row.GPOSource = gpo;
+    row.UserMach = side;
+    row.ExtInt = ext;
+    Settings.push_back(std::move(row));
+    GPOEntry& entry = GPOs[size_t(gpo)];
+    entry.ExtSettings[size_t(side)][size_t(ext)].Count += 1;
+    entry.HasSettings = true;
+    if (side == 0) entry.HasMachineSettings = true;
+    else entry.HasUserSettings = true;
+}
+
+SettingEntry DisplayRow(const SettingEntry& account, const QString& name, bool on) {
+    SettingEntry row = account;
+    row.Name = name;
+    row.Value = on ? QStringLiteral("Yes") : QStringLiteral("No");
+    return row;
+}
+}  // namespace
+
+SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
+    SnapshotSaveResult result;
+    const qint32 firstGpo = FirstGPO[k] + 1;
+    const qint32 lastGpo = std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1);
+    const qint32 lastSetting = qint32(Settings.size()) - 1;
+
+    // Settings.Txt: no title line.
+    StartBuffer(qsizetype(NumSettings[k]) + 2 * qsizetype(NumGPO[k]));
+    for (qint32 g = firstGpo; g <= lastGpo; ++g) {
+        const GPOEntry& gpo = GPOs[size_t(g)];
+        LineBuffer.append(QLatin1Char('[') + FieldText(gpo.Domain) + kTab + FieldText(gpo.GUID));
+        for (int side = 0; side <= 1; ++side) {
+            const auto& cells = gpo.ExtSettings[size_t(side)];
+            for (int e = 1; e <= LastExtIndex && e < int(cells.size()); ++e) {
+                const ExtRange& cell = cells[size_t(e)];
+                // A block with rows is written even when the GPO does not
+                // name its extension, so no row is lost.
+                if (!cell.Listed && cell.Count <= 0) continue;
+                LineBuffer.append(QStringLiteral("Extension Type =") + Str(side) + QLatin1Char('-') + Str(e));
+                const qint32 from = std::max(cell.First + 1, 1);
+                const qint32 to = std::min(cell.First + cell.Count, lastSetting);
+                for (qint32 r = from; r <= to; ++r) {
+                    const SettingEntry& row = Settings[size_t(r)];
+                    LineBuffer.append(FieldText(row.KeyPath) + kTab + Str(row.Class) + kTab + FieldText(row.Name) + kTab +
+                                      FieldText(row.Type) + kTab + ValueText(row.Value));
+                }
+            }
+        }
+    }
+    result.SettingsSaved = SaveBuffer(JoinWinPath(folder, SettingsFile));
+
+    // GPOInfo.TXT: the title does not name the 16 fields one to one.
+    StartBuffer(qsizetype(NumGPO[k]) + 1);
+    LineBuffer.append(QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
+                                     "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
+                                     "Loopback\tLDAP\tWMI Filter"));
+    for (qint32 g = firstGpo; g <= lastGpo; ++g) {
+        const GPOEntry& gpo = GPOs[size_t(g)];
+        const QString fields[] = {FieldText(gpo.GUID),      FieldText(gpo.Domain),    FieldText(gpo.name),
+                                  Str(gpo.WhenChanged),     FieldText(gpo.Allowlist), FieldText(gpo.Denylist),
+                                  Str(gpo.RevisionNumber),  FieldText(gpo.GUID),      Str(gpo.WhenCreated),
+                                  Str(int(gpo.Flags)),      Str(gpo.Spare),           Str(gpo.VersionNumber),
+                                  FieldText(gpo.RootDirectory), Str(gpo.Loopback),    FieldText(gpo.ADsPath),
+                                  FieldText(gpo.WMIFilter)};
+        LineBuffer.append(QStringList(std::begin(fields), std::end(fields)).join(kTab));
+    }
+    result.GpoInfoSaved = SaveBuffer(JoinWinPath(folder, GpoInfoFile));
+
+    // LinkInfo.Txt: parents as positions within the data set.
+    StartBuffer(qsizetype(NumOU[k]) + 1);
+    LineBuffer.append(QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"));
+    const qint32 lastOu = std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1);
+    for (qint32 i = FirstOU[k] + 1; i <= lastOu; ++i) {
+        const OUEntry& ou = OU[size_t(i)];
+        const QString path = ou.Special ? QLatin1Char('[') + ou.name + QLatin1Char(']') : ou.ADsPath;
+        const qint32 parent = ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0;
+        LineBuffer.append(FieldText(path) + kTab + FieldText(ou.GPLink) + kTab + Str(ou.GPOptions) + kTab + Str(parent) +
+                          kTab + FieldText(ou.Domain));
+    }
+    result.LinkInfoSaved = SaveBuffer(JoinWinPath(folder, LinkInfoFile));
+
+    // SIDInfo.Txt: the whole cache, whatever the data set.
+    StartBuffer(qsizetype(SidNameCache.size()));
+    LineBuffer.append(QStringLiteral("SID \tUser"));
+    for (size_t i = 1; i < SidNameCache.size(); ++i)
+        LineBuffer.append(FieldText(SidNameCache[i].Sid) + kTab + FieldText(SidNameCache[i].Name));
+    result.SidInfoSaved = SaveBuffer(JoinWinPath(folder, SidInfoFile));
+    return result;
+}
+
+bool WriteStoredDate(const QString& folder) {
+    StartBuffer(2);
+    LineBuffer.append(QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yy HH:mm:ss")));
+    LineBuffer.append(SnapshotFormatMark);
+    return SaveBuffer(JoinWinPath(folder, StoredDateFile));
+}
+
+bool StoreSnapshot(const QString& folder, short k) {
+    KillFileLogged(JoinWinPath(folder, StoredDateFile), MayExist);
+    if (!SaveSnapshot(folder, k).AllSaved()) return false;
+    return WriteStoredDate(folder);
+}
+
+void ReadSettingsFile(const QString& folder, short k) {
+    Q_UNUSED(k);  // the data set being read always lies at the end
+    ReadFileLines(JoinWinPath(folder, SettingsFile));
+
+    qint32 current = 0;  // the GPO of the last GPO line; 0 before the first
+    bool blockOpen = false;
+    short s = 0, e = 0;
+    FolderStatusState folderState;
+
+    for (qint32 i = 1; i <= LineCount; ++i) {
+        const QString& line = LineBuffer[i];
+        if (line.isEmpty()) continue;
+        // Every setting row the writer produces has four TABs; only other
+        // lines are tested for the markers, which a setting's texts may hold.
+        const bool settingRow = line.count(kTab) >= 4;
+
+        if (!settingRow && line.startsWith(QLatin1Char('['))) {
+            current = AddGpoEntry();
+            GPOEntry& gpo = GPOs[size_t(current)];
+            const QStringView text = QStringView(line).mid(1);
+            const qsizetype tab = text.indexOf(kTab);
+            gpo.Domain = TrimBlanksOf(tab < 0 ? text : text.left(tab));
+            gpo.GUID = tab < 0 ? QString() : TrimBlanksOf(text.mid(tab + 1));
+            gpo.Selected = true;
+            folderState = FolderStatusState{};
+            blockOpen = false;
+            continue;
+        }
+        if (!settingRow && line.contains(QLatin1String("Extension Type ="), Qt::CaseInsensitive)) {
+            if (current == 0) continue;
+            const QStringView rest = QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1);
+            const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+            s = SnapshotWhole<short>(dash < 0 ? rest : rest.left(dash));
+            e = dash < 0 ? short(0) : SnapshotWhole<short>(rest.mid(dash + 1));
+            if (s < 0 || s > 1) {
+                MsgBox(QStringLiteral("Invalid UserMach Value:-") + Str(int(s)), vbOKOnly);
+                s = 0;
+            }
+            if (e < 1 || e > LastExtIndex) {
+                MsgBox(QStringLiteral("Invalid ExtType Value:-") + Str(int(e)), vbOKOnly);
+                e = 0;
+            }
+            GPOEntry& gpo = GPOs[size_t(current)];
+            EnsureTable(gpo);
+            ExtRange& cell = gpo.ExtSettings[size_t(s)][size_t(e)];
+            cell.First = qint32(Settings.size()) - 1;
+            // A block read twice starts afresh, so its range stays its own.
+            cell.Count = 0;
+            cell.Listed = true;
+            blockOpen = true;
+            continue;
+        }
+        if (!settingRow && IgnoredLine(line)) continue;
+        // Rows outside a GPO's extension block belong to no range.
+        if (current == 0 || !blockOpen) continue;
+
+        SettingEntry row;
+        FieldCursor fields(line);
+        row.KeyPath = fields.Next().toString();
+        row.Class = SnapshotWhole<qint32>(fields.Next());
+        row.Name = fields.Next().toString();
+        row.Type = fields.Next().toString();
+        row.Value = DecodeValue(fields.Next());
+
+        std::vector<SettingEntry> extra;
+        if (e == FolderRedirectionRow) {
+            if (row.KeyPath == QLatin1String("FolderStatus")) {
+                folderState.seen = true;
+                const qint64 v = SnapshotWhole<qint32>(row.Value);
+                // Two decimal digits read as one hexadecimal byte: 11 becomes 17.
+                const qint64 tens = v >= 0 ? v / 10 : -((-v + 9) / 10);
+                const qint32 code = qint32(v + 6 * tens);
+                if ((code & 4) == 0) folderState.folders.emplace_back(row.Name, code);
+                continue;
+            }
+            if (folderState.seen) {
+                const QString account = StringSidToName(row.Name);
+                if (!account.isEmpty()) row.Name = account;
+                const auto found = std::find_if(folderState.folders.begin(), folderState.folders.end(), [&](const auto& f) {
+                    return f.first.compare(row.KeyPath, Qt::CaseInsensitive) == 0;
+                });
+                if (found == folderState.folders.end()) continue;
+                if (row.KeyPath != folderState.lastKey) {
+                    folderState.lastKey = row.KeyPath;
+                    const qint32 code = found->second;
+                    extra.push_back(DisplayRow(row, QStringLiteral("Move Existing"), code & 1));
+                    extra.push_back(DisplayRow(row, QStringLiteral("Grant Exclusive Rights to User"), code & 16));
+                    extra.push_back(DisplayRow(row, QStringLiteral("Redirect if Policy Removed"), code & 32));
+                }
+            }
+        } else {
+            folderState.folders.clear();
+        }
+
+        if (ReaderCalls.TranslateSecuritySetting) ReaderCalls.TranslateSecuritySetting(e, row.KeyPath, row.Name, row.Value);
+        AppendRow(std::move(row), current, s, e);
+        for (SettingEntry& added : extra) AppendRow(std::move(added), current, s, e);
+    }
+}
+
+void LoadPolicyInfoFromFolder(short k, const QString& folder) {
+    // The entries Settings.Txt created, by GUID and domain; the first wins.
+    QHash<std::pair<QString, QString>, qint32> known;
+    const qint32 last = std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1);
+    for (qint32 g = FirstGPO[k] + 1; g <= last; ++g) {
+        const std::pair<QString, QString> key(GPOs[size_t(g)].GUID.toUpper(), GPOs[size_t(g)].Domain.toUpper());
+        if (!known.contains(key)) known.insert(key, g);
+    }
+
+    ReadFileLines(JoinWinPath(folder, GpoInfoFile));
+    for (qint32 i = 2; i <= LineCount; ++i) {
+        const QString& line = LineBuffer[i];
+        if (line.isEmpty()) continue;
+        FieldCursor fields(line);
+        QStringView column[17];
+        for (int c = 1; c <= 16; ++c) column[c] = fields.Next();
+
+        const QString guid = column[1].toString();
+        const QString domain = column[2].toString();
+        const auto found = known.constFind(std::pair<QString, QString>(guid.toUpper(), domain.toUpper()));
+        const qint32 g = found != known.cend() ? found.value() : AddGpoEntry();
+        GPOEntry& gpo = GPOs[size_t(g)];
+        gpo.GUID = guid;
+        gpo.Domain = domain;
+        gpo.Selected = true;
+        gpo.name = column[3].toString();
+        gpo.WhenChanged = LeadingNumber(column[4].toString());
+        gpo.Allowlist = column[5].toString();
+        gpo.Denylist = column[6].toString();
+        gpo.RevisionNumber = SnapshotWhole<qint32>(column[7]);
+        gpo.WhenCreated = LeadingNumber(column[9].toString());
+        gpo.Flags = SnapshotWhole<short>(column[10]);
+        gpo.Spare = SnapshotWhole<qint32>(column[11]);
+        gpo.VersionNumber = SnapshotWhole<qint32>(column[12]);
+        gpo.RootDirectory = column[13].toString();
+        gpo.Loopback = SnapshotWhole<qint32>(column[14]);
+        gpo.ADsPath = column[15].toString();
+        gpo.WMIFilter = column[16].toString();
+    }
+
+    ReadFileLines(JoinWinPath(folder, SidInfoFile));
+    for (qint32 i = 2; i <= LineCount; ++i) {
+        const QString& line = LineBuffer[i];
+        const qsizetype tab = line.indexOf(kTab);
+        const QString sid = tab < 0 ? QString() : line.left(tab);
+        // A line without a SID has nothing to cache.
+        if (sid.isEmpty()) continue;
+        SidNameCache.Add(sid, line.mid(tab + 1));
+    }
+
+    NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k];
+}
+
+void LoadSnapshotFolder(short k, const QString& folder) {
+    MoveOtherDataSetToFront(k);
+    ReadSettingsFile(folder, k);
+    NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k];
+    LoadPolicyInfoFromFolder(k, folder);
+    LoadLinksFromFolder(k, folder);
+    SetDataSetCounts(k);
+}
+
+// ---- The per-GPO settings cache ----
+namespace {
+QString EscapeCacheText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+            case u'%': out += QLatin1String("%25"); break;
+            case u'\t': out += QLatin1String("%09"); break;
+            case u'\n': out += QLatin1String("%0A"); break;
+            case u'\r': out += QLatin1String("%0D"); break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeCacheText(QStringView text) {
+    if (!text.contains(QLatin1Char('%'))) return text.toString();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 2 < text.size()) {
+            const QStringView code = text.mid(i + 1, 2);
+            QChar c;
+            if (code == QLatin1String("25")) c = QLatin1Char('%');
+            else if (code == QLatin1String("09")) c = QLatin1Char('\t');
+            else if (code.compare(QLatin1String("0A"), Qt::CaseInsensitive) == 0) c = QLatin1Char('\n');
+            else if (code.compare(QLatin1String("0D"), Qt::CaseInsensitive) == 0) c = QLatin1Char('\r');
+            if (!c.isNull()) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+}  // namespace
+
+QString GpoCacheFileName(const QString& workFolder, const QString& domain, const QString& guid) {
+    if (!IsGuidForm(guid)) return {};
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar c : domain)
+        if (refused.contains(c) || c.unicode() < 32) return {};
+    if (domain.contains(QLatin1String(".."))) return {};
+    return workFolder + domain + QLatin1Char('-') + guid + QStringLiteral(".TXT");
+}
+
+bool WriteGpoCacheFile(const QString& fileName, bool trusted, qint32 revision, const std::vector<SettingEntry>& rows) {
+    StartBuffer(qsizetype(rows.size()) + 1);
+    LineBuffer.append(trusted ? QStringLiteral("Version = ") + Str(revision) : QStringLiteral("Version = 0"));
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const SettingEntry& row = rows[i];
+        LineBuffer.append(EscapeCacheText(row.KeyPath) + kTab + Str(int(row.ExtInt)) + kTab + Str(int(row.UserMach)) + kTab +
+                          Str(row.Class) + kTab + EscapeCacheText(row.Type) + kTab + EscapeCacheText(row.Name) + kTab +
+                          EscapeCacheText(row.Value));
+    }
+    return SaveBuffer(fileName);
+}
+
+bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
+    rows.assign(1, SettingEntry{});
+    firstLine.clear();
+    if (!ReadFileLines(fileName)) return false;
+    firstLine = LineBuffer[1];
+    rows.reserve(size_t(LineCount));
+    for (qint32 i = 2; i <= LineCount; ++i) {
+        const QString& line = LineBuffer[i];
+        if (line.isEmpty()) continue;
+        FieldCursor fields(line);
+        SettingEntry row;
+        row.KeyPath = UnescapeCacheText(fields.Next());
+        row.ExtInt = SnapshotWhole<short>(fields.Next());
+        row.UserMach = SnapshotWhole<short>(fields.Next());
+        row.Class = SnapshotWhole<qint32>(fields.Next());
+        row.Type = UnescapeCacheText(fields.Next());
+        row.Name = UnescapeCacheText(fields.Next());
+        row.Value = UnescapeCacheText(fields.Next());
+        rows.push_back(std::move(row));
+    }
+    return true;
+}

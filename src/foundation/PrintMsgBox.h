@@ -1,0 +1,52 @@
+#pragma once
+// The print dialog: the one place where a report leaves the program, on
+// paper, as a TAB-separated text file or as a spreadsheet. It works on the
+// report buffers (foundation/Reports.h) that the opening screen filled.
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+
+class PrintMsgBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit PrintMsgBox(QWidget* parent = nullptr);
+    ~PrintMsgBox() override;
+
+    QLabel* Status = nullptr;
+    // 0 "Print ..", 1 "Save As ..", 2 "Export to Excel".
+    std::vector<QPushButton*> OkCmd;
+    QPushButton* HelpCmd = nullptr;
+    QPushButton* CanCmd = nullptr;
+
+    // The report key, and the file Save As proposes.
+    QString RepKey;
+    QString TextFile;
+    static constexpr int HelpContextID = 60;
+
+    // The printer of the last printer dialog (the dialog keeps its choice).
+    QPrinter* Printer() const { return printer_.get(); }
+
+    void OkCmd_Click(int index);
+    void CanCmd_Click();
+    void HelpCmd_Click();
+    void Form_Activate();
+    void Form_Unload();
+
+    // Prints the buffers on the chosen printer, column group after column
+    // group; false with the reason when the printer cannot be used.
+    bool PrintReport(QString* error = nullptr);
+
+protected:
+    void done(int result) override;
+    bool event(QEvent* e) override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    bool unloaded_ = false;
+};

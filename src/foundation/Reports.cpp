@@ -1,0 +1,207 @@
+#include "foundation/Reports.h"
+
+#include "foundation/OKGeneral.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Spreadsheet.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "platform/Win32Errors.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuffer[i] : QString(); }
+QString SheetOfLine(qint32 i) { return i >= 0 && i < LineSheet.size() ? LineSheet[i] : QString(); }
+bool BoldLine(qint32 i) { return i >= 0 && size_t(i) < LineBold.size() && LineBold[size_t(i)]; }
+
+// "Error Opening file '<name>'" CR " 76 - Path not found", and the like.
+void ReportFileError(const QString& headline, const QString& filePath, int number) {
+    MsgBox(headline + filePath + QStringLiteral("'") + Cr + Str(number) + QStringLiteral(" - ") +
+               FileErrorDescription(number),
+           vbOKOnly);
+}
+
+// The message an export failure gets; empty for the failures that need none.
+QString ExportErrorMessage(const SpreadsheetError& e) {
+    if (e.Description.contains(QLatin1String("same name as another sheet")) ||
+        e.Description.contains(QLatin1String("name is already taken")))
+        return QStringLiteral("Report has already been saved for this time period ");
+    if (e.Description.contains(QLatin1String("Cannot access"))) return QStringLiteral("File is already open. Can't be saved.");
+    if (e.Number == SpreadsheetErrNoServer)
+        return QStringLiteral("MS Excel is not installed on the system. Can't save the file");
+    if (e.Description == QLatin1String("SaveAs method of workbook class failed")) return {};
+    if (e.Description.startsWith(QLatin1String("Cancel was selected"))) return {};
+    if (e.Number == 70) return QStringLiteral("File with this name already exits. Please specify some other name.");
+    if (e.Number == 91) return QStringLiteral("Listview not provided when Opening EXCEL.");
+    return QStringLiteral("Error Exporting to Excel:  ") + Cr + e.Description + QStringLiteral("  ") + Str(e.Number);
+}
+}  // namespace
+
+void AddReportColumn(qint32 width, bool rightAligned) { ReportColumns.push_back({width, rightAligned}); }
+
+void ClearReportSheets() { ReportSheets.assign(1, ReportSheet()); }
+
+void EnsureReportSheet(const QString& reportKey) {
+    if (ReportSheets.size() > 1) return;
+    ReportSheet sheet;
+    sheet.SheetName = reportKey;
+    sheet.HeaderLine = 1;
+    sheet.Columns = ReportColumns;
+    if (sheet.Columns.empty()) sheet.Columns.resize(1);
+    ReportSheets.resize(1);
+    ReportSheets.push_back(std::move(sheet));
+    LineSheet.clear();
+    LineSheet.reserve(LineCount + 1);
+    LineSheet << QString();
+    for (qint32 i = 1; i <= LineCount; ++i) LineSheet << reportKey;
+}
+
+void AppendReportToFile(const QString& filePath, int leadingCount, const QString& value1, const QString& value2,
+                        const QString& value3, const QString& value4, const QString& value5) {
+    const QString linuxPath = ToLinuxPath(filePath);
+    const QString openHeadline = QStringLiteral("Error Opening file '");
+    FileStatus status;
+    const bool exists = StatFile(linuxPath, status) == 0;
+    if (exists && status.isDir) {
+        ReportFileError(openHeadline, filePath, 75);
+        return;
+    }
+    const bool hasContent = exists && status.size > 0;
+
+    // The file is rewritten whole (to a temporary name, then renamed), so it
+    // keeps one encoding and a failed write leaves it as it was.
+    QString text;
+    if (hasContent) {
+        QByteArray bytes;
+        if (const int failed = ReadWholeFile(linuxPath, bytes)) {
+            ReportFileError(openHeadline, filePath, failed);
+            return;
+        }
+        text = DecodeSystemText(bytes);
+        // An existing last line without its end would run into the first new line.
+        if (!text.endsWith(QLatin1Char('\r')) && !text.endsWith(QLatin1Char('\n'))) text += CrLf;
+    }
+    if (exists && !QFileInfo(linuxPath).isWritable()) {
+        ReportFileError(openHeadline, filePath, FileErrorFromErrno(EACCES, linuxPath));
+        return;
+    }
+
+    // Only five leading values exist; the header's blank lead cells match them.
+    const int count = std::clamp(leadingCount, 0, 5);
+    const QString values[5] = {value1, value2, value3, value4, value5};
+    QString lead;
+    for (int v = 0; v < count; ++v) lead += values[v] + Tab;
+    const QString headerLead(count, QLatin1Char('\t'));
+    for (qint32 i = hasContent ? 2 : 1; i <= LineCount; ++i)
+        text += (i == 1 ? headerLead : lead) + ReportLine(i) + CrLf;
+
+    bool openFailed = false;
+    errno = 0;
+    if (!WriteFileAtomically(linuxPath, EncodeSystemText(text), nullptr, &openFailed)) {
+        const int number = errno ? FileErrorFromErrno(errno, linuxPath) : 75;
+        ReportFileError(openFailed ? openHeadline : QStringLiteral("Error Writing to file '"), filePath, number);
+    }
+}
+
+QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames) {
+    QString name = sheetName;
+    for (QChar& c : name) {
+        switch (c.unicode()) {
+            case '\\': case '/': case '?': case '*': case ':': case '[': case ']': c = QLatin1Char('_'); break;
+            default: break;
+        }
+    }
+    if (name.size() >= SpreadsheetMaxSheetName) name.truncate(SpreadsheetMaxSheetName - 1);
+    // The spreadsheet refuses an apostrophe at either end of a name.
+    if (name.startsWith(QLatin1Char('\''))) name[0] = QLatin1Char('_');
+    if (name.endsWith(QLatin1Char('\''))) name[name.size() - 1] = QLatin1Char('_');
+    if (name.isEmpty()) name = QStringLiteral("Sheet");
+    auto taken = [&](const QString& candidate) {
+        for (const QString& t : takenNames)
+            if (t.compare(candidate, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    if (!taken(name)) return name;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        QString candidate = name.left(SpreadsheetMaxSheetName - suffix.size());
+        candidate += suffix;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+void ExportToExcel(const std::function<void(const QString&)>& progress, const QString& reportKey) {
+    auto say = [&](const QString& text) {
+        if (progress) progress(text);
+    };
+    SpreadsheetError error;
+    std::unique_ptr<SpreadsheetApplication> app = SpreadsheetApplication::Create(&error);
+    SpreadsheetWorkbook* book = nullptr;
+    auto fail = [&]() {
+        const QString message = ExportErrorMessage(error);
+        if (!message.isEmpty()) MsgBox(message, vbOKOnly | vbInformation);
+        if (book) book->Close();
+        if (app) app->Quit();
+        ClearReportSheets();
+    };
+    if (!app) {
+        if (error.Number == 0) error = {SpreadsheetErrNoServer, QStringLiteral("ActiveX component can't create object")};
+        fail();
+        return;
+    }
+    book = app->AddWorkbook(reportKey);
+    EnsureReportSheet(reportKey);
+
+    QElapsedTimer sinceProgress;
+    const int sheetCount = int(ReportSheets.size()) - 1;
+    for (int s = 1; s <= sheetCount; ++s) {
+        const ReportSheet& sheet = ReportSheets[size_t(s)];
+        SpreadsheetSheet* ws = book->Worksheet(s);
+        if (!ws) ws = book->AddWorksheet();
+        QStringList others;
+        for (int w = 1; w <= book->WorksheetCount(); ++w)
+            if (book->Worksheet(w) != ws) others << book->Worksheet(w)->Name();
+        if (!ws->SetName(WorksheetNameFor(sheet.SheetName, others), &error)) {
+            fail();
+            return;
+        }
+        const int columnCount = int(sheet.Columns.size()) - 1;
+        int row = 0;
+        for (qint32 i = 1; i <= LineCount; ++i) {
+            if (SheetOfLine(i) != sheet.SheetName) continue;
+            ++row;
+            if (!sinceProgress.isValid() || sinceProgress.elapsed() > 1000) {
+                say(QStringLiteral("Loading") + Str(i) + QStringLiteral(" out of") + Str(LineCount - 1) +
+                    QStringLiteral(" into sheet ") + sheet.SheetName);
+                sinceProgress.start();
+            }
+            if (i == sheet.HeaderLine) {
+                ws->SetRowBold(row);
+                int wsColumn = 0;
+                for (int c = 1; c <= columnCount; ++c) {
+                    const qint32 width = sheet.Columns[size_t(c)].Width;
+                    if (width <= 50) continue;
+                    ws->SetColumnWidth(++wsColumn, width <= 25000 ? width / 100.0 : 250.0);
+                }
+            }
+            if (BoldLine(i)) ws->SetRowBold(row);
+            const QStringList fields = ReportLine(i).split(QLatin1Char('\t'));
+            int wsColumn = 0;
+            for (int c = 1; c <= columnCount && c <= fields.size(); ++c) {
+                if (sheet.Columns[size_t(c)].Width <= 50) continue;
+                ws->SetCell(row, ++wsColumn, fields[c - 1]);
+            }
+        }
+    }
+    say(QStringLiteral("Finished Loading"));
+    if (!app->SetVisible(true, &error)) {
+        fail();
+        return;
+    }
+    ClearReportSheets();
+}

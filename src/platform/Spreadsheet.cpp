@@ -1,0 +1,241 @@
+#include "platform/Spreadsheet.h"
+
+#include "platform/Env.h"
+#include "platform/PlatformState.h"
+#include "platform/Ui.h"
+
+#include <xlsxwriter.h>
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+bool gOpeningOn = true;
+QString gLastFile;
+const bool kRegistered = (AddPlatformResetHook([] { gLastFile.clear(); }), true);
+
+void Fail(SpreadsheetError* error, int number, const QString& description) {
+    if (error) *error = {number, description};
+}
+
+// Characters a worksheet name cannot hold.
+bool ForbiddenInSheetName(QChar c) {
+    switch (c.unicode()) {
+        case '\\': case '/': case '?': case '*': case ':': case '[': case ']': return true;
+        default: return false;
+    }
+}
+
+// A name fit for a file in TEMP.
+QString FileTitle(const QString& title) {
+    QString t;
+    for (QChar c : title) t += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32) ? QChar('_') : c;
+    t = t.trimmed();
+    while (t.startsWith(QLatin1Char('.'))) t.remove(0, 1);
+    return t.isEmpty() ? QStringLiteral("Workbook") : t;
+}
+
+bool DisplayAvailable() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
+QString LxwErrorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+}  // namespace
+
+void SetSpreadsheetOpening(bool on) { gOpeningOn = on; }
+bool SpreadsheetOpeningEnabled() { return gOpeningOn && DisplayAvailable(); }
+QString LastSpreadsheetFile() { return gLastFile; }
+
+// ---- SpreadsheetSheet ----
+
+bool SpreadsheetSheet::SetName(const QString& name, SpreadsheetError* error) {
+    if (name.isEmpty() || name.size() > SpreadsheetMaxSheetName ||
+        std::any_of(name.begin(), name.end(), ForbiddenInSheetName) || name.startsWith(QLatin1Char('\'')) ||
+        name.endsWith(QLatin1Char('\''))) {
+        Fail(error, SpreadsheetErrApplication,
+             QStringLiteral("You typed an invalid name for a sheet or chart: '%1'").arg(name));
+        return false;
+    }
+    if (book_->NameTaken(name, this)) {
+        Fail(error, SpreadsheetErrApplication,
+             QStringLiteral("Cannot rename a sheet to the same name as another sheet: '%1'").arg(name));
+        return false;
+    }
+    name_ = name;
+    return true;
+}
+
+void SpreadsheetSheet::SetRowBold(int row) {
+    if (row >= 1 && row <= SpreadsheetMaxRows) boldRows_.insert(row);
+}
+
+bool SpreadsheetSheet::SetColumnWidth(int column, double width, SpreadsheetError* error) {
+    if (column < 1 || column > SpreadsheetMaxColumns || width < 0 || width > 255) {
+        Fail(error, SpreadsheetErrApplication, QStringLiteral("Unable to set the ColumnWidth property of the Range class"));
+        return false;
+    }
+    widths_[column] = width;
+    return true;
+}
+
+bool SpreadsheetSheet::SetCell(int row, int column, const QString& text, SpreadsheetError* error) {
+    if (row < 1 || row > SpreadsheetMaxRows || column < 1 || column > SpreadsheetMaxColumns ||
+        text.size() > SpreadsheetMaxCellText) {
+        Fail(error, SpreadsheetErrApplication, QStringLiteral("Application-defined or object-defined error"));
+        return false;
+    }
+    if (text.isEmpty()) {
+        auto r = rows_.find(row);
+        if (r != rows_.end()) r->second.erase(column);
+        return true;
+    }
+    rows_[row][column] = text;
+    return true;
+}
+
+QString SpreadsheetSheet::Cell(int row, int column) const {
+    auto r = rows_.find(row);
+    if (r == rows_.end()) return {};
+    auto c = r->second.find(column);
+    return c == r->second.end() ? QString() : c->second;
+}
+
+double SpreadsheetSheet::ColumnWidth(int column) const {
+    auto w = widths_.find(column);
+    return w == widths_.end() ? 0.0 : w->second;
+}
+
+// ---- SpreadsheetWorkbook ----
+
+bool SpreadsheetWorkbook::NameTaken(const QString& name, const SpreadsheetSheet* except) const {
+    for (const auto& s : sheets_)
+        if (s.get() != except && s->name_.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+SpreadsheetSheet* SpreadsheetWorkbook::Worksheet(int index) {
+    if (index < 1 || index > int(sheets_.size())) return nullptr;
+    return sheets_[size_t(index - 1)].get();
+}
+
+SpreadsheetSheet* SpreadsheetWorkbook::AddWorksheet() {
+    int n = 1;
+    while (NameTaken(QStringLiteral("Sheet") + QString::number(n), nullptr)) ++n;
+    sheets_.push_back(std::unique_ptr<SpreadsheetSheet>(new SpreadsheetSheet(this, QStringLiteral("Sheet") + QString::number(n))));
+    return sheets_.back().get();
+}
+
+bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* error) {
+    const QFileInfo target(linuxPath);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        Fail(error, SpreadsheetErrApplication, QStringLiteral("The folder '%1' does not exist").arg(folder));
+        return false;
+    }
+    // libxlsxwriter writes the file itself; it goes to a temporary name in the
+    // target folder and is renamed into place once complete.
+    const QString partial = folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".partial");
+    QFile::remove(partial);
+    const QByteArray partialName = QFile::encodeName(partial);
+    // Its scratch files stay in the private TEMP, not in the shared /tmp.
+    QByteArray scratch = QFile::encodeName(QDir(Environ(QStringLiteral("TEMP"))).absolutePath());
+    if (!QFileInfo(QString::fromLocal8Bit(scratch)).isDir()) scratch = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.constant_memory = 0;
+    options.tmpdir = scratch.data();
+    options.use_zip64 = 0;
+    lxw_workbook* book = workbook_new_opt(partialName.constData(), &options);
+    if (!book) {
+        Fail(error, SpreadsheetErrApplication, QStringLiteral("Cannot create the workbook '%1'").arg(linuxPath));
+        return false;
+    }
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    QString failure;
+    for (const auto& s : sheets_) {
+        lxw_worksheet* ws = workbook_add_worksheet(book, s->name_.toUtf8().constData());
+        if (!ws) {
+            failure = QStringLiteral("Cannot add the worksheet '%1'").arg(s->name_);
+            break;
+        }
+        for (const auto& [column, width] : s->widths_)
+            worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+        for (int row : s->boldRows_) worksheet_set_row(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, bold);
+        for (const auto& [row, cells] : s->rows_) {
+            lxw_format* format = s->boldRows_.count(row) ? bold : nullptr;
+            for (const auto& [column, text] : cells) {
+                lxw_error e = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                     text.toUtf8().constData(), format);
+                if (e != LXW_NO_ERROR && failure.isEmpty())
+                    failure = QStringLiteral("Cannot write cell %1,%2 of '%3': %4")
+                                  .arg(row)
+                                  .arg(column)
+                                  .arg(s->name_, LxwErrorText(e));
+            }
+        }
+    }
+    if (sheets_.empty()) workbook_add_worksheet(book, nullptr);
+    const lxw_error closed = workbook_close(book);
+    if (failure.isEmpty() && closed != LXW_NO_ERROR)
+        failure = QStringLiteral("Cannot write '%1': %2").arg(linuxPath, LxwErrorText(closed));
+    if (failure.isEmpty() && std::rename(partialName.constData(), QFile::encodeName(linuxPath).constData()) != 0)
+        failure = QStringLiteral("'%1' cannot be put in place: %2").arg(linuxPath, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
+        Fail(error, SpreadsheetErrApplication, failure);
+        return false;
+    }
+    fileName_ = linuxPath;
+    return true;
+}
+
+// ---- SpreadsheetApplication ----
+
+std::unique_ptr<SpreadsheetApplication> SpreadsheetApplication::Create(SpreadsheetError*) {
+    // The writer is linked into the program, so the application always exists.
+    return std::unique_ptr<SpreadsheetApplication>(new SpreadsheetApplication());
+}
+
+SpreadsheetWorkbook* SpreadsheetApplication::AddWorkbook(const QString& title) {
+    books_.push_back(std::unique_ptr<SpreadsheetWorkbook>(new SpreadsheetWorkbook(title)));
+    books_.back()->AddWorksheet();
+    return books_.back().get();
+}
+
+bool SpreadsheetApplication::SetVisible(bool visible, SpreadsheetError* error) {
+    if (!visible) return true;
+    const QString folder = QDir(Environ(QStringLiteral("TEMP"))).absolutePath();
+    QDir().mkpath(folder);
+    for (const auto& book : books_) {
+        if (book->closed_ || book->shown_) continue;
+        const QString stem = folder + QLatin1Char('/') + FileTitle(book->title_) + QLatin1Char(' ') +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+        QString path = stem + QStringLiteral(".xlsx");
+        for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+        if (!book->SaveAs(path, error)) return false;
+        book->shown_ = true;
+        gLastFile = path;
+        if (SpreadsheetOpeningEnabled() && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            MsgBox(QStringLiteral("The spreadsheet has been written to '") + path + QStringLiteral("'.") +
+                       QLatin1Char('\r') + QStringLiteral("No program is set up here to open it."),
+                   vbInformation);
+    }
+    return true;
+}
+
+void SpreadsheetApplication::Quit() {
+    for (const auto& book : books_) book->closed_ = true;
+}

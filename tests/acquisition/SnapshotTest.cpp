@@ -1,0 +1,624 @@
+#include "acquisition/GpoAnalysis.h"
+#include "acquisition/ReaderHooks.h"
+#include "acquisition/Snapshot.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "ModelBuilder.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace model;
+
+namespace {
+const QString G1 = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString G2 = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
+const QString G3 = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000003}");
+const QString G4 = QStringLiteral("{B1B2C3D4-0000-4000-8000-000000000004}");
+const QString G5 = QStringLiteral("{C1B2C3D4-0000-4000-8000-000000000005}");
+const QString G6 = QStringLiteral("{D1B2C3D4-0000-4000-8000-000000000006}");
+
+QString Folder(const QString& win) {
+    QDir().mkpath(ToLinuxPath(win));
+    return win;
+}
+QByteArray FileBytes(const QString& win) { return testworld::ReadFile(ToLinuxPath(win)); }
+QStringList FileLines(const QString& win) { return SplitTextLines(DecodeSystemText(FileBytes(win))); }
+void WriteLines(const QString& win, const QStringList& lines) {
+    testworld::WriteFile(ToLinuxPath(win), EncodeSystemText(lines.join(CrLf) + CrLf));
+}
+
+// Data set 0: two domains, settings of several sides and extensions, a
+// nested OU tree with a blocked OU, a site and links of every kind.
+void BuildBase() {
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Default Domain Policy");
+    a.version = a.revision = (5 << 16) | 3;
+    a.changed = 46005.5;
+    a.created = 45291.25;
+    a.loopback = 2;
+    a.wmi = QStringLiteral("Laptops");
+    a.spare = 7;
+    a.deny = QStringLiteral("CORP\\Kiosk Users;CORP\\Guests");
+    a.listed = {{0, 4}, {0, 8}, {1, 8}};
+    a.rows = {Row(0, 4, QStringLiteral("Kerberos Policy"), QStringLiteral("MaxTicketAge"), QStringLiteral("10"), 2),
+              Row(0, 4, QStringLiteral("Restricted Groups"), QStringLiteral("*S-1-5-32-544"), QString(), 2),
+              Row(0, 8, QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("Banner"),
+                  QStringLiteral("Line one\r\nLine two\nLine three")),
+              Row(0, 8, QStringLiteral("Software\\Bjørn\\Équipe"), QStringLiteral("Owner"), QStringLiteral("Łukasz Ωmega")),
+              Row(0, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System"), QStringLiteral("UserPolicyMode"),
+                  QStringLiteral("1"), 0, QStringLiteral("REG_DWORD")),
+              Row(1, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop"),
+                  QStringLiteral("ScreenSaveActive"), QStringLiteral("1"))};
+    AddGpo(a);
+
+    GpoSpec b;
+    b.guid = G2;
+    b.name = QStringLiteral("Kiosk Lockdown");
+    b.flags = 1;
+    b.version = qint32((quint32(40000) << 16) | 12u);  // a user part above 32767
+    b.revision = 11;
+    b.changed = 46006.75;
+    b.listed = {{0, 3}, {1, 8}, {1, 21}};
+    b.rows = {Row(0, 3, QStringLiteral("Startup"), QStringLiteral("0CmdLine"), QStringLiteral("setup.cmd"), 2),
+              Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
+                  QStringLiteral("NoRun"), QStringLiteral("1")),
+              Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
+                  QStringLiteral("**del.NoClose"), QString()),
+              Row(1, 21, QStringLiteral("Drive Maps\\H:"), QStringLiteral("Action"), QStringLiteral("Update"), 3,
+                  QString())};
+    AddGpo(b);
+
+    GpoSpec c;
+    c.guid = G3;
+    c.name = QStringLiteral("Listed But Empty");
+    c.listed = {{0, 8}};
+    AddGpo(c);
+
+    GpoSpec e;
+    e.domain = QStringLiteral("EAST");
+    e.guid = G4;
+    e.server = QStringLiteral("dc2.east.example");
+    e.dn = QStringLiteral("DC=east,DC=example");
+    e.name = QStringLiteral("East Ł Baseline");
+    e.version = e.revision = 1;
+    e.listed = {{0, 8}};
+    e.rows = {Row(0, 8, QStringLiteral("Software\\East"), QStringLiteral("Name"), QStringLiteral("Ł"))};
+    AddGpo(e);
+
+    const QString corp = QStringLiteral("CORP");
+    const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1, 0), 0, 0);
+    AddOu(QString(), QStringLiteral("CN=Computers"), QStringLiteral("Computers"), QString(), 0, root);
+    AddOu(QString(), QStringLiteral("CN=USERS"), QStringLiteral("User"), QString(), 0, root);
+    const qint32 sales = AddOu(corp, QStringLiteral("dc1.corp.example/OU=Sales"), QStringLiteral("Sales"), QString(), 0, root);
+    const qint32 east = AddOu(corp, QStringLiteral("dc1.corp.example/OU=East,OU=Sales"), QStringLiteral("Sales\\East"),
+                              QString(), 0, sales);
+    AddOu(corp, QStringLiteral("dc1.corp.example/OU=Team,OU=East,OU=Sales"), QStringLiteral("Sales\\East\\Team"),
+          Link(G2, 2) + Link(G3, 1) + Link(QStringLiteral("{DEADBEEF-0000-4000-8000-00000000DEAD}"), 0), 0, east);
+    AddOu(corp, QStringLiteral("dc1.corp.example/OU=Kiosks"), QStringLiteral("Kiosks"), QString(), 1, root);
+    AddOu(corp, QStringLiteral("corp.example/CN=Berlin,CN=Sites,CN=Configuration"), QStringLiteral("[Site] Berlin"),
+          Link(G1, 0), 0, 0, true);
+    const qint32 eastRoot =
+        AddOu(QStringLiteral("EAST"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
+    AddOu(QStringLiteral("EAST"), QStringLiteral("dc2.east.example/OU=Servers"), QStringLiteral("Servers"),
+          QStringLiteral("[LDAP://cn=") + G4 + QStringLiteral(",cn=policies,cn=system,DC=east,DC=example;0]"), 0,
+          eastRoot);
+    NumOU[0] = qint32(OU.size()) - 1 - FirstOU[0];
+    InterpretLinks(0);
+    SetDataSetCounts(0);
+}
+
+// Data set 1, behind data set 0.
+void BuildAlternate() {
+    MoveOtherDataSetToFront(1);
+    GpoSpec f;
+    f.guid = G5;
+    f.name = QStringLiteral("Alternate Policy");
+    f.version = 4;
+    f.revision = 4;
+    f.listed = {{0, 8}, {0, 1}};
+    f.rows = {Row(0, 8, QStringLiteral("Software\\Alt"), QStringLiteral("Level"), QStringLiteral("2"), 0,
+                  QStringLiteral("REG_DWORD")),
+              Row(0, 1, QStringLiteral("Documents"), QStringLiteral("Everyone"), QStringLiteral("\\\\files\\docs"), 2)};
+    AddGpo(f);
+    GpoSpec g;
+    g.guid = G6;
+    g.name = QStringLiteral("Unlinked");
+    AddGpo(g);
+    const qint32 root = AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("dc1.corp.example/OU=Labs"), QStringLiteral("Labs"), Link(G5, 3), 0, root);
+    NumOU[1] = qint32(OU.size()) - 1 - FirstOU[1];
+    InterpretLinks(1);
+    SetDataSetCounts(1);
+}
+}  // namespace
+
+TEST(Snapshot, TwoDataSetsReadBackFieldByField) {
+    NewModel();
+    BuildBase();
+    BuildAlternate();
+    SidNameCache.Add(QStringLiteral("*S-1-5-32-544"), QStringLiteral("BUILTIN\\Administrators"));
+    SidNameCache.Add(QStringLiteral("*S-1-5-21-1-2-3-1105"), QStringLiteral("CORP\\Kiosk Łusers"));
+    ASSERT_GT(NumConnection[0], 0);
+    ASSERT_GT(FirstGPO[1], 0);
+
+    const QString base = Folder(QStringLiteral("C:\\Snap\\Base"));
+    const QString alt = Folder(QStringLiteral("C:\\Snap\\Alt"));
+    EXPECT_TRUE(SaveSnapshot(base + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_TRUE(SaveSnapshot(alt + QLatin1Char('\\'), 1).AllSaved());
+    DataSetCopy want0 = Copy(0);
+    const DataSetCopy want1 = Copy(1);
+    // What the file format cannot carry: a site keeps its display name as its
+    // path, and the users container is named after its path.
+    for (OUEntry& ou : want0.ous) {
+        if (ou.Special) ou.ADsPath = QLatin1Char('[') + ou.name + QLatin1Char(']');
+        if (ou.ADsPath == QLatin1String("CN=USERS")) ou.name = QStringLiteral("USERS");
+    }
+
+    // Loaded in an order that moves each data set about: the alternate lies
+    // in front of the base at the end and both were renumbered.
+    NewModel();
+    LoadSnapshotFolder(1, alt);
+    LoadSnapshotFolder(0, base);
+    EXPECT_EQ(FirstGPO[0], NumGPO[1]);
+    LoadSnapshotFolder(1, alt);
+    EXPECT_EQ(FirstGPO[0], 0);
+    EXPECT_EQ(FirstGPO[1], NumGPO[0]);
+    EXPECT_EQ(FirstSettings[1], NumSettings[0]);
+    ExpectSame(want0, Copy(0));
+    ExpectSame(want1, Copy(1));
+    ASSERT_EQ(SidNameCache.size(), 3u);
+    EXPECT_EQ(SidNameCache[2].Name, QStringLiteral("CORP\\Kiosk Łusers"));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(Snapshot, FilesFollowTheCodePageRule) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Café");
+    a.listed = {{0, 8}};
+    a.rows = {Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"), QStringLiteral("a\r\nb"))};
+    AddGpo(a);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Plain"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    const QByteArray settings = FileBytes(folder + QStringLiteral("\\Settings.Txt"));
+    EXPECT_FALSE(settings.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(settings.contains("Text\tREG_SZ\ta\xF9\xF8" "b\r\n")) << settings.toStdString();
+    EXPECT_TRUE(FileBytes(folder + QStringLiteral("\\GPOInfo.TXT")).contains("\tCaf\xE9\t"));
+
+    GPOs[1].name = QStringLiteral("Zażółć");
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_TRUE(FileBytes(folder + QStringLiteral("\\GPOInfo.TXT")).startsWith("\xEF\xBB\xBF"));
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumGPO[0], 1);
+    EXPECT_EQ(GPOs[1].name, QStringLiteral("Zażółć"));
+    EXPECT_EQ(Settings[1].Value, QStringLiteral("a\r\nb"));
+}
+
+// Setting rows whose texts hold the markers of other lines stay setting rows.
+TEST(Snapshot, SettingRowsThatLookLikeMarkersReadBackAsRows) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Tricky");
+    a.listed = {{0, 8}, {1, 8}};
+    a.rows = {Row(0, 8, QStringLiteral("[Bracketed]\\Key"), QStringLiteral("[name"), QStringLiteral("[value")),
+              Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Extension Type = 1- 3"), QStringLiteral("v")),
+              Row(1, 8, QStringLiteral("Software\\Y"), QStringLiteral("Note"), QStringLiteral("extension type =0-0")),
+              Row(1, 8, QStringLiteral("Domain = CORP"), QStringLiteral("LDAP = x"), QStringLiteral("RootDirectory = y")),
+              Row(1, 8, QStringLiteral("Revision Number = 3"), QStringLiteral("LoopBack = 2"), QString())};
+    AddGpo(a);
+    SetDataSetCounts(0);
+    const DataSetCopy want = Copy(0);
+    const QString folder = Folder(QStringLiteral("C:\\Tricky"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ExpectSame(want, Copy(0));
+}
+
+// TABs and line breaks cannot stand in a field: they become blanks, except a
+// value's line breaks, which are kept; a value's own characters 248 and 249
+// come back as line breaks (the format's limit).
+TEST(Snapshot, TabsAndLineBreaksInFieldsKeepTheRecords) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Tab\tName\r\n[CORP\t{X}");
+    a.listed = {{0, 8}};
+    a.rows = {Row(0, 8, QStringLiteral("Key\twith\ttabs"), QStringLiteral("Na\rme\n[x"), QStringLiteral("v\tw\r\nx")),
+              Row(0, 8, QStringLiteral("Software\\Nordic"), QStringLiteral("Town"), QStringLiteral("Tromsø ù"))};
+    AddGpo(a);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Tabs"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumGPO[0], 1);
+    EXPECT_EQ(GPOs[1].name, QStringLiteral("Tab Name  [CORP {X}"));
+    ASSERT_EQ(NumSettings[0], 2);
+    EXPECT_EQ(Settings[1].KeyPath, QStringLiteral("Key with tabs"));
+    EXPECT_EQ(Settings[1].Name, QStringLiteral("Na me [x"));
+    EXPECT_EQ(Settings[1].Value, QStringLiteral("v w\r\nx"));
+    EXPECT_EQ(Settings[2].Value, QStringLiteral("Troms\n \r"));
+}
+
+TEST(Snapshot, EmptyDataSetWritesTitlesAndTheSidCache) {
+    NewModel();
+    SidNameCache.Add(QStringLiteral("*S-1-1-0"), QStringLiteral("Everyone"));
+    const QString folder = Folder(QStringLiteral("C:\\Empty"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\Settings.Txt")), QByteArray());
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\GPOInfo.TXT")),
+              QStringList{QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
+                                         "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
+                                         "Loopback\tLDAP\tWMI Filter")});
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt")),
+              QStringList{QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain")});
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\SIDInfo.Txt")),
+              (QStringList{QStringLiteral("SID \tUser"), QStringLiteral("*S-1-1-0\tEveryone")}));
+}
+
+TEST(Snapshot, WrittenFieldsAndNumberForms) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("P");
+    a.version = -65536;
+    a.revision = 0;
+    a.changed = 46005.5;
+    a.listed = {{0, 8}, {1, 3}};
+    a.rows = {Row(0, 8, QStringLiteral("K"), QStringLiteral("N"), QStringLiteral("V"))};
+    AddGpo(a);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"), QString(), 1, 1);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Forms"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\Settings.Txt")),
+              (QStringList{QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 8"),
+                           QStringLiteral("K\t 0\tN\tREG_SZ\tV"), QStringLiteral("Extension Type = 1- 3")}));
+    const QStringList gpo = FileLines(folder + QStringLiteral("\\GPOInfo.TXT"));
+    ASSERT_EQ(gpo.size(), 2);
+    const QStringList f = gpo[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(f.size(), 16);
+    EXPECT_EQ(f[3], QStringLiteral(" 46005.5"));
+    EXPECT_EQ(f[6], QStringLiteral(" 0"));
+    EXPECT_EQ(f[7], G1);
+    EXPECT_EQ(f[11], QStringLiteral("-65536"));
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2], QStringLiteral("x/OU=A\t\t 1\t 1\tCORP"));
+}
+
+TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Work"));
+    ASSERT_TRUE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+    QStringList stored = FileLines(folder + QStringLiteral("\\StoredDate.txt"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1], QStringLiteral("V3"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d-\\S+-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(stored[0]).hasMatch())
+        << stored[0].toStdString();
+
+    // LinkInfo.Txt cannot be written (a folder holds its name): the user
+    // ignores the error, the other files are still written, and the old
+    // StoredDate.txt is gone, so the snapshot is not offered.
+    QFile::remove(ToLinuxPath(folder + QStringLiteral("\\LinkInfo.Txt")));
+    ASSERT_TRUE(QDir().mkpath(ToLinuxPath(folder + QStringLiteral("\\LinkInfo.Txt"))));
+    QFile::remove(ToLinuxPath(folder + QStringLiteral("\\GPOInfo.TXT")));
+    testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("LinkInfo.Txt"));
+    EXPECT_FALSE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\StoredDate.txt"))));
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\GPOInfo.TXT"))));
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\SIDInfo.Txt"))));
+
+    const SnapshotSaveResult result = [&] {
+        testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("LinkInfo.Txt"));
+        return SaveSnapshot(folder + QLatin1Char('\\'), 0);
+    }();
+    EXPECT_TRUE(result.SettingsSaved);
+    EXPECT_TRUE(result.GpoInfoSaved);
+    EXPECT_FALSE(result.LinkInfoSaved);
+    EXPECT_TRUE(result.SidInfoSaved);
+    EXPECT_FALSE(result.AllSaved());
+}
+
+TEST(Snapshot, GoldenFolderLoads) {
+    NewModel();
+    const QString folder = testworld::Fixture(QStringLiteral("snapshot/golden"));
+    LoadSnapshotFolder(0, folder);
+
+    ASSERT_EQ(NumGPO[0], 4);
+    EXPECT_EQ(GPOs[1].GUID, G1);
+    EXPECT_EQ(GPOs[1].name, QStringLiteral("Default Domain Policy"));
+    EXPECT_EQ(GPOs[1].WhenChanged, 46005.5);
+    EXPECT_EQ(GPOs[1].WhenCreated, 45291.25);
+    EXPECT_EQ(GPOs[1].Loopback, 2);
+    EXPECT_EQ(GPOs[1].RootDirectory, QStringLiteral("\\\\dc1\\Sysvol\\corp.example\\Policies\\"));
+    // Matched by GUID and domain whatever their letter case; the file's spelling wins.
+    EXPECT_EQ(GPOs[2].GUID, G2.toLower());
+    EXPECT_EQ(GPOs[2].Domain, QStringLiteral("corp"));
+    EXPECT_EQ(GPOs[2].Denylist, QStringLiteral("CORP\\Kiosk Users"));
+    EXPECT_EQ(GPOs[2].Flags, 1);
+    EXPECT_EQ(GPOs[2].VersionNumber, 65539);
+    EXPECT_EQ(GPOs[2].WMIFilter, QStringLiteral("Servers only"));
+    // Listed only in GPOInfo.TXT: a new entry without settings.
+    EXPECT_EQ(GPOs[3].name, QStringLiteral("Kiosk Lockdown"));
+    EXPECT_EQ(GPOs[3].Spare, 5);
+    EXPECT_FALSE(GPOs[3].HasSettings);
+    // A short line: the missing fields stay empty or 0.
+    EXPECT_EQ(GPOs[4].Domain, QStringLiteral("EAST"));
+    EXPECT_EQ(GPOs[4].WhenChanged, 46000);
+    EXPECT_EQ(GPOs[4].Allowlist, QString());
+    EXPECT_EQ(GPOs[4].ADsPath, QString());
+    for (qint32 g = 1; g <= 4; ++g) EXPECT_TRUE(GPOs[size_t(g)].Selected);
+
+    struct Want {
+        qint32 gpo;
+        short side, ext;
+        const char* key;
+        QString name;
+        QString value;
+    };
+    const std::vector<Want> rows = {
+        {1, 0, 8, "Software\\Policies\\Microsoft\\Windows\\System", QStringLiteral("UserPolicyMode"), QStringLiteral(" 1")},
+        {1, 0, 8, "Software\\Policies\\Contoso", QStringLiteral("Banner"), QStringLiteral("Line one\r\nLine two")},
+        {1, 0, 1, "Documents", QStringLiteral("Everyone"), QStringLiteral("\\\\files\\home\\%username%\\Documents")},
+        {1, 0, 1, "Documents", QStringLiteral("Move Existing"), QStringLiteral("Yes")},
+        {1, 0, 1, "Documents", QStringLiteral("Grant Exclusive Rights to User"), QStringLiteral("Yes")},
+        {1, 0, 1, "Documents", QStringLiteral("Redirect if Policy Removed"), QStringLiteral("No")},
+        {1, 1, 8, "[Brackets]\\Keys", QStringLiteral("[name"), QStringLiteral("value")},
+        {1, 1, 8, "Software\\Notes", QStringLiteral("Note"), QStringLiteral("Extension Type = 5")},
+        {1, 1, 8, "Software\\Notes", QStringLiteral("Domain = CORP"), QStringLiteral("x")},
+        {2, 0, 4, "Kerberos Policy", QStringLiteral("MaxTicketAge"), QStringLiteral(" 10")},
+        {2, 1, 8, "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop", QStringLiteral("ScreenSaveActive"),
+         QStringLiteral(" 1")},
+    };
+    ASSERT_EQ(NumSettings[0], qint32(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const SettingEntry& s = Settings[i + 1];
+        EXPECT_EQ(s.GPOSource, rows[i].gpo) << i;
+        EXPECT_EQ(s.UserMach, rows[i].side) << i;
+        EXPECT_EQ(s.ExtInt, rows[i].ext) << i;
+        EXPECT_EQ(s.KeyPath, QString::fromUtf8(rows[i].key)) << i;
+        EXPECT_EQ(s.Name, rows[i].name) << i;
+        EXPECT_EQ(s.Value, rows[i].value) << i;
+    }
+    const GPOEntry& g1 = GPOs[1];
+    EXPECT_EQ(g1.ExtSettings[0][8].First, 0);
+    EXPECT_EQ(g1.ExtSettings[0][8].Count, 2);
+    EXPECT_EQ(g1.ExtSettings[0][1].First, 2);
+    EXPECT_EQ(g1.ExtSettings[0][1].Count, 4);
+    EXPECT_EQ(g1.ExtSettings[1][8].Count, 3);
+    EXPECT_TRUE(g1.ExtSettings[1][8].Listed);
+    EXPECT_FALSE(g1.ExtSettings[1][4].Listed);
+    EXPECT_TRUE(g1.HasMachineSettings && g1.HasUserSettings);
+
+    // Containers: roots, default containers, nested OUs, a site.
+    ASSERT_EQ(NumOU[0], 10);
+    const std::vector<std::tuple<const char*, qint32, bool>> ous = {
+        {"[Domain]", 0, false},     {"Computers", 1, false},       {"USERS", 1, false},
+        {"Sales", 1, false},        {"Sales\\East", 4, false},     {"Sales\\East\\Team", 5, false},
+        {"Kiosks", 1, false},       {"[Site] Berlin", 0, true},    {"[Domain]", 0, false},
+        {"Servers", 9, false}};
+    for (size_t i = 0; i < ous.size(); ++i) {
+        EXPECT_EQ(OU[i + 1].name, QString::fromUtf8(std::get<0>(ous[i]))) << i;
+        EXPECT_EQ(OU[i + 1].Parent, std::get<1>(ous[i])) << i;
+        EXPECT_EQ(OU[i + 1].Special, std::get<2>(ous[i])) << i;
+    }
+    EXPECT_EQ(OU[5].GPOptions, 1);
+
+    // Links: the root's, a placeholder for each of the blocked OU and its
+    // unlinked parent, the enforced link (the link to a missing GPO dropped),
+    // the disabled link, the site's.
+    const std::vector<ConnectionEntry> links = {{1, 1, 0, 1}, {4, -1, 0, 1}, {5, -1, 0, 1},
+                                                {6, 2, 2, 1}, {7, 3, 1, 1},  {8, 1, 0, 1}};
+    ASSERT_EQ(NumConnection[0], qint32(links.size()));
+    for (size_t i = 0; i < links.size(); ++i) EXPECT_TRUE(Connection[i + 1] == links[i]) << "link " << i + 1;
+
+    ASSERT_EQ(SidNameCache.size(), 3u);
+    EXPECT_EQ(SidNameCache[1].Sid, QStringLiteral("*S-1-5-32-544"));
+    EXPECT_EQ(SidNameCache[2].Name, QStringLiteral("CORP\\Kiosk Users"));
+
+    const std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+    const std::vector<GpoFinding> expected = {
+        {QStringLiteral("corp"), QStringLiteral("Default Domain Controllers Policy"),
+         QStringLiteral("The User component has settings but has been disabled"), false},
+        {QStringLiteral("corp"), QStringLiteral("Default Domain Controllers Policy"), QStringLiteral("Version Mismatch"), true},
+        {QStringLiteral("CORP"), QStringLiteral("Kiosk Lockdown"), QStringLiteral("Empty "), false},
+        {QStringLiteral("EAST"), QStringLiteral("East Baseline"), QStringLiteral("Empty "), false},
+        {QStringLiteral("EAST"), QStringLiteral("East Baseline"), QStringLiteral("Not linked to any OU"), false},
+        {QStringLiteral("CORP"), QStringLiteral("Kiosks - Kiosk Lockdown"), QStringLiteral("Link Disabled"), false},
+    };
+    EXPECT_EQ(findings, expected);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(Snapshot, FolderWithoutFilesLoadsNothing) {
+    NewModel();
+    LoadSnapshotFolder(0, Folder(QStringLiteral("C:\\Nothing")));
+    EXPECT_EQ(NumGPO[0], 0);
+    EXPECT_EQ(NumOU[0], 0);
+    EXPECT_EQ(NumSettings[0], 0);
+    EXPECT_EQ(NumConnection[0], 0);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Bad"));
+    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
+               {QStringLiteral("orphan\t 0\tbefore any GPO\tREG_SZ\tx"), QStringLiteral("Extension Type = 0- 8"),
+                QStringLiteral("[CORP\t") + G1, QStringLiteral("not in a block\t 0\tN\tREG_SZ\tx"),
+                QStringLiteral("Extension Type = 0- 99"), QStringLiteral("K\t 2\tN\tT\tV"),
+                QStringLiteral("Extension Type = 2- 8"), QStringLiteral("K2\t 2\tN2\tT\tV2")});
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, QStringLiteral("Invalid ExtType Value:- 99"))
+        .AnswerMsgBox(vbOK, QStringLiteral("Invalid UserMach Value:- 2"));
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumGPO[0], 1);
+    ASSERT_EQ(NumSettings[0], 2);
+    EXPECT_EQ(Settings[1].ExtInt, 0);
+    EXPECT_EQ(Settings[1].KeyPath, QStringLiteral("K"));
+    EXPECT_EQ(Settings[2].UserMach, 0);
+    EXPECT_EQ(Settings[2].ExtInt, 8);
+    EXPECT_EQ(GPOs[1].ExtSettings[0][0].Count, 1);
+    EXPECT_EQ(GPOs[1].ExtSettings[0][8].Count, 1);
+    EXPECT_EQ(GPOs[1].ExtSettings[0][8].First, 1);
+}
+
+// A block whose extension the GPO does not name still keeps its rows.
+TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Quota");
+    a.listed = {{0, 8}};
+    a.rows = {Row(0, 2, QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"), QStringLiteral("Enable"),
+                  QStringLiteral("1"))};
+    AddGpo(a);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Quota"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumSettings[0], 1);
+    EXPECT_EQ(GPOs[1].ExtSettings[0][2].Count, 1);
+    EXPECT_TRUE(GPOs[1].HasSettings);
+}
+
+TEST(Snapshot, FolderStatusRowsGiveEachGpoItsOwnDisplayRows) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Redirect"));
+    const QStringList gpo = {QStringLiteral("Extension Type = 1- 1"), QStringLiteral("FolderStatus\t 2\tDocuments\t\t11"),
+                             QStringLiteral("FolderStatus\t 2\tMusic\t\t15"),  // bit 4 set: not redirected
+                             QStringLiteral("Documents\t 2\tS-1-5-32-544\t\t\\\\f\\d"),
+                             QStringLiteral("Documents\t 2\tS-1-1-0\t\t\\\\f\\e"),
+                             QStringLiteral("Music\t 2\tS-1-1-0\t\t\\\\f\\m")};
+    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
+               QStringList{QStringLiteral("[CORP\t") + G1} + gpo + QStringList{QStringLiteral("[CORP\t") + G2} + gpo);
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumGPO[0], 2);
+    for (qint32 g = 1; g <= 2; ++g) {
+        const ExtRange& cell = GPOs[size_t(g)].ExtSettings[1][1];
+        ASSERT_EQ(cell.Count, 5) << g;
+        QStringList names;
+        for (qint32 r = cell.First + 1; r <= cell.First + cell.Count; ++r) names << Settings[size_t(r)].Name;
+        EXPECT_EQ(names, (QStringList{QStringLiteral("BUILTIN\\Administrators"), QStringLiteral("Move Existing"),
+                                      QStringLiteral("Grant Exclusive Rights to User"),
+                                      QStringLiteral("Redirect if Policy Removed"), QStringLiteral("Everyone")}));
+    }
+}
+
+TEST(Snapshot, InvalidStoredParentIsReported) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Parents"));
+    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"),
+               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+                QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"), QStringLiteral("x/OU=C,OU=A\t\t 0\t-3\tCORP")});
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, QStringLiteral("Invalid Value for Parent loading file:- \r   File  name =") + folder +
+                                QStringLiteral("\\LinkInfo.Txt\r   Parent value= 2\r   Index = 2"))
+        .AnswerMsgBox(vbOK, QStringLiteral("Parent value=-3\r   Index = 3"));
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumOU[0], 3);
+    EXPECT_EQ(OU[2].Parent, 0);
+    EXPECT_EQ(OU[3].Parent, 0);
+}
+
+// A snapshot of data set 1 stores parents relative to its own start, so it
+// builds the same tree in either data set.
+TEST(Snapshot, ParentsAreRelativeToTheDataSet) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Tree"));
+    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"),
+               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+                QStringLiteral("x/OU=A\t\t 0\t 1\tCORP"), QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"),
+                QStringLiteral("x/OU=C,OU=B,OU=A\t\t 1\t 3\tCORP"), QStringLiteral("x/OU=D,OU=A\t\t 0\t 0\tCORP")});
+    LoadSnapshotFolder(0, folder);
+    LoadSnapshotFolder(1, folder);
+    ASSERT_EQ(FirstOU[1], 5);
+    for (qint32 i = 1; i <= 5; ++i) {
+        const qint32 p0 = OU[size_t(i)].Parent;
+        const qint32 p1 = OU[size_t(5 + i)].Parent;
+        EXPECT_EQ(p1 == 0 ? 0 : p1 - 5, p0) << i;
+    }
+    EXPECT_EQ(OU[4].Parent, 3);
+    EXPECT_EQ(OU[5].Parent, 0);
+}
+
+// ---- The per-GPO settings cache ----
+
+TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
+    const QString work = QStringLiteral("C:\\Temp\\Varnek\\");
+    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1), work + QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT"));
+    for (const QString& bad : {QStringLiteral("{..\\..\\x}"), QStringLiteral("31B2F340-016D-11D2-945F-00C04FB984F9"),
+                               QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984FG}"),
+                               QStringLiteral("{31B2F340016D-11D2-945F-00C04FB984F9-}"), QString(),
+                               QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}\\x")})
+        EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), bad), QString()) << bad.toStdString();
+    for (const QString& bad : {QStringLiteral("..\\CORP"), QStringLiteral("a/b"), QStringLiteral("C:"), QStringLiteral("*")})
+        EXPECT_EQ(GpoCacheFileName(work, bad, G1), QString()) << bad.toStdString();
+}
+
+TEST(GpoCache, EveryCharacterComesBack) {
+    std::vector<SettingEntry> rows(1);
+    rows.push_back(Row(0, 8, QStringLiteral("Software\\%Path%\tx"), QStringLiteral("N\r\n%0A"),
+                       QStringLiteral("line1\r\nline2\rø ù \t%25 %"), 0, QStringLiteral("REG_MULTI_SZ")));
+    rows.push_back(Row(1, 21, QStringLiteral("Drive Maps"), QStringLiteral("Ω"), QString(), 3, QString()));
+    const QString file = Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    ASSERT_TRUE(WriteGpoCacheFile(file, true, 65539, rows));
+    EXPECT_EQ(FileLines(file)[0], QStringLiteral("Version =  65539"));
+    QString first;
+    std::vector<SettingEntry> back;
+    ASSERT_TRUE(ReadGpoCacheFile(file, first, back));
+    EXPECT_EQ(first, QStringLiteral("Version =  65539"));
+    ASSERT_EQ(back.size(), rows.size());
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(back[i] == rows[i]) << i << " " << back[i].Value.toStdString();
+
+    ASSERT_TRUE(WriteGpoCacheFile(file, false, 65539, rows));
+    ASSERT_TRUE(ReadGpoCacheFile(file, first, back));
+    EXPECT_EQ(first, QStringLiteral("Version = 0"));
+    EXPECT_FALSE(ReadGpoCacheFile(file + QStringLiteral(".missing"), first, back));
+    EXPECT_EQ(back.size(), 1u);
+}
+
+// Every row read back goes through the readers' security translation.
+TEST(Snapshot, RowsReadBackPassThroughTheSecurityTranslation) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Sec"));
+    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
+               {QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 4"),
+                QStringLiteral("System Access\t 2\tMinimumPasswordAge\t\t 1"), QStringLiteral("Extension Type = 0- 8"),
+                QStringLiteral("Software\\X\t 0\tN\tREG_SZ\tv")});
+    std::vector<short> seen;
+    ReaderCalls.TranslateSecuritySetting = [&](short ext, QString& key, QString& name, QString& value) {
+        seen.push_back(ext);
+        if (ext == 4) {
+            key = QStringLiteral("Password Policy");
+            name = QStringLiteral("Minimum password age");
+            value = QStringLiteral("1 days");
+        }
+    };
+    LoadSnapshotFolder(0, folder);
+    ReaderCalls = {};
+    EXPECT_EQ(seen, (std::vector<short>{4, 8}));
+    ASSERT_EQ(NumSettings[0], 2);
+    EXPECT_EQ(Settings[1].KeyPath, QStringLiteral("Password Policy"));
+    EXPECT_EQ(Settings[1].Name, QStringLiteral("Minimum password age"));
+    EXPECT_EQ(Settings[1].Value, QStringLiteral("1 days"));
+    EXPECT_EQ(Settings[2].Value, QStringLiteral("v"));
+}
