@@ -5,6 +5,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "platform/Directory.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -54,25 +55,34 @@ bool Tracing() { return !DebugLogFile.isEmpty(); }
 }  // namespace
 
 QString ReverseDnPath(const QString& list) {
-    const QString rest = After(list, QLatin1String(","), false);
-    const QString head = After(Before(list, QLatin1String(","), true), QLatin1String("="), true);
-    if (!rest.isEmpty()) return ReverseDnPath(rest) + QLatin1Char('\\') + head;
-    return After(head, QLatin1String("="), true);
+    // Split only at unescaped commas: "OU=Smith\, Jones" is one name.
+    const QStringList rdns = SplitDn(list);
+    QStringList names;
+    for (auto it = rdns.crbegin(); it != rdns.crend(); ++it) names << RdnValue(*it);
+    return names.join(QLatin1Char('\\'));
 }
 
 QString DnToDisplayPath(const QString& path) {
-    QString t = Before(path, QLatin1String(",DC="), true);
-    t = Before(t, QLatin1String("/DC="), true);
-    t = After(t, QLatin1String("/"), true);
-    const QString rest = After(t, QLatin1String(","), false);
-    t = Before(t, QLatin1String(","), true);
-    QString name = After(t, QLatin1String("="), true);
-    if (!rest.isEmpty() && rest.compare(QLatin1String("CN=Sites,CN=Configuration"), Qt::CaseInsensitive) == 0) {
-        name = After(name, QLatin1String("="), true);
-        return name.isEmpty() ? QStringLiteral("[Domain]") : QStringLiteral("[Site] ") + name;
+    // "LDAP://", a server (a first part without "=") and the domain's
+    // components are not shown.
+    QString dn = path;
+    if (dn.startsWith(QLatin1String("LDAP://"), Qt::CaseInsensitive)) dn = dn.mid(7);
+    const qsizetype slash = dn.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && !dn.left(slash).contains(QLatin1Char('='))) dn = dn.mid(slash + 1);
+    QStringList rdns = SplitDn(dn);
+    for (qsizetype i = 0; i < rdns.size(); ++i) {
+        if (rdns[i].startsWith(QLatin1String("DC="), Qt::CaseInsensitive)) {
+            rdns = rdns.mid(0, i);
+            break;
+        }
     }
-    if (!rest.isEmpty()) return ReverseDnPath(rest) + QLatin1Char('\\') + name;
-    name = After(name, QLatin1String("="), true);
+    if (rdns.isEmpty()) return QStringLiteral("[Domain]");
+    const QString name = RdnValue(rdns.front());
+    const QStringList rest = rdns.mid(1);
+    if (!rest.isEmpty() && rest.join(QLatin1Char(',')).compare(QLatin1String("CN=Sites,CN=Configuration"),
+                                                               Qt::CaseInsensitive) == 0)
+        return name.isEmpty() ? QStringLiteral("[Domain]") : QStringLiteral("[Site] ") + name;
+    if (!rest.isEmpty()) return ReverseDnPath(rest.join(QLatin1Char(','))) + QLatin1Char('\\') + name;
     return name.isEmpty() ? QStringLiteral("[Domain]") : name;
 }
 
@@ -101,6 +111,8 @@ void ReadLinkInfoFile(short k, const QString& folder) {
         const qint32 stored = SnapshotWhole<qint32>(column[4]);
         entry.Domain = column[5].toString();
         entry.name = DnToDisplayPath(entry.ADsPath);
+        // The users container is named as a live load names it.
+        if (entry.ADsPath.compare(QLatin1String("CN=USERS"), Qt::CaseInsensitive) == 0) entry.name = QStringLiteral("User");
 
         if (entry.name.startsWith(QLatin1Char('[')) && entry.name.endsWith(QLatin1Char(']'))) {
             entry.Parent = 0;

@@ -42,10 +42,14 @@ TEST(Links, DisplayPaths) {
         {"CN=USERS", "USERS"},
         {"dc1/OU=Team,OU=East,OU=Sales", "Sales\\East\\Team"},
         {"[[Site] Berlin]", "[[Site] Berlin]"},
+        // Names holding escaped commas are one name each.
+        {"dc1/OU=Smith\\, Jones,OU=Research", "Research\\Smith, Jones"},
+        {"LDAP://dc1.corp.example/OU=A\\,B,OU=C\\, D,DC=corp,DC=example", "C, D\\A,B"},
     };
     for (const auto& [path, shown] : cases)
         EXPECT_EQ(DnToDisplayPath(QString::fromUtf8(path)), QString::fromUtf8(shown)) << path;
     EXPECT_EQ(ReverseDnPath(QStringLiteral("OU=East,OU=Sales")), QStringLiteral("Sales\\East"));
+    EXPECT_EQ(ReverseDnPath(QStringLiteral("OU=East\\, Inner,OU=Sales")), QStringLiteral("Sales\\East, Inner"));
 }
 
 TEST(Links, GpLinkEntriesBecomeLinksLastFirst) {

@@ -155,11 +155,9 @@ TEST(Snapshot, TwoDataSetsReadBackFieldByField) {
     DataSetCopy want0 = Copy(0);
     const DataSetCopy want1 = Copy(1);
     // What the file format cannot carry: a site keeps its display name as its
-    // path, and the users container is named after its path.
-    for (OUEntry& ou : want0.ous) {
+    // path. The users container comes back named as a live load names it.
+    for (OUEntry& ou : want0.ous)
         if (ou.Special) ou.ADsPath = QLatin1Char('[') + ou.name + QLatin1Char(']');
-        if (ou.ADsPath == QLatin1String("CN=USERS")) ou.name = QStringLiteral("USERS");
-    }
 
     // Loaded in an order that moves each data set about: the alternate lies
     // in front of the base at the end and both were renumbered.
@@ -409,7 +407,7 @@ TEST(Snapshot, GoldenFolderLoads) {
     // Containers: roots, default containers, nested OUs, a site.
     ASSERT_EQ(NumOU[0], 10);
     const std::vector<std::tuple<const char*, qint32, bool>> ous = {
-        {"[Domain]", 0, false},     {"Computers", 1, false},       {"USERS", 1, false},
+        {"[Domain]", 0, false},     {"Computers", 1, false},       {"User", 1, false},
         {"Sales", 1, false},        {"Sales\\East", 4, false},     {"Sales\\East\\Team", 5, false},
         {"Kiosks", 1, false},       {"[Site] Berlin", 0, true},    {"[Domain]", 0, false},
         {"Servers", 9, false}};

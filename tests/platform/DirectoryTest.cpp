@@ -580,9 +580,11 @@ TEST_F(LiveDirectory, PolicyContainerChildren) {
     for (const DirectoryObject& g : gpos) {
         names << g.GetText(QStringLiteral("displayName"));
         EXPECT_EQ(g.ADsPath(), MakeAdsPath(dc, g.DistinguishedName()));
-        EXPECT_TRUE(g.GetText(QStringLiteral("gPCFileSysPath")).endsWith(RdnValue(g.Name()), Qt::CaseInsensitive));
+        if (g.GetText(QStringLiteral("displayName")) != QLatin1String("Tampered Policy")) {  // its path was changed
+            EXPECT_TRUE(g.GetText(QStringLiteral("gPCFileSysPath")).endsWith(RdnValue(g.Name()), Qt::CaseInsensitive));
+        }
     }
-    EXPECT_EQ(gpos.size(), 11u);  // the two defaults and the fill's nine
+    EXPECT_EQ(gpos.size(), 12u);  // the two defaults and the fill's ten
     EXPECT_TRUE(names.contains(QStringLiteral("Default Domain Policy")));
     EXPECT_TRUE(names.contains(QStringLiteral("WMI Filtered Policy")));
 
@@ -630,7 +632,7 @@ TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
         EXPECT_EQ(policies.Bind(path), 0) << path.toStdString() << ": " << DirectoryErrorDescription().toStdString();
         std::vector<DirectoryObject> gpos;
         EXPECT_EQ(policies.Children(gpos), 0);
-        EXPECT_EQ(gpos.size(), 11u);
+        EXPECT_EQ(gpos.size(), 12u);
         CloseDirectoryConnections();
     }
     // Without a ticket the bind fails and says why.

@@ -1,0 +1,193 @@
+#include "acquisition/PolicyInfo.h"
+
+#include "acquisition/GpoModel.h"
+#include "acquisition/SecurityFilter.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/sid.h"
+#include "platform/Directory.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "startup/ExtensionTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+
+void Pump() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+double DateOf(const DirectoryObject& o, const QString& attribute) {
+    double date = 0;
+    GeneralizedTimeToDate(o.GetText(attribute), date);
+    return date;
+}
+
+// The WMI filter's display text: its relative name, then its description,
+// then its name, each non-empty value replacing the one before.
+QString WmiFilterName(const QString& id) {
+    DirectoryObject filter;
+    if (filter.Bind(QStringLiteral("LDAP://") + CurrentDomain.ServerPrefix + QStringLiteral("cn=") + id +
+                    QStringLiteral(",CN=som,CN=wmipolicy,cn=system,") + CurrentDomain.DomainStructure) != 0)
+        return {};
+    QString name = filter.Name();
+    QStringList values;
+    filter.Get(QStringLiteral("msWMI-Parm1"), values);
+    for (const QString& v : values)
+        if (!v.isEmpty()) name = v;
+    filter.Get(QStringLiteral("msWMI-Name"), values);
+    for (const QString& v : values)
+        if (!v.isEmpty()) name = v;
+    return name;
+}
+
+void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
+    if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(comment, policy, domain);
+}
+
+}  // namespace
+
+QString WmiFilterId(const QString& wqlFilter) {
+    if (wqlFilter.isEmpty()) return {};
+    QString id = wqlFilter;
+    const int first = id.indexOf(QLatin1Char(';'));
+    if (first >= 0) {
+        id = id.mid(first + 1);
+        const int next = id.indexOf(QLatin1Char(';'));
+        if (next >= 0) id = id.left(next);
+    }
+    // The id becomes part of a DN: nothing but a GUID may get there.
+    return IsGuidForm(id) ? id : QString();
+}
+
+void LoadPolicyInfo(short k, const QString& folder) {
+    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(QStringLiteral("Loading Policy Info.."));
+    if (!folder.isEmpty()) {
+        LoadPolicyInfoFromFolder(k, folder);
+        return;
+    }
+    ForgetTrusteeNames();
+    QElapsedTimer sinceTest;
+    bool tested = false;
+    auto finish = [&] {
+        SidLookupServer.clear();
+        NumGPO[size_t(k)] = qint32(GPOs.size()) - 1 - FirstGPO[size_t(k)];
+    };
+    for (size_t d = 1; d < DomainInfo.size(); ++d) {
+        // A domain without a usable controller was reported when it was
+        // validated; reading it would only fail and stop the other domains.
+        if (!DomainInfo[d].Valid) continue;
+        CurrentDomain = DomainInfo[d];
+        SidLookupServer = CurrentDomain.UsedServer;
+        DirectoryObject policies;
+        std::vector<DirectoryObject> children;
+        int code = policies.Bind(QStringLiteral("LDAP://") + CurrentDomain.ServerPrefix +
+                                 QStringLiteral("cn=policies,cn=system,") + CurrentDomain.DomainStructure);
+        if (code == 0) code = policies.Children(children);
+        if (code != 0) {
+            MsgBox(QStringLiteral("Unable to load Domain Information") + Cr + DirectoryErrorDescription(), vbOKOnly);
+            LoadErrorReported = true;
+            finish();
+            return;
+        }
+        for (const DirectoryObject& child : children) {
+            if (!tested || sinceTest.elapsed() > 1000) {
+                Pump();
+                Pump();
+                if (CancelFlag) {
+                    finish();
+                    return;
+                }
+                sinceTest.start();
+                tested = true;
+            }
+            const qint32 g = AddGpoEntry();
+            GPOEntry& gpo = GPOs[size_t(g)];
+            gpo.RootDirectory = CurrentDomain.RootDirectory;
+            const QString fileSysPath = child.GetText(QStringLiteral("gpcfilesyspath"));
+            const QString guid = fileSysPath.mid(fileSysPath.lastIndexOf(QLatin1Char('\\')) + 1);
+            gpo.Domain = CurrentDomain.Domain;
+            gpo.Selected = true;
+            gpo.name = child.GetText(QStringLiteral("DisplayName"));
+            gpo.WhenChanged = DateOf(child, QStringLiteral("WhenChanged"));
+            gpo.WhenCreated = DateOf(child, QStringLiteral("WhenCreated"));
+            gpo.VersionNumber = child.GetText(QStringLiteral("VersionNumber")).toInt();
+            gpo.Flags = short(child.GetText(QStringLiteral("flags")).toInt());
+            gpo.ADsPath = child.ADsPath();
+            // The GUID names the GPO's folder, its cache file and what an
+            // archive deletes: only the GUID form may get there.
+            const bool guidOk = IsGuidForm(guid);
+            if (guidOk) gpo.GUID = guid;
+            QString allow, deny;
+            if (ReadSecurityFilterLists(child, allow, deny)) {
+                GPOs[size_t(g)].Allowlist = allow;
+                GPOs[size_t(g)].Denylist = deny;
+            }
+            const QString userList = child.GetText(QStringLiteral("gpcuserextensionnames"));
+            const QString machineList = child.GetText(QStringLiteral("gpcmachineextensionnames"));
+            const QString wmiId = WmiFilterId(child.GetText(QStringLiteral("gpcwqlfilter")));
+            if (!wmiId.isEmpty()) GPOs[size_t(g)].WMIFilter = WmiFilterName(wmiId);
+            if (guidOk) {
+                LoadGpoSettings(g, userList, machineList);
+            } else {
+                AddLoadError(QStringLiteral("The file system path \"") + fileSysPath +
+                                 QStringLiteral("\" does not end in a GPO GUID; the GPO's files are not read"),
+                             GPOs[size_t(g)].name, CurrentDomain.Domain);
+                LoadGpoSettings(g, QString(), QString());  // its range table, without rows
+            }
+        }
+    }
+    finish();
+}
+
+void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& machineExtensions) {
+    NewSettings.assign(1, SettingEntry());
+    const GPOEntry& entry = GPOs[size_t(g)];
+    if (!entry.GUID.isEmpty() && LoadSteps.LoadGpoSettingsCached)
+        LoadSteps.LoadGpoSettingsCached(entry.RootDirectory, entry.GUID, entry.Domain, userExtensions,
+                                        machineExtensions);
+    GPOEntry& gpo = GPOs[size_t(g)];
+    // Loopback processing is a setting of the Machine side's administrative
+    // templates; a later row overrides an earlier one.
+    const short adminTemplate = AdminTemplateExt > 0 ? AdminTemplateExt : short(8);
+    for (size_t i = 1; i < NewSettings.size(); ++i) {
+        const SettingEntry& row = NewSettings[i];
+        if (row.UserMach != 0 || row.ExtInt != adminTemplate ||
+            row.KeyPath.compare(QLatin1String("Software\\Policies\\Microsoft\\Windows\\System"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (row.Name.compare(QLatin1String("USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
+            gpo.Loopback = qint32(LeadingNumber(row.Value)) + 1;
+        else if (row.Name.compare(QLatin1String("**DEL.USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
+            gpo.Loopback = 1;
+    }
+    Settings.reserve(Settings.size() + NewSettings.size() - 1);
+    // Rows grouped by side and extension in one pass, kept in their order.
+    std::vector<std::vector<size_t>> rowsOf(2 * size_t(LastExtIndex + 1));
+    for (size_t i = 1; i < NewSettings.size(); ++i) {
+        const SettingEntry& row = NewSettings[i];
+        if (row.UserMach < 0 || row.UserMach > 1 || row.ExtInt < 1 || row.ExtInt > LastExtIndex) continue;
+        rowsOf[size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt)].push_back(i);
+    }
+    for (int s = 0; s <= 1; ++s) {
+        const QString& list = s == 0 ? machineExtensions : userExtensions;
+        for (int e = 1; e <= LastExtIndex; ++e) {
+            ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
+            range.First = qint32(Settings.size()) - 1;
+            for (size_t i : rowsOf[size_t(s) * size_t(LastExtIndex + 1) + size_t(e)]) {
+                Settings.push_back(NewSettings[i]);
+                Settings.back().GPOSource = g;
+            }
+            range.Count = qint32(Settings.size()) - 1 - range.First;
+            if (range.Count > 0) {
+                gpo.HasSettings = true;
+                (s == 0 ? gpo.HasMachineSettings : gpo.HasUserSettings) = true;
+            }
+            range.Listed = size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
+                           list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive);
+        }
+    }
+}
