@@ -1,5 +1,6 @@
 #include "acquisition/SecurityFilter.h"
 
+#include "acquisition/GpoModel.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/PlatformState.h"
@@ -75,4 +76,11 @@ bool ReadSecurityFilterLists(const QString& adsPath, QString& allowList, QString
         return false;
     }
     return ReadSecurityFilterLists(gpo, allowList, denyList);
+}
+
+void ReadGpoSecurityFiltering(const QString& adsPath, qint32 index) {
+    QString allow, deny;
+    if (!ReadSecurityFilterLists(adsPath, allow, deny)) return;
+    GPOs[size_t(index)].Allowlist = allow;
+    GPOs[size_t(index)].Denylist = deny;
 }

@@ -18,6 +18,10 @@ void SecurityFilterLists(const SecurityDescriptor& sd, QString& allowList, QStri
 bool ReadSecurityFilterLists(const QString& adsPath, QString& allowList, QString& denyList);
 bool ReadSecurityFilterLists(const DirectoryObject& gpo, QString& allowList, QString& denyList);
 
+// Sets Allowlist and Denylist of GPOs[index] from the GPO object at adsPath;
+// after a failure (shown in its box) the entry's lists stay as they were.
+void ReadGpoSecurityFiltering(const QString& adsPath, qint32 index);
+
 // "DOMAIN\name" of a trustee SID (text form), as the lookup of SIDs names it
 // (the local lookup, then SidLookupServer); the SID text when nobody knows
 // it. Each SID is asked once per run until ForgetTrusteeNames.

@@ -1,6 +1,7 @@
 // The directory queries and security filtering: their pure parts on their
 // own, and every query against the test domain controller (Live suites).
 #include "acquisition/ADSI.h"
+#include "acquisition/GpoModel.h"
 #include "acquisition/SecurityFilter.h"
 
 #include "TestDomain.h"
@@ -236,9 +237,14 @@ TEST_F(LiveDirectoryQueries, SecurityFilteringOfGpoObjects) {
     EXPECT_EQ(deny, QString());
     EXPECT_EQ(allow, QStringLiteral("Authenticated User"));
 
+    // Into a GPO entry; a GPO that cannot be opened keeps its lists.
+    CreateGpoModelArrays(0);
+    const qint32 g = AddGpoEntry();
+    GPOs[size_t(g)].Allowlist = QStringLiteral("kept");
     testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Failed to bind to this object"));
-    allow = QStringLiteral("kept");
-    EXPECT_FALSE(ReadSecurityFilterLists(At(QStringLiteral("CN={00000000-0000-0000-0000-000000000000},CN=Policies,CN=System")),
-                                         allow, deny));
-    EXPECT_EQ(allow, QStringLiteral("kept"));
+    ReadGpoSecurityFiltering(At(QStringLiteral("CN={00000000-0000-0000-0000-000000000000},CN=Policies,CN=System")), g);
+    EXPECT_EQ(GPOs[size_t(g)].Allowlist, QStringLiteral("kept"));
+    ReadGpoSecurityFiltering(gpoPath("GPO_DENY"), g);
+    EXPECT_EQ(GPOs[size_t(g)].Allowlist, QStringLiteral("Authenticated User"));
+    EXPECT_EQ(GPOs[size_t(g)].Denylist, domain + QStringLiteral("\\Denied Group"));
 }

@@ -10,6 +10,7 @@
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/Regedit.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
@@ -288,6 +289,32 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     EXPECT_EQ(OU[size_t(Ou(1, "Hidden\\Inside"))].Parent, 0);
     EXPECT_EQ(OU[size_t(Ou(1, "Sales\\East"))].Parent, Ou(1, "Sales"));
     EXPECT_EQ(Links(1), want);
+}
+
+TEST_F(LiveLoad, DomainsWithoutAControllerAreSkippedAndCancelStops) {
+    // A second configured domain whose controllers cannot be listed: named
+    // once when the list is read, then left out of the load.
+    for (const QString& dns : {testdomain::Realm(), QStringLiteral("gone.invalid")})
+        SetRegString(HKEY_CURRENT_USER, "Software\\Morvit\\Varnek\\Domains\\" + dns, "Used", "True", MayExist);
+    FailedDomains.assign(1, QString());
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to list the Domain Controllers in domain 'gone'");
+    ReadDomainList();
+    ASSERT_EQ(DomainInfo.size(), 3u);
+    Load(0);
+    EXPECT_EQ(NumGPO[0], 12);
+    EXPECT_FALSE(LoadErrorReported);
+    EXPECT_EQ(OU[size_t(FirstOU[0] + 1)].Domain, testdomain::Realm().section('.', 0, 0));
+    EXPECT_TRUE(SidLookupServer.isEmpty());
+
+    // Cancelled: the GPO step stops at its first test, the OUs are skipped
+    // after their search; the roots, default containers and sites stay.
+    CancelFlag = -1;
+    Load(1);
+    EXPECT_EQ(NumGPO[1], 0);
+    EXPECT_EQ(NumOU[1], 4);
+    EXPECT_EQ(OU[size_t(FirstOU[1] + 4)].name, "[Site] Berlin");
+    EXPECT_EQ(NumConnection[1], 0);  // no GPOs loaded, no links
+    CancelFlag = 0;
 }
 
 }  // namespace
