@@ -1,0 +1,279 @@
+// The load-status window, shown for real with its timer running a scripted
+// load, and what it leaves in the registry for the next load.
+#include "acquisition/LoadingData.h"
+
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/PolicyInfo.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/Regedit.h"
+#include "startup/StartupState.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+struct Row {
+    QString domain, policy, comment;
+    bool red = false;
+};
+
+QString StoredKey() { return GetProgramRegRoot() + "\\Stored Errors"; }
+QString LoadingKey() { return GetProgramRegRoot() + "\\LoadingData"; }
+
+QStringList StoredNames() {
+    ListRegValues(HKEY_CURRENT_USER, StoredKey(), MayExist);
+    QStringList names;
+    for (size_t i = 1; i < RegValueList.size(); ++i) names << RegValueList[i].Name;
+    names.sort();
+    return names;
+}
+
+void StoreErrors(const QStringList& names) {
+    for (const QString& n : names) SetRegString(HKEY_CURRENT_USER, StoredKey(), n, "1", MayExist);
+}
+
+// Rows the load reports, the way the load steps and the analysis report them.
+void AddRows(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        LoadSteps.AddLoadError(r.comment, r.policy, r.domain);
+        if (r.red) LoadWindow.MarkLastErrorRed();
+    }
+}
+
+class LoadingDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoadDataSet = nullptr;
+        RestorePrevious = false;
+        CancelFlag = 0;
+        CollectMode = TaskWizardRunning = ExtendedCharsFound = ExtendedCharsWarned = false;
+        ShowWizardAtStart = false;
+        OU.assign(1, OUEntry{});
+    }
+    void TearDown() override { RunLoadDataSet = nullptr; }
+
+    // Shows the window and waits until its timer's load has run.
+    void RunLoad(LoadingData& w, std::function<void()> load) {
+        bool ran = false;
+        RunLoadDataSet = [&] {
+            if (load) load();
+            ran = true;
+        };
+        w.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    static bool IsGrey(const QTreeWidgetItem* item, int column) {
+        return item->foreground(column).color() == QColor(0x80, 0x80, 0x80);
+    }
+    static const QTreeWidgetItem* Find(const QTreeWidget* list, const QString& comment) {
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            if (list->topLevelItem(r)->text(2) == comment) return list->topLevelItem(r);
+        return nullptr;
+    }
+};
+
+TEST_F(LoadingDataTest, RowsOfALoadKeepTheWindowOpenAndAreStoredAtClose) {
+    LoadingData w;
+    EXPECT_EQ(w.windowTitle(), "Load Data Status");
+    EXPECT_EQ(w.Label1->text(), "Loading Data......");
+    QStringList labelsDuringLoad;
+    int heightBeforeRows = 0, heightAfterRows = 0;
+    RunLoad(w, [&] {
+        LoadSteps.ShowStatus("Loading Policy Info..");
+        labelsDuringLoad << w.Label1->text();
+        heightBeforeRows = w.height() * TwipsPerPixel;
+        EXPECT_FALSE(w.Errors->isVisible());
+        AddRows({{"b.example", "Zeta", "Empty "}, {"a.example", "Alpha", "Not linked to any OU"}});
+        heightAfterRows = w.height() * TwipsPerPixel;
+        EXPECT_FALSE(w.ErrorOK->isVisible());
+    });
+    EXPECT_EQ(labelsDuringLoad, QStringList{"Loading Policy Info.."});
+    EXPECT_LE(heightBeforeRows, 1300);
+    EXPECT_GE(heightAfterRows, 4000);
+    EXPECT_EQ(heightAfterRows, w.Storeheight + (TwipsPerPixel - w.Storeheight % TwipsPerPixel) % TwipsPerPixel);
+
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Label1->text(), "Loading Complete");
+    EXPECT_TRUE(w.Errors->isVisible());
+    EXPECT_TRUE(w.ErrorOK->isVisible());
+    EXPECT_TRUE(w.ErrorPrint->isVisible());
+    EXPECT_TRUE(w.HelpCmd->isVisible());
+    ASSERT_EQ(w.Errors->topLevelItemCount(), 2);
+    // Sorted by domain.
+    EXPECT_EQ(w.Errors->topLevelItem(0)->text(0), "a.example");
+    EXPECT_EQ(w.Errors->topLevelItem(0)->text(1), "Alpha");
+    EXPECT_EQ(w.Errors->topLevelItem(0)->text(2), "Not linked to any OU");
+    EXPECT_FALSE(IsGrey(w.Errors->topLevelItem(0), 0));
+
+    // A stale row of an earlier load goes when the key is rewritten.
+    StoreErrors({"old.exampleOldEmpty "});
+    QTest::mouseClick(w.ErrorOK, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(StoredNames(), (QStringList{"a.exampleAlphaNot linked to any OU", "b.exampleZetaEmpty "}));
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", MayExist, IgnoreAccessDenied, true), "0");
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, StoredKey(), "b.exampleZetaEmpty ", MayExist, IgnoreAccessDenied, true),
+              "1");
+}
+
+TEST_F(LoadingDataTest, ALoadWithoutRowsClosesItselfAndEmptiesStoredErrors) {
+    StoreErrors({"a.exampleAlphaEmpty "});
+    LoadingData w;
+    RunLoad(w, {});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(StoredNames().isEmpty());
+}
+
+TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingIsNew) {
+    struct Case {
+        const char* name;
+        bool onlyNew;
+        std::vector<Row> rows;
+        bool staysOpen;
+    };
+    const std::vector<Row> known = {{"a.example", "Alpha", "Empty "}, {"a.example", "Beta", "Version Mismatch"}};
+    const std::vector<Case> cases = {
+        {"all known, only new", true, {known[0]}, false},
+        {"all known, not only new", false, {known[0]}, true},
+        {"one new row, only new", true, {known[0], {"a.example", "Gamma", "Empty "}}, true},
+        // Red overrides grey: a mismatch always stops the user.
+        {"known mismatch, only new", true, {known[0], {"a.example", "Beta", "Version Mismatch", true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteRegKey(HKEY_CURRENT_USER, StoredKey(), MayExist, true);
+        StoreErrors({"a.exampleAlphaEmpty ", "a.exampleBetaVersion Mismatch"});
+        SetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", c.onlyNew ? "1" : "0", MayExist);
+        LoadingData w;
+        RunLoad(w, [&] { AddRows(c.rows); });
+        EXPECT_EQ(w.OnlyNewErrors->isChecked(), c.onlyNew);
+        EXPECT_EQ(w.isVisible(), c.staysOpen);
+        const QTreeWidgetItem* alpha = Find(w.Errors, "Empty ");
+        ASSERT_TRUE(alpha);
+        for (int col = 0; col < 3; ++col) EXPECT_TRUE(IsGrey(alpha, col));
+        if (const QTreeWidgetItem* m = Find(w.Errors, "Version Mismatch")) {
+            EXPECT_EQ(m->foreground(0).color(), QColor(255, 0, 0));
+            EXPECT_EQ(m->foreground(1).color(), QColor(255, 0, 0));
+            EXPECT_TRUE(IsGrey(m, 2));
+        }
+        if (w.isVisible()) w.ErrorOK_Click();
+        EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", MayExist, IgnoreAccessDenied, true),
+                  c.onlyNew ? "1" : "0");
+    }
+}
+
+TEST_F(LoadingDataTest, TickingOnlyNewIsRemembered) {
+    LoadingData w;
+    RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
+    ASSERT_TRUE(w.isVisible());
+    QTest::mouseClick(w.OnlyNewErrors, Qt::LeftButton);
+    w.ErrorOK_Click();
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", MayExist, IgnoreAccessDenied, true), "1");
+
+    // The next load reads the stored row back as known and closes by itself.
+    LoadingData next;
+    RunLoad(next, [] { AddRows({{"d", "p", "c"}}); });
+    EXPECT_TRUE(next.OnlyNewErrors->isChecked());
+    EXPECT_FALSE(next.isVisible());
+}
+
+TEST_F(LoadingDataTest, RestoreButtonAsksForTheSnapshotOnce) {
+    LoadingData w;
+    EXPECT_FALSE(w.RestoreButton->isVisible());
+    RunLoad(w, [&] {
+        LoadWindow.OfferRestore("Restore data from 01-Jan-26 10:00:00");
+        EXPECT_TRUE(w.RestoreButton->isVisible());
+        EXPECT_EQ(w.RestoreButton->text(), "Restore data from 01-Jan-26 10:00:00");
+        // A close attempt while loading is ignored.
+        w.ErrorOK_Click();
+        EXPECT_TRUE(w.isVisible());
+        QTest::mouseClick(w.RestoreButton, Qt::LeftButton);
+        EXPECT_EQ(CancelFlag, VbTrue);
+        EXPECT_TRUE(RestorePrevious);
+        EXPECT_FALSE(w.RestoreButton->isEnabled());
+        RestorePrevious = false;
+        QTest::mouseClick(w.RestoreButton, Qt::LeftButton);
+        EXPECT_FALSE(RestorePrevious);
+        LoadWindow.HideRestore();
+        EXPECT_FALSE(w.RestoreButton->isVisible());
+    });
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(LoadingDataTest, ExtendedCharacterWarningOncePerRunAndOnlyWhenStayingOpen) {
+    ExtendedCharsFound = true;
+    {
+        LoadingData w;
+        RunLoad(w, {});  // closes at once: no warning
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(ExtendedCharsWarned);
+    }
+    testworld::Ui().AnswerMsgBox(vbOK, "Some policies use the Extended Character set and so will not display correctly.");
+    {
+        LoadingData w;
+        RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(ExtendedCharsWarned);
+        w.ErrorOK_Click();
+    }
+    {
+        LoadingData w;  // no second box (the scripted Ui fails on one)
+        RunLoad(w, [] { AddRows({{"d", "p", "other"}}); });
+        EXPECT_TRUE(w.isVisible());
+        w.ErrorOK_Click();
+    }
+}
+
+TEST_F(LoadingDataTest, CollectModeAndWizardCloseTheWindowDespiteRows) {
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        CollectMode = which == 0;
+        ShowWizardAtStart = which == 1;
+        TaskWizardRunning = which == 2;
+        LoadingData w;
+        RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(StoredNames(), QStringList{"dpc"});
+    }
+}
+
+TEST_F(LoadingDataTest, ContainerLevelsFollowTheirParents) {
+    OU.assign(6, OUEntry{});
+    OU[2].Parent = 1;
+    OU[3].Parent = 2;
+    OU[4].Parent = 0;
+    OU[4].Level = 7;  // stale
+    OU[5].Parent = 99;  // outside the array
+    LoadingData w;
+    RunLoad(w, {});
+    EXPECT_EQ(OU[1].Level, 0);
+    EXPECT_EQ(OU[2].Level, 1);
+    EXPECT_EQ(OU[3].Level, 2);
+    EXPECT_EQ(OU[4].Level, 0);
+    EXPECT_EQ(OU[5].Level, 0);
+}
+
+TEST_F(LoadingDataTest, ColumnClickSortsAndReverses) {
+    LoadingData w;
+    RunLoad(w, [] { AddRows({{"a", "p2", "c"}, {"b", "p1", "c"}, {"c", "p3", "c"}}); });
+    ASSERT_TRUE(w.isVisible());
+    w.Errors_ColumnClick(2);
+    EXPECT_EQ(w.Errors->topLevelItem(0)->text(1), "p1");
+    w.Errors_ColumnClick(2);
+    EXPECT_EQ(w.Errors->topLevelItem(0)->text(1), "p3");
+    w.ErrorOK_Click();
+}
+
+}  // namespace
