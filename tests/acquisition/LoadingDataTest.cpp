@@ -7,6 +7,9 @@
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/PrintMsgBox.h"
+#include "foundation/WindowsMngmt.h"
+#include "platform/Help.h"
 #include "foundation/Regedit.h"
 #include "startup/StartupState.h"
 #include "TestWorld.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <functional>
@@ -134,6 +138,11 @@ TEST_F(LoadingDataTest, ALoadWithoutRowsClosesItselfAndEmptiesStoredErrors) {
     RunLoad(w, {});
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(StoredNames().isEmpty());
+    // The window keeps its full size for the next load, not the compact one.
+    EXPECT_GE(GetRegString(HKEY_CURRENT_USER, LoadingKey(), "FormHeight", MayExist, IgnoreAccessDenied, true)
+                  .trimmed()
+                  .toDouble(),
+              4000.0);
 }
 
 TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingIsNew) {
@@ -274,6 +283,39 @@ TEST_F(LoadingDataTest, ColumnClickSortsAndReverses) {
     w.Errors_ColumnClick(2);
     EXPECT_EQ(w.Errors->topLevelItem(0)->text(1), "p3");
     w.ErrorOK_Click();
+}
+
+TEST_F(LoadingDataTest, PrintHandsTheRowsToThePrintDialog) {
+    LoadingData w;
+    RunLoad(w, [] { AddRows({{"b.example", "Beta", "Empty "}, {"a.example", "Alpha", "Link Disabled"}}); });
+    ASSERT_TRUE(w.isVisible());
+    QStringList lines;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            EXPECT_NE(qobject_cast<PrintMsgBox*>(d), nullptr);
+            lines = LineBuffer.mid(1, LineCount);
+            return 0;
+        },
+        "PrintMsgBox");
+    QTest::mouseClick(w.ErrorPrint, Qt::LeftButton);
+    EXPECT_EQ(lines, (QStringList{"Domain\tPolicy\tComment", "a.example\tAlpha\tLink Disabled",
+                                  "b.example\tBeta\tEmpty "}));
+    w.ErrorOK_Click();
+}
+
+TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
+    AutoHelp = false;
+    HelpFilePath.clear();
+    LoadingData w;
+    RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
+    ASSERT_TRUE(w.isVisible());
+    HelpOwnerForm = &w;
+    QTest::mouseClick(w.HelpCmd, Qt::LeftButton);
+    ASSERT_TRUE(HelpWindowVisible());
+    EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Only Stop for New Errors"));
+    w.ErrorOK_Click();
+    HelpOwnerForm = nullptr;
+    HelpFilePath.clear();
 }
 
 }  // namespace
