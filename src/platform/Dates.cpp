@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+namespace {
+const QDate kEpoch(1899, 12, 30);
+}  // namespace
+
 QDateTime DateValueToDateTime(double value) {
     const double days = std::floor(value);
     // Whole milliseconds of the day, so 0.5 is exactly noon.
@@ -11,5 +15,9 @@ QDateTime DateValueToDateTime(double value) {
         ms -= 86400000;
         ++day;
     }
-    return QDateTime(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+double DateValueOf(const QDate& day, double secondsOfDay) {
+    return double(day.toJulianDay() - kEpoch.toJulianDay()) + secondsOfDay / 86400.0;
 }

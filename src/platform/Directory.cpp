@@ -1,5 +1,7 @@
 #include "platform/Directory.h"
 
+#include "platform/Dates.h"
+
 #include "platform/Env.h"
 #include "platform/Net.h"
 #include "platform/PlatformState.h"
@@ -202,7 +204,7 @@ bool GeneralizedTimeToDate(const QString& text, double& date) {
         const int offset = zone.mid(1, 2).toInt() * 3600 + (zone.size() > 3 ? zone.mid(3, 2).toInt() * 60 : 0);
         seconds -= sign * offset;  // local time minus its offset is UTC
     }
-    date = double(day.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) + seconds / 86400.0;
+    date = DateValueOf(day, seconds);
     return true;
 }
 
