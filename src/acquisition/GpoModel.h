@@ -15,7 +15,7 @@
 struct ExtRange {
     qint32 First = 0;     // index in Settings of the last row before the block
     qint32 Count = 0;     // rows First+1 .. First+Count
-    bool Listed = false;  // the GPO names the extension for that side
+    bool Listed = false;  // the GPO names the extension for that side, or its file was read there
 
     bool operator==(const ExtRange&) const = default;
 };

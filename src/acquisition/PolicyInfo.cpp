@@ -186,8 +186,8 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
                 gpo.HasSettings = true;
                 (s == 0 ? gpo.HasMachineSettings : gpo.HasUserSettings) = true;
             }
-            range.Listed = size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
-                           list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive);
+            range.Listed = range.Listed || (size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
+                           list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive));
         }
     }
 }

@@ -10,6 +10,11 @@ struct ReaderHooks {
     // Rewrites a security-template row (extension index, key path, value
     // name, value) into its display form; other rows are left unchanged.
     std::function<void(short ext, QString& keyPath, QString& valueName, QString& value)> TranslateSecuritySetting;
+    // Reads the SYSVOL folder of the last GPO entry (gpoFolder without a
+    // trailing backslash) into NewSettings and sets its RevisionNumber.
+    std::function<void(const QString& gpoFolder, qint32 gpoIndex, const QString& userExtensions,
+                       const QString& machineExtensions)>
+        FetchFiles;
 };
 
 inline ReaderHooks ReaderCalls;

@@ -1,0 +1,76 @@
+#pragma once
+// Group Policy Preferences files: every item of a Preferences XML file
+// becomes one row of class 3 whose Name and Value are two parallel column
+// lists, each entry followed by character 255 (item columns, targeting
+// columns, inherited columns). Inside a value "{cr}" separates lines.
+#include "foundation/A_MyXML_2.h"
+
+#include <QString>
+
+#include <vector>
+
+// The columns of the item being read; reset for every item.
+inline QString ItemColumnNames;
+inline QString ItemColumnValues;
+// The item's own targeting columns; cleared before each item.
+inline QString FilterColumnNames;
+inline QString FilterColumnValues;
+// Running number of the entries of an Attributes/Actions/Members/Triggers
+// list (and of Reg elements), printed in column names.
+inline short SubElementIndex = 0;
+// The Properties element being read deletes its item (action "D").
+inline bool PreferenceDeleteAction = false;
+
+// Reads one Preferences file of one side of GPO gpoIndex into NewSettings.
+// (Declared with the other readers in ReadFrame.h.)
+void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side);
+void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex,
+                         short side, QString inheritedColumnNames, QString inheritedColumnValues,
+                         short collectionFilterCount);
+// Reads the attributes of the element just returned as item columns, then
+// its children, to the element's end.
+void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
+                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+
+// Attribute access on the element just returned (XMLAttributes).
+QString GetAttribute(const QString& name, bool keepCase = true, bool mayBeMissing = true);
+bool HasAttribute(const QString& name);
+// "&" + upper-cased name + "&else=&": a template placeholder that consumes
+// the attribute and prints nothing.
+QString AttributePlaceholder(const QString& name);
+void SetAttributeValue(const QString& name, const QString& value);
+// Appends name/value (each followed by character 255) to the item columns
+// when the value is not empty.
+void AddItemColumn(const QString& name, const QString& value);
+// Blanks attributes of the current Properties element whose property-table
+// rows of this section have a grey condition that holds.
+void ApplyGreyConditions(qint32 section);
+
+// --- Registry values and scheduled-task triggers. ---
+void ProcessValuesNode(XMLWalker& walker);
+QString ProcessValueNode(XMLWalker& walker);
+void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
+                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+
+// --- Internet settings registry entries. ---
+void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
+                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+
+// --- Internet settings collections and sub-properties. ---
+struct SubPropEntry {
+    QString ID;
+    QString Disabled;
+    QString Value;
+};
+// Used from element 1; emptied for each Reg element.
+inline std::vector<SubPropEntry> SubProps(1);
+
+void ProcessSubPropNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
+                        QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                         short& collectionFilterCount, QString& collectionPath);
+void ProcessIECollectionRegistry(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                                 short& collectionFilterCount, QString& collectionPath, bool disabled);
+void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inheritedColumnNames,
+                                           QString& inheritedColumnValues, short& collectionFilterCount,
+                                           QString& collectionPath, bool disabled);

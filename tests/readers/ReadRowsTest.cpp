@@ -1,0 +1,41 @@
+#include "readers/ReadFrame.h"
+
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+TEST(ReadRows, SideComesFromTheGpoFolderNotFromFoldersAboveIt) {
+    struct Case {
+        const char* path;
+        short current;
+        short side;
+    };
+    const Case cases[] = {
+        {"C:\\Sample\\dom\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\Machine\\Scripts\\scripts.ini", 1, 0},
+        {"C:\\Users\\User\\Archive\\dom\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\Machine\\Registry.pol", 1, 0},
+        {"\\\\dc\\Sysvol\\d\\Policies\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\USER\\Registry.pol", 0, 1},
+        {"C:\\Machine\\templates\\User\\Registry.pol", 0, 1},
+        {"C:\\templates\\Registry.pol", 1, 1},
+        {"C:\\templates\\Registry.pol", 0, 0},
+    };
+    for (const Case& c : cases) {
+        CurrentSide = c.current;
+        EXPECT_EQ(SideOfPath(QString::fromLatin1(c.path)), c.side) << c.path;
+    }
+    CurrentSide = 0;
+}
+
+TEST(ReadRows, RowsTakeTheReaderStateAndReservedCharactersGo) {
+    NewSettings.assign(1, SettingEntry());
+    CurrentExt = 3;
+    CurrentSide = 1;
+    SettingEntry& row = AppendSettingRow(7);
+    EXPECT_EQ(row.GPOSource, 7);
+    EXPECT_EQ(row.ExtInt, 3);
+    EXPECT_EQ(row.Class, 2);
+    EXPECT_EQ(row.UserMach, 1);
+    EXPECT_EQ(NewSettings.size(), 2u);
+    EXPECT_EQ(RemoveReservedChars(QString::fromUtf8("a\xc3\xbe" "b\xc3\xbf" "c")), QStringLiteral("abc"));
+    CurrentExt = 0;
+    CurrentSide = 0;
+}
