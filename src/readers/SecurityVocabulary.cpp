@@ -5,7 +5,6 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
-#include "foundation/OKMsgfile.h"
 #include "platform/Env.h"
 #include "platform/Text.h"
 
@@ -187,9 +186,10 @@ void LoadSecurityVocabulary() {
         AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),
                            QString::fromLatin1(row.kind), QString::fromLatin1(row.options));
 
-    const QString catalogue = Environ(QStringLiteral("Windir")) + QStringLiteral("\\inf\\sceregvl.inf");
+    const QString windir = Environ(QStringLiteral("Windir"));
+    if (windir.isEmpty()) return;
+    const QString catalogue = windir + QStringLiteral("\\inf\\sceregvl.inf");
     if (MyDir1(catalogue).isEmpty()) return;
-    DebugLog(QStringLiteral("Loading security catalogue ") + catalogue);
     OpenFile(catalogue, 0, 0);
 
     // The [Strings] part names the %name% references of the lines above it;
