@@ -60,6 +60,23 @@ QString DecodeSystemText(const QByteArray& bytes) {
     return FromCodePage(bytes);
 }
 
+QString DecodeWindowsText(const QByteArray& bytes) {
+    const qsizetype units = (bytes.size() - 2) / 2;
+    if (bytes.startsWith("\xFF\xFE")) {
+        QString text(units, Qt::Uninitialized);
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+        return text;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QString text(units, Qt::Uninitialized);
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t((b[2 * i] << 8) | b[2 * i + 1]));
+        return text;
+    }
+    return DecodeSystemText(bytes);
+}
+
 QByteArray EncodeSystemText(const QString& text) {
     if (FitsCodePage(text)) return ToCodePage(text);
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

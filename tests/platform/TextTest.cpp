@@ -32,6 +32,22 @@ TEST(Text, SystemEncodingFallsBackToUtf8WithMark) {
     EXPECT_EQ(ToCodePage(QString(QChar(0x03A9))), QByteArray("?"));
 }
 
+TEST(Text, WindowsTextTakesUtf16MarksAndFallsBackToTheSystemRule) {
+    const QString text = QString::fromUtf8("\u03a9 \u00e9 \U0001F600\r\n");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(DecodeWindowsText(le), text);
+    EXPECT_EQ(DecodeWindowsText(be), text);
+    // A file cut in the middle of a code unit keeps every whole unit.
+    EXPECT_EQ(DecodeWindowsText(le.left(le.size() - 1)), text.left(text.size() - 1));
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF\xFE")), QString());
+    EXPECT_EQ(DecodeWindowsText(QByteArray("caf\xe9")), QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xEF\xBB\xBF\xCE\xA9")), QString::fromUtf8("\u03a9"));
+}
+
 TEST(Text, SplitLinesTakesEveryLineEnd) {
     struct Case {
         const char* text;
