@@ -3,6 +3,7 @@
 // a side folder): every "Registry" element, with the attributes of its
 // "Properties" child, becomes one row of NewSettings.
 #include <QString>
+#include <QStringList>
 
 // ProcessXMLFile (declared with the other readers in ReadFrame.h) reads the
 // file; this is its scan of the file's text, one line at a time as the lines
