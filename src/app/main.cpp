@@ -6,6 +6,7 @@
 #include "platform/Security.h"
 #include "platform/Ui.h"
 #include "readers/PropertyFormat.h"
+#include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
 #include "readers/SecurityVocabulary.h"
 #include "scanning/Monitor.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
     StartupCalls.LoadSecurityVocabulary = LoadSecurityVocabulary;
     ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
+    // The per-GPO settings pass reads a GPO's SYSVOL folder through the readers.
+    ReaderCalls.FetchFiles = FetchFiles;
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     BaseForm().Form_Load(commandLine);

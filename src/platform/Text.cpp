@@ -23,6 +23,7 @@ int ToCodePageByte(char16_t c) {
 
 QString Str(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
 QString Str(int n) { return Str(static_cast<qint64>(n)); }
+QString Str(quint32 n) { return Str(static_cast<qint64>(n)); }
 QString Str(double d) {
     // Shortest round-trip form, without exponent for ordinary magnitudes.
     QString t = QString::number(d, 'g', 15);

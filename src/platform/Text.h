@@ -14,6 +14,7 @@ inline const QString DQ = QStringLiteral("\"");
 // a number that is not negative, the minus sign before a negative one.
 QString Str(qint64 n);
 QString Str(int n);
+QString Str(quint32 n);
 QString Str(double d);
 
 // Windows-1252, the system code page. Undefined bytes map to the C1 control

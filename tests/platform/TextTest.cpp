@@ -7,6 +7,7 @@ TEST(Text, StrPutsBlankBeforeNonNegative) {
     EXPECT_EQ(Str(0), " 0");
     EXPECT_EQ(Str(-2), "-2");
     EXPECT_EQ(Str(qint64(4294967296LL)), " 4294967296");
+    EXPECT_EQ(Str(quint32(4294967295u)), " 4294967295");
     EXPECT_EQ(Str(6.1), " 6.1");
     EXPECT_EQ(Str(0.5), " .5");
     EXPECT_EQ(Str(-0.25), "-.25");
