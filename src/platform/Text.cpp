@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -58,6 +59,14 @@ bool FitsCodePage(const QString& text) {
 QString DecodeSystemText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     return FromCodePage(bytes);
+}
+
+QString DecodeWindowsText(const QByteArray& bytes) {
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF")) return DecodeSystemText(bytes);
+    QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const qsizetype even = (bytes.size() - 2) & ~qsizetype(1);
+    return decoder.decode(QByteArrayView(bytes.constData() + 2, even));
 }
 
 QByteArray EncodeSystemText(const QString& text) {

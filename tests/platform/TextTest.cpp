@@ -32,6 +32,24 @@ TEST(Text, SystemEncodingFallsBackToUtf8WithMark) {
     EXPECT_EQ(ToCodePage(QString(QChar(0x03A9))), QByteArray("?"));
 }
 
+TEST(Text, WindowsTextTakesEitherUtf16MarkElseTheSystemRule) {
+    const QString text = QString::fromUtf8("[S]\r\nk=\u00e9\u03a9\U0001F600");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(DecodeWindowsText(le), text);
+    EXPECT_EQ(DecodeWindowsText(be), text);
+    // A stray last byte is dropped, not read as half a character.
+    EXPECT_EQ(DecodeWindowsText(le + 'x'), text);
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF\xFE")), QString());
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), text);
+    EXPECT_EQ(DecodeWindowsText(QByteArray("caf\xe9 \x80")), QString::fromUtf8("caf\u00e9 \u20ac"));
+    // One byte of FF alone is Windows-1252.
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF" "a")), QString::fromUtf8("\u00ffa"));
+}
+
 TEST(Text, SplitLinesTakesEveryLineEnd) {
     struct Case {
         const char* text;
