@@ -5,6 +5,7 @@
 #include "foundation/sid.h"
 #include "readers/IniText.h"
 
+#include <algorithm>
 #include <vector>
 
 quint32 FolderStatusFlags(const QString& value) {
@@ -38,46 +39,34 @@ struct RedirectedFolder {
 
 void ProcessFDeployIni(const QString& path, qint32 gpoIndex) {
     OpenFile(path, MayExist, SkipFile);
-    const QStringList lines = LineBuffer;
-    const qint32 count = std::min<qint32>(LineCount, qint32(lines.size()) - 1);
-
     std::vector<RedirectedFolder> folders;
-    QString section;
-    bool started = false;
-    auto addRow = [&](const QString& name, const QString& value) {
-        SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.KeyPath = section;
-        row.Name = name;
-        row.Type = QStringLiteral("Setting");
-        row.Value = value;
-    };
+    bool started = false;  // the option rows of this section are written
     auto yesNo = [](bool on) { return on ? QStringLiteral("Yes") : QStringLiteral("No"); };
 
-    for (qint32 i = 1; i <= count; ++i) {
-        const QString line = CleanIniLine(lines[i]);
-        if (line.startsWith(QLatin1Char('['))) {
-            section = SectionOfHeader(line);
+    ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
+        if (isHeader) {
             started = false;
-            continue;
+            return;
         }
         QString key, value;
         SplitIniLine(line, key, value);
-        if (key.isEmpty() && value.isEmpty()) continue;
+        if (key.isEmpty() && value.isEmpty()) return;
 
         const QString upperSection = section.toUpper();
         if (upperSection == QLatin1String("FOLDERSTATUS")) {
             const quint32 flags = FolderStatusFlags(value);
             if (!(flags & NotRedirectedBit)) folders.push_back({key.toUpper(), flags});
-            continue;
+            return;
         }
 
-        const RedirectedFolder* folder = nullptr;
-        for (const RedirectedFolder& f : folders)
-            if (f.upperName == upperSection) {
-                folder = &f;
-                break;
-            }
-        if (folder && !started) {
+        auto addRow = [&](const QString& name, const QString& rowValue) {
+            AppendIniRow(gpoIndex, path, section, name, rowValue);
+        };
+        const auto folder = std::find_if(folders.begin(), folders.end(),
+                                         [&](const RedirectedFolder& f) { return f.upperName == upperSection; });
+        // The options are shown at the section's first account line, so a
+        // section without accounts shows nothing.
+        if (folder != folders.end() && !started) {
             addRow(QStringLiteral("Move Existing"), yesNo(folder->flags & MoveExistingBit));
             addRow(QStringLiteral("Grant Exclusive Rights to User"), yesNo(folder->flags & ExclusiveRightsBit));
             addRow(QStringLiteral("Redirect if Policy Removed"), yesNo(folder->flags & RedirectRemovedBit));
@@ -89,5 +78,5 @@ void ProcessFDeployIni(const QString& path, qint32 gpoIndex) {
             addRow(QStringLiteral("Group = ") + account, value);
         }
         MarkExtensionPresent(path);
-    }
+    });
 }

@@ -10,7 +10,6 @@ bool IsNumber(const QString& text, double n) { return LeadingNumber(text) == n; 
 }  // namespace
 
 void ProcessIE(const QString& folder, qint32 gpoIndex) {
-    const short side = SideOfPath(folder);
     OpenFile(folder + QStringLiteral("Install.INS"), MayExist, SkipFile);
 
     // A switched-off proxy or automatic configuration leaves its other
@@ -31,16 +30,8 @@ void ProcessIE(const QString& folder, qint32 gpoIndex) {
     }
 
     bool importZones = false, importRatings = false, importAuthcode = false, importPrograms = false;
-    const QStringList lines = LineBuffer;
-    const qint32 count = std::min<qint32>(LineCount, qint32(lines.size()) - 1);
-    QString section;
-    for (qint32 i = 1; i <= count; ++i) {
-        const QString line = CleanIniLine(lines[i]);
-        if (line.startsWith(QLatin1Char('['))) {
-            section = SectionOfHeader(line);
-            continue;
-        }
-        if (line.isEmpty()) continue;
+    ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
+        if (isHeader || line.isEmpty()) return;
 
         QString name, value;
         if (!SplitIniLine(line, name, value)) name = line;
@@ -72,15 +63,10 @@ void ProcessIE(const QString& folder, qint32 gpoIndex) {
             name.toUpper().contains(QLatin1String("AUTOCONFIG")))
             drop();
 
-        if (name.isEmpty() && value.isEmpty()) continue;
-        SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.KeyPath = section;
-        row.Name = name;
-        row.Type = QStringLiteral("Setting");
-        row.Value = value;
-        row.UserMach = side;
+        if (name.isEmpty() && value.isEmpty()) return;
+        AppendIniRow(gpoIndex, folder, section, name, value);
         MarkExtensionPresent(folder);
-    }
+    });
 
     if (importZones) ProcessPolFile(folder + IEZonesInf, gpoIndex);
     if (importRatings) ProcessPolFile(folder + IERatingsInf, gpoIndex);

@@ -4,6 +4,10 @@
 #include "readers/ReadFrame.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 // A line as these readers see it: blanks trimmed, then the characters that
 // separate the columns of Preferences rows removed.
@@ -30,4 +34,34 @@ inline bool SplitIniLine(const QString& line, QString& key, QString& value) {
     key = TrimBlanks(line.left(eq));
     value = TrimBlanks(line.mid(eq + 1));
     return true;
+}
+
+// Walks the lines of the file OpenFile loaded last, each cleaned as above:
+// a header line sets the section and is passed with isHeader true; every
+// other line is passed with the section it stands in. The lines are copied
+// first, so the visitor may load other files.
+template <typename Visit>
+void ForEachIniLine(Visit visit) {
+    const QStringList lines = LineBuffer;
+    const qint32 count = std::min<qint32>(LineCount, qint32(lines.size()) - 1);
+    QString section;
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString line = CleanIniLine(lines[i]);
+        const bool isHeader = line.startsWith(QLatin1Char('['));
+        if (isHeader) section = SectionOfHeader(line);
+        visit(std::as_const(section), line, isHeader);
+    }
+}
+
+// Appends a row of the key=value kind: Type "Setting", the section as key
+// path, the side of the file's own GPO sub-folder.
+inline SettingEntry& AppendIniRow(qint32 gpoIndex, const QString& path, const QString& section, const QString& name,
+                                  const QString& value) {
+    SettingEntry& row = AppendSettingRow(gpoIndex);
+    row.KeyPath = section;
+    row.Name = name;
+    row.Type = QStringLiteral("Setting");
+    row.Value = value;
+    row.UserMach = SideOfPath(path);
+    return row;
 }

@@ -6,20 +6,10 @@
 // placeholder until security lands
 void ProcessPolFile(const QString& path, qint32 gpoIndex) {
     OpenFile(path, MayExist, SkipFile);
-    QString section;
-    for (qint32 i = 1; i <= LineCount; ++i) {
-        const QString line = CleanIniLine(LineBuffer[i]);
-        if (line.startsWith(QLatin1Char('['))) {
-            section = SectionOfHeader(line);
-            continue;
-        }
+    ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
         QString name, value;
-        if (!SplitIniLine(line, name, value)) continue;
-        SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.KeyPath = section;
-        row.Name = name;
-        row.Type = QStringLiteral("Setting");
-        row.Value = value;
+        if (isHeader || !SplitIniLine(line, name, value)) return;
+        AppendIniRow(gpoIndex, path, section, name, value);
         MarkExtensionPresent(path);
-    }
+    });
 }

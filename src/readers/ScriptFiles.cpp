@@ -11,30 +11,17 @@
 #include <QFile>
 
 void ProcessINIFile(const QString& path, qint32 gpoIndex) {
-    const short side = SideOfPath(path);
     OpenFile(path, MayExist, SkipFile);
-    const QStringList lines = LineBuffer;
-    const qint32 count = std::min<qint32>(LineCount, qint32(lines.size()) - 1);
-    QString section;
-    for (qint32 i = 1; i <= count; ++i) {
-        const QString line = CleanIniLine(lines[i]);
-        if (line.startsWith(QLatin1Char('['))) {
-            section = SectionOfHeader(line);
-            continue;
-        }
+    ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
+        if (isHeader) return;
         QString name, value;
         SplitIniLine(line, name, value);
-        if (name.isEmpty() && value.isEmpty()) continue;
+        if (name.isEmpty() && value.isEmpty()) return;
         // Account lists ("*S-1-5-..." entries) are shown with their names.
         if (value.toUpper().startsWith(QLatin1String("*S-1-5-"))) value = SidListToNames(value);
-        SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.KeyPath = section;
-        row.Name = name;
-        row.Type = QStringLiteral("Setting");
-        row.Value = value;
-        row.UserMach = side;
+        AppendIniRow(gpoIndex, path, section, name, value);
         MarkExtensionPresent(path);
-    }
+    });
 }
 
 void ProcessAASFiles(const QString& folder, qint32 gpoIndex) {
@@ -81,11 +68,6 @@ void ProcessAASFile(const QString& path, qint32 gpoIndex) {
         }
     }
 
-    SettingEntry& row = AppendSettingRow(gpoIndex);
-    row.KeyPath = QStringLiteral("Application");
-    row.Name = name;
-    row.Type = QStringLiteral("Setting");
-    row.Value = value;
-    row.UserMach = SideOfPath(path);
+    AppendIniRow(gpoIndex, path, QStringLiteral("Application"), name, value);
     MarkExtensionPresent(path);
 }
