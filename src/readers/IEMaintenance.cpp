@@ -13,7 +13,7 @@ void ProcessIE(const QString& folder, qint32 gpoIndex) {
     OpenFile(folder + QStringLiteral("Install.INS"), MayExist, SkipFile);
 
     // A switched-off proxy or automatic configuration leaves its other
-    // lines out: a missing switch line counts as off.
+    // lines out; a section without its switch line counts as switched off.
     bool autoConfigOff = false;
     bool proxyOff = false;
     if (FileErrorState == 0 && LineCount > 0) {
