@@ -276,7 +276,7 @@ TEST_F(IniReaders, SoftwareInstallationAdvertisementsOfBothSides) {
 }
 
 TEST_F(IniReaders, DamagedAdvertisementsStillGiveOneRowEach) {
-    // name, bytes: each file ends where the bytes end.
+    // 58 bytes of header, then the first length field.
     auto header = [](int l1low, int l1high) {
         QByteArray b(58, 'h');
         b.append(char(l1low));
@@ -285,7 +285,7 @@ TEST_F(IniReaders, DamagedAdvertisementsStillGiveOneRowEach) {
     };
     struct Case {
         const char* file;
-        QByteArray bytes;
+        QByteArray bytes;  // the whole file
         const char* name;
         QByteArray value;
     };
