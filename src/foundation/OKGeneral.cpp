@@ -23,13 +23,6 @@ QString UpperSameLength(const QString& text) {
     return out;
 }
 
-// Leading and trailing blanks (spaces only, not TABs) removed.
-QString TrimBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b);
-}
 
 void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
     LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") + routine +
@@ -334,6 +327,13 @@ QString TakeBackup(const QString& fileName) {
     }
 }
 }  // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b);
+}
 
 void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     if (FileErrorState > SkipFile) return;

@@ -27,8 +27,12 @@ void SplitLast(const QString& source, const QString& search, int mayMustExist, i
 QString ReplaceStrings(const QString& source, const QString& search, const QString& replacement, int mayMustExist,
                        int caseSensitive, bool firstOnly);
 QString GetNextCSVField(QString& line);
+// Leading and trailing blanks (spaces only, not TABs) removed.
+QString TrimBlanks(const QString& text);
 
 // ---- Text files and the line buffer ----
+// OpenFile reads the files Windows writes too: a UTF-16 byte-order mark
+// (either order) or a UTF-8 mark decides, anything else is Windows-1252.
 // Lines at 1..LineCount; element 0 is empty.
 inline QStringList LineBuffer;
 inline qint32 LineCount = 0;

@@ -33,6 +33,11 @@ QString DecodeSystemText(const QByteArray& bytes);
 QString DecodeWindowsText(const QByteArray& bytes);
 // Windows-1252 without a mark when every character fits, else UTF-8 with a mark.
 QByteArray EncodeSystemText(const QString& text);
+// Text files that Windows itself writes (INI and INF files of a GPO): a
+// UTF-16 byte-order mark (either byte order) means UTF-16, a UTF-8 mark
+// UTF-8, anything else Windows-1252. An odd last byte of UTF-16 text is
+// dropped; unpaired surrogates become U+FFFD.
+QString DecodeWindowsText(const QByteArray& bytes);
 
 // Splits a text into lines: CR LF, CR alone and LF alone end a line. A last
 // line without an end is kept; a final line end adds no empty line.

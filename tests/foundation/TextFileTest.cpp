@@ -235,6 +235,15 @@ TEST_F(TextFile, LineEndsAndCodePages) {
     Write("t\\utf8.txt", "\xEF\xBB\xBF\xCE\xA9mega\r\n");
     OpenFile("C:\\t\\utf8.txt", 3, 0);
     EXPECT_EQ(S(LineBuffer[1]), S(QString::fromUtf8("Ωmega")));
+    // The INI files Windows writes in UTF-16 with a byte-order mark.
+    const QString ini = QString::fromUtf8("[Général]\r\nVersion=Ω7\r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : ini) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    Write("t\\utf16.ini", utf16);
+    OpenFile("C:\\t\\utf16.ini", 3, 0);
+    OpenParagraph("Général", 3, 0);
+    OpenLine("Version", 3, 0);
+    EXPECT_EQ(S(LineValue), S(QString::fromUtf8("Ω7")));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
