@@ -529,3 +529,68 @@ TEST_F(PreferencesRead, FilesWithoutItemsAddNoRows) {
     ASSERT_EQ(rows.size(), 1u);
     ExpectColumns(rows[0], C({{"Drive letter", "H"}}));
 }
+
+TEST_F(PreferencesRead, SixtyFifthMemberIsAPlainProperty) {
+    QByteArray xml = "<Groups><Group name=\"g\"><Properties><Members>";
+    for (int i = 1; i <= 65; ++i) xml += "<Member name=\"m" + QByteArray::number(i) + "\"/>";
+    xml += "</Members></Properties></Group></Groups>";
+    const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Groups"), xml);
+    ASSERT_EQ(rows.size(), 1u);
+    const Columns columns = ColumnsOf(rows[0]);
+    ASSERT_EQ(columns.size(), 65u);
+    EXPECT_EQ(columns[63], std::make_pair(QStringLiteral("Member(64)-Name"), QStringLiteral("m64")));
+    EXPECT_EQ(columns[64], std::make_pair(QStringLiteral("Member 65-Name"), QStringLiteral("m65")));
+}
+
+TEST_F(PreferencesRead, GreyConditionsBlankTheirProperty) {
+    Row(16, "comment", "Comment", 0, "action=u|allRegular=1");
+    Row(16, "limitUsers", "Limit", 0, "DELACTION|bogus");
+    Row(16, "allRegular", "All regular");
+    struct Case {
+        const char* attributes;
+        Columns expected;
+    };
+    const Case cases[] = {
+        {R"(action="U" comment="c" limitUsers="5")", C({{"Action", "Update"}, {"Limit", "5"}})},
+        {R"(action="u" comment="c")", C({{"Action", "Update"}, {"Comment", "c"}})},
+        {R"(action="C" allRegular="1" comment="c")", C({{"Action", "Create"}, {"All regular", "1"}})},
+        {R"(action="D" comment="c" limitUsers="5")", C({{"Action", "Delete"}, {"Comment", "c"}})},
+    };
+    for (const Case& c : cases) {
+        const QByteArray xml =
+            QByteArray("<NetworkShareSettings><NetShare name=\"s\"><Properties ") + c.attributes +
+            "/></NetShare></NetworkShareSettings>";
+        const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("NetworkShares"), xml);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].KeyPath, QStringLiteral("Network Shares"));
+        SCOPED_TRACE(c.attributes);
+        ExpectColumns(rows[0], c.expected);
+    }
+}
+
+TEST_F(PreferencesRead, PortPrinterWithoutDnsKeepsItsAddress) {
+    const QByteArray xml = "<Printers><PortPrinter name=\"p\"><Properties ipAddress=\"10.1.1.5\" useDNS=\"0\"/>"
+                           "</PortPrinter></Printers>";
+    const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Printers"), xml);
+    ASSERT_EQ(rows.size(), 1u);
+    ExpectColumns(rows[0], C({{"IP address", "10.1.1.5"}}));
+}
+
+TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
+    const QString path = QStringLiteral("C:\\x\\walk.xml");
+    testworld::WriteFile(ToLinuxPath(path), QString::fromUtf8("<R a\xc3\xbf=\"v\xc3\xbe\">t\xc3\xbfx<!--c\xc3\xbe--></R>").toUtf8());
+    for (const bool drop : {false, true}) {
+        XMLWalker walker;
+        walker.DropReservedChars = drop;
+        ASSERT_TRUE(LoadXMLFile(walker, path).isEmpty());
+        ASSERT_EQ(GetNextXMLInfo(walker), 1);
+        ASSERT_EQ(XMLAttributes.size(), 2u);
+        EXPECT_EQ(XMLAttributes[1].Name, drop ? QStringLiteral("a") : QString::fromUtf8("a\xc3\xbf"));
+        EXPECT_EQ(XMLAttributes[1].Value, drop ? QStringLiteral("v") : QString::fromUtf8("v\xc3\xbe"));
+        ASSERT_EQ(GetNextXMLInfo(walker), 2);
+        EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("tx") : QString::fromUtf8("t\xc3\xbfx"));
+        ASSERT_EQ(GetNextXMLInfo(walker), 3);
+        EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("c") : QString::fromUtf8("c\xc3\xbe"));
+        EXPECT_EQ(GetNextXMLInfo(walker), 4);
+    }
+}
