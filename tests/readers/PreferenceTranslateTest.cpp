@@ -172,3 +172,36 @@ TEST(PreferenceTranslate, MonthNames) {
     for (const Case& c : cases)
         EXPECT_EQ(GetMonthName(QString::fromLatin1(c.text)), QString::fromLatin1(c.month)) << c.text;
 }
+
+TEST(PreferenceTranslate, ShippedTableNamesCommonProperties) {
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    LoadPropertyFormat();
+    SubElementIndex = 2;
+    struct Case {
+        qint32 section;
+        const char* name;
+        const char* value;
+        const char* shownName;
+        const char* shownValue;
+    };
+    const Case cases[] = {
+        {24, "action", "U", "Action", "Update"},
+        {24, "thisDrive", "HIDE", "This drive", "Hide this drive"},
+        {24, "cpassword", "j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "cpassword", ""},
+        {7, "cpassword", "x", "cpassword", ""},
+        {41, "action", "ADD", "Member(2)-Action", "Add"},
+        {41, "name", "DOM\\Sales", "Member(2)-Name", "DOM\\Sales"},
+        {9, "startupType", "AUTOMATIC", "Startup", "Automatic"},
+        {20, "maxRunTime", "259200000", "Stop the task if it runs for (minutes)", "4320"},
+        {38, "1200", "3", "Reg(2)-Run ActiveX controls and plug-ins", "Disable"},
+        {44, "disabled", "1", "Disabled", "Yes"},
+        {1, "clsid", "{X}", "clsid", ""},
+    };
+    for (const Case& c : cases) {
+        const XMLAttribute a = Translate(c.section, QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        EXPECT_EQ(a.Value, QString::fromLatin1(c.shownValue)) << c.section << " " << c.name;
+        if (a.Value.isEmpty()) continue;  // a hidden property keeps its name unseen
+        EXPECT_EQ(a.Name, QString::fromLatin1(c.shownName)) << c.section << " " << c.name;
+    }
+    SubElementIndex = 0;
+}

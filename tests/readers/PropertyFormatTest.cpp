@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -150,4 +151,46 @@ TEST(PropertyFormat, RowsAddedLaterAreFoundAndTheFirstOfANameStillWins) {
     EXPECT_EQ(Row(12, "VALUE").Text, QStringLiteral("First"));
     EXPECT_FALSE(AddPropertyFormat(46, entry));
     EXPECT_FALSE(AddPropertyFormat(-1, entry));
+}
+
+// The table shipped in the program folder.
+TEST(PropertyFormat, ShippedTableLoadsCleanlyAndHidesPasswords) {
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    LoadPropertyFormat();  // any message box fails the test
+    for (int s = 0; s < PropertySectionCount; ++s) {
+        const qint32 row = FindPropertyFormat(s, QStringLiteral("CPASSWORD"));
+        ASSERT_NE(row, 0) << s;
+        EXPECT_LT(PropertyFormats[size_t(s)][size_t(row)].Visibility, 0) << s;
+        QSet<QString> names;
+        for (qint32 i = 1; i <= PropertyFormatCounts[size_t(s)]; ++i) {
+            const PropertyFormatEntry& e = PropertyFormats[size_t(s)][size_t(i)];
+            if (e.Name.isEmpty()) continue;
+            EXPECT_FALSE(e.Text.isEmpty()) << s << " " << e.Name.toStdString();
+            EXPECT_FALSE(names.contains(e.Name)) << "duplicate " << s << " " << e.Name.toStdString();
+            names.insert(e.Name);
+            EXPECT_EQ(e.Values.size(), e.Texts.size());
+            if (s == 38 || e.GreyConditions.isEmpty()) continue;
+            for (const QString& piece : e.GreyConditions.split(QLatin1Char('|')))
+                EXPECT_TRUE(piece.contains(QLatin1Char('=')) || piece.compare(QLatin1String("DELACTION"), Qt::CaseInsensitive) == 0)
+                    << s << " " << e.Name.toStdString() << " " << piece.toStdString();
+        }
+    }
+    // Item kinds, sub-elements and the Internet settings tabs.
+    EXPECT_EQ(PropertyFormats[24][size_t(FindPropertyFormat(24, QStringLiteral("THISDRIVE")))].Text, QStringLiteral("This drive"));
+    EXPECT_NE(FindPropertyFormat(41, QStringLiteral("SID")), 0);
+    EXPECT_NE(FindPropertyFormat(20, QStringLiteral("APPNAME")), 0);
+    EXPECT_NE(FindPropertyFormat(9, QStringLiteral("STARTUPTYPE")), 0);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("Run ActiveX controls and plug-ins")), 1);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("Privacy setting")), 2);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("Proxy servers")), 3);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("E-mail program")), 4);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("Use HTTP 1.1")), 5);
+    EXPECT_EQ(GetPreferenceKind(QStringLiteral("Home page")), 0);
+    // Internet settings entries the reader treats by their display names.
+    for (const char* id : {"ENABLEPUNYCODE", "SECUREPROTOCOLS", "SECONDARYSTARTPAGES"})
+        EXPECT_NE(FindPropertyFormat(38, QString::fromLatin1(id)), 0) << id;
+    EXPECT_EQ(PropertyFormats[38][size_t(FindPropertyFormat(38, QStringLiteral("SECONDARYSTARTPAGES")))].Text.toUpper(),
+              QStringLiteral("SECONDARY START PAGES"));
+    EXPECT_TRUE(PropertyFormats[38][size_t(FindPropertyFormat(38, QStringLiteral("CACHELIMIT")))]
+                    .GreyConditions.contains(QLatin1String("_MB")));
 }
