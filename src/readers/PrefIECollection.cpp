@@ -2,6 +2,7 @@
 // group (one column per entry) and the sub-properties of a Reg element.
 #include "readers/Preferences.h"
 
+#include "foundation/OKMsgfile.h"
 #include "readers/PreferenceTranslate.h"
 
 namespace {
@@ -21,6 +22,31 @@ void ReadChildren(XMLWalker& walker, const QString& routine, QString& inheritedC
             continue;
         }
         if (TraceUnexpectedNode(code, routine, QStringLiteral("children"))) return;
+    }
+}
+
+// The entry's children: its trace lines carry the node text straight after
+// the routine's name.
+void ReadEntryChildren(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                       short& collectionFilterCount, QString& collectionPath) {
+    const QString routine = QStringLiteral("ProcessIECollectionRegistryProperties");
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == 4 || code == 6) return;
+        if (code == 1) {
+            qint32 other = 45;
+            ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
+                           collectionPath);
+        } else if (code == 2) {
+            DebugLog(QStringLiteral("Unexpected TextNode in ") + routine + XMLNodeText);
+        } else if (code == 3 || code == 7) {
+            DebugLog(QStringLiteral("Unexpected Comment in ") + routine + XMLNodeText);
+        } else if (code == 5) {
+            DebugLog(QStringLiteral("Inconsistency in ") + routine + XMLNodeText);
+            return;
+        } else {
+            DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + routine + QStringLiteral(" "));
+        }
     }
 }
 }  // namespace
@@ -125,6 +151,5 @@ void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inherited
             ItemColumnValues += (value.isEmpty() ? QStringLiteral("-") : value) + ColumnEnd;
         }
     }
-    ReadChildren(walker, QStringLiteral("ProcessIECollectionRegistryProperties"), inheritedColumnNames,
-                 inheritedColumnValues, collectionFilterCount, collectionPath);
+    ReadEntryChildren(walker, inheritedColumnNames, inheritedColumnValues, collectionFilterCount, collectionPath);
 }

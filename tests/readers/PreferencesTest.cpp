@@ -105,6 +105,30 @@ void LoadTestTable() {
     Row(14, "useDNS", "", -1);
     Row(14, "localName", "Local name");
     Row(14, "cpassword", "Password", -1);
+    // Services, shortcuts, environment variables, data sources.
+    Row(9, "startupType", "Startup", 0, "", 0, 0, {{"DISABLED", "Disabled"}, {"AUTOMATIC", "Automatic"}});
+    Row(9, "serviceName", "Service name");
+    Row(9, "serviceAction", "Service action", 0, "", 0, 0, {{"STOP", "Stop service"}, {"START", "Start service"}});
+    Row(9, "timeout", "Wait timeout if service is locked (seconds)");
+    Row(9, "accountName", "Log on as");
+    Row(9, "cpassword", "Password", -1);
+    Row(9, "firstFailure", "First failure", 0, "", 0, 0, {{"RESTART", "Restart the Service"}});
+    for (const char* hidden : {"pidl", "iconIndex"}) Row(15, hidden, "", -1);
+    Row(15, "targetType", "Target type", 0, "", 0, 0, {{"URL", "URL"}, {"FILESYSTEM", "File System Object"}});
+    Row(15, "shortcutKey", "Shortcut key", 0, "", 0, 0, {{"0", ""}});
+    Row(15, "targetPath", "Target path");
+    Row(15, "shortcutPath", "Location");
+    Row(5, "name", "Name");
+    Row(5, "value", "Value");
+    Row(5, "user", "User variable", 0, "", 0, 0, yesOnly);
+    Row(5, "partial", "Partial", 0, "", 0, 0, yesOnly);
+    Row(3, "userDSN", "User data source", 0, "", 0, 0, yesOnly);
+    Row(3, "dsn", "Data source name");
+    Row(3, "driver", "Driver");
+    Row(3, "username", "User name");
+    Row(3, "cpassword", "Password", -1);
+    Row(43, "name", "Name");
+    Row(43, "value", "Value");
     // Internet settings registry entries.
     Row(38, "HomePage", "Home page");
     Row(38, "CacheSize", "Disk space to use (MB)", 0, "CONVERTDWORD|_MB");
@@ -250,9 +274,10 @@ TEST_F(PreferencesRead, DriveMapsWithCollectionsTargetingAndInheritedColumns) {
 }
 
 TEST_F(PreferencesRead, PasswordsNeverReachARow) {
-    const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA"};
+    const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA",
+                             "U2VydmljZVNlY3JldA", "RGF0YVNvdXJjZVNlY3JldA"};
     int shown = 0;
-    for (const char* kind : {"Drives", "Groups", "ScheduledTasks", "Printers"}) {
+    for (const char* kind : {"Drives", "Groups", "ScheduledTasks", "Printers", "Services", "DataSources"}) {
         for (const SettingEntry& row : ReadFixture(Q(kind))) {
             for (const char* secret : secrets) {
                 EXPECT_FALSE(row.Value.contains(Q(secret))) << kind;
@@ -262,7 +287,7 @@ TEST_F(PreferencesRead, PasswordsNeverReachARow) {
                 if (value == PasswordSetText) ++shown;
         }
     }
-    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(shown, 6);
 }
 
 TEST_F(PreferencesRead, GroupMembersAreNumberedAndUsersShowASetPassword) {
@@ -593,4 +618,80 @@ TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
         EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("c") : QString::fromUtf8("c\xc3\xbe"));
         EXPECT_EQ(GetNextXMLInfo(walker), 4);
     }
+}
+
+TEST_F(PreferencesRead, ServicesShortcutsEnvironmentAndDataSources) {
+    struct Case {
+        const char* kind;
+        const char* keyPath;
+        Columns expected;
+    };
+    const Case cases[] = {
+        {"Services", "Services",
+         C({{"Change Date", "2015-05-05 05:05:05"},
+            {"User CONTEXT", "No"},
+            {"Remove Policy", "Yes"},
+            {"Startup", "Disabled"},
+            {"Service name", "Spooler"},
+            {"Service action", "Stop service"},
+            {"Wait timeout if service is locked (seconds)", "30"},
+            {"Log on as", "CORP\\svc-print"},
+            {"Password", "(password set)"},
+            {"First failure", "Restart the Service"}})},
+        {"Shortcuts", "Short Cuts",
+         C({{"Change Date", "2014-04-04 04:04:04"},
+            {"Target type", "URL"},
+            {"Action", "Update"},
+            {"Target path", "http://intranet/"},
+            {"Location", "%DesktopDir%\\Intranet"}})},
+        {"EnvironmentVariables", "Environment",
+         C({{"Change Date", "2013-03-03 03:03:03"},
+            {"Bypass Errors", "Yes"},
+            {"Action", "Update"},
+            {"Name", "TOOLS"},
+            {"Value", "C:\\Tools"}})},
+        {"DataSources", "Data Sources",
+         C({{"Change Date", "2012-02-02 02:02:02"},
+            {"Action", "Update"},
+            {"Data source name", "Sales"},
+            {"Driver", "SQL Server"},
+            {"User name", "sa"},
+            {"Password", "(password set)"},
+            {"Attribute(1)-Name", "SERVER"},
+            {"Attribute(1)-Value", "sql1"},
+            {"Attribute(2)-Name", "DATABASE"},
+            {"Attribute(2)-Value", "sales"}})},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SettingEntry> rows = ReadFixture(Q(c.kind));
+        ASSERT_EQ(rows.size(), 1u) << c.kind;
+        EXPECT_EQ(rows[0].KeyPath, Q(c.keyPath));
+        ExpectColumns(rows[0], c.expected);
+    }
+}
+
+TEST_F(PreferencesRead, ShippedTableShowsOnlyThatAPasswordIsSet) {
+    for (int s = 0; s < PropertySectionCount; ++s) {
+        PropertyFormats[size_t(s)].clear();
+        PropertyFormatCounts[size_t(s)] = 0;
+    }
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    LoadPropertyFormat();
+    ASSERT_GT(PropertyFormatCounts[24], 0);
+    const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA",
+                             "U2VydmljZVNlY3JldA", "RGF0YVNvdXJjZVNlY3JldA"};
+    int shown = 0;
+    for (const char* kind : {"Drives", "Groups", "ScheduledTasks", "Printers", "Services", "DataSources"}) {
+        const std::vector<SettingEntry> rows = ReadFixture(Q(kind));
+        ASSERT_FALSE(rows.empty()) << kind;
+        for (const SettingEntry& row : rows) {
+            for (const char* secret : secrets) EXPECT_FALSE((row.Name + row.Value).contains(Q(secret))) << kind;
+            for (const auto& [name, value] : ColumnsOf(row)) {
+                if (value != PasswordSetText) continue;
+                EXPECT_EQ(name, QStringLiteral("Password")) << kind;
+                ++shown;
+            }
+        }
+    }
+    EXPECT_EQ(shown, 6);
 }
