@@ -9,22 +9,6 @@ namespace {
 const QChar ColumnEnd(0xFF);
 const QString PopupAllowKey = QStringLiteral("Software\\Microsoft\\Internet Explorer\\New Windows\\Allow");
 
-// Reads every child element with the catch-all section, to the element's end.
-void ReadChildren(XMLWalker& walker, const QString& routine, QString& inheritedColumnNames,
-                  QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
-    for (;;) {
-        const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code == 1) {
-            qint32 other = 45;
-            ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
-                           collectionPath);
-            continue;
-        }
-        if (TraceUnexpectedNode(code, routine, QStringLiteral("children"))) return;
-    }
-}
-
 // The entry's children: its trace lines carry the node text straight after
 // the routine's name.
 void ReadEntryChildren(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,
@@ -65,8 +49,8 @@ void ProcessSubPropNode(XMLWalker& walker, qint32& section, QString& inheritedCo
         else if (upper == QLatin1String("VALUE")) SubProps.back().Value = a.Value;
         else if (upper == QLatin1String("DISABLED")) SubProps.back().Disabled = a.Value;
     }
-    ReadChildren(walker, QStringLiteral("ProcessSubPropNode"), inheritedColumnNames, inheritedColumnValues,
-                 collectionFilterCount, collectionPath);
+    ReadChildElements(walker, QStringLiteral("ProcessSubPropNode"), QStringLiteral("SubProp"), inheritedColumnNames,
+                      inheritedColumnValues, collectionFilterCount, collectionPath);
 }
 
 void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,

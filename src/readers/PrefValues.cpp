@@ -135,17 +135,8 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
         }
     }
 
-    for (;;) {
-        const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code == 1) {
-            qint32 other = 45;
-            ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
-                           collectionPath);
-            continue;
-        }
-        if (TraceUnexpectedNode(code, QStringLiteral("ProcessTrigger"), QStringLiteral("Trigger"))) break;
-    }
+    ReadChildElements(walker, QStringLiteral("ProcessTrigger"), QStringLiteral("Trigger"), inheritedColumnNames,
+                      inheritedColumnValues, collectionFilterCount, collectionPath);
 
     static const char* const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -119,6 +119,22 @@ bool TraceUnexpectedNode(short code, const QString& routine, const QString& cont
     }
 }
 
+void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context,
+                       QString& inheritedColumnNames, QString& inheritedColumnValues, short& collectionFilterCount,
+                       QString& collectionPath) {
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == 4 || code == 6) return;
+        if (code == 1) {
+            qint32 other = OtherElementSection;
+            ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
+                           collectionPath);
+            continue;
+        }
+        if (TraceUnexpectedNode(code, routine, context)) return;
+    }
+}
+
 QString NumberedColumnPrefix(const QString& element, const QString& number) {
     const double n = LeadingNumber(number);
     if (n >= 0 && n <= MaxNumberedColumn) return element + QStringLiteral("(") + number + QStringLiteral(")-");

@@ -61,6 +61,12 @@ QStringList SplitColumnList(const QString& list);
 // comment, inconsistency, unknown code); true for an inconsistency, which
 // ends the element being read.
 bool TraceUnexpectedNode(short code, const QString& routine, const QString& context);
+// Reads the children of the element just returned to its end, each child
+// element with the catch-all section 45 so its attributes still become item
+// columns; other nodes are traced under routine and context.
+void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context,
+                       QString& inheritedColumnNames, QString& inheritedColumnValues, short& collectionFilterCount,
+                       QString& collectionPath);
 // The highest number of a sub-element row or zone that a column name
 // carries in parentheses; the window and the report address rows by it.
 constexpr int MaxNumberedColumn = 64;
