@@ -2,7 +2,9 @@
 // small property table of its own so the expected columns are fixed here.
 #include "readers/Preferences.h"
 
+#include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "startup/ExtensionTable.h"
@@ -694,4 +696,23 @@ TEST_F(PreferencesRead, ShippedTableShowsOnlyThatAPasswordIsSet) {
         }
     }
     EXPECT_EQ(shown, 6);
+}
+
+TEST_F(PreferencesRead, UnexpectedContentIsTracedAndTheWalkGoesOn) {
+    DebugLogFile = QStringLiteral("C:\\trace.log");
+    const QByteArray xml = "<Drives>stray<Drive name=\"H:\"><!--note--><Properties letter=\"H\" "
+                           "pixie=\"dust\"/>text</Drive><Wizard spell=\"x\"/></Drives>";
+    const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Drives"), xml);
+    DebugLogFile.clear();
+    ASSERT_EQ(rows.size(), 2u);
+    ExpectColumns(rows[0], C({{"Drive letter", "H"}, {"Pixie", "dust"}}));
+    EXPECT_EQ(rows[1].KeyPath, QStringLiteral("Wizard"));
+    ExpectColumns(rows[1], C({{"Spell", "x"}}));
+    QString trace;
+    ASSERT_TRUE(ReadSystemTextFile(ToLinuxPath(QStringLiteral("C:\\trace.log")), trace));
+    for (const char* expected : {"Unexpected TextNode in ProcessingMajorNode(", "):stray",
+                                 "Unexpected Comment in ProcessSubNode(", "):note",
+                                 "Unexpected TextNode in ProcessSubNode(", "):text",
+                                 "Unexpected Nodename in 'ProcessingMajorNode:Wizard", "No Match:24-pixie"})
+        EXPECT_TRUE(trace.contains(Q(expected))) << expected;
 }
