@@ -116,6 +116,23 @@ QString DecodeFileBytes(QByteArrayView bytes) {
 }
 
 namespace {
+void DropReserved(QString& text) {
+    text.remove(QChar(0xFE));
+    text.remove(QChar(0xFF));
+}
+
+// The step's results without characters 254 and 255, for walkers that ask.
+short Reported(const XMLWalker& w, short code) {
+    if (!w.DropReservedChars) return code;
+    DropReserved(XMLNodeName);
+    DropReserved(XMLNodeText);
+    for (XMLAttribute& a : XMLAttributes) {
+        DropReserved(a.Name);
+        DropReserved(a.Value);
+    }
+    return code;
+}
+
 bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
 }  // namespace
 
@@ -233,7 +250,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         if (level > 0) {
             XMLNodeText = w.ElementNames[size_t(level) - 1];
             w.WalkLevel = level - 1;
-            return XMLReturnCode = 4;
+            return XMLReturnCode = Reported(w, 4);
         }
         return XMLReturnCode = 6;
     }
@@ -246,12 +263,12 @@ short GetNextXMLInfo(XMLWalker& w) {
     if (XMLNodeName.compare(QLatin1String("#COMMENT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = 3;
+        return XMLReturnCode = Reported(w, 3);
     }
     if (XMLNodeName.compare(QLatin1String("#TEXT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = 2;
+        return XMLReturnCode = Reported(w, 2);
     }
 
     w.ElementNames[size_t(level)] = XMLNodeName;
@@ -269,5 +286,5 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.ChildIndex[next] = 0;
     w.ElementNames[next].clear();
     w.WalkLevel = qint32(next);
-    return XMLReturnCode = 1;
+    return XMLReturnCode = Reported(w, 1);
 }

@@ -20,14 +20,14 @@ QString SubElementPrefix(qint32 section) {
     const QString n = QString::number(SubElementIndex);
     switch (section) {
     case 34: return QStringLiteral("Actions-");
-    case 35: return QStringLiteral("Action(") + n + QStringLiteral(")-");
+    case 35: return NumberedColumnPrefix(QStringLiteral("Action"), n);
     case 36: return QStringLiteral("Triggers-");
-    case 37: return QStringLiteral("Trigger(") + n + QStringLiteral(")-");
-    case 38: return QStringLiteral("Reg(") + n + QStringLiteral(")-");
+    case 37: return NumberedColumnPrefix(QStringLiteral("Trigger"), n);
+    case 38: return NumberedColumnPrefix(QStringLiteral("Reg"), n);
     case 40: return QStringLiteral("Members-");
-    case 41: return QStringLiteral("Member(") + n + QStringLiteral(")-");
+    case 41: return NumberedColumnPrefix(QStringLiteral("Member"), n);
     case 42: return QStringLiteral("Attributes-");
-    case 43: return QStringLiteral("Attribute(") + n + QStringLiteral(")-");
+    case 43: return NumberedColumnPrefix(QStringLiteral("Attribute"), n);
     default: return QString();
     }
 }

@@ -6,7 +6,9 @@
 #include "foundation/A_MyXML_2.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <vector>
 
 // The columns of the item being read; reset for every item.
@@ -46,6 +48,32 @@ void AddItemColumn(const QString& name, const QString& value);
 // rows of this section have a grey condition that holds.
 void ApplyGreyConditions(qint32 section);
 
+// What a row shows for a password attribute (cpassword) that holds one: the
+// value decrypts with a published key, so it never reaches a row.
+inline const QString PasswordSetText = QStringLiteral("(password set)");
+// Makes attribute attributeIndex of XMLAttributes ready to be a column:
+// translated through the section, or, for cpassword, "(password set)" when
+// it holds a value. True when it then has a value.
+bool TakeAttributeAsColumn(qint32& section, short attributeIndex);
+// The entries of a column list (each entry is followed by character 255).
+QStringList SplitColumnList(const QString& list);
+// Trace line for a node kind a routine of the walk does not expect (text,
+// comment, inconsistency, unknown code); true for an inconsistency, which
+// ends the element being read.
+bool TraceUnexpectedNode(short code, const QString& routine, const QString& context);
+// Reads the children of the element just returned to its end, each child
+// element with the catch-all section 45 so its attributes still become item
+// columns; other nodes are traced under routine and context.
+void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context,
+                       QString& inheritedColumnNames, QString& inheritedColumnValues, short& collectionFilterCount,
+                       QString& collectionPath);
+// The highest number of a sub-element row or zone that a column name
+// carries in parentheses; the window and the report address rows by it.
+constexpr int MaxNumberedColumn = 64;
+// "Trigger(3)-" for numbers 1 to 64; a number outside gives "Trigger 65-",
+// which reads as a plain property.
+QString NumberedColumnPrefix(const QString& element, const QString& number);
+
 // --- Registry values and scheduled-task triggers. ---
 void ProcessValuesNode(XMLWalker& walker);
 QString ProcessValueNode(XMLWalker& walker);
@@ -53,6 +81,12 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
                     QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
 
 // --- Internet settings registry entries. ---
+// The 21 values that the summary of an element's Reg children reads
+// (dial-up, style sheet, proxy, tabs, pop-ups); emptied by every
+// ProcessSubNode call.
+inline std::array<QString, 21> InternetSettingSlots;
+// The summary columns made from the slots, added to the item.
+void AddInternetSettingsSummary();
 void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
                     QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
 
