@@ -175,9 +175,11 @@ TEST_F(ReadFrame, EachExtensionGoesToItsReaderOncePerSide) {
         QStringLiteral("Leaving ProcessExtensions"),
         QStringLiteral("Leaving Fetchfiles"),
     };
+    // The readers' own trace lines are not the frame's.
     QStringList frame;
     for (const QString& line : Trace())
-        if (!line.startsWith(QLatin1String("Successfully"))) frame.append(line);
+        if (!line.startsWith(QLatin1String("Successfully")) && !line.startsWith(QLatin1String("Locfilename:")))
+            frame.append(line);
     EXPECT_EQ(frame, want);
     EXPECT_EQ(NewSettings.size(), 1u);
     EXPECT_TRUE(errors.empty());
