@@ -96,9 +96,12 @@ void LoadPolicies(short k, const QString& folder) {
         for (const QString& name : names) KillFileLogged(WorkFolder + name, MayExist);
     }
 
+    // A SYSVOL share holds folders (the domain's) at its top, not files:
+    // either shows that the share is there.
     const QString computer = Environ(QStringLiteral("computername"));
-    if (Environ(QStringLiteral("logonserver")) == QStringLiteral("\\\\") + computer &&
-        !Exists(QStringLiteral("\\\\") + computer + QStringLiteral("\\sysvol\\*.*"))) {
+    const QString sysvol = QStringLiteral("\\\\") + computer + QStringLiteral("\\sysvol\\*.*");
+    if (Environ(QStringLiteral("logonserver")) == QStringLiteral("\\\\") + computer && !Exists(sysvol) &&
+        MyDir1(sysvol, true).isEmpty()) {
         MsgBox(QStringLiteral("You have not been correctly logged on to the domain.") + Cr + Cr +
                    QStringLiteral("Please logon and try again"),
                vbOKOnly);
