@@ -87,7 +87,8 @@ void LoadPolicies(short k, const QString& folder) {
             offered = true;
         }
     }
-    if (!offered) {
+    // Without a work folder the pattern would name the current directory.
+    if (!offered && !WorkFolder.isEmpty()) {
         // Nothing to restore: the snapshot, every GPO's cache and any other
         // .TXT file of the work folder go, so every GPO is read from SYSVOL.
         QStringList names;

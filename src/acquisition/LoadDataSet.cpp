@@ -85,7 +85,7 @@ void LoadDataSet() {
     }
     // Only a complete live load becomes the snapshot; StoreSnapshot writes
     // StoredDate.txt last and only when every file was saved.
-    if (SourceFolder.isEmpty() && !CancelFlag) {
+    if (SourceFolder.isEmpty() && !CancelFlag && !WorkFolder.isEmpty()) {
         SetDataSetCounts(k);
         StoreSnapshot(WorkFolder, k);
     }
