@@ -9,6 +9,7 @@
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
+#include "readers/PropertyFormat.h"
 #include "scanning/Monitor.h"
 #include "startup/StartupHooks.h"
 #include "startup/base.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         subDir = SelDirSubDir;
         return true;
     };
+    StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     BaseForm().Form_Load(commandLine);
