@@ -32,5 +32,7 @@ struct LoadWindowCalls {
     std::function<void()> MarkLastErrorRed;
     // Repaints the window that asked for the data.
     std::function<void()> RepaintViewer;
+    // Gives the mouse pointer back its normal arrow while the load goes on.
+    std::function<void()> NormalPointer;
 };
 inline LoadWindowCalls LoadWindow;

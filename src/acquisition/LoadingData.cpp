@@ -105,6 +105,11 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent) {
     };
     LoadWindow.HideRestore = [this] { RestoreButton->hide(); };
     LoadWindow.MarkLastErrorRed = [this] { MarkLastErrorRed(); };
+    LoadWindow.NormalPointer = [this] {
+        if (!busyCursor_) return;
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    };
 
     Form_Load();
     Timer1->start();
@@ -117,6 +122,7 @@ LoadingData::~LoadingData() {
     LoadWindow.OfferRestore = nullptr;
     LoadWindow.HideRestore = nullptr;
     LoadWindow.MarkLastErrorRed = nullptr;
+    LoadWindow.NormalPointer = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 

@@ -1,7 +1,12 @@
 // The program: one QApplication, the Qt Ui, the wiring of the subsystems,
 // then the start-up form, which opens the chosen edition's first window.
+#include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/SelDir.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
@@ -24,6 +29,24 @@ int main(int argc, char** argv) {
     // Domain accounts are named by the directory.
     SetAccountLookup(LookupAccountSidInDirectory);
     StartupCalls.CreateGpoModelArrays = CreateGpoModelArrays;
+    // Loads run in the load-status window, from its timer.
+    InstallLoadDataSet();
+    ShowLoadingData = [] {
+        LoadingData window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+    // Archives choose their folder in the directory chooser.
+    ArchiveCalls.ChooseDirectory = [](const QString& title, QString& path, QString& subDir) {
+        SelDirPath = path;
+        SelDirSubDir = subDir;
+        SelDirTitle = title;
+        SelDir chooser(QApplication::activeWindow());
+        ShowModal(&chooser);
+        if (CancelFlag) return false;
+        path = SelDirPath;
+        subDir = SelDirSubDir;
+        return true;
+    };
     StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
     StartupCalls.LoadSecurityVocabulary = LoadSecurityVocabulary;
     ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;

@@ -1,0 +1,291 @@
+#include "acquisition/Archive.h"
+
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/Regedit.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "startup/ExtensionTable.h"
+#include "startup/StartupState.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+const QString kVersionFile = QStringLiteral("Version.txt");
+const QString kSynchReport = QStringLiteral("Synchreport.txt");
+
+QString DirectoriesKey() { return GetProgramRegRoot() + QStringLiteral("\\Directories"); }
+QString StoredHistory() {
+    return GetRegString(HKEY_CURRENT_USER, DirectoriesKey(), QStringLiteral("History"), MayExist, IgnoreAccessDenied,
+                        true);
+}
+void StoreHistory(const QString& folder) {
+    SetRegString(HKEY_CURRENT_USER, DirectoriesKey(), QStringLiteral("History"), folder, MayExist);
+}
+
+bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
+
+QString TrimBlanks(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b);
+}
+
+QString BeforeLastBackslash(const QString& path) {
+    const qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+void Progress(const QString& text, bool fit = false) {
+    if (ArchiveCalls.SetProgress) ArchiveCalls.SetProgress(text, fit);
+}
+void BusyPointer(bool busy) {
+    if (ArchiveCalls.SetBusyPointer) ArchiveCalls.SetBusyPointer(busy);
+}
+
+// A name that becomes one folder of the archive: nothing that could climb
+// out of it or name another place.
+bool SafeFolderName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar c : name)
+        if (refused.contains(c) || c.unicode() < 32) return false;
+    return true;
+}
+
+// Writes lines through the line buffer (system code page, CR LF, written to
+// a temporary name and renamed).
+void SaveLines(const QString& fileName, const QStringList& lines, bool force) {
+    LineBuffer = QStringList{QString()} + lines;
+    LineCount = qint32(lines.size());
+    FileChanged = true;
+    FileErrorState = 0;
+    SaveFile(fileName, false, force);
+}
+
+QStringList ListFiles(const QString& pattern) {
+    QStringList names;
+    for (QString name = MyDir1(pattern); !name.isEmpty(); name = MyDir1(QString())) names << name;
+    return names;
+}
+
+std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
+    std::vector<AdmxCatalogueEntry> entries;
+    for (const QString& name : ListFiles(admxFolder + QStringLiteral("\\*.admx")))
+        if (name.endsWith(QLatin1String(".admx"), Qt::CaseInsensitive)) entries.push_back({name.chopped(5), {}, true});
+    return entries;
+}
+
+void CopyAdmxFiles(const QString& archiveFolder) {
+    Progress(QStringLiteral("Saving ADMX files..."));
+    MakeDirLogged(archiveFolder + QStringLiteral("PolicyDefinitions"));
+    QString admx = ADMXDirectory;
+    while (admx.endsWith(QLatin1Char('\\'))) admx.chop(1);
+    const std::vector<AdmxCatalogueEntry> catalogue =
+        ArchiveCalls.LoadADMXCatalogue ? ArchiveCalls.LoadADMXCatalogue(admx) : ListAdmxFolder(admx);
+    for (const AdmxCatalogueEntry& entry : catalogue) {
+        if (!entry.Listed) continue;
+        Progress(QStringLiteral("Saving ADMX file: ") + entry.Name);
+        CopyFileLogged(admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
+                       archiveFolder + QStringLiteral("PolicyDefinitions\\") + entry.Name + QStringLiteral(".admx"));
+        const QString languageFile = QLatin1Char('\\') + entry.Name + QStringLiteral(".adml");
+        QString culture = QStringLiteral("\\EN-US");
+        if (!entry.FallbackCulture.isEmpty() && Exists(admx + QLatin1Char('\\') + entry.FallbackCulture + languageFile))
+            culture = QLatin1Char('\\') + entry.FallbackCulture;
+        const QString source = admx + culture + languageFile;
+        if (!Exists(source)) {
+            MsgBox(QStringLiteral("Unable to locate ADML File '") + source + QStringLiteral("'."), vbOKOnly);
+            continue;
+        }
+        MakeDirLogged(archiveFolder + QStringLiteral("PolicyDefinitions") + culture);
+        CopyFileLogged(source, archiveFolder + QStringLiteral("PolicyDefinitions") + culture + languageFile);
+    }
+}
+
+// Rows of the four extensions whose settings come with .adm files.
+qint32 AdminTemplateRows(const GPOEntry& gpo) {
+    qint32 rows = 0;
+    for (short ext : {AdminTemplateExt, QoSSchedulerExt, DiskQuotaExt, WirelessExt}) {
+        if (ext < 1) continue;
+        for (const auto& side : gpo.ExtSettings)
+            if (size_t(ext) < side.size()) rows += side[size_t(ext)].Count;
+    }
+    return rows;
+}
+
+struct CopiedFile {
+    QString RelativePath;
+    qint64 Length = 0;
+    QDateTime Written;
+};
+}  // namespace
+
+void SaveArchive() {
+    QString parent, name;
+    if (CollectMode) {
+        parent = ArchiveCalls.CollectFolder ? ArchiveCalls.CollectFolder() : QString();
+        name = QStringLiteral("Data");
+    } else {
+        QString path = StoredHistory();
+        QString sub = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH.mm"));
+        if (!ArchiveCalls.ChooseDirectory ||
+            !ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to save data in "), path, sub))
+            return;
+        parent = TrimBlanks(path);
+        name = TrimBlanks(sub);
+        StoreHistory(parent);
+    }
+    while (parent.size() > 1 && parent.endsWith(QLatin1Char('\\'))) parent.chop(1);
+    QString folder = name.isEmpty() ? parent : parent + QLatin1Char('\\') + name;
+
+    // An archive already there is replaced only when the user says so.
+    if (Exists(folder + QLatin1Char('\\') + GpoInfoFile) &&
+        MsgBox(QStringLiteral("'") + folder + QStringLiteral("' already contains an archive.") + Cr + Cr +
+                   QStringLiteral("Do you want to overwrite it?"),
+               vbYesNo + vbQuestion) != vbYes)
+        return;
+
+    BusyPointer(true);
+    MakeDirLogged(folder);
+    folder += QLatin1Char('\\');
+    SaveSnapshot(folder, 0);
+    LocCopyADM(folder);
+    if (!IgnoreADMX) CopyAdmxFiles(folder);
+    SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
+    BusyPointer(false);
+    Progress(QString());
+    if (ArchiveCalls.SelectedNodePath) Progress(ArchiveCalls.SelectedNodePath());
+    if (CollectMode && ArchiveCalls.ContinueCollect) ArchiveCalls.ContinueCollect();
+}
+
+void LocCopyADM(const QString& archiveFolder) {
+    std::vector<CopiedFile> copied;
+    QElapsedTimer sinceProgress;
+    bool shown = false;
+    const qint32 last = std::min<qint32>(FirstGPO[0] + NumGPO[0], qint32(GPOs.size()) - 1);
+    for (qint32 g = FirstGPO[0] + 1; g <= last; ++g) {
+        const GPOEntry& gpo = GPOs[size_t(g)];
+        if (AdminTemplateRows(gpo) < 1) continue;
+        // GUID and domain become folders of the archive.
+        if (!IsGuidForm(gpo.GUID) || !SafeFolderName(gpo.Domain)) continue;
+        const QString source = gpo.RootDirectory + gpo.GUID + QStringLiteral("\\ADM\\");
+        const QStringList files = ListFiles(source + QStringLiteral("*.adm"));
+        if (files.isEmpty()) continue;
+        if (!shown || sinceProgress.elapsed() > 1000) {
+            if (QCoreApplication::instance()) QCoreApplication::processEvents();
+            Progress(QStringLiteral("Saving ADM files for ") + gpo.RootDirectory + gpo.GUID, true);
+            sinceProgress.start();
+            shown = true;
+        }
+        const QString relative = gpo.Domain + QLatin1Char('\\') + gpo.GUID + QStringLiteral("\\ADM");
+        const QString target = archiveFolder + relative;
+        MakeDirLogged(target);
+        for (const QString& file : files) {
+            if (!CollectMode) {
+                CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
+                continue;
+            }
+            // Collect mode: a file already copied in this save (same length,
+            // written within 3 seconds) becomes a reference to that copy.
+            const qint64 length = GetFileLen(source + file).value_or(-1);
+            const QDateTime written = GetFileDateTime(source + file).value_or(QDateTime());
+            const CopiedFile* same = nullptr;
+            for (const CopiedFile& c : copied)
+                if (c.Length == length && written.isValid() && c.Written.isValid() &&
+                    qAbs(c.Written.msecsTo(written)) < 3000) {
+                    same = &c;
+                    break;
+                }
+            if (same) {
+                SaveLines(target + QLatin1Char('\\') + file, {same->RelativePath}, true);
+            } else {
+                CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
+                copied.push_back({relative + QLatin1Char('\\') + file, length, written});
+            }
+        }
+    }
+}
+
+void LocCopyDir(const QString& source, const QString& target) {
+    MakeDirLogged(target);
+    const QString from = ToLinuxPath(source);
+    for (const FolderEntry& entry : ListFolder(from, QStringLiteral("*"))) {
+        const QString child = JoinWinPath(source, entry.name);
+        const QString copy = JoinWinPath(target, entry.name);
+        if (entry.isDir) {
+            LocCopyDir(child, copy);
+        } else if (!(entry.isLink && QFileInfo(from + QLatin1Char('/') + entry.name).isDir())) {
+            CopyFileLogged(child, copy);
+        }
+    }
+}
+
+void LoadHistory(short& k) {
+    QString folder = StoredHistory();
+    QString sub;
+    if (!ArchiveCalls.ChooseDirectory ||
+        !ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to be reloaded"), folder, sub)) {
+        CancelFlag = VbTrue;
+        return;
+    }
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+
+    if (!Exists(folder + QLatin1Char('\\') + kVersionFile))
+        MsgBox(QStringLiteral("This archive was created using an earlier version of Varnek") + Cr + Cr +
+                   QStringLiteral("Some minor formatting differences may be apparent when comparing policies"),
+               vbOKOnly);
+
+    const QString proper = QStringLiteral(" does not contain a proper archive");
+    if (!Exists(folder + QLatin1Char('\\') + GpoInfoFile)) {
+        for (QString up = BeforeLastBackslash(folder); !up.isEmpty(); up = BeforeLastBackslash(up)) {
+            if (!Exists(up + QLatin1Char('\\') + GpoInfoFile)) continue;
+            if (MsgBox(QStringLiteral("'") + folder + QStringLiteral("' does not contain a proper archive.") + Cr + Cr +
+                           QStringLiteral("But directory '") + up + QStringLiteral("' does.") + Cr + Cr +
+                           QStringLiteral("Would you like me to load that one?"),
+                       vbYesNo + vbQuestion) != vbYes) {
+                CancelFlag = VbTrue;
+                return;
+            }
+            folder = up;
+            break;
+        }
+        if (!Exists(folder + QLatin1Char('\\') + GpoInfoFile)) {
+            MsgBox(folder + proper, vbOKOnly);
+            CancelFlag = VbTrue;
+            return;
+        }
+    }
+    if (!Exists(folder + QStringLiteral("\\LinkInfo.TXT"))) {
+        MsgBox(folder + proper, vbOKOnly);
+        CancelFlag = VbTrue;
+        return;
+    }
+    if (Exists(folder + QLatin1Char('\\') + kSynchReport)) ArchiveDataFolder = folder;
+    StoreHistory(BeforeLastBackslash(folder));
+
+    LoadSet = k;
+    SourceFolder = folder;
+    DataSetDescription[size_t(k)] = folder;
+    if (ShowLoadingData) ShowLoadingData();
+    else LoadDataSet();
+
+    if (ArchiveCalls.ResetSelectedGPOS) ArchiveCalls.ResetSelectedGPOS(k);
+    if (ArchiveCalls.ShowData) ArchiveCalls.ShowData();
+    // The GPOs' files lie in the archive under their domain; the root ends
+    // with a backslash like every root, so root + GUID names the GPO's folder.
+    for (qint32 g = FirstGPO[k] + 1; g <= FirstGPO[k] + NumGPO[k] && g < qint32(GPOs.size()); ++g)
+        GPOs[size_t(g)].RootDirectory = folder + QLatin1Char('\\') + GPOs[size_t(g)].Domain + QLatin1Char('\\');
+    if (!ArchiveDataFolder.isEmpty() && ArchiveCalls.ShowCheckSynch) ArchiveCalls.ShowCheckSynch();
+}

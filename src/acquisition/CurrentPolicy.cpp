@@ -1,0 +1,161 @@
+#include "acquisition/CurrentPolicy.h"
+
+#include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "startup/StartupState.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+void Status(const QString& text) {
+    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(text);
+}
+
+void SetDescription(short k, const QString& caption) {
+    if (ViewerCalls.SetDescriptionText) ViewerCalls.SetDescriptionText(k, caption);
+}
+
+bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
+
+// Blanks only, as the files write them.
+QString TrimBlanks(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' ')) ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b);
+}
+
+QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1)); }
+
+// The second line of GPT.INI, read quietly: a missing or unreadable file,
+// or a shorter one, gives the empty text.
+QString SecondLineOf(const QString& file) {
+    QFile f(ToLinuxPath(file));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    // Two lines are all that is needed; GPT.INI is small anyway.
+    const QStringList lines = SplitTextLines(DecodeSystemText(f.read(64 * 1024)));
+    return lines.size() >= 2 ? lines[1] : QString();
+}
+
+// GPT.INI written within a day of now (either way): the GPO may still be
+// changing, so its cache must not be trusted.
+bool RecentlyWritten(const QString& file) {
+    const QFileInfo info(ToLinuxPath(file));
+    if (!info.exists()) return false;
+    const qint64 ms = qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime()));
+    return ms < 24LL * 60 * 60 * 1000;
+}
+}  // namespace
+
+void LoadPolicies(short k, const QString& folder) {
+    Status(QStringLiteral("Loading Policies.."));
+    RestorePrevious = false;
+
+    if (!folder.isEmpty()) {
+        SetDescription(k, QStringLiteral("Policies from ") + folder);
+        if (!Exists(folder + QStringLiteral("\\") + SettingsFile)) {
+            CurrentDomain.RootDirectory = folder + QLatin1Char('\\');
+            return;
+        }
+        ReadSettingsFile(folder, k);
+        return;
+    }
+
+    // The restore offer: only a snapshot that was written to its end, of
+    // this format, for the domain list as it still is.
+    bool offered = false;
+    const QString storedDate = WorkFolder + StoredDateFile;
+    if (Exists(storedDate)) {
+        FileErrorState = 0;
+        OpenFile(storedDate, MayExist, SkipNothing);
+        if (LineCount == 2 && !DomainsChanged && LineBuffer[2] == SnapshotFormatMark) {
+            if (LoadWindow.OfferRestore) LoadWindow.OfferRestore(QStringLiteral("Restore data from ") + LineBuffer[1]);
+            offered = true;
+        }
+    }
+    // Without a work folder the pattern would name the current directory.
+    if (!offered && !WorkFolder.isEmpty()) {
+        // Nothing to restore: the snapshot, every GPO's cache and any other
+        // .TXT file of the work folder go, so every GPO is read from SYSVOL.
+        QStringList names;
+        for (QString name = MyDir1(WorkFolder + QStringLiteral("*.TXT")); !name.isEmpty(); name = MyDir1(QString()))
+            names << name;
+        for (const QString& name : names) KillFileLogged(WorkFolder + name, MayExist);
+    }
+
+    // A SYSVOL share holds folders (the domain's) at its top, not files:
+    // either shows that the share is there.
+    const QString computer = Environ(QStringLiteral("computername"));
+    const QString sysvol = QStringLiteral("\\\\") + computer + QStringLiteral("\\sysvol\\*.*");
+    if (Environ(QStringLiteral("logonserver")) == QStringLiteral("\\\\") + computer && !Exists(sysvol) &&
+        MyDir1(sysvol, true).isEmpty()) {
+        MsgBox(QStringLiteral("You have not been correctly logged on to the domain.") + Cr + Cr +
+                   QStringLiteral("Please logon and try again"),
+               vbOKOnly);
+        if (LoadWindow.NormalPointer) LoadWindow.NormalPointer();
+        return;
+    }
+    SetDescription(k, QStringLiteral("Current Policies"));
+}
+
+void LoadGpoSettingsCached(const QString& root, const QString& guid, const QString& domain,
+                           const QString& userExtensions, const QString& machineExtensions) {
+    const QString gpoFolder = root + guid;
+    const QString gptIni = gpoFolder + QStringLiteral("\\GPT.INI");
+    // Empty when the GUID or the domain could not name a file safely: such
+    // a GPO has no cache and is always read from SYSVOL.
+    const QString cacheFile = GpoCacheFileName(WorkFolder, domain, guid);
+
+    bool useCache = false;
+    QString firstLine;
+    std::vector<SettingEntry> cached;
+    if (!cacheFile.isEmpty() && ReadGpoCacheFile(cacheFile, firstLine, cached) &&
+        firstLine.toUpper().contains(QLatin1String("VERSION ="))) {
+        const QString versionLine = SecondLineOf(gptIni);
+        if (versionLine.toUpper().contains(QLatin1String("VERSION="))) {
+            const QString version = AfterFirstEquals(versionLine);
+            if (AfterFirstEquals(firstLine) == version) {
+                useCache = true;
+                GPOs.back().RevisionNumber = SnapshotWhole<qint32>(version);
+            }
+        }
+    }
+    if (RecentlyWritten(gptIni)) useCache = false;
+
+    if (useCache) {
+        NewSettings = std::move(cached);
+        if (ReaderCalls.TranslateSecuritySetting)
+            for (size_t i = 1; i < NewSettings.size(); ++i) {
+                SettingEntry& row = NewSettings[i];
+                ReaderCalls.TranslateSecuritySetting(row.ExtInt, row.KeyPath, row.Name, row.Value);
+            }
+        return;
+    }
+
+    // The template editor's copies of this GPO's .adm files belong to the
+    // version being replaced.
+    if (!cacheFile.isEmpty())
+        RemoveDirectoryTree(WorkFolder + domain + QLatin1Char('-') + guid + QStringLiteral("-Used"),
+                            QStringLiteral("*.*"), MayExist, 0, false);
+    NewSettings.assign(1, SettingEntry{});
+    // Without the readers nothing was read, and a cache written now would
+    // later stand in for the GPO's real settings.
+    if (!ReaderCalls.FetchFiles) return;
+    ReaderCalls.FetchFiles(gpoFolder, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
+    if (!cacheFile.isEmpty())
+        WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIni), GPOs.back().RevisionNumber, NewSettings);
+}

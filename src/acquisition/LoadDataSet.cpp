@@ -1,0 +1,146 @@
+#include "acquisition/LoadDataSet.h"
+
+#include "acquisition/CurrentPolicy.h"
+#include "acquisition/GpoAnalysis.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LiveLinks.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/PolicyInfo.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/OKGeneral.h"
+#include "platform/Ui.h"
+#include "startup/StartupState.h"
+
+#include <QCoreApplication>
+
+namespace {
+void Pump() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void Status(const QString& text) {
+    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(text);
+}
+
+void RepaintViewer() {
+    if (LoadWindow.RepaintViewer) LoadWindow.RepaintViewer();
+}
+
+void EnableFileMenu(bool enabled) {
+    if (ViewerCalls.EnableFileMenu) ViewerCalls.EnableFileMenu(enabled);
+}
+
+void FormResize() {
+    if (ViewerCalls.FormResize) ViewerCalls.FormResize();
+}
+
+void SetGpoCount(short k) { NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k]; }
+
+// The three steps every load runs, with the cancel tests between them.
+void RunLoadSteps(short k, const QString& folder) {
+    LoadPolicies(k, folder);
+    SetGpoCount(k);
+    Pump();
+    if (!CancelFlag) {
+        LoadPolicyInfo(k, folder);
+        Pump();
+        if (!CancelFlag) LoadLinks(k, folder);
+    }
+}
+
+// The counts, the label cleared and the analysis (or the note that the load
+// was cancelled).
+void FinishLoad(short k) {
+    SetDataSetCounts(k);
+    Status(QString());
+    if (LoadWindow.HideRestore) LoadWindow.HideRestore();
+    if (CancelFlag) {
+        Status(QStringLiteral("Loading Cancelled."));
+        RepaintViewer();
+    } else {
+        AnalyseGpos();
+    }
+}
+
+template <class Record>
+void CutBack(std::vector<Record>& array, qint32 count) {
+    array.resize(size_t(std::max(count, 0)) + 1);
+}
+}  // namespace
+
+void LoadDataSet() {
+    CancelFlag = 0;
+    EnableFileMenu(false);
+    Status(QStringLiteral("Loading Data...."));
+    RepaintViewer();
+    LoadErrorReported = false;
+
+    short k = LoadSet;
+    CompactOtherDataSet(k);
+    RunLoadSteps(k, SourceFolder);
+
+    if (RestorePrevious) {
+        LoadPreviousData();
+        return;
+    }
+    // Only a complete live load becomes the snapshot; StoreSnapshot writes
+    // StoredDate.txt last and only when every file was saved.
+    if (SourceFolder.isEmpty() && !CancelFlag && !WorkFolder.isEmpty()) {
+        SetDataSetCounts(k);
+        StoreSnapshot(WorkFolder, k);
+    }
+    FinishLoad(k);
+    EnableFileMenu(true);
+    FormResize();
+}
+
+void LoadDataSet(short k, const QString& folder) {
+    LoadSet = k;
+    SourceFolder = folder;
+    LoadDataSet();
+}
+
+void LoadPreviousData() {
+    CancelFlag = 0;
+    RestorePrevious = false;
+    const QString remembered = SourceFolder;
+    SourceFolder = WorkFolder.left(WorkFolder.size() - 1);
+    Status(QStringLiteral("Loading Previous Data...."));
+    RepaintViewer();
+    LoadErrorReported = false;
+
+    // What the interrupted load appended goes; the other data set lies in front.
+    const short k = LoadSet;
+    const short o = short(1 - k);
+    CutBack(GPOs, NumGPO[o]);
+    CutBack(OU, NumOU[o]);
+    CutBack(Settings, NumSettings[o]);
+    CutBack(Connection, NumConnection[o]);
+    SizeExtTables();
+    NumGPO[k] = NumOU[k] = NumSettings[k] = NumConnection[k] = 0;
+
+    RunLoadSteps(k, SourceFolder);
+    FinishLoad(k);
+    FormResize();
+    SourceFolder = remembered;
+    EnableFileMenu(true);
+}
+
+void CompactOtherDataSet(short& k) {
+    if (ViewerCalls.MoveFormArrayEntries) ViewerCalls.MoveFormArrayEntries(k);
+    const int badSources = MoveOtherDataSetToFront(k);
+    if (MyCommand.toUpper().contains(QLatin1String("DEBUG")))
+        for (int i = 0; i < badSources; ++i) MsgBox(QStringLiteral("xxx Error Setting Sourcegpo"), vbOKOnly);
+}
+
+void AnalyseGpos() {
+    for (const GpoFinding& finding : AnalyseGpoFindings(LoadSet)) {
+        if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(finding.Comment, finding.Policy, finding.Domain);
+        if (finding.Red && LoadWindow.MarkLastErrorRed) LoadWindow.MarkLastErrorRed();
+    }
+}
+
+void InstallLoadDataSet() {
+    RunLoadDataSet = [] { LoadDataSet(); };
+    LoadSteps.LoadGpoSettingsCached = LoadGpoSettingsCached;
+}

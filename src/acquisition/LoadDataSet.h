@@ -1,0 +1,55 @@
+#pragma once
+// The load of one data set: the current-policy pass, the GPO objects, the
+// containers and links, the work-folder snapshot after a complete live load,
+// the snapshot restored instead when the user asks for it, and the analysis
+// of the loaded GPOs into the load-status window's error list.
+//
+// The load-status window's timer runs it (RunLoadDataSet); without a window
+// every window service below is skipped, so LoadDataSet(set, folder) also
+// runs on its own (tests, tools).
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// The folder the running load reads; empty for a live load from the
+// directory and SYSVOL. Set by the caller with LoadSet.
+inline QString SourceFolder;
+
+// Where each data set came from, shown above its list: "Current Policy"
+// after a live load, else the folder it was loaded from.
+inline std::array<QString, 2> DataSetDescription;
+
+// What the load calls in the settings viewer, which is built above this
+// library and installs these; an empty entry is skipped.
+struct ViewerLoadCalls {
+    // Its File menu, disabled while a load runs.
+    std::function<void(bool enabled)> EnableFileMenu;
+    // Its Form_Resize after a load.
+    std::function<void()> FormResize;
+    // Its own per-GPO and per-row arrays moved like the model before data set k is loaded.
+    std::function<void(short k)> MoveFormArrayEntries;
+    // The caption of its label for data set k.
+    std::function<void(short k, const QString& caption)> SetDescriptionText;
+};
+inline ViewerLoadCalls ViewerCalls;
+
+// Shows the load-status window modally; it runs the load of LoadSet from
+// SourceFolder and returns when the window has closed. Installed by app/.
+inline std::function<void()> ShowLoadingData;
+
+// One complete load of LoadSet from SourceFolder.
+void LoadDataSet();
+// The same for data set k from folder (empty: live).
+void LoadDataSet(short k, const QString& folder);
+// Reloads LoadSet from the snapshot in the work folder instead of the
+// interrupted load.
+void LoadPreviousData();
+// Before data set k is loaded: the viewer's arrays, then the model's, with
+// the other data set moved to the front.
+void CompactOtherDataSet(short& k);
+// The post-load analysis of LoadSet into the load-status window's list.
+void AnalyseGpos();
+// Makes the load-status window's timer run LoadDataSet, and the GPO step
+// use the per-GPO settings cache.
+void InstallLoadDataSet();

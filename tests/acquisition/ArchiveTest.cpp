@@ -1,0 +1,309 @@
+// Archives: Save As writes data set 0 with the GPOs' .adm files and the ADMX
+// folder's files; Load Archive reads one back into either data set.
+#include "acquisition/Archive.h"
+
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/Regedit.h"
+#include "startup/ExtensionTable.h"
+#include "LoadTestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+
+using namespace loadtest;
+
+namespace {
+
+const QString kSysvol = QStringLiteral("\\\\DC9\\SYSVOL\\corp.example\\Policies\\");
+
+QString History() {
+    return GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "History", MayExist,
+                        IgnoreAccessDenied, true);
+}
+
+void SetTime(const QString& win, const QDateTime& when) {
+    QFile f(ToLinuxPath(win));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::NewModel();
+        UseWorkFolder();
+        testworld::AddMachine("DC9");
+        AdminTemplateExt = 8;
+        DiskQuotaExt = 5;
+        QoSSchedulerExt = 11;
+        WirelessExt = 30;
+        CollectMode = false;
+        IgnoreADMX = false;
+        CancelFlag = 0;
+        ArchiveDataFolder.clear();
+        ArchiveCalls = ArchiveWindowCalls();
+        ArchiveCalls.SetProgress = [this](const QString& text, bool) { progress << text; };
+        ArchiveCalls.SelectedNodePath = [] { return QStringLiteral("Machine\\Admin Template"); };
+        ArchiveCalls.ResetSelectedGPOS = [this](short k) { viewer << "ResetSelectedGPOS " + QString::number(k); };
+        ArchiveCalls.ShowData = [this] { viewer << "ShowData"; };
+        ArchiveCalls.ShowCheckSynch = [this] { viewer << "CheckSynch"; };
+        ViewerCalls = ViewerLoadCalls();
+        LoadSteps = LoadStepCalls();
+        LoadWindow = LoadWindowCalls();
+        InstallLoadDataSet();
+        // The load-status window, shown "modally": its timer runs the load.
+        ShowLoadingData = [this] {
+            LoadingData w;
+            RunWindow(w);
+            windowRows = ErrorRows(w);
+            if (w.isVisible()) w.ErrorOK_Click();
+        };
+
+        // Data set 0 with .adm files for the GPO with administrative
+        // templates, the one with only security rows and the empty one; data
+        // set 1 holds something else.
+        BuildFindingsSet(0, kSysvol);
+        for (const QString& g : {G1, G2, G3}) {
+            WriteLines(kSysvol + g + "\\ADM\\system.adm", {"CLASS MACHINE", g});
+            WriteLines(kSysvol + g + "\\ADM\\notes.txt", {"not a template"});
+        }
+        MoveOtherDataSetToFront(1);
+        model::GpoSpec other;
+        other.guid = G4;
+        other.name = "Alternate";
+        other.rows = {model::Row(0, 8, "Software\\Alt", "x", "1")};
+        model::AddGpo(other);
+        SetDataSetCounts(1);
+
+        // The ADMX folder: one file with its EN-US language file, one whose
+        // fallback culture folder is missing, one without any language file.
+        ADMXDirectory = MakeFolder("C:\\PolicyDefinitions");
+        WriteLines(ADMXDirectory + "\\inetres.admx", {"<policyDefinitions/>"});
+        WriteLines(ADMXDirectory + "\\EN-US\\inetres.adml", {"<policyDefinitionResources/>"});
+        WriteLines(ADMXDirectory + "\\french.admx", {"<policyDefinitions/>"});
+        WriteLines(ADMXDirectory + "\\EN-US\\french.adml", {"<policyDefinitionResources/>"});
+        WriteLines(ADMXDirectory + "\\orphan.admx", {"<policyDefinitions/>"});
+        ArchiveCalls.LoadADMXCatalogue = [](const QString& folder) {
+            EXPECT_EQ(folder, "C:\\PolicyDefinitions");
+            return std::vector<AdmxCatalogueEntry>{
+                {"french", "fr-FR", true}, {"inetres", "", true}, {"orphan", "en-US", true}, {"unlisted", "", false}};
+        };
+    }
+    void TearDown() override {
+        ArchiveCalls = ArchiveWindowCalls();
+        ShowLoadingData = nullptr;
+        ViewerCalls = ViewerLoadCalls();
+        LoadSteps = LoadStepCalls();
+        RunLoadDataSet = nullptr;
+        CollectMode = false;
+    }
+    // The chooser answers with this folder and sub-folder name.
+    void Choose(const QString& folder, std::optional<QString> sub = std::nullopt) {
+        ArchiveCalls.ChooseDirectory = [this, folder, sub](const QString& title, QString& path, QString& subDir) {
+            chooser << title + "|" + path + "|" + subDir;
+            path = folder;
+            if (sub) subDir = *sub;
+            return true;
+        };
+    }
+    QStringList progress, viewer, chooser, windowRows;
+};
+
+TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "History", "C:\\Saved", MayExist);
+    MakeFolder("C:\\Archives");
+    Choose("  C:\\Archives ");
+    const model::DataSetCopy base = model::Copy(0);
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate ADML File 'C:\\PolicyDefinitions\\EN-US\\orphan.adml'.");
+    SaveArchive();
+
+    ASSERT_EQ(chooser.size(), 1);
+    const QStringList asked = chooser[0].split('|');
+    EXPECT_EQ(asked[0], "Select directory to save data in ");
+    EXPECT_EQ(asked[1], "C:\\Saved");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d-\\d\\d \\d\\d\\.\\d\\d$").match(asked[2]).hasMatch()) << asked[2].toStdString();
+    EXPECT_EQ(History(), "C:\\Archives");
+
+    const QString archive = "C:\\Archives\\" + asked[2] + "\\";
+    EXPECT_EQ(Lines(archive + "Version.txt"), QStringList{"V2"});
+    EXPECT_EQ(Bytes(archive + "Version.txt"), "V2\r\n");
+    // The snapshot files hold data set 0, whatever else is loaded.
+    model::NewModel();
+    LoadSnapshotFolder(0, archive.chopped(1));
+    for (auto& ou : OU) ou.Level = ou.Parent > 0 ? 1 : 0;
+    model::ExpectSame(base, model::Copy(0));
+
+    // .adm files only of the GPO with administrative-template rows; other files stay behind.
+    EXPECT_EQ(Lines(archive + "CORP\\" + G2 + "\\ADM\\system.adm"), (QStringList{"CLASS MACHINE", G2}));
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G2 + "\\ADM\\notes.txt")));
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G1)));  // empty
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G3 + "\\ADM\\system.adm")));  // User side rows
+
+    // ADMX files with their language files, the missing culture falling back to EN-US.
+    const QString defs = archive + "PolicyDefinitions\\";
+    for (const char* f : {"inetres.admx", "EN-US\\inetres.adml", "french.admx", "EN-US\\french.adml", "orphan.admx"})
+        EXPECT_TRUE(QFile::exists(ToLinuxPath(defs + f))) << f;
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(defs + "fr-FR")));
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(defs + "unlisted.admx")));
+    EXPECT_TRUE(progress.contains("Saving ADMX files..."));
+    EXPECT_TRUE(progress.contains("Saving ADMX file: french"));
+    EXPECT_TRUE(progress.contains("Saving ADM files for " + kSysvol + G2));
+    EXPECT_EQ(progress.mid(progress.size() - 2), (QStringList{"", "Machine\\Admin Template"}));
+}
+
+TEST_F(ArchiveTest, AnExistingArchiveIsReplacedOnlyWhenTheUserSaysSo) {
+    IgnoreADMX = true;
+    const QString folder = MakeFolder("C:\\Archives\\Monday");
+    WriteLines(folder + "\\GPOInfo.TXT", {"the earlier archive"});
+    Choose("C:\\Archives", QStringLiteral("Monday"));
+    const QString question = "'C:\\Archives\\Monday' already contains an archive.\r\rDo you want to overwrite it?";
+    testworld::Ui().AnswerMsgBox(vbNo, question);
+    SaveArchive();
+    EXPECT_EQ(Lines(folder + "\\GPOInfo.TXT"), QStringList{"the earlier archive"});
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(folder + "\\Version.txt")));
+
+    testworld::Ui().AnswerMsgBox(vbYes, question);
+    SaveArchive();
+    EXPECT_EQ(Lines(folder + "\\GPOInfo.TXT").size(), 4);  // title and three GPOs
+    EXPECT_EQ(Lines(folder + "\\Version.txt"), QStringList{"V2"});
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(folder + "\\PolicyDefinitions")));
+
+    // An empty sub-folder name saves into the chosen folder itself.
+    MakeFolder("C:\\Plain");
+    Choose("C:\\Plain", QString());
+    SaveArchive();
+    EXPECT_TRUE(QFile::exists(ToLinuxPath("C:\\Plain\\GPOInfo.TXT")));
+
+    // Cancelled: nothing is written, History stays.
+    const QString history = History();
+    ArchiveCalls.ChooseDirectory = [](const QString&, QString&, QString&) { return false; };
+    SaveArchive();
+    EXPECT_EQ(History(), history);
+}
+
+TEST_F(ArchiveTest, CollectModeWritesReferencesForTemplatesAlreadyCopied) {
+    IgnoreADMX = true;
+    CollectMode = true;
+    const QString collect = MakeFolder("C:\\Collect");
+    ArchiveCalls.CollectFolder = [&] { return collect; };
+    bool continued = false;
+    ArchiveCalls.ContinueCollect = [&] { continued = true; };
+    // Both GPOs with template rows hold the same system.adm, written a
+    // second apart; a file of another length is copied.
+    WriteLines(kSysvol + G3 + "\\ADM\\system.adm", {"CLASS MACHINE", G2});
+    const QDateTime t = QDateTime::currentDateTime().addDays(-3);
+    SetTime(kSysvol + G2 + "\\ADM\\system.adm", t);
+    SetTime(kSysvol + G3 + "\\ADM\\system.adm", t.addSecs(1));
+    WriteLines(kSysvol + G3 + "\\ADM\\inetres.adm", {"other"});
+    SaveArchive();
+    const QString archive = collect + "\\Data\\CORP\\";
+    EXPECT_EQ(Lines(archive + G2 + "\\ADM\\system.adm"), (QStringList{"CLASS MACHINE", G2}));
+    EXPECT_EQ(Lines(archive + G3 + "\\ADM\\system.adm"), QStringList{"CORP\\" + G2 + "\\ADM\\system.adm"});
+    EXPECT_EQ(Lines(archive + G3 + "\\ADM\\inetres.adm"), QStringList{"other"});
+    EXPECT_TRUE(continued);
+    EXPECT_TRUE(chooser.isEmpty());
+}
+
+TEST_F(ArchiveTest, LoadAltArchiveFillsDataSetOne) {
+    IgnoreADMX = true;
+    MakeFolder("C:\\Archives");
+    Choose("C:\\Archives", QStringLiteral("Base"));
+    SaveArchive();
+    const model::DataSetCopy base = model::Copy(0);
+
+    // Chosen: the archive's PolicyDefinitions folder; the archive above it is offered.
+    Choose("C:\\Archives\\Base\\PolicyDefinitions");
+    MakeFolder("C:\\Archives\\Base\\PolicyDefinitions");
+    // That folder holds no Version.txt either: the note comes first.
+    testworld::Ui().AnswerMsgBox(vbOK, "earlier version of Varnek").AnswerMsgBox(vbYes,
+                                 "'C:\\Archives\\Base\\PolicyDefinitions' does not contain a proper archive.\r\r"
+                                 "But directory 'C:\\Archives\\Base' does.\r\rWould you like me to load that one?");
+    ArchiveDataFolder = "C:\\Earlier";
+    short k = 1;
+    LoadHistory(k);
+
+    EXPECT_EQ(chooser.last(), "Select directory to be reloaded|C:\\Archives|");
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_EQ(SourceFolder, "C:\\Archives\\Base");
+    EXPECT_EQ(DataSetDescription[1], "C:\\Archives\\Base");
+    EXPECT_EQ(History(), "C:\\Archives");
+    EXPECT_EQ(ArchiveDataFolder, "C:\\Earlier");  // no replication report in this one
+    EXPECT_EQ(viewer, (QStringList{"ResetSelectedGPOS 1", "ShowData", "CheckSynch"}));
+    EXPECT_EQ(windowRows, FindingRows());
+    // Data set 1 is the archive; data set 0 stays; the GPOs' files are the archive's.
+    model::DataSetCopy loaded = model::Copy(1);
+    for (auto& g : loaded.gpos) {
+        EXPECT_EQ(g.RootDirectory, "C:\\Archives\\Base\\CORP\\");
+        g.RootDirectory = kSysvol;
+    }
+    model::ExpectSame(base, loaded);
+    model::ExpectSame(base, model::Copy(0));
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(GPOs[size_t(FirstGPO[1] + 2)].RootDirectory + G2 + "\\ADM\\system.adm")));
+}
+
+TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
+    IgnoreADMX = true;
+    MakeFolder("C:\\Archives");
+    Choose("C:\\Archives", QStringLiteral("Old"));
+    SaveArchive();
+    QFile::remove(ToLinuxPath("C:\\Archives\\Old\\Version.txt"));
+    WriteLines("C:\\Archives\\Old\\Synchreport.txt", {"report"});
+    const QString earlier = "This archive was created using an earlier version of Varnek\r\r"
+                            "Some minor formatting differences may be apparent when comparing policies";
+
+    // An archive of an earlier version loads after a note, and its report is kept.
+    Choose("C:\\Archives\\Old");
+    testworld::Ui().AnswerMsgBox(vbOK, earlier);
+    short k = 0;
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_EQ(ArchiveDataFolder, "C:\\Archives\\Old");
+    EXPECT_EQ(NumGPO[0], 3);
+
+    // The offer declined: nothing loaded.
+    viewer.clear();
+    MakeFolder("C:\\Archives\\Old\\Sub");
+    Choose("C:\\Archives\\Old\\Sub");
+    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbNo, "But directory 'C:\\Archives\\Old' does.");
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, VbTrue);
+    EXPECT_TRUE(viewer.isEmpty());
+
+    // No archive anywhere up the path; an archive without LinkInfo.TXT.
+    MakeFolder("C:\\Nothing\\Here");
+    Choose("C:\\Nothing\\Here");
+    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbOK, "C:\\Nothing\\Here does not contain a proper archive");
+    CancelFlag = 0;
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, VbTrue);
+    QFile::remove(ToLinuxPath("C:\\Archives\\Old\\LinkInfo.Txt"));
+    Choose("C:\\Archives\\Old");
+    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbOK, "C:\\Archives\\Old does not contain a proper archive");
+    CancelFlag = 0;
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, VbTrue);
+    EXPECT_TRUE(viewer.isEmpty());
+
+    // The chooser cancelled.
+    CancelFlag = 0;
+    ArchiveCalls.ChooseDirectory = [](const QString&, QString&, QString&) { return false; };
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, VbTrue);
+}
+
+TEST_F(ArchiveTest, LocCopyDirCopiesATree) {
+    WriteLines("C:\\Tree\\a.txt", {"a"});
+    WriteLines("C:\\Tree\\Sub\\Deeper\\b.adm", {"b"});
+    QFile::link(ToLinuxPath("C:\\Tree\\Sub"), ToLinuxPath("C:\\Tree\\Loop"));
+    LocCopyDir("C:\\Tree", "C:\\Copy\\Tree");
+    EXPECT_EQ(Lines("C:\\Copy\\Tree\\a.txt"), QStringList{"a"});
+    EXPECT_EQ(Lines("C:\\Copy\\Tree\\Sub\\Deeper\\b.adm"), QStringList{"b"});
+    EXPECT_FALSE(QFile::exists(ToLinuxPath("C:\\Copy\\Tree\\Loop")));
+}
+
+}  // namespace

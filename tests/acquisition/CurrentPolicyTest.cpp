@@ -1,0 +1,151 @@
+// The per-GPO settings cache: when its rows stand in for the GPO's SYSVOL
+// files, and what is written when they do not.
+#include "acquisition/CurrentPolicy.h"
+
+#include "acquisition/ReaderHooks.h"
+#include "acquisition/Snapshot.h"
+#include "LoadTestSupport.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using namespace loadtest;
+
+namespace {
+
+const QString kRoot = QStringLiteral("\\\\DC9\\SYSVOL\\corp.example\\Policies\\");
+
+struct Fetch {
+    QString folder, user, machine;
+    qint32 index;
+};
+
+class GpoSettingsCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model::NewModel(10);
+        UseWorkFolder();
+        testworld::AddMachine("DC9");
+        ReaderCalls = ReaderHooks();
+        // The readers: GPT.INI's version, and one row whose value holds
+        // every character a cache line must carry.
+        ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString& user, const QString& machine) {
+            fetches.push_back({folder, user, machine, index});
+            GPOs[size_t(index)].RevisionNumber = gptVersion;
+            NewSettings.push_back(model::Row(1, 8, "Software\\Fresh", "Name", "tab\there 100% \r\nnext"));
+        };
+        ReaderCalls.TranslateSecuritySetting = [](short ext, QString&, QString&, QString& value) {
+            value += QStringLiteral(" [translated ") + QString::number(ext) + QLatin1Char(']');
+        };
+    }
+    void TearDown() override { ReaderCalls = ReaderHooks(); }
+
+    QString GptIni() const { return kRoot + G1 + "\\GPT.INI"; }
+    QString CacheFile() const { return WorkFolder + "CORP-" + G1 + ".TXT"; }
+    void WriteGpt(const QStringList& lines, double hoursAgo) {
+        WriteLines(GptIni(), lines);
+        QFile f(ToLinuxPath(GptIni()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(qint64(-hoursAgo * 3600)),
+                                  QFileDevice::FileModificationTime));
+    }
+    void Load() {
+        GPOs.resize(1);
+        AddGpoEntry();
+        NewSettings.assign(3, SettingEntry{});  // what the last GPO left
+        LoadGpoSettingsCached(kRoot, G1, "CORP", "[{user}]", "[{machine}]");
+    }
+    qint32 gptVersion = 5;
+    std::vector<Fetch> fetches;
+};
+
+TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
+    struct Case {
+        const char* name;
+        QStringList gpt;       // empty: no GPT.INI
+        double hoursAgo;
+        QString cacheLine1;    // empty: no cache file
+        bool fromCache;
+        QString writtenLine1;  // after a read from SYSVOL
+    };
+    const QStringList v5 = {"[General]", "Version=5"};
+    const Case cases[] = {
+        {"no cache yet", v5, 48, "", false, "Version =  5"},
+        {"same version, two days old", v5, 48, "Version =  5", true, ""},
+        {"blanks around either version", {"[General]", "Version=  5 "}, 48, "Version =     5   ", true, ""},
+        {"a leading zero is another text", v5, 48, "Version = 05", false, "Version =  5"},
+        {"another version", v5, 48, "Version =  4", false, "Version =  5"},
+        {"the version line is not the second", {"[General]", "displayName=x", "Version=5"}, 48, "Version =  5", false,
+         "Version =  5"},
+        {"written 23 hours ago", v5, 23, "Version =  5", false, "Version = 0"},
+        {"written a little in the future", v5, -2, "Version =  5", false, "Version = 0"},
+        {"a cache that must not be trusted", v5, 48, "Version = 0", false, "Version =  5"},
+        {"a first line without a version", v5, 48, "Something else 5", false, "Version =  5"},
+        {"no GPT.INI", {}, 0, "Version =  5", false, "Version =  5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ToLinuxPath(GptIni()));
+        QFile::remove(ToLinuxPath(CacheFile()));
+        if (!c.gpt.isEmpty()) WriteGpt(c.gpt, c.hoursAgo);
+        if (!c.cacheLine1.isEmpty())
+            WriteLines(CacheFile(), {c.cacheLine1, "Software\\Cached\t8\t0\t0\tREG_SZ\tName\tcached%09value"});
+        fetches.clear();
+        Load();
+        if (c.fromCache) {
+            EXPECT_TRUE(fetches.empty());
+            EXPECT_EQ(GPOs.back().RevisionNumber, 5);
+            ASSERT_EQ(NewSettings.size(), 2u);
+            EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Cached");
+            EXPECT_EQ(NewSettings[1].ExtInt, 8);
+            EXPECT_EQ(NewSettings[1].UserMach, 0);
+            EXPECT_EQ(NewSettings[1].Value, "cached\tvalue [translated 8]");
+            EXPECT_EQ(Lines(CacheFile())[0], c.cacheLine1);  // left as it was
+        } else {
+            ASSERT_EQ(fetches.size(), 1u);
+            EXPECT_EQ(fetches[0].folder, kRoot + G1);
+            EXPECT_EQ(fetches[0].index, qint32(GPOs.size()) - 1);
+            EXPECT_EQ(fetches[0].user, "[{user}]");
+            EXPECT_EQ(fetches[0].machine, "[{machine}]");
+            ASSERT_EQ(NewSettings.size(), 2u);  // emptied before the readers ran
+            EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Fresh");
+            const QStringList written = Lines(CacheFile());
+            ASSERT_EQ(written.size(), 2);
+            EXPECT_EQ(written[0], c.writtenLine1);
+            EXPECT_EQ(written[1], "Software\\Fresh\t 8\t 1\t 1\tREG_SZ\tName\ttab%09here 100%25 %0D%0Anext");
+        }
+    }
+}
+
+TEST_F(GpoSettingsCache, ARowComesBackFromTheCacheAsItWasRead) {
+    WriteGpt({"[General]", "Version=5"}, 30);
+    Load();
+    ASSERT_EQ(fetches.size(), 1u);
+    const SettingEntry fresh = NewSettings[1];
+    Load();
+    ASSERT_EQ(fetches.size(), 1u);  // the second load used the cache
+    ASSERT_EQ(NewSettings.size(), 2u);
+    SettingEntry back = NewSettings[1];
+    EXPECT_EQ(back.Value, fresh.Value + " [translated 8]");
+    back.Value = fresh.Value;
+    EXPECT_TRUE(back == fresh);
+}
+
+TEST_F(GpoSettingsCache, ASysvolReadDropsTheTemplateCopiesOfTheGpo) {
+    const QString used = WorkFolder + "CORP-" + G1 + "-Used";
+    WriteLines(used + "\\system.adm", {"x"});
+    WriteGpt({"[General]", "Version=5"}, 48);
+    Load();
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(used)));
+    EXPECT_EQ(fetches.size(), 1u);
+}
+
+TEST_F(GpoSettingsCache, WithoutTheReadersAGpoGetsNoRowsAndNoCache) {
+    ReaderCalls.FetchFiles = nullptr;
+    WriteGpt({"[General]", "Version=5"}, 48);
+    Load();
+    EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(CacheFile())));
+}
+
+}  // namespace
