@@ -36,13 +36,6 @@ void StoreHistory(const QString& folder) {
 
 bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 
-QString TrimBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b);
-}
-
 QString BeforeLastBackslash(const QString& path) {
     const qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
     return cut < 0 ? QString() : path.left(cut);

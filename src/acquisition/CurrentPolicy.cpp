@@ -31,14 +31,6 @@ void SetDescription(short k, const QString& caption) {
 
 bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 
-// Blanks only, as the files write them.
-QString TrimBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b);
-}
-
 QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1)); }
 
 // The second line of GPT.INI, read quietly: a missing or unreadable file,
