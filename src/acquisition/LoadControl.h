@@ -5,7 +5,15 @@
 // window while it is open; an empty entry is skipped.
 #include <QString>
 
+#include <array>
 #include <functional>
+
+// The folder the running load reads; empty for a live load from the
+// directory and SYSVOL. Set by the window that asks for the load.
+inline QString SourceFolder;
+// Where each data set came from, shown above its list: "Current Policy"
+// after a live load, else the folder it was loaded from.
+inline std::array<QString, 2> DataSetDescription;
 
 // The complete load of LoadSet from SourceFolder; installed by the load
 // orchestration, run once by the load-status window's timer.
