@@ -838,12 +838,13 @@ int VarnekFrm::InsertAlphabeticalOrder(short side, short ext) {
     n.Text = size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
     n.Parent = NodePol[size_t(side)][0];
     n.IsExtension = true;
+    n.Upper = n.Text.toUpper();
     const int index = int(buildNodes_.size());
     buildNodes_.push_back(n);
-    const QString upper = n.Text.toUpper();
+    const QString upper = n.Upper;
     std::vector<int>& siblings = buildNodes_[size_t(n.Parent)].Children;
     auto at = std::find_if(siblings.begin(), siblings.end(),
-                           [&](int c) { return buildNodes_[size_t(c)].Text.toUpper() > upper; });
+                           [&](int c) { return buildNodes_[size_t(c)].Upper > upper; });
     siblings.insert(at, index);
     NodePol[size_t(side)][size_t(ext) + 1] = index;
     return index;
@@ -855,11 +856,12 @@ int VarnekFrm::AddChild(int parent, const QString& text) {
     // found by halving.
     std::vector<int>& siblings = buildNodes_[size_t(parent)].Children;
     auto at = std::lower_bound(siblings.begin(), siblings.end(), upper, [this](int c, const QString& u) {
-        return buildNodes_[size_t(c)].Text.toUpper() < u;
+        return buildNodes_[size_t(c)].Upper < u;
     });
-    if (at != siblings.end() && buildNodes_[size_t(*at)].Text.toUpper() == upper) return *at;
+    if (at != siblings.end() && buildNodes_[size_t(*at)].Upper == upper) return *at;
     ViewTreeNode n;
     n.Text = text;
+    n.Upper = upper;
     n.Parent = parent;
     const int index = int(buildNodes_.size());
     const auto offset = at - siblings.begin();

@@ -107,6 +107,7 @@ inline QString SubsetCaption;
 // Node tree of the build in progress: [side][extension index + 1], 0 the side root.
 struct ViewTreeNode {
     QString Text;
+    QString Upper;  // Text upper-cased: the sibling order
     QString Key;
     int Parent = -1;
     int Image = 1;
