@@ -5,6 +5,7 @@
 // window while it is open; an empty entry is skipped.
 #include <QString>
 
+#include <array>
 #include <functional>
 
 // The complete load of LoadSet from SourceFolder; installed by the load

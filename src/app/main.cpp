@@ -16,7 +16,9 @@
 #include "readers/SecurityVocabulary.h"
 #include "scanning/Monitor.h"
 #include "startup/StartupHooks.h"
+#include "startup/Navigation.h"
 #include "startup/base.h"
+#include "viewer/VarnekFrm.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -52,6 +54,16 @@ int main(int argc, char** argv) {
     ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
     // The per-GPO settings pass reads a GPO's SYSVOL folder through the readers.
     ReaderCalls.FetchFiles = FetchFiles;
+    // The settings viewer's main window is screen 0 and the analysis edition's first window.
+    MainScreens[0].Window = [](bool create) -> QWidget* {
+        if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
+        return MainVarnekFrm.data();
+    };
+    StartupCalls.ShowAnalysisEdition = [] {
+        if (!MainVarnekFrm) MainVarnekFrm = new VarnekFrm;
+        MainVarnekFrm->Load();
+        MainVarnekFrm->show();
+    };
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     BaseForm().Form_Load(commandLine);

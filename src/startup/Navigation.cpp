@@ -1,6 +1,7 @@
 #include "startup/Navigation.h"
 
 #include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
 #include "platform/PlatformState.h"
 #include "startup/StartupHooks.h"
 #include "startup/StartupState.h"
@@ -157,4 +158,20 @@ short FindDomainIndex(const QString& name) {
     for (size_t i = 1; i < DomainInfo.size(); ++i)
         if (DomainInfo[i].Domain.toUpper() == wanted) return short(i);
     return 0;
+}
+
+void CheckDataIntegrity() {
+    const bool debug = MyCommand.contains(QStringLiteral("DEBUG"));
+    for (short k = 0; k <= 1; ++k) {
+        DataSetRanges r;
+        r.FirstGPO = FirstGPO[k];
+        r.NumGPO = NumGPO[k];
+        r.FirstOU = FirstOU[k];
+        r.NumOU = NumOU[k];
+        r.FirstSettings = FirstSettings[k];
+        r.NumSettings = NumSettings[k];
+        r.FirstConnection = FirstConnection[k];
+        r.NumConnection = NumConnection[k];
+        CheckDataSetIntegrity(r, OU, Settings, Connection, debug);
+    }
 }

@@ -81,6 +81,10 @@ QString GPOVersionText(qint32 version, short mode);
 // name and letter case ignored); 0 when none.
 short FindDomainIndex(const QString& name);
 
+// Checks and repairs both data sets of the GPO model (CheckDataSetIntegrity
+// below); the settings viewer runs it after every view switch.
+void CheckDataIntegrity();
+
 // One data set's index ranges in the GPO model (a First value is the index
 // before the set's first record).
 struct DataSetRanges {

@@ -1,0 +1,314 @@
+#pragma once
+// The settings viewer: the analysis edition's main window, and the window a
+// GPO subset, the resultant-policy view and a machine summary open. One class
+// serves the four screen types; the opener sets ScreenType (and ShowAllGPO)
+// before the window loads.
+//
+// The window chooses the Settings rows it shows, builds the tree Machine/User,
+// extension, key path from them (each node's key carries the chains of its
+// rows), fills the lists of a clicked node, compares the base data set with
+// the alternate one and, in resultant mode, marks the rows a GPO of higher
+// precedence sets again.
+#include "acquisition/GpoModel.h"
+#include "foundation/WindowsMngmt.h"
+#include "startup/Navigation.h"
+
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class VarnekFrm;
+
+// ---- Per-window tables ----
+
+// One per Settings row (same index).
+struct FormSettingEntry {
+    bool Displayit = false;    // shown in this window
+    bool Matched = false;      // the compare pass found an equal row in the other data set
+    qint32 KeyRecord = 0;      // the row's record in KeyRecords
+    short Order = 0;           // resultant mode: precedence of the row's GPO on its side
+    qint32 NodeLink = 0;       // the row attached to the same node and data set before it
+    bool Overwritten = false;  // a GPO of higher order sets the same value
+};
+
+// The rows of one class and upper-cased key path, chained per data set.
+struct KeyRecordEntry {
+    qint32 Class = 0;
+    QString UpperKey;
+    std::array<qint32, 2> LastRow{};
+    std::array<qint32, 2> FirstRow{};
+    bool BaseUnmatched = false;
+    bool AltUnmatched = false;
+};
+
+// One per GPOs element.
+struct GPOPriorityEntry {
+    bool Applied = false;
+    std::array<std::vector<bool>, 2> ExtApplied;  // [side][extension index]
+    std::array<short, 2> Order{};                 // [side]; 0 when not applied
+};
+
+// ---- What the resultant-policy windows hand over ----
+
+// A row of the resultant GPO list.
+struct RPSGPOEntry {
+    short Class = 0;  // 0 computer, 1 user
+    qint32 GPO = 0;   // GPOs index
+    short Order = 0;  // precedence within the class, the higher wins; 0 not applied
+    bool Excluded = false;
+};
+// Element 0 holds no row.
+inline std::vector<RPSGPOEntry> RPSGPOs(1);
+inline std::vector<RPSGPOEntry> RPSGPOsShown(1);
+
+// The resultant calculation lives with the resultant-policy windows; they
+// install these. An empty entry is skipped, so without them the resultant
+// list stays empty.
+struct ResultantHooks {
+    // The default what-if selection: a machine and a user "Ficticious" in
+    // the first OU of each data set, no groups.
+    std::function<void()> SetDefaultSelection;
+    std::function<void()> BuildResultantGPOList;  // fills RPSGPOs from the saved selection
+    std::function<void()> CollectWmiFilters;
+    std::function<void()> MarkFailedWmiFilters;
+};
+inline ResultantHooks ResultantCalls;
+
+// ---- Globals of the settings viewer ----
+
+// The main window (screen type 0), created by the analysis edition's start.
+inline QPointer<VarnekFrm> MainVarnekFrm;
+// The second settings viewer, screen type 1; created, not loaded, by the
+// main window's initialiser. Its loaded flag is ResultantScreenLoaded.
+inline QPointer<VarnekFrm> ResultantViewer;
+// The analysis edition's main window has started its first load.
+inline bool AnalysisActive = false;
+
+// Hand-over to a GPO subset window (screen type 2).
+inline std::vector<bool> GPOsToShow;
+inline short ShowAltDataSet = 0;  // the data set holding the subset's GPOs
+inline QString SubsetCaption;
+
+// Node tree of the build in progress: [side][extension index + 1], 0 the side root.
+struct ViewTreeNode {
+    QString Text;
+    QString Upper;  // Text upper-cased: the sibling order
+    QString Key;
+    int Parent = -1;
+    int Image = 1;
+    bool IsExtension = false;
+    std::vector<int> Children;  // in sibling order
+};
+
+class VarnekFrm : public QMainWindow, public NavigationBarOwner {
+    Q_OBJECT
+public:
+    explicit VarnekFrm(QWidget* parent = nullptr);
+    ~VarnekFrm() override;
+
+    static constexpr int ImageHighlight = 8;
+
+    // ---- Public members ----
+    short ScreenType = 0;
+    bool ShowAllGPO = false;
+    bool LoadSample = false;
+    QTreeWidgetItem* GlobalNode = nullptr;
+    QTreeWidgetItem* FindNode = nullptr;
+    QString FoundMatch;
+    short Pointer = 0;
+    qint32 SelectedPolFrmItemIndex = 0;
+    QTreeWidgetItem* PreferenceItem = nullptr;
+    short PreferenceViewIndex = 0;
+    QString PreferenceType;
+
+    // ---- Controls ----
+    QWidget* Client;  // the client area the layout table works on
+    QTreeWidget* RegTree;
+    std::vector<QTreeWidget*> ListView1;
+    std::vector<QTreeWidget*> PreferenceView;
+    std::vector<QLabel*> DescriptionText;
+    QLabel* BaseValueLab;
+    QFrame* Frame2;
+    QGroupBox* FindFrame;
+    QLineEdit* Text1;
+    QPushButton* FindFirst;
+    QPushButton* FindNext;
+    QCheckBox* SearchSameName;
+    QCheckBox* HideMatching;
+    QPushButton* ViewPrefbutton;
+    QPushButton* ViewViaADM;
+    std::vector<QIcon> ImageList1;  // node pictures 1..8, highlighted at +8
+
+    // ---- Menus ----
+    QMenu* flotMenu;
+    QAction* PrintFlot;
+    QMenu* FileSingle;
+    QAction *EditPol, *Print2, *PrintThisNode, *UnloadForm;
+    QMenu* FileIt;
+    QAction *ViewENV, *LoadFullCurrent, *Extract, *LoadBackup, *SaveConfig, *sep2, *AltCurrent, *AltBackup, *sep8,
+        *ColData, *CloseIt;
+    std::vector<QAction*> SaveFileCmd;
+    QAction* SelGroups;
+    QAction* ResPol;
+    QMenu* ViewSearch;
+    QAction *SearchKeys, *SearchNames, *SearchValues, *SearchPreferences;
+    QMenu* Viewitall;
+    QAction *RestCols, *wiz, *ViewLoaded, *ViewAlt, *ViewBoth, *Sept11;
+    QMenu* SetupGen;
+    QAction* setupBut;
+    QMenu* hhhh;
+    QAction *AboutHelp, *HelpBut;
+
+    // ---- Load ----
+    // Runs Form_Load once; showing the window loads it too.
+    void Load();
+    bool IsLoaded() const { return loaded_; }
+    void Form_Load();
+    void InitialiseMainVarnek();
+    void CheckWizard();
+    void InitialiseResPolInfo();
+    void LoadRPS();
+    void InitialiseSingleVarnek();
+    void InitialiseMachSummary();
+
+    // ---- Shown rows and tree ----
+    void ShowData();
+    void LoadTreeview();
+    int AddNode(short side, short ext, int node, const QString& keyPath);
+    int InsertAlphabeticalOrder(short side, short ext);
+    int AddChild(int parent, const QString& text);
+    void ResetSelectedGPOS(short dataSet);
+    void MoveFormArrayEntries(short dataSet);
+    void DisplaySinglePolicies();
+    void DisplayMachinePolicies();
+    void DisplayPoliciesForRPS();
+    void SpecialDisplayItSetter();
+    QString Buildname(const QTreeWidgetItem* node) const;
+    QString BuildPreferenceType(const QTreeWidgetItem* node) const;
+    void SetVisible(short index, bool visible);
+
+    // ---- Node lists ----
+    void RegTree_NodeClick(QTreeWidgetItem* node);
+    void ListView1_ItemClick(short index, QTreeWidgetItem* item);
+    void PreferenceView_ItemClick(short index, QTreeWidgetItem* item);
+
+    // ---- Compare ----
+    void RebuildMatchRepair(bool OnlyShown);
+    void MatchCompare(qint32 row, qint32 record, bool& result) const;
+    void CopyDataToAlt();
+
+    // ---- Precedence ----
+    void CalcGPOPriorities();
+    // The calculated list of the resultant GPO list window: its rows' Tag
+    // (the RPSGPOsShown index, as text, in the row's data) and "Order" column
+    // (column 5), and the window's extension filter.
+    void CalcGPOPriorities2(const QTreeWidget* LinkedTo, short CheckType);
+    void CalcPriorities();
+
+    // ---- Views and layout ----
+    void ViewLoaded_Click();
+    void ViewAlt_Click();
+    void ViewBoth_Click();
+    void HideMatching_Click();
+    void SearchSameName_Click();
+    void ResetSplit(short Percent);
+    void SetWidth(short Entry, short Percent);
+    void Form_Resize();
+
+    // ---- Commands whose windows or routines are built with later screens ----
+    void PrintFlot_Click();
+    void EditPol_Click();
+    void Print2_Click();
+    void PrintThisNode_Click();
+    void UnloadForm_Click();
+    void ViewENV_Click();
+    void LoadFullCurrent_Click();
+    void Extract_Click();
+    void LoadBackup_Click();
+    void SaveConfig_Click();
+    void AltCurrent_Click();
+    void AltBackup_Click();
+    void ColData_Click();
+    void SaveFileCmd_Click(short index);
+    void CloseIt_Click();
+    void SelGroups_Click();
+    void ResPol_Click();
+    void RestCols_Click();
+    void wiz_Click();
+    void setupBut_Click();
+    void AboutHelp_Click();
+    void HelpBut_Click();
+    void FindFirst_Click();
+    void FindNext_Click();
+    void ViewPrefbutton_Click();
+    void ViewViaADM_Click();
+
+    // ---- Read by tests and by the later Parts ----
+    const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
+    std::vector<FormSettingEntry>& FormSettingsRef() { return formSettings_; }
+    const std::vector<KeyRecordEntry>& KeyRecords() const { return keyRecords_; }
+    const std::vector<qint32>& NextSettingLink() const { return nextSettingLink_; }
+    std::vector<GPOPriorityEntry>& GPOPriorities() { return gpoPriorities_; }
+    // The node's key and image index (highlighted images are image + 8).
+    static QString NodeKey(const QTreeWidgetItem* node);
+    static int NodeImage(const QTreeWidgetItem* node);
+    // The node whose key is key; nullptr when none.
+    QTreeWidgetItem* FindNodeByKey(const QString& key) const;
+    // A list row's Settings index.
+    static qint32 RowTag(const QTreeWidgetItem* item);
+
+    std::vector<FormLayoutEntry> LayoutTable;
+    qint32 FullListHeight = 0;
+    std::array<std::vector<qint32>, 2> DefaultColumnWidths;
+    short CurrentPointer = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildControls();
+    void BuildImages();
+    void NotBuiltYet(const QString& command);
+    void ComparePass();
+    void SizeGpoPriorities(bool keep);
+    void SetNodeImage(QTreeWidgetItem* node, int image);
+    bool ViewShows(short k) const;
+    void FillSettingsList(short k, qint32 start);
+    void FillPreferenceList(short k, qint32 start);
+    void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
+    QTreeWidgetItem* MaterialiseNode(int node);
+    void SetWindowPointer(short shape);
+
+    bool loaded_ = false;
+    std::vector<FormSettingEntry> formSettings_;
+    std::vector<GPOPriorityEntry> gpoPriorities_;
+    std::vector<KeyRecordEntry> keyRecords_;
+    std::vector<qint32> nextSettingLink_;
+    // The tree being built (NodePol and the nodes), then the real items.
+    std::vector<ViewTreeNode> buildNodes_;
+    std::array<std::vector<int>, 2> NodePol;
+    std::vector<QTreeWidgetItem*> builtItems_;
+};
+
+// "[" domain "] " for a domain other than the first configured one; empty
+// for the first domain and for an empty name.
+QString DomainPrefix(const QString& Name);
+// The text, or a shortened form beginning with ".. " that fits the label.
+QString FitLabelText(const QString& Text, const QLabel* Label);
