@@ -32,7 +32,7 @@ std::vector<GpoFinding> AnalyseGpoFindings(short k) {
             add("Empty ");
         }
         if (!linked.contains(g)) add("Not linked to any OU");
-        if (gpo.VersionNumber != gpo.RevisionNumber) add("Version Mismatch", true);
+        if (quint32(gpo.VersionNumber) != gpo.RevisionNumber) add("Version Mismatch", true);
     }
 
     const qint32 lastLink = std::min<qint32>(FirstConnection[k] + NumConnection[k], qint32(Connection.size()) - 1);

@@ -21,7 +21,7 @@ struct ExtRange {
 };
 
 struct GPOEntry {
-    qint32 RevisionNumber = 0;  // version in GPT.INI
+    quint32 RevisionNumber = 0;  // version in GPT.INI: user part in the high 16 bits, unsigned
     QString Domain;             // short name of the GPO's domain
     QString GUID;               // with braces
     QString ADsPath;            // "LDAP://" server "/" distinguished name

@@ -180,7 +180,7 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
         const GPOEntry& gpo = GPOs[size_t(g)];
         const QString fields[] = {FieldText(gpo.GUID),      FieldText(gpo.Domain),    FieldText(gpo.name),
                                   Str(gpo.WhenChanged),     FieldText(gpo.Allowlist), FieldText(gpo.Denylist),
-                                  Str(gpo.RevisionNumber),  FieldText(gpo.GUID),      Str(gpo.WhenCreated),
+                                  Str(qint64(gpo.RevisionNumber)),  FieldText(gpo.GUID),      Str(gpo.WhenCreated),
                                   Str(int(gpo.Flags)),      Str(gpo.Spare),           Str(gpo.VersionNumber),
                                   FieldText(gpo.RootDirectory), Str(gpo.Loopback),    FieldText(gpo.ADsPath),
                                   FieldText(gpo.WMIFilter)};
@@ -352,7 +352,8 @@ void LoadPolicyInfoFromFolder(short k, const QString& folder) {
         gpo.WhenChanged = LeadingNumber(column[4].toString());
         gpo.Allowlist = column[5].toString();
         gpo.Denylist = column[6].toString();
-        gpo.RevisionNumber = SnapshotWhole<qint32>(column[7]);
+        // A version written signed by an older copy wraps to the same bits.
+        gpo.RevisionNumber = quint32(SnapshotWhole<qint64>(column[7]));
         gpo.WhenCreated = LeadingNumber(column[9].toString());
         gpo.Flags = SnapshotWhole<short>(column[10]);
         gpo.Spare = SnapshotWhole<qint32>(column[11]);
@@ -435,9 +436,9 @@ QString GpoCacheFileName(const QString& workFolder, const QString& domain, const
     return workFolder + domain + QLatin1Char('-') + guid + QStringLiteral(".TXT");
 }
 
-bool WriteGpoCacheFile(const QString& fileName, bool trusted, qint32 revision, const std::vector<SettingEntry>& rows) {
+bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
     StartBuffer(qsizetype(rows.size()) + 1);
-    LineBuffer.append(trusted ? QStringLiteral("Version = ") + Str(revision) : QStringLiteral("Version = 0"));
+    LineBuffer.append(trusted ? QStringLiteral("Version = ") + Str(qint64(revision)) : QStringLiteral("Version = 0"));
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];
         LineBuffer.append(EscapeCacheText(row.KeyPath) + kTab + Str(int(row.ExtInt)) + kTab + Str(int(row.UserMach)) + kTab +

@@ -93,7 +93,7 @@ QString GpoCacheFileName(const QString& workFolder, const QString& domain, const
 // per row (from element 1): key path, extension index, side, class, type,
 // value name, value. Texts are escaped ("%" as %25, TAB %09, LF %0A, CR %0D)
 // so every character comes back. True when it was saved.
-bool WriteGpoCacheFile(const QString& fileName, bool trusted, qint32 revision, const std::vector<SettingEntry>& rows);
+bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows);
 // Reads a cache file: line 1 into firstLine, the rows into rows (element 0
 // unused). False when the file is missing or empty.
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows);

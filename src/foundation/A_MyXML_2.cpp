@@ -105,6 +105,8 @@ bool StartsWith(QByteArrayView bytes, const char* prefix, qsizetype length) {
     return bytes.size() >= length && memcmp(bytes.data(), prefix, size_t(length)) == 0;
 }
 
+}  // namespace
+
 QString DecodeFileBytes(QByteArrayView bytes) {
     if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return DecodeUTF8(bytes.sliced(3));
     if (StartsWith(bytes, "\xFF\xFE", 2)) return DecodeUTF16LE(bytes.sliced(2));
@@ -113,6 +115,7 @@ QString DecodeFileBytes(QByteArrayView bytes) {
     return DecodeUTF8(bytes);
 }
 
+namespace {
 bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
 }  // namespace
 

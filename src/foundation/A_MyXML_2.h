@@ -54,6 +54,9 @@ QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool flag = fals
 // One depth-first step of the walk.
 short GetNextXMLInfo(XMLWalker& walker);
 
+// An XML file's bytes as text: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE)
+// decides, UTF-16LE without one when the file starts "<?xm", else UTF-8.
+QString DecodeFileBytes(QByteArrayView bytes);
 // The file's bytes after any byte-order mark, decoded. A byte that does not
 // start a valid UTF-8 sequence, or a sequence cut short, becomes U+FFFD and
 // decoding resumes at the next byte; byte 28 becomes "(".

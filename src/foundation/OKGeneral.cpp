@@ -381,7 +381,8 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         QByteArray bytes;
         const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
         if (e == 0) {
-            FillLineBuffer(SplitTextLines(DecodeSystemText(bytes)));
+            // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
+            FillLineBuffer(SplitTextLines(DecodeWindowsText(bytes)));
             FileLoaded = 1;
             LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) + QStringLiteral(" Lines."));
             read = true;

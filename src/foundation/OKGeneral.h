@@ -43,6 +43,7 @@ inline qint32 CurrentLineIndex = 0;
 inline QString CurrentLineText;
 inline QString LineValue;
 
+// Decodes UTF-16 with a byte-order mark, UTF-8 with a mark, else Windows-1252.
 void OpenFile(const QString& fileName, int mayMustExist, int errorAction);
 void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorAction);
 void OpenLine(const QString& key, int mayMustExist, int errorAction, const QString& separator = QString());

@@ -23,6 +23,7 @@ int ToCodePageByte(char16_t c) {
 
 QString Str(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
 QString Str(int n) { return Str(static_cast<qint64>(n)); }
+QString Str(quint32 n) { return Str(static_cast<qint64>(n)); }
 QString Str(double d) {
     // Shortest round-trip form, without exponent for ordinary magnitudes.
     QString t = QString::number(d, 'g', 15);
@@ -58,6 +59,23 @@ bool FitsCodePage(const QString& text) {
 QString DecodeSystemText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     return FromCodePage(bytes);
+}
+
+QString DecodeWindowsText(const QByteArray& bytes) {
+    const qsizetype units = (bytes.size() - 2) / 2;
+    if (bytes.startsWith("\xFF\xFE")) {
+        QString text(units, Qt::Uninitialized);
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+        return text;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QString text(units, Qt::Uninitialized);
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t((b[2 * i] << 8) | b[2 * i + 1]));
+        return text;
+    }
+    return DecodeSystemText(bytes);
 }
 
 QByteArray EncodeSystemText(const QString& text) {

@@ -14,6 +14,7 @@ inline const QString DQ = QStringLiteral("\"");
 // a number that is not negative, the minus sign before a negative one.
 QString Str(qint64 n);
 QString Str(int n);
+QString Str(quint32 n);
 QString Str(double d);
 
 // Windows-1252, the system code page. Undefined bytes map to the C1 control
@@ -26,6 +27,10 @@ bool FitsCodePage(const QString& text);
 // The system's own text files: a UTF-8 byte-order mark means UTF-8, anything
 // else is Windows-1252.
 QString DecodeSystemText(const QByteArray& bytes);
+// A text file that Windows wrote (INI and INF files of SYSVOL, the system's
+// catalogues): UTF-16LE or UTF-16BE with a byte-order mark, else as
+// DecodeSystemText. A last odd byte of a UTF-16 file is dropped.
+QString DecodeWindowsText(const QByteArray& bytes);
 // Windows-1252 without a mark when every character fits, else UTF-8 with a mark.
 QByteArray EncodeSystemText(const QString& text);
 

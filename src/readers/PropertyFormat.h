@@ -19,6 +19,9 @@ struct PropertyFormatEntry {
     qint32 Kind = 0;        // section 38: tab 1..5 of the Internet settings page
     std::vector<QString> Values{QString()};  // from 1, upper-cased keys
     std::vector<QString> Texts{QString()};   // from 1
+    // Added while reading, for a property the file lacks: it reads exactly
+    // as the property read when it was first met (no sub-element prefix).
+    bool AddedAtRunTime = false;
 };
 
 // [section][row], rows from 1 (row 0 unused).

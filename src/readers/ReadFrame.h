@@ -16,6 +16,9 @@ inline short CurrentExt = 0;
 // GPO folder's own Machine/User sub-folder.
 inline short CurrentSide = 0;
 
+// The pause between the three tries at a GPO's gpt.ini (milliseconds).
+inline int GptIniRetryWaitMs = 1000;
+
 // The GPO folder without a trailing backslash: <policies root><{GUID}>.
 void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userExtensions,
                 const QString& machineExtensions);

@@ -48,7 +48,7 @@ struct GpoSpec {
     QString dn = QStringLiteral("DC=corp,DC=example");
     short flags = 0;
     qint32 version = 0;   // directory version
-    qint32 revision = 0;  // GPT.INI version
+    quint32 revision = 0;  // GPT.INI version
     qint32 loopback = 0;
     double changed = 0;
     double created = 0;

@@ -620,3 +620,27 @@ TEST(Snapshot, RowsReadBackPassThroughTheSecurityTranslation) {
     EXPECT_EQ(Settings[1].Value, QStringLiteral("1 days"));
     EXPECT_EQ(Settings[2].Value, QStringLiteral("v"));
 }
+
+TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    GpoSpec a;
+    a.guid = G1;
+    a.name = QStringLiteral("Many user changes");
+    // User version 40,000: above the signed 32-bit range.
+    a.version = qint32((40000u << 16) | 7u);
+    a.revision = (40000u << 16) | 7u;
+    AddGpo(a);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Snap\\Big"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_TRUE(FileLines(folder + QStringLiteral("\\GPOInfo.TXT")).join(QLatin1Char('\n')).contains(QStringLiteral("\t 2621440007\t")));
+
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumGPO[0], 1);
+    EXPECT_EQ(GPOs[1].RevisionNumber, (40000u << 16) | 7u);
+    // The directory's signed number and the file's unsigned one agree.
+    const std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+    for (const GpoFinding& f : findings) EXPECT_NE(f.Comment, QStringLiteral("Version Mismatch"));
+}

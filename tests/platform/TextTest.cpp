@@ -7,6 +7,7 @@ TEST(Text, StrPutsBlankBeforeNonNegative) {
     EXPECT_EQ(Str(0), " 0");
     EXPECT_EQ(Str(-2), "-2");
     EXPECT_EQ(Str(qint64(4294967296LL)), " 4294967296");
+    EXPECT_EQ(Str(quint32(4294967295u)), " 4294967295");
     EXPECT_EQ(Str(6.1), " 6.1");
     EXPECT_EQ(Str(0.5), " .5");
     EXPECT_EQ(Str(-0.25), "-.25");
@@ -30,6 +31,22 @@ TEST(Text, SystemEncodingFallsBackToUtf8WithMark) {
     EXPECT_EQ(DecodeSystemText(bytes), greek);
     EXPECT_EQ(DecodeSystemText(QByteArray("\xe9")), QString(QChar(0xE9)));
     EXPECT_EQ(ToCodePage(QString(QChar(0x03A9))), QByteArray("?"));
+}
+
+TEST(Text, WindowsTextTakesUtf16MarksAndFallsBackToTheSystemRule) {
+    const QString text = QString::fromUtf8("\u03a9 \u00e9 \U0001F600\r\n");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : text) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(DecodeWindowsText(le), text);
+    EXPECT_EQ(DecodeWindowsText(be), text);
+    // A file cut in the middle of a code unit keeps every whole unit.
+    EXPECT_EQ(DecodeWindowsText(le.left(le.size() - 1)), text.left(text.size() - 1));
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF\xFE")), QString());
+    EXPECT_EQ(DecodeWindowsText(QByteArray("caf\xe9")), QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xEF\xBB\xBF\xCE\xA9")), QString::fromUtf8("\u03a9"));
 }
 
 TEST(Text, SplitLinesTakesEveryLineEnd) {

@@ -1,0 +1,378 @@
+// Registry.pol reader. The file is read once into memory and walked with an
+// offset, so a file of many megabytes costs one pass. Every size is checked
+// against the bytes left before it is used, and each value consumes exactly
+// its size, so a damaged entry cannot throw the parse out of step.
+#include "readers/PolReader.h"
+
+#include "acquisition/LoadControl.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/sid.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "readers/ReadFrame.h"
+#include "startup/ExtensionTable.h"
+
+#include <QtEndian>
+
+#include <array>
+
+namespace {
+
+const QString kEndOfFileChar = QStringLiteral("Unexpected end of file when loading a character.");
+const QString kEndOfFileDword = QStringLiteral("Unexpected end of file when loading a DWord.");
+const QString kEndOfFileData = QStringLiteral("Unexpected end of file when loading binary data.");
+
+// Key prefixes of the extensions that share Registry.pol with the
+// administrative templates, in the order they are tried.
+struct PrefixRow {
+    const char16_t* prefix;
+    short* ext;
+};
+const PrefixRow kPrefixRows[] = {
+    {u"Software\\Policies\\Microsoft\\SystemCertificates", &EFSRecoveryExt},
+    {u"Software\\Policies\\Microsoft\\Windows\\Safer", &EFSRecoveryExt},
+    {u"Software\\Policies\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMapKey", &IEKeyManagementExt},
+    {u"Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", &DiskQuotaExt},
+    {u"Software\\Policies\\Microsoft\\Windows\\Psched", &QoSSchedulerExt},
+    {u"Software\\Policies\\Microsoft\\Windows\\QOS", &EnterpriseQoSExt},
+    {u"Software\\Policies\\PolicyPak", &PolicyPakExt},
+};
+constexpr size_t kPrefixCount = std::size(kPrefixRows);
+
+// Which prefix rows may take entries under one extension list: worked out
+// once per parse, not once per entry.
+class PrefixTable {
+public:
+    explicit PrefixTable(const QString& extensionList) {
+        for (size_t i = 0; i < kPrefixCount; ++i) {
+            const short ext = *kPrefixRows[i].ext;
+            allowed_[i] = ext > 0 && size_t(ext) < ExtDescriptor.size() && !ExtDescriptor[size_t(ext)].GUID.isEmpty() &&
+                          extensionList.contains(ExtDescriptor[size_t(ext)].GUID, Qt::CaseInsensitive);
+        }
+    }
+    short ExtensionOf(const QString& key) const {
+        for (size_t i = 0; i < kPrefixCount; ++i) {
+            if (!key.startsWith(QStringView(kPrefixRows[i].prefix), Qt::CaseInsensitive)) continue;
+            // Only the first matching prefix is tried.
+            return allowed_[i] ? *kPrefixRows[i].ext : AdminTemplateExt;
+        }
+        return AdminTemplateExt;
+    }
+
+private:
+    std::array<bool, kPrefixCount> allowed_{};
+};
+
+// A lone surrogate is no character: it is shown as U+FFFD and the load ends
+// with the extended-character warning.
+void RepairSurrogates(QString& text) {
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c < 0xD800 || c > 0xDFFF) continue;
+        if (c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        p[i] = 0xFFFD;
+        ExtendedCharsFound = true;
+    }
+}
+
+class PolParser {
+public:
+    explicit PolParser(const QByteArray& bytes)
+        : data_(reinterpret_cast<const unsigned char*>(bytes.constData())), size_(bytes.size()) {}
+
+    QString error;
+
+    qsizetype Left() const { return size_ - pos_; }
+    qsizetype Pos() const { return pos_; }
+
+    bool ReadDword(quint32& value) {
+        if (Left() < 4) {
+            pos_ = size_;
+            SetError(kEndOfFileDword);
+            return false;
+        }
+        value = qFromLittleEndian<quint32>(data_ + pos_);
+        pos_ += 4;
+        return true;
+    }
+
+    // One code unit outside the texts: a bracket, a separator, the mark
+    // after the data. Its high byte must be zero.
+    bool ReadChar(char16_t& c) {
+        if (Left() < 2) {
+            pos_ = size_;
+            SetError(kEndOfFileChar);
+            return false;
+        }
+        c = char16_t(data_[pos_] | (data_[pos_ + 1] << 8));
+        if (c > 0xFF) {
+            SetError(QStringLiteral("2nd byte is non zero. Location =") + Str(qint64(pos_)) + QStringLiteral("."));
+            pos_ += 2;
+            return false;
+        }
+        pos_ += 2;
+        return true;
+    }
+
+    bool ExpectChar(char16_t expected) {
+        char16_t c = 0;
+        if (!ReadChar(c)) return false;
+        if (c == expected) return true;
+        SetError(QStringLiteral("Expected \"") + QChar(expected) + QStringLiteral("\". Found \"") + QChar(c) +
+                 QStringLiteral("\".") + Cr + QStringLiteral("Location =") + Str(qint64(pos_)) + QStringLiteral("."));
+        return false;
+    }
+
+    // A text up to the next ";" code unit, which is consumed; one trailing
+    // zero character is dropped.
+    bool ReadTerminated(QString& text) {
+        qsizetype i = pos_;
+        while (i + 1 < size_ && !(data_[i] == ';' && data_[i + 1] == 0)) i += 2;
+        if (i + 1 >= size_) {
+            pos_ = size_;
+            SetError(kEndOfFileChar);
+            return false;
+        }
+        text = Units(pos_, (i - pos_) / 2);
+        pos_ = i + 2;
+        if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
+        RepairSurrogates(text);
+        return true;
+    }
+
+    // String data of exactly size bytes (an odd last byte belongs to no
+    // character); one trailing zero dropped, CR and LF made visible, and a
+    // zero code unit that follows the data outside its size passed over.
+    QString StringData(quint32 size) {
+        QString text = Units(pos_, qsizetype(size / 2));
+        pos_ += qsizetype(size);
+        if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
+        RepairSurrogates(text);
+        if (text.contains(QLatin1Char('\r'))) text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
+        if (text.contains(QLatin1Char('\n'))) text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
+        if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
+        return text;
+    }
+
+    const unsigned char* Bytes(quint32 size) {
+        const unsigned char* p = data_ + pos_;
+        pos_ += qsizetype(size);
+        return p;
+    }
+
+    void SetError(const QString& text) {
+        if (error.isEmpty()) error = text;
+    }
+
+private:
+    QString Units(qsizetype from, qsizetype count) const {
+        QString text(count, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(data_ + from, count, text.data());
+        return text;
+    }
+
+    const unsigned char* data_;
+    qsizetype size_;
+    qsizetype pos_ = 0;
+};
+
+QString HexBytes(const unsigned char* p, quint32 size) {
+    static const char digits[] = "0123456789ABCDEF";
+    QString text;
+    text.reserve(qsizetype(size) * 3);
+    for (quint32 i = 0; i < size; ++i) {
+        if (i > 0) text.append(QLatin1Char(' '));
+        text.append(QLatin1Char(digits[p[i] >> 4]));
+        text.append(QLatin1Char(digits[p[i] & 15]));
+    }
+    return text;
+}
+
+bool IsDeleteName(const QString& name) {
+    return name.startsWith(QLatin1String("**DEL."), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String("**DELVALS."), Qt::CaseInsensitive) == 0;
+}
+
+ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
+    GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOs.back();
+    auto& table = gpo.ExtSettings[size_t(side)];
+    if (size_t(ext) >= table.size()) table.resize(size_t(ext) + 1);
+    return table[size_t(ext)];
+}
+
+bool FileHasBytes(const QString& path) {
+    const std::optional<qint64> length = GetFileLen(path);
+    return length && *length > 0;
+}
+
+}  // namespace
+
+short PolKeyExtension(const QString& key, const QString& extensionList) {
+    return PrefixTable(extensionList).ExtensionOf(key);
+}
+
+void ResetPolFileSettings() {
+    PolFileSettings.assign(1, SettingEntry{});
+    PolFileParsedPath.clear();
+}
+
+QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, const QString& extensionList) {
+    PolParser in(bytes);
+    QString typeWarning;
+    if (bytes.size() < 4 || memcmp(bytes.constData(), "PReg", 4) != 0) {
+        in.SetError(QStringLiteral("Incorrect signature (") + FromCodePage(bytes.left(4)) + QStringLiteral(")."));
+    } else {
+        in.Bytes(4);
+        quint32 version = 0;
+        if (in.ReadDword(version) && version != 1)
+            in.SetError(QStringLiteral("Incorrect Version (") + QString::number(version) + QStringLiteral(")."));
+    }
+
+    const PrefixTable prefixes(extensionList);
+    // About one entry per 60 bytes in typical files.
+    PolFileSettings.reserve(PolFileSettings.size() + size_t(bytes.size() / 60));
+    while (in.error.isEmpty() && in.Left() > 0) {
+        if (!in.ExpectChar(u'[')) break;
+        QString key;
+        if (!in.ReadTerminated(key)) break;
+        const short ext = prefixes.ExtensionOf(key);
+        for (;;) {
+            QString name;
+            if (!in.ReadTerminated(name)) break;
+            quint32 type = 0, size = 0;
+            if (!in.ReadDword(type)) break;
+            if (!in.ExpectChar(u';')) break;
+            if (!in.ReadDword(size)) break;
+            if (!in.ExpectChar(u';')) break;
+            if (qint64(size) > qint64(in.Left())) {
+                in.SetError(type == 1 || type == 2 || type == 7 ? kEndOfFileChar
+                            : type == 4                         ? kEndOfFileDword
+                                                                : kEndOfFileData);
+                break;
+            }
+
+            SettingEntry row;
+            row.GPOSource = gpoIndex;
+            row.KeyPath = key;
+            row.Class = side;
+            row.UserMach = side;
+            row.ExtInt = ext;
+            switch (type) {
+            case 0:
+                row.Type = QStringLiteral("None");
+                in.Bytes(size);
+                break;
+            case 1:
+                row.Type = IsDeleteName(name) ? QStringLiteral("Delete") : QStringLiteral("String");
+                row.Value = in.StringData(size);
+                break;
+            case 2:
+                row.Type = QStringLiteral("String(Expand) ");
+                row.Value = in.StringData(size);
+                break;
+            case 3:
+                row.Type = QStringLiteral("Binary");
+                in.Bytes(size);
+                break;
+            case 4: {
+                // The bytes present, up to four, little-endian.
+                const unsigned char* p = in.Bytes(size);
+                quint32 v = 0;
+                for (quint32 i = 0; i < size && i < 4; ++i) v |= quint32(p[i]) << (8 * i);
+                row.Type = QStringLiteral("Dword");
+                row.Value = QString::number(v);
+                break;
+            }
+            case 7:
+                row.Type = QStringLiteral("REG_MULTI_SZ");
+                row.Value = in.StringData(size);
+                break;
+            case 11:
+                row.Type = QStringLiteral("QWord");
+                row.Value = HexBytes(in.Bytes(size), size);
+                break;
+            default:
+                // Its size is known, so the entries after it still read.
+                if (typeWarning.isEmpty())
+                    typeWarning = QStringLiteral("Incorrect Datatype (") + Str(qint64(type)) + QStringLiteral(").");
+                row.Type = QStringLiteral("Type") + Str(qint64(type));
+                in.Bytes(size);
+                break;
+            }
+            row.Name = std::move(name);
+            if (row.Value.startsWith(QLatin1String("*S-1-5-"), Qt::CaseInsensitive)) row.Value = SidListToNames(row.Value);
+            PolFileSettings.push_back(std::move(row));
+
+            char16_t after = 0;
+            if (!in.ReadChar(after)) break;
+            if (after == u']') break;
+            // Anything else: another value of the same key follows.
+        }
+    }
+
+    if (in.error.isEmpty()) return typeWarning;
+    QString message;
+    if (!typeWarning.isEmpty()) message = typeWarning + Cr;
+    return message + in.error + Cr + QStringLiteral("File processing terminated.");
+}
+
+void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& extensionList) {
+    PolFileParsedPath = path;
+    if (!FileHasBytes(path)) return;
+    const short side = SideOfPath(path);
+    QByteArray bytes;
+    const int e = ReadWholeFile(ToLinuxPath(path), bytes);
+    if (e != 0) {
+        MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr +
+                   QStringLiteral("filename:") + DQ + path + DQ,
+               vbOKOnly);
+        return;
+    }
+    const QString message = ParsePolBytes(bytes, gpoIndex, side, extensionList);
+    if (!message.isEmpty()) MsgBox(message + Cr + QStringLiteral("filename:") + DQ + path + DQ, vbOKOnly);
+}
+
+void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensionList) {
+    if (!FileHasBytes(path)) return;
+    const short side = SideOfPath(path);
+    ExtRange& cell = RangeCell(gpoIndex, side, CurrentExt);
+    cell.Listed = true;
+    cell.Count = 0;
+
+    // The side's file is parsed by the first registry-based extension of
+    // the pass; the later ones take their entries from what it left.
+    if (PolFileSettings.size() <= 1 && PolFileParsedPath.compare(path, Qt::CaseInsensitive) != 0)
+        ReadPolFileEntries(path, gpoIndex, extensionList);
+
+    qint32 count = 0;
+    for (size_t i = 1; i < PolFileSettings.size(); ++i) {
+        if (PolFileSettings[i].ExtInt != CurrentExt) continue;
+        NewSettings.push_back(PolFileSettings[i]);
+        ++count;
+    }
+    RangeCell(gpoIndex, side, CurrentExt).Count += count;
+}
+
+std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex) {
+    ResetPolFileSettings();
+    QString list;
+    for (const short ext : {EFSRecoveryExt, PolicyPakExt, EnterpriseQoSExt})
+        if (ext > 0 && size_t(ext) < ExtDescriptor.size()) list += ExtDescriptor[size_t(ext)].GUID;
+    ReadPolFileEntries(path, gpoIndex, list);
+
+    std::vector<SettingEntry> kept(1);
+    for (size_t i = 1; i < PolFileSettings.size(); ++i) {
+        const short ext = PolFileSettings[i].ExtInt;
+        if (ext == EFSRecoveryExt || ext == PolicyPakExt || ext == EnterpriseQoSExt) continue;
+        kept.push_back(PolFileSettings[i]);
+    }
+    return kept;
+}

@@ -1,0 +1,120 @@
+// One Preferences attribute through the property table: its display name
+// (with the sub-element it came from), hidden or not, its value text and
+// scaling. Properties the table lacks are named from their own names.
+#include "readers/PreferenceTranslate.h"
+
+#include "foundation/A_MyXML_2.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
+#include "readers/Preferences.h"
+#include "readers/PropertyFormat.h"
+#include "readers/ReadFrame.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The column-name prefix of the list elements whose entries are numbered.
+QString SubElementPrefix(qint32 section) {
+    const QString n = QString::number(SubElementIndex);
+    switch (section) {
+    case 34: return QStringLiteral("Actions-");
+    case 35: return QStringLiteral("Action(") + n + QStringLiteral(")-");
+    case 36: return QStringLiteral("Triggers-");
+    case 37: return QStringLiteral("Trigger(") + n + QStringLiteral(")-");
+    case 38: return QStringLiteral("Reg(") + n + QStringLiteral(")-");
+    case 40: return QStringLiteral("Members-");
+    case 41: return QStringLiteral("Member(") + n + QStringLiteral(")-");
+    case 42: return QStringLiteral("Attributes-");
+    case 43: return QStringLiteral("Attribute(") + n + QStringLiteral(")-");
+    default: return QString();
+    }
+}
+
+// "1536" / 1024 gives "1"; "-3" / 2 gives "-2". An empty value has no
+// number to scale and stays empty, so it still adds no column.
+void ScaleValue(QString& value, double divisor) {
+    if (value.isEmpty()) return;
+    const double quotient = std::floor(LeadingNumber(value) / divisor);
+    if (!std::isfinite(quotient) || quotient > double(std::numeric_limits<qint64>::max()) ||
+        quotient < double(std::numeric_limits<qint64>::min()))
+        return;
+    value = QString::number(qint64(quotient));
+}
+
+// userContext gives "User context", displayDecimal "Display decimal", ID "I d".
+QString DerivedName(const QString& name) {
+    QString text;
+    text.reserve(name.size() + 4);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (i == 0) {
+            text += c.toUpper();
+        } else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            text += QLatin1Char(' ');
+            text += c.toLower();
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+void TranslatePreferenceAttribute(qint32& section, short& attributeIndex) {
+    if (attributeIndex < 1 || size_t(attributeIndex) >= XMLAttributes.size()) return;
+    XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
+    // Characters 254 and 255 separate the columns of the row.
+    attribute.Name = RemoveReservedChars(attribute.Name);
+    attribute.Value = RemoveReservedChars(attribute.Value);
+    const qint32 row = FindPropertyFormat(section, attribute.Name.toUpper());
+    if (row == 0) {
+        AddUnmatchedProperty(section, attribute.Name, attribute.Value);
+        return;
+    }
+    const PropertyFormatEntry& entry = PropertyFormats[size_t(section)][size_t(row)];
+    if (entry.Visibility < 0) {
+        attribute.Value.clear();
+        return;
+    }
+    // A row added while reading names the property from the spelling met
+    // now, exactly as it read the first time.
+    attribute.Name = entry.AddedAtRunTime ? DerivedName(attribute.Name) : SubElementPrefix(section) + entry.Text;
+    const QString upperValue = attribute.Value.toUpper();
+    for (size_t k = 1; k < entry.Values.size(); ++k) {
+        if (entry.Values[k] == upperValue) {
+            attribute.Value = k < entry.Texts.size() ? entry.Texts[k] : QString();
+            break;
+        }
+    }
+    if (entry.Divisor != 0) ScaleValue(attribute.Value, entry.Divisor);
+}
+
+void AddUnmatchedProperty(qint32& section, QString& name, QString& value) {
+    DebugLog(QStringLiteral("No Match:") + QString::number(section) + QLatin1Char('-') + name);
+    PropertyFormatEntry entry;
+    entry.Name = name.toUpper();
+    entry.Text = DerivedName(name);
+    entry.AddedAtRunTime = true;
+    // Every unknown property reads 0 and 1 as a flag, whatever value of it
+    // was met first, so the same content reads the same in any order.
+    entry.Values.push_back(QStringLiteral("0"));
+    entry.Texts.push_back(QString());
+    entry.Values.push_back(QStringLiteral("1"));
+    entry.Texts.push_back(QStringLiteral("Yes"));
+    if (value == QLatin1String("0")) value.clear();
+    else if (value == QLatin1String("1")) value = QStringLiteral("Yes");
+    name = entry.Text;
+    // A full section takes no more rows; the property still reads as above.
+    AddPropertyFormat(int(section), entry);
+}
+
+QString GetMonthName(const QString& text) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const double n = LeadingNumber(text);
+    if (n >= 1 && n <= 12 && n == std::floor(n)) return QString::fromLatin1(months[int(n) - 1]);
+    return QStringLiteral("Jan");
+}

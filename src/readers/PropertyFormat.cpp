@@ -1,0 +1,169 @@
+// The Preferences property table: PropertyFormat.txt of the program folder,
+// loaded once at start-up, and the look-ups the Preferences readers make.
+#include "readers/PropertyFormat.h"
+
+#include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Per section, the first row of each name: the readers look up every
+// attribute of every item, so a scan of up to 200 rows each time would
+// dominate a large load. A hit is checked against the table itself, so a
+// stale entry can never give another row than the scan would.
+std::array<QHash<QString, qint32>, PropertySectionCount> FirstRowOfName;
+
+// The message a run-time error of the reading loop shows.
+constexpr const char* SubscriptOutOfRange = "Subscript out of range";
+
+void ClearPropertyFormats() {
+    for (int s = 0; s < PropertySectionCount; ++s) {
+        PropertyFormats[size_t(s)].clear();
+        PropertyFormatCounts[size_t(s)] = 0;
+        PropertyFormatSections[size_t(s)].clear();
+        FirstRowOfName[size_t(s)].clear();
+    }
+}
+
+// A display text or value loses surrounding double quotes, pair by pair.
+QString Unquote(QString text) {
+    while (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+qint32 RoundedNumber(const QString& text) {
+    const double v = std::round(LeadingNumber(text));
+    if (v > double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
+    if (v < double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+PropertyFormatEntry ParseRow(const QString& line) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    auto field = [&](int column) { return column <= fields.size() ? fields[column - 1] : QString(); };
+    PropertyFormatEntry entry;
+    entry.Name = field(1).trimmed().toUpper();
+    entry.Text = Unquote(field(2).trimmed());
+    entry.Visibility = RoundedNumber(field(3));
+    entry.GreyConditions = field(4).trimmed();
+    entry.Divisor = LeadingNumber(field(5));
+    entry.Kind = RoundedNumber(field(6));
+    for (int column = 7; column <= fields.size(); column += 2) {
+        const QString key = Unquote(field(column).trimmed()).toUpper();
+        if (key.isEmpty()) continue;
+        entry.Values.push_back(key);
+        entry.Texts.push_back(Unquote(field(column + 1).trimmed()));
+    }
+    return entry;
+}
+
+}  // namespace
+
+bool AddPropertyFormat(int section, const PropertyFormatEntry& entry) {
+    if (section < 0 || section >= PropertySectionCount) return false;
+    qint32& count = PropertyFormatCounts[size_t(section)];
+    if (count >= PropertySectionRows) return false;
+    auto& rows = PropertyFormats[size_t(section)];
+    ++count;
+    if (rows.size() < size_t(count) + 1) rows.resize(size_t(count) + 1);
+    rows[size_t(count)] = entry;
+    // The first row of a name wins, so a later duplicate leaves the index alone.
+    auto& index = FirstRowOfName[size_t(section)];
+    const auto known = index.constFind(entry.Name);
+    if (known == index.constEnd() || *known < 1 || *known >= count || rows[size_t(*known)].Name != entry.Name)
+        index.insert(entry.Name, count);
+    return true;
+}
+
+qint32 FindPropertyFormat(int section, const QString& upperName) {
+    if (section < 0 || section >= PropertySectionCount) return 0;
+    const auto& rows = PropertyFormats[size_t(section)];
+    const qint32 count = std::min<qint32>(PropertyFormatCounts[size_t(section)], qint32(rows.size()) - 1);
+    auto& index = FirstRowOfName[size_t(section)];
+    const auto hit = index.constFind(upperName);
+    if (hit != index.constEnd() && *hit >= 1 && *hit <= count && rows[size_t(*hit)].Name == upperName)
+        return *hit;
+    for (qint32 row = 1; row <= count; ++row) {
+        if (rows[size_t(row)].Name == upperName) {
+            index.insert(upperName, row);
+            return row;
+        }
+    }
+    return 0;
+}
+
+int GetPreferenceKind(const QString& columnName) {
+    const auto& rows = PropertyFormats[38];
+    const qint32 count = std::min<qint32>(PropertyFormatCounts[38], qint32(rows.size()) - 1);
+    for (qint32 row = 1; row <= count; ++row) {
+        if (rows[size_t(row)].Text.compare(columnName, Qt::CaseInsensitive) != 0) continue;
+        const qint32 kind = rows[size_t(row)].Kind;
+        return kind >= 1 && kind <= 5 ? int(kind) : 0;
+    }
+    return 0;
+}
+
+void LoadPropertyFormat() {
+    ClearPropertyFormats();
+    const QString shownPath = ProgramFolder() + QStringLiteral("\\PropertyFormat.txt");
+    const QString path = ToLinuxPath(shownPath);
+    if (!QFileInfo(path).isFile()) {
+        DebugLog(QStringLiteral("Cannot locate PropertyFormat.txt"));
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MsgBox(QStringLiteral("Error Opening '") + shownPath + QLatin1Char('\'') + Cr + file.errorString(), vbOKOnly);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        MsgBox(QStringLiteral("Error Reading '") + shownPath + QLatin1Char('\'') + Cr + file.errorString(), vbOKOnly);
+        return;
+    }
+    file.close();
+
+    auto readError = [&]() {
+        MsgBox(QStringLiteral("Error Reading '") + shownPath + QLatin1Char('\'') + Cr +
+                   QString::fromLatin1(SubscriptOutOfRange),
+               vbOKOnly);
+    };
+    int section = 0;
+    for (const QString& line : SplitTextLines(DecodeSystemText(bytes))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            const double number = std::round(LeadingNumber(line.mid(1)));
+            if (number < 0 || number >= PropertySectionCount) {
+                readError();
+                return;
+            }
+            section = int(number);
+            PropertyFormatSections[size_t(section)] = line;
+            continue;
+        }
+        const PropertyFormatEntry entry = ParseRow(line);
+        if (section != 0) {
+            if (!AddPropertyFormat(section, entry)) {
+                readError();
+                return;
+            }
+            continue;
+        }
+        for (int s = 0; s < PropertySectionCount; ++s) {
+            if (!AddPropertyFormat(s, entry)) {
+                readError();
+                return;
+            }
+        }
+    }
+}

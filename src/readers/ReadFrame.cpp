@@ -1,0 +1,165 @@
+// The reading frame: one GPO's gpt.ini version, then the Machine and User
+// folders, each extension of a side's list handed to its reader.
+#include "readers/ReadFrame.h"
+
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
+#include "readers/PolReader.h"
+#include "startup/ExtensionTable.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+// The GPT.INI version: unsigned 32 bits (user part in the high half), so a
+// user version of 32,768 or more keeps its value. A number written signed
+// wraps to the same bits; anything out of range reads as 0.
+quint32 GptVersion(const QString& text) {
+    const double v = std::nearbyint(LeadingNumber(text));
+    if (v >= 0 && v <= 4294967295.0) return quint32(v);
+    if (v < 0 && v >= -2147483648.0) return quint32(qint32(v));
+    return 0;
+}
+
+// The side of a pass is the side folder's own last component.
+short SideOfFolder(const QString& sideFolder) {
+    QString folder = sideFolder;
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
+    return folder.mid(cut + 1).compare(QLatin1String("User"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
+const GPOEntry& GpoOf(qint32 gpoIndex) {
+    return gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOs.back();
+}
+
+bool IsRegistryPolExtension(short ext) {
+    for (const short e : {AdminTemplateExt, EFSRecoveryExt, QoSSchedulerExt, EnterpriseQoSExt, IEKeyManagementExt,
+                          DiskQuotaExt, WirelessExt, PolicyPakExt})
+        if (e > 0 && ext == e) return true;
+    return false;
+}
+
+void ReadPreferencesFolder(const QString& sideFolder, qint32 gpoIndex) {
+    const QString folder = sideFolder + QStringLiteral("Preferences\\");
+    DebugLog(QStringLiteral("Process Preferences: ") + folder);
+    // The readers below list folders themselves: keep our own copy.
+    MyDir(folder + QStringLiteral("*.*"), true);
+    const QStringList kinds = MyDirListing.ListedFolders.mid(1);
+    for (const QString& kind : kinds) {
+        if (kind == QLatin1String(".") || kind == QLatin1String("..")) continue;
+        const QString file = folder + kind + QLatin1Char('\\') + kind + QStringLiteral(".xml");
+        DebugLog(QStringLiteral("Calling ProcessPreferences: ") + file);
+        ProcessPreferences(file, gpoIndex);
+        DebugLog(QStringLiteral("Finished ProcessPreferences: ") + file);
+    }
+}
+
+void Dispatch(const QString& side, qint32 gpoIndex, const QString& extensionList, const QString& guid) {
+    const short ext = CurrentExt;
+    auto is = [ext](short global) { return global > 0 && ext == global; };
+    auto run = [](const QString& label, const QString& path, auto reader) {
+        DebugLog(label + path);
+        reader();
+    };
+
+    if (is(FolderRedirectionExt)) {
+        const QString path = side + QStringLiteral("Documents & Settings\\Fdeploy.ini");
+        run(QStringLiteral("ProcessFDeployIni:"), path, [&] { ProcessFDeployIni(path, gpoIndex); });
+    } else if (is(ScriptsExt)) {
+        const QString path = side + QStringLiteral("Scripts\\scripts.ini");
+        run(QStringLiteral("ProcessINIFile:"), path, [&] { ProcessINIFile(path, gpoIndex); });
+    } else if (is(SecurityExt)) {
+        const QString path = side + QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf");
+        run(QStringLiteral("ProcessIEInf:"), path, [&] { ProcessPolFile(path, gpoIndex); });
+    } else if (is(AppManagementExt)) {
+        const QString path = side + QStringLiteral("Applications\\");
+        run(QStringLiteral("ProcessAASFiles:"), path, [&] { ProcessAASFiles(path, gpoIndex); });
+    } else if (is(IEMaintenanceExt)) {
+        const QString path = side + QStringLiteral("MICROSOFT\\IEAK\\");
+        run(QStringLiteral("ProcessIE: "), path, [&] { ProcessIE(path, gpoIndex); });
+    } else if (IsRegistryPolExtension(ext)) {
+        const QString path = side + QStringLiteral("Registry.pol");
+        run(QStringLiteral("LoadDotPolfile: "), path, [&] { LoadDotPolfile(path, gpoIndex, extensionList); });
+    } else if (is(RemoteInstallExt)) {
+        const QString path = side + QStringLiteral("Microsoft\\RemoteInstall\\OSCfilter.ini");
+        run(QStringLiteral("ProcessINIFile: "), path, [&] { ProcessINIFile(path, gpoIndex); });
+    } else if (is(PolicyMakerExt)) {
+        const QString path = side + QStringLiteral("PolicyMaker\\Registry.XML");
+        run(QStringLiteral("ProcessXMLFile: "), path, [&] { ProcessXMLFile(path, gpoIndex); });
+    } else if (is(PreferencesExt)) {
+        ReadPreferencesFolder(side, gpoIndex);
+    } else if (is(IPSecurityExt)) {
+        DebugLog(QStringLiteral("IPSecExtension"));
+        SettingEntry& row = AppendSettingRow(gpoIndex);
+        row.KeyPath = QStringLiteral("No Additional Information available");
+    } else if (IsPreferenceExtension(guid)) {
+        // Preferences items are read once, through the all-zero GUID.
+    } else {
+        DebugLog(QStringLiteral("Unknown Extension:") + guid);
+        const GPOEntry& gpo = GpoOf(gpoIndex);
+        AddLoadError(QStringLiteral("Unexpected Extension - ") + guid, gpo.name, gpo.Domain);
+        SettingEntry& row = AppendSettingRow(gpoIndex);
+        row.Name = QStringLiteral("No Information");
+        row.Type = QStringLiteral("String");
+        row.KeyPath = QStringLiteral("Unknown Extension Type");
+    }
+}
+
+}  // namespace
+
+void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userExtensions,
+                const QString& machineExtensions) {
+    DebugLog(QStringLiteral("Entering FetchFiles"));
+    const QString gptIni = gpoFolder + QStringLiteral("\\gpt.ini");
+    // A state left by an earlier file must not skip this one.
+    FileErrorState = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        OpenFile(gptIni, MayExist, SkipFile);
+        if (LineCount > 0) break;
+        // SYSVOL may be replicating the folder: give it a moment.
+        if (GptIniRetryWaitMs > 0) QThread::msleep(unsigned(GptIniRetryWaitMs));
+    }
+    OpenParagraph(QStringLiteral("General"), MayExist, SkipNothing);
+    OpenLine(QStringLiteral("Version"), MustExist, SkipFile);
+    if (GPOs.size() > 1) GPOs.back().RevisionNumber = GptVersion(LineValue);
+    FileErrorState = 0;
+
+    ProcessExtensions(gpoFolder + QStringLiteral("\\Machine\\"), gpoIndex, machineExtensions);
+    ProcessExtensions(gpoFolder + QStringLiteral("\\User\\"), gpoIndex, userExtensions);
+    DebugLog(QStringLiteral("Leaving Fetchfiles"));
+}
+
+void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString& extensionList) {
+    DebugLog(QStringLiteral("Entering ProcessExtensions:") + sideFolder + QStringLiteral(" Extensions=") + extensionList);
+    CurrentSide = SideOfFolder(sideFolder);
+    ResetPolFileSettings();
+    const size_t firstNew = NewSettings.size();
+
+    // Each extension is read at most once per side, however often it is listed.
+    QSet<QString> done;
+    QStringView rest = QStringView(extensionList).trimmed();
+    const QString upper = rest.toString().toUpper();
+    rest = upper;
+    while (!rest.isEmpty()) {
+        const qsizetype open = rest.indexOf(QLatin1Char('['));
+        if (open >= 0) rest = rest.mid(open + 1);
+        const qsizetype brace = rest.indexOf(QLatin1Char('}'));
+        const QString guid = (brace >= 0 ? rest.left(brace) : rest).toString() + QLatin1Char('}');
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        rest = close >= 0 ? rest.mid(close + 1) : QStringView();
+
+        CurrentExt = short(FindExtensionIndex(guid));
+        if (done.contains(guid)) continue;
+        done.insert(guid);
+        Dispatch(sideFolder, gpoIndex, extensionList, guid);
+    }
+
+    for (size_t i = firstNew; i < NewSettings.size(); ++i) NewSettings[i].UserMach = CurrentSide;
+    DebugLog(QStringLiteral("Leaving ProcessExtensions"));
+}

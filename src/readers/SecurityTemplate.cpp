@@ -1,0 +1,259 @@
+// The security template reader and the translation of its rows into the
+// names administrators know from the Group Policy editor.
+#include "readers/SecurityTemplate.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/sid.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "readers/ReadFrame.h"
+#include "readers/SecurityVocabulary.h"
+#include "startup/ExtensionTable.h"
+
+#include <cmath>
+
+namespace {
+// Sections of IEAK INF files whose key=value lines are installer plumbing,
+// not settings.
+bool IsInstallerSection(const QString& section) {
+    static const QStringList names = {
+        QStringLiteral("DEFAULTINSTALL"),    QStringLiteral("EXTREGINF"),
+        QStringLiteral("EXTREGINF.HKCU"),    QStringLiteral("EXTREGINF.HKLM"),
+        QStringLiteral("IEAKINSTALL.HKCU"),  QStringLiteral("IEAKINSTALL.HKLM"),
+        QStringLiteral("VERSION"),           QStringLiteral("UNICODE"),
+        QStringLiteral("CUSTINSTDESTSECTION"),
+    };
+    return names.contains(section.toUpper());
+}
+
+// The key-path prefix of an AddReg line's registry root, empty for none.
+QString RegistryRootPrefix(const QString& line) {
+    const QString root = line.left(5).toUpper();
+    if (root == QLatin1String("HKLM,")) return QStringLiteral("Registry_Machine\\");
+    if (root == QLatin1String("HKCU,")) return QStringLiteral("Registry_User\\");
+    if (root == QLatin1String("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
+    return {};
+}
+
+// An AddReg flags field read as a number: "0x" hexadecimal, else decimal;
+// empty is 0 (a string value). -1 when it is no number.
+qint64 AddRegFlags(const QString& field) {
+    const QString text = field.trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    qint64 flags = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) flags = text.mid(2).toLongLong(&ok, 16);
+    else flags = text.toLongLong(&ok, 10);
+    return ok && flags >= 0 ? flags : -1;
+}
+
+constexpr qint64 AddRegBinary = 0x1;
+constexpr qint64 AddRegDword = 0x10001;
+
+void UnexpectedEntry(const QString& label, const QString& text, const QString& path) {
+    MsgBox(QStringLiteral("Unexpected Entry in ProcessPolFile") + label + Cr + text + Cr + QStringLiteral("Filename:") +
+               path,
+           vbOKOnly);
+}
+
+QString WithoutQuotes(QString text) { return text.remove(QLatin1Char('"')); }
+}  // namespace
+
+qint32 NextHexByte(QString& line) {
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    QString field = (comma < 0 ? line : line.left(comma)).trimmed();
+    line = comma < 0 ? QString() : line.mid(comma + 1);
+    if (field.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) field.remove(0, 2);
+    if (field.isEmpty()) return 0;
+    bool ok = false;
+    const uint byte = field.toUInt(&ok, 16);
+    return ok && byte <= 0xFF ? qint32(byte) : -1;
+}
+
+bool SplitThreeFields(const QString& line, QString (&fields)[4]) {
+    QString rest = line.trimmed();
+    for (int i = 1; i <= 3; ++i) {
+        if (rest.startsWith(QLatin1Char('"'))) {
+            const qsizetype close = rest.indexOf(QLatin1Char('"'), 1);
+            fields[i] = (close < 0 ? rest.mid(1) : rest.mid(1, close - 1)).trimmed();
+            rest = close < 0 ? QString() : rest.mid(close + 1).trimmed();
+            if (rest.startsWith(QLatin1Char(','))) rest.remove(0, 1);
+        } else {
+            const qsizetype comma = rest.indexOf(QLatin1Char(','));
+            fields[i] = (comma < 0 ? rest : rest.left(comma)).trimmed();
+            rest = comma < 0 ? QString() : rest.mid(comma + 1).trimmed();
+        }
+        if (rest.isEmpty()) return i == 3;
+    }
+    return false;
+}
+
+void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+    if (SecurityExt <= 0 || ext != SecurityExt) return;
+    const bool registryPath = key.contains(QLatin1Char('\\'));
+    if (key.contains(QLatin1Char(' ')) && !registryPath) return;
+
+    bool throughSection = false;
+    qint32 entryIndex = FindSecuritySlot(key);
+    if (entryIndex == 0) {
+        entryIndex = FindSecuritySlot(section + QLatin1Char('|') + key);
+        throughSection = true;
+    }
+
+    if (entryIndex == 0) {
+        const QString upperSection = section.trimmed().toUpper();
+        if (upperSection == QLatin1String("GROUP MEMBERSHIP")) {
+            if (!key.startsWith(QLatin1Char('*'))) return;
+            const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+            const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
+            key = group + (key.toUpper().contains(QLatin1String("MEMBEROF")) ? QStringLiteral(" is a member of")
+                                                                             : QStringLiteral(" contains these members"));
+            value = SidListToNames(value);
+            section = QStringLiteral("Restricted Groups");
+        } else if (upperSection == QLatin1String("SERVICE GENERAL SETTING")) {
+            section = QStringLiteral("System Services");
+        }
+        return;
+    }
+
+    const SecuritySettingEntry& entry = SecuritySettings[size_t(entryIndex)];
+    if (registryPath) {
+        // The registry type code before the first comma goes.
+        const qsizetype comma = value.indexOf(QLatin1Char(','));
+        if (comma >= 0) value = value.mid(comma + 1).trimmed();
+        value.remove(QLatin1Char('"'));
+    }
+    if (throughSection) {
+        const qsizetype bar = entry.DisplayName.indexOf(QLatin1Char('|'));
+        section = bar < 0 ? entry.DisplayName : entry.DisplayName.left(bar);
+        key = bar < 0 ? entry.DisplayName : entry.DisplayName.mid(bar + 1);
+    } else {
+        key = entry.DisplayName;
+    }
+
+    bool kindIsNumber = false;
+    const int kind = entry.Kind.trimmed().toInt(&kindIsNumber);
+    if (!kindIsNumber) return;
+    switch (kind) {
+    case 0:
+        if (value == QLatin1String("1")) value = QStringLiteral("Enabled");
+        else if (value == QLatin1String("0")) value = QStringLiteral("Disabled");
+        break;
+    case 1:
+    case 2:
+    case 4:
+        value = WithoutQuotes(value);
+        if (!entry.Options.isEmpty()) value += QLatin1Char(' ') + entry.Options;
+        break;
+    case 3: {
+        const QString text = SecurityValueText(value, entry.Options);
+        if (!text.isEmpty()) value = text;
+        break;
+    }
+    case 5: {
+        // Every bit of the 32-bit value: catalogue lists name flags up to
+        // 536,870,912 (NTLM session security).
+        const quint32 bits = quint32(qint64(std::llround(LeadingNumber(value))) & 0xFFFFFFFF);
+        QString texts;
+        for (int bit = 0; bit < 32; ++bit) {
+            const quint32 flag = quint32(1) << bit;
+            if (bits & flag) texts += SecurityValueText(QString::number(flag), entry.Options);
+        }
+        if (!texts.isEmpty()) value = texts;
+        break;
+    }
+    case 6:
+        value = SidListToNames(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessPolFile(const QString& path, qint32 gpoIndex) {
+    DebugLog(QStringLiteral("Locfilename:") + path);
+    OpenFile(path, MayExist, SkipFile);
+    // A file that was not loaded must not be read from another file's lines.
+    if (CurrentFileName != path || FileLoaded == 0) return;
+
+    QString section;
+    for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
+        QString line = RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
+            section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+            continue;
+        }
+        if (line.isEmpty()) continue;
+
+        QString type = QStringLiteral("Setting");
+        QString name, value;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            name = line.left(equals).trimmed();
+            value = line.mid(equals + 1).trimmed();
+            if (IsInstallerSection(section)) {
+                name.clear();
+                value.clear();
+            }
+        } else if (const QString prefix = RegistryRootPrefix(line); !prefix.isEmpty()) {
+            QString rest = line.mid(line.indexOf(QLatin1Char(',')) + 1);
+            section = prefix + GetNextCSVField(rest);
+            name = GetNextCSVField(rest);
+            const QString heldRest = rest;
+            const qint64 flags = AddRegFlags(GetNextCSVField(rest));
+            if (flags == AddRegBinary) {
+                type = QStringLiteral("Binary");
+                value = heldRest;
+                // A binary value runs on over lines that end with "\".
+                while (value.endsWith(QLatin1Char('\\'))) {
+                    value.chop(1);
+                    if (lineIndex >= LineCount) break;
+                    ++lineIndex;
+                    value += RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
+                }
+            } else if (flags == AddRegDword) {
+                type = QStringLiteral("Dword");
+                const QString data = rest;
+                quint32 dword = 0;
+                bool bytesOk = true;
+                for (int b = 0; b < 4; ++b) {
+                    const qint32 byte = NextHexByte(rest);
+                    if (byte < 0) bytesOk = false;
+                    else dword |= quint32(byte) << (8 * b);
+                }
+                if (bytesOk) {
+                    value = Str(qint64(dword));
+                } else {
+                    // A value read from garbled bytes would be shown as if it were right.
+                    UnexpectedEntry(QStringLiteral(":"), data, path);
+                }
+            } else if (flags == 0) {
+                type = QStringLiteral("REG_SZ");
+                value = GetNextCSVField(rest);
+            } else {
+                UnexpectedEntry(QStringLiteral(":"), rest, path);
+            }
+        } else {
+            QString fields[4];
+            if (SplitThreeFields(line, fields)) {
+                name = fields[1];
+                value = fields[2] + QLatin1Char(',') + fields[3];
+            } else {
+                UnexpectedEntry(QStringLiteral("(2):"), line, path);
+            }
+        }
+
+        if ((name + value).isEmpty()) continue;
+        QString keyPath = section;
+        TranslateSecuritySetting(CurrentExt, keyPath, name, value);
+        SettingEntry& row = AppendSettingRow(gpoIndex);
+        row.Name = name;
+        row.Type = type;
+        row.Value = value;
+        row.KeyPath = keyPath;
+        MarkExtensionPresent(path);
+    }
+}

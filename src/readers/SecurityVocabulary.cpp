@@ -1,0 +1,230 @@
+// The security-setting vocabulary: built-in rows for the account, Kerberos,
+// audit, user-rights, event-log and account-option settings, then the
+// registry values the system's own catalogue sceregvl.inf describes.
+#include "readers/SecurityVocabulary.h"
+
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "platform/Env.h"
+#include "platform/Text.h"
+
+#include <QStringList>
+
+namespace {
+QString HashKey(const QString& key) { return key.trimmed().toUpper(); }
+
+struct BuiltInRow {
+    const char* infKey;
+    const char* displayName;
+    const char* kind;
+    const char* options;
+};
+
+const char AuditList[] = "0|No Auditing,1|Success,2|Failure,3|Success,, Failure";
+const char RetentionList[] =
+    "0|overwrite events as needed,1|overwrite events by days,2|Do not overwrite events (clear log manually)";
+
+const BuiltInRow BuiltInRows[] = {
+    // Password, Kerberos and lockout policy.
+    {"System Access|PasswordHistorySize", "Password Policy|Enforce password history", "1", "passwords remembered"},
+    {"System Access|MaximumPasswordAge", "Password Policy|Maximum password age", "1", "days"},
+    {"System Access|MinimumPasswordAge", "Password Policy|Minimum password age", "1", "days"},
+    {"System Access|Minimumpasswordlength", "Password Policy|Minimum password length", "1", "characters"},
+    {"System Access|PasswordComplexity", "Password Policy|Password meet complexity requirements", "0", ""},
+    {"System Access|ClearTextPassword",
+     "Password Policy|Store password using reversible encryption for all users in the domain", "0", ""},
+    {"Kerberos Policy|TicketValidateClient", "Kerberos Policy|Enforce user logon restrictions", "0", ""},
+    {"Kerberos Policy|MaxServiceAge", "Kerberos Policy|Maximum lifetime for service tickets", "1", "minutes"},
+    {"Kerberos Policy|MaxTicketAge", "Kerberos Policy|Maximum lifetime for user tickets", "1", "hours"},
+    {"Kerberos Policy|MaxrenewAge", "Kerberos Policy|Maximum lifetime for user tickets renewal", "1", "days"},
+    {"Kerberos Policy|MaxClockSkew", "Kerberos Policy|Maximum tolerance for computer clock synchronization", "1",
+     "minutes"},
+    {"System Access|LockoutDuration", "Account Lockout Policy|Account lockout duration", "1", "minutes"},
+    {"System Access|LockoutBadCount", "Account Lockout Policy|Account lockout threshold", "1",
+     "invalid logon attempts"},
+    {"System Access|ResetLockoutcount", "Account Lockout Policy|Reset account lockout counter after", "1",
+     "minutes"},
+    // Audit policy.
+    {"Event Audit|AuditAccountLogon", "Audit Policy|Audit account logon events", "3", AuditList},
+    {"Event Audit|AuditAccountmanage", "Audit Policy|Audit account management", "3", AuditList},
+    {"Event Audit|AuditDSAccess", "Audit Policy|Audit directory services access ", "3", AuditList},
+    {"Event Audit|AuditLogonEvents", "Audit Policy|Audit logon events", "3", AuditList},
+    {"Event Audit|AuditObjectAccess", "Audit Policy|Audit object events", "3", AuditList},
+    {"Event Audit|AuditPolicyChange", "Audit Policy|Audit policy change", "3", AuditList},
+    {"Event Audit|AuditPrivilegeUse", "Audit Policy|Audit privilege use", "3", AuditList},
+    {"Event Audit|AuditProcessTracking", "Audit Policy|Audit process tracking", "3", AuditList},
+    {"Event Audit|AuditSystemEvents", "Audit Policy|Audit system events", "3", AuditList},
+    {"Event Audit|CrashOnAuditFull", "Audit Policy|Shutdown on Audit log Full", "0", ""},
+    // Without a section on either side.
+    {"RequireLogonToChangePassword", "Require logon to change password", "0", ""},
+    // User rights.
+    {"Privilege Rights|SeNetworkLogonRight", "User Rights Assignment|Access this computer from the network", "6", ""},
+    {"Privilege Rights|SeTcbPrivilege", "User Rights Assignment|Act as part of the operating system", "6", ""},
+    {"Privilege Rights|SeMachineAccountPrivilege", "User Rights Assignment|Add workstations to the domain", "6", ""},
+    {"Privilege Rights|SeincreaseQuotaPrivilege", "User Rights Assignment|Adjust memory quotas for a process", "6",
+     ""},
+    {"Privilege Rights|SeRemoteInteractiveLogonRight", "User Rights Assignment|Allow logon through Terminal Services",
+     "6", ""},
+    {"Privilege Rights|SeBackupPrivilege", "User Rights Assignment|Backup files and directories", "6", ""},
+    {"Privilege Rights|SeChangeNotifyPrivilege", "User Rights Assignment|Bypass traverse checking", "6", ""},
+    {"Privilege Rights|SeSystemTimePrivilege", "User Rights Assignment|Change the system time", "6", ""},
+    {"Privilege Rights|SeCreatePagefilePrivilege", "User Rights Assignment|Create a pagefile", "6", ""},
+    {"Privilege Rights|SeCreateTokenPrivilege", "User Rights Assignment|Create a token object", "6", ""},
+    {"Privilege Rights|SeCreatePermanentPrivilege", "User Rights Assignment|Create permanent shared objects", "6",
+     ""},
+    {"Privilege Rights|SeDebugPrivilege", "User Rights Assignment|Debug programs", "6", ""},
+    {"Privilege Rights|SeDenyNetworkLogonRight",
+     "User Rights Assignment|Deny access to this computer from the network", "6", ""},
+    {"Privilege Rights|SeDenyBatchLogonRight", "User Rights Assignment|Deny logon as a batch job", "6", ""},
+    {"Privilege Rights|SeDenyServiceLogonRight", "User Rights Assignment|Deny logon as a service", "6", ""},
+    {"Privilege Rights|SeDenyInteractiveLogonRight", "User Rights Assignment|Deny logon locally", "6", ""},
+    {"Privilege Rights|SeDenyRemoteInteractiveLogonRight",
+     "User Rights Assignment|Deny logon through Terminal Services", "6", ""},
+    {"Privilege Rights|SeEnableDelegationPrivilege",
+     "User Rights Assignment|Enable computer and user accounts to be trusted for delegation", "6", ""},
+    {"Privilege Rights|SeRemoteShutdownPrivilege", "User Rights Assignment|Force shutdown from a remote system", "6",
+     ""},
+    {"Privilege Rights|SeAuditPrivilege", "User Rights Assignment|Generate security audits", "6", ""},
+    {"Privilege Rights|SeIncreaseBasePriorityPrivilege", "User Rights Assignment|Increase scheduling priority", "6",
+     ""},
+    {"Privilege Rights|SeLoadDriverPrivilege", "User Rights Assignment|Load and unload devices drivers", "6", ""},
+    {"Privilege Rights|SeLockMemoryPrivilege", "User Rights Assignment|Lock pages in memory", "6", ""},
+    {"Privilege Rights|SeBatchLogonRight", "User Rights Assignment|Log on as a batch job", "6", ""},
+    {"Privilege Rights|SeServiceLogonRight", "User Rights Assignment|Log on as a service", "6", ""},
+    {"Privilege Rights|SeInteractiveLogonRight", "User Rights Assignment|Log on locally", "6", ""},
+    {"Privilege Rights|SeSecurityPrivilege", "User Rights Assignment|Manage auditing and security log", "6", ""},
+    {"Privilege Rights|SeSystemEnvironmentPrivilege", "User Rights Assignment|Modify firmware environment values",
+     "6", ""},
+    {"Privilege Rights|SeManageVolumePrivilege", "User Rights Assignment|Perform volume maintenance tasks", "6", ""},
+    {"Privilege Rights|SeProfileSingleProcessPrivilege", "User Rights Assignment|Profile single process", "6", ""},
+    {"Privilege Rights|SeSystemProfilePrivilege", "User Rights Assignment|Profile system performance", "6", ""},
+    {"Privilege Rights|SeUndockPrivilege", "User Rights Assignment|Remove computer from docking station", "6", ""},
+    {"Privilege Rights|SeAssignprimarytokenprivilege", "User Rights Assignment|Replace a process level token", "6",
+     ""},
+    {"Privilege Rights|SeRestorePrivilege", "User Rights Assignment|Restore files and directories", "6", ""},
+    {"Privilege Rights|SeShutdownPrivilege", "User Rights Assignment|Shutdown the system", "6", ""},
+    {"Privilege Rights|SeSyncAgentPrivilege", "User Rights Assignment|Synchronize directory service data", "6", ""},
+    {"Privilege Rights|SeTakeOwnershipPrivilege", "User Rights Assignment|Take ownership of files or other objects",
+     "6", ""},
+    // Event logs: system, application, security.
+    {"System Log|MaximumLogsize", "Event Log|Maximum system log size", "2", "kilobytes"},
+    {"System Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing system log", "0", ""},
+    {"System Log|Retentiondays", "Event Log|Retain system log", "2", "days"},
+    {"System Log|AuditLogRetentionPeriod", "Event Log|Retention method for System log", "3", RetentionList},
+    {"Application Log|MaximumLogsize", "Event Log|Maximum application log size", "2", "kilobytes"},
+    {"Application Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Application log",
+     "0", ""},
+    {"Application Log|Retentiondays", "Event Log|Retain application log", "2", "days"},
+    {"Application Log|AuditLogRetentionPeriod", "Event Log|Retention method for Application log", "3",
+     RetentionList},
+    {"Security Log|MaximumLogsize", "Event Log|Maximum security log size", "2", "kilobytes"},
+    {"Security Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Security log", "0",
+     ""},
+    {"Security Log|Retentiondays", "Event Log|Retain security log", "2", "days"},
+    {"Security Log|AuditLogRetentionPeriod", "Event Log|Retention method for Security log", "3", RetentionList},
+    // Account options.
+    {"System Access|EnableAdminAccount", "Security Options|Accounts: Administrator account status", "0", ""},
+    {"System Access|EnableGuestAccount", "Security Options|Accounts: Guest account status", "0", ""},
+    {"System Access|NewAdministratorName", "Security Options|Accounts: Rename administrator account", "2", ""},
+    {"System Access|NewGuestName", "Security Options|Accounts: Rename guest account", "2", ""},
+    {"System Access|ForceLogoffwhenhourexpire", "Security Options|Network security: Enforce logon hour restrictions",
+     "0", ""},
+    {"System Access|LSAanonymousnamelookup", "Security Options|Network access: Allow anonymous SID/Name translation",
+     "0", ""},
+};
+static_assert(sizeof(BuiltInRows) / sizeof(BuiltInRows[0]) == 80);
+
+// One catalogue line before its [Strings] part: value path, registry type,
+// display name reference, kind, then the options with their own commas.
+void AddCatalogueLine(const QString& line) {
+    QStringList fields;
+    qsizetype from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','), from);
+        if (comma < 0) {
+            fields << line.mid(from).trimmed();
+            from = line.size();
+            break;
+        }
+        fields << line.mid(from, comma - from).trimmed();
+        from = comma + 1;
+    }
+    while (fields.size() < 4) fields << QString();
+    const QString options = from < line.size() ? line.mid(from) : QString();
+    AddSecuritySetting(QStringLiteral("Registry Values|") + fields[0], fields[1],
+                       QStringLiteral("Security Options|") + fields[2], fields[3], options);
+}
+}  // namespace
+
+qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
+
+void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName,
+                        const QString& kind, const QString& options) {
+    const QString hashKey = HashKey(infKey);
+    if (SecurityHashIndex.contains(hashKey)) return;
+    QString list = options;
+    list.replace(QLatin1Char(','), QLatin1Char('\t'));
+    list.replace(QStringLiteral("\t\t"), QStringLiteral(","));
+    SecuritySettings.push_back({infKey, regType, displayName, kind, list});
+    SecurityHashIndex.insert(hashKey, qint32(SecuritySettings.size() - 1));
+}
+
+QString SecurityValueText(const QString& value, const QString& list) {
+    const QString v = value.trimmed().toUpper();
+    for (const QString& item : list.split(QLatin1Char('\t'))) {
+        const qsizetype bar = item.indexOf(QLatin1Char('|'));
+        if (bar < 0) continue;
+        if (item.left(bar).trimmed().toUpper() == v) return item.mid(bar + 1);
+    }
+    return {};
+}
+
+void LoadSecurityVocabulary() {
+    SecuritySettings.assign(1, SecuritySettingEntry());
+    SecurityHashIndex.clear();
+    for (const BuiltInRow& row : BuiltInRows)
+        AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),
+                           QString::fromLatin1(row.kind), QString::fromLatin1(row.options));
+
+    const QString windir = Environ(QStringLiteral("Windir"));
+    if (windir.isEmpty()) return;
+    const QString catalogue = windir + QStringLiteral("\\inf\\sceregvl.inf");
+    if (MyDir1(catalogue).isEmpty()) return;
+    OpenFile(catalogue, 0, 0);
+
+    // The [Strings] part names the %name% references of the lines above it;
+    // the references are replaced in file order once every line is read.
+    bool inStrings = false;
+    std::vector<std::pair<QString, QString>> strings;
+    for (qint32 i = 1; i <= LineCount; ++i) {
+        QString line = LineBuffer.value(i);
+        const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+        if (semicolon >= 0) line.truncate(semicolon);
+        line = line.trimmed();
+        if (line.toUpper() == QLatin1String("[STRINGS]")) {
+            inStrings = true;
+            continue;
+        }
+        if (!inStrings) {
+            if (!line.isEmpty()) AddCatalogueLine(line);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) continue;
+        const QString name = line.left(equals).trimmed().toUpper();
+        if (name.isEmpty()) continue;
+        QString text = line.mid(equals + 1).trimmed();
+        if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
+        if (text.endsWith(QLatin1Char('"'))) text.chop(1);
+        strings.emplace_back(QLatin1Char('%') + name + QLatin1Char('%'), text);
+    }
+    if (strings.empty()) return;
+    for (size_t e = 1; e < SecuritySettings.size(); ++e) {
+        SecuritySettingEntry& entry = SecuritySettings[e];
+        // Only a field with a reference can change; the rest skip the pass.
+        for (QString* field : {&entry.DisplayName, &entry.Options}) {
+            if (!field->contains(QLatin1Char('%'))) continue;
+            for (const auto& [name, text] : strings) field->replace(name, text, Qt::CaseInsensitive);
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The names the settings viewer shows for security-template keys: a display
+// category and name, how the value is shown, and units or value texts. Built
+// once at start-up of the analysis edition from the built-in rows and this
+// computer's %windir%\inf\sceregvl.inf; read-only afterwards.
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+struct SecuritySettingEntry {
+    QString InfKey;       // "section|key", a bare key, or "Registry Values|<value path>"
+    QString RegType;      // registry type code of a catalogue row; empty for built-in rows
+    QString DisplayName;  // "category|name" or a bare name
+    QString Kind;         // 0 enabled/disabled, 1 number, 2 text, 3 one code of a list,
+                          // 4 multiple values, 5 bit flags, 6 list of accounts
+    QString Options;      // units (kinds 1, 2, 4) or TAB-separated "code|text" items (3, 5)
+};
+
+// Entries from 1 in the order they were added; element 0 holds none.
+inline std::vector<SecuritySettingEntry> SecuritySettings(1);
+// The trimmed, upper-cased InfKey of every entry to its SecuritySettings index.
+inline QHash<QString, qint32> SecurityHashIndex;
+
+// Recreates both tables and fills them: the built-in rows, then the catalogue.
+void LoadSecurityVocabulary();
+// Adds one entry unless an entry with the same inf key (case and surrounding
+// blanks ignored) is there already: the first one wins. In the options every
+// "," becomes a TAB, and a doubled comma of the source stays one comma.
+void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName,
+                        const QString& kind, const QString& options);
+// The SecuritySettings index of the entry whose InfKey matches the key (case
+// and surrounding blanks ignored); 0 when there is none.
+qint32 FindSecuritySlot(const QString& key);
+// The text of the first TAB-separated "code|text" item whose code (trimmed,
+// case ignored) matches the trimmed value; "" when none does.
+QString SecurityValueText(const QString& value, const QString& list);

@@ -1,0 +1,469 @@
+// Item-level targeting: every filter element of a Filters block becomes one
+// readable line, every filter group an opening and a closing line; the
+// lines are stored as "Filter"n (own) or "FilterCol"n (inherited) columns.
+#include "readers/Targeting.h"
+
+#include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
+#include "readers/Preferences.h"
+#include "readers/ReadFrame.h"
+
+#include <QStringList>
+
+namespace {
+
+const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
+
+QString Inherited(const QString& source) {
+    return QStringLiteral("(Inherited from ") + RemoveReservedChars(source) + QLatin1Char(')');
+}
+
+// Appends the column name of the next line: own or inherited numbering.
+void AppendColumnName(bool inherited, QString& columnNames, short& collectionFilterCount) {
+    if (inherited) {
+        ++collectionFilterCount;
+        columnNames += QStringLiteral("FilterCol") + QString::number(collectionFilterCount) + Delimiter;
+    } else {
+        ++FilterColumnIndex;
+        FilterColumnNames += QStringLiteral("Filter") + QString::number(FilterColumnIndex) + Delimiter;
+    }
+}
+
+// Appends a group's opening or closing line with its column name.
+void AppendGroupLine(bool inherited, const QString& text, QString& columnNames, QString& columnValues,
+                     short& collectionFilterCount, const QString& source) {
+    AppendColumnName(inherited, columnNames, collectionFilterCount);
+    if (inherited) columnValues += Inherited(source) + text + Delimiter;
+    else FilterColumnValues += text + Delimiter;
+}
+
+// A template attribute, upper-cased; a missing one is traced.
+QString Attr(const char* name) {
+    return RemoveReservedChars(GetAttribute(QString::fromLatin1(name), false, false));
+}
+
+// Consuming placeholders for attributes known but not shown.
+QString Consume(std::initializer_list<const char*> names) {
+    QString text;
+    for (const char* name : names) text += AttributePlaceholder(QString::fromLatin1(name));
+    return text;
+}
+
+// The version comparison phrase shared by file and registry version filters.
+QString VersionPhrase(bool exists, const char* subject) {
+    const QString s = QString::fromLatin1(subject);
+    if (exists)
+        return QStringLiteral("exists and ") + s + QStringLiteral(" greater than ") +
+               QStringLiteral("&gte&0=;1= or equal to &&min&& ") +
+               QStringLiteral("and less than &lte&0=;1= or equal to &&max&& ");
+    return QStringLiteral("does not exist or ") + s + QStringLiteral(" less than ") +
+           QStringLiteral("&gte&0= or equal to;1=&&min&& ") + QStringLiteral("or greater than &lte&0=or equal to ;1=&&max&& ");
+}
+
+QString FileTemplate() {
+    const QString type = Attr("type");
+    if (type != QLatin1String("VERSION"))
+        return QStringLiteral("the &Folder&0=File;1=Folder& ") + QStringLiteral("'&path&&' ") +
+               QStringLiteral("&not&0=exists;1=does not exist& ") + Consume({"type"});
+    const QString folder = GetAttribute(QStringLiteral("Folder"), false, true);
+    const QString phrase = VersionPhrase(Attr("not") == QLatin1String("0"), "the version is");
+    if (!folder.isEmpty())
+        return QStringLiteral("the &Folder&0=File;1=Folder& ") + QStringLiteral("'&path&&' ") + phrase +
+               Consume({"not", "type"});
+    return QStringLiteral("the File '&path&&' ") + phrase + Consume({"not", "type"});
+}
+
+QString LanguageTemplate() {
+    const QString tail = QStringLiteral("language &not&0=is;1=is not& ") + QStringLiteral("&displayname&&");
+    if (Attr("default") == QLatin1String("1"))
+        return QStringLiteral("the User &system&0=;1=or system &") + QStringLiteral("&native&0=;1=or native &") + tail +
+               Consume({"language", "locale", "default"});
+    const QString head = Attr("System") == QLatin1String("1")
+                             ? QStringLiteral("the system ") + QStringLiteral("&native&0=;1=or native &")
+                             : QStringLiteral("the &native&0=;1=native &");
+    return head + tail + Consume({"language", "locale", "default", "system"});
+}
+
+QString MsiTemplate() {
+    const QString head = QStringLiteral("the MSI &Type&FileComponent=component;Product=product;Patch=patch& ") +
+                         QStringLiteral("'&code&&' ");
+    const QString subType = Attr("SubType");
+    if (subType == QLatin1String("EXISTS"))
+        return head + QStringLiteral("&not&0=exists;1=does not exist&") +
+               Consume({"subtype", "item", "value", "min", "max", "lte", "gte"});
+    if (subType == QLatin1String("VERSION"))
+        return head + VersionPhrase(LeadingNumber(Attr("Not")) == 0, "its version is") +
+               Consume({"not", "subtype", "item", "value"});
+    if (subType == QLatin1String("GET_PROPERTY"))
+        return head + QStringLiteral("&not&0=exists;1=does not exist& ") +
+               QStringLiteral("and the value of property &item&& is assigned to environment variable %&value&&%") +
+               Consume({"subtype", "min", "max", "lte", "gte"});
+    if (subType == QLatin1String("GET_INFORMATION"))
+        return head + QStringLiteral("&not&0=exists;1=does not exist& ") +
+               QStringLiteral("and the value of &item&& is assigned to environment variable %&value&&%") +
+               Consume({"subtype", "min", "max", "lte", "gte"});
+    if (subType == QLatin1String("MATCH_PROPERTY")) {
+        const QString phrase = LeadingNumber(Attr("Not")) == 0
+                                   ? QStringLiteral("exists and the property &item&& is set to &value&&")
+                                   : QStringLiteral("does not exist or the property &item&& is set to &value&&");
+        return head + phrase + Consume({"not", "subtype", "min", "max", "lte", "gte"});
+    }
+    if (subType == QLatin1String("MATCH_INFORMATION"))
+        return head + QStringLiteral("&not&0=exists;1=does not exist& and &item&& is set to &value&&") +
+               Consume({"subtype", "min", "max", "lte", "gte"});
+    return QStringLiteral("FilterMsi-Unexpected codes:");
+}
+
+QString OsTemplate() {
+    const QString servicePack = QStringLiteral(
+        "&sp&ne=;gold=Gold ;Service Pack 1=Service Pack 1 ;Service Pack 2=Service Pack 2 ;else=Service Pack=@@ &");
+    const QString edition = QStringLiteral(
+        "&edition&NE=;64=(64-Bit Edition) ;Pro=(Professional Edition) ;HM=(Home Edition) ;MC=(Media Center Edition) "
+        ";TPC=(Tablet PC Edition) ;4EP=(64-Bit Enterprise Edition) ;64DC=(64-Bit Datacenter Edition) "
+        ";EP=(Enterprise Edition) ;STD=(Standard Edition) ;WEB=(Web Edition) ;else=Edition=@@ &");
+    const QString osClass = QStringLiteral("&class&NE=;NT=;else=Class=@@&");
+    if (Attr("type") == QLatin1String("NE"))
+        return QStringLiteral("the OS &not&0=is;1=is not& ") + osClass +
+               QStringLiteral("&Version&NE=;XP=Windows XP ;2K3=Windows Server 2003 ;2K8=Windows Server 2008 "
+                              ";VISTA=Windows Vista ;2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
+               servicePack + edition + Consume({"type"});
+    return QStringLiteral("the server &not&0=is;1=is not& a ") + osClass +
+           QStringLiteral("&Version&NE=;XP=Windows XP ;2K3=Windows 2003 ;2K8=Windows 2008 ;VISTA=Windows Vista "
+                          ";2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
+           servicePack + QStringLiteral("&type&ne=;DC=Domain Controller ;SV=Member Server ;else=Type=@@ &") + edition;
+}
+
+QString PortableTemplate() {
+    const double unknown = LeadingNumber(Attr("unknown"));
+    const double docked = LeadingNumber(Attr("docked"));
+    const double undocked = LeadingNumber(Attr("undocked"));
+    if (unknown == 0 && docked == 0 && undocked == 0)
+        return QStringLiteral("the machine is&not&0=;1= not& a portable computer") +
+               Consume({"unknown", "docked", "undocked"});
+    return QStringLiteral("the portable computer docking state &not&0=is;1=is not& ") +
+           QStringLiteral("one of (&unknown&0=;1=unknown, &&docked&0=;1=docked, &&undocked&0=;1=undocked, &)");
+}
+
+QString DateTemplate() {
+    const QString period = Attr("Period");
+    if (period == QLatin1String("WEEKLY"))
+        return QStringLiteral("the day of the week is ") + QStringLiteral("&not&0=;1=not &") +
+               QStringLiteral("&dow&SUN=Sunday;Mon=Monday;Tue=Tuesday;WED=Wednesday;THU=Thursday;FRI=Friday;"
+                              "SAT=Saturday&") +
+               Consume({"period"});
+    if (period == QLatin1String("MONTHLY"))
+        return QStringLiteral("the day of the month is ") + QStringLiteral("&not&0=;1=not &") +
+               QStringLiteral("&day&& ") + Consume({"period"});
+    return QStringLiteral("the day is ") + QStringLiteral("&not&0=;1=not &") + QStringLiteral("&day&& ") +
+           QStringLiteral("&Month&1=Jan ;2=Feb ;3=Mar ;4=Apr ;5=May ;6=Jun ;7=Jul ;8=Aug ;9=Sep ;10=Oct ;11=Nov ;"
+                          "12=Dec &") +
+           QStringLiteral("&Year&&") + Consume({"period"});
+}
+
+QString RegistryTemplate() {
+    const QString valuePart =
+        QStringLiteral("the registry &Valuetype&REG_SZ=string ;Reg_EXPAND_SZ=Expanded String ;Reg_Multi_SZ=Multiple "
+                       "String ;Reg_Dword=Dword ;Reg_Binary=Binary &value ") +
+        QStringLiteral("&Hive&&") + QStringLiteral("\\&Key&&") +
+        (HasAttribute(QStringLiteral("Valuename")) ? QStringLiteral("\\&Valuename&& ") : QStringLiteral("\\(Default) "));
+    const QString type = Attr("Type");
+    if (type == QLatin1String("KEYEXISTS"))
+        return QStringLiteral("the registry key &Hive&&\\&Key&& &Not&0=exists;1=does not exist&") +
+               Consume({"type", "Valuename", "Valuetype", "Valuedata", "min", "max", "lte", "gte"});
+    if (type == QLatin1String("VALUEEXISTS"))
+        return valuePart + QStringLiteral("&Not&0=exists;1=does not exist&") +
+               Consume({"type", "Valuedata", "min", "max", "lte", "gte"});
+    if (type == QLatin1String("MATCHVALUE")) {
+        if (!HasAttribute(QStringLiteral("subtype")))
+            return valuePart +
+                   QStringLiteral("&Not&0=exists and has value ;1=does not exist or does not have value &") +
+                   QStringLiteral("'&valuedata&&'") + Consume({"type", "min", "max", "lte", "gte"});
+        const QString subType = Attr("subtype");
+        QString text = valuePart;
+        if (subType == QLatin1String("VERSION"))
+            text += VersionPhrase(Attr("NOT") == QLatin1String("0"), "the version is") +
+                    Consume({"not", "type", "subtype", "ValueData"});
+        else if (subType == QLatin1String("SUBSTRING"))
+            text += QStringLiteral("&Not&0=exists and value contains;1=does not exist or value does not contain &") +
+                    QStringLiteral("'&valuedata&&'") + Consume({"type", "subtype", "min", "max", "lte", "gte"});
+        if (HasAttribute(QStringLiteral("DisplayDecimal"))) text += Consume({"DisplayDecimal"});
+        return text;
+    }
+    if (type == QLatin1String("GETVALUE"))
+        return valuePart +
+               QStringLiteral("&Not&0=exists;1=does not exist& -Value data is stored in Environment variable "
+                              "'&VariableName&&'") +
+               Consume({"type", "min", "max", "lte", "gte"});
+    return QStringLiteral("Unexpected TYPE in Filter Registry. ");
+}
+
+QString TerminalTemplate() {
+    const QString head = QStringLiteral("is &not&0=;1=not &a ") + QStringLiteral("&type&NE=;TS=Terminal Server &terminal session ");
+    const QString option = Attr("Option");
+    if (option == QLatin1String("NE")) return head + Consume({"Option", "value"});
+    if (option == QLatin1String("IP"))
+        return head + QStringLiteral("with Client TCP/IP address between ") + QStringLiteral("&min&& and ") +
+               QStringLiteral("&max&&") + Consume({"option"});
+    return head +
+           QStringLiteral("with &Option&Application=Application name;CLIENT=Client name;Program=Initial program;"
+                          "Session=Session name;Directory=Working Directory;else=@@&") +
+           QStringLiteral(" = '&value&&'");
+}
+
+QString WmiTemplate() {
+    const QString head = QStringLiteral("the WMI query &query&& from &namespace&& &Not&0=returns a value;1=does not "
+                                        "return a value& for &property&&");
+    if (Attr("Variablename").isEmpty()) return head + Consume({"variablename"});
+    return head + QStringLiteral(" (value is assigned to environment variable %&variablename&&%)");
+}
+
+// The description template of a filter element (the attributes of the
+// element are the current ones).
+QString ChooseTemplate(const QString& elementName) {
+    const QString name = elementName.toUpper();
+    if (name == QLatin1String("FILTERBATTERY")) return QStringLiteral("a battery &not&0=is;1=is not& present");
+    if (name == QLatin1String("FILTERCOMPUTER"))
+        return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
+    if (name == QLatin1String("FILTERCPU"))
+        return QStringLiteral(
+            "the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz");
+    if (name == QLatin1String("FILTERDUN"))
+        return QStringLiteral("a &type&& dial-up connection &not&0=is;1=is not& configured");
+    if (name == QLatin1String("FILTERDISK"))
+        return QStringLiteral("Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on "
+                              "the &Drive&& Disk");
+    if (name == QLatin1String("FILTERDOMAIN"))
+        return QStringLiteral("the &userContext&0=computer's;1=user's& domain &not&0=is;1=is not& &name&&");
+    if (name == QLatin1String("FILTERVARIABLE"))
+        return QStringLiteral("the environment variable% &variableName&&% &not&0=is;1=is not& &value&&");
+    if (name == QLatin1String("FILTERFILE")) return FileTemplate();
+    if (name == QLatin1String("FILTERIPRANGE"))
+        return QStringLiteral("the IP Address range &not&0=is;1=is not& between &min&& - &max&&");
+    if (name == QLatin1String("FILTERLANGUAGE")) return LanguageTemplate();
+    if (name == QLatin1String("FILTERLDAP"))
+        return QStringLiteral("the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not "
+                              "return& a value&Variablename&=;else= (value asssigned to the enviroment variable "
+                              "%@@%)&");
+    if (name == QLatin1String("FILTERMACRANGE"))
+        return QStringLiteral("the MAC Address range is&not&0=;1= not& between &min&& and &max&&");
+    if (name == QLatin1String("FILTERMSI")) return MsiTemplate();
+    if (name == QLatin1String("FILTEROS")) return OsTemplate();
+    if (name == QLatin1String("FILTERORGUNIT"))
+        return QStringLiteral("the organisation unit that the &usercontext&0=computer;1=user& ") +
+               QStringLiteral("belongs to &not&0=is;1=is not& ") + QStringLiteral("&name&&") +
+               QStringLiteral("&directMember&0= or one of its descendants;1=&");
+    if (name == QLatin1String("FILTERPCMCIA")) return QStringLiteral("a PCMCIA slot &not&0=is;1=is not& present");
+    if (name == QLatin1String("FILTERPORTABLE")) return PortableTemplate();
+    if (name == QLatin1String("FILTERRAM"))
+        return QStringLiteral("TheTotal RAM is &not&0=greater than or equal to;1=Less than& &totalMB&& MB");
+    if (name == QLatin1String("FILTERDATE")) return DateTemplate();
+    if (name == QLatin1String("FILTERREGISTRY")) return RegistryTemplate();
+    if (name == QLatin1String("FILTERGROUP"))
+        return QStringLiteral("the &Usercontext&0=computer;1=User&") + QStringLiteral("&sid&0=;1='s SID&") +
+               QStringLiteral(" is &not&0=;1=not&") + QStringLiteral(" a member of the &localgroup&0=;1=Local &") +
+               QStringLiteral("Group '&name&&'") + QStringLiteral("&primarygroup&0=;1= (Primary Group)&");
+    if (name == QLatin1String("FILTERSITE")) return QStringLiteral("the site is&not&0=;1=not & &name&&");
+    if (name == QLatin1String("FILTERTERMINAL")) return TerminalTemplate();
+    if (name == QLatin1String("FILTERTIME"))
+        return QStringLiteral("the time &not&0=is;1=is not& between &begin&& and &end&&");
+    if (name == QLatin1String("FILTERUSER")) {
+        QString text = QStringLiteral("the user ") + QStringLiteral("is &not&0=;1=not&") + QStringLiteral(" '&name&&'");
+        if (HasAttribute(QStringLiteral("SID"))) text += QStringLiteral("&sid&else= (match on SID @@)&");
+        return text;
+    }
+    if (name == QLatin1String("FILTERWMI")) return WmiTemplate();
+    if (name == QLatin1String("FILTERPROCMODE"))
+        return QStringLiteral(
+            "the processing mode &not&0=includes;1=does not include& one of (&synchFore&0=;1=Synchronous, "
+            "&&asynchFore&0=;1=Asynchronous, &&backRefr&0=;1=Background, &&forceRefr&0=;1=Forced refresh, "
+            "&&linkTrns&0=;1=Link transition, &&noChg&0=;1=No Changes, &&rsopEnbl&0=;1=RSoP Enabled, "
+            "&&rsopTrns&0=;1=RSoP transition, &&safeBoot&0=;1=Safe boot, &&slowLink&0=;1=Slow Link, "
+            "&&verbLog&0=;1=Verbose Logging, &)");
+    if (name == QLatin1String("FILTERRUNONCE")) return QStringLiteral("the ID is &not&0=;1=not & &ID&&");
+    return elementName + QLatin1Char(':');
+}
+
+// The printed text of one placeholder: the first map entry whose code is
+// the value (or "else"), else the value itself.
+QString MapValue(const QString& map, const QString& value) {
+    if (map.isEmpty()) return value;
+    const QString key = value.trimmed().toUpper();
+    for (const QString& item : map.split(QLatin1Char(';'))) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        const QString code = (eq < 0 ? item : item.left(eq)).trimmed().toUpper();
+        const QString text = eq < 0 ? QString() : item.mid(eq + 1);
+        if (code == key) return text;
+        if (code == QLatin1String("ELSE")) return QString(text).replace(QStringLiteral("@@"), value);
+    }
+    return value;
+}
+
+// Trace lines for the node kinds a filter walk does not expect; false when
+// the walk must end.
+bool SkipUnexpectedNode(short code, const char* where) {
+    const QString context = QString::fromLatin1(where) + QLatin1Char('(') + XMLNodeName + QStringLiteral("):");
+    switch (code) {
+    case 2:
+        DebugLog(QStringLiteral("Unexpected TextNode in ") + context + XMLNodeText);
+        return true;
+    case 3:
+    case 7:
+        DebugLog(QStringLiteral("Unexpected Comment in ") + context + XMLNodeText);
+        return true;
+    case 5:
+        DebugLog(QStringLiteral("Inconsistency in ") + context + XMLNodeText);
+        return false;
+    default:
+        DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + QString::fromLatin1(where) +
+                 QLatin1Char('(') + XMLNodeName + QLatin1Char(')'));
+        return false;
+    }
+}
+
+}  // namespace
+
+void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames, QString& columnValues,
+                        short& collectionFilterCount, QString& source) {
+    QString boolText, closing, groupAttributes;
+    for (size_t i = 1; i < XMLAttributes.size(); ++i) {
+        const QString name = RemoveReservedChars(XMLAttributes[i].Name);
+        const QString value = RemoveReservedChars(XMLAttributes[i].Value);
+        const QString upper = name.toUpper();
+        if (upper == QLatin1String("BOOL")) {
+            boolText = value + QStringLiteral(" [");
+        } else if (upper == QLatin1String("NOT")) {
+            closing = value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
+        } else {
+            if (!groupAttributes.isEmpty()) groupAttributes += QLatin1Char('?');
+            groupAttributes += name + QLatin1Char('=') + value;
+        }
+    }
+    const bool group = !boolText.isEmpty() || !closing.isEmpty() || !groupAttributes.isEmpty();
+    if (group)
+        AppendGroupLine(inherited, boolText + groupAttributes, columnNames, columnValues, collectionFilterCount,
+                        source);
+
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == 4 || code == 6) break;
+        if (code != 1) {
+            if (SkipUnexpectedNode(code, "ProcessFiltersNode")) continue;
+            break;
+        }
+        const QString element = XMLNodeName;
+        if (element == QLatin1String("FilterCollection")) {
+            ProcessFiltersNode(walker, inherited, columnNames, columnValues, collectionFilterCount, source);
+        } else if (element == QLatin1String("Collection")) {
+            bool inheritedLines = true;
+            ProcessFiltersNode(walker, inheritedLines, columnNames, columnValues, collectionFilterCount, source);
+        } else {
+            AppendColumnName(inherited, columnNames, collectionFilterCount);
+            ProcessFilter(walker, ChooseTemplate(element), inherited, columnNames, columnValues, collectionFilterCount,
+                          source);
+        }
+    }
+
+    if (group) AppendGroupLine(inherited, closing, columnNames, columnValues, collectionFilterCount, source);
+}
+
+void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QString& columnNames,
+                   QString& columnValues, short& collectionFilterCount, QString& source) {
+    QString answer = templateText.replace(QLatin1Char('&'), Delimiter);
+    QString boolText = QStringLiteral("AND [");
+    QString filterName, filterInfo;
+
+    const std::vector<XMLAttribute> attributes = XMLAttributes;  // the walk below replaces them
+    for (size_t i = 1; i < attributes.size(); ++i) {
+        // Characters 254 and 255 separate columns and delimit placeholders.
+        const QString name = RemoveReservedChars(attributes[i].Name);
+        const QString value = RemoveReservedChars(attributes[i].Value);
+        const QString upper = name.toUpper();
+        if (upper == QLatin1String("BOOL")) {
+            boolText = value + QStringLiteral(" [");
+        } else if (upper == QLatin1String("HIDDEN")) {
+            if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
+        } else if (upper == QLatin1String("FILTERNAME")) {
+            filterName = value + QStringLiteral(" - ");
+        } else if (upper == QLatin1String("FILTERINFO")) {
+            filterInfo = QStringLiteral(" - ") + value;
+        } else {
+            const QString token = Delimiter + name + Delimiter;
+            // A case-blind search finds what an upper-cased copy would, without
+            // the length changes upper-casing can make.
+            const qsizetype at = name.isEmpty() ? -1 : answer.indexOf(token, 0, Qt::CaseInsensitive);
+            if (at >= 0) {
+                const QString rest = answer.mid(at + token.size());
+                const qsizetype mapEnd = rest.indexOf(Delimiter);
+                const QString map = mapEnd < 0 ? rest : rest.left(mapEnd);
+                const QString after = mapEnd < 0 ? QString() : rest.mid(mapEnd + 1);
+                answer = answer.left(at) + MapValue(map, value) + after;
+            } else {
+                DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);
+                if (answer.isEmpty()) answer = name + QLatin1Char('=') + value;
+                else answer += QLatin1Char(';') + name + QLatin1Char('=') + value;
+            }
+        }
+    }
+
+    // Placeholders of attributes the element does not have vanish whole.
+    for (;;) {
+        const qsizetype first = answer.indexOf(Delimiter);
+        if (first < 0) break;
+        const qsizetype second = answer.indexOf(Delimiter, first + 1);
+        if (second < 0) break;
+        const qsizetype third = answer.indexOf(Delimiter, second + 1);
+        if (third < 0) break;
+        answer.remove(first, third - first + 1);
+    }
+    if (answer.endsWith(QLatin1String(", )"))) answer = answer.left(answer.size() - 3) + QLatin1Char(')');
+
+    if (inherited)
+        columnValues += filterName + Inherited(source) + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+    else
+        FilterColumnValues += filterName + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == 4 || code == 6) break;
+        if (code != 1) {
+            if (SkipUnexpectedNode(code, "ProcessFilter")) continue;
+            break;
+        }
+        DebugLog(QStringLiteral("Unexpected Subnode in ProcessFilter:-") + XMLNodeName);
+        AppendColumnName(inherited, columnNames, collectionFilterCount);
+        ProcessFilter(walker, QString(), inherited, columnNames, columnValues, collectionFilterCount, source);
+    }
+}
+
+QString SplitFilterDescription(QString& line, QString& lastSource, QString& displayText, QString& indent,
+                               bool& runOnceFound) {
+    QString result;
+    if (line.startsWith(QLatin1String("(Inherited from"), Qt::CaseInsensitive)) {
+        const qsizetype close = line.indexOf(QLatin1Char(')'));
+        const QString source = (close < 0 ? line : line.left(close)) + QLatin1Char(')');
+        line = close < 0 ? QString() : line.mid(close + 1);
+        if (source != lastSource) {
+            if (!displayText.isEmpty()) result += Tab + Cr;
+            result += Tab + QStringLiteral("**** ") + source.mid(1, source.size() - 2) + QStringLiteral(" ***") + Cr;
+            lastSource = source;
+            displayText = source;
+        }
+    }
+    if (!line.contains(QLatin1Char('[')) && indent.size() >= 6) indent.chop(6);
+    if (line.contains(QLatin1String("(Hidden) "))) {
+        result += QStringLiteral("Yes") + Tab;
+        line.remove(QStringLiteral("(Hidden) "));
+        if (line.contains(QLatin1String("[the ID is "), Qt::CaseInsensitive)) runOnceFound = true;
+    } else {
+        result += QStringLiteral("No") + Tab;
+    }
+    if (!displayText.contains(QLatin1Char(']'))) {
+        const qsizetype open = line.indexOf(QLatin1Char('['));
+        displayText = indent + QLatin1Char('[') + (open < 0 ? line : line.mid(open + 1));
+    } else {
+        displayText = indent + line;
+    }
+    result += displayText;
+    if (!result.contains(QLatin1Char(']'))) indent += QStringLiteral("      ");
+    return result;
+}

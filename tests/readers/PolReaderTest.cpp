@@ -1,0 +1,342 @@
+#include "readers/PolReader.h"
+
+#include "acquisition/LoadControl.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "readers/ReadFrame.h"
+#include "startup/ExtensionTable.h"
+#include "PolBuilder.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+using pol::File;
+using pol::Sz;
+using pol::U16;
+using pol::U32;
+
+namespace {
+
+const QString kGpo = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString kKey = QStringLiteral("Software\\Policies\\Contoso");
+
+void FreshModel() {
+    AddExtensionNames();
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    AddGpoEntry();
+    NewSettings.assign(1, SettingEntry{});
+    ResetPolFileSettings();
+    ExtendedCharsFound = false;
+    CurrentExt = AdminTemplateExt;
+    CurrentSide = 0;
+}
+
+QString Guid(short ext) { return ExtDescriptor[size_t(ext)].GUID; }
+QString List(std::initializer_list<short> exts) {
+    QString list;
+    for (const short e : exts) list += QLatin1Char('[') + Guid(e) + QLatin1Char(']');
+    return list;
+}
+
+// The rows a parse leaves, after the parse's message.
+struct Parsed {
+    QString message;
+    std::vector<SettingEntry> rows;
+};
+Parsed Parse(const QByteArray& bytes, short side = 0, const QString& list = QString()) {
+    ResetPolFileSettings();
+    Parsed p;
+    p.message = ParsePolBytes(bytes, 1, side, list);
+    p.rows.assign(PolFileSettings.begin() + 1, PolFileSettings.end());
+    return p;
+}
+
+QString WritePol(const QString& win, const QByteArray& bytes) {
+    testworld::WriteFile(ToLinuxPath(win), bytes);
+    return win;
+}
+
+}  // namespace
+
+TEST(PolReader, EveryValueTypeGivesItsTypeAndValueText) {
+    FreshModel();
+    QByteArray qword(8, '\0');
+    qword[0] = 1;
+    struct Case {
+        QString name;
+        quint32 type;
+        QByteArray data;
+        QString typeText;
+        QString value;
+    };
+    const QString zero(QChar(0));
+    const Case cases[] = {
+        {QStringLiteral("Nothing"), 0, QByteArray("abc"), QStringLiteral("None"), QString()},
+        {QStringLiteral("Text"), 1, Sz(QStringLiteral("hello")), QStringLiteral("String"), QStringLiteral("hello")},
+        {QStringLiteral("Lines"), 1, Sz(QStringLiteral("a\r\nb")), QStringLiteral("String"), QStringLiteral("a<CR><LF>b")},
+        {QStringLiteral("**del.Gone"), 1, Sz(QStringLiteral(" ")), QStringLiteral("Delete"), QStringLiteral(" ")},
+        {QStringLiteral("**DelVals."), 1, Sz(QString()), QStringLiteral("Delete"), QString()},
+        {QStringLiteral("**del.Number"), 4, U32(3), QStringLiteral("Dword"), QStringLiteral("3")},
+        {QStringLiteral("Path"), 2, Sz(QStringLiteral("%SystemRoot%\\x")), QStringLiteral("String(Expand) "),
+         QStringLiteral("%SystemRoot%\\x")},
+        {QStringLiteral("Blob"), 3, QByteArray("\x01\x02", 2), QStringLiteral("Binary"), QString()},
+        {QStringLiteral("Max"), 4, U32(0xFFFFFFFFu), QStringLiteral("Dword"), QStringLiteral("4294967295")},
+        {QStringLiteral("List"), 7, U16(QStringLiteral("a") + zero + QStringLiteral("b") + zero + zero),
+         QStringLiteral("REG_MULTI_SZ"), QStringLiteral("a") + zero + QStringLiteral("b") + zero},
+        {QStringLiteral("Big"), 11, qword, QStringLiteral("QWord"), QStringLiteral("01 00 00 00 00 00 00 00")},
+        {QStringLiteral("Empty"), 1, QByteArray(), QStringLiteral("String"), QString()},
+    };
+    File file;
+    for (const Case& c : cases) file.Entry(kKey, c.name, c.type, c.data);
+    const Parsed p = Parse(file.Bytes(), 1);
+    EXPECT_EQ(p.message, QString());
+    ASSERT_EQ(p.rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const SettingEntry& r = p.rows[i];
+        EXPECT_EQ(r.Name, cases[i].name);
+        EXPECT_EQ(r.Type, cases[i].typeText) << cases[i].name.toStdString();
+        EXPECT_EQ(r.Value, cases[i].value) << cases[i].name.toStdString();
+        EXPECT_EQ(r.KeyPath, kKey);
+        EXPECT_EQ(r.Class, 1);
+        EXPECT_EQ(r.UserMach, 1);
+        EXPECT_EQ(r.ExtInt, AdminTemplateExt);
+        EXPECT_EQ(r.GPOSource, 1);
+    }
+}
+
+TEST(PolReader, TextsOutsideLatin1AreDecodedWhole) {
+    FreshModel();
+    const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+    const QString keyA = QStringLiteral("Software\\Policies\\Отдел\\中");
+    const QString keyB = QStringLiteral("Software\\Policies\\Отдел\\文");
+    File file;
+    file.String(keyA, QStringLiteral("Ωmega"), QStringLiteral("Łukasz ") + smile + QStringLiteral(" é€"));
+    file.Dword(keyB, QStringLiteral("Zähler"), 7);
+    const Parsed p = Parse(file.Bytes());
+    EXPECT_EQ(p.message, QString());
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0].KeyPath, keyA);
+    EXPECT_EQ(p.rows[0].Name, QStringLiteral("Ωmega"));
+    EXPECT_EQ(p.rows[0].Value, QStringLiteral("Łukasz ") + smile + QStringLiteral(" é€"));
+    EXPECT_EQ(p.rows[1].KeyPath, keyB);
+    EXPECT_EQ(p.rows[1].Name, QStringLiteral("Zähler"));
+    EXPECT_FALSE(ExtendedCharsFound);
+
+    // A lone surrogate is no character: shown as U+FFFD, and the load warns.
+    File broken;
+    broken.String(kKey, QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B"), QStringLiteral("v"));
+    const Parsed q = Parse(broken.Bytes());
+    EXPECT_EQ(q.message, QString());
+    ASSERT_EQ(q.rows.size(), 1u);
+    EXPECT_EQ(q.rows[0].Name, QStringLiteral("A\uFFFDB"));
+    EXPECT_TRUE(ExtendedCharsFound);
+    ExtendedCharsFound = false;
+}
+
+TEST(PolReader, EachValueConsumesExactlyItsSize) {
+    FreshModel();
+    File file;
+    // A two-byte REG_DWORD, a string of odd size, a second value after ";".
+    file.Entry(kKey, QStringLiteral("Short"), 4, QByteArray("\x02\x01", 2));
+    file.Entry(kKey, QStringLiteral("Odd"), 1, U16(QStringLiteral("abc")) + QByteArray("\x01", 1));
+    file.Raw(U16(QStringLiteral("[")) + Sz(kKey) + U16(QStringLiteral(";")) +
+             File::Value(QStringLiteral("First"), 4, U32(1)) + U16(QStringLiteral(";")) +
+             File::Value(QStringLiteral("Second"), 1, Sz(QStringLiteral("two"))) + U16(QStringLiteral("]")));
+    // A writer that leaves the terminator outside the size.
+    file.Raw(U16(QStringLiteral("[")) + Sz(kKey) + U16(QStringLiteral(";")) +
+             File::Value(QStringLiteral("Outside"), 1, Sz(QStringLiteral("x")), 2) + U16(QStringLiteral("]")));
+    file.Dword(kKey, QStringLiteral("Last"), 42);
+    const Parsed p = Parse(file.Bytes());
+    EXPECT_EQ(p.message, QString());
+    ASSERT_EQ(p.rows.size(), 6u);
+    EXPECT_EQ(p.rows[0].Value, QStringLiteral("258"));
+    EXPECT_EQ(p.rows[1].Value, QStringLiteral("abc"));
+    EXPECT_EQ(p.rows[2].Name, QStringLiteral("First"));
+    EXPECT_EQ(p.rows[3].Name, QStringLiteral("Second"));
+    EXPECT_EQ(p.rows[3].KeyPath, kKey);
+    EXPECT_EQ(p.rows[3].Value, QStringLiteral("two"));
+    EXPECT_EQ(p.rows[4].Value, QStringLiteral("x"));
+    EXPECT_EQ(p.rows[5].Name, QStringLiteral("Last"));
+    EXPECT_EQ(p.rows[5].Value, QStringLiteral("42"));
+}
+
+TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
+    FreshModel();
+    const QByteArray good = File().Dword(kKey, QStringLiteral("Good"), 1).Bytes();
+    const QByteArray open = U16(QStringLiteral("["));
+    const QByteArray semi = U16(QStringLiteral(";"));
+    const QString end = Cr + QStringLiteral("File processing terminated.");
+    const QByteArray wide = good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)) + U16(QStringLiteral("中"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        size_t rows;
+        QString message;
+    };
+    const Case cases[] = {
+        {"signature", QByteArray("PRex") + U32(1) + good.mid(8), 0, QStringLiteral("Incorrect signature (PRex).") + end},
+        {"short file", QByteArray("PR"), 0, QStringLiteral("Incorrect signature (PR).") + end},
+        {"version", File(2).Dword(kKey, QStringLiteral("Good"), 1).Bytes(), 0, QStringLiteral("Incorrect Version (2).") + end},
+        {"version cut", QByteArray("PReg\x01", 5), 0, QStringLiteral("Unexpected end of file when loading a DWord.") + end},
+        {"key cut", good + open + U16(QStringLiteral("Software")), 1,
+         QStringLiteral("Unexpected end of file when loading a character.") + end},
+        {"type cut", good + open + Sz(kKey) + semi + Sz(QStringLiteral("N")) + semi + QByteArray("\x04\x00", 2), 1,
+         QStringLiteral("Unexpected end of file when loading a DWord.") + end},
+        {"string longer than the file", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 1, QByteArray("ab"), 100), 1,
+         QStringLiteral("Unexpected end of file when loading a character.") + end},
+        {"binary longer than the file", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 3, QByteArray("ab"), 0xFFFFFFF0u), 1,
+         QStringLiteral("Unexpected end of file when loading binary data.") + end},
+        {"no closing bracket", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)), 2,
+         QStringLiteral("Unexpected end of file when loading a character.") + end},
+        {"misplaced character", good + U16(QStringLiteral("x")), 1,
+         QStringLiteral("Expected \"[\". Found \"x\".") + Cr + QStringLiteral("Location =") + Str(good.size() + 2) + QStringLiteral(".") + end},
+        {"wide character after the data", wide, 2,
+         QStringLiteral("2nd byte is non zero. Location =") + Str(wide.size() - 2) + QStringLiteral(".") + end},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.bytes);
+        EXPECT_EQ(p.rows.size(), c.rows) << c.what;
+        EXPECT_EQ(p.message, c.message) << c.what;
+    }
+}
+
+TEST(PolReader, AnEntryOfAnUnknownTypeIsShownAndTheRestIsRead) {
+    FreshModel();
+    File file;
+    file.Dword(kKey, QStringLiteral("Before"), 1);
+    file.Entry(kKey, QStringLiteral("Odd"), 5, U32(9));
+    file.Entry(kKey, QStringLiteral("Stranger"), 99, QByteArray("xyz"));
+    file.Dword(kKey, QStringLiteral("After"), 2);
+    const Parsed p = Parse(file.Bytes());
+    EXPECT_EQ(p.message, QStringLiteral("Incorrect Datatype ( 5)."));
+    ASSERT_EQ(p.rows.size(), 4u);
+    EXPECT_EQ(p.rows[1].Type, QStringLiteral("Type 5"));
+    EXPECT_EQ(p.rows[1].Value, QString());
+    EXPECT_EQ(p.rows[2].Type, QStringLiteral("Type 99"));
+    EXPECT_EQ(p.rows[3].Name, QStringLiteral("After"));
+
+    // Through the file: one box, naming the file, that does not claim the
+    // reading stopped.
+    const QString path = WritePol(QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol"), file.Bytes());
+    testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Incorrect Datatype ( 5).") + Cr + QStringLiteral("filename:\"") + path + DQ);
+    ResetPolFileSettings();
+    CurrentExt = AdminTemplateExt;
+    LoadDotPolfile(path, 1, List({AdminTemplateExt}));
+    EXPECT_EQ(NewSettings.size(), 5u);
+    ASSERT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+    EXPECT_FALSE(testworld::Ui().MsgBoxTexts().front().contains(QStringLiteral("terminated")));
+}
+
+TEST(PolReader, KeysGoToTheFirstExtensionWhosePrefixBeginsThem) {
+    FreshModel();
+    struct Case {
+        const char* key;
+        QString list;
+        short ext;
+    };
+    const Case cases[] = {
+        {"Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", List({EFSRecoveryExt}), EFSRecoveryExt},
+        {"SOFTWARE\\policies\\microsoft\\windows\\safer", List({EFSRecoveryExt}).toLower(), EFSRecoveryExt},
+        {"Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", List({AdminTemplateExt}), AdminTemplateExt},
+        {"Software\\Policies\\Microsoft\\SystemCertificates\\EFS", List({EFSRecoveryExt}), EFSRecoveryExt},
+        {"Software\\Policies\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMapKey",
+         List({IEKeyManagementExt}), IEKeyManagementExt},
+        {"Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", List({DiskQuotaExt}), DiskQuotaExt},
+        {"Software\\Policies\\Microsoft\\Windows\\Psched", List({QoSSchedulerExt}), QoSSchedulerExt},
+        {"Software\\Policies\\Microsoft\\Windows\\Psched", List({EnterpriseQoSExt}), AdminTemplateExt},
+        {"Software\\Policies\\Microsoft\\Windows\\QOS\\App", List({EnterpriseQoSExt}), EnterpriseQoSExt},
+        {"Software\\Policies\\PolicyPak\\Apps", List({PolicyPakExt}), PolicyPakExt},
+        {"Software\\Policies\\Microsoft\\Wireless", List({WirelessExt}), AdminTemplateExt},
+        {"Software\\Policies\\Contoso", QString(), AdminTemplateExt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PolKeyExtension(QString::fromLatin1(c.key), c.list), c.ext) << c.key;
+}
+
+TEST(LoadDotPolfile, EmptyAndHeaderOnlyFiles) {
+    FreshModel();
+    const QString side = QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\User\\");
+    // No file and an empty file: nothing read, nothing marked.
+    LoadDotPolfile(side + QStringLiteral("Registry.pol"), 1, List({AdminTemplateExt}));
+    WritePol(side + QStringLiteral("Registry.pol"), QByteArray());
+    LoadDotPolfile(side + QStringLiteral("Registry.pol"), 1, List({AdminTemplateExt}));
+    EXPECT_FALSE(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Listed);
+    EXPECT_EQ(NewSettings.size(), 1u);
+
+    // The header alone: present, with no rows and no message.
+    WritePol(side + QStringLiteral("Registry.pol"), File().Bytes());
+    LoadDotPolfile(side + QStringLiteral("Registry.pol"), 1, List({AdminTemplateExt}));
+    EXPECT_TRUE(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Listed);
+    EXPECT_EQ(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Count, 0);
+    EXPECT_FALSE(GPOs[1].ExtSettings[0][size_t(AdminTemplateExt)].Listed);
+    EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(LoadDotPolfile, OneParsePerSideSharedOutByKey) {
+    FreshModel();
+    // The GPO lies below a folder called "User": its Machine file stays Machine.
+    const QString path = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol");
+    File file;
+    file.Dword(kKey, QStringLiteral("A"), 1);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("S"), 2);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\QOS"), QStringLiteral("Q"), 3);
+    file.Dword(QStringLiteral("Software\\Policies\\PolicyPak"), QStringLiteral("P"), 4);
+    WritePol(path, file.Bytes());
+    const QString list = List({AdminTemplateExt, EFSRecoveryExt, WirelessExt, EnterpriseQoSExt});
+    for (const short ext : {AdminTemplateExt, EFSRecoveryExt, WirelessExt, EnterpriseQoSExt}) {
+        CurrentExt = ext;
+        LoadDotPolfile(path, 1, list);
+    }
+    ASSERT_EQ(NewSettings.size(), 5u);
+    const QString names[] = {QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("Q")};
+    const short exts[] = {AdminTemplateExt, AdminTemplateExt, EFSRecoveryExt, EnterpriseQoSExt};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(NewSettings[i + 1].Name, names[i]);
+        EXPECT_EQ(NewSettings[i + 1].ExtInt, exts[i]);
+        EXPECT_EQ(NewSettings[i + 1].Class, 0);
+        EXPECT_EQ(NewSettings[i + 1].UserMach, 0);
+    }
+    const auto& machine = GPOs[1].ExtSettings[0];
+    EXPECT_EQ(machine[size_t(AdminTemplateExt)].Count, 2);
+    EXPECT_EQ(machine[size_t(EFSRecoveryExt)].Count, 1);
+    EXPECT_TRUE(machine[size_t(WirelessExt)].Listed);
+    EXPECT_EQ(machine[size_t(WirelessExt)].Count, 0);
+    EXPECT_EQ(machine[size_t(EnterpriseQoSExt)].Count, 1);
+
+    // A damaged file is reported once, however many extensions share it.
+    ResetPolFileSettings();
+    NewSettings.assign(1, SettingEntry{});
+    WritePol(path, QByteArray("XXXXXXXX"));
+    testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Incorrect signature (XXXX).") + Cr +
+                                           QStringLiteral("File processing terminated.") + Cr + QStringLiteral("filename:\"") + path + DQ);
+    for (const short ext : {AdminTemplateExt, EFSRecoveryExt}) {
+        CurrentExt = ext;
+        LoadDotPolfile(path, 1, list);
+    }
+    EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+}
+
+TEST(LoadDotPolfile, TheTemplateEditorGetsTheEntriesOfTheTemplates) {
+    FreshModel();
+    const QString path = QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\User\\registry.pol");
+    File file;
+    file.Dword(kKey, QStringLiteral("A"), 1);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\SystemCertificates\\EFS"), QStringLiteral("C"), 2);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("S"), 3);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\QOS"), QStringLiteral("Q"), 4);
+    file.Dword(QStringLiteral("Software\\Policies\\PolicyPak"), QStringLiteral("P"), 5);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"), QStringLiteral("D"), 6);
+    file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Psched"), QStringLiteral("K"), 7);
+    WritePol(path, file.Bytes());
+    PolFileSettings.resize(3);  // left from an earlier GPO
+    const std::vector<SettingEntry> kept = LoadDotPolfileForEditor(path, 1);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[1].Name, QStringLiteral("A"));
+    EXPECT_EQ(kept[2].Name, QStringLiteral("D"));
+    EXPECT_EQ(kept[3].Name, QStringLiteral("K"));
+    EXPECT_EQ(kept[3].Class, 1);
+    EXPECT_EQ(PolFileSettings.size(), 8u);
+    EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_FALSE(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Listed);
+}

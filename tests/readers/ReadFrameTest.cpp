@@ -1,0 +1,219 @@
+#include "readers/ReadFrame.h"
+
+#include "acquisition/PolicyInfo.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "readers/PolReader.h"
+#include "startup/ExtensionTable.h"
+#include "PolBuilder.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace {
+
+const QString kGuid = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
+const QString kUnknown = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+const QString kSearch = QStringLiteral("{7933F41E-56F8-41d6-A31C-4148A711EE93}");
+const QString kDrives = QStringLiteral("{5794DAFD-BE60-433f-88A2-1A31939AC01F}");
+
+struct LoadError {
+    QString comment, policy, domain;
+};
+
+class ReadFrame : public testing::Test {
+protected:
+    void SetUp() override {
+        AddExtensionNames();
+        CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+        AddGpoEntry();
+        GPOs[1].name = QStringLiteral("Workstation Baseline");
+        GPOs[1].Domain = QStringLiteral("CORP");
+        NewSettings.assign(1, SettingEntry{});
+        GptIniRetryWaitMs = 0;
+        LoadSteps.AddLoadError = [this](const QString& comment, const QString& policy, const QString& domain) {
+            errors.push_back({comment, policy, domain});
+        };
+    }
+    void TearDown() override {
+        LoadSteps = {};
+        GptIniRetryWaitMs = 1000;
+        DebugLogFile.clear();
+        CurrentExt = 0;
+        CurrentSide = 0;
+    }
+
+    QString Guid(short ext) const { return ExtDescriptor[size_t(ext)].GUID; }
+    // A group of an extension list: the extension and a tool GUID after it.
+    QString Group(const QString& guid) const {
+        return QLatin1Char('[') + guid + QStringLiteral("{D02B1F72-3407-48AE-BA88-E8213C6761F1}]");
+    }
+    void Write(const QString& win, const QByteArray& bytes) { testworld::WriteFile(ToLinuxPath(win), bytes); }
+    QStringList Trace() const {
+        QStringList lines;
+        for (const QString& line : SplitTextLines(DecodeSystemText(testworld::ReadFile(ToLinuxPath(DebugLogFile)))))
+            lines.append(line.mid(19));  // after "dd MMM yy HH:mm:ss "
+        return lines;
+    }
+
+    std::vector<LoadError> errors;
+};
+
+}  // namespace
+
+TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
+    // The GPO lies in an archive below a folder called "User": its Machine
+    // rows stay Machine rows.
+    const QString gpo = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGuid;
+    // User version 40,000, machine version 7.
+    Write(gpo + QStringLiteral("\\gpt.ini"), "[General]\r\nVersion=2621440007\r\ndisplayName=New Group Policy Object\r\n");
+    pol::File machinePol;
+    machinePol.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System"), QStringLiteral("DisableCMD"), 1);
+    machinePol.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers"),
+                     QStringLiteral("DefaultLevel"), 262144);
+    machinePol.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\QOS\\App"), QStringLiteral("Throttle"), 5);
+    Write(gpo + QStringLiteral("\\Machine\\Registry.pol"), machinePol.Bytes());
+    Write(gpo + QStringLiteral("\\Machine\\PolicyMaker\\Registry.XML"),
+          "<Registry><Properties action=\"U\" hive=\"HKEY_LOCAL_MACHINE\" key=\"SOFTWARE\\Contoso\" name=\"Mode\" "
+          "type=\"REG_SZ\" value=\"strict\"/></Registry>");
+    Write(gpo + QStringLiteral("\\User\\Registry.pol"),
+          pol::File().String(QStringLiteral("Software\\Policies\\Microsoft\\Internet Explorer\\Main"),
+                             QStringLiteral("Start Page"), QStringLiteral("https://intranet/"))
+              .Bytes());
+
+    // Admin Template listed twice, a GUID nobody knows, a Preferences item
+    // kind, and an extension of the table that has no reader.
+    const QString machine = Group(Guid(AdminTemplateExt)) + Group(Guid(EFSRecoveryExt)).toLower() + Group(Guid(PolicyMakerExt)) +
+                            Group(Guid(IPSecurityExt)) + Group(Guid(AdminTemplateExt)) + Group(kUnknown) + Group(kDrives) +
+                            QLatin1Char('[') + kSearch + QLatin1Char(']');
+    const QString user = QStringLiteral("  ") + Group(Guid(AdminTemplateExt)) + Group(kUnknown.toLower());
+    FetchFiles(gpo, 1, user, machine);
+
+    EXPECT_EQ(GPOs[1].RevisionNumber, 2621440007u);
+    struct Want {
+        short ext;
+        short side;
+        qint32 cls;
+        QString key, name, type, value;
+    };
+    const short search = short(FindExtensionIndex(kSearch));
+    const Want want[] = {
+        {AdminTemplateExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\System", "DisableCMD", "Dword", "1"},
+        {AdminTemplateExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Throttle", "Dword", "5"},
+        {EFSRecoveryExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", "DefaultLevel", "Dword", "262144"},
+        {PolicyMakerExt, 0, 2, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Contoso", "Mode", "String", "strict"},
+        {IPSecurityExt, 0, 2, "No Additional Information available", "", "", ""},
+        {0, 0, 2, "Unknown Extension Type", "No Information", "String", ""},
+        {search, 0, 2, "Unknown Extension Type", "No Information", "String", ""},
+        {AdminTemplateExt, 1, 1, "Software\\Policies\\Microsoft\\Internet Explorer\\Main", "Start Page", "String", "https://intranet/"},
+        {0, 1, 2, "Unknown Extension Type", "No Information", "String", ""},
+    };
+    ASSERT_EQ(NewSettings.size(), std::size(want) + 1);
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const SettingEntry& r = NewSettings[i + 1];
+        const Want& w = want[i];
+        EXPECT_EQ(r.ExtInt, w.ext) << i;
+        EXPECT_EQ(r.UserMach, w.side) << i;
+        EXPECT_EQ(r.Class, w.cls) << i;
+        EXPECT_EQ(r.KeyPath, w.key) << i;
+        EXPECT_EQ(r.Name, w.name) << i;
+        EXPECT_EQ(r.Type, w.type) << i;
+        EXPECT_EQ(r.Value, w.value) << i;
+        EXPECT_EQ(r.GPOSource, 1) << i;
+    }
+    EXPECT_EQ(GPOs[1].ExtSettings[0][size_t(AdminTemplateExt)].Count, 2);
+    EXPECT_EQ(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Count, 1);
+
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].comment, QStringLiteral("Unexpected Extension - ") + kUnknown);
+    EXPECT_EQ(errors[0].policy, QStringLiteral("Workstation Baseline"));
+    EXPECT_EQ(errors[0].domain, QStringLiteral("CORP"));
+    EXPECT_EQ(errors[1].comment, QStringLiteral("Unexpected Extension - ") + kSearch.toUpper());
+    EXPECT_EQ(errors[2].comment, QStringLiteral("Unexpected Extension - ") + kUnknown);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST_F(ReadFrame, EachExtensionGoesToItsReaderOncePerSide) {
+    DebugLogFile = QStringLiteral("C:\\trace.log");
+    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuid;
+    Write(gpo + QStringLiteral("\\GPT.INI"), "[General]\r\nVersion=65537\r\n");
+    QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\User\\Preferences\\Drives")));
+    QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\User\\Preferences\\Groups")));
+    QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\Machine\\Preferences\\Files")));
+
+    const QString user = Group(Guid(FolderRedirectionExt)) + Group(Guid(ScriptsExt)) + Group(Guid(ScriptsExt)) +
+                         Group(Guid(IEMaintenanceExt)) + Group(QStringLiteral("{00000000-0000-0000-0000-000000000000}")) +
+                         Group(kDrives) + Group(Guid(AppManagementExt));
+    // Item kinds without the all-zero GUID read no Preferences file.
+    const QString machine =
+        Group(Guid(SecurityExt)) + Group(Guid(RemoteInstallExt)) + Group(kDrives) + QLatin1Char('[') + Guid(PolicyMakerExt);
+    FetchFiles(gpo, 1, user, machine);
+    EXPECT_EQ(GPOs[1].RevisionNumber, 65537u);
+
+    const QString m = gpo + QStringLiteral("\\Machine\\");
+    const QString u = gpo + QStringLiteral("\\User\\");
+    const QStringList want = {
+        QStringLiteral("Entering FetchFiles"),
+        QStringLiteral("Entering ProcessExtensions:") + m + QStringLiteral(" Extensions=") + machine,
+        QStringLiteral("ProcessIEInf:") + m + QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"),
+        QStringLiteral("ProcessINIFile: ") + m + QStringLiteral("Microsoft\\RemoteInstall\\OSCfilter.ini"),
+        QStringLiteral("ProcessXMLFile: ") + m + QStringLiteral("PolicyMaker\\Registry.XML"),
+        QStringLiteral("Leaving ProcessExtensions"),
+        QStringLiteral("Entering ProcessExtensions:") + u + QStringLiteral(" Extensions=") + user,
+        QStringLiteral("ProcessFDeployIni:") + u + QStringLiteral("Documents & Settings\\Fdeploy.ini"),
+        QStringLiteral("ProcessINIFile:") + u + QStringLiteral("Scripts\\scripts.ini"),
+        QStringLiteral("ProcessIE: ") + u + QStringLiteral("MICROSOFT\\IEAK\\"),
+        QStringLiteral("Process Preferences: ") + u + QStringLiteral("Preferences\\"),
+        QStringLiteral("Calling ProcessPreferences: ") + u + QStringLiteral("Preferences\\Drives\\Drives.xml"),
+        QStringLiteral("Finished ProcessPreferences: ") + u + QStringLiteral("Preferences\\Drives\\Drives.xml"),
+        QStringLiteral("Calling ProcessPreferences: ") + u + QStringLiteral("Preferences\\Groups\\Groups.xml"),
+        QStringLiteral("Finished ProcessPreferences: ") + u + QStringLiteral("Preferences\\Groups\\Groups.xml"),
+        QStringLiteral("ProcessAASFiles:") + u + QStringLiteral("Applications\\"),
+        QStringLiteral("Leaving ProcessExtensions"),
+        QStringLiteral("Leaving Fetchfiles"),
+    };
+    QStringList frame;
+    for (const QString& line : Trace())
+        if (!line.startsWith(QLatin1String("Successfully"))) frame.append(line);
+    EXPECT_EQ(frame, want);
+    EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ReadFrame, AMissingGptIniIsReportedAndTheSidesAreStillRead) {
+    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuid;
+    Write(gpo + QStringLiteral("\\User\\Registry.pol"),
+          pol::File().Dword(QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("On"), 1).Bytes());
+    GPOs[1].RevisionNumber = 9;
+    testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Line not found."));
+    FetchFiles(gpo, 1, Group(Guid(AdminTemplateExt)), QStringLiteral("   "));
+    EXPECT_EQ(GPOs[1].RevisionNumber, 0u);
+    ASSERT_EQ(NewSettings.size(), 2u);
+    EXPECT_EQ(NewSettings[1].UserMach, 1);
+    EXPECT_EQ(NewSettings[1].Name, QStringLiteral("On"));
+
+    // A blank list reads nothing and touches no row.
+    NewSettings[1].UserMach = 0;
+    ProcessExtensions(gpo + QStringLiteral("\\User\\"), 1, QStringLiteral(" "));
+    ProcessExtensions(gpo + QStringLiteral("\\User\\"), 1, QString());
+    EXPECT_EQ(NewSettings.size(), 2u);
+    EXPECT_EQ(NewSettings[1].UserMach, 0);
+}
+
+TEST_F(ReadFrame, GptIniVersionsReadUnsigned) {
+    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuid;
+    struct Case {
+        const char* text;
+        quint32 version;
+    };
+    const Case cases[] = {{"65535", 65535u},        {"2147549184", 2147549184u}, {"4294967295", 4294967295u},
+                          {"-2147418113", 2147549183u}, {"", 0u},                {"12abc", 12u}};
+    for (const Case& c : cases) {
+        Write(gpo + QStringLiteral("\\gpt.ini"), QByteArray("[General]\r\nVersion=") + c.text + "\r\n");
+        FetchFiles(gpo, 1, QString(), QString());
+        EXPECT_EQ(GPOs[1].RevisionNumber, c.version) << c.text;
+    }
+}

@@ -1,0 +1,321 @@
+#include "readers/SecurityTemplate.h"
+
+#include "TestWorld.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/sid.h"
+#include "platform/Paths.h"
+#include "platform/Security.h"
+#include "platform/Text.h"
+#include "readers/ReadFrame.h"
+#include "readers/SecurityVocabulary.h"
+#include "startup/ExtensionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace {
+const QString GpoFolder =
+    QStringLiteral("C:\\Users\\User\\Archive\\example.com\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString TemplateTail = QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf");
+const QString HelpdeskSid = QStringLiteral("S-1-5-21-1004336348-1177238915-682003330-1106");
+
+struct Row {
+    QString keyPath, name, type, value;
+    bool operator==(const Row&) const = default;
+};
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << "{" << r.keyPath.toStdString() << " | " << r.name.toStdString() << " | " << r.type.toStdString() << " | "
+        << r.value.toStdString() << "}";
+}
+
+std::vector<Row> NewRows() {
+    std::vector<Row> rows;
+    for (size_t i = 1; i < NewSettings.size(); ++i) {
+        const SettingEntry& s = NewSettings[i];
+        rows.push_back({s.KeyPath, s.Name, s.Type, s.Value});
+    }
+    return rows;
+}
+
+QByteArray Utf16File(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    const QString crlf = QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    for (QChar c : crlf)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+}
+
+QByteArray FixtureBytes(const char* name) {
+    return testworld::ReadFile(testworld::Fixture(QStringLiteral("readers/security/") + QLatin1String(name)));
+}
+
+void Put(const QString& winPath, const QByteArray& bytes) { testworld::WriteFile(ToLinuxPath(winPath), bytes); }
+
+class SecurityTemplate : public testing::Test {
+protected:
+    void SetUp() override {
+        AddExtensionNames();
+        ASSERT_GT(SecurityExt, 0);
+        Put(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf"), FixtureBytes("sceregvl.inf"));
+        LoadSecurityVocabulary();
+        SidNameCache.resize(1);
+        // A domain group that only the directory knows.
+        SetAccountLookup([](const QString&, const QByteArray& sid, AccountName* account) {
+            QString text;
+            if (!ConvertSidToStringSid(sid, &text) || text != HelpdeskSid) return 1332;
+            *account = {QStringLiteral("Helpdesk"), QStringLiteral("EXAMPLE"), SidTypeGroup};
+            return 0;
+        });
+        GPOs.assign(2, GPOEntry());
+        NewSettings.assign(1, SettingEntry());
+        CurrentExt = SecurityExt;
+        CurrentSide = 0;
+    }
+    void TearDown() override {
+        SetAccountLookup({});
+        SidNameCache.resize(1);
+        CurrentExt = 0;
+        CurrentSide = 0;
+        FileErrorState = 0;
+    }
+    static bool Present(int side, short ext) {
+        const auto& table = GPOs.back().ExtSettings[size_t(side)];
+        return size_t(ext) < table.size() && table[size_t(ext)].Listed;
+    }
+};
+}  // namespace
+
+TEST_F(SecurityTemplate, Utf16TemplateGivesTheNamesOfTheVocabulary) {
+    // The archive lies below a folder named "User": the rows still belong to
+    // the Machine side of the GPO.
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, FixtureBytes("GptTmpl.inf"));
+    ProcessPolFile(path, 1);
+
+    const QString omega = QString::fromUtf8("\u03a9");
+    const std::vector<Row> expected = {
+        {"Password Policy", "Minimum password age", "Setting", "1 days"},
+        {"Password Policy", "Maximum password age", "Setting", "42 days"},
+        {"Password Policy", "Minimum password length", "Setting", "7 characters"},
+        {"Password Policy", "Password meet complexity requirements", "Setting", "Enabled"},
+        {"Account Lockout Policy", "Account lockout threshold", "Setting", "0 invalid logon attempts"},
+        {"System Access", "Require logon to change password", "Setting", "Disabled"},
+        {"Security Options", "Accounts: Rename administrator account", "Setting", "Verwalter " + omega},
+        {"Kerberos Policy", "Maximum lifetime for user tickets", "Setting", "10 hours"},
+        {"Audit Policy", "Audit logon events", "Setting", "Success, Failure"},
+        {"Audit Policy", "Audit system events", "Setting", "Success"},
+        {"Event Log", "Retention method for Security log", "Setting", "Do not overwrite events (clear log manually)"},
+        {"User Rights Assignment", "Backup files and directories", "Setting",
+         "BUILTIN\\Administrators,BUILTIN\\Backup Operators"},
+        {"User Rights Assignment", "Deny access to this computer from the network", "Setting",
+         "BUILTIN\\Guests,Guest"},
+        {"Restricted Groups", "BUILTIN\\Administrators is a member of", "Setting", ""},
+        {"Restricted Groups", "BUILTIN\\Administrators contains these members", "Setting",
+         "EXAMPLE\\Helpdesk,BUILTIN\\Users"},
+        {"System Services", "Spooler", "Setting", "4,D:AR(A;;CCDCLCSWRPWPDTLOCRSDRCWDWO;;;BA)"},
+        {"Security Options", "Accounts: Limit local account use of blank passwords to console logon only", "Setting",
+         "Enabled"},
+        {"Security Options", "Network security: LAN Manager authentication level", "Setting",
+         "Send NTLMv2 response only, refuse LM & NTLM"},
+        // Every flag of the value, the high ones included.
+        {"Security Options",
+         "Network security: Minimum session security for NTLM SSP based (including secure RPC) clients", "Setting",
+         "Require message integrity/Require NTLMv2 session security/Require 128-bit encryption"},
+        {"Security Options", "Interactive logon: Message title for users attempting to log on", "Setting",
+         "Welcome, " + omega + "mega"},
+        {"Registry Values", "MACHINE\\Software\\Example\\Unlisted", "Setting", "4,7"},
+        {"Registry Keys", "MACHINE\\SOFTWARE\\Example", "Setting", "0,D:PAR(A;CI;KA;;;BA)"},
+        {"File Security", "%SystemRoot%\\system32\\example.exe", "Setting", "2,D:PAR(A;;FA;;;BA)"},
+    };
+    EXPECT_EQ(NewRows(), expected);
+    for (size_t i = 1; i < NewSettings.size(); ++i) {
+        EXPECT_EQ(NewSettings[i].GPOSource, 1);
+        EXPECT_EQ(NewSettings[i].Class, 2);
+        EXPECT_EQ(NewSettings[i].ExtInt, SecurityExt);
+    }
+    EXPECT_TRUE(Present(0, SecurityExt));
+    EXPECT_FALSE(Present(1, SecurityExt));
+
+    // Translating a produced row again changes nothing (the cache and the
+    // snapshot readers translate every row they read back).
+    for (size_t i = 1; i < NewSettings.size(); ++i) {
+        SettingEntry s = NewSettings[i];
+        TranslateSecuritySetting(SecurityExt, s.KeyPath, s.Name, s.Value);
+        EXPECT_EQ(s, NewSettings[i]);
+    }
+}
+
+TEST_F(SecurityTemplate, UserSideFileMarksTheUserSide) {
+    const QString path = GpoFolder + QStringLiteral("\\User\\") + TemplateTail;
+    Put(path, Utf16File(QStringLiteral("[System Access]\nMaximumPasswordAge = 30\n")));
+    CurrentSide = 1;
+    ProcessPolFile(path, 1);
+    EXPECT_EQ(NewRows(), (std::vector<Row>{{"Password Policy", "Maximum password age", "Setting", "30 days"}}));
+    EXPECT_EQ(NewSettings[1].UserMach, 1);
+    EXPECT_TRUE(Present(1, SecurityExt));
+    EXPECT_FALSE(Present(0, SecurityExt));
+}
+
+TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
+    struct Case {
+        QString section, key, value;
+        Row expected;  // keyPath, name, unused, value
+    };
+    const QString longList = QStringLiteral("*S-1-5-32-544,*S-1-5-32-545,*S-1-5-32-546,*S-1-5-32-547,*S-1-5-32-548,"
+                                            "*S-1-5-32-549,*S-1-5-32-550,*S-1-5-32-551");
+    const Case cases[] = {
+        {"System Access", "minimumpasswordage", "2", {"Password Policy", "Minimum password age", "", "2 days"}},
+        // The key holds a blank: already a display name.
+        {"System Access", "Minimum password age", "2", {"System Access", "Minimum password age", "", "2"}},
+        // A bare key the vocabulary knows only with its section.
+        {"Other", "MinimumPasswordAge", "2", {"Other", "MinimumPasswordAge", "", "2"}},
+        // Lists of 101 characters or more stay lists of SIDs.
+        {"Group Membership", "*S-1-5-32-544__Members", longList,
+         {"Restricted Groups", "BUILTIN\\Administrators contains these members", "", longList}},
+        {"Group Membership", "*S-1-5-32-545__MEMBEROF", "*S-1-5-32-544",
+         {"Restricted Groups", "BUILTIN\\Users is a member of", "", "BUILTIN\\Administrators"}},
+        // A group written by name is left as it is.
+        {"Group Membership", "Operators__Members", "*S-1-5-32-544",
+         {"Group Membership", "Operators__Members", "", "*S-1-5-32-544"}},
+        {"Event Audit", "AuditPolicyChange", "7", {"Audit Policy", "Audit policy change", "", "7"}},
+        {"System Access", "PasswordComplexity", "2", {"Password Policy", "Password meet complexity requirements", "", "2"}},
+    };
+    for (const Case& c : cases) {
+        QString section = c.section, key = c.key, value = c.value;
+        TranslateSecuritySetting(SecurityExt, section, key, value);
+        EXPECT_EQ((Row{section, key, "", value}), c.expected) << c.key.toStdString();
+        section = c.section, key = c.key, value = c.value;
+        TranslateSecuritySetting(IEMaintenanceExt, section, key, value);
+        EXPECT_EQ((Row{section, key, "", value}), (Row{c.section, c.key, "", c.value}));
+    }
+}
+
+TEST_F(SecurityTemplate, NextHexByteReadsTheWholeFieldAsHexadecimal) {
+    struct Case {
+        const char* line;
+        qint32 byte;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"1,2", 1, "2"},        {"0x01,00", 1, "00"}, {" ff ,x", 255, "x"}, {"0XA", 10, ""},
+        {"", 0, ""},            {",7", 0, "7"},       {"1FF,0", -1, "0"},   {"zz", -1, ""},
+        {"0x", 0, ""},          {"-1", -1, ""},
+    };
+    for (const Case& c : cases) {
+        QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(NextHexByte(line), c.byte) << c.line;
+        EXPECT_EQ(line, QString::fromLatin1(c.rest)) << c.line;
+    }
+}
+
+TEST_F(SecurityTemplate, ThreeFieldLines) {
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* f1;
+        const char* f2;
+        const char* f3;
+    };
+    const Case cases[] = {
+        {"Spooler,4,\"D:AR(A;;CC;;;BA)\"", true, "Spooler", "4", "D:AR(A;;CC;;;BA)"},
+        {" \"C:\\a, b\" , 2 , \"x,y\" ", true, "C:\\a, b", "2", "x,y"},
+        {"a,b", false, "", "", ""},
+        {"a,b,c,d", false, "", "", ""},
+        {"a,b,", false, "", "", ""},
+        {"; a comment", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        QString fields[4];
+        EXPECT_EQ(SplitThreeFields(QString::fromLatin1(c.line), fields), c.ok) << c.line;
+        if (!c.ok) continue;
+        EXPECT_EQ(fields[1], QString::fromLatin1(c.f1));
+        EXPECT_EQ(fields[2], QString::fromLatin1(c.f2));
+        EXPECT_EQ(fields[3], QString::fromLatin1(c.f3));
+    }
+}
+
+TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
+    // An ANSI INF file of Internet Explorer maintenance: no translation.
+    CurrentExt = IEMaintenanceExt;
+    const QString path = GpoFolder + QStringLiteral("\\User\\MICROSOFT\\IEAK\\BRANDING\\ZONES\\SecZones.inf");
+    Put(path, ToCodePage(QString::fromUtf8(
+                  "[Version]\r\n"
+                  "Signature=\"$Chicago$\"\r\n"
+                  "[DefaultInstall]\r\n"
+                  "AddReg=Zone.Reg\r\n"
+                  "[Zone.Reg]\r\n"
+                  "HKCU,\"Software\\Zones\\1\",\"DisplayName\",,\"Intranet zone \u00e9, local\"\r\n"
+                  "HKLM,Software\\Policies\\Example,Flags,0x00010001,01,00,01,00\r\n"
+                  "Comment = after a registry line\r\n"
+                  "HKCU,Software\\Example,Big,0x10001,ff,ff,ff,ff\r\n"
+                  "hkcu,Software\\Example,Short,0X10001,1\r\n"
+                  "HKCU,Software\\Example,Decimal,65537,0x02,0,0,0\r\n"
+                  "HKCR,Software\\Example,Blob,1,de,ad,\\\r\n"
+                  "  be,ef,\\\r\n"
+                  "01\r\n"
+                  "HKLM,Software\\Example,,,\r\n"
+                  "HKLM,Software\\Example,Odd,0x4,1,2\r\n"
+                  "HKLM,Software\\Example,Garbled,0x10001,1,0,zz,0\r\n"
+                  "; a comment without an equals sign\r\n"
+                  "HKLM,Software\\Example,Tail,1,00,\\\r\n")));
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,2\rFilename:") + path)
+        .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,0,zz,0\rFilename:") + path)
+        .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile(2):\r; a comment without an equals "
+                                           "sign\rFilename:") +
+                                path);
+    CurrentSide = 1;
+    ProcessPolFile(path, 1);
+    const std::vector<Row> expected = {
+        {"Registry_User\\Software\\Zones\\1", "DisplayName", "REG_SZ", QString::fromUtf8("Intranet zone \u00e9, local")},
+        {"Registry_Machine\\Software\\Policies\\Example", "Flags", "Dword", " 65537"},
+        {"Registry_Machine\\Software\\Policies\\Example", "Comment", "Setting", "after a registry line"},
+        {"Registry_User\\Software\\Example", "Big", "Dword", " 4294967295"},
+        {"Registry_User\\Software\\Example", "Short", "Dword", " 1"},
+        {"Registry_User\\Software\\Example", "Decimal", "Dword", " 2"},
+        {"Registry_Classes Root\\Software\\Example", "Blob", "Binary", "1,de,ad,be,ef,01"},
+        {"Registry_Machine\\Software\\Example", "Odd", "Setting", ""},
+        {"Registry_Machine\\Software\\Example", "Garbled", "Dword", ""},
+        {"Registry_Machine\\Software\\Example", "Tail", "Binary", "1,00,"},
+    };
+    EXPECT_EQ(NewRows(), expected);
+    for (size_t i = 1; i < NewSettings.size(); ++i) EXPECT_EQ(NewSettings[i].ExtInt, IEMaintenanceExt);
+    EXPECT_TRUE(Present(1, IEMaintenanceExt));
+    EXPECT_FALSE(Present(0, IEMaintenanceExt));
+}
+
+TEST_F(SecurityTemplate, DamagedFileKeepsWhatWasWholeAndNamesTheBrokenLine) {
+    // Cut inside a line, half-way through a UTF-16 code unit.
+    QByteArray bytes = FixtureBytes("GptTmpl.inf");
+    const QByteArray cut = Utf16File(QStringLiteral("MaximumPasswordAge")).mid(2);
+    const qsizetype at = bytes.indexOf(cut);
+    ASSERT_GT(at, 0);
+    bytes.truncate(at + 2 * 7 + 1);
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, bytes);
+    testworld::Ui().AnswerMsgBox(
+        vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile(2):\rMaximum\rFilename:") + path);
+    ProcessPolFile(path, 1);
+    EXPECT_EQ(NewRows(), (std::vector<Row>{{"Password Policy", "Minimum password age", "Setting", "1 days"}}));
+}
+
+TEST_F(SecurityTemplate, MissingOrUnreadFileGivesNoRows) {
+    ProcessPolFile(GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail, 1);
+    EXPECT_TRUE(NewRows().empty());
+    EXPECT_FALSE(Present(0, SecurityExt));
+
+    // When the file is not loaded, the lines of the file loaded before are
+    // not taken for it.
+    const QString other = QStringLiteral("C:\\other.inf");
+    Put(other, QByteArray("[System Access]\r\nMinimumPasswordAge = 3\r\n"));
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, QByteArray("[System Access]\r\nMaximumPasswordAge = 9\r\n"));
+    OpenFile(other, MayExist, SkipFile);
+    ASSERT_EQ(LineCount, 2);
+    FileErrorState = 15;
+    ProcessPolFile(path, 1);
+    EXPECT_TRUE(NewRows().empty());
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}

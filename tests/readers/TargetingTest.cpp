@@ -1,0 +1,270 @@
+#include "readers/Targeting.h"
+
+#include "readers/Preferences.h"
+
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+const QChar Sep(0xFF);
+
+QStringList Split(const QString& list) {
+    QStringList parts = list.split(Sep);
+    if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
+    return parts;
+}
+
+// Reads the Filters element of an XML text as the reader would: own lines
+// (inherited false) or lines a collection passes on (inherited true).
+struct Targeting {
+    QStringList names, values;            // own columns
+    QStringList inheritedNames, inheritedValues;
+    short collectionCount = 0;
+};
+
+Targeting Read(const QString& xml, bool inherited = false, const QString& source = QString(), short startCount = 0) {
+    const QString path = testworld::Temp() + QStringLiteral("/filters.xml");
+    testworld::WriteFile(path, xml.toUtf8());
+    XMLWalker walker;
+    EXPECT_EQ(LoadXMLFile(walker, path), QString());
+    Targeting t;
+    QString inheritedNames, inheritedValues, src = source;
+    short count = startCount;
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == 6) break;
+        if (code == 1 && XMLNodeName == QLatin1String("Filters")) {
+            FilterColumnNames.clear();
+            FilterColumnValues.clear();
+            FilterColumnIndex = 0;
+            bool flag = inherited;
+            ProcessFiltersNode(walker, flag, inheritedNames, inheritedValues, count, src);
+            break;
+        }
+    }
+    t.names = Split(FilterColumnNames);
+    t.values = Split(FilterColumnValues);
+    t.inheritedNames = Split(inheritedNames);
+    t.inheritedValues = Split(inheritedValues);
+    t.collectionCount = count;
+    return t;
+}
+
+QString Line(const char* filter) {
+    const Targeting t = Read(QStringLiteral("<Filters>") + QString::fromUtf8(filter) + QStringLiteral("</Filters>"));
+    EXPECT_EQ(t.names.size(), t.values.size());
+    return t.values.value(0);
+}
+
+}  // namespace
+
+TEST(Targeting, FilterKindsReadAsSentences) {
+    struct Case {
+        const char* filter;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"~(<FilterComputer bool="OR" not="1" type="NETBIOS" name="PC7"/>)~",
+         "OR [the NETBIOS computer name is not PC7]"},
+        {R"~(<FilterComputer bool="OR" not="1" type="NETBIOS" name="PC7" hidden="1"/>)~",
+         "OR [(Hidden) the NETBIOS computer name is not PC7]"},
+        {R"~(<FilterBattery not="0"/>)~", "AND [a battery is present]"},
+        {R"~(<FilterSite bool="AND" not="0" name="Hq"/>)~", "AND [the site is Hq]"},
+        {R"~(<FilterRunOnce bool="AND" not="0" hidden="1" id="{A1}"/>)~", "AND [(Hidden) the ID is  {A1}]"},
+        {R"~(<FilterOs bool="AND" not="0" class="NT" version="XP" type="NE" edition="NE" sp="Service Pack 2"/>)~",
+         "AND [the OS is Windows XP Service Pack 2 ]"},
+        {R"~(<FilterOs bool="AND" not="1" class="NT" version="2K8" type="DC" edition="EP" sp="gold"/>)~",
+         "AND [the server is not a Windows 2008 Gold Domain Controller (Enterprise Edition) ]"},
+        {R"~(<FilterGroup bool="AND" not="0" name="DOM\Sales" sid="S-1-5-21-1-2-3-1104" userContext="1" primaryGroup="0" localGroup="0"/>)~",
+         "AND [the UserS-1-5-21-1-2-3-1104 is  a member of the Group 'DOM\\Sales']"},
+        {R"~(<FilterUser bool="AND" not="1" name="DOM\ann" sid="S-1-5-21-9"/>)~",
+         "AND [the user is not 'DOM\\ann' (match on SID S-1-5-21-9)]"},
+        {R"~(<FilterPortable bool="AND" not="0" unknown="0" docked="1" undocked="1"/>)~",
+         "AND [the portable computer docking state is one of (docked, undocked)]"},
+        {R"~(<FilterPortable bool="AND" not="0" unknown="0" docked="0" undocked="0"/>)~",
+         "AND [the machine is a portable computer]"},
+        {R"~(<FilterProcMode bool="AND" not="0" synchFore="0" verbLog="0"/>)~",
+         "AND [the processing mode includes one of ()]"},
+        {R"~(<FilterProcMode bool="AND" not="1" synchFore="1" slowLink="1"/>)~",
+         "AND [the processing mode does not include one of (Synchronous, Slow Link)]"},
+        {R"~(<FilterRegistry bool="AND" not="0" type="KEYEXISTS" hive="HKEY_LOCAL_MACHINE" key="Software\Acme" valueName="" valueType="" valueData="" min="0.0.0.0" max="0.0.0.0" gte="1" lte="0"/>)~",
+         "AND [the registry key HKEY_LOCAL_MACHINE\\Software\\Acme exists]"},
+        {R"~(<FilterRegistry bool="OR" not="1" type="MATCHVALUE" hive="HKEY_CURRENT_USER" key="Env" valueName="Mode" valueType="REG_SZ" valueData="Kiosk"/>)~",
+         "OR [the registry string value HKEY_CURRENT_USER\\Env\\Mode does not exist or does not have value 'Kiosk']"},
+        {R"~(<FilterRegistry bool="AND" not="0" type="VALUEEXISTS" hive="HKLM" key="K" valueType="REG_DWORD"/>)~",
+         "AND [the registry Dword value HKLM\\K\\(Default) exists]"},
+        {R"~(<FilterRegistry bool="AND" not="0" type="GETVALUE" hive="HKLM" key="K" valueName="V" valueType="REG_SZ" variableName="VX"/>)~",
+         "AND [the registry string value HKLM\\K\\V exists -Value data is stored in Environment variable 'VX']"},
+        {R"~(<FilterRegistry bool="AND" not="0" type="Odd"/>)~", "AND [Unexpected TYPE in Filter Registry. ;not=0;type=Odd]"},
+        {R"~(<FilterFile bool="AND" not="0" path="%windir%\a.exe" type="VERSION" folder="0" min="1.0.0.0" max="2.0.0.0" gte="1" lte="0"/>)~",
+         "AND [the File '%windir%\\a.exe' exists and the version is greater than  or equal to 1.0.0.0 and less than 2.0.0.0 ]"},
+        {R"~(<FilterFile bool="AND" not="1" path="C:\Data" type="EXISTS" folder="1"/>)~",
+         "AND [the Folder 'C:\\Data' does not exist ]"},
+        {R"~(<FilterLdap bool="AND" not="0" searchFilter="(&amp;(cn=x))" binding="LDAP:" attribute="mail" variableName="M"/>)~",
+         "AND [the LDAP query LDAP: (&(cn=x)); mail returns a value (value asssigned to the enviroment variable %M%)]"},
+        {R"~(<FilterLdap bool="AND" not="1" searchFilter="(cn=x)" binding="LDAP:" attribute="mail" variableName=""/>)~",
+         "AND [the LDAP query LDAP: (cn=x); mail does not return a value]"},
+        {R"~(<FilterMsi bool="AND" not="0" type="PRODUCT" code="{P}" subtype="BOGUS"/>)~",
+         "AND [FilterMsi-Unexpected codes:;not=0;type=PRODUCT;code={P};subtype=BOGUS]"},
+        {R"~(<FilterMsi bool="AND" not="0" type="Product" code="{P}" subtype="EXISTS" item="" value="" min="" max="" lte="0" gte="0"/>)~",
+         "AND [the MSI product '{P}' exists]"},
+        {R"~(<FilterLanguage bool="AND" not="0" language="1033" locale="1033" displayName="English" default="0" system="1" native="0"/>)~",
+         "AND [the system language is English]"},
+        {R"~(<FilterDate bool="AND" not="0" period="WEEKLY" dow="MON"/>)~", "AND [the day of the week is Monday]"},
+        {R"~(<FilterDate bool="AND" not="1" period="YEARLY" day="5" month="11" year="2024"/>)~",
+         "AND [the day is not 5 Nov 2024]"},
+        {R"~(<FilterTerminal bool="AND" not="0" type="TS" option="IP" min="10.0.0.1" max="10.0.0.9"/>)~",
+         "AND [is a Terminal Server terminal session with Client TCP/IP address between 10.0.0.1 and 10.0.0.9]"},
+        {R"~(<FilterTerminal bool="AND" not="1" type="NE" option="CLIENT" value="TC9"/>)~",
+         "AND [is not a terminal session with Client name = 'TC9']"},
+        {R"~(<FilterWmi bool="AND" not="0" query="SELECT * FROM Win32_X" nameSpace="Root\cimv2" property="Name" variableName=""/>)~",
+         "AND [the WMI query SELECT * FROM Win32_X from Root\\cimv2 returns a value for Name]"},
+        {R"~(<FilterOrgUnit bool="AND" not="0" name="OU=Sales" userContext="0" directMember="0"/>)~",
+         "AND [the organisation unit that the computer belongs to is OU=Sales or one of its descendants]"},
+        {R"~(<FilterRam bool="AND" not="1" totalMB="4096"/>)~", "AND [TheTotal RAM is Less than 4096 MB]"},
+        {R"~(<FilterVariable bool="AND" not="0" variableName="X" value="1"/>)~",
+         "AND [the environment variable% X% is 1]"},
+        // No code matches and there is no "else": the value itself.
+        {R"~(<FilterBattery bool="AND" not="2"/>)~", "AND [a battery 2 present]"},
+        // A placeholder without its attribute vanishes whole.
+        {R"~(<FilterComputer bool="AND" not="0" name="PC1"/>)~", "AND [the  computer name is PC1]"},
+        {R"~(<FilterSomething bool="OR" a="1" b="x"/>)~", "OR [FilterSomething:;a=1;b=x]"},
+        {R"~(<FilterSite filterName="Main" filterInfo="HQ only" not="0" name="Hq"/>)~",
+         "Main - AND [the site is Hq] - HQ only"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Line(c.filter), QString::fromUtf8(c.line)) << c.filter;
+}
+
+TEST(Targeting, ReservedCharactersInValuesDoNotSplitTheColumns) {
+    const Targeting t = Read(QString::fromUtf8(
+        R"~(<Filters><FilterSite not="0" name="H&#xFF;q&#xFE;"/><FilterBattery not="0" bool="O&#xFF;R"/></Filters>)~"));
+    EXPECT_EQ(t.names, (QStringList{QStringLiteral("Filter1"), QStringLiteral("Filter2")}));
+    EXPECT_EQ(t.values, (QStringList{QStringLiteral("AND [the site is Hq]"), QStringLiteral("OR [a battery is present]")}));
+}
+
+TEST(Targeting, GroupsNestAndNumberTheirColumns) {
+    const Targeting t = Read(QStringLiteral(
+        "<Item><Filters>"
+        "<FilterComputer bool=\"AND\" not=\"0\" type=\"NETBIOS\" name=\"PC7\"/>"
+        "<FilterCollection bool=\"OR\" not=\"1\">"
+        "<FilterBattery bool=\"AND\" not=\"0\"/>"
+        "<!-- note -->"
+        "<FilterCollection bool=\"AND\" not=\"0\" hint=\"x\"><FilterSite bool=\"AND\" not=\"0\" name=\"Hq\"/></FilterCollection>"
+        "</FilterCollection>"
+        "<FilterCollection not=\"0\"/>"
+        "</Filters><After/></Item>"));
+    EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2", "Filter3", "Filter4", "Filter5", "Filter6", "Filter7",
+                                    "Filter8", "Filter9"}));
+    EXPECT_EQ(t.values, (QStringList{"AND [the NETBIOS computer name is PC7]", "OR [", "AND [a battery is present]",
+                                     "AND [hint=x", "AND [the site is Hq]", "] IS TRUE", "] IS FALSE", "",
+                                     "] IS TRUE"}));
+    EXPECT_TRUE(t.inheritedNames.isEmpty());
+    EXPECT_EQ(t.collectionCount, 0);
+}
+
+TEST(Targeting, AFiltersElementWithoutAttributesWritesNoGroupLines) {
+    const Targeting t = Read(QStringLiteral("<Filters><FilterBattery not=\"1\"/><FilterPcmcia not=\"0\"/></Filters>"));
+    EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2"}));
+    EXPECT_EQ(t.values, (QStringList{"AND [a battery is not present]", "AND [a PCMCIA slot is present]"}));
+}
+
+TEST(Targeting, CollectionFiltersAreInheritedWithTheirSource) {
+    const Targeting t = Read(QStringLiteral("<Filters><FilterSite bool=\"AND\" not=\"0\" name=\"Hq\"/>"
+                                            "<FilterCollection bool=\"OR\" not=\"0\"><FilterBattery not=\"0\"/>"
+                                            "</FilterCollection></Filters>"),
+                             true, QStringLiteral("\\Office"), 2);
+    EXPECT_TRUE(t.names.isEmpty());
+    EXPECT_EQ(t.inheritedNames, (QStringList{"FilterCol3", "FilterCol4", "FilterCol5", "FilterCol6"}));
+    EXPECT_EQ(t.inheritedValues,
+              (QStringList{"(Inherited from \\Office)AND [the site is Hq]", "(Inherited from \\Office)OR [",
+                           "(Inherited from \\Office)AND [a battery is present]",
+                           "(Inherited from \\Office)] IS TRUE"}));
+    EXPECT_EQ(t.collectionCount, 6);
+    // Filter name stays in front of the inherited mark; a root has an empty path.
+    const Targeting root = Read(QStringLiteral("<Filters><FilterSite filterName=\"N\" not=\"0\" name=\"Hq\"/></Filters>"),
+                                true, QString());
+    EXPECT_EQ(root.inheritedValues, (QStringList{"N - (Inherited from )AND [the site is Hq]"}));
+}
+
+TEST(Targeting, ACollectionInsideItemFiltersIsInherited) {
+    const Targeting t = Read(QStringLiteral("<Filters><FilterBattery not=\"0\"/>"
+                                            "<Collection><FilterSite not=\"0\" name=\"Hq\"/></Collection>"
+                                            "<FilterPcmcia not=\"0\"/></Filters>"),
+                             false, QStringLiteral("\\A"));
+    EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2"}));
+    EXPECT_EQ(t.inheritedNames, (QStringList{"FilterCol1"}));
+    EXPECT_EQ(t.inheritedValues, (QStringList{"(Inherited from \\A)AND [the site is Hq]"}));
+}
+
+TEST(Targeting, ChildElementsOfAFilterListTheirAttributes) {
+    const Targeting t = Read(QStringLiteral(
+        "<Filters><FilterSite not=\"0\" name=\"Hq\"><Extra a=\"1\" b=\"2\"/></FilterSite></Filters>"));
+    EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2"}));
+    EXPECT_EQ(t.values, (QStringList{"AND [the site is Hq]", "AND [a=1;b=2]"}));
+}
+
+TEST(Targeting, AnAttributeTwiceInATemplateIsSubstitutedOnce) {
+    // The site template names "not" once; a template naming it twice keeps
+    // only the first substitution.
+    const QString path = testworld::Temp() + QStringLiteral("/f.xml");
+    testworld::WriteFile(path, "<Filters><FilterX not=\"1\"/></Filters>");
+    XMLWalker walker;
+    ASSERT_EQ(LoadXMLFile(walker, path), QString());
+    ASSERT_EQ(GetNextXMLInfo(walker), 1);
+    ASSERT_EQ(GetNextXMLInfo(walker), 1);
+    FilterColumnValues.clear();
+    QString names, values, source;
+    short count = 0;
+    bool inherited = false;
+    ProcessFilter(walker, QStringLiteral("a &not&1=yes& b &not&1=again& c"), inherited, names, values, count, source);
+    EXPECT_EQ(Split(FilterColumnValues), (QStringList{"AND [a yes b  c]"}));
+}
+
+TEST(Targeting, SplitIntoDisplayRows) {
+    const QStringList lines = {"AND [the NETBIOS computer name is PC7]", "OR [", "AND [a battery is present]",
+                               "AND [the site is Hq]", "] IS FALSE"};
+    QString lastSource, displayText, indent;
+    bool runOnce = false;
+    QStringList rows;
+    for (QString line : lines) rows << SplitFilterDescription(line, lastSource, displayText, indent, runOnce);
+    const QString six(6, QLatin1Char(' '));
+    EXPECT_EQ(rows, (QStringList{"No\t[the NETBIOS computer name is PC7]", "No\tOR [", "No\t" + six + "[a battery is present]",
+                                 "No\t" + six + "AND [the site is Hq]", "No\t] IS FALSE"}));
+    EXPECT_FALSE(runOnce);
+    EXPECT_EQ(indent, QString());
+}
+
+TEST(Targeting, SplitShowsHiddenRunOnceAndInheritedHeaders) {
+    QString lastSource, displayText, indent;
+    bool runOnce = false;
+    QString line = QStringLiteral("AND [(Hidden) the ID is  {A1}]");
+    EXPECT_EQ(SplitFilterDescription(line, lastSource, displayText, indent, runOnce),
+              QStringLiteral("Yes\t[the ID is  {A1}]"));
+    EXPECT_TRUE(runOnce);
+
+    // A new source starts with a blank row and a header; the first line
+    // under it loses its BOOL word, the next one keeps it.
+    QStringList rows;
+    for (QString l : QStringList{"(Inherited from \\Office)OR [the site is Hq]", "(Inherited from \\Office)AND [a battery is present]",
+                                 "(Inherited from )AND [a PCMCIA slot is present]", "(Inherited from \\A(x)y)AND [b]"})
+        rows << SplitFilterDescription(l, lastSource, displayText, indent, runOnce);
+    EXPECT_EQ(rows, (QStringList{"\t\r\t**** Inherited from \\Office ***\rNo\t[the site is Hq]",
+                                 "No\tAND [a battery is present]",
+                                 "\t\r\t**** Inherited from  ***\rNo\t[a PCMCIA slot is present]",
+                                 "\t\r\t**** Inherited from \\A(x ***\rNo\t[b]"}));
+    // No blank row before the very first header.
+    QString s2, d2, i2;
+    bool r2 = false;
+    QString first = QStringLiteral("(Inherited from \\B)AND [a battery is present]");
+    EXPECT_EQ(SplitFilterDescription(first, s2, d2, i2, r2),
+              QStringLiteral("\t**** Inherited from \\B ***\rNo\t[a battery is present]"));
+    // A closing line with less than six blanks of indent leaves it alone.
+    QString i3 = QStringLiteral("   "), d3 = QStringLiteral("x]"), s3;
+    QString closing = QStringLiteral("] IS TRUE");
+    EXPECT_EQ(SplitFilterDescription(closing, s3, d3, i3, r2), QStringLiteral("No\t   ] IS TRUE"));
+    EXPECT_EQ(i3, QStringLiteral("   "));
+}
