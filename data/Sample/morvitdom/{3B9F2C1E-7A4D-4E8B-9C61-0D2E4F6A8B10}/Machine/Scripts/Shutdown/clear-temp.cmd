@@ -1,0 +1,2 @@
+@echo off
+del /q /s %SystemRoot%\Temp\*

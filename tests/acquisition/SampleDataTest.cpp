@@ -1,0 +1,327 @@
+// The sample data shipped in the program folder (data/Sample, made by
+// scripts/make-sample): it loads into data set 0 as the settings viewer loads
+// it without a domain, with every status of the GPO list, its links, blocked
+// OUs, a site and placeholders; and every GPO's SYSVOL folder lies beside
+// it in the formats the readers read.
+#include "acquisition/DomainInfo.h"
+#include "acquisition/GpoAnalysis.h"
+#include "acquisition/GpoListRows.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/Snapshot.h"
+
+#include "TestWorld.h"
+#include "platform/Paths.h"
+#include "startup/ExtensionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+const QString kDomain = QStringLiteral("morvitdom");
+
+struct Link {
+    QString container, gpo;  // gpo empty: a placeholder
+    short options, order;
+    bool operator==(const Link&) const = default;
+};
+void PrintTo(const Link& l, std::ostream* os) {
+    *os << l.container.toStdString() << " -> " << (l.gpo.isEmpty() ? "(placeholder)" : l.gpo.toStdString()) << " "
+        << l.options << "/" << l.order;
+}
+void PrintTo(const GpoFinding& f, std::ostream* os) {
+    *os << f.Domain.toStdString() << " | " << f.Policy.toStdString() << " | " << f.Comment.toStdString()
+        << (f.Red ? " (red)" : "");
+}
+
+class SampleData : public testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        AddExtensionNames();
+        CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+        // What the settings viewer does without a domain: one domain entry
+        // named "morvitdom", the sample folder of the program folder loaded
+        // as data set 0, then each GPO's root moved below the sample folder.
+        DomainInfo.assign(1, DomainEntry());
+        DomainInfo.push_back(DomainEntry());
+        DomainInfo[1].Domain = kDomain;
+        sample = ProgramFolder() + QStringLiteral("\\Sample");
+        ASSERT_TRUE(QFileInfo::exists(ToLinuxPath(sample + QStringLiteral("\\GPOInfo.TXT"))));
+        ASSERT_TRUE(QFileInfo::exists(ToLinuxPath(sample + QStringLiteral("\\LinkInfo.TXT"))));
+        LoadSnapshotFolder(0, sample);
+        for (size_t g = 1; g < GPOs.size(); ++g) GPOs[g].RootDirectory = sample + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    std::vector<GpoListRow> Rows() const {
+        return GpoListRows(0, [](const QString& domain) {
+            return domain == DomainInfo[1].Domain ? QString() : QLatin1Char('[') + domain + QStringLiteral("] ");
+        });
+    }
+    const GPOEntry* Gpo(const QString& name) const {
+        for (qint32 i = FirstGPO[0] + 1; i <= FirstGPO[0] + NumGPO[0]; ++i)
+            if (GPOs[size_t(i)].name == name) return &GPOs[size_t(i)];
+        return nullptr;
+    }
+    qint32 Ou(const QString& name) const {
+        for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0]; ++i)
+            if (OU[size_t(i)].name == name) return i;
+        return 0;
+    }
+    QString GpoFolder(const GPOEntry& g) const { return ToLinuxPath(g.RootDirectory + g.GUID); }
+    static QByteArray Bytes(const QString& linuxPath) {
+        QFile f(linuxPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString sample;
+};
+
+TEST_F(SampleData, GpoListShowsEveryStatus) {
+    ASSERT_EQ(NumGPO[0], 13);
+    // The sample's rows in load order (by name). Versions are user part and
+    // machine part of the directory's version number. No GPO has setting
+    // rows until the readers take part in the sample's load, so each shows
+    // the no-settings warning.
+    struct Case {
+        const char* name;
+        const char* status;
+        qint32 machineVersion, userVersion;
+        const char* wmi;
+    } cases[] = {
+        {"Branch Printers", "Machine & User", 1, 2, ""},
+        {"Default Domain Controllers Policy", "Machine & User", 1, 0, ""},
+        {"Default Domain Policy", "Machine & User", 1, 0, ""},
+        {"Finance Desktop", "User Only", 0, 5, ""},
+        {"Kiosk Lockdown", "Machine & User", 2, 4, "Kiosk hardware"},
+        {"Legacy Remote Install", "Policy Disabled", 2, 1, ""},
+        {"Lyon Browser Settings", "Machine & User", 0, 3, ""},
+        {"Payroll Lockdown", "Machine Only", 4, 2, ""},
+        {"Retired Proxy Settings", "Machine & User", 0, 2, ""},
+        {"Sales Drive Maps", "Machine & User", 1, 6, ""},
+        {"Server Hardening", "Machine & User", 5, 0, ""},
+        {"Web Server Settings", "Machine & User", 0, 0, ""},
+        {"Workstation Baseline", "Machine & User", 7, 3, ""},
+    };
+    const std::vector<GpoListRow> rows = Rows();
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        const GpoListRow& row = rows[i];
+        const GPOEntry& gpo = GPOs[size_t(row.Tag)];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(row.Tag, FirstGPO[0] + 1 + qint32(i));
+        EXPECT_EQ(row.Columns[GpoColName], QStringLiteral(" ") + QString::fromUtf8(c.name));  // the first domain's
+        EXPECT_EQ(row.Columns[GpoColGuid], gpo.GUID);
+        EXPECT_TRUE(IsGuidForm(gpo.GUID));
+        EXPECT_EQ(gpo.Domain, kDomain);
+        EXPECT_TRUE(row.Checked);
+        EXPECT_EQ(row.Columns[GpoColStatus], QString::fromUtf8(c.status));
+        EXPECT_EQ(row.Columns[GpoColMachineVersion], RightAligned5(QString::number(c.machineVersion)));
+        EXPECT_EQ(row.Columns[GpoColUserVersion], RightAligned5(QString::number(c.userVersion)));
+        EXPECT_EQ(row.Columns[GpoColWmiFilter], QString::fromUtf8(c.wmi));
+        // The pinned dates: made one day apart from 30 October 2025 in this
+        // order, each changed a few days later.
+        const QDate created = QDate(2025, 10, 30).addDays(qint64(i));
+        EXPECT_EQ(row.Columns[GpoColCreated], QLocale().toString(created, QStringLiteral("dd-MMM-yy")));
+        EXPECT_EQ(row.Columns[GpoColCreatedSortable], created.toString(QStringLiteral("yy-MM-dd")));
+        EXPECT_GT(gpo.WhenChanged, gpo.WhenCreated);
+        EXPECT_FALSE(row.Columns[GpoColChanged].isEmpty());
+        // Until the readers take part: no rows, the no-settings warning.
+        EXPECT_EQ(row.Columns[GpoColMachineCount], RightAligned5(QStringLiteral("0")));
+        EXPECT_EQ(row.Columns[GpoColUserCount], RightAligned5(QStringLiteral("0")));
+        EXPECT_TRUE(row.Warning);
+        EXPECT_EQ(row.ToolTip, "Policy contains no settings");
+    }
+    // Security filtering: an allow list without Authenticated Users, and a
+    // denied group beside it.
+    EXPECT_EQ(Gpo("Finance Desktop")->Allowlist, "MORVITDOM\\Finance Staff");
+    EXPECT_EQ(Gpo("Finance Desktop")->Denylist, "");
+    EXPECT_EQ(Gpo("Payroll Lockdown")->Allowlist, "Authenticated User");
+    EXPECT_EQ(Gpo("Payroll Lockdown")->Denylist, "MORVITDOM\\Payroll Auditors");
+    EXPECT_EQ(Gpo("Server Hardening")->RevisionNumber, 4);  // its SYSVOL copy lags behind
+    EXPECT_TRUE(Gpo("Kiosk Lockdown")->ADsPath.startsWith("LDAP://MVDC01.morvitdom.test/CN={1E6B8D30-"));
+}
+
+TEST_F(SampleData, AnalysisFindsUnlinkedMismatchedAndDisabledLinks) {
+    std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+    std::map<QString, QStringList> byPolicy;
+    for (const GpoFinding& f : findings) {
+        EXPECT_EQ(f.Domain, kDomain);
+        EXPECT_EQ(f.Red, f.Comment == "Version Mismatch");
+        byPolicy[f.Policy] << f.Comment;
+    }
+    // Every GPO is empty until the readers take part in the sample's load.
+    for (qint32 i = FirstGPO[0] + 1; i <= FirstGPO[0] + NumGPO[0]; ++i)
+        EXPECT_TRUE(byPolicy[GPOs[size_t(i)].name].contains("Empty ")) << GPOs[size_t(i)].name.toStdString();
+    EXPECT_EQ(byPolicy["Legacy Remote Install"], QStringList({"Empty ", "Not linked to any OU"}));
+    EXPECT_EQ(byPolicy["Retired Proxy Settings"], QStringList({"Empty ", "Not linked to any OU"}));
+    EXPECT_EQ(byPolicy["Server Hardening"], QStringList({"Empty ", "Version Mismatch"}));
+    EXPECT_EQ(byPolicy["Branches\\Lyon - Branch Printers"], QStringList({"Link Disabled"}));
+    EXPECT_EQ(byPolicy["Workstation Baseline"], QStringList({"Empty "}));
+}
+
+TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
+    struct OuCase {
+        const char* name;
+        qint32 options;
+        const char* parent;
+    } ous[] = {
+        {"[Domain]", 0, ""},
+        {"Head Office", 0, "[Domain]"},
+        {"Head Office\\Finance", 1, "Head Office"},
+        {"Head Office\\Finance\\Payroll", 0, "Head Office\\Finance"},
+        {"Head Office\\Sales\\Laptops", 0, "Head Office\\Sales"},
+        {"Branches\\Porto", 0, "Branches"},
+        {"Kiosks", 1, "[Domain]"},
+        {"Staging", 1, "[Domain]"},
+        {"Servers\\Web", 0, "Servers"},
+        {"[Site] Lyon", 0, ""},
+    };
+    for (const OuCase& c : ous) {
+        const qint32 i = Ou(c.name);
+        ASSERT_GT(i, 0) << c.name;
+        EXPECT_EQ(OU[size_t(i)].GPOptions, c.options) << c.name;
+        EXPECT_EQ(OU[size_t(i)].Parent, *c.parent ? Ou(c.parent) : 0) << c.name;
+        EXPECT_EQ(OU[size_t(i)].Special, std::strncmp(c.name, "[Site]", 6) == 0) << c.name;
+    }
+    EXPECT_EQ(NumOU[0], 17);
+
+    std::vector<Link> links;
+    for (qint32 i = FirstConnection[0] + 1; i <= FirstConnection[0] + NumConnection[0]; ++i) {
+        const ConnectionEntry& c = Connection[size_t(i)];
+        links.push_back({OU[size_t(c.OUSource)].name, c.GPOSource < 0 ? QString() : GPOs[size_t(c.GPOSource)].name,
+                         c.LinkOptions, c.LinkOrder});
+    }
+    const std::vector<Link> want = {
+        {"[Domain]", "Default Domain Policy", 0, 1},
+        {"Branches", "", 0, 1},  // unlinked, above linked OUs
+        {"Branches\\Lyon", "Branch Printers", 1, 1},  // disabled
+        {"Branches\\Porto", "Branch Printers", 0, 1},  // the deleted GPO's link is dropped
+        {"Domain Controllers", "Default Domain Controllers Policy", 0, 1},
+        {"Head Office", "Workstation Baseline", 2, 1},  // enforced
+        {"Head Office\\Finance", "Finance Desktop", 0, 1},
+        {"Head Office\\Finance\\Payroll", "Payroll Lockdown", 0, 1},
+        {"Head Office\\Sales", "Sales Drive Maps", 0, 1},
+        {"Kiosks", "Kiosk Lockdown", 0, 1},
+        {"Servers", "Server Hardening", 0, 1},
+        {"Servers\\Web", "Web Server Settings", 0, 1},
+        {"Staging", "", 0, 1},  // blocks inheritance without links
+        {"[Site] Lyon", "Lyon Browser Settings", 0, 1},
+    };
+    EXPECT_EQ(links, want);
+    // The link to the deleted GPO stays in the container's gPLink.
+    EXPECT_TRUE(OU[size_t(Ou("Branches\\Porto"))].GPLink.contains("{E2B0C6D4-91A7-4C3F-8D52-6F1A0B9C7E35}"));
+}
+
+// Until the readers take part in the sample's load, the files they will read
+// are checked here: each listed extension's file is in the GPO's folder below
+// the sample folder, in the format Windows writes.
+TEST_F(SampleData, SysvolFilesOfEveryListedExtension) {
+    const std::map<QString, QString> fileOf = {
+        {"Admin Template", "Registry.pol"},
+        {"Microsoft Disk Quota", "Registry.pol"},
+        {"Security", "Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"},
+        {"Scripts", "Scripts\\scripts.ini"},
+        {"Folder Redirection", "Documents & Settings\\Fdeploy.ini"},
+        {"App. Management", "Applications"},
+        {"Internet Exp. Settings", "MICROSOFT\\IEAK\\install.ins"},
+        {"Remote Instal Service", "Microsoft\\RemoteInstall\\OSCfilter.ini"},
+        {"Policy Maker", "PolicyMaker\\Registry.XML"},
+        {"Preferences", "Preferences"},
+    };
+    QSet<QString> kindsSeen;
+    for (qint32 i = FirstGPO[0] + 1; i <= FirstGPO[0] + NumGPO[0]; ++i) {
+        const GPOEntry& gpo = GPOs[size_t(i)];
+        SCOPED_TRACE(gpo.name.toStdString());
+        // GPT.INI holds the version the load read.
+        const QByteArray gpt = Bytes(GpoFolder(gpo) + QStringLiteral("/GPT.INI"));
+        ASSERT_TRUE(gpt.startsWith("[General]\r\n"));
+        EXPECT_TRUE(gpt.contains("Version=" + QByteArray::number(gpo.RevisionNumber)));
+        for (int side = 0; side <= 1; ++side) {
+            for (size_t e = 1; e < ExtDescriptor.size(); ++e) {
+                if (!gpo.ExtSettings[size_t(side)][e].Listed) continue;
+                const QString& kind = ExtDescriptor[e].Name;
+                if (kind.startsWith(QLatin1String("Preferences "))) continue;  // read through "Preferences"
+                ASSERT_TRUE(fileOf.count(kind)) << kind.toStdString();
+                const QString path = ToLinuxPath(gpo.RootDirectory + gpo.GUID + (side ? "\\User\\" : "\\Machine\\") + fileOf.at(kind));
+                EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+                kindsSeen.insert(kind);
+            }
+        }
+    }
+    EXPECT_EQ(kindsSeen.size(), qsizetype(fileOf.size()));  // every extension the readers know
+
+    // Formats, one of each kind.
+    auto file = [&](const char* gpoName, const QString& rel) {
+        return Bytes(ToLinuxPath(Gpo(gpoName)->RootDirectory + Gpo(gpoName)->GUID + QLatin1Char('\\') + rel));
+    };
+    const QByteArray pol = file("Kiosk Lockdown", "Machine\\Registry.pol");
+    ASSERT_GE(pol.size(), 12);
+    EXPECT_EQ(pol.left(8), QByteArray("PReg\x01\0\0\0", 8));
+    EXPECT_EQ(pol.mid(8, 2), QByteArray("[\0", 2));
+    EXPECT_EQ(pol.right(2), QByteArray("]\0", 2));
+    const QString loopbackKey = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System");
+    EXPECT_TRUE(pol.contains(QByteArray(reinterpret_cast<const char*>(loopbackKey.utf16()), loopbackKey.size() * 2)));
+
+    auto utf16 = [](const QByteArray& bytes) {
+        EXPECT_TRUE(bytes.startsWith("\xff\xfe"));
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    };
+    EXPECT_TRUE(utf16(file("Workstation Baseline", "Machine\\Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"))
+                    .startsWith("[Unicode]\r\nUnicode=yes\r\n[System Access]\r\n"));
+    EXPECT_TRUE(utf16(file("Workstation Baseline", "Machine\\Scripts\\scripts.ini")).contains("\r\n[Startup]\r\n0CmdLine="));
+    const QString fdeploy = utf16(file("Finance Desktop", "User\\Documents & Settings\\Fdeploy.ini"));
+    EXPECT_TRUE(fdeploy.startsWith("[FolderStatus]\r\nMy Documents=11\r\n"));
+    EXPECT_TRUE(fdeploy.contains("\r\n[My Documents]\r\nS-1-5-21-3623811015-3361044348-30300820-"));
+    EXPECT_TRUE(file("Lyon Browser Settings", "User\\MICROSOFT\\IEAK\\install.ins").startsWith("[Branding]\r\n"));
+    EXPECT_TRUE(file("Legacy Remote Install", "User\\Microsoft\\RemoteInstall\\OSCfilter.ini").startsWith("[choice]\r\n"));
+
+    const QByteArray aas = file("Payroll Lockdown", "Machine\\Applications\\{6F2A9E11-8C4D-4B7A-9E3F-1D2C5B8A7F40}.aas");
+    ASSERT_GE(aas.size(), 800);
+    const int l1 = uchar(aas[58]);
+    EXPECT_EQ(aas[59], '\0');
+    EXPECT_EQ(aas.mid(60, l1), "Morvit Payroll Client 3.2");
+    EXPECT_EQ(aas[61 + l1], '\0');
+    EXPECT_TRUE(aas.mid(62 + l1, uchar(aas[60 + l1])).endsWith("\\Software\\Payroll\\PayrollClient.msi"));
+
+    // XML files parse, with their root element; Preferences items carry targeting.
+    struct XmlCase {
+        const char* gpo;
+        const char* rel;
+        const char* root;
+        int filters;
+    } xmls[] = {
+        {"Branch Printers", "Machine\\PolicyMaker\\Registry.XML", "RegistrySettings", 0},
+        {"Branch Printers", "User\\Preferences\\Printers\\Printers.xml", "Printers", 2},
+        {"Sales Drive Maps", "User\\Preferences\\Drives\\Drives.xml", "Drives", 2},
+        {"Kiosk Lockdown", "User\\Preferences\\Shortcuts\\Shortcuts.xml", "Shortcuts", 1},
+        {"Workstation Baseline", "Machine\\Preferences\\Registry\\Registry.xml", "RegistrySettings", 1},
+        {"Workstation Baseline", "Machine\\Preferences\\EnvironmentVariables\\EnvironmentVariables.xml",
+         "EnvironmentVariables", 1},
+    };
+    for (const XmlCase& c : xmls) {
+        QXmlStreamReader reader(file(c.gpo, c.rel));
+        QString root;
+        int filters = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+            if (root.isEmpty()) root = reader.name().toString();
+            if (reader.name() == QLatin1String("Filters")) ++filters;
+        }
+        EXPECT_FALSE(reader.hasError()) << c.rel << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(root, c.root) << c.rel;
+        EXPECT_EQ(filters, c.filters) << c.rel;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// sample_load: the live load that makes the sample data (scripts/make-sample).
+// Configures one domain, loads it into data set 0 with the program's own
+// load steps (GPO objects with their security filtering and WMI filters,
+// their settings, containers, OUs, sites and links) and writes the snapshot
+// the from-folder load reads, plus each GPO's SYSVOL folder under
+// <output>\<domain short name>\, where the sample load looks for it.
+//
+// Usage: sample_load DNS-NAME SHORT-NAME SERVER OUTPUT-FOLDER
+// The world (hosts, env, directory.conf, the DC's SYSVOL share) comes from
+// OLTRANE_WORLD, which the script prepares. Any message box the load shows
+// is printed and makes the run fail, so a sample is never kept from a load
+// that went wrong.
+#include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LiveLinks.h"
+#include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/Regedit.h"
+#include "platform/Directory.h"
+#include "platform/Paths.h"
+#include "platform/Security.h"
+#include "platform/Ui.h"
+#include "startup/ExtensionTable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+// Prints every prompt and answers with its first button; the run then fails.
+class ConsoleUi : public Ui {
+public:
+    int shown = 0;
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        ++shown;
+        Err() << "message box" << (title.isEmpty() ? QString() : " \"" + title + "\"") << ": "
+              << QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+        switch (style & 7) {
+            case vbAbortRetryIgnore: return vbIgnore;
+            case vbYesNo:
+            case vbYesNoCancel: return vbNo;
+            case vbRetryCancel:
+            case vbOKCancel: return vbCancel;
+            default: return vbOK;
+        }
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
+        ++shown;
+        Err() << "input box: " << prompt << Qt::endl;
+        return std::nullopt;
+    }
+    int ShowModal(QDialog*) override {
+        ++shown;
+        Err() << "a modal window was opened" << Qt::endl;
+        return 0;
+    }
+    QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
+    QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
+    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
+    bool PrinterDialog(QPrinter*) override { return false; }
+};
+
+// The settings pass until the readers are wired into the program: the
+// GPO's version from its GPT.INI; the readers' FetchFiles, once installed,
+// reads the version and the extensions' files itself.
+void SettingsPass(const QString& root, const QString& guid, const QString&, const QString& userExtensions,
+                  const QString& machineExtensions) {
+    NewSettings.assign(1, SettingEntry());
+    if (ReaderCalls.FetchFiles) {
+        ReaderCalls.FetchFiles(root + guid, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
+        return;
+    }
+    const QSettings gpt(ToLinuxPath(root + guid + QStringLiteral("\\GPT.INI")), QSettings::IniFormat);
+    // QSettings files the keys of a [General] section at the top level.
+    GPOs.back().RevisionNumber = gpt.value(QStringLiteral("Version")).toInt();
+}
+
+// The directory lists GPOs in the order of their object GUIDs, which it makes
+// up anew on every run; the sample lists them by name. Links and rows follow
+// their GPO to its new place.
+void SortGposByName(short k) {
+    const qint32 first = FirstGPO[k] + 1, last = FirstGPO[k] + NumGPO[k];
+    std::vector<qint32> order;
+    for (qint32 i = first; i <= last; ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [](qint32 a, qint32 b) {
+        const GPOEntry &x = GPOs[size_t(a)], &y = GPOs[size_t(b)];
+        const int byName = x.name.compare(y.name, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : x.GUID.compare(y.GUID, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<GPOEntry> sorted;
+    QHash<qint32, qint32> moved;
+    for (size_t n = 0; n < order.size(); ++n) {
+        sorted.push_back(GPOs[size_t(order[n])]);
+        moved.insert(order[n], first + qint32(n));
+    }
+    std::move(sorted.begin(), sorted.end(), GPOs.begin() + first);
+    for (ConnectionEntry& c : Connection)
+        if (moved.contains(c.GPOSource)) c.GPOSource = moved.value(c.GPOSource);
+    for (SettingEntry& row : Settings)
+        if (moved.contains(row.GPOSource)) row.GPOSource = moved.value(row.GPOSource);
+}
+
+// The directory stamps its objects with the time the script ran; the sample
+// keeps fixed dates instead (one day apart in load order, each changed a few
+// days after it was made), so a second run writes the same files.
+void PinDates(short k) {
+    const double firstDay = 45960.0;  // 30 October 2025
+    for (qint32 i = 1; i <= NumGPO[k]; ++i) {
+        GPOEntry& gpo = GPOs[size_t(FirstGPO[k] + i)];
+        gpo.WhenCreated = firstDay + (i - 1) + (9 * 60 + 7 * i) / 1440.0;
+        gpo.WhenChanged = gpo.WhenCreated + 2 + (i % 5) + (2 * 60 + 13 * i) / 1440.0;
+    }
+}
+
+bool CopyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink()) continue;
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (info.isDir()) {
+            if (!QDir().mkpath(target)) return false;
+        } else if (!QFile::copy(path, target) ||
+                   !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 5) {
+        Err() << "usage: sample_load DNS-NAME SHORT-NAME SERVER OUTPUT-FOLDER" << Qt::endl;
+        return 2;
+    }
+    const QString dnsName = args[1], shortName = args[2], server = args[3], output = QDir(args[4]).absolutePath();
+
+    auto ui = std::make_unique<ConsoleUi>();
+    ConsoleUi* console = ui.get();
+    SetUi(std::move(ui));
+    SetAccountLookup(LookupAccountSidInDirectory);
+    AddExtensionNames();
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+
+    // The domain as the settings screen stores it.
+    const QString key = DomainListKey() + QLatin1Char('\\') + dnsName;
+    SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Used"), QStringLiteral("True"), MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Domain"), shortName, MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Server"), server, MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, QStringLiteral("Order"), QStringLiteral(" 1"), MayExist);
+    ReadDomainList();
+    if (DomainInfo.size() != 2 || !DomainInfo[1].Valid) {
+        Err() << "the domain " << dnsName << " cannot be reached" << Qt::endl;
+        return 1;
+    }
+
+    int loadErrors = 0;
+    LoadSteps.ShowStatus = [](const QString& text) { Err() << text << Qt::endl; };
+    LoadSteps.AddLoadError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        ++loadErrors;
+        Err() << "load error: " << domain << " | " << policy << " | " << comment << Qt::endl;
+    };
+    LoadSteps.LoadGpoSettingsCached = SettingsPass;
+    LoadErrorReported = false;
+    CancelFlag = 0;
+
+    const short k = 0;
+    MoveOtherDataSetToFront(k);
+    LoadSet = k;
+    LoadPolicyInfo(k, QString());
+    LoadLinks(k, QString());
+    SetDataSetCounts(k);
+    SortGposByName(k);
+    PinDates(k);
+
+    if (console->shown || loadErrors) {
+        Err() << "the load did not go cleanly; no sample written" << Qt::endl;
+        return 1;
+    }
+    if (!QDir().mkpath(output)) {
+        Err() << "cannot create " << output << Qt::endl;
+        return 1;
+    }
+    const QString folder = QDir::toNativeSeparators(output);
+    if (!SaveSnapshot(output + QLatin1Char('/'), k).AllSaved() || console->shown) {
+        Err() << "the snapshot could not be written into " << folder << Qt::endl;
+        return 1;
+    }
+    for (qint32 i = FirstGPO[k] + 1; i <= FirstGPO[k] + NumGPO[k]; ++i) {
+        const GPOEntry& gpo = GPOs[size_t(i)];
+        if (!IsGuidForm(gpo.GUID)) continue;
+        const QString from = ToLinuxPath(gpo.RootDirectory + gpo.GUID);
+        if (!QFileInfo(from).isDir()) continue;
+        if (!CopyTree(from, output + QLatin1Char('/') + shortName + QLatin1Char('/') + gpo.GUID)) {
+            Err() << "cannot copy " << from << Qt::endl;
+            return 1;
+        }
+    }
+    Err() << NumGPO[k] << " GPOs, " << NumOU[k] << " containers, " << NumConnection[k] << " links, " << NumSettings[k]
+          << " settings written to " << folder << Qt::endl;
+    return 0;
+}
