@@ -135,6 +135,9 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     BuildImages();
     BuildControls();
     BuildMenus();
+    ConnectFindControls();
+    ConnectLayoutControls();
+    ConnectLifecycleControls();
     resize(900, 620);
 }
 
@@ -361,12 +364,6 @@ void VarnekFrm::NotBuiltYet(const QString& command) {
     MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
 }
 
-void VarnekFrm::SetWindowPointer(short shape) {
-    if (shape == 11) setCursor(Qt::WaitCursor);
-    else if (shape == 9) setCursor(Qt::SizeHorCursor);
-    else unsetCursor();
-}
-
 // ---------------------------------------------------------------------------
 // Load and the screen types
 // ---------------------------------------------------------------------------
@@ -520,8 +517,7 @@ void VarnekFrm::InitialiseMainVarnek() {
     DataSetDescription[1] = DataSetDescription[0];
     SetVisible(1, false);
     DebugLog(QStringLiteral("Setting the template sources"));
-    // Where each data set's templates are found is decided with the template
-    // model's loads; nothing to point at before it exists.
+    SetADMSourceDir();
     DebugLog(QStringLiteral("Exiting InitialiseMainVarnek"));
 }
 
@@ -1345,106 +1341,6 @@ void VarnekFrm::CalcPriorities() {
 }
 
 // ---------------------------------------------------------------------------
-// Views and layout
-// ---------------------------------------------------------------------------
-
-void VarnekFrm::ViewLoaded_Click() {
-    ViewLoaded->setChecked(true);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(false);
-    SetVisible(0, true);
-    SetVisible(1, false);
-    if (!LayoutTable.empty()) {
-        LayoutTable[0].BaseHeight = FullListHeight;
-        LayoutTable[0].HeightShare = 100;
-    }
-    HideMatching->hide();
-    SearchSameName->hide();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::ViewAlt_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(true);
-    ViewBoth->setChecked(false);
-    SetVisible(0, false);
-    SetVisible(1, true);
-    if (LayoutTable.size() > 3) {
-        LayoutTable[1].BaseTop = LayoutTable[0].BaseTop;
-        LayoutTable[1].BaseHeight = FullListHeight;
-        LayoutTable[1].TopShare = 0;
-        LayoutTable[1].HeightShare = 100;
-        LayoutTable[3].BaseTop = LayoutTable[2].BaseTop;
-        LayoutTable[3].TopShare = 0;
-    }
-    HideMatching->hide();
-    SearchSameName->hide();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::ViewBoth_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(true);
-    SetVisible(0, true);
-    SetVisible(1, true);
-    if (LayoutTable.size() > 3) {
-        LayoutTable[0].BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 100));
-        LayoutTable[0].HeightShare = 50;
-        LayoutTable[1].BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 200));
-        LayoutTable[1].BaseTop = LayoutTable[1].BaseTop + LayoutTable[0].BaseHeight + 300;
-        LayoutTable[1].TopShare = 50;
-        LayoutTable[1].HeightShare = 50;
-        LayoutTable[3].BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + LayoutTable[0].BaseTop;
-        LayoutTable[3].TopShare = 50;
-    }
-    HideMatching->show();
-    SearchSameName->show();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::HideMatching_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    LoadTreeview();
-    QApplication::restoreOverrideCursor();
-}
-
-void VarnekFrm::SearchSameName_Click() { ShowData(); }
-
-void VarnekFrm::ResetSplit(short Percent) {
-    if (LayoutTable.size() < 5) return;
-    for (short e = 0; e <= 3; ++e) SetWidth(e, Percent);
-    const qint32 W = LayoutTable[4].BaseClientWidth;
-    LayoutTable[4].WidthShare = Percent;
-    LayoutTable[4].BaseWidth = qint32(std::nearbyint(double(W) * Percent * 15 / 100 - 200));
-    Form_Resize();
-    SetWindowPointer(0);
-}
-
-void VarnekFrm::SetWidth(short Entry, short Percent) {
-    if (Entry < 0 || size_t(Entry) >= LayoutTable.size()) return;
-    FormLayoutEntry& e = LayoutTable[size_t(Entry)];
-    const double W = e.BaseClientWidth;
-    e.LeftShare = Percent;
-    e.WidthShare = 100 - Percent;
-    e.BaseWidth = qint32(std::nearbyint((100 - Percent) * W * 15 / 100 - 200));
-    e.BaseLeft = qint32(std::nearbyint(W * Percent * 15 / 100 + 100));
-}
-
-void VarnekFrm::Form_Resize() {
-    if (LayoutTable.empty()) return;
-    ResizeFormControls(Client, LayoutTable);
-    for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setGeometry(ListView1[size_t(k)]->geometry());
-    if (GlobalNode) BaseValueLab->setText(FitLabelText(Buildname(GlobalNode), BaseValueLab));
-}
-
-// ---------------------------------------------------------------------------
 // Commands built with later screens and routines
 // ---------------------------------------------------------------------------
 
@@ -1452,7 +1348,6 @@ void VarnekFrm::PrintFlot_Click() { NotBuiltYet(QStringLiteral("Printing a node"
 void VarnekFrm::EditPol_Click() { NotBuiltYet(QStringLiteral("Editing a GPO")); }
 void VarnekFrm::Print2_Click() { NotBuiltYet(QStringLiteral("Printing")); }
 void VarnekFrm::PrintThisNode_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::UnloadForm_Click() { close(); }
 void VarnekFrm::ViewENV_Click() { NotBuiltYet(QStringLiteral("The log viewer (Run Rendale)")); }
 void VarnekFrm::LoadFullCurrent_Click() { NotBuiltYet(QStringLiteral("Full Load Current")); }
 void VarnekFrm::Extract_Click() { NotBuiltYet(QStringLiteral("Load Current")); }
@@ -1464,22 +1359,10 @@ void VarnekFrm::ColData_Click() { NotBuiltYet(QStringLiteral("Collect Data")); }
 void VarnekFrm::SaveFileCmd_Click(short index) {
     NotBuiltYet(index == 0 ? QStringLiteral("Printing") : QStringLiteral("Printing a node"));
 }
-void VarnekFrm::CloseIt_Click() { NotBuiltYet(QStringLiteral("Exit")); }
-void VarnekFrm::SelGroups_Click() { NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)")); }
-void VarnekFrm::ResPol_Click() { NotBuiltYet(QStringLiteral("The resultant GPO list")); }
-void VarnekFrm::RestCols_Click() { NotBuiltYet(QStringLiteral("Reset Columns")); }
-void VarnekFrm::wiz_Click() {
-    if (StartupCalls.ShowTaskWizard) StartupCalls.ShowTaskWizard();
-    else NotBuiltYet(QStringLiteral("The task wizard"));
-}
-void VarnekFrm::setupBut_Click() { NotBuiltYet(QStringLiteral("General Setup from this window")); }
 void VarnekFrm::AboutHelp_Click() {
     AboutFrm about(this);
     ShowModal(&about);
 }
-void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType == 1 ? 110 : 120), false); }
-void VarnekFrm::FindFirst_Click() { NotBuiltYet(QStringLiteral("Find")); }
-void VarnekFrm::FindNext_Click() { NotBuiltYet(QStringLiteral("Find")); }
 void VarnekFrm::ViewPrefbutton_Click() { NotBuiltYet(QStringLiteral("The Preference Properties window")); }
 void VarnekFrm::ViewViaADM_Click() { NotBuiltYet(QStringLiteral("View Via ADM files")); }
 

@@ -219,8 +219,6 @@ TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotB
     EXPECT_TRUE(ui.AllAnswered());
     ui.AnswerMsgBox(vbOK, "Load Archive is not built yet.");
     MainVarnekFrm->LoadBackup->trigger();
-    ui.AnswerMsgBox(vbOK, "Find is not built yet.");
-    MainVarnekFrm->FindFirst->click();
     EXPECT_TRUE(ui.AllAnswered());
 }
 
