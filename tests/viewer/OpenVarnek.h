@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class VarnekWindowTest : public testing::Test {
 protected:
@@ -58,6 +59,13 @@ protected:
     static SettingEntry Row(short side, short ext, const QString& key, const QString& name, const QString& value,
                             qint32 cls = -1) {
         return model::Row(side, ext, key, name, value, cls);
+    }
+
+    // A Preferences row's list of names or values, each followed by character 255.
+    static QString Items(std::initializer_list<const char*> parts) {
+        QString s;
+        for (const char* p : parts) s += QString::fromUtf8(p) + QChar(0xFF);
+        return s;
     }
 
     // The node at a path of texts ("Machine/Admin Template/Soft"); nullptr when absent.

@@ -11,14 +11,6 @@
 
 namespace {
 
-const QChar Sep(0xFF);
-
-QString Items(std::initializer_list<const char*> parts) {
-    QString s;
-    for (const char* p : parts) s += QString::fromUtf8(p) + Sep;
-    return s;
-}
-
 class Find : public VarnekWindowTest {
 protected:
     VarnekFrm* w = nullptr;
@@ -32,8 +24,8 @@ protected:
                       Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "WallpaperFile", "c:\\wall.bmp"),
                       Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "Tile", "wallish"),
                       Row(1, AdminTemplateExt, "Control", "NoWall", "1"),
-                      Row(1, PreferencesExt, "Drive Maps", Items({"Letter", "Path"}), Items({"H", "\\\\srv\\WallShare"}),
-                          3)};
+                      Row(1, PreferencesExt, "Drive Maps", Items({"Letter", "Path"}),
+                          Items({"H", "\\\\srv\\WallShare"}), 3)};
             model::AddGpo(a);
         });
     }

@@ -23,8 +23,7 @@ protected:
             model::GpoSpec a;
             a.name = "Alpha";
             a.rows = {Row(0, AdminTemplateExt, "Soft\\K", "v", "1"),
-                      Row(1, PreferencesExt, "Drive Maps", QString("Letter") + QChar(0xFF), QString("H") + QChar(0xFF),
-                          3)};
+                      Row(1, PreferencesExt, "Drive Maps", Items({"Letter"}), Items({"H"}), 3)};
             model::AddGpo(a);
         });
     }
