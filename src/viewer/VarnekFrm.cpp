@@ -135,6 +135,7 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     BuildImages();
     BuildControls();
     BuildMenus();
+    ConnectCommands();
     resize(900, 620);
 }
 
@@ -424,6 +425,7 @@ void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("ScreenType = ") + QString::number(ScreenType));
     switch (ScreenType) {
         case 0:
+            InstallViewerCalls();
             ResPol->setVisible(false);
             InitialiseMainVarnek();
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
@@ -1449,18 +1451,9 @@ void VarnekFrm::Form_Resize() {
 // ---------------------------------------------------------------------------
 
 void VarnekFrm::PrintFlot_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::EditPol_Click() { NotBuiltYet(QStringLiteral("Editing a GPO")); }
 void VarnekFrm::Print2_Click() { NotBuiltYet(QStringLiteral("Printing")); }
 void VarnekFrm::PrintThisNode_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
 void VarnekFrm::UnloadForm_Click() { close(); }
-void VarnekFrm::ViewENV_Click() { NotBuiltYet(QStringLiteral("The log viewer (Run Rendale)")); }
-void VarnekFrm::LoadFullCurrent_Click() { NotBuiltYet(QStringLiteral("Full Load Current")); }
-void VarnekFrm::Extract_Click() { NotBuiltYet(QStringLiteral("Load Current")); }
-void VarnekFrm::LoadBackup_Click() { NotBuiltYet(QStringLiteral("Load Archive")); }
-void VarnekFrm::SaveConfig_Click() { NotBuiltYet(QStringLiteral("Save As")); }
-void VarnekFrm::AltCurrent_Click() { NotBuiltYet(QStringLiteral("Load Alt Current")); }
-void VarnekFrm::AltBackup_Click() { NotBuiltYet(QStringLiteral("Load Alt Archive")); }
-void VarnekFrm::ColData_Click() { NotBuiltYet(QStringLiteral("Collect Data")); }
 void VarnekFrm::SaveFileCmd_Click(short index) {
     NotBuiltYet(index == 0 ? QStringLiteral("Printing") : QStringLiteral("Printing a node"));
 }
@@ -1481,43 +1474,3 @@ void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType =
 void VarnekFrm::FindFirst_Click() { NotBuiltYet(QStringLiteral("Find")); }
 void VarnekFrm::FindNext_Click() { NotBuiltYet(QStringLiteral("Find")); }
 void VarnekFrm::ViewPrefbutton_Click() { NotBuiltYet(QStringLiteral("The Preference Properties window")); }
-void VarnekFrm::ViewViaADM_Click() { NotBuiltYet(QStringLiteral("View Via ADM files")); }
-
-// ---------------------------------------------------------------------------
-// Shared routines
-// ---------------------------------------------------------------------------
-
-QString DomainPrefix(const QString& Name) {
-    const QString upper = Name.toUpper();
-    if (upper.isEmpty()) return QString();
-    if (DomainInfo.size() > 1 && upper == DomainInfo[1].Domain.toUpper()) return QString();
-    for (size_t i = 2; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Domain.toUpper() == upper)
-            return QLatin1Char('[') + DomainInfo[i].Domain + QStringLiteral("] ");
-    return QLatin1Char('[') + Name + QStringLiteral("] ");
-}
-
-QString FitLabelText(const QString& Text, const QLabel* Label) {
-    if (!Label) return Text;
-    const QFontMetrics metrics(Label->font());
-    const int limit = Label->width() * TwipsPerPixel - 150;
-    auto width = [&](const QString& s) { return metrics.horizontalAdvance(s) * TwipsPerPixel; };
-    if (width(Text) < limit) return Text;
-    QString S = Text;
-    int step = 16;
-    for (;;) {
-        if (S.size() < step) {
-            if (step == 1) break;
-            step /= 2;
-            continue;
-        }
-        const QString T = S.left(S.size() - step);
-        if (width(QStringLiteral("..") + T) >= limit) {
-            S = T;
-            continue;
-        }
-        if (step == 1) break;
-        step /= 2;
-    }
-    return QStringLiteral(".. ") + S;
-}

@@ -12,6 +12,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -257,6 +258,11 @@ public:
     void FindNext_Click();
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
+    void ListView1_DblClick(short index);
+    // Where each data set's administrative templates are read from.
+    void SetADMSourceDir();
+    // The main window's services to the loads and archives.
+    void InstallViewerCalls();
 
     // ---- Read by tests and by the later Parts ----
     const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
@@ -295,6 +301,12 @@ private:
     void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
     QTreeWidgetItem* MaterialiseNode(int node);
     void SetWindowPointer(short shape);
+    void ConnectCommands();
+    // The load-status window, modal, running the load of LoadSet from SourceFolder.
+    void RunLoadingData();
+    // After a live load of data set k: when it was cancelled, its
+    // description says it is incomplete; true then.
+    bool LiveLoadCancelled(short k);
 
     bool loaded_ = false;
     std::vector<FormSettingEntry> formSettings_;
@@ -306,9 +318,3 @@ private:
     std::array<std::vector<int>, 2> NodePol;
     std::vector<QTreeWidgetItem*> builtItems_;
 };
-
-// "[" domain "] " for a domain other than the first configured one; empty
-// for the first domain and for an empty name.
-QString DomainPrefix(const QString& Name);
-// The text, or a shortened form beginning with ".. " that fits the label.
-QString FitLabelText(const QString& Text, const QLabel* Label);

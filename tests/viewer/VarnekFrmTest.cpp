@@ -217,8 +217,8 @@ TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotB
     MainVarnekFrm = new VarnekFrm;
     MainVarnekFrm->Load();
     EXPECT_TRUE(ui.AllAnswered());
-    ui.AnswerMsgBox(vbOK, "Load Archive is not built yet.");
-    MainVarnekFrm->LoadBackup->trigger();
+    ui.AnswerMsgBox(vbOK, "the log viewer is not built yet.");
+    MainVarnekFrm->ViewENV->trigger();
     ui.AnswerMsgBox(vbOK, "Find is not built yet.");
     MainVarnekFrm->FindFirst->click();
     EXPECT_TRUE(ui.AllAnswered());
