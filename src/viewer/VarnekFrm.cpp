@@ -509,8 +509,10 @@ void VarnekFrm::InitialiseMainVarnek() {
         DebugLog(QStringLiteral("Sample loaded: ") + QString::number(NumSettings[0]) + QStringLiteral(" settings"));
         ResetSelectedGPOS(0);
         ShowData();
+        // The folder that holds the GPO folders, ending with a backslash like
+        // every root, so root + GUID names the GPO's folder.
         for (size_t g = 1; g < GPOs.size(); ++g)
-            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain;
+            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
         DebugLog(QStringLiteral("Loading the current policies"));
         // The collect-data checklist joins with the viewer's load commands.

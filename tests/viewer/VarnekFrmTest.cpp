@@ -168,7 +168,7 @@ TEST_F(Viewer, WithoutADomainTheSampleDataLoadsIntoBothDataSets) {
     EXPECT_EQ(w->DescriptionText[0]->text(), SelDirPath);
     EXPECT_TRUE(w->ListView1[1]->isHidden());
     EXPECT_TRUE(w->DescriptionText[1]->isHidden());
-    EXPECT_EQ(GPOs[1].RootDirectory, SelDirPath + "\\morvitdom");
+    EXPECT_EQ(GPOs[1].RootDirectory, SelDirPath + "\\morvitdom\\");
     // The base data set was copied into the alternate one.
     EXPECT_EQ(NumGPO[1], 1);
     EXPECT_EQ(NumSettings[1], 2);
