@@ -12,6 +12,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -277,7 +278,6 @@ public:
     void Form_Unload(bool& Cancel);
     void ListView1_ColumnClick(short Index, int Column);
     void PreferenceView_ColumnClick(short Index, int Column);
-    void SetADMSourceDir();
 
     // ---- Commands whose windows or routines are built with later screens ----
     void PrintFlot_Click();
@@ -304,6 +304,11 @@ public:
     void HelpBut_Click();
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
+    void ListView1_DblClick(short index);
+    // Where each data set's administrative templates are read from.
+    void SetADMSourceDir();
+    // The main window's services to the loads and archives.
+    void InstallViewerCalls();
 
     // ---- Read by tests and by the later Parts ----
     const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
@@ -353,6 +358,12 @@ private:
     void ClearFindMarks();
     // One search pass over a list from a 1-based row; the matching cell, or -1.
     int SearchList(QTreeWidget* list, bool preferences, short from);
+    void ConnectCommands();
+    // The load-status window, modal, running the load of LoadSet from SourceFolder.
+    void RunLoadingData();
+    // After a live load of data set k: when it was cancelled, its
+    // description says it is incomplete; true then.
+    bool LiveLoadCancelled(short k);
 
     bool loaded_ = false;
     std::vector<FormSettingEntry> formSettings_;
@@ -370,9 +381,3 @@ private:
     QTreeWidget* FoundList = nullptr;  // the list that holds FoundItem
     short FoundSubItem = 0;
 };
-
-// "[" domain "] " for a domain other than the first configured one; empty
-// for the first domain and for an empty name.
-QString DomainPrefix(const QString& Name);
-// The text, or a shortened form beginning with ".. " that fits the label.
-QString FitLabelText(const QString& Text, const QLabel* Label);

@@ -13,7 +13,7 @@
 #include "startup/Navigation.h"
 #include "startup/SetUp.h"
 #include "startup/StartupHooks.h"
-#include "viewer/PendingViewerRoutines.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "foundation/Regedit.h"
 #include "foundation/RegeditOK.h"
 #include "platform/Text.h"
-#include "viewer/PendingViewerRoutines.h"
+#include "viewer/ViewerRoutines.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 
@@ -38,6 +38,7 @@ protected:
         for (const auto& [screen, loaded] : screens) {
             *loaded = true;
             MainScreens[size_t(screen)].Unload = [this, screen = screen, loaded = loaded, refuse] {
+                if (!*loaded) return;  // nothing to close
                 unloads << QString::number(screen);
                 if (screen == 6 && *refuse) {
                     CancelFlag = -1;
