@@ -243,6 +243,8 @@ void VarnekFrm::BuildControls() {
                 [this, k](QTreeWidgetItem* item, int) { ListView1_ItemClick(k, item); });
         connect(PreferenceView[size_t(k)], &QTreeWidget::itemClicked, this,
                 [this, k](QTreeWidgetItem* item, int) { PreferenceView_ItemClick(k, item); });
+        connect(PreferenceView[size_t(k)], &QTreeWidget::itemDoubleClicked, this,
+                [this, k](QTreeWidgetItem*, int) { PreferenceView_DblClick(k); });
     }
     connect(FindFirst, &QPushButton::clicked, this, &VarnekFrm::FindFirst_Click);
     connect(FindNext, &QPushButton::clicked, this, &VarnekFrm::FindNext_Click);
@@ -1448,10 +1450,7 @@ void VarnekFrm::Form_Resize() {
 // Commands built with later screens and routines
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::PrintFlot_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
 void VarnekFrm::EditPol_Click() { NotBuiltYet(QStringLiteral("Editing a GPO")); }
-void VarnekFrm::Print2_Click() { NotBuiltYet(QStringLiteral("Printing")); }
-void VarnekFrm::PrintThisNode_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
 void VarnekFrm::UnloadForm_Click() { close(); }
 void VarnekFrm::ViewENV_Click() { NotBuiltYet(QStringLiteral("The log viewer (Run Rendale)")); }
 void VarnekFrm::LoadFullCurrent_Click() { NotBuiltYet(QStringLiteral("Full Load Current")); }
@@ -1461,9 +1460,6 @@ void VarnekFrm::SaveConfig_Click() { NotBuiltYet(QStringLiteral("Save As")); }
 void VarnekFrm::AltCurrent_Click() { NotBuiltYet(QStringLiteral("Load Alt Current")); }
 void VarnekFrm::AltBackup_Click() { NotBuiltYet(QStringLiteral("Load Alt Archive")); }
 void VarnekFrm::ColData_Click() { NotBuiltYet(QStringLiteral("Collect Data")); }
-void VarnekFrm::SaveFileCmd_Click(short index) {
-    NotBuiltYet(index == 0 ? QStringLiteral("Printing") : QStringLiteral("Printing a node"));
-}
 void VarnekFrm::CloseIt_Click() { NotBuiltYet(QStringLiteral("Exit")); }
 void VarnekFrm::SelGroups_Click() { NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)")); }
 void VarnekFrm::ResPol_Click() { NotBuiltYet(QStringLiteral("The resultant GPO list")); }
@@ -1480,7 +1476,6 @@ void VarnekFrm::AboutHelp_Click() {
 void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType == 1 ? 110 : 120), false); }
 void VarnekFrm::FindFirst_Click() { NotBuiltYet(QStringLiteral("Find")); }
 void VarnekFrm::FindNext_Click() { NotBuiltYet(QStringLiteral("Find")); }
-void VarnekFrm::ViewPrefbutton_Click() { NotBuiltYet(QStringLiteral("The Preference Properties window")); }
 void VarnekFrm::ViewViaADM_Click() { NotBuiltYet(QStringLiteral("View Via ADM files")); }
 
 // ---------------------------------------------------------------------------

@@ -258,6 +258,14 @@ public:
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
 
+    // ---- Tree printing and the Preference Properties window ----
+    // Prints the node and its branch; an empty sheet name is found from the
+    // node's level-3 ancestor ("Policies" or the Preferences type).
+    void PrintChildNodePolicy(QTreeWidgetItem* node, QString name);
+    // Prints the settings listed under one node onto sheet name.
+    void PrintNode(QTreeWidgetItem* node, const QString& name);
+    void PreferenceView_DblClick(short index);
+
     // ---- Read by tests and by the later Parts ----
     const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
     std::vector<FormSettingEntry>& FormSettingsRef() { return formSettings_; }
@@ -294,6 +302,10 @@ private:
     void FillPreferenceList(short k, qint32 start);
     void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
     QTreeWidgetItem* MaterialiseNode(int node);
+    // The node is one of this window's tree nodes.
+    bool IsTreeNode(const QTreeWidgetItem* node) const;
+    // PreferenceItem is still a row of the list PreferenceViewIndex.
+    bool PreferenceRowSelected() const;
     void SetWindowPointer(short shape);
 
     bool loaded_ = false;
@@ -305,6 +317,8 @@ private:
     std::vector<ViewTreeNode> buildNodes_;
     std::array<std::vector<int>, 2> NodePol;
     std::vector<QTreeWidgetItem*> builtItems_;
+    // A print command has copied the window's marks for the report.
+    bool printing_ = false;
 };
 
 // "[" domain "] " for a domain other than the first configured one; empty
