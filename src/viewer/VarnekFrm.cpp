@@ -135,6 +135,7 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     BuildImages();
     BuildControls();
     BuildMenus();
+    ConnectCommands();
     resize(900, 620);
 }
 
@@ -426,6 +427,7 @@ void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("ScreenType = ") + QString::number(ScreenType));
     switch (ScreenType) {
         case 0:
+            InstallViewerCalls();
             ResPol->setVisible(false);
             InitialiseMainVarnek();
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
@@ -509,8 +511,10 @@ void VarnekFrm::InitialiseMainVarnek() {
         DebugLog(QStringLiteral("Sample loaded: ") + QString::number(NumSettings[0]) + QStringLiteral(" settings"));
         ResetSelectedGPOS(0);
         ShowData();
+        // The folder that holds the GPO folders, ending with a backslash like
+        // every root, so root + GUID names the GPO's folder.
         for (size_t g = 1; g < GPOs.size(); ++g)
-            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain;
+            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
         DebugLog(QStringLiteral("Loading the current policies"));
         // The collect-data checklist joins with the viewer's load commands.
@@ -1450,16 +1454,7 @@ void VarnekFrm::Form_Resize() {
 // Commands built with later screens and routines
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::EditPol_Click() { NotBuiltYet(QStringLiteral("Editing a GPO")); }
 void VarnekFrm::UnloadForm_Click() { close(); }
-void VarnekFrm::ViewENV_Click() { NotBuiltYet(QStringLiteral("The log viewer (Run Rendale)")); }
-void VarnekFrm::LoadFullCurrent_Click() { NotBuiltYet(QStringLiteral("Full Load Current")); }
-void VarnekFrm::Extract_Click() { NotBuiltYet(QStringLiteral("Load Current")); }
-void VarnekFrm::LoadBackup_Click() { NotBuiltYet(QStringLiteral("Load Archive")); }
-void VarnekFrm::SaveConfig_Click() { NotBuiltYet(QStringLiteral("Save As")); }
-void VarnekFrm::AltCurrent_Click() { NotBuiltYet(QStringLiteral("Load Alt Current")); }
-void VarnekFrm::AltBackup_Click() { NotBuiltYet(QStringLiteral("Load Alt Archive")); }
-void VarnekFrm::ColData_Click() { NotBuiltYet(QStringLiteral("Collect Data")); }
 void VarnekFrm::CloseIt_Click() { NotBuiltYet(QStringLiteral("Exit")); }
 void VarnekFrm::SelGroups_Click() { NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)")); }
 void VarnekFrm::ResPol_Click() { NotBuiltYet(QStringLiteral("The resultant GPO list")); }
@@ -1476,43 +1471,3 @@ void VarnekFrm::AboutHelp_Click() {
 void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType == 1 ? 110 : 120), false); }
 void VarnekFrm::FindFirst_Click() { NotBuiltYet(QStringLiteral("Find")); }
 void VarnekFrm::FindNext_Click() { NotBuiltYet(QStringLiteral("Find")); }
-void VarnekFrm::ViewViaADM_Click() { NotBuiltYet(QStringLiteral("View Via ADM files")); }
-
-// ---------------------------------------------------------------------------
-// Shared routines
-// ---------------------------------------------------------------------------
-
-QString DomainPrefix(const QString& Name) {
-    const QString upper = Name.toUpper();
-    if (upper.isEmpty()) return QString();
-    if (DomainInfo.size() > 1 && upper == DomainInfo[1].Domain.toUpper()) return QString();
-    for (size_t i = 2; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Domain.toUpper() == upper)
-            return QLatin1Char('[') + DomainInfo[i].Domain + QStringLiteral("] ");
-    return QLatin1Char('[') + Name + QStringLiteral("] ");
-}
-
-QString FitLabelText(const QString& Text, const QLabel* Label) {
-    if (!Label) return Text;
-    const QFontMetrics metrics(Label->font());
-    const int limit = Label->width() * TwipsPerPixel - 150;
-    auto width = [&](const QString& s) { return metrics.horizontalAdvance(s) * TwipsPerPixel; };
-    if (width(Text) < limit) return Text;
-    QString S = Text;
-    int step = 16;
-    for (;;) {
-        if (S.size() < step) {
-            if (step == 1) break;
-            step /= 2;
-            continue;
-        }
-        const QString T = S.left(S.size() - step);
-        if (width(QStringLiteral("..") + T) >= limit) {
-            S = T;
-            continue;
-        }
-        if (step == 1) break;
-        step /= 2;
-    }
-    return QStringLiteral(".. ") + S;
-}

@@ -12,6 +12,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -257,6 +258,11 @@ public:
     void FindNext_Click();
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
+    void ListView1_DblClick(short index);
+    // Where each data set's administrative templates are read from.
+    void SetADMSourceDir();
+    // The main window's services to the loads and archives.
+    void InstallViewerCalls();
 
     // ---- Tree printing and the Preference Properties window ----
     // Prints the node and its branch; an empty sheet name is found from the
@@ -307,6 +313,12 @@ private:
     // PreferenceItem is still a row of the list PreferenceViewIndex.
     bool PreferenceRowSelected() const;
     void SetWindowPointer(short shape);
+    void ConnectCommands();
+    // The load-status window, modal, running the load of LoadSet from SourceFolder.
+    void RunLoadingData();
+    // After a live load of data set k: when it was cancelled, its
+    // description says it is incomplete; true then.
+    bool LiveLoadCancelled(short k);
 
     bool loaded_ = false;
     std::vector<FormSettingEntry> formSettings_;
@@ -320,9 +332,3 @@ private:
     // A print command has copied the window's marks for the report.
     bool printing_ = false;
 };
-
-// "[" domain "] " for a domain other than the first configured one; empty
-// for the first domain and for an empty name.
-QString DomainPrefix(const QString& Name);
-// The text, or a shortened form beginning with ".. " that fits the label.
-QString FitLabelText(const QString& Text, const QLabel* Label);
