@@ -247,6 +247,8 @@ void VarnekFrm::BuildControls() {
                 [this, k](QTreeWidgetItem* item, int) { ListView1_ItemClick(k, item); });
         connect(PreferenceView[size_t(k)], &QTreeWidget::itemClicked, this,
                 [this, k](QTreeWidgetItem* item, int) { PreferenceView_ItemClick(k, item); });
+        connect(PreferenceView[size_t(k)], &QTreeWidget::itemDoubleClicked, this,
+                [this, k](QTreeWidgetItem*, int) { PreferenceView_DblClick(k); });
     }
     connect(FindFirst, &QPushButton::clicked, this, &VarnekFrm::FindFirst_Click);
     connect(FindNext, &QPushButton::clicked, this, &VarnekFrm::FindNext_Click);
@@ -1348,14 +1350,7 @@ void VarnekFrm::CalcPriorities() {
 // Commands built with later screens and routines
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::PrintFlot_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::Print2_Click() { NotBuiltYet(QStringLiteral("Printing")); }
-void VarnekFrm::PrintThisNode_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::SaveFileCmd_Click(short index) {
-    NotBuiltYet(index == 0 ? QStringLiteral("Printing") : QStringLiteral("Printing a node"));
-}
 void VarnekFrm::AboutHelp_Click() {
     AboutFrm about(this);
     ShowModal(&about);
 }
-void VarnekFrm::ViewPrefbutton_Click() { NotBuiltYet(QStringLiteral("The Preference Properties window")); }

@@ -310,6 +310,14 @@ public:
     // The main window's services to the loads and archives.
     void InstallViewerCalls();
 
+    // ---- Tree printing and the Preference Properties window ----
+    // Prints the node and its branch; an empty sheet name is found from the
+    // node's level-3 ancestor ("Policies" or the Preferences type).
+    void PrintChildNodePolicy(QTreeWidgetItem* node, QString name);
+    // Prints the settings listed under one node onto sheet name.
+    void PrintNode(QTreeWidgetItem* node, const QString& name);
+    void PreferenceView_DblClick(short index);
+
     // ---- Read by tests and by the later Parts ----
     const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
     std::vector<FormSettingEntry>& FormSettingsRef() { return formSettings_; }
@@ -351,6 +359,10 @@ private:
     void FillPreferenceList(short k, qint32 start);
     void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
     QTreeWidgetItem* MaterialiseNode(int node);
+    // The node is one of this window's tree nodes.
+    bool IsTreeNode(const QTreeWidgetItem* node) const;
+    // PreferenceItem is still a row of the list PreferenceViewIndex.
+    bool PreferenceRowSelected() const;
     void SetWindowPointer(short shape);
     void ConnectFindControls();
     void ConnectLayoutControls();
@@ -380,4 +392,6 @@ private:
     QTreeWidgetItem* FoundItem = nullptr;
     QTreeWidget* FoundList = nullptr;  // the list that holds FoundItem
     short FoundSubItem = 0;
+    // A print command has copied the window's marks for the report.
+    bool printing_ = false;
 };
