@@ -359,5 +359,5 @@ void BM_FolderLoad(benchmark::State& state) {
 BENCHMARK(BM_RegistryPol)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecurityTemplate)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preferences)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_MAIN();
