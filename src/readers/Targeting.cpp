@@ -220,7 +220,7 @@ QString WmiTemplate() {
 // The description template of a filter element (the attributes of the
 // element are the current ones).
 QString ChooseTemplate(const QString& elementName) {
-    const QString name = elementName.toUpper();
+    const QString name = UpperText(elementName);
     if (name == QLatin1String("FILTERBATTERY")) return QStringLiteral("a battery &not&0=is;1=is not& present");
     if (name == QLatin1String("FILTERCOMPUTER"))
         return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
@@ -287,10 +287,10 @@ QString ChooseTemplate(const QString& elementName) {
 // the value (or "else"), else the value itself.
 QString MapValue(const QString& map, const QString& value) {
     if (map.isEmpty()) return value;
-    const QString key = value.trimmed().toUpper();
+    const QString key = UpperText(value.trimmed());
     for (const QString& item : map.split(QLatin1Char(';'))) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString code = (eq < 0 ? item : item.left(eq)).trimmed().toUpper();
+        const QString code = UpperText((eq < 0 ? item : item.left(eq)).trimmed());
         const QString text = eq < 0 ? QString() : item.mid(eq + 1);
         if (code == key) return text;
         if (code == QLatin1String("ELSE")) return QString(text).replace(QStringLiteral("@@"), value);
@@ -328,7 +328,7 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
         const QString name = RemoveReservedChars(XMLAttributes[i].Name);
         const QString value = RemoveReservedChars(XMLAttributes[i].Value);
-        const QString upper = name.toUpper();
+        const QString upper = UpperText(name);
         if (upper == QLatin1String("BOOL")) {
             boolText = value + QStringLiteral(" [");
         } else if (upper == QLatin1String("NOT")) {
@@ -377,7 +377,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         // Characters 254 and 255 separate columns and delimit placeholders.
         const QString name = RemoveReservedChars(attributes[i].Name);
         const QString value = RemoveReservedChars(attributes[i].Value);
-        const QString upper = name.toUpper();
+        const QString upper = UpperText(name);
         if (upper == QLatin1String("BOOL")) {
             boolText = value + QStringLiteral(" [");
         } else if (upper == QLatin1String("HIDDEN")) {
