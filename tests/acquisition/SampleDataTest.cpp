@@ -89,31 +89,35 @@ protected:
 TEST_F(SampleData, GpoListShowsEveryStatus) {
     ASSERT_EQ(NumGPO[0], 13);
     // The sample's rows in load order (by name). Versions are user part and
-    // machine part of the directory's version number. No GPO has setting
-    // rows until the readers take part in the sample's load, so each shows
-    // the no-settings warning.
+    // machine part of the directory's version number; counts are the setting
+    // rows of each side. A part switched off that still holds settings, and
+    // a GPO without settings, get the red status with its tool tip.
     struct Case {
         const char* name;
         const char* status;
-        qint32 machineVersion, userVersion;
+        const char* loopback;
+        qint32 machineVersion, userVersion, machineCount, userCount;
         const char* wmi;
+        const char* warning;  // empty: none
     } cases[] = {
-        {"Branch Printers", "Machine & User", 1, 2, ""},
-        {"Default Domain Controllers Policy", "Machine & User", 1, 0, ""},
-        {"Default Domain Policy", "Machine & User", 1, 0, ""},
-        {"Finance Desktop", "User Only", 0, 5, ""},
-        {"Kiosk Lockdown", "Machine & User", 2, 4, "Kiosk hardware"},
-        {"Legacy Remote Install", "Policy Disabled", 2, 1, ""},
-        {"Lyon Browser Settings", "Machine & User", 0, 3, ""},
-        {"Payroll Lockdown", "Machine Only", 4, 2, ""},
-        {"Retired Proxy Settings", "Machine & User", 0, 2, ""},
-        {"Sales Drive Maps", "Machine & User", 1, 6, ""},
-        {"Server Hardening", "Machine & User", 5, 0, ""},
-        {"Web Server Settings", "Machine & User", 0, 0, ""},
-        {"Workstation Baseline", "Machine & User", 7, 3, ""},
+        {"Branch Printers", "Machine & User", "", 1, 2, 2, 2, "", ""},
+        {"Default Domain Controllers Policy", "Machine & User", "", 1, 0, 5, 0, "", ""},
+        {"Default Domain Policy", "Machine & User", "", 1, 0, 16, 0, "", ""},
+        {"Finance Desktop", "User Only", "", 0, 5, 0, 16, "", ""},
+        {"Kiosk Lockdown", "Machine & User", "Replace", 2, 4, 2, 5, "Kiosk hardware", ""},
+        {"Legacy Remote Install", "Policy Disabled", "", 2, 1, 2, 4, "",
+         "Policy contains Machine components but has been disabled"},
+        {"Lyon Browser Settings", "Machine & User", "", 0, 3, 0, 23, "", ""},
+        {"Payroll Lockdown", "Machine Only", "", 4, 2, 4, 2, "", "User Components exist but User has been disabled"},
+        {"Retired Proxy Settings", "Machine & User", "", 0, 2, 0, 2, "", ""},
+        {"Sales Drive Maps", "Machine & User", "", 1, 6, 0, 2, "", ""},
+        {"Server Hardening", "Machine & User", "", 5, 0, 5, 0, "", ""},
+        {"Web Server Settings", "Machine & User", "", 0, 0, 0, 0, "", "Policy contains no settings"},
+        {"Workstation Baseline", "Machine & User", "", 7, 3, 46, 4, "", ""},
     };
     const std::vector<GpoListRow> rows = Rows();
     ASSERT_EQ(rows.size(), std::size(cases));
+    qint32 total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
         const GpoListRow& row = rows[i];
@@ -126,6 +130,7 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
         EXPECT_EQ(gpo.Domain, kDomain);
         EXPECT_TRUE(row.Checked);
         EXPECT_EQ(row.Columns[GpoColStatus], QString::fromUtf8(c.status));
+        EXPECT_EQ(row.Columns[GpoColLoopback], QString::fromUtf8(c.loopback));
         EXPECT_EQ(row.Columns[GpoColMachineVersion], RightAligned5(QString::number(c.machineVersion)));
         EXPECT_EQ(row.Columns[GpoColUserVersion], RightAligned5(QString::number(c.userVersion)));
         EXPECT_EQ(row.Columns[GpoColWmiFilter], QString::fromUtf8(c.wmi));
@@ -136,12 +141,16 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
         EXPECT_EQ(row.Columns[GpoColCreatedSortable], created.toString(QStringLiteral("yy-MM-dd")));
         EXPECT_GT(gpo.WhenChanged, gpo.WhenCreated);
         EXPECT_FALSE(row.Columns[GpoColChanged].isEmpty());
-        // Until the readers take part: no rows, the no-settings warning.
-        EXPECT_EQ(row.Columns[GpoColMachineCount], RightAligned5(QStringLiteral("0")));
-        EXPECT_EQ(row.Columns[GpoColUserCount], RightAligned5(QStringLiteral("0")));
-        EXPECT_TRUE(row.Warning);
-        EXPECT_EQ(row.ToolTip, "Policy contains no settings");
+        EXPECT_EQ(row.Columns[GpoColMachineCount], RightAligned5(QString::number(c.machineCount)));
+        EXPECT_EQ(row.Columns[GpoColUserCount], RightAligned5(QString::number(c.userCount)));
+        EXPECT_EQ(row.Warning, *c.warning != 0);
+        EXPECT_EQ(row.ToolTip, QString::fromUtf8(c.warning));
+        EXPECT_EQ(gpo.HasSettings, c.machineCount + c.userCount > 0);
+        EXPECT_EQ(gpo.HasMachineSettings, c.machineCount > 0);
+        EXPECT_EQ(gpo.HasUserSettings, c.userCount > 0);
+        total += c.machineCount + c.userCount;
     }
+    EXPECT_EQ(NumSettings[0], total);
     // Security filtering: an allow list without Authenticated Users, and a
     // denied group beside it.
     EXPECT_EQ(Gpo("Finance Desktop")->Allowlist, "MORVITDOM\\Finance Staff");
@@ -152,22 +161,31 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
     EXPECT_TRUE(Gpo("Kiosk Lockdown")->ADsPath.startsWith("LDAP://MVDC01.morvitdom.test/CN={1E6B8D30-"));
 }
 
-TEST_F(SampleData, AnalysisFindsUnlinkedMismatchedAndDisabledLinks) {
-    std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
-    std::map<QString, QStringList> byPolicy;
-    for (const GpoFinding& f : findings) {
-        EXPECT_EQ(f.Domain, kDomain);
-        EXPECT_EQ(f.Red, f.Comment == "Version Mismatch");
-        byPolicy[f.Policy] << f.Comment;
+TEST_F(SampleData, AnalysisFindsUnlinkedMismatchedDisabledAndEmpty) {
+    // What the load-status window lists after the sample is loaded, in its
+    // order; only the version mismatch is red.
+    struct Want {
+        const char* policy;
+        const char* comment;
+    } want[] = {
+        {"Legacy Remote Install", "The Machine component has settings but has been disabled"},
+        {"Legacy Remote Install", "The User component has settings but has been disabled"},
+        {"Legacy Remote Install", "Not linked to any OU"},
+        {"Payroll Lockdown", "The User component has settings but has been disabled"},
+        {"Retired Proxy Settings", "Not linked to any OU"},
+        {"Sales Drive Maps", "The Machine component can be disabled"},  // machine version raised, no settings
+        {"Server Hardening", "Version Mismatch"},
+        {"Web Server Settings", "Empty "},
+        {"Branches\\Lyon - Branch Printers", "Link Disabled"},
+    };
+    const std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+    ASSERT_EQ(findings.size(), std::size(want)) << testing::PrintToString(findings);
+    for (size_t i = 0; i < findings.size(); ++i) {
+        EXPECT_EQ(findings[i].Domain, kDomain);
+        EXPECT_EQ(findings[i].Policy, QString::fromUtf8(want[i].policy));
+        EXPECT_EQ(findings[i].Comment, QString::fromUtf8(want[i].comment));
+        EXPECT_EQ(findings[i].Red, findings[i].Comment == "Version Mismatch");
     }
-    // Every GPO is empty until the readers take part in the sample's load.
-    for (qint32 i = FirstGPO[0] + 1; i <= FirstGPO[0] + NumGPO[0]; ++i)
-        EXPECT_TRUE(byPolicy[GPOs[size_t(i)].name].contains("Empty ")) << GPOs[size_t(i)].name.toStdString();
-    EXPECT_EQ(byPolicy["Legacy Remote Install"], QStringList({"Empty ", "Not linked to any OU"}));
-    EXPECT_EQ(byPolicy["Retired Proxy Settings"], QStringList({"Empty ", "Not linked to any OU"}));
-    EXPECT_EQ(byPolicy["Server Hardening"], QStringList({"Empty ", "Version Mismatch"}));
-    EXPECT_EQ(byPolicy["Branches\\Lyon - Branch Printers"], QStringList({"Link Disabled"}));
-    EXPECT_EQ(byPolicy["Workstation Baseline"], QStringList({"Empty "}));
 }
 
 TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
