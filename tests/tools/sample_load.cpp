@@ -20,6 +20,7 @@
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/Regedit.h"
+#include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
 #include "platform/Security.h"
@@ -119,20 +120,26 @@ void PinDates(short k) {
     }
 }
 
+// The SID cache fills in the order the load met the SIDs, which follows the
+// directory's GPO order; the sample keeps it in SID order.
+void SortSidCache() {
+    std::vector<SidNameEntry> entries(SidNameCache.begin() + 1, SidNameCache.end());
+    std::sort(entries.begin(), entries.end(), [](const SidNameEntry& a, const SidNameEntry& b) { return a.Sid < b.Sid; });
+    SidNameCache.resize(1);
+    for (const SidNameEntry& e : entries) SidNameCache.Add(e.Sid, e.Name);
+}
+
+// The files of a GPO folder, each with its folders. Empty folders are left
+// out: git keeps none, so the sample that is committed is the one a clone has.
 bool CopyTree(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to)) return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) continue;
+        if (it.fileInfo().isSymLink()) continue;
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (info.isDir()) {
-            if (!QDir().mkpath(target)) return false;
-        } else if (!QFile::copy(path, target) ||
-                   !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target) ||
+            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
             return false;
-        }
     }
     return true;
 }
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
         Err() << (i < loadErrors ? "load error: " : "analysis: ") << listed[i] << Qt::endl;
     SortGposByName(k);
     PinDates(k);
+    SortSidCache();
 
     if (console->shown || loadErrors != 0) {
         Err() << "the load did not go cleanly; no sample written" << Qt::endl;
