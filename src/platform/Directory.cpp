@@ -338,30 +338,59 @@ struct BindSettings {
     QString passwordFile;
 };
 
-int ReadBindSettings(BindSettings& s) {
+// The settings for one server: the lines before any "[name]" section, then
+// those of the section that names the server or a domain it belongs to (the
+// longest such name), so each domain of a list can have its own account.
+int ReadBindSettings(const QString& host, BindSettings& s) {
     s = BindSettings();
     const QString path = WorldRoot() + QStringLiteral("/directory.conf");
     if (!QFile::exists(path)) return 0;
     QString text;
     if (!ReadSystemTextFile(path, text))
         return Fail(ERROR_ACCESS_DENIED, QStringLiteral("The directory settings %1 cannot be read.").arg(path));
-    QString mechanism;
+    struct Section {
+        QString mechanism, user, passwordFile;
+    };
+    Section general, chosen;
+    Section* current = &general;
+    Section ignored;
+    qsizetype chosenLength = -1;
+    const QString server = host.toLower();
     for (const QString& raw : SplitTextLines(text)) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (name.isEmpty())
+                return Fail(ERROR_INVALID_PARAMETER, QStringLiteral("%1 has a section without a name.").arg(path));
+            const bool applies = server == name || server.endsWith(QLatin1Char('.') + name);
+            if (applies && name.size() > chosenLength) {
+                chosen = Section();
+                chosenLength = name.size();
+                current = &chosen;
+            } else {
+                ignored = Section();
+                current = &ignored;
+            }
+            continue;
+        }
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             return Fail(ERROR_INVALID_PARAMETER,
                         QStringLiteral("The line \"%1\" of %2 is not KEY=VALUE.").arg(line, path));
         const QString key = line.left(eq).trimmed().toLower(), value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("mechanism")) mechanism = value.toUpper();
-        else if (key == QLatin1String("user")) s.user = value;
-        else if (key == QLatin1String("password-file")) s.passwordFile = value;
+        if (key == QLatin1String("mechanism")) current->mechanism = value.toUpper();
+        else if (key == QLatin1String("user")) current->user = value;
+        else if (key == QLatin1String("password-file")) current->passwordFile = value;
         else
             return Fail(ERROR_INVALID_PARAMETER,
                         QStringLiteral("%1 has an unknown setting \"%2\" (known: mechanism, user, password-file).")
                             .arg(path, key));
     }
+    // A section's own values replace the general ones.
+    const QString mechanism = chosen.mechanism.isEmpty() ? general.mechanism : chosen.mechanism;
+    s.user = chosen.user.isEmpty() ? general.user : chosen.user;
+    s.passwordFile = chosen.passwordFile.isEmpty() ? general.passwordFile : chosen.passwordFile;
     if (mechanism.isEmpty() || mechanism == QLatin1String("GSSAPI")) return 0;
     if (mechanism != QLatin1String("SIMPLE"))
         return Fail(ERROR_DS_AUTH_METHOD_NOT_SUPPORTED,
@@ -629,7 +658,7 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
     if (colon <= 0)
         if (auto e = FindHostsName(host); e && e->LdapPort > 0) port = e->LdapPort;
     BindSettings settings;
-    if (int rc = ReadBindSettings(settings)) return rc;
+    if (int rc = ReadBindSettings(host, settings)) return rc;
     QByteArray password;
     struct Wipe {
         QByteArray& bytes;

@@ -15,6 +15,11 @@
 //   user=admin@corp.example   a user principal name or a distinguished name
 //   password-file=/path       the password: the file's first line; refused
 //                             when its mode lets group or others read it
+//   [corp2.example]           the lines after it apply to the server named
+//                             so and to every server in that domain
+//                             (dc1.corp2.example); the longest matching
+//                             section's values replace the lines before
+//                             any section
 // Servers are resolved through <world>/hosts ("name address [ldap-port]")
 // before DNS; a path without a server goes to the user's DNS domain
 // (USERDNSDOMAIN). Referrals are never chased.

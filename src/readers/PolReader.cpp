@@ -329,13 +329,7 @@ void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& ext
     if (!FileHasBytes(path)) return;
     const short side = SideOfPath(path);
     QByteArray bytes;
-    const int e = ReadWholeFile(ToLinuxPath(path), bytes);
-    if (e != 0) {
-        MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr +
-                   QStringLiteral("filename:") + DQ + path + DQ,
-               vbOKOnly);
-        return;
-    }
+    if (!ReadGpoFile(path, bytes)) return;
     const QString message = ParsePolBytes(bytes, gpoIndex, side, extensionList);
     if (!message.isEmpty()) MsgBox(message + Cr + QStringLiteral("filename:") + DQ + path + DQ, vbOKOnly);
 }

@@ -6,6 +6,7 @@
 // of GPOs.
 #include "acquisition/GpoModel.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The extension-table index of the extension whose files are being read; 0
@@ -59,6 +60,9 @@ short SideOfPath(const QString& path);
 // Marks extension CurrentExt present on the side of path in the last GPO
 // entry (the file of that extension was read for the side).
 void MarkExtensionPresent(const QString& path);
+
+// Reads a whole SYSVOL file; a failure is shown in a box naming the file.
+bool ReadGpoFile(const QString& path, QByteArray& bytes);
 
 // A line of a SYSVOL text file without characters 254 and 255, which
 // separate the columns of Preferences rows.

@@ -3,6 +3,10 @@
 
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
 
 #include <QStringList>
 
@@ -55,4 +59,13 @@ void AddLoadError(const QString& comment, const QString& policy, const QString& 
         return;
     }
     DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") + comment);
+}
+
+bool ReadGpoFile(const QString& path, QByteArray& bytes) {
+    const int e = ReadWholeFile(ToLinuxPath(path), bytes);
+    if (e == 0) return true;
+    MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr + QStringLiteral("filename:") +
+               DQ + path + DQ,
+           vbOKOnly);
+    return false;
 }

@@ -148,13 +148,7 @@ void ScanRegistryXmlLines(const QStringList& lines, qint32 gpoIndex) {
 void ProcessXMLFile(const QString& path, qint32 gpoIndex) {
     if (!GetFileLen(path)) return;
     QByteArray bytes;
-    const int e = ReadWholeFile(ToLinuxPath(path), bytes);
-    if (e != 0) {
-        MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr +
-                   QStringLiteral("filename:") + DQ + path + DQ,
-               vbOKOnly);
-        return;
-    }
+    if (!ReadGpoFile(path, bytes)) return;
     // XML without a byte-order mark is UTF-8 unless it starts as UTF-16.
     ScanRegistryXmlLines(SplitTextLines(DecodeFileBytes(bytes)), gpoIndex);
 }

@@ -29,6 +29,10 @@ struct StartupHooks {
     std::function<void()> LoadPropertyFormat;
     // ADMX catalogue: the folder ADMXDirectory was scanned in this run.
     std::function<bool()> AdmxDirectoryCatalogueLoaded;
+    // ADMX catalogue: forget every source's scan (the three catalogue-loaded
+    // flags), so the next template load scans again; the settings viewer
+    // calls it whenever the data sets' template sources change.
+    std::function<void()> ClearCatalogueLoaded;
 
     // Log viewer: the launch screen, modal; it returns only when the user
     // chose one of the other editions there (setting QuintalMode for the

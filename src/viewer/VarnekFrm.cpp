@@ -135,6 +135,10 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     BuildImages();
     BuildControls();
     BuildMenus();
+    ConnectCommands();
+    ConnectFindControls();
+    ConnectLayoutControls();
+    ConnectLifecycleControls();
     resize(900, 620);
 }
 
@@ -243,6 +247,8 @@ void VarnekFrm::BuildControls() {
                 [this, k](QTreeWidgetItem* item, int) { ListView1_ItemClick(k, item); });
         connect(PreferenceView[size_t(k)], &QTreeWidget::itemClicked, this,
                 [this, k](QTreeWidgetItem* item, int) { PreferenceView_ItemClick(k, item); });
+        connect(PreferenceView[size_t(k)], &QTreeWidget::itemDoubleClicked, this,
+                [this, k](QTreeWidgetItem*, int) { PreferenceView_DblClick(k); });
     }
     connect(FindFirst, &QPushButton::clicked, this, &VarnekFrm::FindFirst_Click);
     connect(FindNext, &QPushButton::clicked, this, &VarnekFrm::FindNext_Click);
@@ -361,12 +367,6 @@ void VarnekFrm::NotBuiltYet(const QString& command) {
     MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
 }
 
-void VarnekFrm::SetWindowPointer(short shape) {
-    if (shape == 11) setCursor(Qt::WaitCursor);
-    else if (shape == 9) setCursor(Qt::SizeHorCursor);
-    else unsetCursor();
-}
-
 // ---------------------------------------------------------------------------
 // Load and the screen types
 // ---------------------------------------------------------------------------
@@ -424,6 +424,7 @@ void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("ScreenType = ") + QString::number(ScreenType));
     switch (ScreenType) {
         case 0:
+            InstallViewerCalls();
             ResPol->setVisible(false);
             InitialiseMainVarnek();
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
@@ -507,8 +508,10 @@ void VarnekFrm::InitialiseMainVarnek() {
         DebugLog(QStringLiteral("Sample loaded: ") + QString::number(NumSettings[0]) + QStringLiteral(" settings"));
         ResetSelectedGPOS(0);
         ShowData();
+        // The folder that holds the GPO folders, ending with a backslash like
+        // every root, so root + GUID names the GPO's folder.
         for (size_t g = 1; g < GPOs.size(); ++g)
-            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain;
+            GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
         DebugLog(QStringLiteral("Loading the current policies"));
         // The collect-data checklist joins with the viewer's load commands.
@@ -520,8 +523,7 @@ void VarnekFrm::InitialiseMainVarnek() {
     DataSetDescription[1] = DataSetDescription[0];
     SetVisible(1, false);
     DebugLog(QStringLiteral("Setting the template sources"));
-    // Where each data set's templates are found is decided with the template
-    // model's loads; nothing to point at before it exists.
+    SetADMSourceDir();
     DebugLog(QStringLiteral("Exiting InitialiseMainVarnek"));
 }
 
@@ -1345,179 +1347,10 @@ void VarnekFrm::CalcPriorities() {
 }
 
 // ---------------------------------------------------------------------------
-// Views and layout
-// ---------------------------------------------------------------------------
-
-void VarnekFrm::ViewLoaded_Click() {
-    ViewLoaded->setChecked(true);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(false);
-    SetVisible(0, true);
-    SetVisible(1, false);
-    if (!LayoutTable.empty()) {
-        LayoutTable[0].BaseHeight = FullListHeight;
-        LayoutTable[0].HeightShare = 100;
-    }
-    HideMatching->hide();
-    SearchSameName->hide();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::ViewAlt_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(true);
-    ViewBoth->setChecked(false);
-    SetVisible(0, false);
-    SetVisible(1, true);
-    if (LayoutTable.size() > 3) {
-        LayoutTable[1].BaseTop = LayoutTable[0].BaseTop;
-        LayoutTable[1].BaseHeight = FullListHeight;
-        LayoutTable[1].TopShare = 0;
-        LayoutTable[1].HeightShare = 100;
-        LayoutTable[3].BaseTop = LayoutTable[2].BaseTop;
-        LayoutTable[3].TopShare = 0;
-    }
-    HideMatching->hide();
-    SearchSameName->hide();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::ViewBoth_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(true);
-    SetVisible(0, true);
-    SetVisible(1, true);
-    if (LayoutTable.size() > 3) {
-        LayoutTable[0].BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 100));
-        LayoutTable[0].HeightShare = 50;
-        LayoutTable[1].BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 200));
-        LayoutTable[1].BaseTop = LayoutTable[1].BaseTop + LayoutTable[0].BaseHeight + 300;
-        LayoutTable[1].TopShare = 50;
-        LayoutTable[1].HeightShare = 50;
-        LayoutTable[3].BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + LayoutTable[0].BaseTop;
-        LayoutTable[3].TopShare = 50;
-    }
-    HideMatching->show();
-    SearchSameName->show();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
-}
-
-void VarnekFrm::HideMatching_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    LoadTreeview();
-    QApplication::restoreOverrideCursor();
-}
-
-void VarnekFrm::SearchSameName_Click() { ShowData(); }
-
-void VarnekFrm::ResetSplit(short Percent) {
-    if (LayoutTable.size() < 5) return;
-    for (short e = 0; e <= 3; ++e) SetWidth(e, Percent);
-    const qint32 W = LayoutTable[4].BaseClientWidth;
-    LayoutTable[4].WidthShare = Percent;
-    LayoutTable[4].BaseWidth = qint32(std::nearbyint(double(W) * Percent * 15 / 100 - 200));
-    Form_Resize();
-    SetWindowPointer(0);
-}
-
-void VarnekFrm::SetWidth(short Entry, short Percent) {
-    if (Entry < 0 || size_t(Entry) >= LayoutTable.size()) return;
-    FormLayoutEntry& e = LayoutTable[size_t(Entry)];
-    const double W = e.BaseClientWidth;
-    e.LeftShare = Percent;
-    e.WidthShare = 100 - Percent;
-    e.BaseWidth = qint32(std::nearbyint((100 - Percent) * W * 15 / 100 - 200));
-    e.BaseLeft = qint32(std::nearbyint(W * Percent * 15 / 100 + 100));
-}
-
-void VarnekFrm::Form_Resize() {
-    if (LayoutTable.empty()) return;
-    ResizeFormControls(Client, LayoutTable);
-    for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setGeometry(ListView1[size_t(k)]->geometry());
-    if (GlobalNode) BaseValueLab->setText(FitLabelText(Buildname(GlobalNode), BaseValueLab));
-}
-
-// ---------------------------------------------------------------------------
 // Commands built with later screens and routines
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::PrintFlot_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::EditPol_Click() { NotBuiltYet(QStringLiteral("Editing a GPO")); }
-void VarnekFrm::Print2_Click() { NotBuiltYet(QStringLiteral("Printing")); }
-void VarnekFrm::PrintThisNode_Click() { NotBuiltYet(QStringLiteral("Printing a node")); }
-void VarnekFrm::UnloadForm_Click() { close(); }
-void VarnekFrm::ViewENV_Click() { NotBuiltYet(QStringLiteral("The log viewer (Run Rendale)")); }
-void VarnekFrm::LoadFullCurrent_Click() { NotBuiltYet(QStringLiteral("Full Load Current")); }
-void VarnekFrm::Extract_Click() { NotBuiltYet(QStringLiteral("Load Current")); }
-void VarnekFrm::LoadBackup_Click() { NotBuiltYet(QStringLiteral("Load Archive")); }
-void VarnekFrm::SaveConfig_Click() { NotBuiltYet(QStringLiteral("Save As")); }
-void VarnekFrm::AltCurrent_Click() { NotBuiltYet(QStringLiteral("Load Alt Current")); }
-void VarnekFrm::AltBackup_Click() { NotBuiltYet(QStringLiteral("Load Alt Archive")); }
-void VarnekFrm::ColData_Click() { NotBuiltYet(QStringLiteral("Collect Data")); }
-void VarnekFrm::SaveFileCmd_Click(short index) {
-    NotBuiltYet(index == 0 ? QStringLiteral("Printing") : QStringLiteral("Printing a node"));
-}
-void VarnekFrm::CloseIt_Click() { NotBuiltYet(QStringLiteral("Exit")); }
-void VarnekFrm::SelGroups_Click() { NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)")); }
-void VarnekFrm::ResPol_Click() { NotBuiltYet(QStringLiteral("The resultant GPO list")); }
-void VarnekFrm::RestCols_Click() { NotBuiltYet(QStringLiteral("Reset Columns")); }
-void VarnekFrm::wiz_Click() {
-    if (StartupCalls.ShowTaskWizard) StartupCalls.ShowTaskWizard();
-    else NotBuiltYet(QStringLiteral("The task wizard"));
-}
-void VarnekFrm::setupBut_Click() { NotBuiltYet(QStringLiteral("General Setup from this window")); }
 void VarnekFrm::AboutHelp_Click() {
     AboutFrm about(this);
     ShowModal(&about);
-}
-void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType == 1 ? 110 : 120), false); }
-void VarnekFrm::FindFirst_Click() { NotBuiltYet(QStringLiteral("Find")); }
-void VarnekFrm::FindNext_Click() { NotBuiltYet(QStringLiteral("Find")); }
-void VarnekFrm::ViewPrefbutton_Click() { NotBuiltYet(QStringLiteral("The Preference Properties window")); }
-void VarnekFrm::ViewViaADM_Click() { NotBuiltYet(QStringLiteral("View Via ADM files")); }
-
-// ---------------------------------------------------------------------------
-// Shared routines
-// ---------------------------------------------------------------------------
-
-QString DomainPrefix(const QString& Name) {
-    const QString upper = Name.toUpper();
-    if (upper.isEmpty()) return QString();
-    if (DomainInfo.size() > 1 && upper == DomainInfo[1].Domain.toUpper()) return QString();
-    for (size_t i = 2; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Domain.toUpper() == upper)
-            return QLatin1Char('[') + DomainInfo[i].Domain + QStringLiteral("] ");
-    return QLatin1Char('[') + Name + QStringLiteral("] ");
-}
-
-QString FitLabelText(const QString& Text, const QLabel* Label) {
-    if (!Label) return Text;
-    const QFontMetrics metrics(Label->font());
-    const int limit = Label->width() * TwipsPerPixel - 150;
-    auto width = [&](const QString& s) { return metrics.horizontalAdvance(s) * TwipsPerPixel; };
-    if (width(Text) < limit) return Text;
-    QString S = Text;
-    int step = 16;
-    for (;;) {
-        if (S.size() < step) {
-            if (step == 1) break;
-            step /= 2;
-            continue;
-        }
-        const QString T = S.left(S.size() - step);
-        if (width(QStringLiteral("..") + T) >= limit) {
-            S = T;
-            continue;
-        }
-        if (step == 1) break;
-        step /= 2;
-    }
-    return QStringLiteral(".. ") + S;
 }

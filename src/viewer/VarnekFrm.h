@@ -12,6 +12,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -86,8 +87,17 @@ struct ResultantHooks {
     std::function<void()> BuildResultantGPOList;  // fills RPSGPOs from the saved selection
     std::function<void()> CollectWmiFilters;
     std::function<void()> MarkFailedWmiFilters;
+    // The last confirmed what-if selection and its group names become the
+    // working ones (CopySelectionRecords of the saved into the working records).
+    std::function<void()> RestoreSavedSelection;
+    // The what-if subject dialog ("Select PC/User Combination"), modal.
+    std::function<void()> ShowSelectDialog;
+    // The resultant GPO list window ("Policies Applied to Machine and User"), modal.
+    std::function<void()> ShowResultantGPOList;
 };
 inline ResultantHooks ResultantCalls;
+// A what-if selection has been made (the subject dialog's OK sets it).
+inline bool RPSSelectionValid = false;
 
 // ---- Globals of the settings viewer ----
 
@@ -103,6 +113,11 @@ inline bool AnalysisActive = false;
 inline std::vector<bool> GPOsToShow;
 inline short ShowAltDataSet = 0;  // the data set holding the subset's GPOs
 inline QString SubsetCaption;
+
+// Per data set, where its administrative templates are found: 0 the stored
+// folder of data set 0, 1 that of data set 1, 2 the ADMX folder of the
+// settings (a live load). SetADMSourceDir sets both.
+inline std::array<short, 2> DataSetADMXSource{};
 
 // Node tree of the build in progress: [side][extension index + 1], 0 the side root.
 struct ViewTreeNode {
@@ -220,6 +235,23 @@ public:
     void CalcGPOPriorities2(const QTreeWidget* LinkedTo, short CheckType);
     void CalcPriorities();
 
+    // ---- Find ----
+    void Text1_Change();
+    void Text1_KeyDown(int KeyCode, int Shift);
+    void SearchKeys_Click();
+    void SearchNames_Click();
+    void SearchValues_Click();
+    void SearchPreferences_Click();
+    void FindFirst_Click();
+    void FindNext_Click();
+    void Finder();
+    bool SetNextNode();
+    bool FoundAParent();
+    // The row and cell of the last list match (nullptr when none, or once
+    // its list was emptied).
+    QTreeWidgetItem* FoundItemRow() const { return FoundItem; }
+    short FoundSubItemColumn() const { return FoundSubItem; }
+
     // ---- Views and layout ----
     void ViewLoaded_Click();
     void ViewAlt_Click();
@@ -229,6 +261,23 @@ public:
     void ResetSplit(short Percent);
     void SetWidth(short Entry, short Percent);
     void Form_Resize();
+    // The splitter between the tree and the lists; X and Y in twips of the
+    // client area.
+    void Form_MouseDown(int Button, int Shift, double X, double Y);
+    void Form_MouseMove(int Button, int Shift, double X, double Y);
+    void Form_MouseUp(int Button, int Shift, double X, double Y);
+    void ListView1_MouseMove(short Index, int Button, int Shift, double x, double y);
+    void PreferenceView_MouseMove(short Index, int Button, int Shift, double x, double y);
+    void ListView1_MouseUp(short Index, int Button, int Shift, double x, double y);
+    void PreferenceView_MouseUp(short Index, int Button, int Shift, double x, double y);
+
+    // ---- Window lifecycle ----
+    // The close query: Cancel set keeps the window. UnloadMode 0 is the
+    // close box, 1 a close from code.
+    void Form_QueryUnload(bool& Cancel, int UnloadMode);
+    void Form_Unload(bool& Cancel);
+    void ListView1_ColumnClick(short Index, int Column);
+    void PreferenceView_ColumnClick(short Index, int Column);
 
     // ---- Commands whose windows or routines are built with later screens ----
     void PrintFlot_Click();
@@ -253,10 +302,21 @@ public:
     void setupBut_Click();
     void AboutHelp_Click();
     void HelpBut_Click();
-    void FindFirst_Click();
-    void FindNext_Click();
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
+    void ListView1_DblClick(short index);
+    // Where each data set's administrative templates are read from.
+    void SetADMSourceDir();
+    // The main window's services to the loads and archives.
+    void InstallViewerCalls();
+
+    // ---- Tree printing and the Preference Properties window ----
+    // Prints the node and its branch; an empty sheet name is found from the
+    // node's level-3 ancestor ("Policies" or the Preferences type).
+    void PrintChildNodePolicy(QTreeWidgetItem* node, QString name);
+    // Prints the settings listed under one node onto sheet name.
+    void PrintNode(QTreeWidgetItem* node, const QString& name);
+    void PreferenceView_DblClick(short index);
 
     // ---- Read by tests and by the later Parts ----
     const std::vector<FormSettingEntry>& FormSettings() const { return formSettings_; }
@@ -276,10 +336,15 @@ public:
     qint32 FullListHeight = 0;
     std::array<std::vector<qint32>, 2> DefaultColumnWidths;
     short CurrentPointer = 0;
+    // The window's mouse pointer: 0 default, 9 size west-east, 11 hourglass.
+    short MousePointer = 0;
+    bool SplitterDragging = false;
+    qint32 SplitterStartX = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
@@ -294,7 +359,23 @@ private:
     void FillPreferenceList(short k, qint32 start);
     void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
     QTreeWidgetItem* MaterialiseNode(int node);
+    // The node is one of this window's tree nodes.
+    bool IsTreeNode(const QTreeWidgetItem* node) const;
+    // PreferenceItem is still a row of the list PreferenceViewIndex.
+    bool PreferenceRowSelected() const;
     void SetWindowPointer(short shape);
+    void ConnectFindControls();
+    void ConnectLayoutControls();
+    void ConnectLifecycleControls();
+    void ClearFindMarks();
+    // One search pass over a list from a 1-based row; the matching cell, or -1.
+    int SearchList(QTreeWidget* list, bool preferences, short from);
+    void ConnectCommands();
+    // The load-status window, modal, running the load of LoadSet from SourceFolder.
+    void RunLoadingData();
+    // After a live load of data set k: when it was cancelled, its
+    // description says it is incomplete; true then.
+    bool LiveLoadCancelled(short k);
 
     bool loaded_ = false;
     std::vector<FormSettingEntry> formSettings_;
@@ -305,10 +386,12 @@ private:
     std::vector<ViewTreeNode> buildNodes_;
     std::array<std::vector<int>, 2> NodePol;
     std::vector<QTreeWidgetItem*> builtItems_;
-};
 
-// "[" domain "] " for a domain other than the first configured one; empty
-// for the first domain and for an empty name.
-QString DomainPrefix(const QString& Name);
-// The text, or a shortened form beginning with ".. " that fits the label.
-QString FitLabelText(const QString& Text, const QLabel* Label);
+    // Find state between steps.
+    bool SearchTextChanged = false;
+    QTreeWidgetItem* FoundItem = nullptr;
+    QTreeWidget* FoundList = nullptr;  // the list that holds FoundItem
+    short FoundSubItem = 0;
+    // A print command has copied the window's marks for the report.
+    bool printing_ = false;
+};

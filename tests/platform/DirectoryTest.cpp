@@ -617,6 +617,30 @@ TEST_F(LiveDirectory, WrongPasswordIsALogonFailure) {
     EXPECT_FALSE(DirectoryErrorDescription().contains(QStringLiteral("not the password")));
 }
 
+TEST_F(LiveDirectory, EachDomainBindsWithTheAccountOfItsSection) {
+    if (!testdomain::Available(2)) GTEST_SKIP() << "the second test domain controller does not run";
+    testdomain::InstallSecond();
+    const QString conf = testworld::World() + QStringLiteral("/directory.conf");
+    const QByteArray text = testworld::ReadFile(conf);
+    const QString second = MakeAdsPath(testdomain::DcFqdn(2), testdomain::BaseDn(2));
+    // A section for another domain does not apply: the second DC refuses
+    // the first domain's account.
+    testworld::WriteFile(conf, QString::fromUtf8(text)
+                                   .replace("[" + testdomain::DnsDomain(2) + "]", "[other." + testdomain::DnsDomain(2) + "]")
+                                   .toUtf8());
+    DirectoryObject refused;
+    EXPECT_EQ(refused.Bind(second), ERROR_LOGON_FAILURE);
+    // The second domain's sections: one by its DNS name, for its DC's full
+    // name and the domain's own, one by the DC's short name; the first
+    // domain keeps the lines before any section.
+    testworld::WriteFile(conf, text);
+    for (const QString& path : {second, MakeAdsPath(testdomain::DnsDomain(2), testdomain::BaseDn(2)),
+                                MakeAdsPath(testdomain::DcName(2), testdomain::BaseDn(2)), At(QString())}) {
+        DirectoryObject o;
+        EXPECT_EQ(o.Bind(path), 0) << path.toStdString() << ": " << DirectoryErrorDescription().toStdString();
+    }
+}
+
 TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
     struct Forget {
         ~Forget() { testdomain::ForgetKerberos(); }

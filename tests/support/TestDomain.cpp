@@ -25,17 +25,29 @@ QHash<QString, QString> ReadEnvFile(const QString& path) {
     return values;
 }
 
-QString StateFile() { return QStringLiteral(OLTRANE_TESTDC_DIR "/state.env"); }
+QString StateFile(int dc) {
+    return dc == 2 ? QStringLiteral(OLTRANE_TESTDC2_DIR "/state.env") : QStringLiteral(OLTRANE_TESTDC_DIR "/state.env");
+}
 
-const QHash<QString, QString>& All() {
-    // Read once per process: the fixture does not change during a run.
-    static const QHash<QString, QString> values = [] {
-        QHash<QString, QString> v = ReadEnvFile(QStringLiteral(OLTRANE_TESTDC_SCRIPTS "/domain.env"));
-        const QHash<QString, QString> state = ReadEnvFile(StateFile());
-        for (auto it = state.begin(); it != state.end(); ++it) v.insert(it.key(), it.value());
-        return v;
-    }();
-    return values;
+QHash<QString, QString> Read(int dc) {
+    QHash<QString, QString> v = ReadEnvFile(dc == 2 ? QStringLiteral(OLTRANE_TESTDC_SCRIPTS "/second.env")
+                                                    : QStringLiteral(OLTRANE_TESTDC_SCRIPTS "/domain.env"));
+    const QHash<QString, QString> state = ReadEnvFile(StateFile(dc));
+    for (auto it = state.begin(); it != state.end(); ++it) v.insert(it.key(), it.value());
+    return v;
+}
+
+const QHash<QString, QString>& All(int dc) {
+    // Read once per process: the fixtures do not change during a run.
+    static const QHash<QString, QString> first = Read(1), second = Read(2);
+    return dc == 2 ? second : first;
+}
+
+QByteArray HostsLines(int dc) {
+    using namespace testdomain;
+    const QByteArray where = (Address(dc) + QLatin1Char(' ') + QString::number(Port(dc))).toUtf8();
+    return DcName(dc).toUtf8() + ' ' + where + '\n' + DcFqdn(dc).toUtf8() + ' ' + where + '\n' +
+           DnsDomain(dc).toUtf8() + ' ' + where + '\n';
 }
 
 void AppendFile(const QString& path, const QByteArray& bytes) {
@@ -50,27 +62,25 @@ void AppendFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 namespace testdomain {
-bool Available() { return QFile::exists(StateFile()) && !Value(QStringLiteral("DC_ADDRESS")).isEmpty(); }
-QString Value(const QString& key) { return All().value(key); }
-int IntValue(const QString& key) { return Value(key).toInt(); }
-QString Realm() { return Value(QStringLiteral("REALM")); }
-QString DnsDomain() { return Value(QStringLiteral("DNS_DOMAIN")); }
-QString NetbiosDomain() { return Value(QStringLiteral("NETBIOS_DOMAIN")); }
-QString DcName() { return Value(QStringLiteral("DC_NAME")); }
-QString DcFqdn() { return DcName().toLower() + QLatin1Char('.') + DnsDomain(); }
-QString BaseDn() { return Value(QStringLiteral("BASE_DN")); }
-QString Address() { return Value(QStringLiteral("DC_ADDRESS")); }
-int Port() { return IntValue(QStringLiteral("LDAP_PORT")); }
-QString AdminUpn() { return Value(QStringLiteral("ADMIN_UPN")); }
-QString AdminPasswordFile() { return Value(QStringLiteral("ADMIN_PASSWORD_FILE")); }
-QString SysvolPath() { return Value(QStringLiteral("SYSVOL")); }
-QString Krb5Config() { return Value(QStringLiteral("KRB5_CONFIG")); }
+bool Available(int dc) { return QFile::exists(StateFile(dc)) && !Value(QStringLiteral("DC_ADDRESS"), dc).isEmpty(); }
+QString Value(const QString& key, int dc) { return All(dc).value(key); }
+int IntValue(const QString& key, int dc) { return Value(key, dc).toInt(); }
+QString Realm(int dc) { return Value(QStringLiteral("REALM"), dc); }
+QString DnsDomain(int dc) { return Value(QStringLiteral("DNS_DOMAIN"), dc); }
+QString NetbiosDomain(int dc) { return Value(QStringLiteral("NETBIOS_DOMAIN"), dc); }
+QString DcName(int dc) { return Value(QStringLiteral("DC_NAME"), dc); }
+QString DcFqdn(int dc) { return DcName(dc).toLower() + QLatin1Char('.') + DnsDomain(dc); }
+QString BaseDn(int dc) { return Value(QStringLiteral("BASE_DN"), dc); }
+QString Address(int dc) { return Value(QStringLiteral("DC_ADDRESS"), dc); }
+int Port(int dc) { return IntValue(QStringLiteral("LDAP_PORT"), dc); }
+QString AdminUpn(int dc) { return Value(QStringLiteral("ADMIN_UPN"), dc); }
+QString AdminPasswordFile(int dc) { return Value(QStringLiteral("ADMIN_PASSWORD_FILE"), dc); }
+QString SysvolPath(int dc) { return Value(QStringLiteral("SYSVOL"), dc); }
+QString Krb5Config(int dc) { return Value(QStringLiteral("KRB5_CONFIG"), dc); }
 
 void Install(Bind bind) {
     const QString world = testworld::World();
-    const QByteArray where = (Address() + QLatin1Char(' ') + QString::number(Port())).toUtf8();
-    AppendFile(world + QStringLiteral("/hosts"), DcName().toUtf8() + ' ' + where + '\n' + DcFqdn().toUtf8() + ' ' +
-                                                     where + '\n' + DnsDomain().toUtf8() + ' ' + where + '\n');
+    AppendFile(world + QStringLiteral("/hosts"), HostsLines(1));
     AppendFile(world + QStringLiteral("/env"),
                QStringLiteral("USERDNSDOMAIN=%1\nUSERDOMAIN=%2\nLOGONSERVER=\\\\%3\n")
                    .arg(Realm(), NetbiosDomain(), DcName())
@@ -83,6 +93,18 @@ void Install(Bind bind) {
     testworld::WriteFile(world + QStringLiteral("/directory.conf"), conf.toUtf8());
     const QString machine = testworld::AddMachine(DcName());
     QFile::link(SysvolPath(), machine + QStringLiteral("/shares/SYSVOL"));
+}
+
+void InstallSecond() {
+    const QString world = testworld::World();
+    AppendFile(world + QStringLiteral("/hosts"), HostsLines(2));
+    QString sections;
+    for (const QString& name : {DnsDomain(2), DcName(2)})
+        sections += QStringLiteral("[%1]\nmechanism=SIMPLE\nuser=%2\npassword-file=%3\n")
+                        .arg(name, AdminUpn(2), AdminPasswordFile(2));
+    AppendFile(world + QStringLiteral("/directory.conf"), sections.toUtf8());
+    const QString machine = testworld::AddMachine(DcName(2));
+    QFile::link(SysvolPath(2), machine + QStringLiteral("/shares/SYSVOL"));
 }
 
 bool KinitAdministrator(QString* why) {

@@ -168,7 +168,7 @@ TEST_F(Viewer, WithoutADomainTheSampleDataLoadsIntoBothDataSets) {
     EXPECT_EQ(w->DescriptionText[0]->text(), SelDirPath);
     EXPECT_TRUE(w->ListView1[1]->isHidden());
     EXPECT_TRUE(w->DescriptionText[1]->isHidden());
-    EXPECT_EQ(GPOs[1].RootDirectory, SelDirPath + "\\morvitdom");
+    EXPECT_EQ(GPOs[1].RootDirectory, SelDirPath + "\\morvitdom\\");
     // The base data set was copied into the alternate one.
     EXPECT_EQ(NumGPO[1], 1);
     EXPECT_EQ(NumSettings[1], 2);
@@ -217,10 +217,8 @@ TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotB
     MainVarnekFrm = new VarnekFrm;
     MainVarnekFrm->Load();
     EXPECT_TRUE(ui.AllAnswered());
-    ui.AnswerMsgBox(vbOK, "Load Archive is not built yet.");
-    MainVarnekFrm->LoadBackup->trigger();
-    ui.AnswerMsgBox(vbOK, "Find is not built yet.");
-    MainVarnekFrm->FindFirst->click();
+    ui.AnswerMsgBox(vbOK, "the log viewer is not built yet.");
+    MainVarnekFrm->ViewENV->trigger();
     EXPECT_TRUE(ui.AllAnswered());
 }
 

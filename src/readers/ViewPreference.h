@@ -1,0 +1,111 @@
+#pragma once
+// "Preference Properties": one Group Policy Preferences item of a settings
+// viewer's Preferences list, read from the selected row and the list's
+// column titles as the Preferences reader laid them down: its properties,
+// the four common options, its description, its item-level targeting, the
+// rows of its numbered sub-elements (triggers, members, ...) as a table,
+// and for an Internet settings item the properties on six tab pages with a
+// column per security zone. Print reports the same item.
+//
+// The opener sets SourceFrm, IsIE and PreferenceViewIndex, then calls Load()
+// (false: no selected row to show) and shows the window modally.
+#include "foundation/WindowsMngmt.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class VarnekFrm;
+
+class ViewPreference : public QDialog {
+    Q_OBJECT
+public:
+    explicit ViewPreference(QWidget* parent = nullptr);
+    ~ViewPreference() override;
+
+    static constexpr int HelpContextID = 140;
+
+    // ---- Set by the opener ----
+    short PreferenceViewIndex = 0;
+    QPointer<VarnekFrm> SourceFrm;
+    bool IsIE = false;
+
+    // ---- Controls ----
+    QLabel* PrefType;
+    QLabel* SourcePolicy;
+    QLabel* DateChanged;
+    QLabel* ArrayCaption;
+    QTreeWidget* ListView1;
+    QTreeWidget* ListView3;
+    QTabWidget* SSTab1;
+    std::vector<QTreeWidget*> ListIE;  // one per tab, 0..5
+    QGroupBox* CommonFrame;
+    std::vector<QLabel*> Status;       // 0..3, "No" or the option's value
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* ItemLevelLabel;
+    QTreeWidget* ListView2;
+    QPlainTextEdit* Description;
+    QWidget* Frame2;
+    QPushButton* Command1;
+    QPushButton* Helper;
+    QPushButton* Command2;
+
+    // Fills the window from SourceFrm's selected Preferences row, once;
+    // false when there is no row to show.
+    bool Load();
+    bool IsLoaded() const { return loaded_; }
+
+    void MySetItemx(const QString& name);
+    void AddColumnIfNeeded(const QString& Prefix, const QString& Title);
+    void AllocateSpace(short A, short B, short C);
+
+    void Command1_Click();
+    void Helper_Click();
+    void Command2_Click();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    void Description_Change();
+
+    std::vector<FormLayoutEntry> LayoutTable;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
+    bool event(QEvent* e) override;
+
+private:
+    bool Form_Load();
+    void BuildControls();
+    int Table3Columns() const { return table3Columns_; }
+    void AddTable3Column(const QString& title);
+    void FillSubElementCell(const QString& tableName, int rowNumber, QString name, const QString& value);
+    void FillZoneCell(int zone, QString name, const QString& value);
+
+    QString ItemDescription;
+    QTreeWidgetItem* CurrentListItem = nullptr;
+    QString LastSource;
+    QString DisplayText;
+    QString Indent;
+    bool RunOnceFound = false;
+
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    int table3Columns_ = 0;
+    // Sub-element number -> its row of ListView3, made when the number is first met.
+    QHash<int, QTreeWidgetItem*> table3Rows_;
+};

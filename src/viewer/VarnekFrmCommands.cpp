@@ -1,0 +1,231 @@
+// The settings viewer's load commands, Save As, Collect Data and the
+// commands that open other windows (the Group Policy editor, the template
+// editor as the View Via ADM window, the log viewer), and the services the
+// loads and archives call back into the window.
+#include "viewer/VarnekFrm.h"
+
+#include "acquisition/Archive.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/LoadingData.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "platform/PlatformState.h"
+#include "platform/Ui.h"
+#include "startup/Navigation.h"
+#include "startup/StartupState.h"
+#include "viewer/ViewerRoutines.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+const QString kCurrentPolicy = QStringLiteral("Current Policy");
+// What a data set's description gets when its live load was cancelled: the
+// rows are only those read before the cancel.
+const QString kIncomplete = QStringLiteral(" (incomplete: the load was cancelled)");
+
+const bool kRegistered = (AddPlatformResetHook([] {
+                              ViewerCalls = {};
+                              ArchiveCalls = {};
+                          }),
+                          true);
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the loads and archives call in the main window
+// ---------------------------------------------------------------------------
+
+void VarnekFrm::InstallViewerCalls() {
+    const QPointer<VarnekFrm> self(this);
+    ViewerCalls.EnableFileMenu = [self](bool enabled) {
+        if (self) self->FileIt->menuAction()->setEnabled(enabled);
+    };
+    ViewerCalls.FormResize = [self] {
+        if (self) self->Form_Resize();
+    };
+    ViewerCalls.MoveFormArrayEntries = [self](short k) {
+        if (self) self->MoveFormArrayEntries(k);
+    };
+    ViewerCalls.SetDescriptionText = [self](short k, const QString& caption) {
+        if (self && (k == 0 || k == 1)) self->DescriptionText[size_t(k)]->setText(caption);
+    };
+
+    // The directory chooser and the ADMX catalogue come from their own windows.
+    ArchiveCalls.SetProgress = [self](const QString& text, bool fit) {
+        if (!self) return;
+        self->BaseValueLab->setText(fit ? FitLabelText(text, self->BaseValueLab) : text);
+        self->BaseValueLab->repaint();
+    };
+    ArchiveCalls.SetBusyPointer = [self](bool busy) {
+        if (!self) return;
+        self->CurrentPointer = busy ? 11 : 0;
+        self->SetWindowPointer(self->CurrentPointer);
+    };
+    ArchiveCalls.SelectedNodePath = [self] { return self ? self->Buildname(self->GlobalNode) : QString(); };
+    ArchiveCalls.ResetSelectedGPOS = [self](short k) {
+        if (self) self->ResetSelectedGPOS(k);
+    };
+    ArchiveCalls.ShowData = [self] {
+        if (self) self->ShowData();
+    };
+    ArchiveCalls.ShowCheckSynch = [] {
+        const MainScreen& check = MainScreens[4];
+        if (check.Window) RestoreAndShowForm(check.Window(true));
+        else DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
+    };
+    ArchiveCalls.CollectFolder = [] { return ViewerWindows.CollectFolder ? ViewerWindows.CollectFolder() : QString(); };
+    ArchiveCalls.ContinueCollect = [self] {
+        if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(2);
+        if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
+        if (self) self->HotPadCmd_Click(4);
+    };
+}
+
+void VarnekFrm::ConnectCommands() {
+    for (short k = 0; k <= 1; ++k)
+        connect(ListView1[size_t(k)], &QTreeWidget::itemDoubleClicked, this,
+                [this, k](QTreeWidgetItem*, int) { ListView1_DblClick(k); });
+}
+
+// ---------------------------------------------------------------------------
+// Loads
+// ---------------------------------------------------------------------------
+
+void VarnekFrm::RunLoadingData() {
+    LoadingData status(this);
+    ShowModal(&status);
+}
+
+bool VarnekFrm::LiveLoadCancelled(short k) {
+    if (!CancelFlag) return false;
+    DataSetDescription[size_t(k)] += kIncomplete;
+    DescriptionText[size_t(k)]->setText(DescriptionText[size_t(k)]->text() + kIncomplete);
+    return true;
+}
+
+void VarnekFrm::Extract_Click() {
+    LoadSet = 0;
+    SourceFolder.clear();
+    ResetOtherScreens();
+    DataSetDescription[0] = kCurrentPolicy;
+    RunLoadingData();
+    LiveLoadCancelled(0);
+    ResetSelectedGPOS(0);
+    ShowData();
+    SetADMSourceDir();
+}
+
+void VarnekFrm::LoadFullCurrent_Click() {
+    // With the cache and the snapshot gone every GPO is read again from SYSVOL.
+    if (!WorkFolder.isEmpty()) {
+        RemoveDirectoryTree(WorkFolder, QStringLiteral("*.*"), MustExist, 1, false);
+        MakeDirLogged(WorkFolder);
+    }
+    DataSetDescription[0] = kCurrentPolicy;
+    Extract_Click();
+    SetADMSourceDir();
+}
+
+void VarnekFrm::AltCurrent_Click() {
+    LoadSet = 1;
+    SourceFolder.clear();
+    DataSetDescription[1] = kCurrentPolicy;
+    ResetOtherScreens();
+    RunLoadingData();
+    const bool cancelled = LiveLoadCancelled(1);
+    ResetSelectedGPOS(1);
+    ShowData();
+    // A partial data set is no base for a compare.
+    if (!cancelled) {
+        ViewAlt->setEnabled(true);
+        ViewBoth->setEnabled(true);
+    }
+    SetADMSourceDir();
+}
+
+void VarnekFrm::LoadBackup_Click() {
+    ResetOtherScreens();
+    short k = 0;
+    LoadHistory(k);
+    SetADMSourceDir();
+}
+
+void VarnekFrm::AltBackup_Click() {
+    ResetOtherScreens();
+    short k = 1;
+    LoadHistory(k);
+    if (!CancelFlag) {
+        ViewAlt->setEnabled(true);
+        ViewBoth->setEnabled(true);
+    }
+    SetADMSourceDir();
+}
+
+void VarnekFrm::SaveConfig_Click() { SaveArchive(); }
+
+void VarnekFrm::ColData_Click() {
+    if (!ViewerWindows.ShowCollectDataModal) {
+        MsgBox(QStringLiteral("Collect Data is not available: the Collect Data window is not built yet."), vbOKOnly);
+        return;
+    }
+    CancelFlag = VbTrue;
+    ViewerWindows.ShowCollectDataModal();
+    if (CancelFlag) return;
+    CollectMode = true;
+    if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(0);
+    if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
+    // Beside the checklist: Top 4000, Left 5000 twips.
+    move(5000 / TwipsPerPixel, 4000 / TwipsPerPixel);
+    Extract_Click();
+    if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(1);
+    SaveConfig_Click();
+    CollectMode = false;
+}
+
+// ---------------------------------------------------------------------------
+// Other windows
+// ---------------------------------------------------------------------------
+
+void VarnekFrm::ViewENV_Click() {
+    if (!ViewerWindows.ShowLogViewer) {
+        MsgBox(QStringLiteral("Run Rendale is not available: the log viewer is not built yet."), vbOKOnly);
+        return;
+    }
+    ViewerWindows.ShowLogViewer(true);
+}
+
+void VarnekFrm::EditPol_Click() { EditSelectedGPO(); }
+
+void VarnekFrm::ListView1_DblClick(short) {
+    if (ViewViaADM->isEnabled()) ViewViaADM_Click();
+}
+
+void VarnekFrm::ViewViaADM_Click() {
+    if (ScreenType != 2) {
+        if (SelectedPolFrmItemIndex == 0) {
+            MsgBox(QStringLiteral("You must first select an entry in the Right hand area of the screen"), vbOKOnly);
+            return;
+        }
+        const qint32 r = SelectedPolFrmItemIndex;
+        EditorGPOIndex = r > 0 && size_t(r) < Settings.size() ? Settings[size_t(r)].GPOSource : 0;
+    } else {
+        EditorGPOIndex = CurrentGPOIndex;
+    }
+    if (!ViewerWindows.ShowViewViaADMScreen) {
+        EditorGPOIndex = 0;
+        MsgBox(QStringLiteral("View Via ADM files is not available: the template editor is not built yet."), vbOKOnly);
+        return;
+    }
+    ViewViaADMMode = true;
+    ViewViaADMSettingIndex = SelectedPolFrmItemIndex;
+    ViewerWindows.ShowViewViaADMScreen();
+    EditorGPOIndex = 0;
+    ViewViaADMMode = false;
+}

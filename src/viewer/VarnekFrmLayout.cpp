@@ -1,0 +1,271 @@
+// The settings viewer's three views (Main, Alternate, Compare), the splitter
+// between the tree and the lists, the mouse pointer shapes and the resize
+// that applies the layout table.
+#include "viewer/VarnekFrm.h"
+
+#include "startup/Navigation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace {
+// Layout table entries, in the order the window declares them.
+constexpr size_t kList0 = 0, kList1 = 1, kLabel0 = 2, kLabel1 = 3, kTree = 4;
+
+Qt::CursorShape ShapeOf(short pointer) {
+    switch (pointer) {
+        case 9: return Qt::SizeHorCursor;
+        case 11: return Qt::WaitCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
+// The screen pointer: one override cursor of our own on the application's
+// stack, replaced on each change and taken away again for 0. Pointers that
+// others push and pop in pairs (the hourglass of a rebuild) sit above it.
+bool screenPointerSet = false;
+
+void SetScreenPointer(short pointer) {
+    if (pointer == 0) {
+        if (screenPointerSet) QApplication::restoreOverrideCursor();
+        screenPointerSet = false;
+        return;
+    }
+    if (screenPointerSet) QApplication::changeOverrideCursor(QCursor(ShapeOf(pointer)));
+    else QApplication::setOverrideCursor(QCursor(ShapeOf(pointer)));
+    screenPointerSet = true;
+}
+
+int ButtonOf(const QMouseEvent* e) {
+    switch (e->button() == Qt::NoButton ? Qt::MouseButton(int(e->buttons()) & 7) : e->button()) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+int ShiftOf(const QMouseEvent* e) {
+    int shift = 0;
+    if (e->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (e->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (e->modifiers() & Qt::AltModifier) shift |= 4;
+    return shift;
+}
+
+// Hands the mouse events of the client area and of the four lists to the
+// window's handlers, in twips.
+class MouseRelay : public QObject {
+public:
+    MouseRelay(VarnekFrm* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
+            return false;
+        const auto* e = static_cast<QMouseEvent*>(event);
+        const double x = e->position().x() * TwipsPerPixel, y = e->position().y() * TwipsPerPixel;
+        const int button = ButtonOf(e), shift = ShiftOf(e);
+        if (watched == form_->Client) {
+            if (t == QEvent::MouseButtonPress) form_->Form_MouseDown(button, shift, x, y);
+            else if (t == QEvent::MouseMove) form_->Form_MouseMove(button, shift, x, y);
+            else form_->Form_MouseUp(button, shift, x, y);
+            return false;
+        }
+        for (short k = 0; k <= 1; ++k) {
+            if (watched == form_->ListView1[size_t(k)]->viewport()) {
+                if (t == QEvent::MouseMove) form_->ListView1_MouseMove(k, button, shift, x, y);
+                else if (t == QEvent::MouseButtonRelease) form_->ListView1_MouseUp(k, button, shift, x, y);
+            } else if (watched == form_->PreferenceView[size_t(k)]->viewport()) {
+                if (t == QEvent::MouseMove) form_->PreferenceView_MouseMove(k, button, shift, x, y);
+                else if (t == QEvent::MouseButtonRelease) form_->PreferenceView_MouseUp(k, button, shift, x, y);
+            }
+        }
+        return false;
+    }
+
+private:
+    VarnekFrm* form_;
+};
+}  // namespace
+
+void VarnekFrm::ConnectLayoutControls() {
+    auto* relay = new MouseRelay(this);
+    // Moves without a button pressed must reach the handlers too: they show
+    // the size pointer over the splitter strip.
+    Client->setMouseTracking(true);
+    Client->installEventFilter(relay);
+    for (short k = 0; k <= 1; ++k)
+        for (QTreeWidget* list : {ListView1[size_t(k)], PreferenceView[size_t(k)]}) {
+            list->viewport()->setMouseTracking(true);
+            list->viewport()->installEventFilter(relay);
+        }
+}
+
+void VarnekFrm::SetWindowPointer(short shape) {
+    MousePointer = shape;
+    if (shape == 11 || shape == 9) setCursor(ShapeOf(shape));
+    else unsetCursor();
+}
+
+// ---- The three views ----
+
+void VarnekFrm::ViewLoaded_Click() {
+    ViewLoaded->setChecked(true);
+    ViewAlt->setChecked(false);
+    ViewBoth->setChecked(false);
+    SetVisible(0, true);
+    SetVisible(1, false);
+    if (LayoutTable.size() > kTree) {
+        LayoutTable[kList0].BaseHeight = FullListHeight;
+        LayoutTable[kList0].HeightShare = 100;
+    }
+    HideMatching->hide();
+    SearchSameName->hide();
+    ShowData();
+    Form_Resize();
+    CheckDataIntegrity();
+}
+
+void VarnekFrm::ViewAlt_Click() {
+    ViewLoaded->setChecked(false);
+    ViewAlt->setChecked(true);
+    ViewBoth->setChecked(false);
+    SetVisible(0, false);
+    SetVisible(1, true);
+    if (LayoutTable.size() > kTree) {
+        // The alternate list takes the base list's place and full height.
+        LayoutTable[kList1].BaseTop = LayoutTable[kList0].BaseTop;
+        LayoutTable[kList1].BaseHeight = FullListHeight;
+        LayoutTable[kList1].TopShare = 0;
+        LayoutTable[kList1].HeightShare = 100;
+        LayoutTable[kLabel1].BaseTop = LayoutTable[kLabel0].BaseTop;
+        LayoutTable[kLabel1].TopShare = 0;
+    }
+    HideMatching->hide();
+    SearchSameName->hide();
+    ShowData();
+    Form_Resize();
+    CheckDataIntegrity();
+}
+
+void VarnekFrm::ViewBoth_Click() {
+    ViewLoaded->setChecked(false);
+    ViewAlt->setChecked(false);
+    ViewBoth->setChecked(true);
+    SetVisible(0, true);
+    SetVisible(1, true);
+    if (LayoutTable.size() > kTree) {
+        // The base list in the upper half, the alternate one below it; every
+        // value is taken from the base list, so choosing Compare again gives
+        // the same layout.
+        FormLayoutEntry& base = LayoutTable[kList0];
+        FormLayoutEntry& alt = LayoutTable[kList1];
+        base.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 100));
+        base.HeightShare = 50;
+        alt.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 200));
+        alt.BaseTop = base.BaseTop + base.BaseHeight + 300;
+        alt.TopShare = 50;
+        alt.HeightShare = 50;
+        LayoutTable[kLabel1].BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + base.BaseTop;
+        LayoutTable[kLabel1].TopShare = 50;
+    }
+    HideMatching->show();
+    SearchSameName->show();
+    ShowData();
+    Form_Resize();
+    CheckDataIntegrity();
+}
+
+void VarnekFrm::HideMatching_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LoadTreeview();
+    QApplication::restoreOverrideCursor();
+}
+
+void VarnekFrm::SearchSameName_Click() { ShowData(); }
+
+// ---- The split between tree and lists ----
+
+void VarnekFrm::ResetSplit(short Percent) {
+    if (LayoutTable.size() <= kTree) return;
+    for (short e = 0; e <= 3; ++e) SetWidth(e, Percent);
+    FormLayoutEntry& tree = LayoutTable[kTree];
+    const double W = tree.BaseClientWidth;
+    tree.WidthShare = Percent;
+    tree.BaseWidth = qint32(std::nearbyint(W * Percent * 15 / 100 - 200));
+    Form_Resize();
+    SetWindowPointer(0);
+    SetScreenPointer(0);
+    SplitterDragging = false;
+}
+
+void VarnekFrm::SetWidth(short Entry, short Percent) {
+    if (Entry < 0 || size_t(Entry) >= LayoutTable.size()) return;
+    FormLayoutEntry& e = LayoutTable[size_t(Entry)];
+    const double W = e.BaseClientWidth;
+    e.LeftShare = Percent;
+    e.WidthShare = 100 - Percent;
+    e.BaseWidth = qint32(std::nearbyint((100 - Percent) * W * 15 / 100 - 200));
+    e.BaseLeft = qint32(std::nearbyint(W * Percent * 15 / 100 + 100));
+}
+
+void VarnekFrm::Form_MouseMove(int Button, int Shift, double X, double Y) {
+    const double treeRight = double(RegTree->x() + RegTree->width()) * TwipsPerPixel;
+    const double listLeft = double(ListView1[0]->x()) * TwipsPerPixel;
+    SetWindowPointer(X > treeRight && X < listLeft ? 9 : CurrentPointer);
+}
+
+void VarnekFrm::Form_MouseDown(int Button, int Shift, double X, double Y) {
+    if (MousePointer != 9) return;
+    SplitterDragging = true;
+    SplitterStartX = qint32(std::nearbyint(X));
+    SetScreenPointer(9);
+}
+
+void VarnekFrm::Form_MouseUp(int Button, int Shift, double X, double Y) {
+    if (SplitterDragging && !LayoutTable.empty()) {
+        const double outerWidth = double(frameGeometry().width()) * TwipsPerPixel;
+        const double d = outerWidth > 0 ? std::nearbyint((X - SplitterStartX) * 100 / outerWidth) : 0;
+        double P = std::nearbyint(d + LayoutTable[kList0].LeftShare);
+        if (P < 10) P = 10;
+        if (P > 80) P = 80;
+        ResetSplit(short(P));
+    }
+    SplitterDragging = false;
+    SetWindowPointer(0);
+    SetScreenPointer(0);
+}
+
+void VarnekFrm::ListView1_MouseMove(short Index, int Button, int Shift, double x, double y) {
+    SetWindowPointer(CurrentPointer);
+    SetScreenPointer(CurrentPointer);
+}
+
+void VarnekFrm::PreferenceView_MouseMove(short Index, int Button, int Shift, double x, double y) {
+    SetWindowPointer(CurrentPointer);
+    SetScreenPointer(CurrentPointer);
+}
+
+void VarnekFrm::ListView1_MouseUp(short Index, int Button, int Shift, double x, double y) { SetWindowPointer(0); }
+
+void VarnekFrm::PreferenceView_MouseUp(short Index, int Button, int Shift, double x, double y) {
+    SetWindowPointer(0);
+}
+
+void VarnekFrm::Form_Resize() {
+    if (LayoutTable.empty()) return;
+    ResizeFormControls(Client, LayoutTable);
+    // The Preferences lists lie exactly over the settings lists.
+    for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setGeometry(ListView1[size_t(k)]->geometry());
+    if (GlobalNode) BaseValueLab->setText(FitLabelText(Buildname(GlobalNode), BaseValueLab));
+}

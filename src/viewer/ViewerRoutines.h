@@ -1,0 +1,71 @@
+#pragma once
+// Small routines of the analysis edition that the settings viewer shares with
+// the other screens: domain prefixes for GPO and OU names, a text fitted to a
+// label, the Group Policy editor started on a GPO, a settings viewer window
+// for one GPO, a list re-sorted after its cells changed, and the template
+// editor closed when the program ends. They keep no state of their own; they
+// read the GPO model and the hand-over globals below.
+#include <QPointer>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class QLabel;
+class QTreeWidget;
+class QWidget;
+
+// The GPO that EditSelectedGPO, ShowSelectedGPO and the GPO properties act
+// on; 0 for none. Set by whoever calls them (the GPO list, the link diagram,
+// a GPO subset window's opener).
+inline qint32 CurrentGPOIndex = 0;
+
+// The template editor has been loaded in this run (set by its load, never cleared).
+inline bool TemplateEditorLoaded = false;
+// Exit has confirmed the end of the program: the close query asks no more.
+inline bool ShutdownConfirmed = false;
+
+// ---- Hand-over to the template editor as the "View Via ADM" window ----
+inline qint32 EditorGPOIndex = 0;         // the GPO whose templates it loads
+inline bool ViewViaADMMode = false;       // true while that window is open
+inline QPointer<QWidget> ViewViaADMScreen;  // the second template editor window
+inline qint32 ViewViaADMSettingIndex = 0;   // the Settings row it shows; 0 for none
+
+// Windows of later screens that the viewer opens. Each is installed by app/
+// once its window is part of the program; an empty entry means the window is
+// not built, and the command says so.
+struct ViewerWindowCalls {
+    // A new template editor window into ViewViaADMScreen, shown modally;
+    // returns when it has closed.
+    std::function<void()> ShowViewViaADMScreen;
+    // The log viewer with its rule-editing menus hidden or not, modal.
+    std::function<void(bool noEdit)> ShowLogViewer;
+    // The Collect Data checklist shown modally; its Continue creates the
+    // collect folder and clears CancelFlag.
+    std::function<void()> ShowCollectDataModal;
+    // The checklist shown again without waiting, kept in front.
+    std::function<void()> ShowCollectDataModeless;
+    // Marks a step of the checklist as the current one.
+    std::function<void(short step)> TaskShow;
+    // The collect folder chosen in the checklist.
+    std::function<QString()> CollectFolder;
+};
+inline ViewerWindowCalls ViewerWindows;
+
+// "[" domain "] " for a domain other than the first configured one; empty
+// for the first domain and for an empty name. A name that no configured
+// domain has is still put in brackets.
+QString DomainPrefix(const QString& Name);
+// The same for a DomainInfo index: empty for 1 and for indexes outside the table.
+QString DomainPrefixByIndex(short Index);
+// The text, or a shortened form beginning with ".. " that fits the label.
+QString FitLabelText(const QString& Text, const QLabel* Label);
+// Makes a sorted list sort its rows again by its key and order (after cells changed).
+void ResortListView(QTreeWidget* List);
+// Opens the GPO CurrentGPOIndex in the Group Policy editor (MMC with gpme.msc,
+// else gpedit.msc), after checking the domain, the selection and the server.
+void EditSelectedGPO();
+// A settings viewer window for the GPO CurrentGPOIndex alone, modal.
+void ShowSelectedGPO();
+// Closes the template editor when it was loaded; false when it refused.
+bool UnloadTemplateEditor();
