@@ -1,6 +1,7 @@
 // The sample data shipped in the program folder (data/Sample, made by
 // scripts/make-sample): it loads into data set 0 as the settings viewer loads
-// it without a domain, with every status of the GPO list, its links, blocked
+// it without a domain, with every status of the GPO list, the setting rows of
+// every extension the readers know, its links, blocked
 // OUs, a site and placeholders; and every GPO's SYSVOL folder lies beside
 // it in the formats the readers read.
 #include "acquisition/DomainInfo.h"
