@@ -205,6 +205,9 @@ void VarnekFrm::BuildControls() {
     HideMatching = new QCheckBox(QStringLiteral("Hide Keys with Matching Entries"), Client);
     HideMatching->setObjectName(QStringLiteral("HideMatching"));
     HideMatching->setGeometry(244, 72, 230, 22);
+    // The compare options belong to the Compare view, which shows them.
+    SearchSameName->hide();
+    HideMatching->hide();
     ViewPrefbutton = new QPushButton(QStringLiteral("View Preference"), Client);
     ViewPrefbutton->setObjectName(QStringLiteral("ViewPrefbutton"));
     ViewPrefbutton->setGeometry(620, 70, 120, 26);

@@ -236,6 +236,9 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         EXPECT_EQ(w->DescriptionText[1]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
         EXPECT_EQ(w->ViewAlt->isEnabled(), !cancel);
         EXPECT_EQ(w->ViewBoth->isEnabled(), !cancel);
+        // Complete or not, a live load's templates come from the ADMX folder.
+        EXPECT_EQ(DataSetADMXSource[0], 0);
+        EXPECT_EQ(DataSetADMXSource[1], 2);
         ASSERT_EQ(NumGPO[1], 1);
         EXPECT_EQ(GPOs[size_t(FirstGPO[1] + 1)].name, "Partial");
 
@@ -244,6 +247,8 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         w->Extract_Click();
         EXPECT_EQ(DataSetDescription[0], cancel ? "Current Policy" + kIncomplete : QString("Current Policy"));
         EXPECT_EQ(w->DescriptionText[0]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
+        EXPECT_EQ(DataSetADMXSource[0], 2);
+        EXPECT_EQ(DataSetADMXSource[1], 2);
         w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/Contoso"));
         EXPECT_EQ(Column(w->ListView1[0], 3), QStringList{"Current"});
         EXPECT_EQ(Column(w->ListView1[0], 2), QStringList{"3"});
