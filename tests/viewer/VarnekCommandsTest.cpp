@@ -261,6 +261,36 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
     }
 }
 
+TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
+    testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=CORP.EXAMPLE\nCOMPUTERNAME=TESTPC\n");
+    MakeFolder("C:\\Collect");
+    QStringList steps;
+    ViewerWindows.ShowCollectDataModeless = [&] { steps << "modeless"; };
+    ViewerWindows.TaskShow = [&](short step) { steps << "step " + QString::number(step); };
+    ViewerWindows.CollectFolder = [] { return QStringLiteral("C:\\Collect"); };
+    CollectMode = true;
+    auto& ui = testworld::Ui();
+    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
+    AnswerLiveLoad([] { AddPolicy("Live", kGuidA, "1"); }, false);
+    // The save carries on with the replication check, not part of this build.
+    ui.AnswerMsgBox(vbOK, "is not part of this build of Oltrane yet.");
+    MainVarnekFrm = new VarnekFrm;
+    MainVarnekFrm->Load();
+    VarnekFrm* w = MainVarnekFrm.data();
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_FALSE(w->LoadSample);
+    EXPECT_EQ(steps, (QStringList{"modeless", "modeless", "step 1", "step 2", "modeless"}));
+    EXPECT_TRUE(Exists("C:\\Collect\\Data\\GPOInfo.TXT"));
+    // Both data sets hold the live load; the load commands stay enabled.
+    EXPECT_EQ(DataSetDescription[0], "Current Policy");
+    EXPECT_EQ(DataSetDescription[1], "Current Policy");
+    EXPECT_EQ(NumGPO[1], 1);
+    EXPECT_EQ(DataSetADMXSource[0], 2);
+    EXPECT_EQ(DataSetADMXSource[1], 2);
+    EXPECT_TRUE(w->Extract->isEnabled());
+    EXPECT_TRUE(w->AltCurrent->isEnabled());
+}
+
 TEST_F(Commands, FullLoadCurrentEmptiesTheWorkFolderFirst) {
     VarnekFrm* w = OpenMain([] { AddPolicy("Sample", kGuidA, "1"); });
     testworld::WriteFile(ToLinuxPath(WorkFolder + "CORP-" + kGuidA + ".TXT"), "cached\r\n");
