@@ -724,7 +724,7 @@ TEST_F(PreferencesRead, ShippedTableNamesEveryPropertyOfTheCommonKinds) {
     // unknown element of the printers file.)
     SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
     for (const char* kind : {"Drives", "Groups", "Files", "Registry", "ScheduledTasks", "InternetZones", "Printers",
-                             "Shortcuts", "Services", "EnvironmentVariables", "DataSources"}) {
+                             "Shortcuts", "Services", "EnvironmentVariables", "DataSources", "OtherKinds"}) {
         LoadPropertyFormat();
         ASSERT_GT(PropertyFormatCounts[24], 0);
         const std::vector<SettingEntry> rows = ReadFixture(Q(kind));
@@ -738,6 +738,9 @@ TEST_F(PreferencesRead, ShippedTableNamesEveryPropertyOfTheCommonKinds) {
             if (row.KeyPath == QStringLiteral("Gadget")) continue;
             for (const auto& [name, value] : ColumnsOf(row))
                 EXPECT_FALSE(derived.contains(name)) << kind << ": " << name.toStdString();
+            // The shared printer's and the immediate task's passwords.
+            for (const char* secret : {"U2hhcmVk", "SW1tZWRpYXRl"})
+                EXPECT_FALSE((row.Name + row.Value).contains(Q(secret))) << kind;
         }
     }
 }
