@@ -142,7 +142,12 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     resize(900, 620);
 }
 
-VarnekFrm::~VarnekFrm() = default;
+VarnekFrm::~VarnekFrm() {
+    // The lists are deleted after this object's members are gone, and their
+    // models announce the reset on the way: no handler of ours may run then.
+    for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]})
+        if (list) QObject::disconnect(list->model(), nullptr, this, nullptr);
+}
 
 void VarnekFrm::BuildImages() {
     // 1 plain node, 2 node with rows, 3-8 the compare states; 9-16 the same, highlighted.
