@@ -143,8 +143,9 @@ void SaveArchive() {
     while (parent.size() > 1 && parent.endsWith(QLatin1Char('\\'))) parent.chop(1);
     QString folder = name.isEmpty() ? parent : parent + QLatin1Char('\\') + name;
 
-    // An archive already there is replaced only when the user says so.
-    if (Exists(folder + QLatin1Char('\\') + GpoInfoFile) &&
+    // An archive already there is replaced only when the user says so; a
+    // collect run writes its own Data folder without asking.
+    if (!CollectMode && Exists(folder + QLatin1Char('\\') + GpoInfoFile) &&
         MsgBox(QStringLiteral("'") + folder + QStringLiteral("' already contains an archive.") + Cr + Cr +
                    QStringLiteral("Do you want to overwrite it?"),
                vbYesNo + vbQuestion) != vbYes)

@@ -122,7 +122,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
             const QString version = AfterFirstEquals(versionLine);
             if (AfterFirstEquals(firstLine) == version) {
                 useCache = true;
-                GPOs.back().RevisionNumber = SnapshotWhole<qint32>(version);
+                // A user part above 32767 takes the version past the signed
+                // range; a version written signed wraps to the same bits.
+                GPOs.back().RevisionNumber = quint32(SnapshotWhole<qint64>(version));
             }
         }
     }

@@ -105,6 +105,10 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent) {
     };
     LoadWindow.HideRestore = [this] { RestoreButton->hide(); };
     LoadWindow.MarkLastErrorRed = [this] { MarkLastErrorRed(); };
+    // The window that asked for the data is the one this window is shown over.
+    LoadWindow.RepaintViewer = [this] {
+        if (QWidget* viewer = parentWidget()) viewer->repaint();
+    };
     LoadWindow.NormalPointer = [this] {
         if (!busyCursor_) return;
         QApplication::restoreOverrideCursor();
@@ -122,6 +126,7 @@ LoadingData::~LoadingData() {
     LoadWindow.OfferRestore = nullptr;
     LoadWindow.HideRestore = nullptr;
     LoadWindow.MarkLastErrorRed = nullptr;
+    LoadWindow.RepaintViewer = nullptr;
     LoadWindow.NormalPointer = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }

@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 void Pump() {
@@ -164,7 +166,10 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         else if (row.Name.compare(QLatin1String("**DEL.USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
             gpo.Loopback = 1;
     }
-    Settings.reserve(Settings.size() + NewSettings.size() - 1);
+    // Room for this GPO's rows, growing geometrically: reserving the exact
+    // size for every GPO would copy the whole array once per GPO.
+    const size_t needed = Settings.size() + NewSettings.size() - 1;
+    if (needed > Settings.capacity()) Settings.reserve(std::max(needed, 2 * Settings.capacity()));
     // Rows grouped by side and extension in one pass, kept in their order.
     std::vector<std::vector<size_t>> rowsOf(2 * size_t(LastExtIndex + 1));
     for (size_t i = 1; i < NewSettings.size(); ++i) {

@@ -4,16 +4,12 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
-#include "acquisition/ReaderHooks.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/SelDir.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
-#include "readers/PropertyFormat.h"
-#include "readers/ReadFrame.h"
-#include "readers/SecurityTemplate.h"
-#include "readers/SecurityVocabulary.h"
+#include "readers/InstallReaders.h"
 #include "scanning/Monitor.h"
 #include "startup/StartupHooks.h"
 #include "startup/Navigation.h"
@@ -49,11 +45,8 @@ int main(int argc, char** argv) {
         subDir = SelDirSubDir;
         return true;
     };
-    StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
-    StartupCalls.LoadSecurityVocabulary = LoadSecurityVocabulary;
-    ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
-    // The per-GPO settings pass reads a GPO's SYSVOL folder through the readers.
-    ReaderCalls.FetchFiles = FetchFiles;
+    // The readers: start-up's tables and the per-GPO settings pass.
+    InstallReaders();
     // The settings viewer's main window is screen 0 and the analysis edition's first window.
     MainScreens[0].Window = [](bool create) -> QWidget* {
         if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;

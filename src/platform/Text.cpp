@@ -137,3 +137,22 @@ double LeadingNumber(const QString& text) {
     if (digits == 0) return 0;
     return text.mid(start, i - start).toDouble();
 }
+
+QString UpperText(const QString& text) {
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) return text.toUpper();
+        if (first < 0 && c >= u'a' && c <= u'z') first = i;
+    }
+    if (first < 0) return text;
+    QString out = text;
+    QChar* p = out.data();
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= u'a' && c <= u'z') p[i] = QChar(char16_t(c - (u'a' - u'A')));
+    }
+    return out;
+}

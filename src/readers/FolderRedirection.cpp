@@ -4,6 +4,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/sid.h"
 #include "readers/IniText.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,7 +53,7 @@ void ProcessFDeployIni(const QString& path, qint32 gpoIndex) {
         SplitIniLine(line, key, value);
         if (key.isEmpty() && value.isEmpty()) return;
 
-        const QString upperSection = section.toUpper();
+        const QString upperSection = UpperText(section);
         if (upperSection == QLatin1String("FOLDERSTATUS")) {
             const quint32 flags = FolderStatusFlags(value);
             if (!(flags & NotRedirectedBit)) folders.push_back({key.toUpper(), flags});

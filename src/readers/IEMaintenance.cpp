@@ -39,28 +39,28 @@ void ProcessIE(const QString& folder, qint32 gpoIndex) {
             name.clear();
             value.clear();
         };
-        const QString upperSection = section.toUpper();
-        if (name.toUpper() == QLatin1String("GPVERSION")) drop();
-        if (TrimBlanks(name.toUpper()) == QLatin1String("IMPORTSECZONES")) {
+        const QString upperSection = UpperText(section);
+        if (UpperText(name) == QLatin1String("GPVERSION")) drop();
+        if (TrimBlanks(UpperText(name)) == QLatin1String("IMPORTSECZONES")) {
             if (IsNumber(value, 1)) importZones = true;
             drop();
         }
-        if (TrimBlanks(name.toUpper()) == QLatin1String("IMPORTAUTHCODE")) {
+        if (TrimBlanks(UpperText(name)) == QLatin1String("IMPORTAUTHCODE")) {
             if (IsNumber(value, 1)) importAuthcode = true;
             drop();
         }
-        if (TrimBlanks(name.toUpper()) == QLatin1String("IMPORTRATINGS") && IsNumber(value, 1)) {
+        if (TrimBlanks(UpperText(name)) == QLatin1String("IMPORTRATINGS") && IsNumber(value, 1)) {
             importRatings = true;
             drop();
         }
         if (upperSection.contains(QLatin1String("EXTREGINF"))) {
-            if (name.toUpper() == QLatin1String("PROGRAMS")) importPrograms = true;
+            if (UpperText(name) == QLatin1String("PROGRAMS")) importPrograms = true;
             drop();
         }
-        if (name.size() > 4 && name.right(5).toUpper() == QLatin1String("_GRAY")) drop();
-        if (upperSection == QLatin1String("PROXY") && proxyOff && name.toUpper().contains(QLatin1String("PROXY"))) drop();
-        if (upperSection == QLatin1String("URL") && autoConfigOff && name.toUpper() != QLatin1String("AUTOCONFIG") &&
-            name.toUpper().contains(QLatin1String("AUTOCONFIG")))
+        if (name.size() > 4 && UpperText(name.right(5)) == QLatin1String("_GRAY")) drop();
+        if (upperSection == QLatin1String("PROXY") && proxyOff && UpperText(name).contains(QLatin1String("PROXY"))) drop();
+        if (upperSection == QLatin1String("URL") && autoConfigOff && UpperText(name) != QLatin1String("AUTOCONFIG") &&
+            UpperText(name).contains(QLatin1String("AUTOCONFIG")))
             drop();
 
         if (name.isEmpty() && value.isEmpty()) return;

@@ -41,6 +41,24 @@ const PrefixRow kPrefixRows[] = {
     {u"Software\\Policies\\PolicyPak", &PolicyPakExt},
 };
 constexpr size_t kPrefixCount = std::size(kPrefixRows);
+// The beginning of every prefix above.
+constexpr QStringView kSharedPrefix(u"Software\\Policies\\");
+
+// The answer of a case-blind QStringView::startsWith for an ASCII prefix.
+// Asked several times for every entry: ASCII text, nearly all there is, is
+// compared here; text with other characters goes to Qt's case folding.
+bool StartsWithNoCase(QStringView text, QStringView asciiPrefix) {
+    if (text.size() < asciiPrefix.size()) return false;
+    for (qsizetype i = 0; i < asciiPrefix.size(); ++i) {
+        char16_t a = text[i].unicode();
+        char16_t b = asciiPrefix[i].unicode();
+        if (a >= 0x80) return text.startsWith(asciiPrefix, Qt::CaseInsensitive);
+        if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
+        if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
 
 // Which prefix rows may take entries under one extension list: worked out
 // once per parse, not once per entry.
@@ -54,8 +72,11 @@ public:
         }
     }
     short ExtensionOf(const QString& key) const {
+        // Most keys are settled by the part every prefix shares.
+        if (!StartsWithNoCase(key, kSharedPrefix)) return AdminTemplateExt;
+        const QStringView rest = QStringView(key).mid(kSharedPrefix.size());
         for (size_t i = 0; i < kPrefixCount; ++i) {
-            if (!key.startsWith(QStringView(kPrefixRows[i].prefix), Qt::CaseInsensitive)) continue;
+            if (!StartsWithNoCase(rest, Tails()[i])) continue;
             // Only the first matching prefix is tried.
             return allowed_[i] ? *kPrefixRows[i].ext : AdminTemplateExt;
         }
@@ -63,6 +84,16 @@ public:
     }
 
 private:
+    // The prefixes after the shared part, measured once.
+    static const std::array<QStringView, kPrefixCount>& Tails() {
+        static const std::array<QStringView, kPrefixCount> tails = [] {
+            std::array<QStringView, kPrefixCount> t;
+            for (size_t i = 0; i < kPrefixCount; ++i) t[i] = QStringView(kPrefixRows[i].prefix).mid(kSharedPrefix.size());
+            return t;
+        }();
+        return tails;
+    }
+
     std::array<bool, kPrefixCount> allowed_{};
 };
 
@@ -197,8 +228,9 @@ QString HexBytes(const unsigned char* p, quint32 size) {
 }
 
 bool IsDeleteName(const QString& name) {
-    return name.startsWith(QLatin1String("**DEL."), Qt::CaseInsensitive) ||
-           name.compare(QLatin1String("**DELVALS."), Qt::CaseInsensitive) == 0;
+    static constexpr QStringView del(u"**DEL.");
+    static constexpr QStringView delVals(u"**DELVALS.");
+    return StartsWithNoCase(name, del) || (name.size() == delVals.size() && StartsWithNoCase(name, delVals));
 }
 
 ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
@@ -308,7 +340,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                 break;
             }
             row.Name = std::move(name);
-            if (row.Value.startsWith(QLatin1String("*S-1-5-"), Qt::CaseInsensitive)) row.Value = SidListToNames(row.Value);
+            if (StartsWithNoCase(row.Value, u"*S-1-5-")) row.Value = SidListToNames(row.Value);
             PolFileSettings.push_back(std::move(row));
 
             char16_t after = 0;

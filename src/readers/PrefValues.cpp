@@ -109,7 +109,7 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
 
     const short count = short(XMLAttributes.size());
     for (short i = 1; i < count; ++i) {
-        const QString upper = XMLAttributes[size_t(i)].Name.toUpper();
+        const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
         const QString value = XMLAttributes[size_t(i)].Value;
         if (upper == QLatin1String("STARTHOUR")) startHour = value;
         else if (upper == QLatin1String("STARTMINUTES")) startMinutes = (QStringLiteral("00") + value.trimmed()).right(2);
@@ -143,7 +143,7 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     QString schedule;
     bool hasStartDate = false;
-    const QString upperType = type.toUpper();
+    const QString upperType = UpperText(type);
     if (upperType == QLatin1String("DAILY") || upperType == QLatin1String("WEEKLY") ||
         upperType == QLatin1String("MONTHLY")) {
         if (upperType == QLatin1String("DAILY")) {

@@ -69,7 +69,7 @@ void TranslatePreferenceAttribute(qint32& section, short& attributeIndex) {
     // Characters 254 and 255 separate the columns of the row.
     attribute.Name = RemoveReservedChars(attribute.Name);
     attribute.Value = RemoveReservedChars(attribute.Value);
-    const qint32 row = FindPropertyFormat(section, attribute.Name.toUpper());
+    const qint32 row = FindPropertyFormat(section, UpperText(attribute.Name));
     if (row == 0) {
         AddUnmatchedProperty(section, attribute.Name, attribute.Value);
         return;
@@ -82,7 +82,7 @@ void TranslatePreferenceAttribute(qint32& section, short& attributeIndex) {
     // A row added while reading names the property from the spelling met
     // now, exactly as it read the first time.
     attribute.Name = entry.AddedAtRunTime ? DerivedName(attribute.Name) : SubElementPrefix(section) + entry.Text;
-    const QString upperValue = attribute.Value.toUpper();
+    const QString upperValue = UpperText(attribute.Value);
     for (size_t k = 1; k < entry.Values.size(); ++k) {
         if (entry.Values[k] == upperValue) {
             attribute.Value = k < entry.Texts.size() ? entry.Texts[k] : QString();

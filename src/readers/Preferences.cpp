@@ -191,7 +191,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
     const QString placeholder = section == 44 ? QString(KindPlaceholder) : collectionPath;
     for (short i = 1; i < short(XMLAttributes.size()); ++i) {
         if (section == 1) {
-            const QString upper = XMLAttributes[size_t(i)].Name.toUpper();
+            const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
             if (upper == QLatin1String("CHANGED") || upper == QLatin1String("BYPASSERRORS"))
                 XMLAttributes[size_t(i)].Value.clear();
         }
@@ -208,7 +208,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             continue;
         }
         const QString element = XMLNodeName;
-        const QString upper = element.toUpper();
+        const QString upper = UpperText(element);
         if (Is(upper, "COLLECTION")) {
             inheritedColumnNames += ownNames;
             inheritedColumnValues += ownValues;
@@ -293,7 +293,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             if (TraceUnexpectedNode(code, QStringLiteral("ProcessSubNode"), XMLNodeName)) break;
             continue;
         }
-        const QString upper = XMLNodeName.toUpper();
+        const QString upper = UpperText(XMLNodeName);
         qint32 childSection = OtherElementSection;
         if (Is(upper, "PROPERTIES")) {
             PreferenceDeleteAction = GetAttribute(QStringLiteral("Action"), true, true) == QLatin1String("D");
@@ -345,7 +345,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
 QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
         if (XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return keepCase ? XMLAttributes[i].Value : XMLAttributes[i].Value.toUpper();
+            return keepCase ? XMLAttributes[i].Value : UpperText(XMLAttributes[i].Value);
     }
     if (!mayBeMissing) DebugLog(QStringLiteral("Could not locate Attribute in GetAttribute:") + name);
     return {};

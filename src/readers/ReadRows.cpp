@@ -8,7 +8,8 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
-#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 SettingEntry& AppendSettingRow(qint32 gpoIndex) {
     SettingEntry row;
@@ -21,14 +22,25 @@ SettingEntry& AppendSettingRow(qint32 gpoIndex) {
 }
 
 short SideOfPath(const QString& path) {
-    const QStringList parts = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
-    auto sideOf = [](const QString& part) -> short {
+    // Called for every row a reader appends: the components are views into
+    // the path, not copies.
+    QVarLengthArray<QStringView, 32> parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != QLatin1Char('\\') && path[i] != QLatin1Char('/')) continue;
+        parts.append(QStringView(path).mid(from, i - from));
+        from = i + 1;
+    }
+    auto sideOf = [](QStringView part) -> short {
         if (part.compare(QLatin1String("Machine"), Qt::CaseInsensitive) == 0) return 0;
         if (part.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0) return 1;
         return -1;
     };
+    auto isGuid = [](QStringView part) {
+        return part.size() == 38 && part.front() == QLatin1Char('{') && IsGuidForm(part.toString());
+    };
     for (qsizetype i = parts.size() - 2; i >= 0; --i) {
-        if (!IsGuidForm(parts[i])) continue;
+        if (!isGuid(parts[i])) continue;
         const short side = sideOf(parts[i + 1]);
         if (side >= 0) return side;
         break;

@@ -18,7 +18,7 @@ void ProcessINIFile(const QString& path, qint32 gpoIndex) {
         SplitIniLine(line, name, value);
         if (name.isEmpty() && value.isEmpty()) return;
         // Account lists ("*S-1-5-..." entries) are shown with their names.
-        if (value.toUpper().startsWith(QLatin1String("*S-1-5-"))) value = SidListToNames(value);
+        if (UpperText(value).startsWith(QLatin1String("*S-1-5-"))) value = SidListToNames(value);
         AppendIniRow(gpoIndex, path, section, name, value);
         MarkExtensionPresent(path);
     });

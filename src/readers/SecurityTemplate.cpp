@@ -25,12 +25,18 @@ bool IsInstallerSection(const QString& section) {
         QStringLiteral("VERSION"),           QStringLiteral("UNICODE"),
         QStringLiteral("CUSTINSTDESTSECTION"),
     };
-    return names.contains(section.toUpper());
+    // Asked for every key=value line: the answer of the last section is kept.
+    static QString lastSection;
+    static bool lastAnswer = false;
+    if (section.isSharedWith(lastSection) || section == lastSection) return lastAnswer;
+    lastSection = section;
+    lastAnswer = names.contains(UpperText(section));
+    return lastAnswer;
 }
 
 // The key-path prefix of an AddReg line's registry root, empty for none.
 QString RegistryRootPrefix(const QString& line) {
-    const QString root = line.left(5).toUpper();
+    const QString root = UpperText(line.left(5));
     if (root == QLatin1String("HKLM,")) return QStringLiteral("Registry_Machine\\");
     if (root == QLatin1String("HKCU,")) return QStringLiteral("Registry_User\\");
     if (root == QLatin1String("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
@@ -103,12 +109,12 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
     }
 
     if (entryIndex == 0) {
-        const QString upperSection = section.trimmed().toUpper();
+        const QString upperSection = UpperText(section.trimmed());
         if (upperSection == QLatin1String("GROUP MEMBERSHIP")) {
             if (!key.startsWith(QLatin1Char('*'))) return;
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
             const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
-            key = group + (key.toUpper().contains(QLatin1String("MEMBEROF")) ? QStringLiteral(" is a member of")
+            key = group + (UpperText(key).contains(QLatin1String("MEMBEROF")) ? QStringLiteral(" is a member of")
                                                                              : QStringLiteral(" contains these members"));
             value = SidListToNames(value);
             section = QStringLiteral("Restricted Groups");
@@ -246,7 +252,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             }
         }
 
-        if ((name + value).isEmpty()) continue;
+        if (name.isEmpty() && value.isEmpty()) continue;
         QString keyPath = section;
         TranslateSecuritySetting(CurrentExt, keyPath, name, value);
         SettingEntry& row = AppendSettingRow(gpoIndex);

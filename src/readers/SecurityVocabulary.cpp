@@ -11,7 +11,8 @@
 #include <QStringList>
 
 namespace {
-QString HashKey(const QString& key) { return key.trimmed().toUpper(); }
+// Looked up for every template line.
+QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 
 struct BuiltInRow {
     const char* infKey;
@@ -170,11 +171,11 @@ void AddSecuritySetting(const QString& infKey, const QString& regType, const QSt
 }
 
 QString SecurityValueText(const QString& value, const QString& list) {
-    const QString v = value.trimmed().toUpper();
+    const QString v = UpperText(value.trimmed());
     for (const QString& item : list.split(QLatin1Char('\t'))) {
         const qsizetype bar = item.indexOf(QLatin1Char('|'));
         if (bar < 0) continue;
-        if (item.left(bar).trimmed().toUpper() == v) return item.mid(bar + 1);
+        if (UpperText(item.left(bar).trimmed()) == v) return item.mid(bar + 1);
     }
     return {};
 }

@@ -220,7 +220,7 @@ QString WmiTemplate() {
 // The description template of a filter element (the attributes of the
 // element are the current ones).
 QString ChooseTemplate(const QString& elementName) {
-    const QString name = elementName.toUpper();
+    const QString name = UpperText(elementName);
     if (name == QLatin1String("FILTERBATTERY")) return QStringLiteral("a battery &not&0=is;1=is not& present");
     if (name == QLatin1String("FILTERCOMPUTER"))
         return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
@@ -284,18 +284,21 @@ QString ChooseTemplate(const QString& elementName) {
 }
 
 // The printed text of one placeholder: the first map entry whose code is
-// the value (or "else"), else the value itself.
-QString MapValue(const QString& map, const QString& value) {
+// the value (or "else"), else the value itself. The map is read in place.
+QString MapValue(QStringView map, const QString& value) {
     if (map.isEmpty()) return value;
-    const QString key = value.trimmed().toUpper();
-    for (const QString& item : map.split(QLatin1Char(';'))) {
+    const QString key = UpperText(value.trimmed());
+    for (qsizetype from = 0;;) {
+        const qsizetype semicolon = map.indexOf(QLatin1Char(';'), from);
+        const QStringView item = map.mid(from, semicolon < 0 ? -1 : semicolon - from);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString code = (eq < 0 ? item : item.left(eq)).trimmed().toUpper();
-        const QString text = eq < 0 ? QString() : item.mid(eq + 1);
-        if (code == key) return text;
-        if (code == QLatin1String("ELSE")) return QString(text).replace(QStringLiteral("@@"), value);
+        const QString code = UpperText((eq < 0 ? item : item.left(eq)).trimmed().toString());
+        if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
+        if (code == QLatin1String("ELSE"))
+            return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
+        if (semicolon < 0) return value;
+        from = semicolon + 1;
     }
-    return value;
 }
 
 // Trace lines for the node kinds a filter walk does not expect; false when
@@ -328,7 +331,7 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
         const QString name = RemoveReservedChars(XMLAttributes[i].Name);
         const QString value = RemoveReservedChars(XMLAttributes[i].Value);
-        const QString upper = name.toUpper();
+        const QString upper = UpperText(name);
         if (upper == QLatin1String("BOOL")) {
             boolText = value + QStringLiteral(" [");
         } else if (upper == QLatin1String("NOT")) {
@@ -377,7 +380,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         // Characters 254 and 255 separate columns and delimit placeholders.
         const QString name = RemoveReservedChars(attributes[i].Name);
         const QString value = RemoveReservedChars(attributes[i].Value);
-        const QString upper = name.toUpper();
+        const QString upper = UpperText(name);
         if (upper == QLatin1String("BOOL")) {
             boolText = value + QStringLiteral(" [");
         } else if (upper == QLatin1String("HIDDEN")) {
@@ -392,11 +395,17 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
             // the length changes upper-casing can make.
             const qsizetype at = name.isEmpty() ? -1 : answer.indexOf(token, 0, Qt::CaseInsensitive);
             if (at >= 0) {
-                const QString rest = answer.mid(at + token.size());
-                const qsizetype mapEnd = rest.indexOf(Delimiter);
-                const QString map = mapEnd < 0 ? rest : rest.left(mapEnd);
-                const QString after = mapEnd < 0 ? QString() : rest.mid(mapEnd + 1);
-                answer = answer.left(at) + MapValue(map, value) + after;
+                // The placeholder, with its map, gives way to the text in place.
+                const qsizetype mapFrom = at + token.size();
+                const qsizetype mapEnd = answer.indexOf(Delimiter, mapFrom);
+                const QString text =
+                    MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value);
+                if (mapEnd < 0) {
+                    answer.truncate(at);
+                    answer += text;
+                } else {
+                    answer.replace(at, mapEnd + 1 - at, text);
+                }
             } else {
                 DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);
                 if (answer.isEmpty()) answer = name + QLatin1Char('=') + value;

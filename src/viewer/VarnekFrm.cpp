@@ -205,6 +205,9 @@ void VarnekFrm::BuildControls() {
     HideMatching = new QCheckBox(QStringLiteral("Hide Keys with Matching Entries"), Client);
     HideMatching->setObjectName(QStringLiteral("HideMatching"));
     HideMatching->setGeometry(244, 72, 230, 22);
+    // The compare options belong to the Compare view, which shows them.
+    SearchSameName->hide();
+    HideMatching->hide();
     ViewPrefbutton = new QPushButton(QStringLiteral("View Preference"), Client);
     ViewPrefbutton->setObjectName(QStringLiteral("ViewPrefbutton"));
     ViewPrefbutton->setGeometry(620, 70, 120, 26);
@@ -513,9 +516,15 @@ void VarnekFrm::InitialiseMainVarnek() {
         for (size_t g = 1; g < GPOs.size(); ++g)
             GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
+        if (CollectMode && ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
         DebugLog(QStringLiteral("Loading the current policies"));
-        // The collect-data checklist joins with the viewer's load commands.
         Extract_Click();
+        if (CollectMode) {
+            DebugLog(QStringLiteral("Collect mode: saving the load"));
+            if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
+            if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(1);
+            SaveConfig_Click();
+        }
     }
 
     DebugLog(QStringLiteral("Copying the base data set into the alternate"));

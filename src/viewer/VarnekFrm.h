@@ -305,8 +305,17 @@ public:
     void ViewPrefbutton_Click();
     void ViewViaADM_Click();
     void ListView1_DblClick(short index);
+    // The tree's right button lists the node under the pointer and opens
+    // flotMenu there; X and Y in twips of the tree.
+    void RegTree_MouseDown(int Button, int Shift, double X, double Y);
+    void RegTree_MouseMove(int Button, int Shift, double X, double Y);
+    // With Auto Help on, an open help window follows the activated viewer.
+    void Form_Activate();
     // Where each data set's administrative templates are read from.
     void SetADMSourceDir();
+    // The description of a live load ("Current Policy"), also when the load
+    // was cancelled and the description says it is incomplete.
+    static bool IsLiveLoadDescription(const QString& description);
     // The main window's services to the loads and archives.
     void InstallViewerCalls();
 
@@ -345,6 +354,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus();

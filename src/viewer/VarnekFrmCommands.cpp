@@ -19,6 +19,7 @@
 #include "startup/StartupState.h"
 #include "viewer/ViewerRoutines.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -89,9 +90,24 @@ void VarnekFrm::InstallViewerCalls() {
 }
 
 void VarnekFrm::ConnectCommands() {
-    for (short k = 0; k <= 1; ++k)
+    for (short k = 0; k <= 1; ++k) {
         connect(ListView1[size_t(k)], &QTreeWidget::itemDoubleClicked, this,
                 [this, k](QTreeWidgetItem*, int) { ListView1_DblClick(k); });
+        // The selected Preferences row goes with its list: a node click that
+        // empties the list (a Preferences node without rows fills none)
+        // must not leave PreferenceItem on a deleted row.
+        QTreeWidget* list = PreferenceView[size_t(k)];
+        QAbstractItemModel* model = list->model();
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this, list] {
+            if (PreferenceItem && list->indexOfTopLevelItem(PreferenceItem) >= 0) PreferenceItem = nullptr;
+        });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this, list](const QModelIndex& parent, int first, int last) {
+                    if (!PreferenceItem || parent.isValid()) return;
+                    const int row = list->indexOfTopLevelItem(PreferenceItem);
+                    if (row >= first && row <= last) PreferenceItem = nullptr;
+                });
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -101,6 +117,10 @@ void VarnekFrm::ConnectCommands() {
 void VarnekFrm::RunLoadingData() {
     LoadingData status(this);
     ShowModal(&status);
+}
+
+bool VarnekFrm::IsLiveLoadDescription(const QString& description) {
+    return description == kCurrentPolicy || description == kCurrentPolicy + kIncomplete;
 }
 
 bool VarnekFrm::LiveLoadCancelled(short k) {

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -81,6 +82,11 @@ protected:
             else form_->Form_MouseUp(button, shift, x, y);
             return false;
         }
+        if (watched == form_->RegTree->viewport()) {
+            if (t == QEvent::MouseButtonPress) form_->RegTree_MouseDown(button, shift, x, y);
+            else if (t == QEvent::MouseMove) form_->RegTree_MouseMove(button, shift, x, y);
+            return false;
+        }
         for (short k = 0; k <= 1; ++k) {
             if (watched == form_->ListView1[size_t(k)]->viewport()) {
                 if (t == QEvent::MouseMove) form_->ListView1_MouseMove(k, button, shift, x, y);
@@ -104,6 +110,8 @@ void VarnekFrm::ConnectLayoutControls() {
     // the size pointer over the splitter strip.
     Client->setMouseTracking(true);
     Client->installEventFilter(relay);
+    RegTree->viewport()->setMouseTracking(true);
+    RegTree->viewport()->installEventFilter(relay);
     for (short k = 0; k <= 1; ++k)
         for (QTreeWidget* list : {ListView1[size_t(k)], PreferenceView[size_t(k)]}) {
             list->viewport()->setMouseTracking(true);
@@ -244,6 +252,26 @@ void VarnekFrm::Form_MouseUp(int Button, int Shift, double X, double Y) {
     SplitterDragging = false;
     SetWindowPointer(0);
     SetScreenPointer(0);
+}
+
+void VarnekFrm::RegTree_MouseDown(int Button, int Shift, double X, double Y) {
+    if (Button != 2) return;
+    const QPoint at(int(std::lround(X / TwipsPerPixel)), int(std::lround(Y / TwipsPerPixel)));
+    QTreeWidgetItem* node = RegTree->itemAt(at);
+    // Beside the nodes the click does nothing.
+    if (!IsTreeNode(node)) return;
+    RegTree->setCurrentItem(node);
+    RegTree_NodeClick(node);
+    flotMenu->popup(RegTree->viewport()->mapToGlobal(at));
+}
+
+void VarnekFrm::RegTree_MouseMove(int Button, int Shift, double X, double Y) {
+    if (SplitterDragging) {
+        SetWindowPointer(9);
+        return;
+    }
+    SetWindowPointer(CurrentPointer);
+    SetScreenPointer(CurrentPointer);
 }
 
 void VarnekFrm::ListView1_MouseMove(short Index, int Button, int Shift, double x, double y) {

@@ -110,6 +110,13 @@ void VarnekFrm::CloseIt_Click() {
 
 // ---- Help and columns ----
 
+bool VarnekFrm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QMainWindow::event(event);
+}
+
+void VarnekFrm::Form_Activate() { ShowHelp(ScreenType == 0 ? 100 : 120, true); }
+
 void VarnekFrm::HelpBut_Click() { ShowHelp(ScreenType == 0 ? 100 : (ScreenType == 1 ? 110 : 120), false); }
 
 void VarnekFrm::ListView1_ColumnClick(short Index, int Column) {
@@ -177,9 +184,10 @@ void VarnekFrm::wiz_Click() {
 // ---- Template sources ----
 
 void VarnekFrm::SetADMSourceDir() {
-    const QString live = QStringLiteral("Current Policy");
-    DataSetADMXSource[0] = DataSetDescription[0] == live ? 2 : 0;
-    if (DataSetDescription[1] == live) DataSetADMXSource[1] = 2;
+    // A cancelled live load is still a live one: its templates are those of
+    // the settings' ADMX folder, not of a stored folder.
+    DataSetADMXSource[0] = IsLiveLoadDescription(DataSetDescription[0]) ? 2 : 0;
+    if (IsLiveLoadDescription(DataSetDescription[1])) DataSetADMXSource[1] = 2;
     // Both from one archive: its catalogue is scanned once.
     else if (DataSetDescription[0].toUpper() == DataSetDescription[1].toUpper()) DataSetADMXSource[1] = 0;
     else DataSetADMXSource[1] = 1;

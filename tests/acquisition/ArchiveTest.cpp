@@ -207,6 +207,14 @@ TEST_F(ArchiveTest, CollectModeWritesReferencesForTemplatesAlreadyCopied) {
     EXPECT_EQ(Lines(archive + G3 + "\\ADM\\inetres.adm"), QStringList{"other"});
     EXPECT_TRUE(continued);
     EXPECT_TRUE(chooser.isEmpty());
+
+    // Collecting again into the same folder replaces its data without a
+    // question (the scripted Ui fails on one).
+    QFile::remove(ToLinuxPath(collect + "\\Data\\Version.txt"));
+    continued = false;
+    SaveArchive();
+    EXPECT_EQ(Lines(collect + "\\Data\\Version.txt"), QStringList{"V2"});
+    EXPECT_TRUE(continued);
 }
 
 TEST_F(ArchiveTest, LoadAltArchiveFillsDataSetOne) {

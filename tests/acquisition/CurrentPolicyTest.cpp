@@ -131,6 +131,20 @@ TEST_F(GpoSettingsCache, ARowComesBackFromTheCacheAsItWasRead) {
     EXPECT_TRUE(back == fresh);
 }
 
+TEST_F(GpoSettingsCache, AVersionWithALargeUserPartComesFromTheCacheWhole) {
+    // User part 40000, machine part 12: above the signed 32-bit range.
+    const quint32 version = (40000u << 16) | 12u;
+    gptVersion = qint32(version);
+    WriteGpt({"[General]", "Version=" + QString::number(version)}, 48);
+    Load();
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_EQ(Lines(CacheFile())[0], "Version =  " + QString::number(version));
+    GPOs.back().RevisionNumber = 0;
+    Load();
+    ASSERT_EQ(fetches.size(), 1u);  // from the cache
+    EXPECT_EQ(GPOs.back().RevisionNumber, version);
+}
+
 TEST_F(GpoSettingsCache, ASysvolReadDropsTheTemplateCopiesOfTheGpo) {
     const QString used = WorkFolder + "CORP-" + G1 + "-Used";
     WriteLines(used + "\\system.adm", {"x"});

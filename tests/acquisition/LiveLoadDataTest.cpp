@@ -45,8 +45,9 @@ protected:
         // The readers' entry: GPT.INI's version, and one row for East.
         ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString&, const QString& machine) {
             fetched << folder;
+            // QSettings files the keys of a [General] section at the top level.
             QSettings gpt(ToLinuxPath(folder + "\\GPT.INI"), QSettings::IniFormat);
-            GPOs[size_t(index)].RevisionNumber = gpt.value("General/Version").toInt();
+            GPOs[size_t(index)].RevisionNumber = gpt.value("Version", -1).toInt();
             if (folder.endsWith(testdomain::Value("GPO_EAST"), Qt::CaseInsensitive)) {
                 EXPECT_TRUE(machine.contains("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}"));
                 NewSettings.push_back(model::Row(0, 8, "Software\\Policies\\East", "Level", "1"));
@@ -93,11 +94,16 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
         for (const QString& want : {domain + "|Unlinked Policy|Not linked to any OU", domain + "|Sales Policy|Empty "})
             EXPECT_TRUE(rows.contains(want)) << want.toStdString() << "\n" << rows.join("\n").toStdString();
         EXPECT_FALSE(rows.contains(domain + "|East Policy|Empty "));
+        // East's GPT.INI holds its directory version.
+        EXPECT_FALSE(rows.contains(domain + "|East Policy|Version Mismatch")) << rows.join("\n").toStdString();
         w.ErrorOK_Click();
     }
     // Every GPO with a GUID was read from its SYSVOL folder, and got its cache file.
     EXPECT_EQ(NumGPO[0], 12);
     EXPECT_EQ(fetched.size(), 11);
+    const auto east = std::find_if(GPOs.begin() + 1, GPOs.end(), [](const GPOEntry& g) { return g.name == "East Policy"; });
+    ASSERT_NE(east, GPOs.end());
+    EXPECT_EQ(east->RevisionNumber, testdomain::IntValue("EAST_GPO_VERSION"));
     for (const QString& f : fetched) {
         EXPECT_TRUE(f.startsWith(root)) << f.toStdString();
         EXPECT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + domain + "-" + f.mid(root.size()) + ".TXT"))) << f.toStdString();

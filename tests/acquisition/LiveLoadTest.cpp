@@ -70,8 +70,9 @@ protected:
         // loopback row and one row per side.
         LoadSteps.LoadGpoSettingsCached = [](const QString& root, const QString& guid, const QString&, const QString&,
                                              const QString&) {
+            // QSettings files the keys of a [General] section at the top level.
             QSettings gpt(ToLinuxPath(root + guid + "\\GPT.INI"), QSettings::IniFormat);
-            GPOs.back().RevisionNumber = gpt.value("General/Version").toInt();
+            GPOs.back().RevisionNumber = gpt.value("Version", -1).toInt();
             if (guid != Guid("EAST")) return;
             NewSettings.push_back({0, "UserPolicyMode", "REG_DWORD", "1", "Software\\Policies\\Microsoft\\Windows\\System", 0, 0, 8});
             NewSettings.push_back({0, "Wallpaper", "REG_SZ", "x.bmp", "Control Panel\\Desktop", 1, 1, 8});
@@ -155,6 +156,9 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
         EXPECT_EQ(g->RootDirectory, root) << c.name;
         if (c.version >= 0) {
             EXPECT_EQ(g->VersionNumber, c.version) << c.name;
+            // GPT.INI holds the same version: East's was written with it,
+            // the others' by samba-tool with 0.
+            EXPECT_EQ(g->RevisionNumber, c.version) << c.name;
         }
         EXPECT_EQ(g->Flags, c.flags) << c.name;
         EXPECT_EQ(g->WMIFilter, QString::fromUtf8(c.wmi)) << c.name;

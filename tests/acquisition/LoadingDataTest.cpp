@@ -319,3 +319,43 @@ TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the paints of the window the load-status window is shown over.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(LoadingDataTest, TheWindowThatAskedForTheDataIsRepaintedWhenTheLoadEnds) {
+    QWidget viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    PaintCounter counter;
+    viewer.installEventFilter(&counter);
+    int duringLoad = -1;
+    {
+        LoadingData w(&viewer);
+        RunLoad(w, [&] {
+            ASSERT_TRUE(LoadWindow.RepaintViewer);
+            LoadWindow.RepaintViewer();
+            duringLoad = counter.paints;
+            AddRows({{"d", "p", "c"}});
+            counter.paints = 0;
+        });
+        ASSERT_TRUE(w.isVisible());
+        EXPECT_GE(duringLoad, 1);
+        EXPECT_GE(counter.paints, 1);  // at "Loading Complete"
+        w.ErrorOK_Click();
+    }
+    EXPECT_FALSE(LoadWindow.RepaintViewer);  // no call into a closed window
+    viewer.removeEventFilter(&counter);
+}
+
+}  // namespace

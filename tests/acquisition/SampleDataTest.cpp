@@ -1,6 +1,7 @@
 // The sample data shipped in the program folder (data/Sample, made by
 // scripts/make-sample): it loads into data set 0 as the settings viewer loads
-// it without a domain, with every status of the GPO list, its links, blocked
+// it without a domain, with every status of the GPO list, the setting rows of
+// every extension the readers know, its links, blocked
 // OUs, a site and placeholders; and every GPO's SYSVOL folder lies beside
 // it in the formats the readers read.
 #include "acquisition/DomainInfo.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -89,31 +91,35 @@ protected:
 TEST_F(SampleData, GpoListShowsEveryStatus) {
     ASSERT_EQ(NumGPO[0], 13);
     // The sample's rows in load order (by name). Versions are user part and
-    // machine part of the directory's version number. No GPO has setting
-    // rows until the readers take part in the sample's load, so each shows
-    // the no-settings warning.
+    // machine part of the directory's version number; counts are the setting
+    // rows of each side. A part switched off that still holds settings, and
+    // a GPO without settings, get the red status with its tool tip.
     struct Case {
         const char* name;
         const char* status;
-        qint32 machineVersion, userVersion;
+        const char* loopback;
+        qint32 machineVersion, userVersion, machineCount, userCount;
         const char* wmi;
+        const char* warning;  // empty: none
     } cases[] = {
-        {"Branch Printers", "Machine & User", 1, 2, ""},
-        {"Default Domain Controllers Policy", "Machine & User", 1, 0, ""},
-        {"Default Domain Policy", "Machine & User", 1, 0, ""},
-        {"Finance Desktop", "User Only", 0, 5, ""},
-        {"Kiosk Lockdown", "Machine & User", 2, 4, "Kiosk hardware"},
-        {"Legacy Remote Install", "Policy Disabled", 2, 1, ""},
-        {"Lyon Browser Settings", "Machine & User", 0, 3, ""},
-        {"Payroll Lockdown", "Machine Only", 4, 2, ""},
-        {"Retired Proxy Settings", "Machine & User", 0, 2, ""},
-        {"Sales Drive Maps", "Machine & User", 1, 6, ""},
-        {"Server Hardening", "Machine & User", 5, 0, ""},
-        {"Web Server Settings", "Machine & User", 0, 0, ""},
-        {"Workstation Baseline", "Machine & User", 7, 3, ""},
+        {"Branch Printers", "Machine & User", "", 1, 2, 2, 2, "", ""},
+        {"Default Domain Controllers Policy", "Machine & User", "", 1, 0, 5, 0, "", ""},
+        {"Default Domain Policy", "Machine & User", "", 1, 0, 16, 0, "", ""},
+        {"Finance Desktop", "User Only", "", 0, 5, 0, 16, "", ""},
+        {"Kiosk Lockdown", "Machine & User", "Replace", 2, 4, 2, 5, "Kiosk hardware", ""},
+        {"Legacy Remote Install", "Policy Disabled", "", 2, 1, 2, 4, "",
+         "Policy contains Machine components but has been disabled"},
+        {"Lyon Browser Settings", "Machine & User", "", 0, 3, 0, 23, "", ""},
+        {"Payroll Lockdown", "Machine Only", "", 4, 2, 4, 2, "", "User Components exist but User has been disabled"},
+        {"Retired Proxy Settings", "Machine & User", "", 0, 2, 0, 2, "", ""},
+        {"Sales Drive Maps", "Machine & User", "", 1, 6, 0, 2, "", ""},
+        {"Server Hardening", "Machine & User", "", 5, 0, 5, 0, "", ""},
+        {"Web Server Settings", "Machine & User", "", 0, 0, 0, 0, "", "Policy contains no settings"},
+        {"Workstation Baseline", "Machine & User", "", 7, 3, 46, 4, "", ""},
     };
     const std::vector<GpoListRow> rows = Rows();
     ASSERT_EQ(rows.size(), std::size(cases));
+    qint32 total = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
         const GpoListRow& row = rows[i];
@@ -126,6 +132,7 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
         EXPECT_EQ(gpo.Domain, kDomain);
         EXPECT_TRUE(row.Checked);
         EXPECT_EQ(row.Columns[GpoColStatus], QString::fromUtf8(c.status));
+        EXPECT_EQ(row.Columns[GpoColLoopback], QString::fromUtf8(c.loopback));
         EXPECT_EQ(row.Columns[GpoColMachineVersion], RightAligned5(QString::number(c.machineVersion)));
         EXPECT_EQ(row.Columns[GpoColUserVersion], RightAligned5(QString::number(c.userVersion)));
         EXPECT_EQ(row.Columns[GpoColWmiFilter], QString::fromUtf8(c.wmi));
@@ -136,12 +143,16 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
         EXPECT_EQ(row.Columns[GpoColCreatedSortable], created.toString(QStringLiteral("yy-MM-dd")));
         EXPECT_GT(gpo.WhenChanged, gpo.WhenCreated);
         EXPECT_FALSE(row.Columns[GpoColChanged].isEmpty());
-        // Until the readers take part: no rows, the no-settings warning.
-        EXPECT_EQ(row.Columns[GpoColMachineCount], RightAligned5(QStringLiteral("0")));
-        EXPECT_EQ(row.Columns[GpoColUserCount], RightAligned5(QStringLiteral("0")));
-        EXPECT_TRUE(row.Warning);
-        EXPECT_EQ(row.ToolTip, "Policy contains no settings");
+        EXPECT_EQ(row.Columns[GpoColMachineCount], RightAligned5(QString::number(c.machineCount)));
+        EXPECT_EQ(row.Columns[GpoColUserCount], RightAligned5(QString::number(c.userCount)));
+        EXPECT_EQ(row.Warning, *c.warning != 0);
+        EXPECT_EQ(row.ToolTip, QString::fromUtf8(c.warning));
+        EXPECT_EQ(gpo.HasSettings, c.machineCount + c.userCount > 0);
+        EXPECT_EQ(gpo.HasMachineSettings, c.machineCount > 0);
+        EXPECT_EQ(gpo.HasUserSettings, c.userCount > 0);
+        total += c.machineCount + c.userCount;
     }
+    EXPECT_EQ(NumSettings[0], total);
     // Security filtering: an allow list without Authenticated Users, and a
     // denied group beside it.
     EXPECT_EQ(Gpo("Finance Desktop")->Allowlist, "MORVITDOM\\Finance Staff");
@@ -152,22 +163,31 @@ TEST_F(SampleData, GpoListShowsEveryStatus) {
     EXPECT_TRUE(Gpo("Kiosk Lockdown")->ADsPath.startsWith("LDAP://MVDC01.morvitdom.test/CN={1E6B8D30-"));
 }
 
-TEST_F(SampleData, AnalysisFindsUnlinkedMismatchedAndDisabledLinks) {
-    std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
-    std::map<QString, QStringList> byPolicy;
-    for (const GpoFinding& f : findings) {
-        EXPECT_EQ(f.Domain, kDomain);
-        EXPECT_EQ(f.Red, f.Comment == "Version Mismatch");
-        byPolicy[f.Policy] << f.Comment;
+TEST_F(SampleData, AnalysisFindsUnlinkedMismatchedDisabledAndEmpty) {
+    // What the load-status window lists after the sample is loaded, in its
+    // order; only the version mismatch is red.
+    struct Want {
+        const char* policy;
+        const char* comment;
+    } want[] = {
+        {"Legacy Remote Install", "The Machine component has settings but has been disabled"},
+        {"Legacy Remote Install", "The User component has settings but has been disabled"},
+        {"Legacy Remote Install", "Not linked to any OU"},
+        {"Payroll Lockdown", "The User component has settings but has been disabled"},
+        {"Retired Proxy Settings", "Not linked to any OU"},
+        {"Sales Drive Maps", "The Machine component can be disabled"},  // machine version raised, no settings
+        {"Server Hardening", "Version Mismatch"},
+        {"Web Server Settings", "Empty "},
+        {"Branches\\Lyon - Branch Printers", "Link Disabled"},
+    };
+    const std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+    ASSERT_EQ(findings.size(), std::size(want)) << testing::PrintToString(findings);
+    for (size_t i = 0; i < findings.size(); ++i) {
+        EXPECT_EQ(findings[i].Domain, kDomain);
+        EXPECT_EQ(findings[i].Policy, QString::fromUtf8(want[i].policy));
+        EXPECT_EQ(findings[i].Comment, QString::fromUtf8(want[i].comment));
+        EXPECT_EQ(findings[i].Red, findings[i].Comment == "Version Mismatch");
     }
-    // Every GPO is empty until the readers take part in the sample's load.
-    for (qint32 i = FirstGPO[0] + 1; i <= FirstGPO[0] + NumGPO[0]; ++i)
-        EXPECT_TRUE(byPolicy[GPOs[size_t(i)].name].contains("Empty ")) << GPOs[size_t(i)].name.toStdString();
-    EXPECT_EQ(byPolicy["Legacy Remote Install"], QStringList({"Empty ", "Not linked to any OU"}));
-    EXPECT_EQ(byPolicy["Retired Proxy Settings"], QStringList({"Empty ", "Not linked to any OU"}));
-    EXPECT_EQ(byPolicy["Server Hardening"], QStringList({"Empty ", "Version Mismatch"}));
-    EXPECT_EQ(byPolicy["Branches\\Lyon - Branch Printers"], QStringList({"Link Disabled"}));
-    EXPECT_EQ(byPolicy["Workstation Baseline"], QStringList({"Empty "}));
 }
 
 TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
@@ -223,9 +243,187 @@ TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
     EXPECT_TRUE(OU[size_t(Ou("Branches\\Porto"))].GPLink.contains("{E2B0C6D4-91A7-4C3F-8D52-6F1A0B9C7E35}"));
 }
 
-// Until the readers take part in the sample's load, the files they will read
-// are checked here: each listed extension's file is in the GPO's folder below
-// the sample folder, in the format Windows writes.
+// The rows of every extension the readers know, as the settings viewer shows
+// them: a few of each with their readable names and values.
+TEST_F(SampleData, EveryExtensionHasReadableRows) {
+    auto extension = [](const char* name) {
+        for (size_t e = 1; e < ExtDescriptor.size(); ++e)
+            if (ExtDescriptor[e].Name == QLatin1String(name)) return short(e);
+        ADD_FAILURE() << "no extension " << name;
+        return short(0);
+    };
+    // The rows of one GPO's side and extension, each checked to belong there.
+    auto rowsOf = [&](const char* gpoName, int side, const char* extName) {
+        std::vector<SettingEntry> out;
+        const GPOEntry* gpo = Gpo(QString::fromUtf8(gpoName));
+        if (!gpo) {
+            ADD_FAILURE() << "no GPO " << gpoName;
+            return out;
+        }
+        const short e = extension(extName);
+        const ExtRange& range = gpo->ExtSettings[size_t(side)][size_t(e)];
+        EXPECT_TRUE(range.Listed) << gpoName << " " << extName;
+        for (qint32 i = range.First + 1; i <= range.First + range.Count; ++i) {
+            const SettingEntry& row = Settings[size_t(i)];
+            EXPECT_EQ(row.GPOSource, qint32(gpo - &GPOs[0])) << gpoName;
+            EXPECT_EQ(row.UserMach, side) << gpoName;
+            EXPECT_EQ(row.ExtInt, e) << gpoName;
+            out.push_back(row);
+        }
+        return out;
+    };
+    struct Row {
+        QString keyPath, name, type, value;
+        qint32 cls;
+        bool operator==(const Row&) const = default;
+    };
+    auto has = [&](const char* gpoName, int side, const char* extName, const Row& want) {
+        const std::vector<SettingEntry> rows = rowsOf(gpoName, side, extName);
+        const bool found = std::any_of(rows.begin(), rows.end(), [&](const SettingEntry& r) {
+            return Row{r.KeyPath, r.Name, r.Type, r.Value, r.Class} == want;
+        });
+        QString listed;
+        for (const SettingEntry& r : rows) listed += r.KeyPath + " | " + r.Name + " | " + r.Type + " | " + r.Value + "\n";
+        EXPECT_TRUE(found) << gpoName << " / " << extName << ": no row " << want.keyPath.toStdString() << " | "
+                           << want.name.toStdString() << " | " << want.value.toStdString() << "\n"
+                           << listed.toStdString();
+    };
+
+    // Administrative templates and disk quotas from Registry.pol: class 0 on
+    // the Machine side, 1 on the User side; Kiosk's loopback in replace mode.
+    has("Kiosk Lockdown", 0, "Admin Template",
+        {"Software\\Policies\\Microsoft\\Windows\\System", "UserPolicyMode", "Dword", "2", 0});
+    has("Kiosk Lockdown", 1, "Admin Template",
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun", "1", "String", "msedge.exe", 1});
+    has("Finance Desktop", 1, "Admin Template",
+        {"Software\\Policies\\Microsoft\\Office\\16.0\\Excel\\Options", "DefaultPath", "String(Expand) ", "%HOMESHARE%\\Finance", 1});
+    has("Workstation Baseline", 0, "Admin Template",
+        {"Software\\Policies\\Microsoft\\Windows\\System", "**del.EnableSmartScreen", "Delete", " ", 0});
+    has("Legacy Remote Install", 0, "Admin Template",
+        {"Software\\Policies\\Microsoft\\Windows\\NetCache", "PurgeAtLogoff", "QWord", "01 00 00 00 00 00 00 00", 0});
+    has("Workstation Baseline", 0, "Microsoft Disk Quota",
+        {"Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", "Limit", "Dword", "20", 0});
+    EXPECT_EQ(Gpo("Kiosk Lockdown")->Loopback, 3);
+    EXPECT_EQ(Gpo("Workstation Baseline")->Loopback, 0);
+
+    // Security templates: the vocabulary's categories, names, units and
+    // account names.
+    has("Workstation Baseline", 0, "Security", {"Password Policy", "Minimum password length", "Setting", "12 characters", 2});
+    has("Workstation Baseline", 0, "Security", {"Audit Policy", "Audit logon events", "Setting", "Success, Failure", 2});
+    has("Workstation Baseline", 0, "Security",
+        {"User Rights Assignment", "Allow logon through Terminal Services", "Setting",
+         "BUILTIN\\Administrators,MORVITDOM\\Helpdesk", 2});
+    has("Workstation Baseline", 0, "Security",
+        {"Restricted Groups", "BUILTIN\\Administrators contains these members", "Setting", "MORVITDOM\\Helpdesk", 2});
+    has("Default Domain Policy", 0, "Security", {"Kerberos Policy", "Maximum lifetime for user tickets", "Setting", "10 hours", 2});
+    has("Default Domain Controllers Policy", 0, "Security",
+        {"User Rights Assignment", "Add workstations to the domain", "Setting", "NT AUTHORITY\\Authenticated Users", 2});
+    has("Server Hardening", 0, "Security", {"System Services", "RemoteRegistry", "Setting", "4,", 2});
+
+    // Scripts, by kind.
+    has("Workstation Baseline", 0, "Scripts", {"Startup", "0CmdLine", "Setting", "\\\\morvitdom.test\\NETLOGON\\inventory.cmd", 2});
+    has("Workstation Baseline", 0, "Scripts", {"Shutdown", "0Parameters", "Setting", "/all", 2});
+    has("Finance Desktop", 1, "Scripts", {"Logon", "0CmdLine", "Setting", "map-finance.vbs", 2});
+    has("Finance Desktop", 1, "Scripts", {"Logoff", "0Parameters", "Setting", "finance", 2});
+
+    // Folder redirection: each folder's options, its targets by group name.
+    has("Finance Desktop", 1, "Folder Redirection", {"My Documents", "Move Existing", "Setting", "Yes", 2});
+    has("Finance Desktop", 1, "Folder Redirection", {"My Documents", "Redirect if Policy Removed", "Setting", "No", 2});
+    has("Finance Desktop", 1, "Folder Redirection",
+        {"My Documents", "Group = MORVITDOM\\Payroll Auditors", "Setting", "\\\\fs01.morvitdom.test\\Audit$\\%USERNAME%\\Documents", 2});
+    has("Finance Desktop", 1, "Folder Redirection", {"Desktop", "Redirect if Policy Removed", "Setting", "Yes", 2});
+
+    // Software installation: the package path and the product's name.
+    has("Payroll Lockdown", 0, "App. Management",
+        {"Application", "\\\\morvitdom.test\\Software\\Payroll\\PayrollClient.msi", "Setting", "Morvit Payroll Client 3.2", 2});
+
+    // Internet Explorer maintenance, by install.ins section.
+    has("Lyon Browser Settings", 1, "Internet Exp. Settings",
+        {"URL", "Home_Page", "Setting", "https://intranet.morvitdom.test/lyon", 2});
+    has("Lyon Browser Settings", 1, "Internet Exp. Settings",
+        {"Proxy", "HTTP_Proxy_Server", "Setting", "proxy-lyon.morvitdom.test:8080", 2});
+    has("Lyon Browser Settings", 1, "Internet Exp. Settings",
+        {"Favorites", "Title2", "Setting", "Lyon Canteen.url", 2});
+
+    // Remote installation choices.
+    has("Legacy Remote Install", 1, "Remote Instal Service", {"choice", "Custom", "Setting", "2", 2});
+    has("Legacy Remote Install", 1, "Remote Instal Service", {"choice", "Restart", "Setting", "1", 2});
+
+    // Registry XML: the hive joined to the key, the value's type and data.
+    has("Branch Printers", 0, "Policy Maker",
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvit\\Printing", "DefaultPrinterMode", "Dword", "00000002", 2});
+    has("Branch Printers", 0, "Policy Maker",
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvit\\Printing", "**del.SpoolCleanup", "Delete", "", 2});
+
+    // Preferences items: one row per item, its property names in Name and
+    // their values in Value (each followed by character 255), targeting as
+    // Filter columns.
+    auto item = [&](const char* gpoName, int side, const QString& keyPath, const QString& property, const QString& value) {
+        std::map<QString, QString> props;
+        for (const SettingEntry& row : rowsOf(gpoName, side, "Preferences")) {
+            EXPECT_EQ(row.Type, "Preference");
+            EXPECT_EQ(row.Class, 3);
+            if (row.KeyPath != keyPath || !row.Value.split(QChar(255)).contains(value)) continue;
+            const QStringList names = row.Name.split(QChar(255)), values = row.Value.split(QChar(255));
+            EXPECT_EQ(names.size(), values.size()) << row.Name.toStdString();
+            for (qsizetype i = 0; i < std::min(names.size(), values.size()); ++i) props[names[i]] = values[i];
+            return props;
+        }
+        ADD_FAILURE() << gpoName << ": no " << keyPath.toStdString() << " item whose " << property.toStdString() << " is "
+                      << value.toStdString();
+        return props;
+    };
+    std::map<QString, QString> p = item("Branch Printers", 1, "Printers - Shared Printer", "Share path",
+                                        "\\\\print01.morvitdom.test\\LYON-2F-COLOR");
+    EXPECT_EQ(p["Share path"], "\\\\print01.morvitdom.test\\LYON-2F-COLOR");
+    EXPECT_EQ(p["Action"], "Update");
+    EXPECT_EQ(p["Set this printer as the default printer"], "Yes");
+    EXPECT_EQ(p["Filter1"], "AND [the site is Lyon]");
+    p = item("Sales Drive Maps", 1, "Drive Maps", "Location", "\\\\fs01.morvitdom.test\\Tenders");
+    EXPECT_EQ(p["Action"], "Replace");
+    EXPECT_EQ(p["This drive"], "Hide this drive");
+    EXPECT_EQ(p["Drive letter"], "T");
+    EXPECT_EQ(p["Filter2"], "AND [the portable computer docking state is one of (undocked)]");
+    p = item("Sales Drive Maps", 1, "Drive Maps", "Location", "\\\\fs01.morvitdom.test\\Sales");
+    EXPECT_TRUE(p["Filter1"].endsWith("a member of the Group 'MORVITDOM\\Sales Staff']")) << p["Filter1"].toStdString();
+    p = item("Kiosk Lockdown", 1, "Short Cuts", "Target path", "https://portal.morvitdom.test/visitors");
+    EXPECT_EQ(p["Shortcut name"], "%DesktopDir%\\Visitor Portal");
+    EXPECT_EQ(p["Filter1"], "AND [the NETBIOS computer name is KIOSK*]");
+    EXPECT_EQ(p["Filter4"], "AND [the time is between 22:00:00 and 06:00:00]");
+    p = item("Workstation Baseline", 0, "Environment", "Variable name", "MORVIT_SITE");
+    EXPECT_EQ(p["Value"], "%LOGONSERVER%");
+    EXPECT_EQ(p["Variable type"], "System Variable");
+    EXPECT_TRUE(p["Filter1"].startsWith("AND [the IP Address range is between 10.20.0.1 - 10.20.255.254")) << p["Filter1"].toStdString();
+    p = item("Workstation Baseline", 0, "Registry\\Inventory", "Value name", "ScanIntervalHours");
+    EXPECT_EQ(p["Collection name-\\Inventory"], "Inventory");
+    EXPECT_EQ(p["Action"], "Replace");
+    EXPECT_EQ(p["Value data"], "0000000C");
+    EXPECT_TRUE(p["Filter2"].startsWith("OR [the OS is")) << p["Filter2"].toStdString();
+
+    // Every extension a GPO lists for a side has rows there, except the
+    // Preferences kinds, whose items are the "Preferences" rows; no rows lie
+    // outside the listed extensions.
+    QSet<QString> withRows;
+    for (qint32 g = FirstGPO[0] + 1; g <= FirstGPO[0] + NumGPO[0]; ++g) {
+        const GPOEntry& gpo = GPOs[size_t(g)];
+        for (int side = 0; side <= 1; ++side)
+            for (size_t e = 1; e < ExtDescriptor.size(); ++e) {
+                const ExtRange& range = gpo.ExtSettings[size_t(side)][e];
+                const QString& name = ExtDescriptor[e].Name;
+                if (range.Count > 0) withRows.insert(name);
+                EXPECT_TRUE(range.Listed || range.Count == 0) << gpo.name.toStdString() << " " << name.toStdString();
+                if (range.Listed && !name.startsWith(QLatin1String("Preferences ")))
+                    EXPECT_GT(range.Count, 0) << gpo.name.toStdString() << " " << side << " " << name.toStdString();
+            }
+    }
+    EXPECT_EQ(withRows, QSet<QString>({"Admin Template", "Microsoft Disk Quota", "Security", "Scripts", "Folder Redirection",
+                                        "App. Management", "Internet Exp. Settings", "Remote Instal Service", "Policy Maker",
+                                        "Preferences"}));
+}
+
+// The sample keeps each GPO's SYSVOL folder beside its snapshot: each listed
+// extension's file is in the GPO's folder below the sample folder, in the
+// format Windows writes.
 TEST_F(SampleData, SysvolFilesOfEveryListedExtension) {
     const std::map<QString, QString> fileOf = {
         {"Admin Template", "Registry.pol"},

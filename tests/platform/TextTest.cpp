@@ -76,3 +76,26 @@ TEST(Text, LeadingNumberReadsWhatTheSystemWrote) {
     };
     for (const Case& c : cases) EXPECT_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.number) << c.text;
 }
+
+TEST(Text, UpperTextIsTheFullUpperCase) {
+    // ASCII on its quick path, and texts whose upper case needs the full
+    // rules: letters beyond ASCII, one that becomes two, one that becomes ASCII.
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("ALREADY UPPER 123 [SECTION]"),
+        QStringLiteral("System Access|MinimumPasswordAge"),
+        QStringLiteral("az{|}~`@[AZ"),
+        QStringLiteral("caf\u00e9 cr\u00e8me"),
+        QStringLiteral("Stra\u00dfe"),
+        QStringLiteral("Group Membersh\u0131p"),
+        QStringLiteral("ab\u017fc"),
+        QStringLiteral("abc\U0001D41Adef"),
+    };
+    for (const QString& text : cases) EXPECT_EQ(UpperText(text), text.toUpper()) << text.toStdString();
+    EXPECT_EQ(UpperText(QStringLiteral("Stra\u00dfe")), QStringLiteral("STRASSE"));
+    // The source is left as it was.
+    const QString source = QStringLiteral("mixed Case");
+    const QString copy = source;
+    EXPECT_EQ(UpperText(copy), QStringLiteral("MIXED CASE"));
+    EXPECT_EQ(copy, QStringLiteral("mixed Case"));
+}

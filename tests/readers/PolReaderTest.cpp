@@ -252,6 +252,46 @@ TEST(PolReader, KeysGoToTheFirstExtensionWhosePrefixBeginsThem) {
     for (const Case& c : cases) EXPECT_EQ(PolKeyExtension(QString::fromLatin1(c.key), c.list), c.ext) << c.key;
 }
 
+TEST(PolReader, PrefixesAndDeleteNamesCompareByCaseFolding) {
+    FreshModel();
+    // Letters beyond ASCII that fold to the prefix's letters still match
+    // (long s, Kelvin sign); texts cut short or changed after the shared
+    // part do not.
+    struct KeyCase {
+        QString key;
+        short listed;
+        short ext;
+    };
+    const KeyCase keys[] = {
+        {QStringLiteral("\u017Foftware\\Policies\\PolicyPak\\Apps"), PolicyPakExt, PolicyPakExt},
+        {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\u212Aey"),
+         IEKeyManagementExt, IEKeyManagementExt},
+        {QStringLiteral("software\\policies\\microsoft\\windows nt\\diskquota\\x"), DiskQuotaExt, DiskQuotaExt},
+        {QStringLiteral("Software\\Policie"), PolicyPakExt, AdminTemplateExt},
+        {QStringLiteral("Software\\Policies\\"), PolicyPakExt, AdminTemplateExt},
+        {QStringLiteral("Software\\Policies\\Polic\u00e9Pak"), PolicyPakExt, AdminTemplateExt},
+        {QStringLiteral("Software/Policies/PolicyPak"), PolicyPakExt, AdminTemplateExt},
+    };
+    for (const KeyCase& c : keys) EXPECT_EQ(PolKeyExtension(c.key, List({c.listed})), c.ext) << c.key.toStdString();
+
+    struct NameCase {
+        QString name;
+        const char* type;
+    };
+    const NameCase names[] = {
+        {QStringLiteral("**DELVALS."), "Delete"},       {QStringLiteral("**delvals."), "Delete"},
+        {QStringLiteral("**DELVAL\u017F."), "Delete"}, {QStringLiteral("**DELVALS.x"), "String"},
+        {QStringLiteral("**DEL"), "String"},            {QStringLiteral("**D\u00c9L.x"), "String"},
+        {QStringLiteral("**Del.x"), "Delete"},
+    };
+    File file;
+    for (const NameCase& c : names) file.String(kKey, c.name, QStringLiteral("v"));
+    const Parsed p = Parse(file.Bytes(), 1);
+    ASSERT_EQ(p.rows.size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(p.rows[i].Type, QString::fromLatin1(names[i].type)) << names[i].name.toStdString();
+}
+
 TEST(LoadDotPolfile, EmptyAndHeaderOnlyFiles) {
     FreshModel();
     const QString side = QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\User\\");

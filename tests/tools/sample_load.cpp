@@ -1,28 +1,35 @@
 // sample_load: the live load that makes the sample data (scripts/make-sample).
-// Configures one domain, loads it into data set 0 with the program's own
-// load steps (GPO objects with their security filtering and WMI filters,
-// their settings, containers, OUs, sites and links) and writes the snapshot
-// the from-folder load reads, plus each GPO's SYSVOL folder under
-// <output>\<domain short name>\, where the sample load looks for it.
+// Configures one domain and loads it into data set 0 as the program does: the
+// program folder of this build, the loads and readers wired as the program
+// wires them, the analysis edition's start-up tables, then LoadDataSet. The
+// snapshot the from-folder load reads is written to the output folder, with
+// each GPO's SYSVOL folder under <output>\<domain short name>\, where the
+// sample load looks for it.
 //
 // Usage: sample_load DNS-NAME SHORT-NAME SERVER OUTPUT-FOLDER
-// The world (hosts, env, directory.conf, the DC's SYSVOL share) comes from
-// OLTRANE_WORLD, which the script prepares. Any message box the load shows
-// is printed and makes the run fail, so a sample is never kept from a load
-// that went wrong.
+// The world (hosts, env, directory.conf, the DC's SYSVOL share, TEMP) comes
+// from OLTRANE_WORLD, which the script prepares. Any message box the load
+// shows and any load error is printed and makes the run fail, so a sample is
+// never kept from a load that went wrong; the analysis of the loaded GPOs
+// (empty, unlinked, mismatched) is printed as what the sample shows.
 #include "acquisition/DomainInfo.h"
+#include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
-#include "acquisition/LiveLinks.h"
+#include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
-#include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/Regedit.h"
+#include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
+#include "readers/InstallReaders.h"
+#include "readers/PropertyFormat.h"
 #include "startup/ExtensionTable.h"
+#include "startup/StartupHooks.h"
+#include "startup/StartupState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +37,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSettings>
 #include <QTextStream>
 
 #include <algorithm>
@@ -77,21 +83,6 @@ public:
     bool PrinterDialog(QPrinter*) override { return false; }
 };
 
-// The settings pass until the readers are wired into the program: the
-// GPO's version from its GPT.INI; the readers' FetchFiles, once installed,
-// reads the version and the extensions' files itself.
-void SettingsPass(const QString& root, const QString& guid, const QString&, const QString& userExtensions,
-                  const QString& machineExtensions) {
-    NewSettings.assign(1, SettingEntry());
-    if (ReaderCalls.FetchFiles) {
-        ReaderCalls.FetchFiles(root + guid, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
-        return;
-    }
-    const QSettings gpt(ToLinuxPath(root + guid + QStringLiteral("\\GPT.INI")), QSettings::IniFormat);
-    // QSettings files the keys of a [General] section at the top level.
-    GPOs.back().RevisionNumber = gpt.value(QStringLiteral("Version")).toInt();
-}
-
 // The directory lists GPOs in the order of their object GUIDs, which it makes
 // up anew on every run; the sample lists them by name. Links and rows follow
 // their GPO to its new place.
@@ -129,20 +120,26 @@ void PinDates(short k) {
     }
 }
 
+// The SID cache fills in the order the load met the SIDs, which follows the
+// directory's GPO order; the sample keeps it in SID order.
+void SortSidCache() {
+    std::vector<SidNameEntry> entries(SidNameCache.begin() + 1, SidNameCache.end());
+    std::sort(entries.begin(), entries.end(), [](const SidNameEntry& a, const SidNameEntry& b) { return a.Sid < b.Sid; });
+    SidNameCache.resize(1);
+    for (const SidNameEntry& e : entries) SidNameCache.Add(e.Sid, e.Name);
+}
+
+// The files of a GPO folder, each with its folders. Empty folders are left
+// out: git keeps none, so the sample that is committed is the one a clone has.
 bool CopyTree(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to)) return false;
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink()) continue;
+        if (it.fileInfo().isSymLink()) continue;
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (info.isDir()) {
-            if (!QDir().mkpath(target)) return false;
-        } else if (!QFile::copy(path, target) ||
-                   !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(path, target) ||
+            !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
             return false;
-        }
     }
     return true;
 }
@@ -159,12 +156,27 @@ int main(int argc, char** argv) {
     }
     const QString dnsName = args[1], shortName = args[2], server = args[3], output = QDir(args[4]).absolutePath();
 
+    // This build's program folder: PropertyFormat.txt and the rest of data/.
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
     auto ui = std::make_unique<ConsoleUi>();
     ConsoleUi* console = ui.get();
     SetUi(std::move(ui));
+    // The program's wiring for loads and readers.
     SetAccountLookup(LookupAccountSidInDirectory);
+    InstallLoadDataSet();
+    InstallReaders();
+    // Start-up of the analysis edition: the extension table, the model's
+    // arrays, the security vocabulary, the work folder (below TEMP) and the
+    // Preferences property table.
     AddExtensionNames();
     CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    StartupCalls.LoadSecurityVocabulary();
+    SetWorkFolder();
+    StartupCalls.LoadPropertyFormat();
+    if (PropertyFormatCounts[0] == 0) {
+        Err() << "no property table in " << ProgramFolder() << "; build the program_data target" << Qt::endl;
+        return 1;
+    }
 
     // The domain as the settings screen stores it.
     const QString key = DomainListKey() + QLatin1Char('\\') + dnsName;
@@ -178,26 +190,37 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int loadErrors = 0;
-    LoadSteps.ShowStatus = [](const QString& text) { Err() << text << Qt::endl; };
-    LoadSteps.AddLoadError = [&](const QString& comment, const QString& policy, const QString& domain) {
-        ++loadErrors;
-        Err() << "load error: " << domain << " | " << policy << " | " << comment << Qt::endl;
+    // The load-status window's list: the load's own errors, then the
+    // analysis of the loaded GPOs, which LoadDataSet adds last.
+    QStringList listed;
+    LoadSteps.ShowStatus = [](const QString& text) {
+        if (!text.isEmpty()) Err() << text << Qt::endl;
     };
-    LoadSteps.LoadGpoSettingsCached = SettingsPass;
-    LoadErrorReported = false;
-    CancelFlag = 0;
+    LoadSteps.AddLoadError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        listed << domain + QStringLiteral(" | ") + policy + QStringLiteral(" | ") + comment;
+    };
 
     const short k = 0;
-    MoveOtherDataSetToFront(k);
-    LoadSet = k;
-    LoadPolicyInfo(k, QString());
-    LoadLinks(k, QString());
-    SetDataSetCounts(k);
+    LoadDataSet(k, QString());
+    if (CancelFlag) {
+        Err() << "the load was cancelled" << Qt::endl;
+        return 1;
+    }
+    // The analysis is the list's tail; anything before it went wrong.
+    const std::vector<GpoFinding> findings = AnalyseGpoFindings(k);
+    qsizetype loadErrors = listed.size() - qsizetype(findings.size());
+    for (size_t i = 0; loadErrors >= 0 && i < findings.size(); ++i) {
+        const GpoFinding& f = findings[i];
+        if (listed[loadErrors + qsizetype(i)] != f.Domain + QStringLiteral(" | ") + f.Policy + QStringLiteral(" | ") + f.Comment)
+            loadErrors = listed.size();
+    }
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        Err() << (i < loadErrors ? "load error: " : "analysis: ") << listed[i] << Qt::endl;
     SortGposByName(k);
     PinDates(k);
+    SortSidCache();
 
-    if (console->shown || loadErrors) {
+    if (console->shown || loadErrors != 0) {
         Err() << "the load did not go cleanly; no sample written" << Qt::endl;
         return 1;
     }

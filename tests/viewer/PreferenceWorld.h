@@ -169,7 +169,6 @@ protected:
         MainVarnekFrm = new VarnekFrm;
         MainVarnekFrm->Load();
         EXPECT_TRUE(ui.AllAnswered());
-        MainVarnekFrm->ViewLoaded_Click();  // "&Main": the compare options go
         return MainVarnekFrm.data();
     }
 

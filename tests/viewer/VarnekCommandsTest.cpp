@@ -236,6 +236,9 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         EXPECT_EQ(w->DescriptionText[1]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
         EXPECT_EQ(w->ViewAlt->isEnabled(), !cancel);
         EXPECT_EQ(w->ViewBoth->isEnabled(), !cancel);
+        // Complete or not, a live load's templates come from the ADMX folder.
+        EXPECT_EQ(DataSetADMXSource[0], 0);
+        EXPECT_EQ(DataSetADMXSource[1], 2);
         ASSERT_EQ(NumGPO[1], 1);
         EXPECT_EQ(GPOs[size_t(FirstGPO[1] + 1)].name, "Partial");
 
@@ -244,6 +247,8 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         w->Extract_Click();
         EXPECT_EQ(DataSetDescription[0], cancel ? "Current Policy" + kIncomplete : QString("Current Policy"));
         EXPECT_EQ(w->DescriptionText[0]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
+        EXPECT_EQ(DataSetADMXSource[0], 2);
+        EXPECT_EQ(DataSetADMXSource[1], 2);
         w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/Contoso"));
         EXPECT_EQ(Column(w->ListView1[0], 3), QStringList{"Current"});
         EXPECT_EQ(Column(w->ListView1[0], 2), QStringList{"3"});
@@ -254,6 +259,36 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         DataSetDescription = {};
         CancelFlag = 0;
     }
+}
+
+TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
+    testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=CORP.EXAMPLE\nCOMPUTERNAME=TESTPC\n");
+    MakeFolder("C:\\Collect");
+    QStringList steps;
+    ViewerWindows.ShowCollectDataModeless = [&] { steps << "modeless"; };
+    ViewerWindows.TaskShow = [&](short step) { steps << "step " + QString::number(step); };
+    ViewerWindows.CollectFolder = [] { return QStringLiteral("C:\\Collect"); };
+    CollectMode = true;
+    auto& ui = testworld::Ui();
+    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
+    AnswerLiveLoad([] { AddPolicy("Live", kGuidA, "1"); }, false);
+    // The save carries on with the replication check, not part of this build.
+    ui.AnswerMsgBox(vbOK, "is not part of this build of Oltrane yet.");
+    MainVarnekFrm = new VarnekFrm;
+    MainVarnekFrm->Load();
+    VarnekFrm* w = MainVarnekFrm.data();
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_FALSE(w->LoadSample);
+    EXPECT_EQ(steps, (QStringList{"modeless", "modeless", "step 1", "step 2", "modeless"}));
+    EXPECT_TRUE(Exists("C:\\Collect\\Data\\GPOInfo.TXT"));
+    // Both data sets hold the live load; the load commands stay enabled.
+    EXPECT_EQ(DataSetDescription[0], "Current Policy");
+    EXPECT_EQ(DataSetDescription[1], "Current Policy");
+    EXPECT_EQ(NumGPO[1], 1);
+    EXPECT_EQ(DataSetADMXSource[0], 2);
+    EXPECT_EQ(DataSetADMXSource[1], 2);
+    EXPECT_TRUE(w->Extract->isEnabled());
+    EXPECT_TRUE(w->AltCurrent->isEnabled());
 }
 
 TEST_F(Commands, FullLoadCurrentEmptiesTheWorkFolderFirst) {

@@ -6,6 +6,9 @@
 #include "readers/SettingDetail.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
 
 using namespace prefworld;
 
@@ -77,6 +80,16 @@ TEST_F(TreePrint, TheWholeTreeGivesAPoliciesSheetAndOneSheetPerPreferencesType) 
 
 TEST_F(TreePrint, TheCompareViewAddsBaseAltAndMatchedAndTheMainViewDropsThemAgain) {
     VarnekFrm* w = OpenSample();
+    // The main window opens in the Main view: no compare options, no compare columns.
+    EXPECT_TRUE(w->HideMatching->isHidden());
+    EXPECT_TRUE(w->SearchSameName->isHidden());
+    {
+        const xlsx::Book book = ExportWith(w->SaveFileCmd[0], true);
+        EXPECT_FALSE(BothDataSets);
+        EXPECT_EQ(RowOf(book.sheets.at(0), 1),
+                  (QStringList{"Source", "Mach/User", "Extension", "Key Name", "Value Name", "Type", "Value"}));
+        EXPECT_EQ(Count(book.sheets.at(1), "Matched = Yes"), 0);
+    }
     w->ViewBoth_Click();
     {
         const xlsx::Book book = ExportWith(w->SaveFileCmd[0], true);
@@ -117,6 +130,27 @@ TEST_F(TreePrint, TheBranchPrintNeedsANodeAndPrintsOnlyItsBranch) {
     EXPECT_EQ(lines.value(1), "Default Domain Policy\tMachine\tAdmin Template\t\\Software\\Policies\\Microsoft\tNoAutoUpdate\tREG_SZ\t1");
     EXPECT_FALSE(lines.join("\n").contains("User\\Drive Maps"));
     EXPECT_TRUE(lines.join("\n").contains("Preference Type = Machine\\Drive Maps"));
+
+    // The tree's right button: beside the nodes nothing happens; on a node it
+    // makes that node current and opens the node menu, whose one command
+    // prints the node's branch.
+    QTreeWidgetItem* machine = w->GlobalNode;
+    QTest::mouseClick(w->RegTree->viewport(), Qt::RightButton, {}, w->RegTree->viewport()->rect().bottomLeft() + QPoint(5, -5));
+    EXPECT_EQ(w->GlobalNode, machine);
+    EXPECT_FALSE(w->flotMenu->isVisible());
+    QTreeWidgetItem* templates = Node(w->RegTree, "Machine/Admin Template");
+    QTest::mouseClick(w->RegTree->viewport(), Qt::RightButton, {}, w->RegTree->visualItemRect(templates).center());
+    EXPECT_EQ(w->GlobalNode, templates);
+    EXPECT_EQ(w->BaseValueLab->text(), "Machine\\Admin Template");
+    EXPECT_EQ(VarnekFrm::NodeImage(machine), 1);  // the highlight moved
+    EXPECT_EQ(VarnekFrm::NodeImage(templates), 1 + VarnekFrm::ImageHighlight);
+    EXPECT_TRUE(w->flotMenu->isVisible());
+    w->flotMenu->hide();
+    {
+        const xlsx::Book book = ExportWith(w->PrintFlot);
+        EXPECT_EQ(SheetNames(book), (QStringList{"Policies"}));
+        EXPECT_EQ(book.sheets[0].LastRow(), 3);
+    }
 
     // A key node below level 3 prints on the sheet of its level-3 ancestor, with its descendants.
     w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/Microsoft"));

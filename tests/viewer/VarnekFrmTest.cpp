@@ -419,6 +419,35 @@ TEST_F(Viewer, PreferencesRowsBuildTheirColumnsFromTheItemProperties) {
     EXPECT_TRUE(w->PreferenceView[0]->isHidden());
 }
 
+TEST_F(Viewer, APreferencesNodeWithoutRowsLeavesNoSelectedItem) {
+    VarnekFrm* w = OpenMain([] {
+        model::GpoSpec a;
+        a.name = "Drives A";
+        a.domain = "morvitdom";
+        a.rows = {Row(1, PreferencesExt, "Drive Maps\\Maps", Items({"Letter"}), Items({"H"}), 3)};
+        model::AddGpo(a);
+    });
+    w->RegTree_NodeClick(Node(w->RegTree, "User/Preferences/Drive Maps/Maps"));
+    ASSERT_NE(w->PreferenceItem, nullptr);
+
+    // The type node lists nothing: its list is emptied and no row is selected.
+    w->RegTree_NodeClick(Node(w->RegTree, "User/Preferences/Drive Maps"));
+    EXPECT_EQ(w->PreferenceType, "User\\Drive Maps");
+    EXPECT_EQ(w->PreferenceView[0]->topLevelItemCount(), 0);
+    EXPECT_EQ(w->PreferenceItem, nullptr);
+    EXPECT_FALSE(w->ViewPrefbutton->isEnabled());
+    w->PreferenceView_DblClick(0);
+    testworld::Ui().AnswerMsgBox(vbOK, "You must select an item to view");
+    w->ViewPrefbutton_Click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+
+    // A rebuild of the tree empties the lists the same way.
+    w->RegTree_NodeClick(Node(w->RegTree, "User/Preferences/Drive Maps/Maps"));
+    ASSERT_NE(w->PreferenceItem, nullptr);
+    w->ShowData();
+    EXPECT_EQ(w->PreferenceItem, nullptr);
+}
+
 // ---- Compare ----
 
 class CompareView : public Viewer {

@@ -157,6 +157,24 @@ TEST_F(Layout, TheListsShowTheWindowsPointerAndTheirMouseUpResetsIt) {
     Mouse(w->PreferenceView[0]->viewport(), QEvent::MouseMove, 10);
     EXPECT_EQ(w->MousePointer, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The tree shows the window's pointer too, and the size pointer while
+    // the splitter is dragged across it.
+    w->CurrentPointer = 11;
+    Mouse(w->RegTree->viewport(), QEvent::MouseMove, 10);
+    EXPECT_EQ(w->MousePointer, 11);
+    EXPECT_EQ(ScreenPointer(), Qt::WaitCursor);
+    w->CurrentPointer = 0;
+    Mouse(w->Client, QEvent::MouseMove, StripX());
+    Mouse(w->Client, QEvent::MouseButtonPress, StripX(), Qt::LeftButton);
+    ASSERT_TRUE(w->SplitterDragging);
+    Mouse(w->RegTree->viewport(), QEvent::MouseMove, 10);
+    EXPECT_EQ(w->MousePointer, 9);
+    Mouse(w->Client, QEvent::MouseButtonRelease, StripX(), Qt::LeftButton);
+    EXPECT_FALSE(w->SplitterDragging);
+    Mouse(w->RegTree->viewport(), QEvent::MouseMove, 10);
+    EXPECT_EQ(w->MousePointer, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Layout, AfterAResizeThePreferencesListsCoverTheSettingsListsAndTheLabelFits) {

@@ -4,12 +4,15 @@
 
 #include "foundation/Regedit.h"
 #include "foundation/RegeditOK.h"
+#include "platform/Help.h"
 #include "platform/Text.h"
 #include "viewer/ViewerRoutines.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QTest>
 
@@ -126,6 +129,38 @@ TEST_F(Lifecycle, ExitFromTheResultantWindowEndsTheProgramThroughTheMainWindow) 
     EXPECT_FALSE(ShutdownConfirmed);
     refuse = false;
     EXPECT_THROW(r->CloseIt_Click(), ProgramEnded);
+}
+
+TEST_F(Lifecycle, WithAutoHelpAnOpenHelpWindowFollowsTheActivatedViewer) {
+    VarnekFrm* w = OpenSmall();
+    GPOsToShow.assign(GPOs.size(), true);
+    SubsetCaption = "Alpha";
+    VarnekFrm subset;
+    subset.ScreenType = 2;
+    subset.ShowAllGPO = true;
+    subset.Load();
+
+    HelpFilePath = testworld::Root() + "/help";
+    QDir().mkpath(HelpFilePath);
+    auto activate = [](QWidget* window) {
+        QEvent e(QEvent::WindowActivate);
+        QApplication::sendEvent(window, &e);
+    };
+    ShowHelp(40, false);
+    ASSERT_TRUE(HelpWindowVisible());
+    // Auto Help off: activation leaves the help window alone.
+    AutoHelp = false;
+    activate(w);
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 40);
+    AutoHelp = true;
+    activate(w);
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);
+    activate(&subset);
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 120);
+    ExistingHelpWindow()->close();
+    AutoHelp = false;
+    HelpFilePath.clear();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST_F(Lifecycle, OtherWindowsCloseWithoutAQuestionAndKeepTheProgramRunning) {

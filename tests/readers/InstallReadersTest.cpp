@@ -1,0 +1,62 @@
+// The program's readers wiring on the shipped sample data: with the readers
+// installed as the program installs them, the start-up tables load from the
+// program folder and the sample's rows, which a live load wrote already in
+// their display form, read back unchanged.
+#include "readers/InstallReaders.h"
+
+#include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/ReaderHooks.h"
+#include "acquisition/Snapshot.h"
+#include "readers/PropertyFormat.h"
+#include "readers/SecurityVocabulary.h"
+#include "startup/ExtensionTable.h"
+#include "startup/StartupHooks.h"
+
+#include "TestWorld.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<SettingEntry> LoadSample() {
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    DomainInfo.assign(2, DomainEntry());
+    DomainInfo[1].Domain = QStringLiteral("morvitdom");
+    LoadSnapshotFolder(0, ProgramFolder() + QStringLiteral("\\Sample"));
+    return std::vector<SettingEntry>(Settings.begin() + 1, Settings.end());
+}
+
+TEST(InstallReaders, TheSampleReadsTheSameWithTheProgramsReaders) {
+    AddExtensionNames();
+    ReaderCalls = ReaderHooks();
+    StartupCalls = StartupHooks();
+    const std::vector<SettingEntry> stored = LoadSample();
+    ASSERT_GT(stored.size(), 100u);
+
+    InstallReaders();
+    ASSERT_TRUE(ReaderCalls.FetchFiles && ReaderCalls.TranslateSecuritySetting);
+    ASSERT_TRUE(StartupCalls.LoadSecurityVocabulary && StartupCalls.LoadPropertyFormat);
+    StartupCalls.LoadSecurityVocabulary();
+    StartupCalls.LoadPropertyFormat();
+    EXPECT_GT(SecuritySettings.size(), 1u);
+    EXPECT_GT(PropertyFormatCounts[0], 0);  // PropertyFormat.txt of the program folder
+
+    // A template row as the security reader leaves it gets its display form...
+    QString section = "System Access", key = "MinimumPasswordLength", value = "12";
+    ReaderCalls.TranslateSecuritySetting(SecurityExt, section, key, value);
+    EXPECT_EQ(section, "Password Policy");
+    EXPECT_EQ(key, "Minimum password length");
+    EXPECT_EQ(value, "12 characters");
+    // ...and a row already in display form is left as it is.
+    const std::vector<SettingEntry> translated = LoadSample();
+    ASSERT_EQ(translated.size(), stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(translated[i], stored[i]) << i << ": " << stored[i].KeyPath.toStdString() << " | "
+                                            << stored[i].Name.toStdString() << " | " << stored[i].Value.toStdString();
+    ReaderCalls = ReaderHooks();
+    StartupCalls = StartupHooks();
+}
+
+}  // namespace
