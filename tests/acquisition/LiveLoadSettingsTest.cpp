@@ -9,11 +9,9 @@
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
-#include "readers/PropertyFormat.h"
-#include "readers/ReadFrame.h"
-#include "readers/SecurityTemplate.h"
-#include "readers/SecurityVocabulary.h"
+#include "readers/InstallReaders.h"
 #include "startup/ExtensionTable.h"
+#include "startup/StartupHooks.h"
 #include "LoadTestSupport.h"
 #include "TestDomain.h"
 
@@ -38,11 +36,11 @@ protected:
         // wires them at start-up.
         AddExtensionNames();
         model::NewModel(int(ExtDescriptor.size()) - 1);
-        LoadSecurityVocabulary();
-        LoadPropertyFormat();
         ReaderCalls = ReaderHooks();
-        ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
-        ReaderCalls.FetchFiles = FetchFiles;
+        StartupCalls = StartupHooks();
+        InstallReaders();
+        StartupCalls.LoadSecurityVocabulary();
+        StartupCalls.LoadPropertyFormat();
         UseWorkFolder();
         DomainsChanged = false;
         CancelFlag = 0;
@@ -55,6 +53,7 @@ protected:
     }
     void TearDown() override {
         ReaderCalls = ReaderHooks();
+        StartupCalls = StartupHooks();
         LoadSteps = LoadStepCalls();
         RunLoadDataSet = nullptr;
     }
