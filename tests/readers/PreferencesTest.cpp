@@ -716,3 +716,31 @@ TEST_F(PreferencesRead, UnexpectedContentIsTracedAndTheWalkGoesOn) {
                                  "Unexpected Nodename in 'ProcessingMajorNode:Wizard", "No Match:24-pixie"})
         EXPECT_TRUE(trace.contains(Q(expected))) << expected;
 }
+
+TEST_F(PreferencesRead, ShippedTableNamesEveryPropertyOfTheCommonKinds) {
+    // Every shown property of these files is one the table knows: no column
+    // falls back to a name derived from its XML spelling. (The Internet
+    // settings fixture carries made-up ids on purpose, and so does the
+    // unknown element of the printers file.)
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    for (const char* kind : {"Drives", "Groups", "Files", "Registry", "ScheduledTasks", "InternetZones", "Printers",
+                             "Shortcuts", "Services", "EnvironmentVariables", "DataSources", "OtherKinds"}) {
+        LoadPropertyFormat();
+        ASSERT_GT(PropertyFormatCounts[24], 0);
+        const std::vector<SettingEntry> rows = ReadFixture(Q(kind));
+        ASSERT_FALSE(rows.empty()) << kind;
+        QStringList derived;
+        for (int s = 0; s < PropertySectionCount; ++s)
+            for (qint32 r = 1; r <= PropertyFormatCounts[size_t(s)]; ++r)
+                if (PropertyFormats[size_t(s)][size_t(r)].AddedAtRunTime)
+                    derived << PropertyFormats[size_t(s)][size_t(r)].Text;
+        for (const SettingEntry& row : rows) {
+            if (row.KeyPath == QStringLiteral("Gadget")) continue;
+            for (const auto& [name, value] : ColumnsOf(row))
+                EXPECT_FALSE(derived.contains(name)) << kind << ": " << name.toStdString();
+            // The shared printer's and the immediate task's passwords.
+            for (const char* secret : {"U2hhcmVk", "SW1tZWRpYXRl"})
+                EXPECT_FALSE((row.Name + row.Value).contains(Q(secret))) << kind;
+        }
+    }
+}

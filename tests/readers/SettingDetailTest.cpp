@@ -227,6 +227,26 @@ TEST_F(SettingDetail, SecurityZonesPrintAsATableWithTheZonesAsColumns) {
     EXPECT_EQ(Sheet().Columns[2].Width, 4000);
 }
 
+TEST_F(SettingDetail, TableRowsFollowTheirNumbersAndAHugeNumberIsAPlainProperty) {
+    // Trigger 3 is met before trigger 2; a number no reader writes (a
+    // damaged cache, an odd file) is listed as a property, not as a row.
+    StartSheet("Scheduled Tasks");
+    const qint32 item = AddItem({{"Trigger(1)-Trigger task", "Daily"},
+                                 {"Trigger(3)-Trigger task", "At logon"},
+                                 {"Trigger(2)-Start date", "1 Jan 2024"},
+                                 {"Trigger(2)-Trigger task", "Weekly"},
+                                 {"Trigger(1000000)-Start date", "2 Feb 2024"},
+                                 {"Trigger(65)-Start date", "3 Mar 2024"}});
+    ReportSettingDetail("Scheduled Tasks", item, 0, "ignored", source);
+    const QStringList lines = Lines(2);
+    const qsizetype attributes = lines.indexOf("Attributes");
+    ASSERT_GE(attributes, 0);
+    EXPECT_EQ(lines.mid(attributes), (QStringList{"Attributes", "\tTrigger(1000000)-Start date = 2 Feb 2024",
+                                                  "\tTrigger(65)-Start date = 3 Mar 2024", "", "Trigger",
+                                                  "\tTrigger task\tStart date", "\tDaily\t", "\tWeekly\t1 Jan 2024",
+                                                  "\tAt logon\t", ""}));
+}
+
 TEST_F(SettingDetail, AnItemWithoutPlainColumnsStillHasItsHeadings) {
     StartSheet("Drive Maps");
     const qint32 item = AddItem({});

@@ -5,6 +5,8 @@
 #include "XlsxRead.h"
 #include "readers/ViewPreference.h"
 
+#include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -202,6 +204,38 @@ TEST_F(PreferenceWindow, AnInternetSettingsItemShowsItsTabsAndZones) {
                                "Download signed ActiveX controls |  |  | Prompt |  | Disable"}));
         EXPECT_EQ(v->Description->toPlainText(), "Kiosk browser");
         EXPECT_EQ(v->DateChanged->text(), "Date Changed: 2020-01-02 03:04:05");
+    });
+}
+
+TEST_F(PreferenceWindow, AColumnClickSortsTheListAscendingEveryTime) {
+    VarnekFrm* w = OpenMain({{"Default Domain Policy", ReadPreferences("ScheduledTasks", Fixture("ScheduledTasks"))}});
+    QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Scheduled Tasks", "Nightly backup");
+    auto clickHeader = [](QTreeWidget* list, int column) {
+        QHeaderView* header = list->header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto column = [](QTreeWidget* list, int c) {
+        QStringList texts;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) texts << list->topLevelItem(r)->text(c);
+        return texts;
+    };
+    OpenOn(w, row, [&](ViewPreference* v) {
+        for (int click = 0; click < 2; ++click) {
+            clickHeader(v->ListView1, 1);
+            QStringList values = column(v->ListView1, 1);
+            QStringList sorted = values;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            EXPECT_EQ(values, sorted) << click;
+            clickHeader(v->ListView3, 0);
+            EXPECT_EQ(column(v->ListView3, 0),
+                      (QStringList{"At User Logon", "Daily  at 9:05(UTC)",
+                                   "Every 2 weeks on Mon/Wed/Fri at 22:30(UTC)",
+                                   "Every Month on the First Monday of the month at 1:00(UTC)",
+                                   "Jan/Mar on day 15 of the month at 1:00(UTC)"}))
+                << click;
+        }
     });
 }
 
