@@ -262,7 +262,8 @@ void BM_RegistryPol(benchmark::State& state) {
     World();
     const int entries = int(state.range(0));
     const QString path = kPolicies + Guid(1) + QStringLiteral("\\Machine\\Registry.pol");
-    World().Write(path, MakePol(entries));
+    const QByteArray file = MakePol(entries);
+    World().Write(path, file);
     const QString list = Group(AdminTemplateExt, kToolAdm) + Group(EFSRecoveryExt, kToolAdm);
     FreshModel();
     AddGpoEntry();
@@ -277,7 +278,9 @@ void BM_RegistryPol(benchmark::State& state) {
     }
     if (PolFileSettings.size() != size_t(entries) + 1) state.SkipWithError("entries lost");
     state.SetItemsProcessed(state.iterations() * entries);
+    state.SetBytesProcessed(state.iterations() * file.size());
     state.counters["rows"] = double(rows);
+    state.counters["MB"] = double(file.size()) / 1e6;
 }
 
 void BM_SecurityTemplate(benchmark::State& state) {
@@ -356,7 +359,7 @@ void BM_FolderLoad(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RegistryPol)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryPol)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecurityTemplate)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preferences)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -28,14 +28,28 @@ void DebugLog(const QString& message, bool) {
     if (DebugLogFile.isEmpty()) return;
     const QString stamp = QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
     const QString line = stamp + message + CrLf;
-    QFile f(ToLinuxPath(DebugLogFile));
+    const QString path = ToLinuxPath(DebugLogFile);
+    QFile f(path);
     if (!f.open(QIODevice::ReadWrite)) return;
     // The file keeps the encoding it started with: a UTF-8 mark means UTF-8.
-    QByteArray head = f.read(3);
+    const QByteArray head = f.read(3);
     QByteArray bytes;
-    if (head.isEmpty()) bytes = EncodeSystemText(line);
-    else if (head == "\xEF\xBB\xBF") bytes = line.toUtf8();
-    else bytes = ToCodePage(line);
+    if (head.isEmpty()) {
+        bytes = EncodeSystemText(line);
+    } else if (head == "\xEF\xBB\xBF") {
+        bytes = line.toUtf8();
+    } else if (FitsCodePage(line)) {
+        bytes = ToCodePage(line);
+    } else {
+        // A character the code page lacks (a GPO or user name in another
+        // script): the lines so far become UTF-8 with a mark once, so neither
+        // they nor this one lose a character.
+        f.seek(0);
+        const QString earlier = FromCodePage(f.readAll());
+        f.close();
+        WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + (earlier + line).toUtf8());
+        return;
+    }
     f.seek(f.size());
     f.write(bytes);
 }

@@ -171,9 +171,10 @@ SelDir::SelDir(QWidget* parent) : QDialog(parent) {
         connect(OK[size_t(i)], &QPushButton::clicked, this, [this, i] { OK_Click(i); });
 
     resize(420, 460);
-    Form_Load();
-    // The window's size at load is its smallest.
+    // The designed size is the smallest, taken before the stored geometry is
+    // applied: else a window once enlarged could never shrink again.
     setMinimumSize(size());
+    Form_Load();
 }
 
 void SelDir::FillDriveList() {

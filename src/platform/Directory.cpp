@@ -122,19 +122,30 @@ QString EscapeLdapFilterBinary(const QByteArray& bytes) {
 QStringList SplitDn(const QString& dn) {
     QStringList parts;
     QString current;
+    int kept = 0;  // length up to the end of the last escape: "OU=a\ " keeps its blank
+    auto finish = [&] {
+        int end = int(current.size());
+        while (end > kept && current[end - 1].isSpace()) --end;
+        QString part = current.left(end);
+        int start = 0;
+        while (start < part.size() && part[start].isSpace()) ++start;
+        parts << part.mid(start);
+        current.clear();
+        kept = 0;
+    };
     for (int i = 0; i < dn.size(); ++i) {
         const QChar c = dn[i];
         if (c == QLatin1Char('\\') && i + 1 < dn.size()) {
             current += c;
             current += dn[++i];
+            kept = int(current.size());
         } else if (c == QLatin1Char(',')) {
-            parts << current.trimmed();
-            current.clear();
+            finish();
         } else {
             current += c;
         }
     }
-    if (!current.trimmed().isEmpty() || !parts.isEmpty()) parts << current.trimmed();
+    if (!current.trimmed().isEmpty() || !parts.isEmpty()) finish();
     return parts;
 }
 
@@ -148,10 +159,14 @@ QString RdnValue(const QString& rdn) {
             break;
         }
     }
-    const QString raw = rdn.mid(eq + 1).trimmed();
-    // Hex escapes are bytes of UTF-8; collect them before decoding.
+    const QString raw = rdn.mid(eq + 1);
+    // Hex escapes are bytes of UTF-8; collect them before decoding. Blanks
+    // around the value go, escaped ones ("a\ ") stay.
     QByteArray bytes;
-    for (int i = 0; i < raw.size(); ++i) {
+    qsizetype kept = 0;
+    int i = 0;
+    while (i < raw.size() && raw[i].isSpace()) ++i;
+    for (; i < raw.size(); ++i) {
         const QChar c = raw[i];
         if (c == QLatin1Char('\\') && i + 1 < raw.size()) {
             int h = HexDigit(raw[i + 1]);
@@ -163,10 +178,12 @@ QString RdnValue(const QString& rdn) {
                 bytes += QString(raw[i + 1]).toUtf8();
                 ++i;
             }
+            kept = bytes.size();
         } else {
             bytes += QString(c).toUtf8();
         }
     }
+    while (bytes.size() > kept && (bytes.back() == ' ' || bytes.back() == '\t')) bytes.chop(1);
     return QString::fromUtf8(bytes);
 }
 
@@ -1191,14 +1208,42 @@ int ParseAdoCommandText(const QString& text, int searchScope, DirectoryQuery& q)
                     FormatMessageText(ERROR_DS_FILTER_UNKNOWN).trimmed() + QStringLiteral(" (") + text + QLatin1Char(')'));
     };
     if (s.startsWith(QLatin1Char('<'))) {
-        const int close = s.indexOf(QLatin1Char('>'));
+        // The base may hold an escaped '>' ("OU=a\>b"), and a filter value
+        // a ';' ("(anr=a;b)"): neither ends its part.
+        int close = -1;
+        for (int i = 1; i < s.size(); ++i) {
+            if (s[i] == QLatin1Char('\\')) ++i;
+            else if (s[i] == QLatin1Char('>')) {
+                close = i;
+                break;
+            }
+        }
         if (close < 0) return bad();
         q.base = s.mid(1, close - 1).trimmed();
-        QStringList rest = s.mid(close + 1).split(QLatin1Char(';'));
-        if (!rest.isEmpty() && rest.front().trimmed().isEmpty()) rest.removeFirst();
+        QString tail = s.mid(close + 1).trimmed();
+        if (tail.startsWith(QLatin1Char(';'))) tail.remove(0, 1);
+        tail = tail.trimmed();
+        QString filter;
+        if (tail.startsWith(QLatin1Char('('))) {
+            int depth = 0, end = -1;
+            for (int i = 0; i < tail.size() && end < 0; ++i) {
+                if (tail[i] == QLatin1Char('\\')) ++i;
+                else if (tail[i] == QLatin1Char('(')) ++depth;
+                else if (tail[i] == QLatin1Char(')') && --depth == 0) end = i;
+            }
+            if (end < 0) return bad();
+            filter = tail.left(end + 1);
+            tail = tail.mid(end + 1).trimmed();
+            if (!tail.startsWith(QLatin1Char(';'))) return bad();
+        } else {
+            const int semicolon = tail.indexOf(QLatin1Char(';'));
+            if (semicolon < 0) return bad();
+            filter = QLatin1Char('(') + tail.left(semicolon).trimmed() + QLatin1Char(')');
+            tail = tail.mid(semicolon);
+        }
+        QStringList rest = tail.mid(1).split(QLatin1Char(';'));
+        rest.prepend(filter);
         if (rest.size() < 2 || rest.size() > 3) return bad();
-        QString filter = rest[0].trimmed();
-        if (!filter.startsWith(QLatin1Char('('))) filter = QLatin1Char('(') + filter + QLatin1Char(')');
         q.filter = filter;
         for (const QString& a : rest[1].split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!a.trimmed().isEmpty()) q.attributes << a.trimmed();

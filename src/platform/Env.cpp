@@ -76,11 +76,13 @@ QString WorldRoot() {
 QString Environ(const QString& name) {
     const QString upper = name.toUpper();
     if (auto v = RealEnv(upper)) return *v;
-    if (upper == QLatin1String("TEMP") || upper == QLatin1String("TMP")) {
-        if (auto v = RealEnv(upper == QLatin1String("TEMP") ? QStringLiteral("TMP") : QStringLiteral("TEMP")))
-            return *v;
+    // Only TEMP itself chooses another temporary folder: a TMP of the
+    // environment is usually the shared /tmp, which the program never uses.
+    if (upper == QLatin1String("TMP")) {
+        if (auto v = RealEnv(QStringLiteral("TEMP"))) return *v;
         return PrivateTemp();
     }
+    if (upper == QLatin1String("TEMP")) return PrivateTemp();
     auto it = WorldEnv().constFind(upper);
     if (it != WorldEnv().constEnd()) return *it;
     if (upper == QLatin1String("WINDIR") || upper == QLatin1String("SYSTEMROOT")) return QStringLiteral("C:\\Windows");

@@ -27,10 +27,6 @@ bool FitsCodePage(const QString& text);
 // The system's own text files: a UTF-8 byte-order mark means UTF-8, anything
 // else is Windows-1252.
 QString DecodeSystemText(const QByteArray& bytes);
-// A text file that Windows wrote (INI and INF files of SYSVOL, the system's
-// catalogues): UTF-16LE or UTF-16BE with a byte-order mark, else as
-// DecodeSystemText. A last odd byte of a UTF-16 file is dropped.
-QString DecodeWindowsText(const QByteArray& bytes);
 // Windows-1252 without a mark when every character fits, else UTF-8 with a mark.
 QByteArray EncodeSystemText(const QString& text);
 // Text files that Windows itself writes (INI and INF files of a GPO): a

@@ -122,6 +122,14 @@ SetUp::SetUp(QWidget* parent)
     connect(Check_IgnoreADMX, &QCheckBox::toggled, this, &SetUp::Check_IgnoreADMX_Click);
     connect(ADMXPlusCheck, &QCheckBox::toggled, this, &SetUp::ADMXPlusCheck_Click);
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ListView1_ItemClick(item); });
+    // A row chosen with the keyboard is a row click too, else the boxes would
+    // go on editing the row chosen before. The focus stays in the list so
+    // the user can move on with the arrow keys.
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!ListView1->hasFocus() || !item || item == CurrentItem) return;
+        ListView1_ItemClick(item);
+        ListView1->setFocus();
+    });
     connect(DomainTxt, &QLineEdit::textChanged, this, &SetUp::DomainTxt_Change);
     connect(DNSText, &QLineEdit::textChanged, this, &SetUp::DNSText_Change);
     connect(ServerText, &QLineEdit::textChanged, this, &SetUp::ServerText_Change);

@@ -186,6 +186,9 @@ TEST_F(LiveDirectoryQueries, AnrLookupTakesTheNameAsAValue) {
     EXPECT_EQ(user.GetText(QStringLiteral("sAMAccountName")), QStringLiteral("oddname"));
     // "Odd*" as a wildcard would find three accounts; as a value it finds none.
     EXPECT_EQ(FindADsPathByName(QStringLiteral("Odd*"), QString(), dn), QString());
+    // A ';' separates the parts of the query text but is part of a name:
+    // nothing matches, and that is no error.
+    EXPECT_EQ(FindADsPathByName(QStringLiteral("Odd;Name"), QString(), dn), QString());
     EXPECT_EQ(FindADsPathByName(QStringLiteral("alice"), QStringLiteral("OU=Sales,") + base, dn),
               QStringLiteral("LDAP://CN=Alice Archer,OU=Team,OU=East,OU=Sales,") + base);
     EXPECT_TRUE(testworld::Ui().Prompts().empty());

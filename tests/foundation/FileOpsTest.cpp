@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -385,6 +386,37 @@ TEST_F(FileOps, RemoveDirectoryTreeNeverFollowsLinks) {
     testworld::Ui().AnswerMsgBox(vbOK, "Request to kill all files through the symbolic link \"C:\\alias\"");
     RemoveDirectoryTree("C:\\alias", "*.*", 2, 0, false);
     EXPECT_EQ(testworld::ReadFile(C("outside\\keep.txt")), "precious");
+}
+
+// Failures that only a folder in the way or a bad name bring about, each
+// answered with Ignore: the box names the failure's number and text.
+TEST_F(FileOps, FailuresOfFoldersInTheWayAndBadNames) {
+    MakeFolders("fw\\target.txt");
+    Write("fw\\src.txt", "data");
+    const QString longName = QString(300, QLatin1Char('n'));
+    struct Case {
+        std::function<void()> call;
+        QString box;
+    };
+    const Case cases[] = {
+        // Three silent repetitions of the copy, then one box.
+        {[] { CopyFileLogged("C:\\fw\\src.txt", "C:\\fw\\target.txt"); },
+         "Path File Access Error in Filecopy" + Cr + "From:C:\\fw\\src.txt" + Cr + "To:C:\\fw\\target.txt"},
+        {[] { KillFileLogged("C:\\fw\\target.txt", 2); },
+         "Unknown error in Kill" + Cr + " 75 Path/File access error" + Cr + "File=C:\\fw\\target.txt"},
+        {[] { EXPECT_EQ(GetFileAttr("", 3), 0); }, "Bad Filename in Getattr" + Cr + "Filename:"},
+        {[&] { EXPECT_FALSE(MakeDirLogged("C:\\fw\\" + longName)); },
+         "Unexpected Error  52 in MkDir creating Directory 'C:\\fw\\" + longName + Cr + "Bad file name or number"},
+    };
+    for (const Case& c : cases) {
+        testworld::Ui().Clear();
+        testworld::Ui().AnswerMsgBox(vbIgnore);
+        c.call();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{S(c.box)});
+        for (const auto& p : testworld::Ui().Prompts()) EXPECT_EQ(p.style, vbAbortRetryIgnore + vbCritical);
+    }
+    EXPECT_TRUE(QFileInfo(C("fw\\target.txt")).isDir());
+    EXPECT_EQ(testworld::ReadFile(C("fw\\src.txt")), "data");
 }
 
 TEST_F(FileOps, CopyStringArray) {

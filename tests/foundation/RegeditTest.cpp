@@ -93,6 +93,18 @@ TEST(Regedit, CreateUnderAReadOnlyKeyReportsEachLevel) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\Policies\\A"));
 }
 
+TEST(Regedit, AKeyTheRegistryCannotCreateEndsTheWalkAndTheWrite) {
+    WriteHive("HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software]\r\n");
+    // A line break cannot be part of a key name: the creation fails with 87.
+    testworld::Ui().SetLenientMsgBoxes(true);
+    SetRegString(HKEY_CURRENT_USER, "Software\\Bad\nName\\Sub", "V", "x", MayExist);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(),
+              QStringList({"Unable to create Key:\rBase Key=Software\rNewKey=Bad\nName\rRC= 87",
+                           "Unable to create Key:\rKey=Software\\Bad\nName\\Sub"}));
+    for (const auto& p : testworld::Ui().Prompts()) EXPECT_EQ(p.style, kBoxStyle);
+    EXPECT_EQ(HiveText("HKEY_CURRENT_USER"), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+}
+
 TEST(Regedit, DeleteRegKeyRecursesDepthFirst) {
     WriteHive("HKEY_CURRENT_USER",
               "[HKEY_CURRENT_USER\\Software\\Tree\\b\\b1\\b11]\r\n\"v\"=\"1\"\r\n\r\n"

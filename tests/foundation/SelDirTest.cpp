@@ -249,8 +249,10 @@ TEST(SelDir, ComesBackAtItsStoredSizeAndPlace) {
     SelDirSubDir.clear();
     SelDirTitle = "Pick";
     QRect stored;
+    QSize designed;
     {
         SelDir d;
+        designed = d.size();
         d.resize(d.width() + 40, d.height() + 30);
         d.move(60, 50);
         stored = QRect(d.pos(), d.size());
@@ -259,4 +261,8 @@ TEST(SelDir, ComesBackAtItsStoredSizeAndPlace) {
     SelDir again;
     EXPECT_EQ(again.size(), stored.size());
     EXPECT_EQ(again.pos(), stored.topLeft());
+    // The smallest size stays the designed one, not the size it reopened at.
+    EXPECT_EQ(again.minimumSize(), designed);
+    again.resize(designed);
+    EXPECT_EQ(again.size(), designed);
 }

@@ -97,9 +97,10 @@ TEST(DirectoryText, DnSplitsOnlyAtUnescapedCommas) {
     EXPECT_EQ(RdnValue(QStringLiteral("CN=a\\2Cb")), QStringLiteral("a,b"));
     EXPECT_EQ(RdnValue(QStringLiteral("CN=J\\C3\\BCrgen")), QStringLiteral("Jürgen"));
     for (const QString& v : {QStringLiteral("Smith, Jones"), QStringLiteral(" lead#"), QStringLiteral("#x"),
-                             QStringLiteral("a\\b+c=d;<e>\"")}) {
+                             QStringLiteral("a\\b+c=d;<e>\""), QStringLiteral("trailing "), QStringLiteral(" both ")}) {
         const QString rdn = QStringLiteral("CN=") + EscapeRdnValue(v);
-        EXPECT_EQ(SplitDn(rdn + QStringLiteral(",DC=x")).size(), 2) << rdn.toStdString();
+        // An escaped blank at the end is part of the value, not padding.
+        EXPECT_EQ(SplitDn(rdn + QStringLiteral(" , DC=x")), (QStringList{rdn, QStringLiteral("DC=x")})) << rdn.toStdString();
         EXPECT_EQ(RdnValue(rdn), v) << rdn.toStdString();
     }
 }
@@ -209,6 +210,18 @@ TEST(DirectoryText, AdoCommandTextsInBothDialects) {
     ASSERT_EQ(ParseAdoCommandText(QStringLiteral("<LDAP://DC=x>;objectClass=user;cn"), ADS_SCOPE_BASE, q), 0);
     EXPECT_EQ(q.filter, QStringLiteral("(objectClass=user)"));
     EXPECT_EQ(q.scope, ADS_SCOPE_SUBTREE);
+    // A ';' inside the filter's value and an escaped '>' in the base end
+    // nothing.
+    ASSERT_EQ(ParseAdoCommandText(QStringLiteral("<LDAP://OU=a\\>b,DC=x>;(anr=Smith;Jones \\28x\\29);ADsPath;subtree"),
+                                  ADS_SCOPE_BASE, q),
+              0);
+    EXPECT_EQ(q.base, QStringLiteral("LDAP://OU=a\\>b,DC=x"));
+    EXPECT_EQ(q.filter, QStringLiteral("(anr=Smith;Jones \\28x\\29)"));
+    EXPECT_EQ(q.attributes, QStringList{QStringLiteral("ADsPath")});
+    EXPECT_EQ(q.scope, ADS_SCOPE_SUBTREE);
+    ASSERT_EQ(ParseAdoCommandText(QStringLiteral("<LDAP://DC=x>;(&(cn=a;b)(sn=c));cn;base"), ADS_SCOPE_SUBTREE, q), 0);
+    EXPECT_EQ(q.filter, QStringLiteral("(&(cn=a;b)(sn=c))"));
+    EXPECT_EQ(q.scope, ADS_SCOPE_BASE);
 
     // The OU search's own text: two blanks after FROM, a blank before the
     // closing quote, and a single quote of the path doubled.
@@ -228,7 +241,8 @@ TEST(DirectoryText, AdoCommandTextsInBothDialects) {
     EXPECT_EQ(q.filter, QStringLiteral("(&(objectClass=user)(|(name=a\\28b\\29*)(!(!(cn=x))))(uSNChanged>=5))"));
 
     for (const char* bad : {"SELECT FROM", "SELECT a FROM 'LDAP://DC=x", "SELECT a FROM 'LDAP://DC=x' WHERE",
-                            "<LDAP://DC=x;(a=b);cn", "<LDAP://DC=x>;(a=b);cn;sideways", "DELETE everything"}) {
+                            "<LDAP://DC=x;(a=b);cn", "<LDAP://DC=x>;(a=b);cn;sideways", "<LDAP://DC=x>;(a=b;cn",
+                            "<LDAP://DC=x>;(a=b)", "DELETE everything"}) {
         EXPECT_EQ(ParseAdoCommandText(QString::fromLatin1(bad), ADS_SCOPE_SUBTREE, q), ERROR_DS_FILTER_UNKNOWN) << bad;
         EXPECT_FALSE(DirectoryErrorDescription().isEmpty());
     }

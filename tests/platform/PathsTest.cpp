@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace testworld;
 
@@ -54,6 +55,21 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
     EXPECT_EQ(names, QStringList({"A.txt", "b.txt", "c.TXT"}));
     ListFolder(Root() + "/missing", "*", &ok);
     EXPECT_FALSE(ok);
+}
+
+TEST(Env, WithoutTempTheTemporaryFolderIsPrivateEvenWhenTmpIsShared) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", (testworld::Root() + "/home").toLocal8Bit());
+    qunsetenv("TEMP");
+    qputenv("TMP", "/tmp");
+    const QString temp = Environ("Temp");
+    qputenv("HOME", home);
+    const QString expected = testworld::Root() + "/home/.cache/oltrane/temp";
+    EXPECT_EQ(temp, expected);
+    const QFileDevice::Permissions p = QFileInfo(expected).permissions();
+    EXPECT_TRUE(p & QFileDevice::WriteOwner);
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                      QFileDevice::WriteOther | QFileDevice::ExeOther));
 }
 
 TEST(Env, WorldEnvIsFallbackAndTempIsPrivate) {

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
+#include "readers/SecurityVocabulary.h"
 #include "startup/ExtensionTable.h"
 #include "PolBuilder.h"
 #include "TestWorld.h"
@@ -133,6 +134,100 @@ TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
     EXPECT_EQ(errors[0].domain, QStringLiteral("CORP"));
     EXPECT_EQ(errors[1].comment, QStringLiteral("Unexpected Extension - ") + kSearch.toUpper());
     EXPECT_EQ(errors[2].comment, QStringLiteral("Unexpected Extension - ") + kUnknown);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST_F(ReadFrame, OneFileOfEachKindOnBothSides) {
+    LoadSecurityVocabulary();
+    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuid;
+    Write(gpo + QStringLiteral("\\GPT.INI"), "[General]\r\nVersion=131073\r\n");
+    auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xff\xfe", 2);
+        for (const QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
+    // An advertisement: the product's name, then the package's.
+    auto aas = [](const QByteArray& product, const QByteArray& package) {
+        return QByteArray(58, '\0') + char(product.size()) + '\0' + product + char(package.size()) + '\0' + package;
+    };
+    const QString m = gpo + QStringLiteral("\\Machine\\"), u = gpo + QStringLiteral("\\User\\");
+    for (const QString& side : {m, u}) {
+        const bool user = side == u;
+        Write(side + QStringLiteral("Registry.pol"),
+              pol::File().Dword(QStringLiteral("Software\\Policies\\Contoso"), user ? "UserLevel" : "Level", user ? 2 : 1).Bytes());
+        Write(side + QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"),
+              utf16(QStringLiteral("[Unicode]\r\nUnicode=yes\r\n[System Access]\r\nMinimumPasswordAge = 1\r\n"
+                                   "[Version]\r\nsignature=\"$CHICAGO$\"\r\n")));
+        Write(side + QStringLiteral("Scripts\\scripts.ini"), user ? "[Logon]\r\n0CmdLine=logon.cmd\r\n" : "[Startup]\r\n0CmdLine=boot.cmd\r\n");
+        Write(side + QStringLiteral("Microsoft\\RemoteInstall\\OSCfilter.ini"), "[choice]\r\nCustom=1\r\n");
+        Write(side + QStringLiteral("Applications\\{22222222-2222-3333-4444-555555555555}.aas"),
+              aas(user ? "Viewer" : "Editor", "setup.msi"));
+        Write(side + QStringLiteral("MICROSOFT\\IEAK\\install.ins"), "[Branding]\r\nGPVersion=1\r\nCompanyName=Contoso\r\n");
+        Write(side + QStringLiteral("PolicyMaker\\Registry.XML"),
+              "<Registry><Properties action=\"U\" hive=\"HKEY_CURRENT_USER\" key=\"Software\\Contoso\" name=\"Mode\" "
+              "type=\"REG_DWORD\" value=\"4\"/></Registry>");
+        Write(side + QStringLiteral("Documents & Settings\\Fdeploy.ini"),
+              "[FolderStatus]\r\nDesktop=11\r\n[Desktop]\r\nContoso Staff=\\\\srv\\desk\r\n");
+    }
+    const QString list = Group(Guid(AdminTemplateExt)) + Group(Guid(SecurityExt)) + Group(Guid(ScriptsExt)) +
+                         Group(Guid(RemoteInstallExt)) + Group(Guid(AppManagementExt)) + Group(Guid(IEMaintenanceExt)) +
+                         Group(Guid(PolicyMakerExt)) + Group(Guid(FolderRedirectionExt));
+    FetchFiles(gpo, 1, list, list);
+    EXPECT_EQ(GPOs[1].RevisionNumber, 131073u);
+
+    struct Want {
+        short ext;
+        qint32 cls;
+        QString key, name, type, value;
+    };
+    const std::vector<Want> side[2] = {
+        {{AdminTemplateExt, 0, "Software\\Policies\\Contoso", "Level", "Dword", "1"},
+         {SecurityExt, 2, "Password Policy", "Minimum password age", "Setting", "1 days"},
+         {ScriptsExt, 2, "Startup", "0CmdLine", "Setting", "boot.cmd"},
+         {RemoteInstallExt, 2, "choice", "Custom", "Setting", "1"},
+         {AppManagementExt, 2, "Application", "setup.msi", "Setting", "Editor"},
+         {IEMaintenanceExt, 2, "Branding", "CompanyName", "Setting", "Contoso"},
+         {PolicyMakerExt, 2, "HKEY_CURRENT_USER\\Software\\Contoso", "Mode", "Dword", "4"},
+         {FolderRedirectionExt, 2, "Desktop", "Move Existing", "Setting", "Yes"},
+         {FolderRedirectionExt, 2, "Desktop", "Grant Exclusive Rights to User", "Setting", "Yes"},
+         {FolderRedirectionExt, 2, "Desktop", "Redirect if Policy Removed", "Setting", "No"},
+         {FolderRedirectionExt, 2, "Desktop", "Group = Contoso Staff", "Setting", "\\\\srv\\desk"}},
+        {{AdminTemplateExt, 1, "Software\\Policies\\Contoso", "UserLevel", "Dword", "2"},
+         {SecurityExt, 2, "Password Policy", "Minimum password age", "Setting", "1 days"},
+         {ScriptsExt, 2, "Logon", "0CmdLine", "Setting", "logon.cmd"},
+         {RemoteInstallExt, 2, "choice", "Custom", "Setting", "1"},
+         {AppManagementExt, 2, "Application", "setup.msi", "Setting", "Viewer"},
+         {IEMaintenanceExt, 2, "Branding", "CompanyName", "Setting", "Contoso"},
+         {PolicyMakerExt, 2, "HKEY_CURRENT_USER\\Software\\Contoso", "Mode", "Dword", "4"},
+         {FolderRedirectionExt, 2, "Desktop", "Move Existing", "Setting", "Yes"},
+         {FolderRedirectionExt, 2, "Desktop", "Grant Exclusive Rights to User", "Setting", "Yes"},
+         {FolderRedirectionExt, 2, "Desktop", "Redirect if Policy Removed", "Setting", "No"},
+         {FolderRedirectionExt, 2, "Desktop", "Group = Contoso Staff", "Setting", "\\\\srv\\desk"}},
+    };
+    ASSERT_EQ(NewSettings.size(), side[0].size() + side[1].size() + 1);
+    size_t i = 1;
+    for (short s = 0; s < 2; ++s)
+        for (const Want& w : side[s]) {
+            const SettingEntry& r = NewSettings[i++];
+            const std::string at = std::to_string(s) + " " + w.name.toStdString();
+            EXPECT_EQ(r.ExtInt, w.ext) << at;
+            EXPECT_EQ(r.UserMach, s) << at;
+            EXPECT_EQ(r.Class, w.cls) << at;
+            EXPECT_EQ(r.KeyPath, w.key) << at;
+            EXPECT_EQ(r.Name, w.name) << at;
+            EXPECT_EQ(r.Type, w.type) << at;
+            EXPECT_EQ(r.Value, w.value) << at;
+            EXPECT_EQ(r.GPOSource, 1) << at;
+        }
+    // Every file-based extension that gave rows is marked on its side; the
+    // registry XML reader marks nothing of its own.
+    for (short s = 0; s < 2; ++s) {
+        for (const short ext : {AdminTemplateExt, SecurityExt, ScriptsExt, RemoteInstallExt, AppManagementExt,
+                                IEMaintenanceExt, FolderRedirectionExt})
+            EXPECT_TRUE(GPOs[1].ExtSettings[size_t(s)][size_t(ext)].Listed) << s << " " << ext;
+        EXPECT_EQ(GPOs[1].ExtSettings[size_t(s)][size_t(AdminTemplateExt)].Count, 1) << s;
+    }
+    EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 namespace {
 const QString kProgramKey = "Software\\Morvit\\Varnek";
 const QString kPolicyKey = "Software\\Policies\\Morvit\\Varnek";
@@ -222,6 +225,32 @@ TEST_F(SetUpScreen, AddsDeletesAndReordersDomainsAndStoresThem) {
     // A removed domain keeps its subkey, unused.
     EXPECT_EQ(DomainValue("corp.example.com", "Used"), "No");
     EXPECT_EQ(DomainValue("corp.example.com", "Server"), "dc9.corp.example.com");
+}
+
+TEST_F(SetUpScreen, ARowChosenWithTheArrowKeysIsTheOneTheBoxesEdit) {
+    DomainInfo = {DomainEntry{}, Entry("corp", "corp.example.com", "dc1"), Entry("lab", "lab.example.com"),
+                  Entry("test", "test.example.com")};
+    Open();
+    QApplication::setActiveWindow(screen.get());
+    screen->ListView1->setFocus();
+    ASSERT_TRUE(screen->ListView1->hasFocus());
+    QTest::keyClick(screen->ListView1, Qt::Key_Down);
+    QTest::keyClick(screen->ListView1, Qt::Key_Down);  // the focus stays in the list
+    EXPECT_EQ(screen->DNSText->text(), "test.example.com");
+    EXPECT_EQ(screen->DomainTxt->text(), "test");
+    EXPECT_TRUE(screen->Up->isEnabled());
+    EXPECT_FALSE(screen->Down->isEnabled());
+    EXPECT_FALSE(screen->ListChanged);  // filling the boxes is no edit
+    screen->ServerText->setText("dc7");
+    EXPECT_EQ(RowTexts(*screen), QStringList({"corp|corp.example.com|dc1", "lab|lab.example.com|",
+                                              "test|test.example.com|dc7"}));
+    QTest::keyClick(screen->ListView1, Qt::Key_Up);
+    EXPECT_EQ(screen->DNSText->text(), "lab.example.com");
+    screen->Up->click();  // moves the row the keyboard chose
+    EXPECT_EQ(RowTexts(*screen), QStringList({"lab|lab.example.com|", "corp|corp.example.com|dc1",
+                                              "test|test.example.com|dc7"}));
+    EXPECT_EQ(screen->DNSText->text(), "lab.example.com");
+    EXPECT_FALSE(screen->Up->isEnabled());
 }
 
 TEST_F(SetUpScreen, ListButtonsFollowTheRows) {

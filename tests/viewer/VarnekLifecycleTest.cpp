@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -299,3 +300,20 @@ TEST_F(Lifecycle, GeneralSetupClosedWithoutADomainChangeReloadsNothing) {
 }
 
 }  // namespace
+
+TEST_F(Lifecycle, HelpShowsThePageOfEachKindOfViewerWindow) {
+    VarnekFrm* w = OpenSmall();
+    AutoHelp = false;
+    HelpFilePath = QStringLiteral(OLTRANE_BIN_DIR) + "/help";  // the shipped pages
+    w->HelpBut_Click();
+    ASSERT_TRUE(HelpWindowVisible());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);
+    EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Hide Keys with Matching Entries"));
+    for (int topic : {110, 120}) {
+        ShowHelp(topic, false);
+        EXPECT_FALSE(ExistingHelpWindow()->Browser()->toPlainText().contains("No help is available")) << topic;
+    }
+    ExistingHelpWindow()->close();
+    HelpFilePath.clear();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}

@@ -1,0 +1,107 @@
+#include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+class ErrorBox : public ::testing::Test {
+protected:
+    void TearDown() override { DebugLogFile.clear(); }
+    static QString TracePath() { return testworld::Temp() + QStringLiteral("/Varnek Debug.TXT"); }
+};
+}  // namespace
+
+TEST_F(ErrorBox, AddsTheCriticalIconAndReturnsTheAnswer) {
+    struct Case {
+        int buttons;
+        int answer;
+        int style;
+    };
+    const Case cases[] = {
+        {vbOKCancel, vbCancel, vbOKCancel + vbCritical},
+        {vbAbortRetryIgnore, vbRetry, vbAbortRetryIgnore + vbCritical},
+        {vbAbortRetryIgnore, vbIgnore, vbAbortRetryIgnore + vbCritical},
+        {vbOKOnly, vbOK, vbCritical},
+        {vbYesNo, vbNo, vbYesNo + vbCritical},
+        // 16 + 16: the question icon instead of the critical one.
+        {vbCritical, vbOK, vbQuestion},
+    };
+    for (const Case& c : cases) {
+        testworld::Ui().Clear();
+        testworld::Ui().AnswerMsgBox(c.answer, "Unable to Find key:");
+        EXPECT_EQ(LoggedMsgBox(QStringLiteral("Unable to Find key:\rKey=Software\\X"), c.buttons, vbIgnore), c.answer);
+        ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
+        EXPECT_EQ(testworld::Ui().Prompts()[0].style, c.style) << c.buttons;
+        // No title of its own: the program's title.
+        EXPECT_EQ(testworld::Ui().Prompts()[0].title, QStringLiteral("Oltrane"));
+    }
+}
+
+TEST_F(ErrorBox, AbortEndsTheProgramAtOnce) {
+    testworld::Ui().AnswerMsgBox(vbAbort, "Error when saving File");
+    bool after = false;
+    EXPECT_THROW(
+        {
+            LoggedMsgBox(QStringLiteral("Error when saving File \"x\""), vbAbortRetryIgnore);
+            after = true;
+        },
+        ProgramEnded);
+    EXPECT_FALSE(after);
+}
+
+TEST_F(ErrorBox, SystemErrorTextsHaveNoLineBreak) {
+    EXPECT_EQ(GetSystemErrorText(5), QStringLiteral("Access is denied."));
+    EXPECT_EQ(GetSystemErrorText(2), QStringLiteral("The system cannot find the file specified."));
+    for (qint32 code : {0, 5, 53, 234, 259}) EXPECT_FALSE(GetSystemErrorText(code).endsWith(QChar('\n'))) << code;
+    // A code the system has no text for gives an empty text.
+    EXPECT_TRUE(GetSystemErrorText(987654).isEmpty());
+}
+
+TEST_F(ErrorBox, TraceAppendsStampedLinesInCallOrder) {
+    // Off: no file at all.
+    DebugLog(QStringLiteral("nothing"));
+    EXPECT_FALSE(QFileInfo::exists(TracePath()));
+
+    DebugLogFile = TracePath();
+    DebugLog(QStringLiteral("first"));
+    DebugLog(QStringLiteral("second"), true);
+    DebugLog(QStringLiteral("  third with blanks  "));
+    const QByteArray bytes = testworld::ReadFile(TracePath());
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d (.*)$"));
+    const char* const messages[] = {"first", "second", "  third with blanks  "};
+    for (int i = 0; i < 3; ++i) {
+        const auto m = stamp.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1), QString::fromLatin1(messages[i]));
+    }
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST_F(ErrorBox, TraceLinesOutsideTheCodePageLoseNothing) {
+    DebugLogFile = TracePath();
+    DebugLog(QStringLiteral("Caf\u00e9 \u20ac"));  // fits Windows-1252
+    EXPECT_FALSE(testworld::ReadFile(TracePath()).startsWith("\xEF\xBB\xBF"));
+    DebugLog(QStringLiteral("GPO \u041f\u043e\u043b\u0438\u0442\u0438\u043a\u0430"));
+    DebugLog(QStringLiteral("after"));
+    const QByteArray bytes = testworld::ReadFile(TracePath());
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = DecodeSystemText(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Caf\u00e9 \u20ac")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" GPO \u041f\u043e\u043b\u0438\u0442\u0438\u043a\u0430")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" after")));
+}
+
+TEST_F(ErrorBox, TraceFailuresAreIgnored) {
+    DebugLogFile = testworld::Temp() + QStringLiteral("/no such folder/Varnek Debug.TXT");
+    DebugLog(QStringLiteral("lost"));
+    EXPECT_FALSE(QFileInfo::exists(DebugLogFile));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}

@@ -1,0 +1,78 @@
+// The analysis edition started as the program starts it: the program's own
+// wiring, the start-up form with the keyword VARNEK, and the sample data of
+// the program folder on a workstation outside any domain.
+#include "acquisition/Archive.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/LoadingData.h"
+#include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
+#include "platform/Paths.h"
+#include "startup/ShowWarning.h"
+#include "startup/StartupHooks.h"
+#include "startup/Navigation.h"
+#include "startup/base.h"
+#include "viewer/ProgramWiring.h"
+#include "viewer/VarnekFrm.h"
+#include "TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) {
+    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    InstallProgramWiring();
+
+    auto& ui = testworld::Ui();
+    QString warning;
+    // The one-time warning a fresh workstation gets at start-up.
+    ui.AnswerModal(
+        [&warning](QDialog* d) {
+            auto* box = static_cast<ShowWarning*>(d);
+            warning = box->RegKey;
+            box->Command1_Click();
+            return 1;
+        },
+        "ShowWarning");
+    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
+    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
+    ui.AnswerModal(
+        [](QDialog* d) {
+            static_cast<LoadingData*>(d)->Timer1_Timer();
+            return 0;
+        },
+        "LoadingData");
+    BaseForm().Form_Load(QStringLiteral("VARNEK"));
+
+    EXPECT_FALSE(warning.isEmpty());
+    ASSERT_TRUE(MainVarnekFrm);
+    VarnekFrm* w = MainVarnekFrm.data();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Solvane for Domain=morvitdom");
+    // The whole sample with the readers' rows, in both data sets.
+    EXPECT_EQ(NumGPO[0], 13);
+    EXPECT_EQ(NumSettings[0], 142);
+    EXPECT_EQ(NumSettings[1], NumSettings[0]);
+    ASSERT_EQ(w->RegTree->topLevelItemCount(), 2);
+    EXPECT_EQ(w->RegTree->topLevelItem(0)->text(0), "Machine");
+    EXPECT_EQ(w->RegTree->topLevelItem(1)->text(0), "User");
+    QStringList userExtensions;
+    for (int i = 0; i < w->RegTree->topLevelItem(1)->childCount(); ++i)
+        userExtensions << w->RegTree->topLevelItem(1)->child(i)->text(0);
+    EXPECT_TRUE(userExtensions.contains("Preferences")) << userExtensions.join(", ").toStdString();
+    EXPECT_TRUE(userExtensions.contains("Folder Redirection"));
+
+    // What the wiring installed, taken away again for the tests that follow.
+    delete MainVarnekFrm.data();
+    StartupCalls = StartupHooks();
+    ReaderCalls = ReaderHooks();
+    LoadSteps = LoadStepCalls();
+    ViewerCalls = ViewerLoadCalls();
+    ArchiveCalls = ArchiveWindowCalls();
+    ShowLoadingData = nullptr;
+    RunLoadDataSet = nullptr;
+    MainScreens[0] = MainScreen();
+}
