@@ -39,6 +39,19 @@ struct FormLayoutEntry {
     QPointer<QWidget> Control;  // the matched control
 };
 
+// One entry of a layout table: the control and its four shares of the growth.
+inline FormLayoutEntry LayoutEntry(const QString& name, short index, double top, double left, double width,
+                                   double height) {
+    FormLayoutEntry e;
+    e.ControlName = name;
+    e.ControlIndex = index;
+    e.TopShare = top;
+    e.LeftShare = left;
+    e.WidthShare = width;
+    e.HeightShare = height;
+    return e;
+}
+
 // A control left of this (twips) is parked on a hidden tab, this far from its place.
 constexpr qint32 ParkedLeftLimit = -35000;
 constexpr qint32 ParkedOffset = 75000;

@@ -398,25 +398,15 @@ bool ViewPreference::Form_Load() {
 }
 
 void ViewPreference::AllocateSpace(short A, short B, short C) {
-    auto entry = [](const QString& name, short index, double top, double left, double width, double height) {
-        FormLayoutEntry e;
-        e.ControlName = name;
-        e.ControlIndex = index;
-        e.TopShare = top;
-        e.LeftShare = left;
-        e.WidthShare = width;
-        e.HeightShare = height;
-        return e;
-    };
     LayoutTable.clear();
-    LayoutTable.push_back(entry(QStringLiteral("Listview1"), 0, 0, 0, 0, A));
-    LayoutTable.push_back(entry(QStringLiteral("Frame2"), 0, 100, 50, 0, 0));
-    LayoutTable.push_back(entry(QStringLiteral("CommonFrame"), 0, A, 0, 100, B + C));
-    LayoutTable.push_back(entry(QStringLiteral("Listview2"), 0, 0, 0, 100, B));
-    LayoutTable.push_back(entry(QStringLiteral("Listview3"), 0, 0, 0, 100, A));
-    LayoutTable.push_back(entry(QStringLiteral("Description"), 0, B, 0, 100, C));
-    LayoutTable.push_back(entry(QStringLiteral("sstab1"), 0, 0, 0, 100, A));
-    for (short t = 0; t <= 5; ++t) LayoutTable.push_back(entry(QStringLiteral("ListIE"), t, 0, 0, 100, A));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Listview1"), 0, 0, 0, 0, A));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Frame2"), 0, 100, 50, 0, 0));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("CommonFrame"), 0, A, 0, 100, B + C));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Listview2"), 0, 0, 0, 100, B));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Listview3"), 0, 0, 0, 100, A));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Description"), 0, B, 0, 100, C));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("sstab1"), 0, 0, 0, 100, A));
+    for (short t = 0; t <= 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("ListIE"), t, 0, 0, 100, A));
 }
 
 // ---------------------------------------------------------------------------

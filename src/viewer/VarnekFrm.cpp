@@ -402,23 +402,13 @@ void VarnekFrm::Form_Load() {
     HelpOwnerForm = MainVarnekFrm.data();
 
     LayoutTable.clear();
-    auto entry = [](const QString& name, short index, double top, double left, double width, double height) {
-        FormLayoutEntry e;
-        e.ControlName = name;
-        e.ControlIndex = index;
-        e.TopShare = top;
-        e.LeftShare = left;
-        e.WidthShare = width;
-        e.HeightShare = height;
-        return e;
-    };
-    LayoutTable.push_back(entry(QStringLiteral("ListView1"), 0, 0, 40, 60, 100));
-    LayoutTable.push_back(entry(QStringLiteral("ListView1"), 1, 0, 40, 60, 100));
-    LayoutTable.push_back(entry(QStringLiteral("DescriptionText"), 0, 0, 0, 100, 0));
-    LayoutTable.push_back(entry(QStringLiteral("DescriptionText"), 1, 50, 0, 100, 0));
-    LayoutTable.push_back(entry(QStringLiteral("RegTree"), 0, 0, 0, 40, 100));
-    LayoutTable.push_back(entry(QStringLiteral("BaseValueLab"), 0, 0, 0, 100, 0));
-    LayoutTable.push_back(entry(QStringLiteral("Frame2"), 0, 0, 100, 0, 0));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), 0, 0, 40, 60, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), 1, 0, 40, 60, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("DescriptionText"), 0, 0, 0, 100, 0));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("DescriptionText"), 1, 50, 0, 100, 0));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("RegTree"), 0, 0, 0, 40, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("BaseValueLab"), 0, 0, 0, 100, 0));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Frame2"), 0, 0, 100, 0, 0));
     CaptureFormLayout(Client, LayoutTable);
     RestoreListViewColumns(this, QStringLiteral("Listview1A"), ListView1[0], DefaultColumnWidths[0], QString());
     RestoreListViewColumns(this, QStringLiteral("Listview1B"), ListView1[1], DefaultColumnWidths[1], QString());
