@@ -4,8 +4,7 @@
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 
-#include "../acquisition/ModelBuilder.h"
-#include "TestWorld.h"
+#include "OpenVarnek.h"
 #include "acquisition/Archive.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadControl.h"
@@ -41,20 +40,6 @@ const QString kGuidA = QStringLiteral("{0A0A0A0A-0000-4000-8000-00000000000A}");
 const QString kGuidB = QStringLiteral("{0B0B0B0B-0000-4000-8000-00000000000B}");
 const QString kIncomplete = QStringLiteral(" (incomplete: the load was cancelled)");
 
-QTreeWidgetItem* Node(QTreeWidget* tree, const QString& path) {
-    const QStringList parts = path.split(QLatin1Char('/'));
-    QTreeWidgetItem* node = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (tree->topLevelItem(i)->text(0) == parts[0]) node = tree->topLevelItem(i);
-    for (int p = 1; p < parts.size() && node; ++p) {
-        QTreeWidgetItem* next = nullptr;
-        for (int c = 0; c < node->childCount(); ++c)
-            if (node->child(c)->text(0) == parts[p]) next = node->child(c);
-        node = next;
-    }
-    return node;
-}
-
 QStringList Column(const QTreeWidget* list, int column) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
@@ -85,45 +70,19 @@ void AddPolicy(const QString& name, const QString& guid, const QString& value) {
     model::AddGpo(g);
 }
 
-class Commands : public testing::Test {
+class Commands : public VarnekWindowTest {
 protected:
     void SetUp() override {
-        testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-        AddExtensionNames();
-        model::NewModel(int(ExtDescriptor.size()) - 1);
-        DomainInfo.assign(1, DomainEntry{});
-        MyCommand.clear();
-        CancelFlag = 0;
+        VarnekWindowTest::SetUp();
         CollectMode = false;
         IgnoreADMX = true;
-        SetProgramFolder(testworld::Root() + "/bin");
         WorkFolder = MakeFolder("C:\\Temp\\Varnek") + "\\";
         testworld::WriteFile(testworld::Root() + "/bin/Sample/GPOInfo.TXT", "x\r\n");
         testworld::WriteFile(testworld::Root() + "/bin/Sample/LinkInfo.TXT", "x\r\n");
     }
     void TearDown() override {
-        delete MainVarnekFrm.data();
-        delete ResultantViewer.data();
+        VarnekWindowTest::TearDown();
         CollectMode = false;
-    }
-
-    // The main window as start-up opens it outside a domain; fill builds
-    // data set 0 while the load-status window is up.
-    VarnekFrm* OpenMain(const std::function<void()>& fill) {
-        auto& ui = testworld::Ui();
-        ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-        ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
-        ui.AnswerModal(
-            [fill](QDialog*) {
-                fill();
-                SetDataSetCounts(0);
-                return 0;
-            },
-            "LoadingData");
-        MainVarnekFrm = new VarnekFrm;
-        MainVarnekFrm->Load();
-        EXPECT_TRUE(ui.AllAnswered());
-        return MainVarnekFrm.data();
     }
 
     // The load-status window of a live load: the other data set moves to the
