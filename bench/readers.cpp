@@ -35,7 +35,9 @@ const QString kToolPrefs = QStringLiteral("{2EA1A81B-48E5-45E9-8BB7-A6E3AC170006
 const QString kDrives = QStringLiteral("{5794DAFD-BE60-433F-88A2-1A31939AC01F}");
 constexpr int kDomainSids = 200;
 
-QString Guid(int n) { return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper(); }
+QString Guid(int n) {
+    return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper();
+}
 QString DomainSid(int n) { return QStringLiteral("S-1-5-21-1-2-3-%1").arg(1000 + n % kDomainSids); }
 
 // A world with this computer, the domain controller's SYSVOL share, the
@@ -96,23 +98,29 @@ QByteArray Utf16File(const QString& text) {
 // strings, DWORDs, QWORDs, binary data, multi-strings, account lists and
 // value deletions, spread over keys of several extensions.
 QByteArray MakePol(int entries) {
-    static const char* const keys[] = {
-        "Software\\Policies\\Microsoft\\Windows\\System", "Software\\Policies\\Microsoft\\Windows NT\\Terminal Services",
-        "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", "Software\\Policies\\Microsoft\\Windows\\QOS\\App",
-        "Software\\Policies\\Microsoft\\Internet Explorer\\Main", "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"};
+    static const char* const keys[] = {"Software\\Policies\\Microsoft\\Windows\\System",
+                                       "Software\\Policies\\Microsoft\\Windows NT\\Terminal Services",
+                                       "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers",
+                                       "Software\\Policies\\Microsoft\\Windows\\QOS\\App",
+                                       "Software\\Policies\\Microsoft\\Internet Explorer\\Main",
+                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"};
     pol::File file;
     for (int i = 0; i < entries; ++i) {
         const QString key = QString::fromLatin1(keys[i % 6]) + QStringLiteral("\\Area%1").arg(i / 6 % 97);
         const QString name = QStringLiteral("Value%1").arg(i);
         switch (i % 8) {
-        case 0: file.String(key, name, QStringLiteral("Setting text %1 caf\u00e9").arg(i)); break;
-        case 1: file.Dword(key, name, quint32(i)); break;
-        case 2: file.Entry(key, name, 2, pol::Sz(QStringLiteral("%SystemRoot%\\System32\\file%1.dll").arg(i))); break;
-        case 3: file.Entry(key, name, 11, pol::U32(quint32(i)) + pol::U32(0)); break;
-        case 4: file.Entry(key, name, 3, QByteArray(16, char(i))); break;
-        case 5: file.Entry(key, name, 7, pol::Sz(QStringLiteral("first\nsecond %1").arg(i)) + QByteArray(2, '\0')); break;
-        case 6: file.String(key, name, QLatin1Char('*') + DomainSid(i) + QStringLiteral(",*S-1-5-32-544")); break;
-        default: file.String(key, QStringLiteral("**Del.") + name, QStringLiteral(" ")); break;
+            case 0: file.String(key, name, QStringLiteral("Setting text %1 caf\u00e9").arg(i)); break;
+            case 1: file.Dword(key, name, quint32(i)); break;
+            case 2:
+                file.Entry(key, name, 2, pol::Sz(QStringLiteral("%SystemRoot%\\System32\\file%1.dll").arg(i)));
+                break;
+            case 3: file.Entry(key, name, 11, pol::U32(quint32(i)) + pol::U32(0)); break;
+            case 4: file.Entry(key, name, 3, QByteArray(16, char(i))); break;
+            case 5:
+                file.Entry(key, name, 7, pol::Sz(QStringLiteral("first\nsecond %1").arg(i)) + QByteArray(2, '\0'));
+                break;
+            case 6: file.String(key, name, QLatin1Char('*') + DomainSid(i) + QStringLiteral(",*S-1-5-32-544")); break;
+            default: file.String(key, QStringLiteral("**Del.") + name, QStringLiteral(" ")); break;
         }
     }
     return file.Bytes();
@@ -125,15 +133,18 @@ QByteArray MakePol(int entries) {
 QString MakeSecurityTemplate(int lines, int scale) {
     QString s;
     s += QStringLiteral("[Unicode]\r\nUnicode=yes\r\n[Version]\r\nsignature=\"$CHICAGO$\"\r\nRevision=1\r\n");
-    s += QStringLiteral("[System Access]\r\nMinimumPasswordAge = 1\r\nMaximumPasswordAge = 42\r\n"
-                        "MinimumPasswordLength = 7\r\nPasswordComplexity = 1\r\nPasswordHistorySize = 24\r\n"
-                        "LockoutBadCount = 0\r\nRequireLogonToChangePassword = 0\r\nClearTextPassword = 0\r\n");
+    s += QStringLiteral(
+        "[System Access]\r\nMinimumPasswordAge = 1\r\nMaximumPasswordAge = 42\r\n"
+        "MinimumPasswordLength = 7\r\nPasswordComplexity = 1\r\nPasswordHistorySize = 24\r\n"
+        "LockoutBadCount = 0\r\nRequireLogonToChangePassword = 0\r\nClearTextPassword = 0\r\n");
     s += QStringLiteral("[Event Audit]\r\nAuditSystemEvents = 3\r\nAuditLogonEvents = 1\r\nAuditObjectAccess = 2\r\n");
     int written = 20;
     for (int block = 0; written < lines; ++block) {
         s += QStringLiteral("[Privilege Rights]\r\n");
         for (int i = 0; i < 10 * scale; ++i, ++written)
-            s += QStringLiteral("SeRight%1Privilege = *%2,*S-1-5-32-544\r\n").arg(block * 10 * scale + i).arg(DomainSid(i));
+            s += QStringLiteral("SeRight%1Privilege = *%2,*S-1-5-32-544\r\n")
+                     .arg(block * 10 * scale + i)
+                     .arg(DomainSid(i));
         s += QStringLiteral("SeNetworkLogonRight = *S-1-5-11,*S-1-5-32-544\r\n");
         s += QStringLiteral("[Group Membership]\r\n");
         for (int i = 0; i < 5 * scale; ++i, written += 2) {
@@ -148,17 +159,25 @@ QString MakeSecurityTemplate(int lines, int scale) {
                      .arg(i % 2);
         s += QStringLiteral("[AddReg]\r\n");
         for (int i = 0; i < 5 * scale; ++i, written += 3) {
-            s += QStringLiteral("HKLM,\"Software\\Contoso\\Block%1\",\"Text%2\",0,\"some text %2\"\r\n").arg(block).arg(i);
-            s += QStringLiteral("HKLM,\"Software\\Contoso\\Block%1\",\"Flag%2\",0x10001,01,00,00,00\r\n").arg(block).arg(i);
-            s += QStringLiteral("HKCU,\"Software\\Contoso\\Block%1\",\"Blob%2\",1,0a,0b,0c,\\\r\n  0d,0e,0f\r\n").arg(block).arg(i);
+            s += QStringLiteral("HKLM,\"Software\\Contoso\\Block%1\",\"Text%2\",0,\"some text %2\"\r\n")
+                     .arg(block)
+                     .arg(i);
+            s += QStringLiteral("HKLM,\"Software\\Contoso\\Block%1\",\"Flag%2\",0x10001,01,00,00,00\r\n")
+                     .arg(block)
+                     .arg(i);
+            s += QStringLiteral("HKCU,\"Software\\Contoso\\Block%1\",\"Blob%2\",1,0a,0b,0c,\\\r\n  0d,0e,0f\r\n")
+                     .arg(block)
+                     .arg(i);
             ++written;
         }
         s += QStringLiteral("[Service General Setting]\r\n");
         for (int i = 0; i < 5 * scale; ++i, ++written)
-            s += QStringLiteral("\"Service%1_%2\",2,\"D:AR(A;;CCDCLCSWRPWPDTLOCRSDRCWDWO;;;BA)\"\r\n").arg(block).arg(i);
+            s +=
+                QStringLiteral("\"Service%1_%2\",2,\"D:AR(A;;CCDCLCSWRPWPDTLOCRSDRCWDWO;;;BA)\"\r\n").arg(block).arg(i);
         s += QStringLiteral("[File Security]\r\n");
         for (int i = 0; i < 5 * scale; ++i, ++written)
-            s += QStringLiteral("\"%SystemRoot%\\System32\\folder%1_%2\",0,\"D:PAR(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\"\r\n")
+            s += QStringLiteral(
+                     "\"%SystemRoot%\\System32\\folder%1_%2\",0,\"D:PAR(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\"\r\n")
                      .arg(block)
                      .arg(i);
         written += 7;
@@ -172,13 +191,15 @@ QString MakeSecurityTemplate(int lines, int scale) {
 // with targeting of its own that its items inherit.
 QString MakePreferences(int items) {
     QString s;
-    s += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                        "<RegistrySettings clsid=\"{A3CCFC41-DFDB-43a5-8D26-0FE8B954DA51}\">");
+    s += QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<RegistrySettings clsid=\"{A3CCFC41-DFDB-43a5-8D26-0FE8B954DA51}\">");
     for (int n = 0; n < items;) {
         const int c = n / 50;
-        s += QStringLiteral("<Collection clsid=\"{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}\" name=\"Area %1\" "
-                            "changed=\"2021-03-04 10:11:12\" uid=\"%2\" bypassErrors=\"1\">"
-                            "<Filters><FilterSite bool=\"AND\" not=\"0\" name=\"Site%1\"/></Filters>")
+        s += QStringLiteral(
+                 "<Collection clsid=\"{53B533F5-224C-47e3-B01B-CA3B3F3FF4BF}\" name=\"Area %1\" "
+                 "changed=\"2021-03-04 10:11:12\" uid=\"%2\" bypassErrors=\"1\">"
+                 "<Filters><FilterSite bool=\"AND\" not=\"0\" name=\"Site%1\"/></Filters>")
                  .arg(c)
                  .arg(Guid(c));
         for (int i = 0; i < 50 && n < items; ++i, ++n) {
@@ -191,7 +212,8 @@ QString MakePreferences(int items) {
                      "<FilterGroup bool=\"AND\" not=\"0\" name=\"CORP\\Staff%5\" sid=\"%6\" userContext=\"0\" "
                      "primaryGroup=\"0\" localGroup=\"0\"/>"
                      "<FilterComputer bool=\"OR\" not=\"1\" type=\"NETBIOS\" name=\"PC%1\"/>"
-                     "<FilterOs bool=\"AND\" not=\"0\" class=\"NT\" version=\"VISTA\" type=\"NE\" edition=\"NE\" sp=\"NE\"/>"
+                     "<FilterOs bool=\"AND\" not=\"0\" class=\"NT\" version=\"VISTA\" type=\"NE\" edition=\"NE\" "
+                     "sp=\"NE\"/>"
                      "<FilterCollection bool=\"AND\" not=\"0\">"
                      "<FilterRegistry bool=\"AND\" not=\"0\" type=\"MATCHVALUE\" hive=\"HKEY_LOCAL_MACHINE\" "
                      "key=\"SOFTWARE\\Contoso\" valueName=\"Mode\" valueType=\"REG_SZ\" valueData=\"strict\"/>"
@@ -214,15 +236,17 @@ QString MakePreferences(int items) {
 
 // Drive maps of a user side, with group targeting.
 QString MakeDrives(int gpo) {
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                               "<Drives clsid=\"{8FDDCC1A-0C3C-43cd-A6B4-71A6DF20DA8C}\">");
+    QString s = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<Drives clsid=\"{8FDDCC1A-0C3C-43cd-A6B4-71A6DF20DA8C}\">");
     for (int d = 0; d < 4; ++d)
-        s += QStringLiteral("<Drive clsid=\"{935D1B74-9CB8-4e3c-9914-7DD559B7A417}\" name=\"%1:\" status=\"%1:\" "
-                            "image=\"2\" changed=\"2020-01-02 03:04:05\" uid=\"%2\" userContext=\"1\" bypassErrors=\"1\">"
-                            "<Properties action=\"U\" thisDrive=\"NOCHANGE\" allDrives=\"NOCHANGE\" userName=\"\" "
-                            "path=\"\\\\fs%3\\share%4\" label=\"Share %4\" persistent=\"1\" useLetter=\"1\" letter=\"%1\"/>"
-                            "<Filters><FilterGroup bool=\"AND\" not=\"0\" name=\"CORP\\Dept%4\" sid=\"%5\" "
-                            "userContext=\"1\" primaryGroup=\"0\" localGroup=\"0\"/></Filters></Drive>")
+        s += QStringLiteral(
+                 "<Drive clsid=\"{935D1B74-9CB8-4e3c-9914-7DD559B7A417}\" name=\"%1:\" status=\"%1:\" "
+                 "image=\"2\" changed=\"2020-01-02 03:04:05\" uid=\"%2\" userContext=\"1\" bypassErrors=\"1\">"
+                 "<Properties action=\"U\" thisDrive=\"NOCHANGE\" allDrives=\"NOCHANGE\" userName=\"\" "
+                 "path=\"\\\\fs%3\\share%4\" label=\"Share %4\" persistent=\"1\" useLetter=\"1\" letter=\"%1\"/>"
+                 "<Filters><FilterGroup bool=\"AND\" not=\"0\" name=\"CORP\\Dept%4\" sid=\"%5\" "
+                 "userContext=\"1\" primaryGroup=\"0\" localGroup=\"0\"/></Filters></Drive>")
                  .arg(QChar(u'H' + d))
                  .arg(Guid(gpo * 10 + d))
                  .arg(gpo % 5)
@@ -238,18 +262,24 @@ QString MakeDrives(int gpo) {
 void WriteGpoFolder(const QString& folder, int gpo) {
     BenchWorld& w = World();
     w.Write(folder + QStringLiteral("\\GPT.INI"),
-            QStringLiteral("[General]\r\nVersion=%1\r\ndisplayName=New Group Policy Object\r\n").arg((gpo % 9 << 16) | 3).toLatin1());
+            QStringLiteral("[General]\r\nVersion=%1\r\ndisplayName=New Group Policy Object\r\n")
+                .arg((gpo % 9 << 16) | 3)
+                .toLatin1());
     w.Write(folder + QStringLiteral("\\Machine\\Registry.pol"), MakePol(24 + gpo % 8));
-    w.Write(folder + QStringLiteral("\\Machine\\Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"), Utf16File(MakeSecurityTemplate(60, 1)));
+    w.Write(folder + QStringLiteral("\\Machine\\Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"),
+            Utf16File(MakeSecurityTemplate(60, 1)));
     w.Write(folder + QStringLiteral("\\Machine\\Scripts\\scripts.ini"),
-            Utf16File(QStringLiteral("\r\n[Startup]\r\n0CmdLine=\\\\corp.example\\netlogon\\start%1.cmd\r\n0Parameters=/quiet\r\n"
-                                     "1CmdLine=inventory.vbs\r\n1Parameters=\r\n")
+            Utf16File(QStringLiteral(
+                          "\r\n[Startup]\r\n0CmdLine=\\\\corp.example\\netlogon\\start%1.cmd\r\n0Parameters=/quiet\r\n"
+                          "1CmdLine=inventory.vbs\r\n1Parameters=\r\n")
                           .arg(gpo)));
     w.Write(folder + QStringLiteral("\\User\\Registry.pol"), MakePol(12));
     w.Write(folder + QStringLiteral("\\User\\Preferences\\Drives\\Drives.xml"), MakeDrives(gpo).toUtf8());
 }
 
-QString Group(short ext, const QString& tool) { return QLatin1Char('[') + ExtDescriptor[size_t(ext)].GUID + tool + QLatin1Char(']'); }
+QString Group(short ext, const QString& tool) {
+    return QLatin1Char('[') + ExtDescriptor[size_t(ext)].GUID + tool + QLatin1Char(']');
+}
 
 void FreshModel() {
     CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
@@ -331,11 +361,12 @@ void BM_FolderLoad(benchmark::State& state) {
     const int gpos = int(state.range(0));
     static int written = 0;
     for (; written < gpos; ++written) WriteGpoFolder(kPolicies + Guid(1000 + written), written);
-    const QString machine = Group(AdminTemplateExt, kToolAdm) + Group(ScriptsExt, kToolScripts) + Group(SecurityExt, kToolSec);
-    const QString user = Group(PreferencesExt, kToolPrefs) + Group(AdminTemplateExt, kToolAdm) + QLatin1Char('[') + kDrives +
-                         kToolPrefs + QLatin1Char(']');
-    LoadSteps.LoadGpoSettingsCached = [](const QString& root, const QString& guid, const QString&, const QString& userList,
-                                         const QString& machineList) {
+    const QString machine =
+        Group(AdminTemplateExt, kToolAdm) + Group(ScriptsExt, kToolScripts) + Group(SecurityExt, kToolSec);
+    const QString user = Group(PreferencesExt, kToolPrefs) + Group(AdminTemplateExt, kToolAdm) + QLatin1Char('[') +
+                         kDrives + kToolPrefs + QLatin1Char(']');
+    LoadSteps.LoadGpoSettingsCached = [](const QString& root, const QString& guid, const QString&,
+                                         const QString& userList, const QString& machineList) {
         FetchFiles(root + guid, qint32(GPOs.size()) - 1, userList, machineList);
     };
     for (auto _ : state) {

@@ -1,10 +1,10 @@
 // Writing and loading snapshot folders of large domains: 1,000 and 5,000 GPOs
 // of 100 settings each, 2,000 containers and 10,000 links. A load must grow
 // linearly with the number of GPOs.
+#include "acquisition/Snapshot.h"
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
-#include "acquisition/Snapshot.h"
 #include "foundation/sid.h"
 #include "platform/Ui.h"
 
@@ -21,7 +21,9 @@ constexpr int kSettingsPerGpo = 100;
 constexpr int kContainers = 2000;
 constexpr int kLinks = 10000;
 
-QString Guid(int n) { return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper(); }
+QString Guid(int n) {
+    return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper();
+}
 
 // Data set 0 laid out as a live load leaves it.
 void BuildModel(int gpos) {
@@ -61,7 +63,8 @@ void BuildModel(int gpos) {
                         row.KeyPath = QStringLiteral("Software\\Policies\\Bench\\Area%1").arg(r % 13);
                         row.Name = QStringLiteral("Value%1").arg(r);
                         row.Type = QStringLiteral("REG_SZ");
-                        row.Value = r % 17 == 0 ? QStringLiteral("line one\r\nline two") : QStringLiteral("Setting %1").arg(g * 100 + r);
+                        row.Value = r % 17 == 0 ? QStringLiteral("line one\r\nline two")
+                                                : QStringLiteral("Setting %1").arg(g * 100 + r);
                         Settings.push_back(row);
                         ++cell.Count;
                     }
@@ -96,8 +99,9 @@ void BuildModel(int gpos) {
     for (int l = 0; l < kLinks; ++l) {
         OUEntry& ou = OU[size_t(1 + l % kContainers)];
         const int g = l % 23 == 0 ? gpos + 1 + l : 1 + (l * 7919) % gpos;
-        ou.GPLink += QStringLiteral("[LDAP://cn=") + Guid(g) + QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;") +
-                     QString::number(l % 3) + QLatin1Char(']');
+        ou.GPLink += QStringLiteral("[LDAP://cn=") + Guid(g) +
+                     QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;") + QString::number(l % 3) +
+                     QLatin1Char(']');
     }
     NumOU[0] = qint32(OU.size()) - 1;
     InterpretLinks(0);

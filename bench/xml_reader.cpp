@@ -24,7 +24,9 @@ QString MakeAdmxText(qsizetype targetBytes) {
         "    <using prefix=\"windows\" namespace=\"Microsoft.Policies.Windows\" />\r\n  </policyNamespaces>\r\n"
         "  <resources minRequiredRevision=\"1.0\" />\r\n  <categories>\r\n");
     for (int c = 0; c < 200; ++c)
-        s += QStringLiteral("    <category name=\"Cat%1\" displayName=\"$(string.Cat%1)\"><parentCategory ref=\"windows:System\" /></category>\r\n")
+        s += QStringLiteral(
+                 "    <category name=\"Cat%1\" displayName=\"$(string.Cat%1)\"><parentCategory ref=\"windows:System\" "
+                 "/></category>\r\n")
                  .arg(c);
     s += QStringLiteral("  </categories>\r\n  <policies>\r\n");
     for (int p = 0; s.size() < targetBytes; ++p) {
@@ -40,7 +42,8 @@ QString MakeAdmxText(qsizetype targetBytes) {
                  "      <elements>\r\n"
                  "        <enum id=\"Enum%1\" valueName=\"Mode%1\" required=\"true\">\r\n"
                  "          <item displayName=\"$(string.Item%1_0)\"><value><decimal value=\"0\" /></value></item>\r\n"
-                 "          <item displayName=\"$(string.Item%1_1)\"><value><string>On &amp; off</string></value></item>\r\n"
+                 "          <item displayName=\"$(string.Item%1_1)\"><value><string>On &amp; "
+                 "off</string></value></item>\r\n"
                  "        </enum>\r\n"
                  "        <text id=\"Text%1\" valueName=\"Text%1\" maxLength=\"255\" />\r\n"
                  "      </elements>\r\n"

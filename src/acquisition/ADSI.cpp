@@ -4,9 +4,9 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
 #include "platform/Env.h"
-#include "platform/Win32Errors.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Win32Errors.h"
 
 namespace {
 
@@ -62,15 +62,15 @@ void GetDomainControllers(const QString& domainDn, std::vector<QString>& list) {
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) list.push_back(FirstRdnValue(rs.DistinguishedName(), QString()));
 }
 
-void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bool quiet,
-                 const QString& serverPrefix) {
+void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bool quiet, const QString& serverPrefix) {
     if (domainDn.isEmpty()) domainDn = DefaultDomainDN();
     QString searchPath = startPath.isEmpty() ? QStringLiteral("LDAP://") + serverPrefix + domainDn : startPath;
     searchPath.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString command = QStringLiteral("SELECT ADsPath FROM  '") + searchPath +
                             QStringLiteral(" ' where objectcategory = 'organizationalunit'");
-    DebugLog((allLevels ? QStringLiteral("GenericADSI (UseSubDir) - ") : QStringLiteral("GenericADSI (DontUseSubDir) - ")) +
-             command);
+    DebugLog(
+        (allLevels ? QStringLiteral("GenericADSI (UseSubDir) - ") : QStringLiteral("GenericADSI (DontUseSubDir) - ")) +
+        command);
     DirectoryRecordset rs;
     if (ExecuteAdoCommand(command, rs, 1000, allLevels ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL) != 0) {
         const QString why = DirectoryErrorDescription();
@@ -85,7 +85,8 @@ void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bo
     const QString startDn = DnOfPath(startPath);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QString p = rs.Value(QStringLiteral("ADsPath"));
-        if (!startPath.isEmpty() && (p == startPath || rs.DistinguishedName().compare(startDn, Qt::CaseInsensitive) == 0))
+        if (!startPath.isEmpty() &&
+            (p == startPath || rs.DistinguishedName().compare(startDn, Qt::CaseInsensitive) == 0))
             continue;
         OUPathList.push_back(p);
         if (!allLevels) GenericADSI(domainDn, true, p, false, QString());
@@ -138,11 +139,12 @@ void GetGroups(const QString& accountPath, std::vector<GroupEntry>& list) {
         DirectoryRecordset rs;
         if (state == 0) {
             if (ReadObject(path, {QStringLiteral("sAMAccountName"), QStringLiteral("memberOf")}, rs) != 0) {
-                MsgBox(QStringLiteral("Error in GetGroups when Setting UserObject.") + Cr + QStringLiteral("Path=") + path);
+                MsgBox(QStringLiteral("Error in GetGroups when Setting UserObject.") + Cr + QStringLiteral("Path=") +
+                       path);
                 continue;
             }
-            list.back().Name = Environ(QStringLiteral("USERDOMAIN")) + QLatin1Char('\\') +
-                               rs.Value(QStringLiteral("sAMAccountName"));
+            list.back().Name =
+                Environ(QStringLiteral("USERDOMAIN")) + QLatin1Char('\\') + rs.Value(QStringLiteral("sAMAccountName"));
         } else {
             if (ReadObject(path, {QStringLiteral("memberOf")}, rs) != 0) {
                 MsgBox(QStringLiteral("Error in GetGroups when Setting GroupObject.") + Cr + QStringLiteral("Path=") +

@@ -30,8 +30,7 @@ void GetDomainControllers(const QString& domainDn, std::vector<QString>& list);
 // domainDn is the user's domain (and is set to it); an empty startPath is
 // "LDAP://" + serverPrefix + domainDn. Paged, so no OU is left out however
 // many one container holds. Errors are shown unless quiet.
-void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bool quiet,
-                 const QString& serverPrefix);
+void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bool quiet, const QString& serverPrefix);
 
 // The ADsPath of the first object whose ambiguous name matches (the name is
 // a value, never filter syntax); empty when none does. searchBase is a DN

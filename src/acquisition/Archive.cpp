@@ -272,8 +272,10 @@ void LoadHistory(short& k) {
     LoadSet = k;
     SourceFolder = folder;
     DataSetDescription[size_t(k)] = folder;
-    if (ShowLoadingData) ShowLoadingData();
-    else LoadDataSet();
+    if (ShowLoadingData)
+        ShowLoadingData();
+    else
+        LoadDataSet();
 
     if (ArchiveCalls.ResetSelectedGPOS) ArchiveCalls.ResetSelectedGPOS(k);
     if (ArchiveCalls.ShowData) ArchiveCalls.ShowData();

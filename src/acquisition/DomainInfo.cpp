@@ -70,7 +70,8 @@ bool IsFailedDomain(const QString& dnsName) {
 QString DomainListKey() { return GetProgramRegRoot() + QStringLiteral("\\Domains"); }
 
 QString DomainStructureFor(const QString& dnsName) {
-    return QStringLiteral("DC=") + ReplaceStrings(dnsName, QStringLiteral("."), QStringLiteral(",DC="), MayExist, 0, false);
+    return QStringLiteral("DC=") +
+           ReplaceStrings(dnsName, QStringLiteral("."), QStringLiteral(",DC="), MayExist, 0, false);
 }
 
 void ReadDomainList() {
@@ -154,12 +155,14 @@ bool ValidateDomInfo(DomainEntry& entry) {
     switch (ResolveDomainControllers(entry)) {
         case DcResolution::Resolved: return true;
         case DcResolution::NoneListed:
-            MsgBox(QStringLiteral("Unable to list the Domain Controllers in domain '") + entry.Domain + QLatin1Char('\''),
-                   vbOKOnly);
+            MsgBox(
+                QStringLiteral("Unable to list the Domain Controllers in domain '") + entry.Domain + QLatin1Char('\''),
+                vbOKOnly);
             break;
         case DcResolution::NonePassed:
-            MsgBox(QStringLiteral("Unable to locate a Domain controller in domain '") + entry.Domain + QLatin1Char('\''),
-                   vbOKOnly);
+            MsgBox(
+                QStringLiteral("Unable to locate a Domain controller in domain '") + entry.Domain + QLatin1Char('\''),
+                vbOKOnly);
             break;
     }
     FailedDomains.push_back(entry.DNSName);
@@ -255,7 +258,8 @@ QString QueryForestDnsName() {
     // The forest of the directory this computer's logon went through: the
     // logon server's root names the forest's root domain; without a logon
     // server the user's domain is asked.
-    QString server = TruncRight(Environ(QStringLiteral("LOGONSERVER")), QStringLiteral("\\\\"), MayExist, WholeString, 0);
+    QString server =
+        TruncRight(Environ(QStringLiteral("LOGONSERVER")), QStringLiteral("\\\\"), MayExist, WholeString, 0);
     if (server.compare(ComputerName(), Qt::CaseInsensitive) == 0) server.clear();
     DirectoryObject root;
     if (root.Bind(MakeAdsPath(server, QStringLiteral("RootDSE"))) != 0) return {};

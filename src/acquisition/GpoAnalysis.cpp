@@ -10,7 +10,8 @@ std::vector<GpoFinding> AnalyseGpoFindings(short k) {
     std::vector<GpoFinding> out;
     // Every GPO linked from the data set's links, so "Not linked" costs one lookup.
     QSet<qint32> linked;
-    for (qint32 c = FirstConnection[k] + 1; c < qint32(Connection.size()); ++c) linked.insert(Connection[size_t(c)].GPOSource);
+    for (qint32 c = FirstConnection[k] + 1; c < qint32(Connection.size()); ++c)
+        linked.insert(Connection[size_t(c)].GPOSource);
 
     const qint32 lastGpo = std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1);
     for (qint32 g = FirstGPO[k] + 1; g <= lastGpo; ++g) {

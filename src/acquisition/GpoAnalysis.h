@@ -9,9 +9,9 @@
 
 struct GpoFinding {
     QString Domain;
-    QString Policy;   // the GPO's name; for a disabled link the container's, " - " and the GPO's
+    QString Policy;  // the GPO's name; for a disabled link the container's, " - " and the GPO's
     QString Comment;
-    bool Red = false; // domain and policy shown in red (colour value 255)
+    bool Red = false;  // domain and policy shown in red (colour value 255)
 
     bool operator==(const GpoFinding&) const = default;
 };

@@ -41,8 +41,10 @@ std::vector<GpoListRow> GpoListRows(short k, const std::function<QString(const Q
                 break;
             case 3:
                 row.Columns[GpoColStatus] = QStringLiteral("Policy Disabled");
-                if (machine > 0) warn(QStringLiteral("Policy contains Machine components but has been disabled"));
-                else if (user > 0) warn(QStringLiteral("Policy contains User components but has been disabled"));
+                if (machine > 0)
+                    warn(QStringLiteral("Policy contains Machine components but has been disabled"));
+                else if (user > 0)
+                    warn(QStringLiteral("Policy contains User components but has been disabled"));
                 break;
             default: break;
         }

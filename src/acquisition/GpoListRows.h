@@ -27,10 +27,10 @@ enum GpoListColumn : int {
 
 struct GpoListRow {
     std::array<QString, GpoListColumnCount> Columns;  // column 0 is the row text
-    qint32 Tag = 0;        // the GPO's index in GPOs
-    bool Checked = false;  // from the GPO's Selected flag
-    bool Warning = false;  // status cell in red (RGB 255, 0, 0)
-    QString ToolTip;       // of the row and of the status cell, when Warning
+    qint32 Tag = 0;                                   // the GPO's index in GPOs
+    bool Checked = false;                             // from the GPO's Selected flag
+    bool Warning = false;                             // status cell in red (RGB 255, 0, 0)
+    QString ToolTip;                                  // of the row and of the status cell, when Warning
 };
 
 // Rows of data set k in index order. domainPrefix gives the prefix shown

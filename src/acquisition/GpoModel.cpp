@@ -30,8 +30,8 @@ void CreateGpoModelArrays(int lastExtension) {
     Connection.assign(1, ConnectionEntry{});
     NewSettings.assign(1, SettingEntry{});
     PolFileSettings.assign(1, SettingEntry{});
-    for (auto* range : {&FirstGPO, &NumGPO, &FirstOU, &NumOU, &FirstSettings, &NumSettings, &FirstConnection,
-                        &NumConnection})
+    for (auto* range :
+         {&FirstGPO, &NumGPO, &FirstOU, &NumOU, &FirstSettings, &NumSettings, &FirstConnection, &NumConnection})
         range->fill(0);
 }
 

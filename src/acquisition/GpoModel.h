@@ -22,17 +22,17 @@ struct ExtRange {
 
 struct GPOEntry {
     quint32 RevisionNumber = 0;  // version in GPT.INI: user part in the high 16 bits, unsigned
-    QString Domain;             // short name of the GPO's domain
-    QString GUID;               // with braces
-    QString ADsPath;            // "LDAP://" server "/" distinguished name
-    QString name;               // display name
-    double WhenChanged = 0;     // day-count dates (days since 30 December 1899)
+    QString Domain;              // short name of the GPO's domain
+    QString GUID;                // with braces
+    QString ADsPath;             // "LDAP://" server "/" distinguished name
+    QString name;                // display name
+    double WhenChanged = 0;      // day-count dates (days since 30 December 1899)
     double WhenCreated = 0;
-    QString Allowlist;          // trustees joined by ";"
+    QString Allowlist;  // trustees joined by ";"
     QString Denylist;
-    short Flags = 0;            // 1 user part disabled, 2 machine part disabled, 3 both
-    qint32 VersionNumber = 0;   // user part in the high 16 bits, machine part in the low
-    qint32 Loopback = 0;        // 0 none, 1 value deleted, 2 merge, 3 replace
+    short Flags = 0;           // 1 user part disabled, 2 machine part disabled, 3 both
+    qint32 VersionNumber = 0;  // user part in the high 16 bits, machine part in the low
+    qint32 Loopback = 0;       // 0 none, 1 value deleted, 2 merge, 3 replace
     QString WMIFilter;
     // [side][extension index]: side 0 Machine, 1 User; indexes 0..LastExtIndex.
     std::array<std::vector<ExtRange>, 2> ExtSettings;
@@ -61,10 +61,10 @@ struct OUEntry {
 };
 
 struct ConnectionEntry {
-    qint32 OUSource = 0;   // OU index of the container holding the link
-    qint32 GPOSource = 0;  // GPOs index of the linked GPO; -1 for a placeholder
-    short LinkOptions = 0; // 1 disabled, 2 enforced, 3 both
-    short LinkOrder = 0;   // position in the container's gPLink, counted from the end
+    qint32 OUSource = 0;    // OU index of the container holding the link
+    qint32 GPOSource = 0;   // GPOs index of the linked GPO; -1 for a placeholder
+    short LinkOptions = 0;  // 1 disabled, 2 enforced, 3 both
+    short LinkOrder = 0;    // position in the container's gPLink, counted from the end
 
     bool operator==(const ConnectionEntry&) const = default;
 };

@@ -79,8 +79,8 @@ QString DnToDisplayPath(const QString& path) {
     if (rdns.isEmpty()) return QStringLiteral("[Domain]");
     const QString name = RdnValue(rdns.front());
     const QStringList rest = rdns.mid(1);
-    if (!rest.isEmpty() && rest.join(QLatin1Char(',')).compare(QLatin1String("CN=Sites,CN=Configuration"),
-                                                               Qt::CaseInsensitive) == 0)
+    if (!rest.isEmpty() &&
+        rest.join(QLatin1Char(',')).compare(QLatin1String("CN=Sites,CN=Configuration"), Qt::CaseInsensitive) == 0)
         return name.isEmpty() ? QStringLiteral("[Domain]") : QStringLiteral("[Site] ") + name;
     if (!rest.isEmpty()) return ReverseDnPath(rest.join(QLatin1Char(','))) + QLatin1Char('\\') + name;
     return name.isEmpty() ? QStringLiteral("[Domain]") : name;
@@ -112,7 +112,8 @@ void ReadLinkInfoFile(short k, const QString& folder) {
         entry.Domain = column[5].toString();
         entry.name = DnToDisplayPath(entry.ADsPath);
         // The users container is named as a live load names it.
-        if (entry.ADsPath.compare(QLatin1String("CN=USERS"), Qt::CaseInsensitive) == 0) entry.name = QStringLiteral("User");
+        if (entry.ADsPath.compare(QLatin1String("CN=USERS"), Qt::CaseInsensitive) == 0)
+            entry.name = QStringLiteral("User");
 
         if (entry.name.startsWith(QLatin1Char('[')) && entry.name.endsWith(QLatin1Char(']'))) {
             entry.Parent = 0;

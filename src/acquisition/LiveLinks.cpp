@@ -186,8 +186,10 @@ void LoadOUs(qint32 rootIndex) {
         OuAttributes a;
         auto found = attributes.constFind(ParseAdsPath(fullPath).dn.toUpper());
         bool read = found != attributes.constEnd();
-        if (read) a = *found;
-        else read = ReadOneOu(fullPath, a);
+        if (read)
+            a = *found;
+        else
+            read = ReadOneOu(fullPath, a);
         if (!read) {
             if (!LoadErrorReported) {
                 LoggedMsgBox(QStringLiteral("Unable to load information for OU '") + entry.name + QStringLiteral("'.") +
@@ -196,8 +198,9 @@ void LoadOUs(qint32 rootIndex) {
                 LoadErrorReported = true;
                 read = ReadOneOu(fullPath, a);
             }
-            if (!read) AddLoadError(QStringLiteral("Unable to load Active Directory information"), OU[size_t(index)].name,
-                                    OU[size_t(index)].Domain);
+            if (!read)
+                AddLoadError(QStringLiteral("Unable to load Active Directory information"), OU[size_t(index)].name,
+                             OU[size_t(index)].Domain);
         }
         OUEntry& e = OU[size_t(index)];
         if (read) {
@@ -234,7 +237,8 @@ void LoadSites(size_t domainIndex) {
         serverPath = forest + QLatin1Char('/');
         forestName = forest;
     } else {
-        serverPath = FindSitesServer(TruncRight(prefix, QStringLiteral("."), MayExist, WholeString, DontUseCaseSensitive));
+        serverPath =
+            FindSitesServer(TruncRight(prefix, QStringLiteral("."), MayExist, WholeString, DontUseCaseSensitive));
         forestName = TruncLeftLast(serverPath, QStringLiteral("/"), MayExist, WholeString, DontUseCaseSensitive);
     }
     const QString upper = forestName.toUpper();

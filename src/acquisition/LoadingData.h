@@ -7,8 +7,8 @@
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -70,7 +70,7 @@ private:
 
     QStringList knownErrors_;
     QTreeWidgetItem* lastRow_ = nullptr;
-    bool expanded_ = false;   // grown to Storeheight; the layout table applies
+    bool expanded_ = false;  // grown to Storeheight; the layout table applies
     bool loading_ = false;
     bool busyCursor_ = false;
     bool unloaded_ = false;

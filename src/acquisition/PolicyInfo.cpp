@@ -159,7 +159,8 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     for (size_t i = 1; i < NewSettings.size(); ++i) {
         const SettingEntry& row = NewSettings[i];
         if (row.UserMach != 0 || row.ExtInt != adminTemplate ||
-            row.KeyPath.compare(QLatin1String("Software\\Policies\\Microsoft\\Windows\\System"), Qt::CaseInsensitive) != 0)
+            row.KeyPath.compare(QLatin1String("Software\\Policies\\Microsoft\\Windows\\System"), Qt::CaseInsensitive) !=
+                0)
             continue;
         if (row.Name.compare(QLatin1String("USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
             gpo.Loopback = qint32(LeadingNumber(row.Value)) + 1;
@@ -191,8 +192,9 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
                 gpo.HasSettings = true;
                 (s == 0 ? gpo.HasMachineSettings : gpo.HasUserSettings) = true;
             }
-            range.Listed = range.Listed || (size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
-                           list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive));
+            range.Listed =
+                range.Listed || (size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
+                                 list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive));
         }
     }
 }

@@ -128,8 +128,10 @@ void AppendRow(SettingEntry row, qint32 gpo, short side, short ext) {
     GPOEntry& entry = GPOs[size_t(gpo)];
     entry.ExtSettings[size_t(side)][size_t(ext)].Count += 1;
     entry.HasSettings = true;
-    if (side == 0) entry.HasMachineSettings = true;
-    else entry.HasUserSettings = true;
+    if (side == 0)
+        entry.HasMachineSettings = true;
+    else
+        entry.HasUserSettings = true;
 }
 
 SettingEntry DisplayRow(const SettingEntry& account, const QString& name, bool on) {
@@ -163,8 +165,8 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
                 const qint32 to = std::min(cell.First + cell.Count, lastSetting);
                 for (qint32 r = from; r <= to; ++r) {
                     const SettingEntry& row = Settings[size_t(r)];
-                    LineBuffer.append(FieldText(row.KeyPath) + kTab + Str(row.Class) + kTab + FieldText(row.Name) + kTab +
-                                      FieldText(row.Type) + kTab + ValueText(row.Value));
+                    LineBuffer.append(FieldText(row.KeyPath) + kTab + Str(row.Class) + kTab + FieldText(row.Name) +
+                                      kTab + FieldText(row.Type) + kTab + ValueText(row.Value));
                 }
             }
         }
@@ -173,16 +175,27 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
 
     // GPOInfo.TXT: the title does not name the 16 fields one to one.
     StartBuffer(qsizetype(NumGPO[k]) + 1);
-    LineBuffer.append(QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
-                                     "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
-                                     "Loopback\tLDAP\tWMI Filter"));
+    LineBuffer.append(
+        QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
+                       "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
+                       "Loopback\tLDAP\tWMI Filter"));
     for (qint32 g = firstGpo; g <= lastGpo; ++g) {
         const GPOEntry& gpo = GPOs[size_t(g)];
-        const QString fields[] = {FieldText(gpo.GUID),      FieldText(gpo.Domain),    FieldText(gpo.name),
-                                  Str(gpo.WhenChanged),     FieldText(gpo.Allowlist), FieldText(gpo.Denylist),
-                                  Str(qint64(gpo.RevisionNumber)),  FieldText(gpo.GUID),      Str(gpo.WhenCreated),
-                                  Str(int(gpo.Flags)),      Str(gpo.Spare),           Str(gpo.VersionNumber),
-                                  FieldText(gpo.RootDirectory), Str(gpo.Loopback),    FieldText(gpo.ADsPath),
+        const QString fields[] = {FieldText(gpo.GUID),
+                                  FieldText(gpo.Domain),
+                                  FieldText(gpo.name),
+                                  Str(gpo.WhenChanged),
+                                  FieldText(gpo.Allowlist),
+                                  FieldText(gpo.Denylist),
+                                  Str(qint64(gpo.RevisionNumber)),
+                                  FieldText(gpo.GUID),
+                                  Str(gpo.WhenCreated),
+                                  Str(int(gpo.Flags)),
+                                  Str(gpo.Spare),
+                                  Str(gpo.VersionNumber),
+                                  FieldText(gpo.RootDirectory),
+                                  Str(gpo.Loopback),
+                                  FieldText(gpo.ADsPath),
                                   FieldText(gpo.WMIFilter)};
         LineBuffer.append(QStringList(std::begin(fields), std::end(fields)).join(kTab));
     }
@@ -196,8 +209,8 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
         const OUEntry& ou = OU[size_t(i)];
         const QString path = ou.Special ? QLatin1Char('[') + ou.name + QLatin1Char(']') : ou.ADsPath;
         const qint32 parent = ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0;
-        LineBuffer.append(FieldText(path) + kTab + FieldText(ou.GPLink) + kTab + Str(ou.GPOptions) + kTab + Str(parent) +
-                          kTab + FieldText(ou.Domain));
+        LineBuffer.append(FieldText(path) + kTab + FieldText(ou.GPLink) + kTab + Str(ou.GPOptions) + kTab +
+                          Str(parent) + kTab + FieldText(ou.Domain));
     }
     result.LinkInfoSaved = SaveBuffer(JoinWinPath(folder, LinkInfoFile));
 
@@ -301,9 +314,9 @@ void ReadSettingsFile(const QString& folder, short k) {
             if (folderState.seen) {
                 const QString account = StringSidToName(row.Name);
                 if (!account.isEmpty()) row.Name = account;
-                const auto found = std::find_if(folderState.folders.begin(), folderState.folders.end(), [&](const auto& f) {
-                    return f.first.compare(row.KeyPath, Qt::CaseInsensitive) == 0;
-                });
+                const auto found =
+                    std::find_if(folderState.folders.begin(), folderState.folders.end(),
+                                 [&](const auto& f) { return f.first.compare(row.KeyPath, Qt::CaseInsensitive) == 0; });
                 if (found == folderState.folders.end()) continue;
                 if (row.KeyPath != folderState.lastKey) {
                     folderState.lastKey = row.KeyPath;
@@ -317,7 +330,8 @@ void ReadSettingsFile(const QString& folder, short k) {
             folderState.folders.clear();
         }
 
-        if (ReaderCalls.TranslateSecuritySetting) ReaderCalls.TranslateSecuritySetting(e, row.KeyPath, row.Name, row.Value);
+        if (ReaderCalls.TranslateSecuritySetting)
+            ReaderCalls.TranslateSecuritySetting(e, row.KeyPath, row.Name, row.Value);
         AppendRow(std::move(row), current, s, e);
         for (SettingEntry& added : extra) AppendRow(std::move(added), current, s, e);
     }
@@ -411,10 +425,14 @@ QString UnescapeCacheText(QStringView text) {
         if (text[i] == QLatin1Char('%') && i + 2 < text.size()) {
             const QStringView code = text.mid(i + 1, 2);
             QChar c;
-            if (code == QLatin1String("25")) c = QLatin1Char('%');
-            else if (code == QLatin1String("09")) c = QLatin1Char('\t');
-            else if (code.compare(QLatin1String("0A"), Qt::CaseInsensitive) == 0) c = QLatin1Char('\n');
-            else if (code.compare(QLatin1String("0D"), Qt::CaseInsensitive) == 0) c = QLatin1Char('\r');
+            if (code == QLatin1String("25"))
+                c = QLatin1Char('%');
+            else if (code == QLatin1String("09"))
+                c = QLatin1Char('\t');
+            else if (code.compare(QLatin1String("0A"), Qt::CaseInsensitive) == 0)
+                c = QLatin1Char('\n');
+            else if (code.compare(QLatin1String("0D"), Qt::CaseInsensitive) == 0)
+                c = QLatin1Char('\r');
             if (!c.isNull()) {
                 out += c;
                 i += 2;
@@ -441,9 +459,9 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     LineBuffer.append(trusted ? QStringLiteral("Version = ") + Str(qint64(revision)) : QStringLiteral("Version = 0"));
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];
-        LineBuffer.append(EscapeCacheText(row.KeyPath) + kTab + Str(int(row.ExtInt)) + kTab + Str(int(row.UserMach)) + kTab +
-                          Str(row.Class) + kTab + EscapeCacheText(row.Type) + kTab + EscapeCacheText(row.Name) + kTab +
-                          EscapeCacheText(row.Value));
+        LineBuffer.append(EscapeCacheText(row.KeyPath) + kTab + Str(int(row.ExtInt)) + kTab + Str(int(row.UserMach)) +
+                          kTab + Str(row.Class) + kTab + EscapeCacheText(row.Type) + kTab + EscapeCacheText(row.Name) +
+                          kTab + EscapeCacheText(row.Value));
     }
     return SaveBuffer(fileName);
 }

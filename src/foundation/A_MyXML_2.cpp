@@ -13,10 +13,10 @@
 
 #include <cstring>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 constexpr char16_t kReplacement = 0xFFFD;
@@ -163,13 +163,17 @@ QString DecodeUTF8(QByteArrayView bytes) {
         } else if (InRange(b, 0xE0, 0xEF)) {
             length = 3;
             cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            else if (b == 0xED) hi = 0x9F;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
         } else if (InRange(b, 0xF0, 0xF4)) {
             length = 4;
             cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            else if (b == 0xF4) hi = 0x8F;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
         }
         bool valid = length > 0 && i + length <= n && InRange(p[i + 1], lo, hi);
         for (int k = 2; valid && k < length; ++k) valid = InRange(p[i + k], 0x80, 0xBF);

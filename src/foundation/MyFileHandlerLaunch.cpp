@@ -41,8 +41,10 @@ void LaunchAndWait(const QString& program, const QString& parameter, bool hidden
     // A program that could not be started leaves nothing to wait for.
     if (JobHandle == 0) return;
 
-    if (ShowProcessMonitor) ShowProcessMonitor();
-    else WaitWithoutMonitor(JobHandle);
+    if (ShowProcessMonitor)
+        ShowProcessMonitor();
+    else
+        WaitWithoutMonitor(JobHandle);
     CloseHandle(JobHandle);
     JobHandle = 0;
 }

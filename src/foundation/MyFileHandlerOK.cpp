@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 // The Linux path of a name; an empty name is a bad file name rather than
@@ -30,7 +30,9 @@ bool RetryAfter(const QString& message) { return LoggedMsgBox(message, vbAbortRe
 
 QString NumberAndDescription(int number) { return Str(number) + QLatin1Char(' ') + FileErrorDescription(number); }
 
-bool IsNative(const QString& path) { return path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//")); }
+bool IsNative(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//"));
+}
 
 QString ChildPath(const QString& folder, const QString& name) {
     if (IsNative(folder)) return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -122,7 +124,8 @@ void TakeListing(DirListing& listing, const QString& pattern) {
             // cannot be opened under the form it is listed in.
             if (e.name.contains(QLatin1Char('\\'))) continue;
             const QString full = dir + QLatin1Char('/') + e.name;
-            if (e.name.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(full) && !QFileInfo(full).isSymLink())
+            if (e.name.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(full) &&
+                !QFileInfo(full).isSymLink())
                 continue;
             const bool isFolder = e.isDir || (e.isLink && QFileInfo(full).isDir());
             (isFolder ? listing.ListedFolders : listing.ListedFiles).append(e.name);
@@ -302,7 +305,8 @@ void KillFileLogged(const QString& name, int mayMustExist) {
             }
             message = QStringLiteral("Error when Deleting File ") + name;
         } else {
-            message = QStringLiteral("Unknown error in Kill") + Cr + NumberAndDescription(e) + Cr + QStringLiteral("File=") + name;
+            message = QStringLiteral("Unknown error in Kill") + Cr + NumberAndDescription(e) + Cr +
+                      QStringLiteral("File=") + name;
         }
         if (!RetryAfter(message)) return;
     }
@@ -323,8 +327,9 @@ void RenameFileLogged(const QString& source, const QString& target) {
         if (e == FileErrFileNotFound)
             message = QStringLiteral("File not found in File Rename.") + Cr + QStringLiteral("File=") + source;
         else
-            message = (e == FileErrPathFileAccess ? QStringLiteral("Path File Access Error in File rename")
-                                                  : QStringLiteral("Unknown error in File rename") + Cr + NumberAndDescription(e)) +
+            message = (e == FileErrPathFileAccess
+                           ? QStringLiteral("Path File Access Error in File rename")
+                           : QStringLiteral("Unknown error in File rename") + Cr + NumberAndDescription(e)) +
                       Cr + QStringLiteral("From:") + source + Cr + QStringLiteral("To:") + target;
         if (!RetryAfter(message)) return;
     }
@@ -347,7 +352,8 @@ void RemoveDirLogged(const QString& folder, int mayMustExist) {
         if (e == FileErrPathFileAccess || e == FileErrPathNotFound) {
             if (mayMustExist != MustExist) return;
             message = QStringLiteral("Error when Deleting Directory ") + folder + Cr +
-                      (e == FileErrPathFileAccess ? QStringLiteral("Directory not empty") : QStringLiteral("Directory not found"));
+                      (e == FileErrPathFileAccess ? QStringLiteral("Directory not empty")
+                                                  : QStringLiteral("Directory not found"));
         } else {
             message = QStringLiteral("Unknown Error when removing Directory") + Cr + NumberAndDescription(e) + Cr +
                       QStringLiteral("Directory=") + folder;
@@ -388,13 +394,14 @@ bool MakeDirLogged(const QString& folder) {
             LogMessage(QStringLiteral("Failed to create Directory:") + (hasParent ? parent : folder));
             return false;
         }
-        if (!RetryAfter(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in MkDir creating Directory '") +
-                        folder + Cr + FileErrorDescription(e)))
+        if (!RetryAfter(QStringLiteral("Unexpected Error ") + Str(e) +
+                        QStringLiteral(" in MkDir creating Directory '") + folder + Cr + FileErrorDescription(e)))
             return false;
     }
 }
 
-void RemoveDirectoryTree(const QString& folderName, const QString& pattern, int mayMustExist, int mode, bool keepFolder) {
+void RemoveDirectoryTree(const QString& folderName, const QString& pattern, int mayMustExist, int mode,
+                         bool keepFolder) {
     QString folder = folderName.trimmed();
     QString refusal;
     if (folder == QLatin1String("\\"))

@@ -23,10 +23,9 @@ QString UpperSameLength(const QString& text) {
     return out;
 }
 
-
 void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
-    LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") + routine +
-                     QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
+    LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") +
+                     routine + QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
                      QLatin1Char('.'),
                  vbOKCancel);
 }
@@ -77,10 +76,20 @@ QString Slice(Cut cut, const QString& source, const QString& search, int mayMust
     if (search.isEmpty()) {
         QString message;
         switch (cut) {
-            case Cut::Left: message = QStringLiteral("SearchString was blank in TruncLeft Routine. Nothing Returned"); break;
-            case Cut::Right: message = QStringLiteral("SearchString was blank in TruncRight Routine. Nothing Returned"); break;
-            case Cut::LeftLast: message = QStringLiteral("Search string is Blank in TruncLeftLast") + Cr + QStringLiteral("SearchString is ") + search; break;
-            case Cut::RightLast: message = QStringLiteral("Search string is Blank in TruncRightLast") + Cr + QStringLiteral("SearchString is ") + search; break;
+            case Cut::Left:
+                message = QStringLiteral("SearchString was blank in TruncLeft Routine. Nothing Returned");
+                break;
+            case Cut::Right:
+                message = QStringLiteral("SearchString was blank in TruncRight Routine. Nothing Returned");
+                break;
+            case Cut::LeftLast:
+                message = QStringLiteral("Search string is Blank in TruncLeftLast") + Cr +
+                          QStringLiteral("SearchString is ") + search;
+                break;
+            case Cut::RightLast:
+                message = QStringLiteral("Search string is Blank in TruncRightLast") + Cr +
+                          QStringLiteral("SearchString is ") + search;
+                break;
         }
         LoggedMsgBox(message, vbOKCancel);
         return {};
@@ -89,11 +98,13 @@ QString Slice(Cut cut, const QString& source, const QString& search, int mayMust
     const int p = last ? FindLastPos(source, search, caseSensitive) : FindFirstPos(source, search, caseSensitive);
     if (p == 0 && mayMustExist == MustExist) {
         // The last-occurrence left cut shares the first one's headline.
-        const QString headline = cut == Cut::RightLast ? QStringLiteral("Error in TruncRightLast Routine. Search string is missing.")
-                                 : cut == Cut::Right   ? QStringLiteral("Error in TruncRight Routine. Search string is missing.")
-                                                       : QStringLiteral("Error in TruncLeft Routine. Search string is missing.");
-        LoggedMsgBox(headline + Cr + Cr + QStringLiteral("String:") + source + Cr + QStringLiteral("SearchString:") + search,
-                     vbOKCancel);
+        const QString headline =
+            cut == Cut::RightLast ? QStringLiteral("Error in TruncRightLast Routine. Search string is missing.")
+            : cut == Cut::Right   ? QStringLiteral("Error in TruncRight Routine. Search string is missing.")
+                                  : QStringLiteral("Error in TruncLeft Routine. Search string is missing.");
+        LoggedMsgBox(
+            headline + Cr + Cr + QStringLiteral("String:") + source + Cr + QStringLiteral("SearchString:") + search,
+            vbOKCancel);
     }
     if (cut == Cut::Left || cut == Cut::LeftLast) return TextBeforePos(source, p, ifMissing);
     return TextAfterPos(source, p, int(search.size()), ifMissing);
@@ -150,7 +161,8 @@ QString TruncLeft(const QString& source, const QString& search, int mayMustExist
     return Slice(Cut::Left, source, search, mayMustExist, ifMissing, caseSensitive);
 }
 
-QString TruncLeftLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive) {
+QString TruncLeftLast(const QString& source, const QString& search, int mayMustExist, int ifMissing,
+                      int caseSensitive) {
     return Slice(Cut::LeftLast, source, search, mayMustExist, ifMissing, caseSensitive);
 }
 
@@ -188,9 +200,9 @@ QString ReplaceStrings(const QString& source, const QString& search, const QStri
         return source;
     }
     if (!firstOnly && FindFirstPos(replacement, search, caseSensitive) > 0) {
-        LoggedMsgBox(QStringLiteral("Error in ReplaceStrings Routine. SearchString exists in Replacement string.") + Cr +
-                         QStringLiteral("Replacement String:") + replacement + Cr + QStringLiteral("Search String:") +
-                         search + Cr + QStringLiteral("Nothing Replaced"),
+        LoggedMsgBox(QStringLiteral("Error in ReplaceStrings Routine. SearchString exists in Replacement string.") +
+                         Cr + QStringLiteral("Replacement String:") + replacement + Cr +
+                         QStringLiteral("Search String:") + search + Cr + QStringLiteral("Nothing Replaced"),
                      vbOKCancel);
         return source;
     }
@@ -265,8 +277,8 @@ int CheckErrorAction(int value, int fallback, const QString& reportHead) {
 }
 
 QString UnexpectedActionHead(const QString& routine) {
-    return QStringLiteral("Unexpected ") + DQ + QStringLiteral("ErrorAction") + DQ + QStringLiteral(" value in ") + routine +
-           QStringLiteral(": ");
+    return QStringLiteral("Unexpected ") + DQ + QStringLiteral("ErrorAction") + DQ + QStringLiteral(" value in ") +
+           routine + QStringLiteral(": ");
 }
 
 // Fills the buffer with the lines; the capacity starts at 1000 and doubles
@@ -302,25 +314,27 @@ QString TakeBackup(const QString& fileName) {
     // One listing of the candidates instead of one per number.
     MyDir(folder + separator + base + QStringLiteral(".???"));
     QSet<QString> taken;
-    for (int i = 1; i < MyDirListing.ListedFiles.size(); ++i) taken.insert(UpperSameLength(MyDirListing.ListedFiles[i]));
+    for (int i = 1; i < MyDirListing.ListedFiles.size(); ++i)
+        taken.insert(UpperSameLength(MyDirListing.ListedFiles[i]));
     QString backupName;
     for (int n = 0; n <= 999 && backupName.isEmpty(); ++n) {
         const QString candidate = base + QLatin1Char('.') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
         if (!taken.contains(UpperSameLength(candidate))) backupName = folder + separator + candidate;
     }
     if (backupName.isEmpty()) {
-        LoggedMsgBox(QStringLiteral("Unable to create backup of ") + fileName + QStringLiteral(". Extensions 0-999 All used."),
-                     vbOKCancel);
+        LoggedMsgBox(
+            QStringLiteral("Unable to create backup of ") + fileName + QStringLiteral(". Extensions 0-999 All used."),
+            vbOKCancel);
         return {};
     }
     for (;;) {
         const int e = MoveFileOrFolder(ToLinuxPath(fileName), ToLinuxPath(backupName));
         if (e == 0) return backupName;
-        const int answer = LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr +
-                                            FileErrorDescription(e) + Cr + QStringLiteral("OldName =") +
-                                            UpperSameLength(fileName) + Cr + QStringLiteral("NewName =") +
-                                            UpperSameLength(backupName),
-                                        vbAbortRetryIgnore);
+        const int answer =
+            LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr +
+                             FileErrorDescription(e) + Cr + QStringLiteral("OldName =") + UpperSameLength(fileName) +
+                             Cr + QStringLiteral("NewName =") + UpperSameLength(backupName),
+                         vbAbortRetryIgnore);
         if (answer == vbRetry) continue;
         LogMessage(QStringLiteral("MYDIR(") + backupName + QStringLiteral(") reports:-") + MyDir(backupName));
         return {};
@@ -356,9 +370,11 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         if (TrimBlanks(fileName).isEmpty())
             refusal = QStringLiteral("NewFileName is blank. New file not created.");
         else if (fileName.contains(QLatin1Char('*')))
-            refusal = QStringLiteral("NewFileName (") + fileName + QStringLiteral(") contains an asterisk. New file not created.");
+            refusal = QStringLiteral("NewFileName (") + fileName +
+                      QStringLiteral(") contains an asterisk. New file not created.");
         else if (fileName.contains(QLatin1Char('?')))
-            refusal = QStringLiteral("NewFileName (") + fileName + QStringLiteral(") contains a question mark. New file not created.");
+            refusal = QStringLiteral("NewFileName (") + fileName +
+                      QStringLiteral(") contains a question mark. New file not created.");
         if (!refusal.isEmpty()) {
             LogMessage(refusal);
             FileErrorState = short(errorAction);
@@ -384,13 +400,15 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
             FillLineBuffer(SplitTextLines(DecodeWindowsText(bytes)));
             FileLoaded = 1;
-            LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) + QStringLiteral(" Lines."));
+            LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) +
+                       QStringLiteral(" Lines."));
             read = true;
             break;
         }
-        const int answer = LoggedMsgBox(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in OpenFile. ") + Cr +
-                                            QStringLiteral("File name:") + fileName + Cr + FileErrorDescription(e),
-                                        vbAbortRetryIgnore);
+        const int answer =
+            LoggedMsgBox(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in OpenFile. ") + Cr +
+                             QStringLiteral("File name:") + fileName + Cr + FileErrorDescription(e),
+                         vbAbortRetryIgnore);
         if (answer == vbRetry) continue;
         FileErrorState = short(errorAction);
         break;
@@ -414,8 +432,9 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenParagraph"));
     errorAction = CheckErrorAction(errorAction, SkipParagraph, UnexpectedActionHead(QStringLiteral("OpenParagraph")));
     if (CurrentFileName.isEmpty()) {
-        LoggedMsgBox(QStringLiteral("Attempt to Open Paragrapgh ") + paragraphName + QStringLiteral(" but no file open."),
-                     vbOKCancel);
+        LoggedMsgBox(
+            QStringLiteral("Attempt to Open Paragrapgh ") + paragraphName + QStringLiteral(" but no file open."),
+            vbOKCancel);
         return;
     }
     QString bracketed = TrimBlanks(paragraphName);
@@ -434,8 +453,8 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
     }
     if (ParagraphStart == 0) {
         if (mayMustExist == MustExist)
-            LoggedMsgBox(QStringLiteral("Paragraph not found.") + Cr + QStringLiteral("File Name:") + DQ + CurrentFileName + DQ +
-                             Cr + QStringLiteral("Paragraph Name:") + DQ + bracketed + DQ,
+            LoggedMsgBox(QStringLiteral("Paragraph not found.") + Cr + QStringLiteral("File Name:") + DQ +
+                             CurrentFileName + DQ + Cr + QStringLiteral("Paragraph Name:") + DQ + bracketed + DQ,
                          vbOKCancel);
         FileErrorState = short(errorAction);
         return;
@@ -462,8 +481,8 @@ void OpenLine(const QString& key, int mayMustExist, int errorAction, const QStri
     CurrentLineIndex = FindLineStarting(ParagraphStart, ParagraphEnd, name + sep);
     if (CurrentLineIndex == 0) {
         if (mayMustExist == MustExist)
-            LoggedMsgBox(QStringLiteral("Line not found.") + Cr + QStringLiteral("File Name:") + DQ + CurrentFileName + DQ + Cr +
-                             QStringLiteral("Paragraph Name:") + DQ + CurrentParagraphName + DQ + Cr +
+            LoggedMsgBox(QStringLiteral("Line not found.") + Cr + QStringLiteral("File Name:") + DQ + CurrentFileName +
+                             DQ + Cr + QStringLiteral("Paragraph Name:") + DQ + CurrentParagraphName + DQ + Cr +
                              QStringLiteral("Search Line:") + DQ + name + DQ,
                          vbOKCancel);
         FileErrorState = short(errorAction);
@@ -510,7 +529,8 @@ void SaveFile(const QString& fileName, bool takeBackup, bool force) {
         bool openFailed = true;
         if (!TrimBlanks(name).isEmpty() && WriteFileAtomically(ToLinuxPath(name), bytes, &error, &openFailed)) break;
         if (error.isEmpty()) error = FileErrorDescription(FileErrBadFileName);
-        const QString head = openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
+        const QString head =
+            openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
         if (LoggedMsgBox(head + DQ + name + DQ + Cr + error, vbAbortRetryIgnore) == vbRetry) continue;
         FileErrorState = SkipFile;
         if (kept) SetFileAttr(name, kept, MayExist);

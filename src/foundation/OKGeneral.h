@@ -22,7 +22,8 @@ QString TextAfterPos(const QString& source, int position, int searchLength, int 
 QString TruncLeft(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
 QString TruncLeftLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
 QString TruncRight(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
-QString TruncRightLast(const QString& source, const QString& search, int mayMustExist, int ifMissing, int caseSensitive);
+QString TruncRightLast(const QString& source, const QString& search, int mayMustExist, int ifMissing,
+                       int caseSensitive);
 void SplitLast(const QString& source, const QString& search, int mayMustExist, int caseSensitive);
 QString ReplaceStrings(const QString& source, const QString& search, const QString& replacement, int mayMustExist,
                        int caseSensitive, bool firstOnly);

@@ -26,7 +26,8 @@ QString GetSystemErrorText(qint32 code) {
 
 void DebugLog(const QString& message, bool) {
     if (DebugLogFile.isEmpty()) return;
-    const QString stamp = QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
+    const QString stamp =
+        QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
     const QString line = stamp + message + CrLf;
     const QString path = ToLinuxPath(DebugLogFile);
     QFile f(path);

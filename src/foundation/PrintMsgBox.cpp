@@ -46,8 +46,10 @@ QString CutToRoom(const QString& text, double room, const std::function<double(c
     int lo = 0, hi = int(text.size());
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (width(text.left(mid) + dots) < room) lo = mid;
-        else hi = mid - 1;
+        if (width(text.left(mid) + dots) < room)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     if (lo > 0 && text[lo - 1].isHighSurrogate()) --lo;
     return text.left(lo) + dots;
@@ -172,7 +174,8 @@ void PrintMsgBox::OkCmd_Click(int index) {
         case 1: {
             FileDialogRequest request;
             request.title = QStringLiteral("Select Destination file");
-            const int cut = int(std::max(TextFile.lastIndexOf(QLatin1Char('\\')), TextFile.lastIndexOf(QLatin1Char('/'))));
+            const int cut =
+                int(std::max(TextFile.lastIndexOf(QLatin1Char('\\')), TextFile.lastIndexOf(QLatin1Char('/'))));
             if (cut >= 0) {
                 request.initialDir = TextFile.left(cut);
                 request.fileName = TextFile.mid(cut + 1);
@@ -186,8 +189,7 @@ void PrintMsgBox::OkCmd_Click(int index) {
             if (chosen.isEmpty()) return;
             TextFile = chosen;
             QString path = chosen;
-            const int slash =
-                int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
+            const int slash = int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
             if (!path.mid(slash + 1).contains(QLatin1Char('.'))) path += QStringLiteral(".Txt");
             if (QFileInfo::exists(ToLinuxPath(path)) &&
                 MsgBox(QStringLiteral("'") + path + QStringLiteral("' already exists.") + Cr +

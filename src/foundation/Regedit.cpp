@@ -87,14 +87,15 @@ int OpenRegKey(HKEY hive, const QString& keyPath, int keyMode, int accessCode, b
     RegKeyPath.clear();
     if (!quiet) {
         if (RegResult == ERROR_FILE_NOT_FOUND) {
-            if (keyMode == MustExist) RegBox(QStringLiteral("Unable to Find key:") + Cr + QStringLiteral("Key=") + path);
+            if (keyMode == MustExist)
+                RegBox(QStringLiteral("Unable to Find key:") + Cr + QStringLiteral("Key=") + path);
         } else if (RegResult == ERROR_ACCESS_DENIED) {
             if (accessCode != IgnoreAccessDenied)
                 RegBox(QStringLiteral("Access to Key disallowed:") + Cr + QStringLiteral("Key=") + path);
         } else {
             MsgBox(GetSystemErrorText(RegResult), vbOKOnly);
-            RegBox(QStringLiteral("Error moving key ") + Cr + QStringLiteral("Key=") + path + Cr + QStringLiteral("RC=") +
-                   Str(RegResult));
+            RegBox(QStringLiteral("Error moving key ") + Cr + QStringLiteral("Key=") + path + Cr +
+                   QStringLiteral("RC=") + Str(RegResult));
         }
     }
     return 1;
@@ -161,8 +162,10 @@ void SetRegValue(HKEY hive, const QString& keyPath, const QString& valueName, co
     const bool empty = IsStringType(quint32(valueType)) ? text.isEmpty() : data.isEmpty();
     const QString lines = Cr + QStringLiteral("Base Key=") + RegKeyPath + Cr + QStringLiteral("Data Descriptor=") +
                           valueName + Cr + QStringLiteral("Data Value=") + text;
-    if (RegResult == ERROR_ACCESS_DENIED && !empty) RegBox(QStringLiteral("Access Denied when creating Key:") + lines);
-    else RegBox(QStringLiteral("Unable to Add Data:") + lines);
+    if (RegResult == ERROR_ACCESS_DENIED && !empty)
+        RegBox(QStringLiteral("Access Denied when creating Key:") + lines);
+    else
+        RegBox(QStringLiteral("Unable to Add Data:") + lines);
 }
 
 void SetRegString(HKEY hive, const QString& keyPath, const QString& valueName, const QString& text, int keyMode) {
@@ -193,7 +196,8 @@ void DeleteRegKey(HKEY hive, const QString& keyPath, int keyMode, bool recurse) 
         CloseOwnHandle(parentHandle);
         RegResult = ERROR_ACCESS_DENIED;
         if (rc != ERROR_SUCCESS) {
-            RegBox(QStringLiteral("Unable to delete Key:") + path + Cr + QStringLiteral("Return code=") + Str(RegResult));
+            RegBox(QStringLiteral("Unable to delete Key:") + path + Cr + QStringLiteral("Return code=") +
+                   Str(RegResult));
             return;
         }
         if (!recurse) {
@@ -264,8 +268,8 @@ QString GetRegString(HKEY hive, const QString& keyPath, const QString& valueName
 }
 
 QString GetPolicyRegValue(HKEY hive, const QString& keyPath, const QString& valueName, bool& locked) {
-    const QString value = GetRegString(hive, QStringLiteral("Software\\Policies\\") + keyPath, valueName, 0,
-                                       IgnoreAccessDenied, false);
+    const QString value =
+        GetRegString(hive, QStringLiteral("Software\\Policies\\") + keyPath, valueName, 0, IgnoreAccessDenied, false);
     if (RegResult == ERROR_SUCCESS) {
         locked = true;
         return value;
@@ -319,7 +323,8 @@ void ListSubKeys(HKEY hive, const QString& keyPath, int keyMode) {
             break;
         }
         if (KeyListCount >= kMaxSubKeys) {
-            RegBox(QStringLiteral("Too many subkeys to load for ") + keyPath + Cr + QStringLiteral("Only some will be loaded"));
+            RegBox(QStringLiteral("Too many subkeys to load for ") + keyPath + Cr +
+                   QStringLiteral("Only some will be loaded"));
             break;
         }
         KeyList.push_back({name, lastWrite});

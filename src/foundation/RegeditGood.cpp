@@ -82,8 +82,10 @@ bool ConnectMachineRegistry(const QString& machine, HKEY hive, HKEY& handle, Con
 qint32 AddStringOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                           const QString& text, bool record, ConnectReport report) {
     HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report)) PutRegString(handle, keyPath, valueName, text);
-    else if (!record && ShowSecondBox(report)) NoConnectionBox(machine);
+    if (ConnectMachineRegistry(machine, hive, handle, report))
+        PutRegString(handle, keyPath, valueName, text);
+    else if (!record && ShowSecondBox(report))
+        NoConnectionBox(machine);
     const qint32 code = RegResult;
     if (record && code != ERROR_SUCCESS) {
         QString now;
@@ -98,8 +100,10 @@ qint32 AddStringOnMachine(const QString& machine, HKEY hive, const QString& keyP
 qint32 AddDWordOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                          qint32 number, bool record, ConnectReport report) {
     HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report)) PutRegDword(handle, keyPath, valueName, number);
-    else if (!record && ShowSecondBox(report)) NoConnectionBox(machine);
+    if (ConnectMachineRegistry(machine, hive, handle, report))
+        PutRegDword(handle, keyPath, valueName, number);
+    else if (!record && ShowSecondBox(report))
+        NoConnectionBox(machine);
     const qint32 code = RegResult;
     if (record && code != ERROR_SUCCESS) {
         qint32 now = 0;
@@ -114,8 +118,10 @@ qint32 AddDWordOnMachine(const QString& machine, HKEY hive, const QString& keyPa
 qint32 DeleteValueOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                             bool record, ConnectReport report) {
     HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report)) DeleteRegValue(handle, keyPath, valueName, MayExist, record);
-    else if (!record && ShowSecondBox(report)) NoConnectionBox(machine);
+    if (ConnectMachineRegistry(machine, hive, handle, report))
+        DeleteRegValue(handle, keyPath, valueName, MayExist, record);
+    else if (!record && ShowSecondBox(report))
+        NoConnectionBox(machine);
     const qint32 code = RegResult;
     if (record && code != ERROR_SUCCESS) {
         qint32 now = 0;
@@ -142,16 +148,20 @@ qint32 GetDWordOnMachine(const QString& machine, HKEY hive, const QString& keyPa
                          qint32& number, bool quiet, ConnectReport report) {
     number = 0;
     HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report)) GetRegDword(handle, keyPath, valueName, number);
-    else if (!quiet && ShowSecondBox(report)) NoConnectionBox(machine);
+    if (ConnectMachineRegistry(machine, hive, handle, report))
+        GetRegDword(handle, keyPath, valueName, number);
+    else if (!quiet && ShowSecondBox(report))
+        NoConnectionBox(machine);
     return RegResult;
 }
 
 qint32 ListSubKeysOnMachine(const QString& machine, HKEY hive, const QString& keyPath, bool quiet,
                             ConnectReport report) {
     HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report)) ListSubKeys(handle, keyPath, MayExist);
-    else if (!quiet && ShowSecondBox(report)) NoConnectionBox(machine);
+    if (ConnectMachineRegistry(machine, hive, handle, report))
+        ListSubKeys(handle, keyPath, MayExist);
+    else if (!quiet && ShowSecondBox(report))
+        NoConnectionBox(machine);
     return RegResult;
 }
 
@@ -225,7 +235,8 @@ bool ParseFailedUpdateLine(const QString& line, FailedRegUpdate& u, QString* why
     QStringList f = line.split(Tab);
     // A deletion's empty last field may have lost its TAB in an editor.
     if (f.size() == 5 && f[0].trimmed().compare(kDeleteValue, Qt::CaseInsensitive) == 0) f.append(QString());
-    if (f.size() != 6) return fail(QStringLiteral("six fields separated by tabs were expected, found") + Str(int(f.size())));
+    if (f.size() != 6)
+        return fail(QStringLiteral("six fields separated by tabs were expected, found") + Str(int(f.size())));
     u = FailedRegUpdate{};
     const QString action = f[0].trimmed();
     for (const QString& known : {kAddString, kAddDWord, kDeleteValue})
@@ -251,7 +262,8 @@ bool WriteRegeditTxt(QString* message) {
         // A TAB or line break inside a field would split it into other
         // fields or lines, which the setup program would apply as given.
         for (const QString& field : {u.Action, u.Machine, u.KeyName, u.ValueName, u.Value}) {
-            if (field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
+            if (field.contains(QLatin1Char('\t')) || field.contains(QLatin1Char('\r')) ||
+                field.contains(QLatin1Char('\n')))
                 return fail(QStringLiteral("The entry for ") + u.KeyName.simplified() + QLatin1Char('\\') +
                             u.ValueName.simplified() + QStringLiteral(" holds a tab or a line break"));
         }

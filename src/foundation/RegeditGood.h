@@ -20,13 +20,13 @@ struct RemoteRegHandle {
 inline std::vector<RemoteRegHandle> RemoteRegHandles(1);
 
 struct FailedRegUpdate {
-    QString Machine;    // "" = this computer
-    HKEY Hive = 0;      // predefined root; files and lists print it as a signed 32-bit number
+    QString Machine;  // "" = this computer
+    HKEY Hive = 0;    // predefined root; files and lists print it as a signed 32-bit number
     QString KeyName;
     QString ValueName;
-    QString Value;      // string text; a number with its leading blank; empty for a deletion
-    QString Action;     // "Add String", "Add DWord" or "Delete Value"
-    qint32 Error = 0;   // code of the failed write or connection
+    QString Value;     // string text; a number with its leading blank; empty for a deletion
+    QString Action;    // "Add String", "Add DWord" or "Delete Value"
+    qint32 Error = 0;  // code of the failed write or connection
 };
 // Failures at 1..size-1 in the order they happened (element 0 unused). A
 // caller empties it to element 0 alone before its batch of recorded writes.

@@ -31,7 +31,8 @@ QString ExportErrorMessage(const SpreadsheetError& e) {
     if (e.Description.contains(QLatin1String("same name as another sheet")) ||
         e.Description.contains(QLatin1String("name is already taken")))
         return QStringLiteral("Report has already been saved for this time period ");
-    if (e.Description.contains(QLatin1String("Cannot access"))) return QStringLiteral("File is already open. Can't be saved.");
+    if (e.Description.contains(QLatin1String("Cannot access")))
+        return QStringLiteral("File is already open. Can't be saved.");
     if (e.Number == SpreadsheetErrNoServer)
         return QStringLiteral("MS Excel is not installed on the system. Can't save the file");
     if (e.Description == QLatin1String("SaveAs method of workbook class failed")) return {};
@@ -112,7 +113,13 @@ QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames
     QString name = sheetName;
     for (QChar& c : name) {
         switch (c.unicode()) {
-            case '\\': case '/': case '?': case '*': case ':': case '[': case ']': c = QLatin1Char('_'); break;
+            case '\\':
+            case '/':
+            case '?':
+            case '*':
+            case ':':
+            case '[':
+            case ']': c = QLatin1Char('_'); break;
             default: break;
         }
     }
@@ -150,7 +157,8 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
         ClearReportSheets();
     };
     if (!app) {
-        if (error.Number == 0) error = {SpreadsheetErrNoServer, QStringLiteral("ActiveX component can't create object")};
+        if (error.Number == 0)
+            error = {SpreadsheetErrNoServer, QStringLiteral("ActiveX component can't create object")};
         fail();
         return;
     }

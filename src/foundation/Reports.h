@@ -18,12 +18,12 @@ struct ReportColumn {
 };
 
 struct ReportSheet {
-    QString SheetName;                       // lines belong to it by their LineSheet entry
-    QStringList ColumnTitles{QString()};     // from entry 1, parallel to Columns
-    std::vector<ReportColumn> Columns = std::vector<ReportColumn>(1); // from entry 1
-    qint32 HeaderLine = 0;                   // LineBuffer index of the header line: bold, sets the widths
-    QStringList SheetKeys{QString()};        // the detail-report builder's item keys, from entry 1
-    QStringList TableTitles{QString()};      // the builder's item-table titles, from entry 1
+    QString SheetName;                                                 // lines belong to it by their LineSheet entry
+    QStringList ColumnTitles{QString()};                               // from entry 1, parallel to Columns
+    std::vector<ReportColumn> Columns = std::vector<ReportColumn>(1);  // from entry 1
+    qint32 HeaderLine = 0;               // LineBuffer index of the header line: bold, sets the widths
+    QStringList SheetKeys{QString()};    // the detail-report builder's item keys, from entry 1
+    QStringList TableTitles{QString()};  // the builder's item-table titles, from entry 1
 };
 
 // Entry 0 of each array is never read.

@@ -165,7 +165,8 @@ SelDir::SelDir(QWidget* parent) : QDialog(parent) {
     connect(Dir1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         if (!item) return;
         const QString path = item->data(0, kPathRole).toString();
-        QMetaObject::invokeMethod(this, [this, path] { SetDir1Path(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { SetDir1Path(path); }, Qt::QueuedConnection);
     });
     for (int i = 0; i < int(OK.size()); ++i)
         connect(OK[size_t(i)], &QPushButton::clicked, this, [this, i] { OK_Click(i); });

@@ -21,20 +21,20 @@ class QTreeWidget;
 // ---- Window geometry and layout tables ----
 
 struct FormLayoutEntry {
-    QString ControlName;      // compared without regard to case; emptied when missing
-    short ControlIndex = 0;   // index within a control array (see SetControlArrayMember)
-    double TopShare = 0;      // percentages of the client growth
+    QString ControlName;     // compared without regard to case; emptied when missing
+    short ControlIndex = 0;  // index within a control array (see SetControlArrayMember)
+    double TopShare = 0;     // percentages of the client growth
     double LeftShare = 0;
     double WidthShare = 0;
     double HeightShare = 0;
-    qint32 BaseTop = 0;       // twips, as captured
+    qint32 BaseTop = 0;  // twips, as captured
     qint32 BaseLeft = 0;
     qint32 BaseWidth = 0;
     qint32 BaseHeight = 0;
     qint32 BaseClientHeight = 0;  // pixels
     qint32 BaseClientWidth = 0;
-    short ControlSlot = -1;   // position in the window's list of controls
-    qint32 MinFormHeight = 0; // entry 0 only: smallest outer size (twips)
+    short ControlSlot = -1;    // position in the window's list of controls
+    qint32 MinFormHeight = 0;  // entry 0 only: smallest outer size (twips)
     qint32 MinFormWidth = 0;
     QPointer<QWidget> Control;  // the matched control
 };

@@ -165,9 +165,9 @@ void envStoredErrors::Command2_Click() {
     const QFileInfo info(ToLinuxPath(program));
     if (!info.isExecutable() || !MyShell(program, 0, QStringLiteral("Open"))) {
         const qint32 code = info.exists() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-        MsgBox(QStringLiteral("Failed to Launch program '") + program + QLatin1Char('\'') + Cr +
-                   GetSystemErrorText(code),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("Failed to Launch program '") + program + QLatin1Char('\'') + Cr + GetSystemErrorText(code),
+            vbOKOnly);
         return;
     }
     CheckErrors->start();
@@ -191,13 +191,13 @@ void envStoredErrors::CheckErrors_Timer() {
         bool inPlace = false;
         if (action.compare(QLatin1String("Add DWORD"), Qt::CaseInsensitive) == 0) {
             qint32 number = 0;
-            inPlace = GetDWordOnMachine(machine, hive, keyPath, valueName, number, true, ConnectReport::OncePerMachine) ==
-                          ERROR_SUCCESS &&
+            inPlace = GetDWordOnMachine(machine, hive, keyPath, valueName, number, true,
+                                        ConnectReport::OncePerMachine) == ERROR_SUCCESS &&
                       double(number) == LeadingNumber(expected);
         } else if (action.compare(QLatin1String("Add String"), Qt::CaseInsensitive) == 0) {
             QString text;
-            inPlace = GetStringOnMachine(machine, hive, keyPath, valueName, text, true, ConnectReport::OncePerMachine) ==
-                          ERROR_SUCCESS &&
+            inPlace = GetStringOnMachine(machine, hive, keyPath, valueName, text, true,
+                                         ConnectReport::OncePerMachine) == ERROR_SUCCESS &&
                       text == expected;
         } else if (action.compare(QLatin1String("Delete Value"), Qt::CaseInsensitive) == 0) {
             QString text;

@@ -10,8 +10,10 @@ void SidNameTable::resize(size_t n) {
     if (n >= entries_.size()) return;
     entries_.resize(n);
     for (auto it = index_.begin(); it != index_.end();) {
-        if (size_t(it.value()) >= n) it = index_.erase(it);
-        else ++it;
+        if (size_t(it.value()) >= n)
+            it = index_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -115,8 +117,10 @@ QString TranslateSidEntry(const QString& entry) {
     const QString answer = StringSidToName(sidText);
     if (answer.isEmpty()) return entry;
     // One record per SID, so the cache and its snapshot file stay bounded.
-    if (cached != 0) SidNameCache.SetName(size_t(cached), answer);
-    else SidNameCache.Add(entry, answer);
+    if (cached != 0)
+        SidNameCache.SetName(size_t(cached), answer);
+    else
+        SidNameCache.Add(entry, answer);
     return answer;
 }
 }  // namespace

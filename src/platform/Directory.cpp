@@ -206,8 +206,8 @@ QString EscapeRdnValue(const QString& value) {
 
 bool GeneralizedTimeToDate(const QString& text, double& date) {
     date = 0;
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})?(\\d{2})?(?:[.,](\\d+))?(Z|[+-]\\d{4}|[+-]\\d{2})$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})?(\\d{2})?(?:[.,](\\d+))?(Z|[+-]\\d{4}|[+-]\\d{2})$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch()) return false;
     const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -227,7 +227,9 @@ bool GeneralizedTimeToDate(const QString& text, double& date) {
 
 QString GuidBinaryToText(const QByteArray& g) {
     if (g.size() != 16) return {};
-    auto hex = [&](int i) { return QStringLiteral("%1").arg(static_cast<unsigned char>(g[i]), 2, 16, QLatin1Char('0')); };
+    auto hex = [&](int i) {
+        return QStringLiteral("%1").arg(static_cast<unsigned char>(g[i]), 2, 16, QLatin1Char('0'));
+    };
     QString s = QLatin1String("{") + hex(3) + hex(2) + hex(1) + hex(0) + QLatin1Char('-') + hex(5) + hex(4) +
                 QLatin1Char('-') + hex(7) + hex(6) + QLatin1Char('-') + hex(8) + hex(9) + QLatin1Char('-');
     for (int i = 10; i < 16; ++i) s += hex(i);
@@ -311,7 +313,7 @@ bool ParseSecurityDescriptor(const QByteArray& b, SecurityDescriptor& sd) {
         if (size < 4 || at + size > end) return false;
         const QByteArray body = b.mid(at + 4, size - 4);
         int p = 0;
-        const bool simple = ace.aceType <= 3;                        // allowed, denied, audit, alarm
+        const bool simple = ace.aceType <= 3;                      // allowed, denied, audit, alarm
         const bool object = ace.aceType >= 5 && ace.aceType <= 8;  // their object forms
         if (simple || object) {
             if (body.size() < 4) return false;
@@ -396,9 +398,12 @@ int ReadBindSettings(const QString& host, BindSettings& s) {
             return Fail(ERROR_INVALID_PARAMETER,
                         QStringLiteral("The line \"%1\" of %2 is not KEY=VALUE.").arg(line, path));
         const QString key = line.left(eq).trimmed().toLower(), value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("mechanism")) current->mechanism = value.toUpper();
-        else if (key == QLatin1String("user")) current->user = value;
-        else if (key == QLatin1String("password-file")) current->passwordFile = value;
+        if (key == QLatin1String("mechanism"))
+            current->mechanism = value.toUpper();
+        else if (key == QLatin1String("user"))
+            current->user = value;
+        else if (key == QLatin1String("password-file"))
+            current->passwordFile = value;
         else
             return Fail(ERROR_INVALID_PARAMETER,
                         QStringLiteral("%1 has an unknown setting \"%2\" (known: mechanism, user, password-file).")
@@ -450,7 +455,7 @@ int ConnectTcp(const QString& host, int port, QString& why) {
         return -1;
     }
     for (const IPv4Address& address : entry->Addresses) {
-        sockaddr_in sa {};
+        sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(quint16(port));
         std::memcpy(&sa.sin_addr.s_addr, address.data(), 4);
@@ -460,7 +465,7 @@ int ConnectTcp(const QString& host, int port, QString& why) {
         fcntl(s, F_SETFL, flags | O_NONBLOCK);
         int err = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
         if (err == EINPROGRESS) {
-            pollfd pfd {s, POLLOUT, 0};
+            pollfd pfd{s, POLLOUT, 0};
             if (poll(&pfd, 1, kConnectTimeoutMs) == 1) {
                 socklen_t len = sizeof err;
                 getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -516,7 +521,11 @@ struct Connection {
 
 std::map<QString, std::unique_ptr<Connection>> gConnections;
 
-const bool kRegistered = (AddPlatformResetHook([] { gConnections.clear(); gLastError.clear(); }), true);
+const bool kRegistered = (AddPlatformResetHook([] {
+                              gConnections.clear();
+                              gLastError.clear();
+                          }),
+                          true);
 
 int OpenLdap(const QString& host, int port, const QString& urlHost, LDAP*& ld) {
     QString why;
@@ -534,7 +543,7 @@ int OpenLdap(const QString& host, int port, const QString& urlHost, LDAP*& ld) {
     ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     ldap_set_option(ld, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON);
-    timeval tv {kOperationTimeoutS, 0};
+    timeval tv{kOperationTimeoutS, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tv);
     return 0;
 }
@@ -585,8 +594,9 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         ldap_control_create("1.2.840.113556.1.4.801", 1, value, 1, &sdControl);
         ber_bvfree(value);
     }
-    const int ldapScope = scope == ADS_SCOPE_BASE ? LDAP_SCOPE_BASE
-                          : scope == ADS_SCOPE_ONELEVEL ? LDAP_SCOPE_ONELEVEL : LDAP_SCOPE_SUBTREE;
+    const int ldapScope = scope == ADS_SCOPE_BASE       ? LDAP_SCOPE_BASE
+                          : scope == ADS_SCOPE_ONELEVEL ? LDAP_SCOPE_ONELEVEL
+                                                        : LDAP_SCOPE_SUBTREE;
     berval* cookie = nullptr;
     int result = LDAP_SUCCESS;
     for (;;) {
@@ -602,7 +612,7 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         }
         if (sdControl) controls[n++] = sdControl;
         LDAPMessage* res = nullptr;
-        timeval tv {kOperationTimeoutS, 0};
+        timeval tv{kOperationTimeoutS, 0};
         int rc = ldap_search_ext_s(c.ld, baseUtf8.constData(), ldapScope, filterUtf8.constData(),
                                    attributes.isEmpty() ? nullptr : attrs.data(), 0, n ? controls : nullptr, nullptr,
                                    &tv, 0, &res);
@@ -627,7 +637,7 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         if (err == LDAP_SUCCESS && pageSize > 0 && serverControls) {
             if (LDAPControl* pr = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr)) {
                 ber_int_t estimate = 0;
-                berval next {0, nullptr};
+                berval next{0, nullptr};
                 if (ldap_parse_pageresponse_control(c.ld, pr, &estimate, &next) == LDAP_SUCCESS && next.bv_len > 0)
                     cookie = ber_bvdup(&next);
                 ber_memfree(next.bv_val);
@@ -649,8 +659,8 @@ int ReadRootDse(Connection& c) {
     if (c.rootDseLoaded) return LDAP_SUCCESS;
     std::vector<RawEntry> entries;
     QString diag;
-    int rc = SearchOn(c, QString(), ADS_SCOPE_BASE, QStringLiteral("(objectClass=*)"), {QStringLiteral("*")}, 0,
-                      false, false, entries, diag);
+    int rc = SearchOn(c, QString(), ADS_SCOPE_BASE, QStringLiteral("(objectClass=*)"), {QStringLiteral("*")}, 0, false,
+                      false, entries, diag);
     if (rc != LDAP_SUCCESS) return rc;
     if (entries.empty()) return LDAP_NO_SUCH_OBJECT;
     c.rootDse = entries.front().values;
@@ -680,7 +690,7 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
     struct Wipe {
         QByteArray& bytes;
         ~Wipe() { bytes.fill('\0'); }
-    } wipe {password};
+    } wipe{password};
     if (settings.simple)
         if (int rc = ReadPassword(settings.passwordFile, password)) return rc;
 
@@ -690,7 +700,7 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
     if (int rc = OpenLdap(host, port, host, c->ld)) return rc;
     int rc;
     if (settings.simple) {
-        berval cred {ber_len_t(password.size()), password.data()};
+        berval cred{ber_len_t(password.size()), password.data()};
         rc = ldap_sasl_bind_s(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
                               nullptr);
     } else {
@@ -745,9 +755,8 @@ int WithConnection(const QString& server, const std::function<int(Connection&)>&
 }
 
 // A search as the callers need it: Win32 code, description on failure.
-int Search(const QString& server, const QString& base, int scope, const QString& filter,
-           const QStringList& attributes, int pageSize, bool sdFlags, bool tolerateSizeLimit,
-           std::vector<RawEntry>& out) {
+int Search(const QString& server, const QString& base, int scope, const QString& filter, const QStringList& attributes,
+           int pageSize, bool sdFlags, bool tolerateSizeLimit, std::vector<RawEntry>& out) {
     QString diag;
     return WithConnection(server, [&](Connection& c) {
         return SearchOn(c, base, scope, filter, attributes, pageSize, sdFlags, tolerateSizeLimit, out, diag);
@@ -883,8 +892,10 @@ int DirectoryObject::Bind(const QString& adsPath) {
     if (entries.empty()) return Fail(ERROR_DS_NO_SUCH_OBJECT);
     CompleteRanges(p.server, entries.front().dn, entries.front().values);
     QString path = adsPath;
-    if (p.rootDse) path = MakeAdsPath(p.server, QStringLiteral("RootDSE"));
-    else if (p.dn.isEmpty()) path = MakeAdsPath(p.server, entries.front().dn);
+    if (p.rootDse)
+        path = MakeAdsPath(p.server, QStringLiteral("RootDSE"));
+    else if (p.dn.isEmpty())
+        path = MakeAdsPath(p.server, entries.front().dn);
     *this = DirectoryAccess::MakeObject(p.server, path, std::move(entries.front()));
     return Succeed();
 }
@@ -925,8 +936,7 @@ QString DirectoryObject::GetText(const QString& attribute) const {
 int DirectoryObject::LoadAttributes(const QStringList& attributes) {
     if (!bound_) return Fail(ERROR_INVALID_HANDLE);
     std::vector<RawEntry> entries;
-    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, attributes, 0, false, false, entries))
-        return code;
+    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, attributes, 0, false, false, entries)) return code;
     if (entries.empty()) return Fail(ERROR_DS_NO_SUCH_OBJECT);
     CompleteRanges(server_, dn_, entries.front().values);
     for (auto it = entries.front().values.constBegin(); it != entries.front().values.constEnd(); ++it)
@@ -954,8 +964,8 @@ int DirectoryObject::GetSecurityDescriptor(SecurityDescriptor& sd) const {
     sd = SecurityDescriptor();
     if (!bound_) return Fail(ERROR_INVALID_HANDLE);
     std::vector<RawEntry> entries;
-    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("nTSecurityDescriptor")}, 0,
-                          true, false, entries))
+    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("nTSecurityDescriptor")}, 0, true,
+                          false, entries))
         return code;
     if (entries.empty()) return Fail(ERROR_DS_NO_SUCH_OBJECT);
     const QList<QByteArray> v = entries.front().values.value(QStringLiteral("ntsecuritydescriptor"));
@@ -973,8 +983,8 @@ int DirectoryObject::Groups(QStringList& groupPaths) const {
     if (v.isEmpty()) {
         // memberOf may be left out of "*" by some servers: ask for it.
         std::vector<RawEntry> entries;
-        if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("memberOf")}, 0, false,
-                              false, entries))
+        if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("memberOf")}, 0, false, false,
+                              entries))
             return code;
         if (!entries.empty()) {
             CompleteRanges(server_, dn_, entries.front().values);
@@ -989,8 +999,8 @@ int DirectoryObject::TokenGroups(QStringList& sids) const {
     sids.clear();
     if (!bound_) return Fail(ERROR_INVALID_HANDLE);
     std::vector<RawEntry> entries;
-    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("tokenGroups")}, 0, false,
-                          false, entries))
+    if (int code = Search(server_, dn_, ADS_SCOPE_BASE, kAllObjects, {QStringLiteral("tokenGroups")}, 0, false, false,
+                          entries))
         return code;
     if (entries.empty()) return Fail(ERROR_DS_NO_SUCH_OBJECT);
     for (const QByteArray& sid : entries.front().values.value(QStringLiteral("tokengroups"))) {
@@ -1157,13 +1167,20 @@ private:
         for (const QString& piece : pieces) escaped << EscapeLdapFilterValue(piece);
         const QString value = escaped.join(QLatin1Char('*'));
         auto item = [&](const char* o) { return QStringLiteral("(%1%2%3)").arg(attribute, QLatin1String(o), value); };
-        if (op == QLatin1String("=")) f = item("=");
-        else if (op == QLatin1String("<>") || op == QLatin1String("!=")) f = QStringLiteral("(!") + item("=") + QLatin1Char(')');
-        else if (op == QLatin1String(">=")) f = item(">=");
-        else if (op == QLatin1String("<=")) f = item("<=");
-        else if (op == QLatin1String(">")) f = QStringLiteral("(!") + item("<=") + QLatin1Char(')');
-        else if (op == QLatin1String("<")) f = QStringLiteral("(!") + item(">=") + QLatin1Char(')');
-        else return false;
+        if (op == QLatin1String("="))
+            f = item("=");
+        else if (op == QLatin1String("<>") || op == QLatin1String("!="))
+            f = QStringLiteral("(!") + item("=") + QLatin1Char(')');
+        else if (op == QLatin1String(">="))
+            f = item(">=");
+        else if (op == QLatin1String("<="))
+            f = item("<=");
+        else if (op == QLatin1String(">"))
+            f = QStringLiteral("(!") + item("<=") + QLatin1Char(')');
+        else if (op == QLatin1String("<"))
+            f = QStringLiteral("(!") + item(">=") + QLatin1Char(')');
+        else
+            return false;
         return true;
     }
 };
@@ -1178,7 +1195,8 @@ int ParseSql(const QString& text, int searchScope, DirectoryQuery& q) {
     QStringList attributes;
     while (t[i].kind != SqlToken::End &&
            !(t[i].kind == SqlToken::Word && t[i].text.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0)) {
-        if (t[i].kind == SqlToken::Word) attributes << t[i].text;
+        if (t[i].kind == SqlToken::Word)
+            attributes << t[i].text;
         else if (!(t[i].kind == SqlToken::Op && (t[i].text == QLatin1String(",") || t[i].text == QLatin1String("*"))))
             return 1;
         ++i;
@@ -1204,15 +1222,16 @@ int ParseAdoCommandText(const QString& text, int searchScope, DirectoryQuery& q)
     q = DirectoryQuery();
     const QString s = text.trimmed();
     auto bad = [&] {
-        return Fail(ERROR_DS_FILTER_UNKNOWN,
-                    FormatMessageText(ERROR_DS_FILTER_UNKNOWN).trimmed() + QStringLiteral(" (") + text + QLatin1Char(')'));
+        return Fail(ERROR_DS_FILTER_UNKNOWN, FormatMessageText(ERROR_DS_FILTER_UNKNOWN).trimmed() +
+                                                 QStringLiteral(" (") + text + QLatin1Char(')'));
     };
     if (s.startsWith(QLatin1Char('<'))) {
         // The base may hold an escaped '>' ("OU=a\>b"), and a filter value
         // a ';' ("(anr=a;b)"): neither ends its part.
         int close = -1;
         for (int i = 1; i < s.size(); ++i) {
-            if (s[i] == QLatin1Char('\\')) ++i;
+            if (s[i] == QLatin1Char('\\'))
+                ++i;
             else if (s[i] == QLatin1Char('>')) {
                 close = i;
                 break;
@@ -1227,9 +1246,12 @@ int ParseAdoCommandText(const QString& text, int searchScope, DirectoryQuery& q)
         if (tail.startsWith(QLatin1Char('('))) {
             int depth = 0, end = -1;
             for (int i = 0; i < tail.size() && end < 0; ++i) {
-                if (tail[i] == QLatin1Char('\\')) ++i;
-                else if (tail[i] == QLatin1Char('(')) ++depth;
-                else if (tail[i] == QLatin1Char(')') && --depth == 0) end = i;
+                if (tail[i] == QLatin1Char('\\'))
+                    ++i;
+                else if (tail[i] == QLatin1Char('('))
+                    ++depth;
+                else if (tail[i] == QLatin1Char(')') && --depth == 0)
+                    end = i;
             }
             if (end < 0) return bad();
             filter = tail.left(end + 1);
@@ -1250,10 +1272,14 @@ int ParseAdoCommandText(const QString& text, int searchScope, DirectoryQuery& q)
         q.scope = ADS_SCOPE_SUBTREE;
         if (rest.size() == 3) {
             const QString scope = rest[2].trimmed().toLower();
-            if (scope == QLatin1String("base")) q.scope = ADS_SCOPE_BASE;
-            else if (scope == QLatin1String("onelevel")) q.scope = ADS_SCOPE_ONELEVEL;
-            else if (scope == QLatin1String("subtree") || scope.isEmpty()) q.scope = ADS_SCOPE_SUBTREE;
-            else return bad();
+            if (scope == QLatin1String("base"))
+                q.scope = ADS_SCOPE_BASE;
+            else if (scope == QLatin1String("onelevel"))
+                q.scope = ADS_SCOPE_ONELEVEL;
+            else if (scope == QLatin1String("subtree") || scope.isEmpty())
+                q.scope = ADS_SCOPE_SUBTREE;
+            else
+                return bad();
         }
         return Succeed();
     }
@@ -1304,8 +1330,7 @@ int LookupAccountSidInDirectory(const QString& systemName, const QByteArray& sid
         if (rc != LDAP_SUCCESS) return rc;
         const QString nc = Text(c.rootDse.value(QStringLiteral("defaultnamingcontext")).value(0));
         QString diag;
-        rc = SearchOn(c, nc, ADS_SCOPE_SUBTREE,
-                      QStringLiteral("(objectSid=%1)").arg(EscapeLdapFilterBinary(exact)),
+        rc = SearchOn(c, nc, ADS_SCOPE_SUBTREE, QStringLiteral("(objectSid=%1)").arg(EscapeLdapFilterBinary(exact)),
                       {QStringLiteral("sAMAccountName"), QStringLiteral("objectClass"), QStringLiteral("groupType"),
                        QStringLiteral("name")},
                       0, false, false, entries, diag);

@@ -160,11 +160,11 @@ constexpr int ADS_SCOPE_ONELEVEL = 1;
 constexpr int ADS_SCOPE_SUBTREE = 2;
 
 struct DirectoryQuery {
-    QString base;            // "LDAP://[server/]DN"
+    QString base;  // "LDAP://[server/]DN"
     QString filter = QStringLiteral("(objectClass=*)");
     QStringList attributes;  // empty: every attribute; "ADsPath" is built, not read
     int scope = ADS_SCOPE_SUBTREE;
-    int pageSize = 0;        // 0: one unpaged request, as ADO without "Page Size"
+    int pageSize = 0;  // 0: one unpaged request, as ADO without "Page Size"
 };
 
 // The rows of a search, as an ADO recordset walks them.

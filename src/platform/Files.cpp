@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <vector>
 
@@ -152,7 +152,8 @@ int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath) {
 }
 
 int MakeFolder(const QString& linuxPath) {
-    if (::mkdir(Native(linuxPath).constData(), 0777) != 0) return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    if (::mkdir(Native(linuxPath).constData(), 0777) != 0)
+        return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
     return 0;
 }
 
@@ -176,7 +177,8 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
         return 75;
     }
     const QString dir = ParentOf(toLinuxPath);
-    QByteArray tmpl = Native(dir + QStringLiteral("/.") + QFileInfo(toLinuxPath).fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray tmpl =
+        Native(dir + QStringLiteral("/.") + QFileInfo(toLinuxPath).fileName() + QStringLiteral(".XXXXXX"));
     int out = ::mkstemp(tmpl.data());
     if (out < 0) {
         int e = FileErrorFromErrno(errno, toLinuxPath);
@@ -201,8 +203,7 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
         if (!WriteAll(out, buf.data(), size_t(r))) return fail(errno, toLinuxPath);
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0)
-        return fail(errno, toLinuxPath);
+    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0) return fail(errno, toLinuxPath);
     ::close(in);
     if (::close(out) != 0) {
         int e = FileErrorFromErrno(errno, toLinuxPath);

@@ -30,8 +30,8 @@ struct FileStatus {
     bool isDir = false;   // a folder, or a link to one when links are followed
     bool isLink = false;  // the entry itself is a symbolic link
     qint64 size = 0;
-    QDateTime modified;   // last change, local time
-    unsigned mode = 0;    // permission bits
+    QDateTime modified;  // last change, local time
+    unsigned mode = 0;   // permission bits
 };
 // Status of an entry; followLinks=false describes a link itself.
 int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks = true);

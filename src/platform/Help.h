@@ -31,9 +31,9 @@ private:
 };
 
 enum class HelpCallResult {
-    Shown,        // the help window is open at the topic (or says it has no page)
-    NoWindow,     // the help folder is missing: no window was opened
-    LoadFailed,   // no help window can be made at all (no graphical application)
+    Shown,       // the help window is open at the topic (or says it has no page)
+    NoWindow,    // the help folder is missing: no window was opened
+    LoadFailed,  // no help window can be made at all (no graphical application)
 };
 
 // Opens the help window at a topic of a help folder (a Linux path), or moves

@@ -9,10 +9,6 @@
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
-#include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
@@ -20,6 +16,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include <vector>
 
@@ -227,7 +227,8 @@ int IcmpSendEcho(IcmpHandle handle, const IPv4Address& destination, const QByteA
     packet[6] = char(seq >> 8);
     packet[7] = char(seq & 0xFF);
     packet += data;
-    const std::uint16_t sum = Checksum(reinterpret_cast<const unsigned char*>(packet.constData()), size_t(packet.size()));
+    const std::uint16_t sum =
+        Checksum(reinterpret_cast<const unsigned char*>(packet.constData()), size_t(packet.size()));
     packet[2] = char(sum >> 8);
     packet[3] = char(sum & 0xFF);
 
@@ -271,9 +272,9 @@ int IcmpSendEcho(IcmpHandle handle, const IPv4Address& destination, const QByteA
             if (std::memcmp(&from.sin_addr.s_addr, destination.data(), 4) != 0 || pseq != seq || (raw && pid != id))
                 continue;
             reply->Status = IP_SUCCESS;
-            reply->RoundTripTime = std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     std::chrono::steady_clock::now() - start)
-                                                     .count());
+            reply->RoundTripTime = std::uint32_t(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
             reply->Data = QByteArray(reinterpret_cast<const char*>(icmp + 8), int(icmpLen - 8)).left(maxData);
             reply->DataSize = std::uint16_t(reply->Data.size());
             return 1;

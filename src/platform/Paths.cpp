@@ -86,7 +86,8 @@ QString ToLinuxPath(const QString& path) {
         QString machine = parts.value(0);
         if (parts.size() < 2 || parts.value(1).isEmpty()) {
             QString mf = MachineFolder(machine);
-            return (mf.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : mf) + QStringLiteral("/shares");
+            return (mf.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : mf) +
+                   QStringLiteral("/shares");
         }
         QString share = MachineShare(MachineFolder(machine), machine, parts.value(1));
         return ResolveBelow(share, parts.mid(2));
@@ -101,8 +102,7 @@ QString ToLinuxPath(const QString& path) {
 }
 
 QString ProgramFolder() {
-    if (gProgramFolder.isEmpty() && QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+    if (gProgramFolder.isEmpty() && QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     return gProgramFolder;
 }
 
@@ -117,8 +117,8 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
     int n = 0, p = 0, star = -1, mark = 0;
     const int nl = name.size(), pl = pattern.size();
     while (n < nl) {
-        if (p < pl && (pattern[p] == QLatin1Char('?') ||
-                       pattern[p].toUpper() == name[n].toUpper()) && pattern[p] != QLatin1Char('*')) {
+        if (p < pl && (pattern[p] == QLatin1Char('?') || pattern[p].toUpper() == name[n].toUpper()) &&
+            pattern[p] != QLatin1Char('*')) {
             ++n;
             ++p;
         } else if (p < pl && pattern[p] == QLatin1Char('*')) {

@@ -26,7 +26,8 @@ quint32 gNextProcessHandle = 0;
 // A bare name is looked up on PATH as the system does; anything with a folder
 // part is a path the program uses (Windows or Linux).
 QString ProgramPath(const QString& program) {
-    if (!program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/')) && !program.contains(QLatin1Char(':')))
+    if (!program.contains(QLatin1Char('\\')) && !program.contains(QLatin1Char('/')) &&
+        !program.contains(QLatin1Char(':')))
         return program;
     return ToLinuxPath(program);
 }
@@ -197,8 +198,10 @@ QList<quint32> ChildWindows(quint32 parent) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             auto it = handles.constFind(w);
-            if (it == handles.constEnd()) fresh << w;
-            else known << *it;
+            if (it == handles.constEnd())
+                fresh << w;
+            else
+                known << *it;
         }
         // Windows seen for the first time get their handles in the order
         // their native windows were made, so the listing does not depend on

@@ -211,9 +211,7 @@ State& S() {
 
 const bool kRegistered = (AddPlatformResetHook([] { S() = State(); }), true);
 
-quint64 NowFileTime() {
-    return quint64(QDateTime::currentMSecsSinceEpoch()) * 10000ULL + kUnixEpochFileTime;
-}
+quint64 NowFileTime() { return quint64(QDateTime::currentMSecsSinceEpoch()) * 10000ULL + kUnixEpochFileTime; }
 
 QDateTime Epoch1601() { return QDateTime(QDate(1601, 1, 1), QTime(0, 0), QTimeZone::utc()); }
 
@@ -244,10 +242,13 @@ bool ParseFileTime(const QString& text, quint64& ft) {
 
 QString RootNameOf(const QString& component) {
     const QString u = component.toUpper();
-    if (u == QLatin1String("HKEY_LOCAL_MACHINE") || u == QLatin1String("HKLM")) return QStringLiteral("HKEY_LOCAL_MACHINE");
-    if (u == QLatin1String("HKEY_CURRENT_USER") || u == QLatin1String("HKCU")) return QStringLiteral("HKEY_CURRENT_USER");
+    if (u == QLatin1String("HKEY_LOCAL_MACHINE") || u == QLatin1String("HKLM"))
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    if (u == QLatin1String("HKEY_CURRENT_USER") || u == QLatin1String("HKCU"))
+        return QStringLiteral("HKEY_CURRENT_USER");
     if (u == QLatin1String("HKEY_USERS") || u == QLatin1String("HKU")) return QStringLiteral("HKEY_USERS");
-    if (u == QLatin1String("HKEY_CLASSES_ROOT") || u == QLatin1String("HKCR")) return QStringLiteral("HKEY_CLASSES_ROOT");
+    if (u == QLatin1String("HKEY_CLASSES_ROOT") || u == QLatin1String("HKCR"))
+        return QStringLiteral("HKEY_CLASSES_ROOT");
     if (u == QLatin1String("HKEY_CURRENT_CONFIG") || u == QLatin1String("HKCC"))
         return QStringLiteral("HKEY_CURRENT_CONFIG");
     return {};
@@ -383,8 +384,9 @@ QString ValueLine(const Value& v) {
         for (int i = 3; i >= 0; --i) n = (n << 8) | uchar(v.data[i]);
         return name + QStringLiteral("=dword:") + QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0'));
     }
-    const QString lead = v.type == REG_BINARY ? QStringLiteral("hex:")
-                                              : QStringLiteral("hex(") + QString::number(v.type, 16) + QStringLiteral("):");
+    const QString lead = v.type == REG_BINARY
+                             ? QStringLiteral("hex:")
+                             : QStringLiteral("hex(") + QString::number(v.type, 16) + QStringLiteral("):");
     return HexLine(name + QLatin1Char('=') + lead, v.data);
 }
 
@@ -393,7 +395,8 @@ QString ValueLine(const Value& v) {
 QString FindEntry(const QString& dir, const QString& name) {
     const QString exact = dir + QLatin1Char('/') + name;
     if (QFile::exists(exact)) return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return dir + QLatin1Char('/') + e;
     return exact;
@@ -486,8 +489,10 @@ void ParseHive(Hive& h, const QString& text, quint64 defaultTime) {
             QString name;
             int pos = 0;
             bool ok = true;
-            if (t.startsWith(QLatin1Char('@'))) pos = 1;
-            else ok = ReadQuoted(t, pos, name);
+            if (t.startsWith(QLatin1Char('@')))
+                pos = 1;
+            else
+                ok = ReadQuoted(t, pos, name);
             while (ok && pos < t.size() && t[pos].isSpace()) ++pos;
             if (ok && pos < t.size() && t[pos] == QLatin1Char('=')) {
                 QString rest = t.mid(pos + 1);
@@ -540,14 +545,19 @@ void LoadAcl(Hive& h, const QString& path) {
         if (sp < 0) continue;
         const QString word = line.left(sp).toLower();
         AclRule rule;
-        if (word == QLatin1String("read")) rule.mode = Acl::Read;
-        else if (word == QLatin1String("deny")) rule.mode = Acl::Deny;
-        else continue;
+        if (word == QLatin1String("read"))
+            rule.mode = Acl::Read;
+        else if (word == QLatin1String("deny"))
+            rule.mode = Acl::Deny;
+        else
+            continue;
         QStringList comps = SplitKeyPath(line.mid(sp + 1).trimmed());
         if (comps.isEmpty()) continue;
         const QString root = RootNameOf(comps[0]);
-        if (root == h.name) comps.removeFirst();
-        else if (!root.isEmpty()) continue;  // a rule of another hive
+        if (root == h.name)
+            comps.removeFirst();
+        else if (!root.isEmpty())
+            continue;  // a rule of another hive
         for (QString& c : comps) c = c.toUpper();
         rule.path = comps;
         h.acl.push_back(rule);
@@ -567,9 +577,9 @@ LONG Refresh(Hive& h) {
             h.root.reset();
             return h.loadError;
         }
-        const quint64 fileTime = stamp.exists ? quint64(stamp.sec) * 10000000ULL + quint64(stamp.nsec) / 100ULL +
-                                                    kUnixEpochFileTime
-                                              : NowFileTime();
+        const quint64 fileTime =
+            stamp.exists ? quint64(stamp.sec) * 10000000ULL + quint64(stamp.nsec) / 100ULL + kUnixEpochFileTime
+                         : NowFileTime();
         ParseHive(h, text, fileTime);
         h.regStamp = stamp;
         h.loaded = true;
@@ -598,8 +608,9 @@ LONG Save(Hive& h) {
             LocatePaths(h);
             return ERROR_SUCCESS;
         }
-        const int answer = MsgBox(QStringLiteral("Unable to save the registry file '") + file + QLatin1Char('\'') + Cr + error,
-                                  vbAbortRetryIgnore + vbCritical);
+        const int answer =
+            MsgBox(QStringLiteral("Unable to save the registry file '") + file + QLatin1Char('\'') + Cr + error,
+                   vbAbortRetryIgnore + vbCritical);
         if (answer == vbAbort) EndProgram(0);
         if (answer != vbRetry) {
             h.loaded = false;
@@ -679,7 +690,7 @@ Key* Walk(Key* from, const QStringList& comps, QStringList* stored = nullptr) {
 
 struct Target {
     std::shared_ptr<Hive> hive;
-    QStringList path;  // stored components of the key below the hive
+    QStringList path;    // stored components of the key below the hive
     Key* key = nullptr;  // null when a predefined view's key is missing
     std::uint32_t access = 0;
 };

@@ -119,10 +119,14 @@ bool ParseHex(QStringView text, std::uint64_t maxValue, std::uint64_t* value) {
     for (QChar c : text) {
         int d;
         char16_t u = c.unicode();
-        if (u >= '0' && u <= '9') d = u - '0';
-        else if (u >= 'a' && u <= 'f') d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
-        else return false;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            return false;
         v = v * 16 + static_cast<std::uint64_t>(d);
         if (v > maxValue) return false;
     }

@@ -31,7 +31,13 @@ void Fail(SpreadsheetError* error, int number, const QString& description) {
 // Characters a worksheet name cannot hold.
 bool ForbiddenInSheetName(QChar c) {
     switch (c.unicode()) {
-        case '\\': case '/': case '?': case '*': case ':': case '[': case ']': return true;
+        case '\\':
+        case '/':
+        case '?':
+        case '*':
+        case ':':
+        case '[':
+        case ']': return true;
         default: return false;
     }
 }
@@ -84,7 +90,8 @@ void SpreadsheetSheet::SetRowBold(int row) {
 
 bool SpreadsheetSheet::SetColumnWidth(int column, double width, SpreadsheetError* error) {
     if (column < 1 || column > SpreadsheetMaxColumns || width < 0 || width > 255) {
-        Fail(error, SpreadsheetErrApplication, QStringLiteral("Unable to set the ColumnWidth property of the Range class"));
+        Fail(error, SpreadsheetErrApplication,
+             QStringLiteral("Unable to set the ColumnWidth property of the Range class"));
         return false;
     }
     widths_[column] = width;
@@ -134,7 +141,8 @@ SpreadsheetSheet* SpreadsheetWorkbook::Worksheet(int index) {
 SpreadsheetSheet* SpreadsheetWorkbook::AddWorksheet() {
     int n = 1;
     while (NameTaken(QStringLiteral("Sheet") + QString::number(n), nullptr)) ++n;
-    sheets_.push_back(std::unique_ptr<SpreadsheetSheet>(new SpreadsheetSheet(this, QStringLiteral("Sheet") + QString::number(n))));
+    sheets_.push_back(
+        std::unique_ptr<SpreadsheetSheet>(new SpreadsheetSheet(this, QStringLiteral("Sheet") + QString::number(n))));
     return sheets_.back().get();
 }
 
@@ -192,7 +200,8 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
         failure = QStringLiteral("Cannot write '%1': %2").arg(linuxPath, LxwErrorText(closed));
     if (failure.isEmpty() && std::rename(partialName.constData(), QFile::encodeName(linuxPath).constData()) != 0)
-        failure = QStringLiteral("'%1' cannot be put in place: %2").arg(linuxPath, QString::fromLocal8Bit(std::strerror(errno)));
+        failure = QStringLiteral("'%1' cannot be put in place: %2")
+                      .arg(linuxPath, QString::fromLocal8Bit(std::strerror(errno)));
     if (!failure.isEmpty()) {
         QFile::remove(partial);
         Fail(error, SpreadsheetErrApplication, failure);

@@ -8,10 +8,9 @@
 
 namespace {
 // Windows-1252 0x80..0x9F; the five undefined bytes keep their C1 value.
-const char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                            0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 int ToCodePageByte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
@@ -27,8 +26,10 @@ QString Str(quint32 n) { return Str(static_cast<qint64>(n)); }
 QString Str(double d) {
     // Shortest round-trip form, without exponent for ordinary magnitudes.
     QString t = QString::number(d, 'g', 15);
-    if (t.startsWith(QLatin1String("0."))) t = t.mid(1);
-    else if (t.startsWith(QLatin1String("-0."))) t = QLatin1Char('-') + t.mid(2);
+    if (t.startsWith(QLatin1String("0.")))
+        t = t.mid(1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t = QLatin1Char('-') + t.mid(2);
     return d < 0 ? t : QLatin1Char(' ') + t;
 }
 

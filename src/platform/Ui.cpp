@@ -50,12 +50,16 @@ public:
             case vbInformation: box.setIcon(QMessageBox::Information); break;
             default: break;
         }
-        struct B { QMessageBox::StandardButton b; int r; };
+        struct B {
+            QMessageBox::StandardButton b;
+            int r;
+        };
         std::vector<B> buttons;
         switch (style & 7) {
             case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
             case vbAbortRetryIgnore:
-                buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+                buttons = {
+                    {QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
                 break;
             case vbYesNoCancel:
                 buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
@@ -94,7 +98,8 @@ public:
         if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
         QFileDialog::Options opts;
         if (!r.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter), nullptr, opts);
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter), nullptr,
+                                            opts);
     }
     QString BrowseForFolder(const QString& title, const QString& initialDir) override {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
@@ -178,9 +183,10 @@ void ScriptedUi::Unexpected(const QString& why) {
 std::optional<ScriptedUi::Entry> ScriptedUi::Take(const QString& kind, const QString& text) {
     if (queue_.empty() || queue_.front().kind != kind) {
         if (!(lenientMsgBoxes_ && kind == QLatin1String("MsgBox")))
-            Unexpected(QStringLiteral("unexpected %1: %2%3")
-                           .arg(kind, text,
-                                queue_.empty() ? QString() : QStringLiteral(" (next scripted: %1)").arg(queue_.front().kind)));
+            Unexpected(
+                QStringLiteral("unexpected %1: %2%3")
+                    .arg(kind, text,
+                         queue_.empty() ? QString() : QStringLiteral(" (next scripted: %1)").arg(queue_.front().kind)));
         return std::nullopt;
     }
     Entry e = std::move(queue_.front());

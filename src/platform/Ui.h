@@ -37,9 +37,9 @@ inline const QString ProgramTitle = QStringLiteral("Oltrane");
 
 struct FileDialogRequest {
     QString title;
-    QString initialDir;   // Windows or Linux path
-    QString fileName;     // proposed name
-    QString filter;       // "Text (*.txt)|*.txt|All (*.*)|*.*", the system's form
+    QString initialDir;  // Windows or Linux path
+    QString fileName;    // proposed name
+    QString filter;      // "Text (*.txt)|*.txt|All (*.*)|*.*", the system's form
     bool mustExist = true;
     bool overwritePrompt = true;
 };
@@ -50,7 +50,8 @@ public:
     // Returns the answer (MsgBoxResult). An empty title is the program title.
     virtual int MsgBox(const QString& prompt, int style, const QString& title) = 0;
     // nullopt when cancelled.
-    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText) = 0;
     // Shows a window modally; returns its result code when it closes.
     virtual int ShowModal(QDialog* dialog) = 0;
     // The chosen path, or empty when cancelled.
@@ -78,8 +79,8 @@ std::unique_ptr<Ui> MakeQtUi();
 class ScriptedUi : public Ui {
 public:
     struct Prompt {
-        QString kind;   // "MsgBox", "InputBox", "Modal", "Open", "Save", "Folder", "Printer"
-        QString text;   // prompt text, or the dialog's class name / window title
+        QString kind;  // "MsgBox", "InputBox", "Modal", "Open", "Save", "Folder", "Printer"
+        QString text;  // prompt text, or the dialog's class name / window title
         int style = 0;
         QString title;
     };
@@ -94,7 +95,7 @@ public:
     ScriptedUi& AnswerMsgBoxAfter(std::function<void()> action, int answer, const QString& mustContain = QString());
     ScriptedUi& AnswerInput(std::optional<QString> answer, const QString& mustContain = QString());
     ScriptedUi& AnswerModal(ModalHandler handler, const QString& windowClass = QString());
-    ScriptedUi& AnswerFile(const QString& path);      // Open, Save or Folder
+    ScriptedUi& AnswerFile(const QString& path);  // Open, Save or Folder
     ScriptedUi& AnswerPrinter(PrinterHandler handler);
     // Every message box is answered with its default button and recorded,
     // without failing; for tests that only look at what was shown.

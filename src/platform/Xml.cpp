@@ -17,16 +17,20 @@ int LineOfOffset(const QByteArray& bytes, qsizetype offset) {
     const char* p = bytes.constData();
     int line = 1;
     for (qsizetype i = 0; i < offset; ++i) {
-        if (p[i] == '\n') ++line;
-        else if (p[i] == '\r' && !(i + 1 < bytes.size() && p[i + 1] == '\n')) ++line;
+        if (p[i] == '\n')
+            ++line;
+        else if (p[i] == '\r' && !(i + 1 < bytes.size() && p[i + 1] == '\n'))
+            ++line;
     }
     return line;
 }
 
 void AppendDescendantText(pugi::xml_node n, QString& out) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += FromUtf8(c.value());
-        else if (c.type() == pugi::node_element) AppendDescendantText(c, out);
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out += FromUtf8(c.value());
+        else if (c.type() == pugi::node_element)
+            AppendDescendantText(c, out);
     }
 }
 }  // namespace
@@ -100,7 +104,8 @@ bool XmlDocument::LoadText(const QString& text) {
     // pugixml copies the buffer, so the offset of an error still refers to
     // these bytes when the line is counted.
     const QByteArray utf8 = text.toUtf8();
-    pugi::xml_parse_result r = doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
     if (r) return true;
     errorReason_ = QString::fromUtf8(r.description());
     errorLine_ = LineOfOffset(utf8, qsizetype(r.offset));

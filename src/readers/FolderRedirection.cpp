@@ -3,8 +3,8 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/sid.h"
-#include "readers/IniText.h"
 #include "platform/Text.h"
+#include "readers/IniText.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,10 +16,14 @@ quint32 FolderStatusFlags(const QString& value) {
     for (; i < value.size(); ++i) {
         const char16_t c = value[i].unicode();
         int digit;
-        if (c >= u'0' && c <= u'9') digit = c - u'0';
-        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-        else break;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else
+            break;
         flags = (flags << 4) | quint32(digit);
     }
     return flags;

@@ -58,7 +58,8 @@ void ProcessIE(const QString& folder, qint32 gpoIndex) {
             drop();
         }
         if (name.size() > 4 && UpperText(name.right(5)) == QLatin1String("_GRAY")) drop();
-        if (upperSection == QLatin1String("PROXY") && proxyOff && UpperText(name).contains(QLatin1String("PROXY"))) drop();
+        if (upperSection == QLatin1String("PROXY") && proxyOff && UpperText(name).contains(QLatin1String("PROXY")))
+            drop();
         if (upperSection == QLatin1String("URL") && autoConfigOff && UpperText(name) != QLatin1String("AUTOCONFIG") &&
             UpperText(name).contains(QLatin1String("AUTOCONFIG")))
             drop();

@@ -88,7 +88,8 @@ private:
     static const std::array<QStringView, kPrefixCount>& Tails() {
         static const std::array<QStringView, kPrefixCount> tails = [] {
             std::array<QStringView, kPrefixCount> t;
-            for (size_t i = 0; i < kPrefixCount; ++i) t[i] = QStringView(kPrefixRows[i].prefix).mid(kSharedPrefix.size());
+            for (size_t i = 0; i < kPrefixCount; ++i)
+                t[i] = QStringView(kPrefixRows[i].prefix).mid(kSharedPrefix.size());
             return t;
         }();
         return tails;
@@ -298,46 +299,46 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             row.UserMach = side;
             row.ExtInt = ext;
             switch (type) {
-            case 0:
-                row.Type = QStringLiteral("None");
-                in.Bytes(size);
-                break;
-            case 1:
-                row.Type = IsDeleteName(name) ? QStringLiteral("Delete") : QStringLiteral("String");
-                row.Value = in.StringData(size);
-                break;
-            case 2:
-                row.Type = QStringLiteral("String(Expand) ");
-                row.Value = in.StringData(size);
-                break;
-            case 3:
-                row.Type = QStringLiteral("Binary");
-                in.Bytes(size);
-                break;
-            case 4: {
-                // The bytes present, up to four, little-endian.
-                const unsigned char* p = in.Bytes(size);
-                quint32 v = 0;
-                for (quint32 i = 0; i < size && i < 4; ++i) v |= quint32(p[i]) << (8 * i);
-                row.Type = QStringLiteral("Dword");
-                row.Value = QString::number(v);
-                break;
-            }
-            case 7:
-                row.Type = QStringLiteral("REG_MULTI_SZ");
-                row.Value = in.StringData(size);
-                break;
-            case 11:
-                row.Type = QStringLiteral("QWord");
-                row.Value = HexBytes(in.Bytes(size), size);
-                break;
-            default:
-                // Its size is known, so the entries after it still read.
-                if (typeWarning.isEmpty())
-                    typeWarning = QStringLiteral("Incorrect Datatype (") + Str(qint64(type)) + QStringLiteral(").");
-                row.Type = QStringLiteral("Type") + Str(qint64(type));
-                in.Bytes(size);
-                break;
+                case 0:
+                    row.Type = QStringLiteral("None");
+                    in.Bytes(size);
+                    break;
+                case 1:
+                    row.Type = IsDeleteName(name) ? QStringLiteral("Delete") : QStringLiteral("String");
+                    row.Value = in.StringData(size);
+                    break;
+                case 2:
+                    row.Type = QStringLiteral("String(Expand) ");
+                    row.Value = in.StringData(size);
+                    break;
+                case 3:
+                    row.Type = QStringLiteral("Binary");
+                    in.Bytes(size);
+                    break;
+                case 4: {
+                    // The bytes present, up to four, little-endian.
+                    const unsigned char* p = in.Bytes(size);
+                    quint32 v = 0;
+                    for (quint32 i = 0; i < size && i < 4; ++i) v |= quint32(p[i]) << (8 * i);
+                    row.Type = QStringLiteral("Dword");
+                    row.Value = QString::number(v);
+                    break;
+                }
+                case 7:
+                    row.Type = QStringLiteral("REG_MULTI_SZ");
+                    row.Value = in.StringData(size);
+                    break;
+                case 11:
+                    row.Type = QStringLiteral("QWord");
+                    row.Value = HexBytes(in.Bytes(size), size);
+                    break;
+                default:
+                    // Its size is known, so the entries after it still read.
+                    if (typeWarning.isEmpty())
+                        typeWarning = QStringLiteral("Incorrect Datatype (") + Str(qint64(type)) + QStringLiteral(").");
+                    row.Type = QStringLiteral("Type") + Str(qint64(type));
+                    in.Bytes(size);
+                    break;
             }
             row.Name = std::move(name);
             if (StartsWithNoCase(row.Value, u"*S-1-5-")) row.Value = SidListToNames(row.Value);

@@ -29,7 +29,8 @@ void ReadEntryChildren(XMLWalker& walker, QString& inheritedColumnNames, QString
             DebugLog(QStringLiteral("Inconsistency in ") + routine + XMLNodeText);
             return;
         } else {
-            DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + routine + QStringLiteral(" "));
+            DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + routine +
+                     QStringLiteral(" "));
         }
     }
 }
@@ -45,9 +46,12 @@ void ProcessSubPropNode(XMLWalker& walker, qint32& section, QString& inheritedCo
         const XMLAttribute& a = XMLAttributes[size_t(i)];
         if (a.Value.isEmpty()) continue;
         const QString upper = a.Name.toUpper();
-        if (upper == QLatin1String("ID")) SubProps.back().ID = a.Value;
-        else if (upper == QLatin1String("VALUE")) SubProps.back().Value = a.Value;
-        else if (upper == QLatin1String("DISABLED")) SubProps.back().Disabled = a.Value;
+        if (upper == QLatin1String("ID"))
+            SubProps.back().ID = a.Value;
+        else if (upper == QLatin1String("VALUE"))
+            SubProps.back().Value = a.Value;
+        else if (upper == QLatin1String("DISABLED"))
+            SubProps.back().Disabled = a.Value;
     }
     ReadChildElements(walker, QStringLiteral("ProcessSubPropNode"), QStringLiteral("SubProp"), inheritedColumnNames,
                       inheritedColumnValues, collectionFilterCount, collectionPath);
@@ -57,7 +61,8 @@ void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QStri
                          short& collectionFilterCount, QString& collectionPath) {
     bool disabled = false;
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.toUpper() == QLatin1String("DISABLED") && XMLAttributes[i].Value == QLatin1String("1"))
+        if (XMLAttributes[i].Name.toUpper() == QLatin1String("DISABLED") &&
+            XMLAttributes[i].Value == QLatin1String("1"))
             disabled = true;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
@@ -106,13 +111,20 @@ void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inherited
         const XMLAttribute& a = XMLAttributes[i];
         if (a.Value.isEmpty()) continue;
         const QString upper = a.Name.toUpper();
-        if (upper == QLatin1String("ACTION")) action = a.Value;
-        else if (upper == QLatin1String("DEFAULT")) isDefault = a.Value;
-        else if (upper == QLatin1String("HIVE")) hive = a.Value;
-        else if (upper == QLatin1String("KEY")) key = a.Value;
-        else if (upper == QLatin1String("NAME")) name = a.Value;
-        else if (upper == QLatin1String("TYPE")) type = a.Value;
-        else if (upper == QLatin1String("VALUE")) value = a.Value;
+        if (upper == QLatin1String("ACTION"))
+            action = a.Value;
+        else if (upper == QLatin1String("DEFAULT"))
+            isDefault = a.Value;
+        else if (upper == QLatin1String("HIVE"))
+            hive = a.Value;
+        else if (upper == QLatin1String("KEY"))
+            key = a.Value;
+        else if (upper == QLatin1String("NAME"))
+            name = a.Value;
+        else if (upper == QLatin1String("TYPE"))
+            type = a.Value;
+        else if (upper == QLatin1String("VALUE"))
+            value = a.Value;
         else if (upper == QLatin1String("DISABLED")) {
             if (a.Value == QLatin1String("1")) disabled = true;
         } else {
@@ -127,8 +139,10 @@ void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inherited
             ItemColumnValues += QStringLiteral("Allow") + ColumnEnd;
         } else {
             QString prefix;
-            if (action == QLatin1String("U")) prefix = QStringLiteral("Update - ");
-            else if (!action.isEmpty()) prefix = action + QStringLiteral(" - ");
+            if (action == QLatin1String("U"))
+                prefix = QStringLiteral("Update - ");
+            else if (!action.isEmpty())
+                prefix = action + QStringLiteral(" - ");
             const QString entry = isDefault == QLatin1String("1") ? QStringLiteral("(Default)") : name;
             ItemColumnNames += prefix + hive + QStringLiteral("\\") + key + QStringLiteral("\\") + entry +
                                QStringLiteral("-(") + type + QStringLiteral(")") + ColumnEnd;

@@ -39,11 +39,26 @@ enum Slot {
 
 // Reg ids of the slots, in slot order, compared upper-cased.
 const char* const SlotIds[21] = {
-    "ENABLEAUTODIAL",        "NONETAUTODIAL",          "FORMATWITHSTYLESHEET",        "STYLESHEET",
-    "USEPROXYSERVER",        "PROXYSERVERANDPORT",     "PROXYOVERRIDE",               "ENABLETABBEDBROWSING",
-    "WARNWHENCLOSINGMULTIPLETABS", "ALWAYSSWITCHTONEWTABS", "ENABLEQUICKTABS",       "OPENONLYFIRSTHOMEPAGE",
-    "OPENNEWTABSNEXTTOCURRENT", "OPENHOMEPAGEFORNEWTABS", "POPUPSUSENEWWINDOW",       "SHORTCUTBEHAVIOR",
-    "POPUPALLOWHTTPS",       "POPUPBLOCKCONTROLS",     "POPUPBLOCKUSERINIT",          "POPUPUSEHOOKS",
+    "ENABLEAUTODIAL",
+    "NONETAUTODIAL",
+    "FORMATWITHSTYLESHEET",
+    "STYLESHEET",
+    "USEPROXYSERVER",
+    "PROXYSERVERANDPORT",
+    "PROXYOVERRIDE",
+    "ENABLETABBEDBROWSING",
+    "WARNWHENCLOSINGMULTIPLETABS",
+    "ALWAYSSWITCHTONEWTABS",
+    "ENABLEQUICKTABS",
+    "OPENONLYFIRSTHOMEPAGE",
+    "OPENNEWTABSNEXTTOCURRENT",
+    "OPENHOMEPAGEFORNEWTABS",
+    "POPUPSUSENEWWINDOW",
+    "SHORTCUTBEHAVIOR",
+    "POPUPALLOWHTTPS",
+    "POPUPBLOCKCONTROLS",
+    "POPUPBLOCKUSERINIT",
+    "POPUPUSEHOOKS",
     "POPUPUSETIMERMETHOD",
 };
 
@@ -55,8 +70,10 @@ QString HexToDecimal(const QString& text, bool megabytes) {
     quint64 number = 0;
     for (const QChar c : text.toUpper()) {
         int digit = -1;
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digit = c.unicode() - '0';
-        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) digit = c.unicode() - 'A' + 10;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = c.unicode() - '0';
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            digit = c.unicode() - 'A' + 10;
         if (digit < 0) continue;
         if (number > (std::numeric_limits<quint64>::max() - quint64(digit)) / 16) break;
         number = number * 16 + quint64(digit);
@@ -77,16 +94,20 @@ QString SubPropColumnName(const QString& id) {
 }
 }  // namespace
 
-void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
+void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath) {
     QString id, key, value, disabled, otherNames, otherValues;
     const short count = short(XMLAttributes.size());
     for (short i = 1; i < count; ++i) {
         const QString upper = XMLAttributes[size_t(i)].Name.toUpper();
-        if (upper == QLatin1String("ID")) id = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("KEY")) key = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("VALUE")) value = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("DISABLED")) disabled = XMLAttributes[size_t(i)].Value;
+        if (upper == QLatin1String("ID"))
+            id = XMLAttributes[size_t(i)].Value;
+        else if (upper == QLatin1String("KEY"))
+            key = XMLAttributes[size_t(i)].Value;
+        else if (upper == QLatin1String("VALUE"))
+            value = XMLAttributes[size_t(i)].Value;
+        else if (upper == QLatin1String("DISABLED"))
+            disabled = XMLAttributes[size_t(i)].Value;
         else if (upper == QLatin1String("NAME") || upper == QLatin1String("TYPE") || upper == QLatin1String("HIVE") ||
                  upper == QLatin1String("DEFAULTVALUE") || upper == QLatin1String("BITFIELD") ||
                  upper == QLatin1String("AGGREGATEVALUE") || upper == QLatin1String("AGGREGATEMASK"))
@@ -168,14 +189,16 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
                 if (upperId == QLatin1String("SECONDARY START PAGES")) {
                     ItemColumnNames += prefix + id + ColumnEnd;
                     ItemColumnValues += ColumnEnd;
-                } else if (upperId != QLatin1String("ENABLE PUNYCODE") && upperId != QLatin1String("SECURE PROTOCOLS")) {
+                } else if (upperId != QLatin1String("ENABLE PUNYCODE") &&
+                           upperId != QLatin1String("SECURE PROTOCOLS")) {
                     DebugLog(QStringLiteral("StoreValue is null for ") + id);
                 }
             }
             for (size_t k = 1; k < SubProps.size(); ++k) {
                 SubPropEntry& record = SubProps[k];
                 if (record.Disabled.toUpper() != QLatin1String("YES"))
-                    record.Value = record.Value == QLatin1String("00000000") ? QStringLiteral("No") : QStringLiteral("Yes");
+                    record.Value =
+                        record.Value == QLatin1String("00000000") ? QStringLiteral("No") : QStringLiteral("Yes");
                 AddItemColumn(SubPropColumnName(record.ID), record.Value);
             }
         }
@@ -231,7 +254,8 @@ void AddInternetSettingsSummary() {
     } else if (tabs == QLatin1String("Yes")) {
         AddItemColumn(QStringLiteral("Enable tabbed browsing"), tabs);
         AddItemColumn(QStringLiteral("Warn when closing multiple tabs"), SlotText(WarnWhenClosingMultipleTabs));
-        AddItemColumn(QStringLiteral("Always switch to new tabs when they are created"), SlotText(AlwaysSwitchToNewTabs));
+        AddItemColumn(QStringLiteral("Always switch to new tabs when they are created"),
+                      SlotText(AlwaysSwitchToNewTabs));
         AddItemColumn(QStringLiteral("Enable quick tabs"), SlotText(EnableQuickTabs));
         AddItemColumn(QStringLiteral("Open only first home page when IE starts"), SlotText(OpenOnlyFirstHomePage));
         AddItemColumn(QStringLiteral("Open new tabs next to current tab"), SlotText(OpenNewTabsNextToCurrent));

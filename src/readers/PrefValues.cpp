@@ -97,8 +97,8 @@ QString ProcessValueNode(XMLWalker& walker) {
     return texts.join(LineSeparator);
 }
 
-void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
+void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath) {
     QString startHour = QStringLiteral("0"), startMinutes = QStringLiteral("00");
     QString beginYear = QStringLiteral("2008"), beginMonth = QStringLiteral("1"), beginDay = QStringLiteral("1");
     QString endYear = QStringLiteral("2008"), endMonth = QStringLiteral("1"), endDay = QStringLiteral("1");
@@ -111,24 +111,42 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
     for (short i = 1; i < count; ++i) {
         const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
         const QString value = XMLAttributes[size_t(i)].Value;
-        if (upper == QLatin1String("STARTHOUR")) startHour = value;
-        else if (upper == QLatin1String("STARTMINUTES")) startMinutes = (QStringLiteral("00") + value.trimmed()).right(2);
-        else if (upper == QLatin1String("BEGINYEAR")) beginYear = value;
-        else if (upper == QLatin1String("BEGINMONTH")) beginMonth = value;
-        else if (upper == QLatin1String("BEGINDAY")) beginDay = value;
-        else if (upper == QLatin1String("HASENDDATE")) hasEndDate = value == QLatin1String("1");
-        else if (upper == QLatin1String("ENDYEAR")) endYear = value;
-        else if (upper == QLatin1String("ENDMONTH")) endMonth = value;
-        else if (upper == QLatin1String("ENDDAY")) endDay = value;
-        else if (upper == QLatin1String("DAYS")) days = value;
-        else if (upper == QLatin1String("MONTHS")) months = value;
-        else if (upper == QLatin1String("WEEK")) week = value;
-        else if (upper == QLatin1String("INTERVAL")) interval = value;
-        else if (upper == QLatin1String("TYPE")) type = Capitalised(value);
-        else if (upper == QLatin1String("REPEATTASK")) repeatTask = value == QLatin1String("1");
-        else if (upper == QLatin1String("REPEATUNIT")) repeatUnit = Capitalised(value);
-        else if (upper == QLatin1String("MINUTESINTERVAL")) minutesInterval = value;
-        else if (upper == QLatin1String("MINUTESDURATION")) minutesDuration = WholeNumber(value);
+        if (upper == QLatin1String("STARTHOUR"))
+            startHour = value;
+        else if (upper == QLatin1String("STARTMINUTES"))
+            startMinutes = (QStringLiteral("00") + value.trimmed()).right(2);
+        else if (upper == QLatin1String("BEGINYEAR"))
+            beginYear = value;
+        else if (upper == QLatin1String("BEGINMONTH"))
+            beginMonth = value;
+        else if (upper == QLatin1String("BEGINDAY"))
+            beginDay = value;
+        else if (upper == QLatin1String("HASENDDATE"))
+            hasEndDate = value == QLatin1String("1");
+        else if (upper == QLatin1String("ENDYEAR"))
+            endYear = value;
+        else if (upper == QLatin1String("ENDMONTH"))
+            endMonth = value;
+        else if (upper == QLatin1String("ENDDAY"))
+            endDay = value;
+        else if (upper == QLatin1String("DAYS"))
+            days = value;
+        else if (upper == QLatin1String("MONTHS"))
+            months = value;
+        else if (upper == QLatin1String("WEEK"))
+            week = value;
+        else if (upper == QLatin1String("INTERVAL"))
+            interval = value;
+        else if (upper == QLatin1String("TYPE"))
+            type = Capitalised(value);
+        else if (upper == QLatin1String("REPEATTASK"))
+            repeatTask = value == QLatin1String("1");
+        else if (upper == QLatin1String("REPEATUNIT"))
+            repeatUnit = Capitalised(value);
+        else if (upper == QLatin1String("MINUTESINTERVAL"))
+            minutesInterval = value;
+        else if (upper == QLatin1String("MINUTESDURATION"))
+            minutesDuration = WholeNumber(value);
         else if (TakeAttributeAsColumn(section, i)) {
             otherNames += XMLAttributes[size_t(i)].Name + ColumnEnd;
             otherValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
@@ -171,10 +189,14 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
         schedule += QStringLiteral(" at ") + startHour + QStringLiteral(":") + startMinutes + QStringLiteral("(UTC)");
         hasStartDate = true;
     } else {
-        if (upperType == QLatin1String("IDLE")) schedule = QStringLiteral("When idle");
-        else if (upperType == QLatin1String("STARTUP")) schedule = QStringLiteral("At System Startup");
-        else if (upperType == QLatin1String("LOGON")) schedule = QStringLiteral("At User Logon");
-        else schedule = type;
+        if (upperType == QLatin1String("IDLE"))
+            schedule = QStringLiteral("When idle");
+        else if (upperType == QLatin1String("STARTUP"))
+            schedule = QStringLiteral("At System Startup");
+        else if (upperType == QLatin1String("LOGON"))
+            schedule = QStringLiteral("At User Logon");
+        else
+            schedule = type;
         hasEndDate = false;
     }
 
@@ -187,10 +209,9 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
                       endDay + QStringLiteral(" ") + GetMonthName(endMonth) + QStringLiteral(" ") + endYear);
     AddItemColumn(prefix + QStringLiteral("Trigger task"), schedule);
     if (repeatTask)
-        AddItemColumn(prefix + QStringLiteral("Repeat Task"), QStringLiteral("Every ") + minutesInterval +
-                                                                  QStringLiteral(" ") + repeatUnit + QStringLiteral(" for ") +
-                                                                  QString::number(minutesDuration) +
-                                                                  QStringLiteral(" Minutes"));
+        AddItemColumn(prefix + QStringLiteral("Repeat Task"),
+                      QStringLiteral("Every ") + minutesInterval + QStringLiteral(" ") + repeatUnit +
+                          QStringLiteral(" for ") + QString::number(minutesDuration) + QStringLiteral(" Minutes"));
     ItemColumnNames += otherNames;
     ItemColumnValues += otherValues;
 }

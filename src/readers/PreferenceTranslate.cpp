@@ -19,16 +19,16 @@ namespace {
 QString SubElementPrefix(qint32 section) {
     const QString n = QString::number(SubElementIndex);
     switch (section) {
-    case 34: return QStringLiteral("Actions-");
-    case 35: return NumberedColumnPrefix(QStringLiteral("Action"), n);
-    case 36: return QStringLiteral("Triggers-");
-    case 37: return NumberedColumnPrefix(QStringLiteral("Trigger"), n);
-    case 38: return NumberedColumnPrefix(QStringLiteral("Reg"), n);
-    case 40: return QStringLiteral("Members-");
-    case 41: return NumberedColumnPrefix(QStringLiteral("Member"), n);
-    case 42: return QStringLiteral("Attributes-");
-    case 43: return NumberedColumnPrefix(QStringLiteral("Attribute"), n);
-    default: return QString();
+        case 34: return QStringLiteral("Actions-");
+        case 35: return NumberedColumnPrefix(QStringLiteral("Action"), n);
+        case 36: return QStringLiteral("Triggers-");
+        case 37: return NumberedColumnPrefix(QStringLiteral("Trigger"), n);
+        case 38: return NumberedColumnPrefix(QStringLiteral("Reg"), n);
+        case 40: return QStringLiteral("Members-");
+        case 41: return NumberedColumnPrefix(QStringLiteral("Member"), n);
+        case 42: return QStringLiteral("Attributes-");
+        case 43: return NumberedColumnPrefix(QStringLiteral("Attribute"), n);
+        default: return QString();
     }
 }
 
@@ -104,8 +104,10 @@ void AddUnmatchedProperty(qint32& section, QString& name, QString& value) {
     entry.Texts.push_back(QString());
     entry.Values.push_back(QStringLiteral("1"));
     entry.Texts.push_back(QStringLiteral("Yes"));
-    if (value == QLatin1String("0")) value.clear();
-    else if (value == QLatin1String("1")) value = QStringLiteral("Yes");
+    if (value == QLatin1String("0"))
+        value.clear();
+    else if (value == QLatin1String("1"))
+        value = QStringLiteral("Yes");
     name = entry.Text;
     // A full section takes no more rows; the property still reads as above.
     AddPropertyFormat(int(section), entry);

@@ -69,9 +69,12 @@ void SkipElement(XMLWalker& walker) {
     int depth = 1;
     while (depth > 0) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 1) ++depth;
-        else if (code == 4) --depth;
-        else if (code == 6) return;
+        if (code == 1)
+            ++depth;
+        else if (code == 4)
+            --depth;
+        else if (code == 6)
+            return;
     }
 }
 
@@ -119,9 +122,8 @@ bool TraceUnexpectedNode(short code, const QString& routine, const QString& cont
     }
 }
 
-void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context,
-                       QString& inheritedColumnNames, QString& inheritedColumnValues, short& collectionFilterCount,
-                       QString& collectionPath) {
+void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context, QString& inheritedColumnNames,
+                       QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
     for (;;) {
         const short code = GetNextXMLInfo(walker);
         if (code == 4 || code == 6) return;
@@ -184,9 +186,8 @@ void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
     TraceUnexpectedNode(code, QStringLiteral("ProcessPropertyNodes"), XMLNodeName);
 }
 
-void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex,
-                         short side, QString inheritedColumnNames, QString inheritedColumnValues,
-                         short collectionFilterCount) {
+void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex, short side,
+                         QString inheritedColumnNames, QString inheritedColumnValues, short collectionFilterCount) {
     QString ownNames, ownValues;
     const QString placeholder = section == 44 ? QString(KindPlaceholder) : collectionPath;
     for (short i = 1; i < short(XMLAttributes.size()); ++i) {
@@ -224,8 +225,8 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         }
         if (Is(upper, "FILTERS")) {
             bool inherited = true;
-            ProcessFiltersNode(walker, inherited, inheritedColumnNames, inheritedColumnValues,
-                               collectionFilterCount, collectionPath);
+            ProcessFiltersNode(walker, inherited, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
+                               collectionPath);
             continue;
         }
 
@@ -264,8 +265,8 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
     }
 }
 
-void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
+void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath) {
     const short count = short(XMLAttributes.size());
     for (short i = 1; i < count; ++i) {
         const XMLAttribute& a = XMLAttributes[size_t(i)];

@@ -26,13 +26,12 @@ inline bool PreferenceDeleteAction = false;
 // Reads one Preferences file of one side of GPO gpoIndex into NewSettings.
 // (Declared with the other readers in ReadFrame.h.)
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side);
-void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex,
-                         short side, QString inheritedColumnNames, QString inheritedColumnValues,
-                         short collectionFilterCount);
+void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex, short side,
+                         QString inheritedColumnNames, QString inheritedColumnValues, short collectionFilterCount);
 // Reads the attributes of the element just returned as item columns, then
 // its children, to the element's end.
-void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath);
 
 // Attribute access on the element just returned (XMLAttributes).
 QString GetAttribute(const QString& name, bool keepCase = true, bool mayBeMissing = true);
@@ -64,9 +63,8 @@ bool TraceUnexpectedNode(short code, const QString& routine, const QString& cont
 // Reads the children of the element just returned to its end, each child
 // element with the catch-all section 45 so its attributes still become item
 // columns; other nodes are traced under routine and context.
-void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context,
-                       QString& inheritedColumnNames, QString& inheritedColumnValues, short& collectionFilterCount,
-                       QString& collectionPath);
+void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context, QString& inheritedColumnNames,
+                       QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
 // The highest number of a sub-element row or zone that a column name
 // carries in parentheses; the window and the report address rows by it.
 constexpr int MaxNumberedColumn = 64;
@@ -77,8 +75,8 @@ QString NumberedColumnPrefix(const QString& element, const QString& number);
 // --- Registry values and scheduled-task triggers. ---
 void ProcessValuesNode(XMLWalker& walker);
 QString ProcessValueNode(XMLWalker& walker);
-void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath);
 
 // --- Internet settings registry entries. ---
 // The 21 values that the summary of an element's Reg children reads
@@ -87,8 +85,8 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
 inline std::array<QString, 21> InternetSettingSlots;
 // The summary columns made from the slots, added to the item.
 void AddInternetSettingsSummary();
-void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames,
-                    QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath);
+void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
+                    short& collectionFilterCount, QString& collectionPath);
 
 // --- Internet settings collections and sub-properties. ---
 struct SubPropEntry {

@@ -92,8 +92,7 @@ qint32 FindPropertyFormat(int section, const QString& upperName) {
     const qint32 count = std::min<qint32>(PropertyFormatCounts[size_t(section)], qint32(rows.size()) - 1);
     auto& index = FirstRowOfName[size_t(section)];
     const auto hit = index.constFind(upperName);
-    if (hit != index.constEnd() && *hit >= 1 && *hit <= count && rows[size_t(*hit)].Name == upperName)
-        return *hit;
+    if (hit != index.constEnd() && *hit >= 1 && *hit <= count && rows[size_t(*hit)].Name == upperName) return *hit;
     for (qint32 row = 1; row <= count; ++row) {
         if (rows[size_t(row)].Name == upperName) {
             index.insert(upperName, row);

@@ -7,16 +7,16 @@
 #include <array>
 #include <vector>
 
-constexpr int PropertySectionCount = 46;   // sections 0..45
-constexpr int PropertySectionRows = 200;   // rows 1..200 per section
+constexpr int PropertySectionCount = 46;  // sections 0..45
+constexpr int PropertySectionRows = 200;  // rows 1..200 per section
 
 struct PropertyFormatEntry {
-    QString Name;           // trimmed, upper-cased: the lookup key
-    QString Text;           // display name
-    qint32 Visibility = 0;  // below 0: hidden
-    QString GreyConditions; // pieces separated by "|"
+    QString Name;            // trimmed, upper-cased: the lookup key
+    QString Text;            // display name
+    qint32 Visibility = 0;   // below 0: hidden
+    QString GreyConditions;  // pieces separated by "|"
     double Divisor = 0;
-    qint32 Kind = 0;        // section 38: tab 1..5 of the Internet settings page
+    qint32 Kind = 0;                         // section 38: tab 1..5 of the Internet settings page
     std::vector<QString> Values{QString()};  // from 1, upper-cased keys
     std::vector<QString> Texts{QString()};   // from 1
     // Added while reading, for a property the file lacks: it reads exactly

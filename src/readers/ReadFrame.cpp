@@ -136,7 +136,8 @@ void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userEx
 }
 
 void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString& extensionList) {
-    DebugLog(QStringLiteral("Entering ProcessExtensions:") + sideFolder + QStringLiteral(" Extensions=") + extensionList);
+    DebugLog(QStringLiteral("Entering ProcessExtensions:") + sideFolder + QStringLiteral(" Extensions=") +
+             extensionList);
     CurrentSide = SideOfFolder(sideFolder);
     ResetPolFileSettings();
     const size_t firstNew = NewSettings.size();

@@ -33,13 +33,13 @@ void AddLoadError(const QString& comment, const QString& policy, const QString& 
 
 // --- The readers ProcessExtensions calls, one per extension kind. ---
 // Each takes the file (or folder) path as a Windows path and the GPO index.
-void ProcessFDeployIni(const QString& path, qint32 gpoIndex);          // Documents & Settings\Fdeploy.ini
-void ProcessINIFile(const QString& path, qint32 gpoIndex);             // scripts.ini, OSCfilter.ini
-void ProcessAASFiles(const QString& folder, qint32 gpoIndex);          // Applications\*.AAS
-void ProcessPolFile(const QString& path, qint32 gpoIndex);             // GptTmpl.inf
-void ProcessIE(const QString& folder, qint32 gpoIndex);                // MICROSOFT\IEAK\ .
-void ProcessXMLFile(const QString& path, qint32 gpoIndex);             // PolicyMaker\Registry.XML
-void ProcessPreferences(const QString& path, qint32 gpoIndex);         // Preferences\<kind>\<kind>.xml
+void ProcessFDeployIni(const QString& path, qint32 gpoIndex);   // Documents & Settings\Fdeploy.ini
+void ProcessINIFile(const QString& path, qint32 gpoIndex);      // scripts.ini, OSCfilter.ini
+void ProcessAASFiles(const QString& folder, qint32 gpoIndex);   // Applications\*.AAS
+void ProcessPolFile(const QString& path, qint32 gpoIndex);      // GptTmpl.inf
+void ProcessIE(const QString& folder, qint32 gpoIndex);         // MICROSOFT\IEAK\ .
+void ProcessXMLFile(const QString& path, qint32 gpoIndex);      // PolicyMaker\Registry.XML
+void ProcessPreferences(const QString& path, qint32 gpoIndex);  // Preferences\<kind>\<kind>.xml
 // Registry.pol of a side, parsed once per pass into PolFileSettings; copies
 // the entries that belong to the extension CurrentExt.
 void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensionList);

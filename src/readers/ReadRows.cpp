@@ -70,14 +70,15 @@ void AddLoadError(const QString& comment, const QString& policy, const QString& 
         LoadSteps.AddLoadError(comment, policy, domain);
         return;
     }
-    DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") + comment);
+    DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") +
+             comment);
 }
 
 bool ReadGpoFile(const QString& path, QByteArray& bytes) {
     const int e = ReadWholeFile(ToLinuxPath(path), bytes);
     if (e == 0) return true;
-    MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr + QStringLiteral("filename:") +
-               DQ + path + DQ,
+    MsgBox(QStringLiteral("Unable to read the file (error") + Str(e) + QStringLiteral(").") + Cr +
+               QStringLiteral("filename:") + DQ + path + DQ,
            vbOKOnly);
     return false;
 }

@@ -86,11 +86,16 @@ QString DecodeXmlEntities(const QString& value) {
         if (semi > amp + 1 && semi - amp <= 12) {
             const QStringView ref = QStringView(value).mid(amp + 1, semi - amp - 1);
             QString replacement;
-            if (ref == u"amp") replacement = QStringLiteral("&");
-            else if (ref == u"lt") replacement = QStringLiteral("<");
-            else if (ref == u"gt") replacement = QStringLiteral(">");
-            else if (ref == u"quot") replacement = QStringLiteral("\"");
-            else if (ref == u"apos") replacement = QStringLiteral("'");
+            if (ref == u"amp")
+                replacement = QStringLiteral("&");
+            else if (ref == u"lt")
+                replacement = QStringLiteral("<");
+            else if (ref == u"gt")
+                replacement = QStringLiteral(">");
+            else if (ref == u"quot")
+                replacement = QStringLiteral("\"");
+            else if (ref == u"apos")
+                replacement = QStringLiteral("'");
             else if (ref.size() > 1 && ref[0] == u'#') {
                 const bool hex = ref[1] == u'x' || ref[1] == u'X';
                 const QStringView digits = ref.mid(hex ? 2 : 1);

@@ -19,11 +19,9 @@ namespace {
 // not settings.
 bool IsInstallerSection(const QString& section) {
     static const QStringList names = {
-        QStringLiteral("DEFAULTINSTALL"),    QStringLiteral("EXTREGINF"),
-        QStringLiteral("EXTREGINF.HKCU"),    QStringLiteral("EXTREGINF.HKLM"),
-        QStringLiteral("IEAKINSTALL.HKCU"),  QStringLiteral("IEAKINSTALL.HKLM"),
-        QStringLiteral("VERSION"),           QStringLiteral("UNICODE"),
-        QStringLiteral("CUSTINSTDESTSECTION"),
+        QStringLiteral("DEFAULTINSTALL"), QStringLiteral("EXTREGINF"),        QStringLiteral("EXTREGINF.HKCU"),
+        QStringLiteral("EXTREGINF.HKLM"), QStringLiteral("IEAKINSTALL.HKCU"), QStringLiteral("IEAKINSTALL.HKLM"),
+        QStringLiteral("VERSION"),        QStringLiteral("UNICODE"),          QStringLiteral("CUSTINSTDESTSECTION"),
     };
     // Asked for every key=value line: the answer of the last section is kept.
     static QString lastSection;
@@ -50,8 +48,10 @@ qint64 AddRegFlags(const QString& field) {
     if (text.isEmpty()) return 0;
     bool ok = false;
     qint64 flags = 0;
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) flags = text.mid(2).toLongLong(&ok, 16);
-    else flags = text.toLongLong(&ok, 10);
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        flags = text.mid(2).toLongLong(&ok, 16);
+    else
+        flags = text.toLongLong(&ok, 10);
     return ok && flags >= 0 ? flags : -1;
 }
 
@@ -114,8 +114,9 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
             if (!key.startsWith(QLatin1Char('*'))) return;
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
             const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
-            key = group + (UpperText(key).contains(QLatin1String("MEMBEROF")) ? QStringLiteral(" is a member of")
-                                                                             : QStringLiteral(" contains these members"));
+            key = group + (UpperText(key).contains(QLatin1String("MEMBEROF"))
+                               ? QStringLiteral(" is a member of")
+                               : QStringLiteral(" contains these members"));
             value = SidListToNames(value);
             section = QStringLiteral("Restricted Groups");
         } else if (upperSection == QLatin1String("SERVICE GENERAL SETTING")) {
@@ -143,38 +144,37 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
     const int kind = entry.Kind.trimmed().toInt(&kindIsNumber);
     if (!kindIsNumber) return;
     switch (kind) {
-    case 0:
-        if (value == QLatin1String("1")) value = QStringLiteral("Enabled");
-        else if (value == QLatin1String("0")) value = QStringLiteral("Disabled");
-        break;
-    case 1:
-    case 2:
-    case 4:
-        value = WithoutQuotes(value);
-        if (!entry.Options.isEmpty()) value += QLatin1Char(' ') + entry.Options;
-        break;
-    case 3: {
-        const QString text = SecurityValueText(value, entry.Options);
-        if (!text.isEmpty()) value = text;
-        break;
-    }
-    case 5: {
-        // Every bit of the 32-bit value: catalogue lists name flags up to
-        // 536,870,912 (NTLM session security).
-        const quint32 bits = quint32(qint64(std::llround(LeadingNumber(value))) & 0xFFFFFFFF);
-        QString texts;
-        for (int bit = 0; bit < 32; ++bit) {
-            const quint32 flag = quint32(1) << bit;
-            if (bits & flag) texts += SecurityValueText(QString::number(flag), entry.Options);
+        case 0:
+            if (value == QLatin1String("1"))
+                value = QStringLiteral("Enabled");
+            else if (value == QLatin1String("0"))
+                value = QStringLiteral("Disabled");
+            break;
+        case 1:
+        case 2:
+        case 4:
+            value = WithoutQuotes(value);
+            if (!entry.Options.isEmpty()) value += QLatin1Char(' ') + entry.Options;
+            break;
+        case 3: {
+            const QString text = SecurityValueText(value, entry.Options);
+            if (!text.isEmpty()) value = text;
+            break;
         }
-        if (!texts.isEmpty()) value = texts;
-        break;
-    }
-    case 6:
-        value = SidListToNames(value);
-        break;
-    default:
-        break;
+        case 5: {
+            // Every bit of the 32-bit value: catalogue lists name flags up to
+            // 536,870,912 (NTLM session security).
+            const quint32 bits = quint32(qint64(std::llround(LeadingNumber(value))) & 0xFFFFFFFF);
+            QString texts;
+            for (int bit = 0; bit < 32; ++bit) {
+                const quint32 flag = quint32(1) << bit;
+                if (bits & flag) texts += SecurityValueText(QString::number(flag), entry.Options);
+            }
+            if (!texts.isEmpty()) value = texts;
+            break;
+        }
+        case 6: value = SidListToNames(value); break;
+        default: break;
     }
 }
 
@@ -227,8 +227,10 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 bool bytesOk = true;
                 for (int b = 0; b < 4; ++b) {
                     const qint32 byte = NextHexByte(rest);
-                    if (byte < 0) bytesOk = false;
-                    else dword |= quint32(byte) << (8 * b);
+                    if (byte < 0)
+                        bytesOk = false;
+                    else
+                        dword |= quint32(byte) << (8 * b);
                 }
                 if (bytesOk) {
                     value = Str(qint64(dword));

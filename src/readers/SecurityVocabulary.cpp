@@ -43,8 +43,7 @@ const BuiltInRow BuiltInRows[] = {
     {"System Access|LockoutDuration", "Account Lockout Policy|Account lockout duration", "1", "minutes"},
     {"System Access|LockoutBadCount", "Account Lockout Policy|Account lockout threshold", "1",
      "invalid logon attempts"},
-    {"System Access|ResetLockoutcount", "Account Lockout Policy|Reset account lockout counter after", "1",
-     "minutes"},
+    {"System Access|ResetLockoutcount", "Account Lockout Policy|Reset account lockout counter after", "1", "minutes"},
     // Audit policy.
     {"Event Audit|AuditAccountLogon", "Audit Policy|Audit account logon events", "3", AuditList},
     {"Event Audit|AuditAccountmanage", "Audit Policy|Audit account management", "3", AuditList},
@@ -62,8 +61,7 @@ const BuiltInRow BuiltInRows[] = {
     {"Privilege Rights|SeNetworkLogonRight", "User Rights Assignment|Access this computer from the network", "6", ""},
     {"Privilege Rights|SeTcbPrivilege", "User Rights Assignment|Act as part of the operating system", "6", ""},
     {"Privilege Rights|SeMachineAccountPrivilege", "User Rights Assignment|Add workstations to the domain", "6", ""},
-    {"Privilege Rights|SeincreaseQuotaPrivilege", "User Rights Assignment|Adjust memory quotas for a process", "6",
-     ""},
+    {"Privilege Rights|SeincreaseQuotaPrivilege", "User Rights Assignment|Adjust memory quotas for a process", "6", ""},
     {"Privilege Rights|SeRemoteInteractiveLogonRight", "User Rights Assignment|Allow logon through Terminal Services",
      "6", ""},
     {"Privilege Rights|SeBackupPrivilege", "User Rights Assignment|Backup files and directories", "6", ""},
@@ -71,11 +69,10 @@ const BuiltInRow BuiltInRows[] = {
     {"Privilege Rights|SeSystemTimePrivilege", "User Rights Assignment|Change the system time", "6", ""},
     {"Privilege Rights|SeCreatePagefilePrivilege", "User Rights Assignment|Create a pagefile", "6", ""},
     {"Privilege Rights|SeCreateTokenPrivilege", "User Rights Assignment|Create a token object", "6", ""},
-    {"Privilege Rights|SeCreatePermanentPrivilege", "User Rights Assignment|Create permanent shared objects", "6",
-     ""},
+    {"Privilege Rights|SeCreatePermanentPrivilege", "User Rights Assignment|Create permanent shared objects", "6", ""},
     {"Privilege Rights|SeDebugPrivilege", "User Rights Assignment|Debug programs", "6", ""},
-    {"Privilege Rights|SeDenyNetworkLogonRight",
-     "User Rights Assignment|Deny access to this computer from the network", "6", ""},
+    {"Privilege Rights|SeDenyNetworkLogonRight", "User Rights Assignment|Deny access to this computer from the network",
+     "6", ""},
     {"Privilege Rights|SeDenyBatchLogonRight", "User Rights Assignment|Deny logon as a batch job", "6", ""},
     {"Privilege Rights|SeDenyServiceLogonRight", "User Rights Assignment|Deny logon as a service", "6", ""},
     {"Privilege Rights|SeDenyInteractiveLogonRight", "User Rights Assignment|Deny logon locally", "6", ""},
@@ -94,14 +91,13 @@ const BuiltInRow BuiltInRows[] = {
     {"Privilege Rights|SeServiceLogonRight", "User Rights Assignment|Log on as a service", "6", ""},
     {"Privilege Rights|SeInteractiveLogonRight", "User Rights Assignment|Log on locally", "6", ""},
     {"Privilege Rights|SeSecurityPrivilege", "User Rights Assignment|Manage auditing and security log", "6", ""},
-    {"Privilege Rights|SeSystemEnvironmentPrivilege", "User Rights Assignment|Modify firmware environment values",
-     "6", ""},
+    {"Privilege Rights|SeSystemEnvironmentPrivilege", "User Rights Assignment|Modify firmware environment values", "6",
+     ""},
     {"Privilege Rights|SeManageVolumePrivilege", "User Rights Assignment|Perform volume maintenance tasks", "6", ""},
     {"Privilege Rights|SeProfileSingleProcessPrivilege", "User Rights Assignment|Profile single process", "6", ""},
     {"Privilege Rights|SeSystemProfilePrivilege", "User Rights Assignment|Profile system performance", "6", ""},
     {"Privilege Rights|SeUndockPrivilege", "User Rights Assignment|Remove computer from docking station", "6", ""},
-    {"Privilege Rights|SeAssignprimarytokenprivilege", "User Rights Assignment|Replace a process level token", "6",
-     ""},
+    {"Privilege Rights|SeAssignprimarytokenprivilege", "User Rights Assignment|Replace a process level token", "6", ""},
     {"Privilege Rights|SeRestorePrivilege", "User Rights Assignment|Restore files and directories", "6", ""},
     {"Privilege Rights|SeShutdownPrivilege", "User Rights Assignment|Shutdown the system", "6", ""},
     {"Privilege Rights|SeSyncAgentPrivilege", "User Rights Assignment|Synchronize directory service data", "6", ""},
@@ -113,14 +109,12 @@ const BuiltInRow BuiltInRows[] = {
     {"System Log|Retentiondays", "Event Log|Retain system log", "2", "days"},
     {"System Log|AuditLogRetentionPeriod", "Event Log|Retention method for System log", "3", RetentionList},
     {"Application Log|MaximumLogsize", "Event Log|Maximum application log size", "2", "kilobytes"},
-    {"Application Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Application log",
-     "0", ""},
-    {"Application Log|Retentiondays", "Event Log|Retain application log", "2", "days"},
-    {"Application Log|AuditLogRetentionPeriod", "Event Log|Retention method for Application log", "3",
-     RetentionList},
-    {"Security Log|MaximumLogsize", "Event Log|Maximum security log size", "2", "kilobytes"},
-    {"Security Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Security log", "0",
+    {"Application Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Application log", "0",
      ""},
+    {"Application Log|Retentiondays", "Event Log|Retain application log", "2", "days"},
+    {"Application Log|AuditLogRetentionPeriod", "Event Log|Retention method for Application log", "3", RetentionList},
+    {"Security Log|MaximumLogsize", "Event Log|Maximum security log size", "2", "kilobytes"},
+    {"Security Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing Security log", "0", ""},
     {"Security Log|Retentiondays", "Event Log|Retain security log", "2", "days"},
     {"Security Log|AuditLogRetentionPeriod", "Event Log|Retention method for Security log", "3", RetentionList},
     // Account options.
@@ -159,8 +153,8 @@ void AddCatalogueLine(const QString& line) {
 
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
-void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName,
-                        const QString& kind, const QString& options) {
+void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName, const QString& kind,
+                        const QString& options) {
     const QString hashKey = HashKey(infKey);
     if (SecurityHashIndex.contains(hashKey)) return;
     QString list = options;

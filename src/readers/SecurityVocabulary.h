@@ -27,8 +27,8 @@ void LoadSecurityVocabulary();
 // Adds one entry unless an entry with the same inf key (case and surrounding
 // blanks ignored) is there already: the first one wins. In the options every
 // "," becomes a TAB, and a doubled comma of the source stays one comma.
-void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName,
-                        const QString& kind, const QString& options);
+void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName, const QString& kind,
+                        const QString& options);
 // The SecuritySettings index of the entry whose InfKey matches the key (case
 // and surrounding blanks ignored); 0 when there is none.
 qint32 FindSecuritySlot(const QString& key);

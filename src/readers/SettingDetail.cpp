@@ -88,7 +88,8 @@ void PolicyRow(const SettingEntry& row, qint32 index, short dataSet, const QStri
     while (ReportRowCells.size() < sheet->ColumnTitles.size()) ReportRowCells.append(QString());
 
     const ReportSettingFlags flags = FlagsOf(index);
-    if (BothDataSets) SetReportCell(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"));
+    if (BothDataSets)
+        SetReportCell(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"));
     SetReportCell(QStringLiteral("Source"), SourcePolicyOf(row, source));
     if (source.HideMatchingVisible) SetReportCell(QStringLiteral("Matched"), YesNo(flags.Matched));
     if (source.ScreenType == 1) SetReportCell(QStringLiteral("OverWritten"), YesNo(flags.Overwritten));
@@ -167,7 +168,8 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
     // 2. The item's lines.
     const ReportSettingFlags flags = FlagsOf(index);
     if (BothDataSets)
-        AddReportLine(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"), false);
+        AddReportLine(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"),
+                      false);
     AddReportLine(QStringLiteral("Source Policy"), OneField(SourcePolicyOf(row, source)), false);
     if (source.HideMatchingVisible) AddReportLine(QStringLiteral("Matched"), YesNo(flags.Matched), false);
     if (source.ScreenType == 1) AddReportLine(QStringLiteral("OverWritten"), YesNo(flags.Overwritten), false);
@@ -213,8 +215,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
             AddReportLine(QStringLiteral("\tDescription\tLocal\tTrusted\tInternet\tRestricted"), QString(), true);
             for (int t = 1; t <= titleCount; ++t) {
                 QString line = tab + OneField(sheet->TableTitles[t]);
-                for (size_t r = 1; r < ReportTableRows.size(); ++r)
-                    line += tab + OneField(ReportTableRows[r].value(t));
+                for (size_t r = 1; r < ReportTableRows.size(); ++r) line += tab + OneField(ReportTableRows[r].value(t));
                 AddReportLine(line, QString(), false);
             }
         } else {
@@ -331,6 +332,8 @@ void ReportSettingDetail(const QString& Sheet, qint32 SettingIndex, short DataSe
                          const ReportSource& SourceFrm) {
     if (SettingIndex < 1 || size_t(SettingIndex) >= Settings.size()) return;
     const SettingEntry& row = Settings[size_t(SettingIndex)];
-    if (Sheet == QStringLiteral("Policies")) PolicyRow(row, SettingIndex, DataSet, NodePath, SourceFrm);
-    else PreferenceItem(row, SettingIndex, DataSet, SourceFrm);
+    if (Sheet == QStringLiteral("Policies"))
+        PolicyRow(row, SettingIndex, DataSet, NodePath, SourceFrm);
+    else
+        PreferenceItem(row, SettingIndex, DataSet, SourceFrm);
 }

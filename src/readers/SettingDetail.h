@@ -17,9 +17,9 @@
 
 // What the report reads of the window the print command came from.
 struct ReportSource {
-    short ScreenType = 0;               // 1: the resultant-policy window (OverWritten column/line)
-    QString PreferenceType;             // the shown Preferences type ("User\Drive Maps")
-    bool HideMatchingVisible = false;   // the compare view: a Matched column/line
+    short ScreenType = 0;              // 1: the resultant-policy window (OverWritten column/line)
+    QString PreferenceType;            // the shown Preferences type ("User\Drive Maps")
+    bool HideMatchingVisible = false;  // the compare view: a Matched column/line
     // "[domain] " for a GPO of another than the first domain; none when empty.
     std::function<QString(const QString& domain)> DomainPrefix;
 };

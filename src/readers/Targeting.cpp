@@ -33,14 +33,14 @@ void AppendColumnName(bool inherited, QString& columnNames, short& collectionFil
 void AppendGroupLine(bool inherited, const QString& text, QString& columnNames, QString& columnValues,
                      short& collectionFilterCount, const QString& source) {
     AppendColumnName(inherited, columnNames, collectionFilterCount);
-    if (inherited) columnValues += Inherited(source) + text + Delimiter;
-    else FilterColumnValues += text + Delimiter;
+    if (inherited)
+        columnValues += Inherited(source) + text + Delimiter;
+    else
+        FilterColumnValues += text + Delimiter;
 }
 
 // A template attribute, upper-cased; a missing one is traced.
-QString Attr(const char* name) {
-    return RemoveReservedChars(GetAttribute(QString::fromLatin1(name), false, false));
-}
+QString Attr(const char* name) { return RemoveReservedChars(GetAttribute(QString::fromLatin1(name), false, false)); }
 
 // Consuming placeholders for attributes known but not shown.
 QString Consume(std::initializer_list<const char*> names) {
@@ -57,7 +57,8 @@ QString VersionPhrase(bool exists, const char* subject) {
                QStringLiteral("&gte&0=;1= or equal to &&min&& ") +
                QStringLiteral("and less than &lte&0=;1= or equal to &&max&& ");
     return QStringLiteral("does not exist or ") + s + QStringLiteral(" less than ") +
-           QStringLiteral("&gte&0= or equal to;1=&&min&& ") + QStringLiteral("or greater than &lte&0=or equal to ;1=&&max&& ");
+           QStringLiteral("&gte&0= or equal to;1=&&min&& ") +
+           QStringLiteral("or greater than &lte&0=or equal to ;1=&&max&& ");
 }
 
 QString FileTemplate() {
@@ -124,12 +125,14 @@ QString OsTemplate() {
     const QString osClass = QStringLiteral("&class&NE=;NT=;else=Class=@@&");
     if (Attr("type") == QLatin1String("NE"))
         return QStringLiteral("the OS &not&0=is;1=is not& ") + osClass +
-               QStringLiteral("&Version&NE=;XP=Windows XP ;2K3=Windows Server 2003 ;2K8=Windows Server 2008 "
-                              ";VISTA=Windows Vista ;2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
+               QStringLiteral(
+                   "&Version&NE=;XP=Windows XP ;2K3=Windows Server 2003 ;2K8=Windows Server 2008 "
+                   ";VISTA=Windows Vista ;2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
                servicePack + edition + Consume({"type"});
     return QStringLiteral("the server &not&0=is;1=is not& a ") + osClass +
-           QStringLiteral("&Version&NE=;XP=Windows XP ;2K3=Windows 2003 ;2K8=Windows 2008 ;VISTA=Windows Vista "
-                          ";2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
+           QStringLiteral(
+               "&Version&NE=;XP=Windows XP ;2K3=Windows 2003 ;2K8=Windows 2008 ;VISTA=Windows Vista "
+               ";2k3R2=Windows 2003 R2 ;else=Version=@@ &") +
            servicePack + QStringLiteral("&type&ne=;DC=Domain Controller ;SV=Member Server ;else=Type=@@ &") + edition;
 }
 
@@ -148,24 +151,28 @@ QString DateTemplate() {
     const QString period = Attr("Period");
     if (period == QLatin1String("WEEKLY"))
         return QStringLiteral("the day of the week is ") + QStringLiteral("&not&0=;1=not &") +
-               QStringLiteral("&dow&SUN=Sunday;Mon=Monday;Tue=Tuesday;WED=Wednesday;THU=Thursday;FRI=Friday;"
-                              "SAT=Saturday&") +
+               QStringLiteral(
+                   "&dow&SUN=Sunday;Mon=Monday;Tue=Tuesday;WED=Wednesday;THU=Thursday;FRI=Friday;"
+                   "SAT=Saturday&") +
                Consume({"period"});
     if (period == QLatin1String("MONTHLY"))
         return QStringLiteral("the day of the month is ") + QStringLiteral("&not&0=;1=not &") +
                QStringLiteral("&day&& ") + Consume({"period"});
     return QStringLiteral("the day is ") + QStringLiteral("&not&0=;1=not &") + QStringLiteral("&day&& ") +
-           QStringLiteral("&Month&1=Jan ;2=Feb ;3=Mar ;4=Apr ;5=May ;6=Jun ;7=Jul ;8=Aug ;9=Sep ;10=Oct ;11=Nov ;"
-                          "12=Dec &") +
+           QStringLiteral(
+               "&Month&1=Jan ;2=Feb ;3=Mar ;4=Apr ;5=May ;6=Jun ;7=Jul ;8=Aug ;9=Sep ;10=Oct ;11=Nov ;"
+               "12=Dec &") +
            QStringLiteral("&Year&&") + Consume({"period"});
 }
 
 QString RegistryTemplate() {
     const QString valuePart =
-        QStringLiteral("the registry &Valuetype&REG_SZ=string ;Reg_EXPAND_SZ=Expanded String ;Reg_Multi_SZ=Multiple "
-                       "String ;Reg_Dword=Dword ;Reg_Binary=Binary &value ") +
+        QStringLiteral(
+            "the registry &Valuetype&REG_SZ=string ;Reg_EXPAND_SZ=Expanded String ;Reg_Multi_SZ=Multiple "
+            "String ;Reg_Dword=Dword ;Reg_Binary=Binary &value ") +
         QStringLiteral("&Hive&&") + QStringLiteral("\\&Key&&") +
-        (HasAttribute(QStringLiteral("Valuename")) ? QStringLiteral("\\&Valuename&& ") : QStringLiteral("\\(Default) "));
+        (HasAttribute(QStringLiteral("Valuename")) ? QStringLiteral("\\&Valuename&& ")
+                                                   : QStringLiteral("\\(Default) "));
     const QString type = Attr("Type");
     if (type == QLatin1String("KEYEXISTS"))
         return QStringLiteral("the registry key &Hive&&\\&Key&& &Not&0=exists;1=does not exist&") +
@@ -191,28 +198,32 @@ QString RegistryTemplate() {
     }
     if (type == QLatin1String("GETVALUE"))
         return valuePart +
-               QStringLiteral("&Not&0=exists;1=does not exist& -Value data is stored in Environment variable "
-                              "'&VariableName&&'") +
+               QStringLiteral(
+                   "&Not&0=exists;1=does not exist& -Value data is stored in Environment variable "
+                   "'&VariableName&&'") +
                Consume({"type", "min", "max", "lte", "gte"});
     return QStringLiteral("Unexpected TYPE in Filter Registry. ");
 }
 
 QString TerminalTemplate() {
-    const QString head = QStringLiteral("is &not&0=;1=not &a ") + QStringLiteral("&type&NE=;TS=Terminal Server &terminal session ");
+    const QString head =
+        QStringLiteral("is &not&0=;1=not &a ") + QStringLiteral("&type&NE=;TS=Terminal Server &terminal session ");
     const QString option = Attr("Option");
     if (option == QLatin1String("NE")) return head + Consume({"Option", "value"});
     if (option == QLatin1String("IP"))
         return head + QStringLiteral("with Client TCP/IP address between ") + QStringLiteral("&min&& and ") +
                QStringLiteral("&max&&") + Consume({"option"});
     return head +
-           QStringLiteral("with &Option&Application=Application name;CLIENT=Client name;Program=Initial program;"
-                          "Session=Session name;Directory=Working Directory;else=@@&") +
+           QStringLiteral(
+               "with &Option&Application=Application name;CLIENT=Client name;Program=Initial program;"
+               "Session=Session name;Directory=Working Directory;else=@@&") +
            QStringLiteral(" = '&value&&'");
 }
 
 QString WmiTemplate() {
-    const QString head = QStringLiteral("the WMI query &query&& from &namespace&& &Not&0=returns a value;1=does not "
-                                        "return a value& for &property&&");
+    const QString head = QStringLiteral(
+        "the WMI query &query&& from &namespace&& &Not&0=returns a value;1=does not "
+        "return a value& for &property&&");
     if (Attr("Variablename").isEmpty()) return head + Consume({"variablename"});
     return head + QStringLiteral(" (value is assigned to environment variable %&variablename&&%)");
 }
@@ -225,13 +236,13 @@ QString ChooseTemplate(const QString& elementName) {
     if (name == QLatin1String("FILTERCOMPUTER"))
         return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
     if (name == QLatin1String("FILTERCPU"))
-        return QStringLiteral(
-            "the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz");
+        return QStringLiteral("the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz");
     if (name == QLatin1String("FILTERDUN"))
         return QStringLiteral("a &type&& dial-up connection &not&0=is;1=is not& configured");
     if (name == QLatin1String("FILTERDISK"))
-        return QStringLiteral("Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on "
-                              "the &Drive&& Disk");
+        return QStringLiteral(
+            "Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on "
+            "the &Drive&& Disk");
     if (name == QLatin1String("FILTERDOMAIN"))
         return QStringLiteral("the &userContext&0=computer's;1=user's& domain &not&0=is;1=is not& &name&&");
     if (name == QLatin1String("FILTERVARIABLE"))
@@ -241,9 +252,10 @@ QString ChooseTemplate(const QString& elementName) {
         return QStringLiteral("the IP Address range &not&0=is;1=is not& between &min&& - &max&&");
     if (name == QLatin1String("FILTERLANGUAGE")) return LanguageTemplate();
     if (name == QLatin1String("FILTERLDAP"))
-        return QStringLiteral("the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not "
-                              "return& a value&Variablename&=;else= (value asssigned to the enviroment variable "
-                              "%@@%)&");
+        return QStringLiteral(
+            "the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not "
+            "return& a value&Variablename&=;else= (value asssigned to the enviroment variable "
+            "%@@%)&");
     if (name == QLatin1String("FILTERMACRANGE"))
         return QStringLiteral("the MAC Address range is&not&0=;1= not& between &min&& and &max&&");
     if (name == QLatin1String("FILTERMSI")) return MsiTemplate();
@@ -306,20 +318,14 @@ QString MapValue(QStringView map, const QString& value) {
 bool SkipUnexpectedNode(short code, const char* where) {
     const QString context = QString::fromLatin1(where) + QLatin1Char('(') + XMLNodeName + QStringLiteral("):");
     switch (code) {
-    case 2:
-        DebugLog(QStringLiteral("Unexpected TextNode in ") + context + XMLNodeText);
-        return true;
-    case 3:
-    case 7:
-        DebugLog(QStringLiteral("Unexpected Comment in ") + context + XMLNodeText);
-        return true;
-    case 5:
-        DebugLog(QStringLiteral("Inconsistency in ") + context + XMLNodeText);
-        return false;
-    default:
-        DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + QString::fromLatin1(where) +
-                 QLatin1Char('(') + XMLNodeName + QLatin1Char(')'));
-        return false;
+        case 2: DebugLog(QStringLiteral("Unexpected TextNode in ") + context + XMLNodeText); return true;
+        case 3:
+        case 7: DebugLog(QStringLiteral("Unexpected Comment in ") + context + XMLNodeText); return true;
+        case 5: DebugLog(QStringLiteral("Inconsistency in ") + context + XMLNodeText); return false;
+        default:
+            DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + QString::fromLatin1(where) +
+                     QLatin1Char('(') + XMLNodeName + QLatin1Char(')'));
+            return false;
     }
 }
 
@@ -335,7 +341,8 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
         if (upper == QLatin1String("BOOL")) {
             boolText = value + QStringLiteral(" [");
         } else if (upper == QLatin1String("NOT")) {
-            closing = value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
+            closing =
+                value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
         } else {
             if (!groupAttributes.isEmpty()) groupAttributes += QLatin1Char('?');
             groupAttributes += name + QLatin1Char('=') + value;
@@ -408,8 +415,10 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
                 }
             } else {
                 DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);
-                if (answer.isEmpty()) answer = name + QLatin1Char('=') + value;
-                else answer += QLatin1Char(';') + name + QLatin1Char('=') + value;
+                if (answer.isEmpty())
+                    answer = name + QLatin1Char('=') + value;
+                else
+                    answer += QLatin1Char(';') + name + QLatin1Char('=') + value;
             }
         }
     }

@@ -71,7 +71,8 @@ void ViewPreference::BuildControls() {
     // Placed by hand (twips / 15): the layout table moves and stretches them.
     resize(690, 656);
     PrefType = MakeLabel(this, QStringLiteral("PrefType"), QStringLiteral("Preference Type: "), {24, 8, 300, 18});
-    SourcePolicy = MakeLabel(this, QStringLiteral("SourcePolicy"), QStringLiteral("Source Policy: "), {336, 8, 340, 18});
+    SourcePolicy =
+        MakeLabel(this, QStringLiteral("SourcePolicy"), QStringLiteral("Source Policy: "), {336, 8, 340, 18});
     DateChanged = MakeLabel(this, QStringLiteral("DateChanged"), QStringLiteral("Date Changed: "), {24, 32, 300, 18});
     ArrayCaption = MakeLabel(this, QStringLiteral("ArrayCaption"), QStringLiteral("Settings"), {344, 40, 300, 18});
     ArrayCaption->hide();
@@ -89,10 +90,10 @@ void ViewPreference::BuildControls() {
                              QStringLiteral("Connections"), QStringLiteral("Programs"), QStringLiteral("Advanced")};
     for (short t = 0; t < 6; ++t) {
         auto* page = new QWidget;
-        const QStringList headers = t == 1 ? QStringList{QStringLiteral("Parameter"), QStringLiteral("Local "),
-                                                         QStringLiteral("Trusted"), QStringLiteral("Internet"),
-                                                         QStringLiteral("Restricted")}
-                                           : QStringList{QStringLiteral("Item"), QStringLiteral("Value")};
+        const QStringList headers =
+            t == 1 ? QStringList{QStringLiteral("Parameter"), QStringLiteral("Local "), QStringLiteral("Trusted"),
+                                 QStringLiteral("Internet"), QStringLiteral("Restricted")}
+                   : QStringList{QStringLiteral("Item"), QStringLiteral("Value")};
         QTreeWidget* list = MakeList(page, QStringLiteral("ListIE"), headers);
         SetControlArrayMember(list, QStringLiteral("ListIE"), t);
         list->setGeometry(2, 2, 641 - 10, 169 - 36);
@@ -110,10 +111,12 @@ void ViewPreference::BuildControls() {
                                 QStringLiteral("Apply once and do not reapply")};
     QLabel** optionLabels[4] = {&Label2, &Label3, &Label4, &Label5};
     for (short i = 0; i < 4; ++i) {
-        QLabel* status = MakeLabel(CommonFrame, QStringLiteral("Status"), QStringLiteral("No"), {24, 24 + 24 * i, 36, 18});
+        QLabel* status =
+            MakeLabel(CommonFrame, QStringLiteral("Status"), QStringLiteral("No"), {24, 24 + 24 * i, 36, 18});
         SetControlArrayMember(status, QStringLiteral("Status"), i);
         Status.push_back(status);
-        *optionLabels[i] = MakeLabel(CommonFrame, QStringLiteral("Label%1").arg(i + 2), options[i], {64, 24 + 24 * i, 560, 18});
+        *optionLabels[i] =
+            MakeLabel(CommonFrame, QStringLiteral("Label%1").arg(i + 2), options[i], {64, 24 + 24 * i, 560, 18});
     }
     ItemLevelLabel = MakeLabel(CommonFrame, QStringLiteral("ItemLevelLabel"), QStringLiteral("Item Level Targetting"),
                                {24, 120, 400, 18});
@@ -188,7 +191,8 @@ void ViewPreference::MySetItemx(const QString& name) {
 }
 
 void ViewPreference::AddColumnIfNeeded(const QString& Prefix, const QString& Title) {
-    if (!SourceFrm || PreferenceViewIndex < 0 || size_t(PreferenceViewIndex) >= SourceFrm->PreferenceView.size()) return;
+    if (!SourceFrm || PreferenceViewIndex < 0 || size_t(PreferenceViewIndex) >= SourceFrm->PreferenceView.size())
+        return;
     const QTreeWidget* source = SourceFrm->PreferenceView[size_t(PreferenceViewIndex)];
     const QString prefix = Prefix.toUpper();
     const QString title = Title.toUpper();
@@ -207,8 +211,8 @@ void ViewPreference::FillSubElementCell(const QString& tableName, int rowNumber,
         ArrayCaption->show();
         ListView3->show();
         if (tableName.toUpper() == QStringLiteral("TRIGGERS"))
-            for (const QString& title : {QStringLiteral("Trigger Task"), QStringLiteral("Start Date"),
-                                         QStringLiteral("End Date")})
+            for (const QString& title :
+                 {QStringLiteral("Trigger Task"), QStringLiteral("Start Date"), QStringLiteral("End Date")})
                 AddColumnIfNeeded(QStringLiteral("TRIGGER"), title);
     }
     name = After(name, QLatin1Char('-'));

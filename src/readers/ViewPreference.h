@@ -50,7 +50,7 @@ public:
     QTabWidget* SSTab1;
     std::vector<QTreeWidget*> ListIE;  // one per tab, 0..5
     QGroupBox* CommonFrame;
-    std::vector<QLabel*> Status;       // 0..3, "No" or the option's value
+    std::vector<QLabel*> Status;  // 0..3, "No" or the option's value
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;

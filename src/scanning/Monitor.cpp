@@ -111,7 +111,8 @@ void Monitor::JobCheck_Timer() {
 }
 
 void Monitor::Cancel_Click() {
-    const int answer = LoggedMsgBox(QStringLiteral("Cancel Was Selected") + Cr + QStringLiteral("Are you sure?"), vbYesNo);
+    const int answer =
+        LoggedMsgBox(QStringLiteral("Cancel Was Selected") + Cr + QStringLiteral("Are you sure?"), vbYesNo);
     if (answer == vbYes) reject();
 }
 

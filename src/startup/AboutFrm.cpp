@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 AboutFrm::AboutFrm(QWidget* parent)
-    : QDialog(parent), Label1(new QLabel(this)), Label2(new QLabel(this)),
+    : QDialog(parent),
+      Label1(new QLabel(this)),
+      Label2(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("OK"), this)) {
     setObjectName(QStringLiteral("AboutFrm"));
     setWindowTitle(QStringLiteral("About"));

@@ -8,15 +8,17 @@
 #include <QVBoxLayout>
 
 ChooseProgram::ChooseProgram(QWidget* parent)
-    : QDialog(parent), Command1(new QPushButton(QStringLiteral("OK"), this)),
+    : QDialog(parent),
+      Command1(new QPushButton(QStringLiteral("OK"), this)),
       Command2(new QPushButton(QStringLiteral("Terminate"), this)) {
     setObjectName(QStringLiteral("ChooseProgram"));
     setWindowTitle(QStringLiteral("Select Mode of Operation"));
     auto* layout = new QVBoxLayout(this);
-    for (const QString& line : {QStringLiteral("This program can run in one of 3 modes."),
-                                QStringLiteral("These modes are normally defined by a parameter added to the shortcut."),
-                                QStringLiteral("A valid parameter was not present."),
-                                QStringLiteral("Please select which mode you wish to run in.")}) {
+    for (const QString& line :
+         {QStringLiteral("This program can run in one of 3 modes."),
+          QStringLiteral("These modes are normally defined by a parameter added to the shortcut."),
+          QStringLiteral("A valid parameter was not present."),
+          QStringLiteral("Please select which mode you wish to run in.")}) {
         Label1.push_back(new QLabel(line, this));
         layout->addWidget(Label1.back());
     }

@@ -13,10 +13,10 @@ class ChooseProgram : public QDialog {
 public:
     explicit ChooseProgram(QWidget* parent = nullptr);
 
-    std::vector<QLabel*> Label1;          // the four lines, top to bottom
-    std::vector<QRadioButton*> Option1;   // 0 Varnek, 1 Quintal, 2 Solvane
-    QPushButton* Command1;                // OK
-    QPushButton* Command2;                // Terminate
+    std::vector<QLabel*> Label1;         // the four lines, top to bottom
+    std::vector<QRadioButton*> Option1;  // 0 Varnek, 1 Quintal, 2 Solvane
+    QPushButton* Command1;               // OK
+    QPushButton* Command2;               // Terminate
 
     void Command1_Click();
     void Command2_Click();

@@ -13,21 +13,26 @@ struct BuiltInRow {
 
 // In this order: the snapshot files store these positions.
 const BuiltInRow kBuiltIn[] = {
-    {QStringLiteral("{25537BA6-77A8-11D2-9B6C-0000F8080861}"), QStringLiteral("Folder Redirection"), &FolderRedirectionExt},
+    {QStringLiteral("{25537BA6-77A8-11D2-9B6C-0000F8080861}"), QStringLiteral("Folder Redirection"),
+     &FolderRedirectionExt},
     {QStringLiteral("{3610EDA5-77EF-11D2-8DC5-00C04FA31A66}"), QStringLiteral("Microsoft Disk Quota"), &DiskQuotaExt},
     {QStringLiteral("{42B5FAAE-6536-11D2-AE5A-0000F87571E3}"), QStringLiteral("Scripts"), &ScriptsExt},
     {QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}"), QStringLiteral("Security"), &SecurityExt},
     {QStringLiteral("{B1BE8D72-6EAC-11D2-A4EA-00C04F79F83A}"), QStringLiteral("EFS Recovery"), &EFSRecoveryExt},
     {QStringLiteral("{C6DC5466-785A-11D2-84D0-00C04FB169F7}"), QStringLiteral("App. Management"), &AppManagementExt},
-    {QStringLiteral("{A2E30F80-D7DE-11d2-BBDE-00C04F86AE3B}"), QStringLiteral("Internet Exp. Settings"), &IEMaintenanceExt},
+    {QStringLiteral("{A2E30F80-D7DE-11d2-BBDE-00C04F86AE3B}"), QStringLiteral("Internet Exp. Settings"),
+     &IEMaintenanceExt},
     {QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}"), QStringLiteral("Admin Template"), &AdminTemplateExt},
     {QStringLiteral("{e437bc1c-aa7d-11d2-a382-00c04f991e27}"), QStringLiteral("IP Security"), &IPSecurityExt},
-    {QStringLiteral("{3060E8D0-7020-11D2-842D-00C04FA372D4}"), QStringLiteral("Remote Instal Service"), &RemoteInstallExt},
-    {QStringLiteral("{426031c0-0b47-4852-b0ca-ac3d37bfcb39}"), QStringLiteral("QoS Packet Scheduler"), &QoSSchedulerExt},
+    {QStringLiteral("{3060E8D0-7020-11D2-842D-00C04FA372D4}"), QStringLiteral("Remote Instal Service"),
+     &RemoteInstallExt},
+    {QStringLiteral("{426031c0-0b47-4852-b0ca-ac3d37bfcb39}"), QStringLiteral("QoS Packet Scheduler"),
+     &QoSSchedulerExt},
     {QStringLiteral("{4CFB60C1-FAA6-47f1-89AA-0B18730C9FD3}"), QStringLiteral("IE KeyManagement"), &IEKeyManagementExt},
     {QStringLiteral("{F6E72D5A-6ED3-43D9-9710-4440455F6934}"), QStringLiteral("Policy Maker"), &PolicyMakerExt},
     {QStringLiteral("{0ACDD40C-75AC-47ab-BAA0-BF6DE7E7FE63}"), QStringLiteral("Wireless"), &WirelessExt},
-    {QStringLiteral("{7933F41E-56F8-41d6-A31C-4148A711EE93}"), QStringLiteral("Windows Search Group Policy Extension"), nullptr},
+    {QStringLiteral("{7933F41E-56F8-41d6-A31C-4148A711EE93}"), QStringLiteral("Windows Search Group Policy Extension"),
+     nullptr},
     {QStringLiteral("{8A28E2C5-8D06-49A4-A08C-632DAA493E17}"), QStringLiteral("Deployed Printer Connections"), nullptr},
     {QStringLiteral("{B587E2B1-4D59-4e7e-AED9-22B9DF11D053}"), QStringLiteral("802.3 Group Policy"), nullptr},
     {QStringLiteral("{C631DF4C-088F-4156-B058-4375F0853CD8}"), QStringLiteral("Microsoft Offline Files"), nullptr},
@@ -35,7 +40,8 @@ const BuiltInRow kBuiltIn[] = {
     {QStringLiteral("{78357AE4-F4E0-49EC-AE9D-61078938E7CD}"), QStringLiteral("PolicyPak"), &PolicyPakExt},
     {QStringLiteral("{00000000-0000-0000-0000-000000000000}"), QStringLiteral("Preferences"), &PreferencesExt},
     {QStringLiteral("{0E28E245-9368-4853-AD84-6DA3BA35BB75}"), QStringLiteral("Preferences Environment"), nullptr},
-    {QStringLiteral("{17D89FEC-5C44-4972-B12D-241CAEF74509}"), QStringLiteral("Preferences Local Users and Groups"), nullptr},
+    {QStringLiteral("{17D89FEC-5C44-4972-B12D-241CAEF74509}"), QStringLiteral("Preferences Local Users and Groups"),
+     nullptr},
     {QStringLiteral("{1A6364EB-776B-4120-ADE1-B63A406A76B5}"), QStringLiteral("Preferences Device Settings"), nullptr},
     {QStringLiteral("{3A0DBA37-F8B2-4356-83DE-3E90BD5C261F}"), QStringLiteral("Preferences Network Options"), nullptr},
     {QStringLiteral("{5794DAFD-BE60-433f-88A2-1A31939AC01F}"), QStringLiteral("Preferences Drive Maps"), nullptr},
@@ -50,18 +56,20 @@ const BuiltInRow kBuiltIn[] = {
     {QStringLiteral("{B087BE9D-ED37-454f-AF9C-04291E351182}"), QStringLiteral("Preferences Registry"), nullptr},
     {QStringLiteral("{BC75B1ED-5833-4858-9BB8-CBF0B166DF9D}"), QStringLiteral("Preferences Printers"), nullptr},
     {QStringLiteral("{C418DD9D-0D14-4efb-8FBF-CFE535C8FAC7}"), QStringLiteral("Preferences Shortcuts"), nullptr},
-    {QStringLiteral("{E47248BA-94CC-49c4-BBB5-9EB7F05183D0}"), QStringLiteral("Preferences Internet Settings"), nullptr},
-    {QStringLiteral("{E4F48E54-F38D-4884-BFB9-D4D2E5729C18}"), QStringLiteral("Preferences Start Menu Settings"), nullptr},
+    {QStringLiteral("{E47248BA-94CC-49c4-BBB5-9EB7F05183D0}"), QStringLiteral("Preferences Internet Settings"),
+     nullptr},
+    {QStringLiteral("{E4F48E54-F38D-4884-BFB9-D4D2E5729C18}"), QStringLiteral("Preferences Start Menu Settings"),
+     nullptr},
     {QStringLiteral("{E5094040-C46C-4115-B030-04FB2E545B00}"), QStringLiteral("Preferences Regional Options"), nullptr},
     {QStringLiteral("{E62688F0-25FD-4c90-BFF5-F508B9D2E31F}"), QStringLiteral("Preferences Power Options"), nullptr},
     {QStringLiteral("{F9C77450-3A41-477E-9310-9ACD617BD9E3}"), QStringLiteral("Preferences Applications"), nullptr},
 };
 constexpr int kFirstPreferenceRow = 22;  // rows 22 to 42
 
-short* const kIndexGlobals[] = {&FolderRedirectionExt, &DiskQuotaExt,      &ScriptsExt,       &SecurityExt,
-                                &EFSRecoveryExt,       &AppManagementExt,  &IEMaintenanceExt, &AdminTemplateExt,
-                                &IPSecurityExt,        &RemoteInstallExt,  &QoSSchedulerExt,  &IEKeyManagementExt,
-                                &PolicyMakerExt,       &WirelessExt,       &EnterpriseQoSExt, &PolicyPakExt,
+short* const kIndexGlobals[] = {&FolderRedirectionExt, &DiskQuotaExt,     &ScriptsExt,       &SecurityExt,
+                                &EFSRecoveryExt,       &AppManagementExt, &IEMaintenanceExt, &AdminTemplateExt,
+                                &IPSecurityExt,        &RemoteInstallExt, &QoSSchedulerExt,  &IEKeyManagementExt,
+                                &PolicyMakerExt,       &WirelessExt,      &EnterpriseQoSExt, &PolicyPakExt,
                                 &PreferencesExt};
 
 const bool kRegistered = (AddPlatformResetHook([] {
@@ -97,7 +105,8 @@ void AddExtensionNames() {
         AddDescriptor(subKey, name);
     }
     PreferenceExtGUIDs.clear();
-    for (int i = kFirstPreferenceRow; i <= int(std::size(kBuiltIn)); ++i) PreferenceExtGUIDs.append(kBuiltIn[i - 1].guid);
+    for (int i = kFirstPreferenceRow; i <= int(std::size(kBuiltIn)); ++i)
+        PreferenceExtGUIDs.append(kBuiltIn[i - 1].guid);
 }
 
 int FindExtensionIndex(const QString& guid) {

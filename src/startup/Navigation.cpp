@@ -26,8 +26,8 @@ const bool kRegistered = (AddPlatformResetHook([] {
 
 // What the user is told when a screen's window is not part of the program.
 const char16_t* const kScreenNames[ScreenCount] = {
-    u"settings viewer", u"GPO list", u"link diagram", u"resultant-policy screen",
-    u"replication check", u"workstation results", u"template editor"};
+    u"settings viewer",     u"GPO list",       u"link diagram", u"resultant-policy screen", u"replication check",
+    u"workstation results", u"template editor"};
 
 int Pixels(qint32 twips) { return int(std::lround(double(twips) / kTwips)); }
 
@@ -43,15 +43,19 @@ void NavigationBarOwner::ViewSub_Click(short index) { ShowScreen(index); }
 
 NavigationTexts ScreenTexts(short screen) {
     switch (screen) {
-        case 0: return {QStringLiteral("Home"), QStringLiteral("Main Display of Keys"), QStringLiteral("&Home Display")};
+        case 0:
+            return {QStringLiteral("Home"), QStringLiteral("Main Display of Keys"), QStringLiteral("&Home Display")};
         case 1:
             return {QStringLiteral("GPO's"), QStringLiteral("Group Policy Object Information"),
                     QStringLiteral("&Group Policy Objects")};
-        case 2: return {QStringLiteral("Links"), QStringLiteral("Links between OU's and GPO's"), QStringLiteral("&Links")};
+        case 2:
+            return {QStringLiteral("Links"), QStringLiteral("Links between OU's and GPO's"), QStringLiteral("&Links")};
         case 3:
             return {QStringLiteral("RPS"), QStringLiteral("Resultant Policy Settings"),
                     QStringLiteral("&Resultant Policy Settings")};
-        case 4: return {QStringLiteral("Repl"), QStringLiteral("Replication across Domain"), QStringLiteral("Re&plication")};
+        case 4:
+            return {QStringLiteral("Repl"), QStringLiteral("Replication across Domain"),
+                    QStringLiteral("Re&plication")};
         case 5:
             return {QStringLiteral("Result"), QStringLiteral("Resultant policies on workstations"),
                     QStringLiteral("Re&sults on Workstations")};
@@ -135,8 +139,9 @@ void SetNavigationBar(QWidget* form, short current) {
 }
 
 void ResetOtherScreens() {
-    const std::pair<short, bool*> order[] = {{1, &GPOSelectLoaded}, {2, &LinkDiagLoaded},        {6, &ZMainScreenLoaded},
-                                             {4, &CheckSynchLoaded}, {3, &ResultantScreenLoaded}, {5, &GrpPolLoaded}};
+    const std::pair<short, bool*> order[] = {{1, &GPOSelectLoaded},       {2, &LinkDiagLoaded},
+                                             {6, &ZMainScreenLoaded},     {4, &CheckSynchLoaded},
+                                             {3, &ResultantScreenLoaded}, {5, &GrpPolLoaded}};
     for (const auto& [screen, loaded] : order)
         if (*loaded && MainScreens[size_t(screen)].Unload) MainScreens[size_t(screen)].Unload();
     if (StartupCalls.EmptySupersededADMList) StartupCalls.EmptySupersededADMList();

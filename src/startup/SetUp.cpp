@@ -73,7 +73,8 @@ SetUp::SetUp(QWidget* parent)
     // The domain list page.
     SetUpListView(ListView1);
     ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels({QStringLiteral("Domain Name"), QStringLiteral("DNS Name"), QStringLiteral("Prefered Server")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Domain Name"), QStringLiteral("DNS Name"), QStringLiteral("Prefered Server")});
     ListView1->header()->setStretchLastSection(true);
     ListView1->setColumnWidth(0, 120);
     ListView1->setColumnWidth(1, 200);
@@ -401,7 +402,8 @@ void SetUp::Command1_Click() {
         WriteOption(ADMXDirectoryValue, ADMXDirText->text());
         const bool inUse = StartupCalls.AdmxDirectoryCatalogueLoaded && StartupCalls.AdmxDirectoryCatalogueLoaded();
         if (inUse)
-            MsgBox(QStringLiteral("You must restart the program for the changed ADMX directory to take effect"), vbOKOnly);
+            MsgBox(QStringLiteral("You must restart the program for the changed ADMX directory to take effect"),
+                   vbOKOnly);
         else
             ADMXDirectory = ADMXDirText->text();
     }

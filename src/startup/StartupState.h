@@ -11,13 +11,13 @@
 // from it and then clears it.
 inline QString MyCommand;
 
-inline bool QuintalMode = false;       // the template editor edition runs
-inline bool SolvaneAutoMode = false;   // the log viewer window was opened directly
+inline bool QuintalMode = false;         // the template editor edition runs
+inline bool SolvaneAutoMode = false;     // the log viewer window was opened directly
 inline bool LenientADMXParsing = false;  // the ADMX readers accept the known deviations
 
-inline const std::array<QString, 6> ValueTypeNames = {
-    QStringLiteral("String"),    QStringLiteral("Numeric"), QStringLiteral("Delete"),
-    QStringLiteral("Undefined"), QStringLiteral("QWORD"),   QStringLiteral("Multi String")};
+inline const std::array<QString, 6> ValueTypeNames = {QStringLiteral("String"), QStringLiteral("Numeric"),
+                                                      QStringLiteral("Delete"), QStringLiteral("Undefined"),
+                                                      QStringLiteral("QWORD"),  QStringLiteral("Multi String")};
 
 // ---- User settings (AutoHelp itself lives with help, foundation/WindowsMngmt.h) ----
 // A setting found under the policy branch wins and is locked, whatever it holds.

@@ -33,7 +33,8 @@ const QString kCurrentVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows 
 
 // An edition whose first window is not part of the program: say so, and end.
 [[noreturn]] void EditionNotBuilt(const QString& edition) {
-    MsgBox(QStringLiteral("The ") + edition + QStringLiteral(" is not part of this build of Oltrane yet."), vbInformation);
+    MsgBox(QStringLiteral("The ") + edition + QStringLiteral(" is not part of this build of Oltrane yet."),
+           vbInformation);
     EndProgram(0);
 }
 

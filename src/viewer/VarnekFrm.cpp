@@ -108,9 +108,7 @@ struct CompareKey {
         return value == o.value && name == o.name && type == o.type && gpo == o.gpo;
     }
 };
-size_t qHash(const CompareKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.value, k.name, k.type, k.gpo);
-}
+size_t qHash(const CompareKey& k, size_t seed = 0) { return qHashMulti(seed, k.value, k.name, k.type, k.gpo); }
 
 struct RecordKey {
     qint32 cls;
@@ -119,9 +117,7 @@ struct RecordKey {
 };
 size_t qHash(const RecordKey& k, size_t seed = 0) { return qHashMulti(seed, k.cls, k.upperKey); }
 
-const GPOEntry* GpoOf(qint32 g) {
-    return g >= 0 && size_t(g) < GPOs.size() ? &GPOs[size_t(g)] : nullptr;
-}
+const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GPOs[size_t(g)] : nullptr; }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -151,9 +147,15 @@ VarnekFrm::~VarnekFrm() {
 
 void VarnekFrm::BuildImages() {
     // 1 plain node, 2 node with rows, 3-8 the compare states; 9-16 the same, highlighted.
-    const QColor colours[9] = {QColor(),           QColor(200, 170, 60), QColor(60, 120, 200),
-                               QColor(60, 160, 80), QColor(160, 90, 200), QColor(40, 150, 40),
-                               QColor(220, 120, 40), QColor(220, 60, 140), QColor(220, 30, 30)};
+    const QColor colours[9] = {QColor(),
+                               QColor(200, 170, 60),
+                               QColor(60, 120, 200),
+                               QColor(60, 160, 80),
+                               QColor(160, 90, 200),
+                               QColor(40, 150, 40),
+                               QColor(220, 120, 40),
+                               QColor(220, 60, 140),
+                               QColor(220, 30, 30)};
     ImageList1.assign(17, QIcon());
     for (int i = 1; i <= 8; ++i)
         for (int hi = 0; hi <= 1; ++hi) {
@@ -163,8 +165,10 @@ void VarnekFrm::BuildImages() {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(hi ? QColor(0, 0, 0) : colours[i].darker(150));
             p.setBrush(hi ? colours[i].lighter(140) : colours[i]);
-            if (i == 1) p.drawRect(2, 3, 12, 10);  // a folder
-            else p.drawEllipse(2, 2, 12, 12);
+            if (i == 1)
+                p.drawRect(2, 3, 12, 10);  // a folder
+            else
+                p.drawEllipse(2, 2, 12, 12);
             if (hi) p.drawRect(0, 0, 15, 15);
             p.end();
             ImageList1[size_t(i + hi * ImageHighlight)] = QIcon(pm);
@@ -428,8 +432,7 @@ void VarnekFrm::Form_Load() {
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
             DescriptionText[0]->setText(DataSetDescription[0]);
             DescriptionText[1]->setText(DataSetDescription[1]);
-            if (DomainInfo.size() == 2)
-                setWindowTitle(QStringLiteral("Solvane for Domain=") + DomainInfo[1].Domain);
+            if (DomainInfo.size() == 2) setWindowTitle(QStringLiteral("Solvane for Domain=") + DomainInfo[1].Domain);
             break;
         case 1:
             ResultantScreenLoaded = true;
@@ -541,8 +544,8 @@ void VarnekFrm::CheckWizard() {
 void VarnekFrm::InitialiseResPolInfo() {
     setWindowTitle(QStringLiteral("Resultant Policy Settings Display"));
     SetNavigationBar(this, 3);
-    for (QAction* a : {UnloadForm, Print2, LoadFullCurrent, Extract, LoadBackup, SaveConfig, AltCurrent, AltBackup,
-                       sep2, sep8})
+    for (QAction* a :
+         {UnloadForm, Print2, LoadFullCurrent, Extract, LoadBackup, SaveConfig, AltCurrent, AltBackup, sep2, sep8})
         a->setVisible(false);
     FileSingle->menuAction()->setVisible(false);
     if (ViewSub.size() > 1) ViewSub[1]->setVisible(false);
@@ -567,8 +570,10 @@ void VarnekFrm::InitialiseSingleVarnek() {
     Frame2->hide();
     SizeGpoPriorities(false);
     DisplaySinglePolicies();
-    if (ShowAltDataSet == 1) ViewAlt_Click();
-    else ViewLoaded_Click();
+    if (ShowAltDataSet == 1)
+        ViewAlt_Click();
+    else
+        ViewLoaded_Click();
 }
 
 void VarnekFrm::InitialiseMachSummary() {
@@ -792,13 +797,16 @@ void VarnekFrm::LoadTreeview() {
         const QString& key = n.Key;
         const bool hasI = key.contains(QLatin1Char('I'));
         const bool hasJ = key.contains(QLatin1Char('J'));
-        if (!hasI && !hasJ) n.Image = 1;
-        else if (plainView) n.Image = 2;
+        if (!hasI && !hasJ)
+            n.Image = 1;
+        else if (plainView)
+            n.Image = 2;
         else if (hasI && hasJ) {
             const bool r = key.contains(QLatin1Char('R'));
             const bool t = key.contains(QLatin1Char('T'));
             n.Image = !r && !t ? 8 : (!r && t ? 6 : (r && !t ? 7 : 5));
-        } else n.Image = hasI ? 3 : 4;
+        } else
+            n.Image = hasI ? 3 : 4;
     }
 
     // The items are made once the shape is known, each parent's children in
@@ -850,8 +858,8 @@ int VarnekFrm::InsertAlphabeticalOrder(short side, short ext) {
     buildNodes_.push_back(n);
     const QString upper = n.Upper;
     std::vector<int>& siblings = buildNodes_[size_t(n.Parent)].Children;
-    auto at = std::find_if(siblings.begin(), siblings.end(),
-                           [&](int c) { return buildNodes_[size_t(c)].Upper > upper; });
+    auto at =
+        std::find_if(siblings.begin(), siblings.end(), [&](int c) { return buildNodes_[size_t(c)].Upper > upper; });
     siblings.insert(at, index);
     NodePol[size_t(side)][size_t(ext) + 1] = index;
     return index;
@@ -862,9 +870,8 @@ int VarnekFrm::AddChild(int parent, const QString& text) {
     // Siblings stay in the order of their upper-cased texts, so the place is
     // found by halving.
     std::vector<int>& siblings = buildNodes_[size_t(parent)].Children;
-    auto at = std::lower_bound(siblings.begin(), siblings.end(), upper, [this](int c, const QString& u) {
-        return buildNodes_[size_t(c)].Upper < u;
-    });
+    auto at = std::lower_bound(siblings.begin(), siblings.end(), upper,
+                               [this](int c, const QString& u) { return buildNodes_[size_t(c)].Upper < u; });
     if (at != siblings.end() && buildNodes_[size_t(*at)].Upper == upper) return *at;
     ViewTreeNode n;
     n.Text = text;
@@ -913,8 +920,10 @@ QTreeWidgetItem* VarnekFrm::FindNodeByKey(const QString& key) const {
 
 void VarnekFrm::SetNodeImage(QTreeWidgetItem* node, int image) {
     node->setData(0, ImageRole, image);
-    if (image >= 1 && size_t(image) < ImageList1.size()) node->setIcon(0, ImageList1[size_t(image)]);
-    else node->setIcon(0, QIcon());
+    if (image >= 1 && size_t(image) < ImageList1.size())
+        node->setIcon(0, ImageList1[size_t(image)]);
+    else
+        node->setIcon(0, QIcon());
 }
 
 // ---------------------------------------------------------------------------
@@ -974,8 +983,10 @@ void VarnekFrm::RegTree_NodeClick(QTreeWidgetItem* node) {
         list->setCurrentItem(first);
         first->setSelected(true);
         const short index = short(n % 2);
-        if (order[n].second) PreferenceView_ItemClick(index, first);
-        else ListView1_ItemClick(index, first);
+        if (order[n].second)
+            PreferenceView_ItemClick(index, first);
+        else
+            ListView1_ItemClick(index, first);
         break;
     }
 }
@@ -1014,8 +1025,8 @@ void VarnekFrm::FillSettingsList(short k, qint32 start) {
          r = formSettings_[size_t(r)].NodeLink) {
         const SettingEntry& row = Settings[size_t(r)];
         const GPOEntry* gpo = GpoOf(row.GPOSource);
-        auto* item = new QTreeWidgetItem(QStringList{row.Name, row.Type, row.Value,
-                                                     gpo ? DomainPrefix(gpo->Domain) + gpo->name : QString()});
+        auto* item = new QTreeWidgetItem(
+            QStringList{row.Name, row.Type, row.Value, gpo ? DomainPrefix(gpo->Domain) + gpo->name : QString()});
         item->setData(0, TagRole, r);
         ApplyRowColours(item, r, 4);
         rows.append(item);
@@ -1080,8 +1091,10 @@ void VarnekFrm::FillPreferenceList(short k, qint32 start) {
             }
             while (rowCells.size() < headers.size()) rowCells.append(QString());
             QString& cell = rowCells[column];
-            if (cell.isEmpty() || column == 1) cell = value;
-            else cell = cell + QLatin1Char('-') + value;
+            if (cell.isEmpty() || column == 1)
+                cell = value;
+            else
+                cell = cell + QLatin1Char('-') + value;
             if (upperName.contains(QStringLiteral("DISABLED-")) && value.toUpper().contains(QStringLiteral("YES")))
                 rowCells[1] = QStringLiteral("Yes");
             if (upperName.startsWith(QStringLiteral("FILTER"))) rowCells[2] = QStringLiteral("Yes");
@@ -1110,8 +1123,8 @@ void VarnekFrm::ListView1_ItemClick(short index, QTreeWidgetItem* item) {
     SelectedPolFrmItemIndex = RowTag(item);
     const qint32 r = SelectedPolFrmItemIndex;
     const short ext = r >= 1 && size_t(r) < Settings.size() ? Settings[size_t(r)].ExtInt : short(0);
-    const bool templated = ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt ||
-                                        ext == WirelessExt);
+    const bool templated =
+        ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt || ext == WirelessExt);
     ViewViaADM->setEnabled(templated || ScreenType == 2);
     ListView1[size_t(index != 0 ? 0 : 1)]->clearSelection();
 }
@@ -1168,8 +1181,10 @@ void VarnekFrm::RebuildMatchRepair(bool OnlyShown) {
             }
             fs.KeyRecord = current;
             KeyRecordEntry& rec = keyRecords_[size_t(current)];
-            if (rec.FirstRow[size_t(d)] != 0) nextSettingLink_[size_t(rec.LastRow[size_t(d)])] = i;
-            else rec.FirstRow[size_t(d)] = i;
+            if (rec.FirstRow[size_t(d)] != 0)
+                nextSettingLink_[size_t(rec.LastRow[size_t(d)])] = i;
+            else
+                rec.FirstRow[size_t(d)] = i;
             rec.LastRow[size_t(d)] = i;
         }
 }

@@ -78,8 +78,10 @@ void VarnekFrm::InstallViewerCalls() {
     };
     ArchiveCalls.ShowCheckSynch = [] {
         const MainScreen& check = MainScreens[4];
-        if (check.Window) RestoreAndShowForm(check.Window(true));
-        else DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
+        if (check.Window)
+            RestoreAndShowForm(check.Window(true));
+        else
+            DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
     };
     ArchiveCalls.CollectFolder = [] { return ViewerWindows.CollectFolder ? ViewerWindows.CollectFolder() : QString(); };
     ArchiveCalls.ContinueCollect = [self] {

@@ -66,8 +66,10 @@ void VarnekFrm::Text1_Change() { SearchTextChanged = true; }
 
 void VarnekFrm::Text1_KeyDown(int KeyCode, int Shift) {
     if (KeyCode != kEnterKey) return;
-    if (SearchTextChanged) FindFirst_Click();
-    else FindNext_Click();
+    if (SearchTextChanged)
+        FindFirst_Click();
+    else
+        FindNext_Click();
 }
 
 void VarnekFrm::FindFirst_Click() {
@@ -93,10 +95,14 @@ void VarnekFrm::FindNext_Click() {
 void VarnekFrm::ClearFindMarks() {
     if (FindNode) SetBold(FindNode, 0, false);
     QTreeWidget* named = nullptr;
-    if (FoundMatch == QStringLiteral("NAME0")) named = ListView1[0];
-    else if (FoundMatch == QStringLiteral("PREF0")) named = PreferenceView[0];
-    else if (FoundMatch == QStringLiteral("NAME1")) named = ListView1[1];
-    else if (FoundMatch == QStringLiteral("PREF1")) named = PreferenceView[1];
+    if (FoundMatch == QStringLiteral("NAME0"))
+        named = ListView1[0];
+    else if (FoundMatch == QStringLiteral("PREF0"))
+        named = PreferenceView[0];
+    else if (FoundMatch == QStringLiteral("NAME1"))
+        named = ListView1[1];
+    else if (FoundMatch == QStringLiteral("PREF1"))
+        named = PreferenceView[1];
     if (named && Pointer >= 1 && Pointer <= named->topLevelItemCount())
         SetBold(named->topLevelItem(Pointer - 1), 0, false);
     if (FoundItem) {
@@ -163,8 +169,10 @@ void VarnekFrm::Finder() {
             }
             QTreeWidget* list = nullptr;
             bool preferences = false;
-            if (!ListView1[size_t(k)]->isHidden()) list = ListView1[size_t(k)];
-            else if (!PreferenceView[size_t(k)]->isHidden()) list = PreferenceView[size_t(k)], preferences = true;
+            if (!ListView1[size_t(k)]->isHidden())
+                list = ListView1[size_t(k)];
+            else if (!PreferenceView[size_t(k)]->isHidden())
+                list = PreferenceView[size_t(k)], preferences = true;
             if (!list) continue;
             cell = SearchList(list, preferences, from);
             if (cell < 0) continue;

@@ -40,8 +40,10 @@ void SetScreenPointer(short pointer) {
         screenPointerSet = false;
         return;
     }
-    if (screenPointerSet) QApplication::changeOverrideCursor(QCursor(ShapeOf(pointer)));
-    else QApplication::setOverrideCursor(QCursor(ShapeOf(pointer)));
+    if (screenPointerSet)
+        QApplication::changeOverrideCursor(QCursor(ShapeOf(pointer)));
+    else
+        QApplication::setOverrideCursor(QCursor(ShapeOf(pointer)));
     screenPointerSet = true;
 }
 
@@ -71,29 +73,37 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
-            return false;
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease) return false;
         const auto* e = static_cast<QMouseEvent*>(event);
         const double x = e->position().x() * TwipsPerPixel, y = e->position().y() * TwipsPerPixel;
         const int button = ButtonOf(e), shift = ShiftOf(e);
         if (watched == form_->Client) {
-            if (t == QEvent::MouseButtonPress) form_->Form_MouseDown(button, shift, x, y);
-            else if (t == QEvent::MouseMove) form_->Form_MouseMove(button, shift, x, y);
-            else form_->Form_MouseUp(button, shift, x, y);
+            if (t == QEvent::MouseButtonPress)
+                form_->Form_MouseDown(button, shift, x, y);
+            else if (t == QEvent::MouseMove)
+                form_->Form_MouseMove(button, shift, x, y);
+            else
+                form_->Form_MouseUp(button, shift, x, y);
             return false;
         }
         if (watched == form_->RegTree->viewport()) {
-            if (t == QEvent::MouseButtonPress) form_->RegTree_MouseDown(button, shift, x, y);
-            else if (t == QEvent::MouseMove) form_->RegTree_MouseMove(button, shift, x, y);
+            if (t == QEvent::MouseButtonPress)
+                form_->RegTree_MouseDown(button, shift, x, y);
+            else if (t == QEvent::MouseMove)
+                form_->RegTree_MouseMove(button, shift, x, y);
             return false;
         }
         for (short k = 0; k <= 1; ++k) {
             if (watched == form_->ListView1[size_t(k)]->viewport()) {
-                if (t == QEvent::MouseMove) form_->ListView1_MouseMove(k, button, shift, x, y);
-                else if (t == QEvent::MouseButtonRelease) form_->ListView1_MouseUp(k, button, shift, x, y);
+                if (t == QEvent::MouseMove)
+                    form_->ListView1_MouseMove(k, button, shift, x, y);
+                else if (t == QEvent::MouseButtonRelease)
+                    form_->ListView1_MouseUp(k, button, shift, x, y);
             } else if (watched == form_->PreferenceView[size_t(k)]->viewport()) {
-                if (t == QEvent::MouseMove) form_->PreferenceView_MouseMove(k, button, shift, x, y);
-                else if (t == QEvent::MouseButtonRelease) form_->PreferenceView_MouseUp(k, button, shift, x, y);
+                if (t == QEvent::MouseMove)
+                    form_->PreferenceView_MouseMove(k, button, shift, x, y);
+                else if (t == QEvent::MouseButtonRelease)
+                    form_->PreferenceView_MouseUp(k, button, shift, x, y);
             }
         }
         return false;
@@ -121,8 +131,10 @@ void VarnekFrm::ConnectLayoutControls() {
 
 void VarnekFrm::SetWindowPointer(short shape) {
     MousePointer = shape;
-    if (shape == 11 || shape == 9) setCursor(ShapeOf(shape));
-    else unsetCursor();
+    if (shape == 11 || shape == 9)
+        setCursor(ShapeOf(shape));
+    else
+        unsetCursor();
 }
 
 // ---- The three views ----
@@ -286,9 +298,7 @@ void VarnekFrm::PreferenceView_MouseMove(short Index, int Button, int Shift, dou
 
 void VarnekFrm::ListView1_MouseUp(short Index, int Button, int Shift, double x, double y) { SetWindowPointer(0); }
 
-void VarnekFrm::PreferenceView_MouseUp(short Index, int Button, int Shift, double x, double y) {
-    SetWindowPointer(0);
-}
+void VarnekFrm::PreferenceView_MouseUp(short Index, int Button, int Shift, double x, double y) { SetWindowPointer(0); }
 
 void VarnekFrm::Form_Resize() {
     if (LayoutTable.empty()) return;

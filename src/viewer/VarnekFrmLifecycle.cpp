@@ -56,8 +56,10 @@ void VarnekFrm::closeEvent(QCloseEvent* event) {
         return;
     }
     Form_Unload(cancel);
-    if (cancel) event->ignore();
-    else event->accept();
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
 }
 
 void VarnekFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
@@ -93,8 +95,11 @@ void VarnekFrm::CloseIt_Click() {
     CancelFlag = 0;
     // The other main screens, in this order; each may ask its own questions,
     // and a refusal (CancelFlag set) stops the shutdown with the rest open.
-    const std::pair<short, bool*> screens[] = {
-        {1, &GPOSelectLoaded}, {2, &LinkDiagLoaded}, {4, &CheckSynchLoaded}, {5, &GrpPolLoaded}, {6, &ZMainScreenLoaded}};
+    const std::pair<short, bool*> screens[] = {{1, &GPOSelectLoaded},
+                                               {2, &LinkDiagLoaded},
+                                               {4, &CheckSynchLoaded},
+                                               {5, &GrpPolLoaded},
+                                               {6, &ZMainScreenLoaded}};
     for (const auto& [screen, loaded] : screens) {
         if (*loaded && MainScreens[size_t(screen)].Unload) MainScreens[size_t(screen)].Unload();
         if (CancelFlag != 0) return;
@@ -177,8 +182,10 @@ void VarnekFrm::setupBut_Click() {
 }
 
 void VarnekFrm::wiz_Click() {
-    if (StartupCalls.ShowTaskWizard) StartupCalls.ShowTaskWizard();
-    else NotBuiltYet(QStringLiteral("The task wizard"));
+    if (StartupCalls.ShowTaskWizard)
+        StartupCalls.ShowTaskWizard();
+    else
+        NotBuiltYet(QStringLiteral("The task wizard"));
 }
 
 // ---- Template sources ----
@@ -189,7 +196,9 @@ void VarnekFrm::SetADMSourceDir() {
     DataSetADMXSource[0] = IsLiveLoadDescription(DataSetDescription[0]) ? 2 : 0;
     if (IsLiveLoadDescription(DataSetDescription[1])) DataSetADMXSource[1] = 2;
     // Both from one archive: its catalogue is scanned once.
-    else if (DataSetDescription[0].toUpper() == DataSetDescription[1].toUpper()) DataSetADMXSource[1] = 0;
-    else DataSetADMXSource[1] = 1;
+    else if (DataSetDescription[0].toUpper() == DataSetDescription[1].toUpper())
+        DataSetADMXSource[1] = 0;
+    else
+        DataSetADMXSource[1] = 1;
     if (StartupCalls.ClearCatalogueLoaded) StartupCalls.ClearCatalogueLoaded();
 }

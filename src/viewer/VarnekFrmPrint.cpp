@@ -158,8 +158,8 @@ void VarnekFrm::ViewPrefbutton_Click() {
     ViewPreference window(this);
     window.PreferenceViewIndex = PreferenceViewIndex;
     window.SourceFrm = this;
-    window.IsIE = GlobalNode && IsTreeNode(GlobalNode) &&
-                  GlobalNode->text(0).toUpper().contains(QStringLiteral("INTERNET"));
+    window.IsIE =
+        GlobalNode && IsTreeNode(GlobalNode) && GlobalNode->text(0).toUpper().contains(QStringLiteral("INTERNET"));
     if (!window.Load()) {
         MsgBox(refused, vbOKOnly);
         return;

@@ -2,13 +2,13 @@
 // folder's files; Load Archive reads one back into either data set.
 #include "acquisition/Archive.h"
 
+#include "LoadTestSupport.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
 #include "startup/ExtensionTable.h"
-#include "LoadTestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -126,7 +126,8 @@ TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
     const QStringList asked = chooser[0].split('|');
     EXPECT_EQ(asked[0], "Select directory to save data in ");
     EXPECT_EQ(asked[1], "C:\\Saved");
-    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d-\\d\\d \\d\\d\\.\\d\\d$").match(asked[2]).hasMatch()) << asked[2].toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d-\\d\\d \\d\\d\\.\\d\\d$").match(asked[2]).hasMatch())
+        << asked[2].toStdString();
     EXPECT_EQ(History(), "C:\\Archives");
 
     const QString archive = "C:\\Archives\\" + asked[2] + "\\";
@@ -141,7 +142,7 @@ TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
     // .adm files only of the GPO with administrative-template rows; other files stay behind.
     EXPECT_EQ(Lines(archive + "CORP\\" + G2 + "\\ADM\\system.adm"), (QStringList{"CLASS MACHINE", G2}));
     EXPECT_FALSE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G2 + "\\ADM\\notes.txt")));
-    EXPECT_FALSE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G1)));  // empty
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G1)));                       // empty
     EXPECT_TRUE(QFile::exists(ToLinuxPath(archive + "CORP\\" + G3 + "\\ADM\\system.adm")));  // User side rows
 
     // ADMX files with their language files, the missing culture falling back to EN-US.
@@ -228,9 +229,11 @@ TEST_F(ArchiveTest, LoadAltArchiveFillsDataSetOne) {
     Choose("C:\\Archives\\Base\\PolicyDefinitions");
     MakeFolder("C:\\Archives\\Base\\PolicyDefinitions");
     // That folder holds no Version.txt either: the note comes first.
-    testworld::Ui().AnswerMsgBox(vbOK, "earlier version of Varnek").AnswerMsgBox(vbYes,
-                                 "'C:\\Archives\\Base\\PolicyDefinitions' does not contain a proper archive.\r\r"
-                                 "But directory 'C:\\Archives\\Base' does.\r\rWould you like me to load that one?");
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, "earlier version of Varnek")
+        .AnswerMsgBox(vbYes,
+                      "'C:\\Archives\\Base\\PolicyDefinitions' does not contain a proper archive.\r\r"
+                      "But directory 'C:\\Archives\\Base' does.\r\rWould you like me to load that one?");
     ArchiveDataFolder = "C:\\Earlier";
     short k = 1;
     LoadHistory(k);
@@ -261,8 +264,9 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     SaveArchive();
     QFile::remove(ToLinuxPath("C:\\Archives\\Old\\Version.txt"));
     WriteLines("C:\\Archives\\Old\\Synchreport.txt", {"report"});
-    const QString earlier = "This archive was created using an earlier version of Varnek\r\r"
-                            "Some minor formatting differences may be apparent when comparing policies";
+    const QString earlier =
+        "This archive was created using an earlier version of Varnek\r\r"
+        "Some minor formatting differences may be apparent when comparing policies";
 
     // An archive of an earlier version loads after a note, and its report is kept.
     Choose("C:\\Archives\\Old");
@@ -285,13 +289,17 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     // No archive anywhere up the path; an archive without LinkInfo.TXT.
     MakeFolder("C:\\Nothing\\Here");
     Choose("C:\\Nothing\\Here");
-    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbOK, "C:\\Nothing\\Here does not contain a proper archive");
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, earlier)
+        .AnswerMsgBox(vbOK, "C:\\Nothing\\Here does not contain a proper archive");
     CancelFlag = 0;
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);
     QFile::remove(ToLinuxPath("C:\\Archives\\Old\\LinkInfo.Txt"));
     Choose("C:\\Archives\\Old");
-    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbOK, "C:\\Archives\\Old does not contain a proper archive");
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, earlier)
+        .AnswerMsgBox(vbOK, "C:\\Archives\\Old does not contain a proper archive");
     CancelFlag = 0;
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);

@@ -2,9 +2,9 @@
 // files, and what is written when they do not.
 #include "acquisition/CurrentPolicy.h"
 
+#include "LoadTestSupport.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
-#include "LoadTestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -29,7 +29,8 @@ protected:
         ReaderCalls = ReaderHooks();
         // The readers: GPT.INI's version, and one row whose value holds
         // every character a cache line must carry.
-        ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString& user, const QString& machine) {
+        ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString& user,
+                                        const QString& machine) {
             fetches.push_back({folder, user, machine, index});
             GPOs[size_t(index)].RevisionNumber = gptVersion;
             NewSettings.push_back(model::Row(1, 8, "Software\\Fresh", "Name", "tab\there 100% \r\nnext"));
@@ -62,9 +63,9 @@ protected:
 TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
     struct Case {
         const char* name;
-        QStringList gpt;       // empty: no GPT.INI
+        QStringList gpt;  // empty: no GPT.INI
         double hoursAgo;
-        QString cacheLine1;    // empty: no cache file
+        QString cacheLine1;  // empty: no cache file
         bool fromCache;
         QString writtenLine1;  // after a read from SYSVOL
     };
@@ -75,7 +76,11 @@ TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
         {"blanks around either version", {"[General]", "Version=  5 "}, 48, "Version =     5   ", true, ""},
         {"a leading zero is another text", v5, 48, "Version = 05", false, "Version =  5"},
         {"another version", v5, 48, "Version =  4", false, "Version =  5"},
-        {"the version line is not the second", {"[General]", "displayName=x", "Version=5"}, 48, "Version =  5", false,
+        {"the version line is not the second",
+         {"[General]", "displayName=x", "Version=5"},
+         48,
+         "Version =  5",
+         false,
          "Version =  5"},
         {"written 23 hours ago", v5, 23, "Version =  5", false, "Version = 0"},
         {"written a little in the future", v5, -2, "Version =  5", false, "Version = 0"},

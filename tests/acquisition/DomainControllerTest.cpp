@@ -18,8 +18,8 @@ namespace {
 
 QStringList TraceLines() {
     QStringList out;
-    for (const QString& line : QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/trace.txt"))
-                                   .split("\r\n", Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/trace.txt")).split("\r\n", Qt::SkipEmptyParts))
         out << line.mid(19);
     return out;
 }
@@ -38,8 +38,9 @@ protected:
     void World(const QString& hosts, const QString& logonServer) {
         const QString where = testdomain::Address() + " " + QString::number(testdomain::Port());
         testworld::WriteFile(testworld::World() + "/hosts", QString(hosts).replace("@", where).toUtf8());
-        testworld::WriteFile(testworld::World() + "/env",
-                             ("USERDNSDOMAIN=" + testdomain::Realm() + "\nLOGONSERVER=\\\\" + logonServer + "\n").toUtf8());
+        testworld::WriteFile(
+            testworld::World() + "/env",
+            ("USERDNSDOMAIN=" + testdomain::Realm() + "\nLOGONSERVER=\\\\" + logonServer + "\n").toUtf8());
         ResetEnvCache();
     }
     QString dns, dc;

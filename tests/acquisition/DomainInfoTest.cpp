@@ -1,9 +1,9 @@
 // The configured domains: reading the stored list at start-up, the user's
 // DNS domain, validation failures and storing an edited list.
+#include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ struct Trace {
     ~Trace() { DebugLogFile.clear(); }
     QStringList Messages() const {
         QStringList out;
-        for (const QString& line : QString::fromLatin1(ReadFile(Temp() + "/trace.txt")).split("\r\n", Qt::SkipEmptyParts))
+        for (const QString& line :
+             QString::fromLatin1(ReadFile(Temp() + "/trace.txt")).split("\r\n", Qt::SkipEmptyParts))
             out << line.mid(19);  // after "dd mmm yy HH:MM:SS "
         return out;
     }
@@ -107,15 +108,15 @@ TEST(DomainList, FailingDomainsStayListedTheUsersDomainIsAddedAndAllSortByOrder)
     Trace trace;
     ReadDomainList();
     // The user's domain (no order, 0) first; 10 after 9; the DWORD order counts.
-    EXPECT_EQ(DnsNames(), QStringList({"corp.example.com", "d.example.com", "b.example.com", "c.example.com",
-                                       "a.example.com"}));
+    EXPECT_EQ(DnsNames(),
+              QStringList({"corp.example.com", "d.example.com", "b.example.com", "c.example.com", "a.example.com"}));
     EXPECT_EQ(DomainInfo[3].Domain, "Bee");
     EXPECT_EQ(DomainInfo[3].Order, 2);
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList({"Unable to list the Domain Controllers in domain 'a'",
-                                               "Unable to list the Domain Controllers in domain 'Bee'",
-                                               "Unable to list the Domain Controllers in domain 'c'",
-                                               "Unable to list the Domain Controllers in domain 'd'",
-                                               "Unable to list the Domain Controllers in domain 'corp'"}));
+                                                          "Unable to list the Domain Controllers in domain 'Bee'",
+                                                          "Unable to list the Domain Controllers in domain 'c'",
+                                                          "Unable to list the Domain Controllers in domain 'd'",
+                                                          "Unable to list the Domain Controllers in domain 'corp'"}));
     const QStringList t = trace.Messages();
     EXPECT_EQ(t.first(), "KeyListCount =  4");
     EXPECT_TRUE(t.contains("Adding Domain 'a.example.com'"));

@@ -1,7 +1,7 @@
-#include "acquisition/GpoAnalysis.h"
-#include "acquisition/GpoListRows.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
+#include "acquisition/GpoAnalysis.h"
+#include "acquisition/GpoListRows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ QString Guid(int n) { return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(
 
 std::vector<SettingEntry> Rows(short side, int n) {
     std::vector<SettingEntry> rows;
-    for (int i = 0; i < n; ++i) rows.push_back(Row(side, 8, QStringLiteral("K"), QStringLiteral("N%1").arg(i), QStringLiteral("1")));
+    for (int i = 0; i < n; ++i)
+        rows.push_back(Row(side, 8, QStringLiteral("K"), QStringLiteral("N%1").arg(i), QStringLiteral("1")));
     return rows;
 }
 
@@ -143,17 +144,19 @@ TEST_F(GpoRows, AlternateDataSetRows) {
 
 TEST_F(GpoRows, AnalysisFindings) {
     const qint32 userOnlyNoMachineVersion = Gpo(QStringLiteral("User only"), 0, Rows(1, 2), 3 << 16, 3 << 16);
-    const qint32 userOnlyMachineVersion = Gpo(QStringLiteral("User only v"), 0, Rows(1, 2), (3 << 16) | 2, (3 << 16) | 2);
+    const qint32 userOnlyMachineVersion =
+        Gpo(QStringLiteral("User only v"), 0, Rows(1, 2), (3 << 16) | 2, (3 << 16) | 2);
     const qint32 disabledWithRows = Gpo(QStringLiteral("Disabled parts"), 3, Rows(0, 1), 1, 1);
     const qint32 machineOnly = Gpo(QStringLiteral("Machine only"), 0, Rows(0, 1), (1 << 16) | 1, (1 << 16) | 1);
     const qint32 empty = Gpo(QStringLiteral("Nothing"), 3, {}, 5, 4);
     const QString corp = QStringLiteral("CORP");
-    const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"),
-                              Link(GPOs[size_t(userOnlyNoMachineVersion)].GUID, 0) +
-                                  Link(GPOs[size_t(userOnlyMachineVersion)].GUID, 0) +
-                                  Link(GPOs[size_t(machineOnly)].GUID, 0),
-                              0, 0);
-    AddOu(corp, QStringLiteral("x/OU=Lab"), QStringLiteral("Lab"), Link(GPOs[size_t(disabledWithRows)].GUID, 1), 0, root);
+    const qint32 root =
+        AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"),
+              Link(GPOs[size_t(userOnlyNoMachineVersion)].GUID, 0) +
+                  Link(GPOs[size_t(userOnlyMachineVersion)].GUID, 0) + Link(GPOs[size_t(machineOnly)].GUID, 0),
+              0, 0);
+    AddOu(corp, QStringLiteral("x/OU=Lab"), QStringLiteral("Lab"), Link(GPOs[size_t(disabledWithRows)].GUID, 1), 0,
+          root);
     NumOU[0] = qint32(OU.size()) - 1 - FirstOU[0];
     InterpretLinks(0);
     SetDataSetCounts(0);
@@ -161,7 +164,8 @@ TEST_F(GpoRows, AnalysisFindings) {
 
     const std::vector<GpoFinding> want = {
         {corp, QStringLiteral("User only v"), QStringLiteral("The Machine component can be disabled"), false},
-        {corp, QStringLiteral("Disabled parts"), QStringLiteral("The Machine component has settings but has been disabled"), false},
+        {corp, QStringLiteral("Disabled parts"),
+         QStringLiteral("The Machine component has settings but has been disabled"), false},
         {corp, QStringLiteral("Machine only"), QStringLiteral("The User component can be disabled"), false},
         {corp, QStringLiteral("Nothing"), QStringLiteral("Empty "), false},
         {corp, QStringLiteral("Nothing"), QStringLiteral("Not linked to any OU"), false},

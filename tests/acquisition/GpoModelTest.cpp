@@ -1,6 +1,6 @@
-#include "acquisition/GpoModel.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
+#include "acquisition/GpoModel.h"
 
 #include <gtest/gtest.h>
 

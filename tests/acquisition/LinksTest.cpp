@@ -1,6 +1,6 @@
-#include "acquisition/Links.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
+#include "acquisition/Links.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,9 @@ TEST(Links, GpLinkEntriesBecomeLinksLastFirst) {
     NewModel();
     TwoGpos();
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"),
-          QStringLiteral("[LDAP://cn=") + A + QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;0][LDAP://cn=") +
-              B + QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;2]"),
+          QStringLiteral("[LDAP://cn=") + A +
+              QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;0][LDAP://cn=") + B +
+              QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;2]"),
           0, 0);
     Interpret();
     const std::vector<ConnectionEntry> want = {{1, 2, 2, 1}, {1, 1, 0, 2}};
@@ -70,7 +71,8 @@ TEST(Links, GpLinkEntriesBecomeLinksLastFirst) {
 TEST(Links, MatchingIgnoresServerAndCase) {
     NewModel();
     TwoGpos();
-    GPOs[1].ADsPath = QStringLiteral("LDAP://dc9.corp.example/CN=") + A.toLower() + QStringLiteral(",CN=Policies,CN=System,DC=x");
+    GPOs[1].ADsPath =
+        QStringLiteral("LDAP://dc9.corp.example/CN=") + A.toLower() + QStringLiteral(",CN=Policies,CN=System,DC=x");
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"),
           QStringLiteral("[LDAP://cn=") + A + QStringLiteral(",cn=policies,cn=system,dc=X;1]") +
               QStringLiteral("[LDAP://cn={CCCCCCCC-0000-4000-8000-00000000000C},cn=policies,cn=system,DC=x;0]"),
@@ -83,7 +85,8 @@ TEST(Links, MatchingIgnoresServerAndCase) {
 TEST(Links, BlockedContainerWithoutLinksGetsOnePlaceholder) {
     NewModel();
     TwoGpos();
-    const qint32 root = AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(A, 0), 0, 0);
+    const qint32 root =
+        AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(A, 0), 0, 0);
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=Blocked"), QStringLiteral("Blocked"), QString(), 1, root);
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=Open"), QStringLiteral("Open"), QStringLiteral("  "), 0, root);
     Interpret();
@@ -101,7 +104,8 @@ TEST(Links, UnlinkedAncestorsGetPlaceholders) {
     const QString corp = QStringLiteral("CORP");
     const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
     const qint32 sales = AddOu(corp, QStringLiteral("x/OU=Sales"), QStringLiteral("Sales"), QString(), 0, root);
-    const qint32 east = AddOu(corp, QStringLiteral("x/OU=East,OU=Sales"), QStringLiteral("Sales\\East"), QString(), 0, sales);
+    const qint32 east =
+        AddOu(corp, QStringLiteral("x/OU=East,OU=Sales"), QStringLiteral("Sales\\East"), QString(), 0, sales);
     AddOu(corp, QStringLiteral("x/OU=Team,OU=East,OU=Sales"), QStringLiteral("Sales\\East\\Team"), Link(A, 0), 0, east);
     AddOu(corp, QStringLiteral("x/OU=Ops,OU=East,OU=Sales"), QStringLiteral("Sales\\East\\Ops"), Link(B, 0), 0, east);
     Interpret();

@@ -1,6 +1,8 @@
 // A live load of the test domain as the program runs it: the load-status
 // window's timer runs the whole load, the GPOs' files are read through the
 // readers' entry, the snapshot is written, and the next load offers it.
+#include "LoadTestSupport.h"
+#include "TestDomain.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/ReaderHooks.h"
@@ -9,8 +11,6 @@
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "startup/ExtensionTable.h"
-#include "LoadTestSupport.h"
-#include "TestDomain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,8 +28,9 @@ protected:
         SetAccountLookup(LookupAccountSidInDirectory);
         ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 10; ++i)
-            ExtDescriptor.push_back({QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
-                                     QStringLiteral("Ext %1").arg(i)});
+            ExtDescriptor.push_back(
+                {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Ext %1").arg(i)});
         ExtDescriptor[8] = {QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}"), QStringLiteral("Admin Template")};
         AdminTemplateExt = 8;
         model::NewModel(int(ExtDescriptor.size()) - 1);
@@ -101,12 +102,14 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
     // Every GPO with a GUID was read from its SYSVOL folder, and got its cache file.
     EXPECT_EQ(NumGPO[0], 12);
     EXPECT_EQ(fetched.size(), 11);
-    const auto east = std::find_if(GPOs.begin() + 1, GPOs.end(), [](const GPOEntry& g) { return g.name == "East Policy"; });
+    const auto east =
+        std::find_if(GPOs.begin() + 1, GPOs.end(), [](const GPOEntry& g) { return g.name == "East Policy"; });
     ASSERT_NE(east, GPOs.end());
     EXPECT_EQ(east->RevisionNumber, testdomain::IntValue("EAST_GPO_VERSION"));
     for (const QString& f : fetched) {
         EXPECT_TRUE(f.startsWith(root)) << f.toStdString();
-        EXPECT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + domain + "-" + f.mid(root.size()) + ".TXT"))) << f.toStdString();
+        EXPECT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + domain + "-" + f.mid(root.size()) + ".TXT")))
+            << f.toStdString();
     }
     // The snapshot of the complete live load, StoredDate.txt last.
     const QStringList stored = Lines(WorkFolder + StoredDateFile);

@@ -2,6 +2,8 @@
 // Research Policy's SYSVOL files (tests/directory-dc/fill) become its setting
 // rows on both sides, and the snapshot written after the load reads back with
 // the same rows.
+#include "LoadTestSupport.h"
+#include "TestDomain.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/ReaderHooks.h"
@@ -12,8 +14,6 @@
 #include "readers/InstallReaders.h"
 #include "startup/ExtensionTable.h"
 #include "startup/StartupHooks.h"
-#include "LoadTestSupport.h"
-#include "TestDomain.h"
 
 #include <QLabel>
 
@@ -69,8 +69,9 @@ protected:
         for (size_t i = 1; i < Settings.size(); ++i) {
             const SettingEntry& s = Settings[i];
             if (g == 0 || s.GPOSource != g) continue;
-            const QString ext = s.ExtInt > 0 && size_t(s.ExtInt) < ExtDescriptor.size() ? ExtDescriptor[size_t(s.ExtInt)].Name
-                                                                                           : QString::number(s.ExtInt);
+            const QString ext = s.ExtInt > 0 && size_t(s.ExtInt) < ExtDescriptor.size()
+                                    ? ExtDescriptor[size_t(s.ExtInt)].Name
+                                    : QString::number(s.ExtInt);
             rows.emplace_back(ext.toStdString(), s.UserMach, s.Class, s.KeyPath.toStdString(), s.Name.toStdString(),
                               s.Type.toStdString(), s.Value.toStdString());
         }
@@ -84,7 +85,8 @@ protected:
         std::string out;
         for (const RowText& r : rows)
             out += std::get<0>(r) + " | " + std::to_string(std::get<1>(r)) + " | " + std::to_string(std::get<2>(r)) +
-                   " | " + std::get<3>(r) + " | " + std::get<4>(r) + " | " + std::get<5>(r) + " | " + std::get<6>(r) + "\n";
+                   " | " + std::get<3>(r) + " | " + std::get<4>(r) + " | " + std::get<5>(r) + " | " + std::get<6>(r) +
+                   "\n";
         return out;
     }
 };
@@ -111,8 +113,8 @@ TEST_F(LiveLoadSettings, TheReadersGiveTheGposRowsAndTheSnapshotKeepsThem) {
     EXPECT_TRUE(Has(live, {"Admin Template", 0, 0, "Software\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU",
                            "NoAutoUpdate", "Dword", "1"}))
         << shown;
-    EXPECT_TRUE(Has(live, {"Admin Template", 0, 0, "Software\\Policies\\Oltrane\\Research", "Banner", "String",
-                           "Research only"}))
+    EXPECT_TRUE(Has(
+        live, {"Admin Template", 0, 0, "Software\\Policies\\Oltrane\\Research", "Banner", "String", "Research only"}))
         << shown;
     EXPECT_TRUE(Has(live, {"Admin Template", 1, 1, "Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop",
                            "ScreenSaveTimeOut", "String", "600"}))
@@ -123,21 +125,21 @@ TEST_F(LiveLoadSettings, TheReadersGiveTheGposRowsAndTheSnapshotKeepsThem) {
     // The security template's password policy, by the vocabulary's names and units.
     EXPECT_TRUE(Has(live, {"Security", 0, 2, "Password Policy", "Minimum password length", "Setting", "12 characters"}))
         << shown;
-    EXPECT_TRUE(
-        Has(live, {"Security", 0, 2, "Password Policy", "Enforce password history", "Setting", "24 passwords remembered"}))
+    EXPECT_TRUE(Has(
+        live, {"Security", 0, 2, "Password Policy", "Enforce password history", "Setting", "24 passwords remembered"}))
         << shown;
     // One Preferences registry item on the User side, its columns separated by character 255.
     const QString sep(QChar(0xFF));
-    EXPECT_TRUE(Has(live, {"Preferences", 1, 3, "Registry",
-                           QStringList{"Change Date", "Action", "Hive", "Key path", "Value name", "Value type",
-                                       "Value data", ""}
-                               .join(sep)
-                               .toStdString(),
-                           "Preference",
-                           QStringList{"2026-12-01 08:30:00", "Update", "HKEY_CURRENT_USER", "Software\\Oltrane\\Lab",
-                                       "Room", "REG_SZ", "B-204", ""}
-                               .join(sep)
-                               .toStdString()}))
+    EXPECT_TRUE(Has(
+        live, {"Preferences", 1, 3, "Registry",
+               QStringList{"Change Date", "Action", "Hive", "Key path", "Value name", "Value type", "Value data", ""}
+                   .join(sep)
+                   .toStdString(),
+               "Preference",
+               QStringList{"2026-12-01 08:30:00", "Update", "HKEY_CURRENT_USER", "Software\\Oltrane\\Lab", "Room",
+                           "REG_SZ", "B-204", ""}
+                   .join(sep)
+                   .toStdString()}))
         << shown;
     EXPECT_EQ(live.size(), 8u) << shown;
     // The extensions whose files were read are marked present on their side.

@@ -54,8 +54,9 @@ protected:
         // their built-in position.
         ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 10; ++i)
-            ExtDescriptor.push_back({QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
-                                     QStringLiteral("Ext %1").arg(i)});
+            ExtDescriptor.push_back(
+                {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Ext %1").arg(i)});
         ExtDescriptor[8] = {kAdminTemplates, QStringLiteral("Admin Template")};
         AdminTemplateExt = 8;
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
@@ -74,7 +75,8 @@ protected:
             QSettings gpt(ToLinuxPath(root + guid + "\\GPT.INI"), QSettings::IniFormat);
             GPOs.back().RevisionNumber = gpt.value("Version", -1).toInt();
             if (guid != Guid("EAST")) return;
-            NewSettings.push_back({0, "UserPolicyMode", "REG_DWORD", "1", "Software\\Policies\\Microsoft\\Windows\\System", 0, 0, 8});
+            NewSettings.push_back(
+                {0, "UserPolicyMode", "REG_DWORD", "1", "Software\\Policies\\Microsoft\\Windows\\System", 0, 0, 8});
             NewSettings.push_back({0, "Wallpaper", "REG_SZ", "x.bmp", "Control Panel\\Desktop", 1, 1, 8});
             NewSettings.push_back({0, "UserPolicyMode", "REG_DWORD", "2", "Software\\Other", 0, 0, 8});
             NewSettings.push_back({0, "Script", "String", "a.cmd", "Startup", 2, 0, 3});
@@ -138,7 +140,8 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     } gpos[] = {
         {"Default Domain Policy", "", -1, 0, "", ""},
         {"Sales Policy", "SALES", 0, 0, "", ""},
-        {"East Policy", "EAST", testdomain::IntValue("EAST_GPO_VERSION"), short(testdomain::IntValue("EAST_GPO_FLAGS")), "", ""},
+        {"East Policy", "EAST", testdomain::IntValue("EAST_GPO_VERSION"), short(testdomain::IntValue("EAST_GPO_FLAGS")),
+         "", ""},
         {"Team Policy", "TEAM", 0, short(testdomain::IntValue("TEAM_GPO_FLAGS")), "", ""},
         {"Denied Group Policy", "DENY", 0, 0, "", "OLTRANE\\Denied Group"},
         {"WMI Filtered Policy", "WMI", 0, 0, "Only Windows 10", ""},
@@ -179,7 +182,8 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     EXPECT_TRUE(tampered->GUID.isEmpty());
     EXPECT_FALSE(tampered->HasSettings);
     ASSERT_EQ(loadErrors.size(), 1) << loadErrors.join("\n").toStdString();
-    EXPECT_TRUE(loadErrors[0].startsWith(shortName + "|Tampered Policy|The file system path \"\\\\")) << loadErrors[0].toStdString();
+    EXPECT_TRUE(loadErrors[0].startsWith(shortName + "|Tampered Policy|The file system path \"\\\\"))
+        << loadErrors[0].toStdString();
 
     // Rows by side and extension, the loopback mode of the Machine side's
     // administrative templates, the extension lists.
@@ -237,8 +241,7 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     // links are left out.
     const int ouCount = testdomain::IntValue("BULK_OU_COUNT") + testdomain::IntValue("SPREAD_OU_COUNT") + 12;
     EXPECT_EQ(NumOU[0], 3 + ouCount + 1);
-    for (qint32 i = r + 4; i < r + 3 + ouCount; ++i)
-        ASSERT_LT(OU[size_t(i - 1)].name, OU[size_t(i)].name) << i;
+    for (qint32 i = r + 4; i < r + 3 + ouCount; ++i) ASSERT_LT(OU[size_t(i - 1)].name, OU[size_t(i)].name) << i;
     EXPECT_EQ(Ou(0, "[Site] Paris"), 0);
     EXPECT_EQ(OU[size_t(FirstOU[0] + NumOU[0])].name, "[Site] Berlin");
 

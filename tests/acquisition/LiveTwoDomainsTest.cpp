@@ -43,13 +43,14 @@ protected:
         if (!testdomain::Available(2)) GTEST_SKIP() << "the second test domain controller does not run";
         testdomain::Install();
         testdomain::InstallSecond();
-        testworld::WriteFile(testworld::World() + "/hosts",
-                             testworld::ReadFile(testworld::World() + "/hosts") + kDeadDns.toUtf8() + " 127.0.0.254 389\n");
+        testworld::WriteFile(testworld::World() + "/hosts", testworld::ReadFile(testworld::World() + "/hosts") +
+                                                                kDeadDns.toUtf8() + " 127.0.0.254 389\n");
         SetAccountLookup(LookupAccountSidInDirectory);
         ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 8; ++i)
-            ExtDescriptor.push_back({QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
-                                     QStringLiteral("Ext %1").arg(i)});
+            ExtDescriptor.push_back(
+                {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Ext %1").arg(i)});
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
         LoadErrorReported = false;
         CancelFlag = 0;
@@ -99,12 +100,14 @@ protected:
     }
     QStringList Ous() const {
         QStringList out;
-        for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0]; ++i) out << OU[size_t(i)].Domain + "|" + OU[size_t(i)].name;
+        for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0]; ++i)
+            out << OU[size_t(i)].Domain + "|" + OU[size_t(i)].name;
         return out;
     }
     qint32 Ou(const QString& domain, const QString& name) const {
         for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0]; ++i)
-            if (OU[size_t(i)].name == name && (OU[size_t(i)].Domain == domain || (domain.isEmpty() && OU[size_t(i)].Domain.isEmpty())))
+            if (OU[size_t(i)].name == name &&
+                (OU[size_t(i)].Domain == domain || (domain.isEmpty() && OU[size_t(i)].Domain.isEmpty())))
                 return i;
         return 0;
     }
@@ -131,12 +134,14 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
         QString dns, domain, server, prefix, root;
         bool valid;
     } domains[] = {
-        {testdomain::DnsDomain(1), one, testdomain::DcName(1), testdomain::DcName(1) + "." + testdomain::DnsDomain(1) + "/",
+        {testdomain::DnsDomain(1), one, testdomain::DcName(1),
+         testdomain::DcName(1) + "." + testdomain::DnsDomain(1) + "/",
          "\\\\" + testdomain::DcName(1) + "\\Sysvol\\" + testdomain::DnsDomain(1) + "\\Policies\\", true},
         {kDeadDns, "dead", "", "", "", false},
         // Not the logon server (DC1 holds no directory of this domain): the
         // controller the domain lists.
-        {testdomain::DnsDomain(2), two, testdomain::DcName(2), testdomain::DcName(2) + "." + testdomain::DnsDomain(2) + "/",
+        {testdomain::DnsDomain(2), two, testdomain::DcName(2),
+         testdomain::DcName(2) + "." + testdomain::DnsDomain(2) + "/",
          "\\\\" + testdomain::DcName(2) + "\\Sysvol\\" + testdomain::DnsDomain(2) + "\\Policies\\", true},
     };
     for (size_t i = 0; i < std::size(domains); ++i) {
@@ -166,15 +171,20 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
     const struct {
         const char* name;
         const char* key;  // GPO_<key> of the second fixture's state
-    } second[] = {{"Branch Policy", "BRANCH"}, {"North Policy", "NORTH"}, {"Depot Policy", "DEPOT"},
-                  {"Lisbon Site Policy", "LISBON"}, {"Spare Policy", "SPARE"},
-                  {"Default Domain Policy", nullptr}, {"Default Domain Controllers Policy", nullptr}};
+    } second[] = {{"Branch Policy", "BRANCH"},
+                  {"North Policy", "NORTH"},
+                  {"Depot Policy", "DEPOT"},
+                  {"Lisbon Site Policy", "LISBON"},
+                  {"Spare Policy", "SPARE"},
+                  {"Default Domain Policy", nullptr},
+                  {"Default Domain Controllers Policy", nullptr}};
     for (const auto& c : second) {
         SCOPED_TRACE(c.name);
         const GPOEntry* g = Gpo(two + "|" + c.name);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->RootDirectory, domains[2].root);
-        EXPECT_TRUE(g->ADsPath.startsWith("LDAP://" + domains[2].prefix + "CN={", Qt::CaseInsensitive)) << g->ADsPath.toStdString();
+        EXPECT_TRUE(g->ADsPath.startsWith("LDAP://" + domains[2].prefix + "CN={", Qt::CaseInsensitive))
+            << g->ADsPath.toStdString();
         EXPECT_TRUE(g->ADsPath.endsWith(",CN=Policies,CN=System," + testdomain::BaseDn(2), Qt::CaseInsensitive));
         if (c.key) EXPECT_EQ(g->GUID.toUpper(), testdomain::Value(QString("GPO_") + c.key, 2).toUpper());
         EXPECT_EQ(g->Allowlist, "Authenticated User");
@@ -195,9 +205,9 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
     const qint32 root2 = Ou(two, "[Domain]");
     ASSERT_GT(root2, root1) << ous.join("\n").toStdString();
     const QStringList secondOus = ous.mid(root2 - root1, 8);
-    EXPECT_EQ(secondOus, QStringList({two + "|[Domain]", "|Computers", "|User", two + "|Branches",
-                                      two + "|Branches\\North", two + "|Branches\\North\\Harbour", two + "|Depot",
-                                      two + "|Domain Controllers"}));
+    EXPECT_EQ(secondOus,
+              QStringList({two + "|[Domain]", "|Computers", "|User", two + "|Branches", two + "|Branches\\North",
+                           two + "|Branches\\North\\Harbour", two + "|Depot", two + "|Domain Controllers"}));
     EXPECT_EQ(ous.mid(ous.size() - 2), QStringList({one + "|[Site] Berlin", two + "|[Site] Lisbon"}));
     EXPECT_EQ(NumOU[0], root2 - root1 + 8 + 2);
     const struct {
@@ -240,8 +250,10 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
     ASSERT_FALSE(links1.empty());
     EXPECT_EQ(links1.front(), (Link{"[Domain]", one + "|Default Domain Policy", 0, 1}));
     for (const Link& l : links1)
-        EXPECT_TRUE(l.gpo.isEmpty() || l.gpo.startsWith(one + "|")) << l.container.toStdString() << " " << l.gpo.toStdString();
-    EXPECT_TRUE(loadErrors.filter(QRegularExpression("^(dead|" + two + ")\\|")).isEmpty()) << loadErrors.join("\n").toStdString();
+        EXPECT_TRUE(l.gpo.isEmpty() || l.gpo.startsWith(one + "|"))
+            << l.container.toStdString() << " " << l.gpo.toStdString();
+    EXPECT_TRUE(loadErrors.filter(QRegularExpression("^(dead|" + two + ")\\|")).isEmpty())
+        << loadErrors.join("\n").toStdString();
 }
 
 TEST_F(LiveTwoDomains, ADomainWhoseControllerStopsAnsweringEndsTheGpoStep) {
@@ -249,9 +261,8 @@ TEST_F(LiveTwoDomains, ADomainWhoseControllerStopsAnsweringEndsTheGpoStep) {
     // name leads to an address where nobody listens.
     DomainEntry& second = DomainInfo[3];
     ASSERT_TRUE(second.Valid);
-    testworld::WriteFile(testworld::World() + "/hosts",
-                         testworld::ReadFile(testworld::World() + "/hosts") + "gone." + testdomain::DnsDomain(2).toUtf8() +
-                             " 127.0.0.254 389\n");
+    testworld::WriteFile(testworld::World() + "/hosts", testworld::ReadFile(testworld::World() + "/hosts") + "gone." +
+                                                            testdomain::DnsDomain(2).toUtf8() + " 127.0.0.254 389\n");
     second.UsedServer = "gone";
     second.ServerPrefix = "gone." + testdomain::DnsDomain(2) + "/";
     // The GPO step says so and ends; the link step's root read stays quiet

@@ -3,14 +3,14 @@
 // part of a live load runs), cancelled, and replaced by the last snapshot.
 #include "acquisition/LoadDataSet.h"
 
+#include "LoadTestSupport.h"
 #include "acquisition/CurrentPolicy.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
-#include "LoadTestSupport.h"
 
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -74,7 +74,8 @@ TEST_F(LoadDataSetTest, AFolderLoadsIntoTheAlternateDataSetWithItsAnalysis) {
     RecordLabels();
     RunWindow(w);
 
-    EXPECT_EQ(labels, (QStringList{"Loading Data....", "Loading Policies..", "Loading Policy Info..", "Loading Links..", ""}));
+    EXPECT_EQ(labels,
+              (QStringList{"Loading Data....", "Loading Policies..", "Loading Policy Info..", "Loading Links..", ""}));
     ASSERT_TRUE(w.isVisible());
     EXPECT_EQ(w.Label1->text(), "Loading Complete");
     EXPECT_EQ(ErrorRows(w), FindingRows());
@@ -102,7 +103,8 @@ TEST_F(LoadDataSetTest, ACompleteLiveLoadBecomesTheSnapshotAndACancelledOneDoesN
     LoadDataSet(0, QString());
     const QStringList stored = Lines(WorkFolder + StoredDateFile);
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\w{3,}-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(stored[0]).hasMatch()) << stored[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\w{3,}-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(stored[0]).hasMatch())
+        << stored[0].toStdString();
     EXPECT_EQ(stored[1], "V3");
     for (const QString& f : {SettingsFile, GpoInfoFile, LinkInfoFile, SidInfoFile})
         EXPECT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + f))) << f.toStdString();
@@ -170,7 +172,8 @@ TEST_F(LoadDataSetTest, RestoreReplacesTheInterruptedLoadWithTheSnapshot) {
 
     EXPECT_EQ(offered, "Restore data from 03-Mar-26 08:30:00");
     EXPECT_TRUE(labels.contains("Loading Previous Data...."));
-    EXPECT_FALSE(labels.contains("Loading Policy Info..") && labels.indexOf("Loading Policy Info..") < labels.indexOf("Loading Previous Data...."));
+    EXPECT_FALSE(labels.contains("Loading Policy Info..") &&
+                 labels.indexOf("Loading Policy Info..") < labels.indexOf("Loading Previous Data...."));
     EXPECT_FALSE(RestorePrevious);
     EXPECT_EQ(CancelFlag, 0);
     EXPECT_TRUE(SourceFolder.isEmpty());
@@ -215,7 +218,8 @@ TEST_F(LoadDataSetTest, TheRestoreOfferAndTheEmptiedWorkFolder) {
         descriptions.clear();
         LoadPolicies(0, QString());
         EXPECT_EQ(caption, c.offered ? "Restore data from 01-Jan-26 10:00:00" : QString());
-        for (const QString& f : txt) EXPECT_EQ(QFile::exists(ToLinuxPath(WorkFolder + f)), c.offered) << f.toStdString();
+        for (const QString& f : txt)
+            EXPECT_EQ(QFile::exists(ToLinuxPath(WorkFolder + f)), c.offered) << f.toStdString();
         EXPECT_EQ(QFile::exists(ToLinuxPath(WorkFolder + StoredDateFile)), c.offered);
         EXPECT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + "notes.dat")));
         EXPECT_EQ(descriptions, QStringList{"0:Current Policies"});

@@ -2,14 +2,14 @@
 // What the load tests share: a small data set that shows every finding of
 // the analysis, the work folder, and the load-status window run to the end
 // of its load.
+#include "ModelBuilder.h"
+#include "TestWorld.h"
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/PolicyInfo.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "startup/StartupState.h"
-#include "ModelBuilder.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +55,18 @@ inline void BuildFindingsSet(short k, const QString& root = QString()) {
     mismatch.version = (1 << 16) | 2;
     mismatch.revision = 1;
     mismatch.listed = {{0, 8}, {0, 4}};
-    mismatch.rows = {Row(0, 8, QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("Banner"),
-                         QStringLiteral("one\r\ntwo")),
-                     Row(0, 4, QStringLiteral("Kerberos Policy"), QStringLiteral("MaxTicketAge"), QStringLiteral("10"), 2)};
+    mismatch.rows = {
+        Row(0, 8, QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("Banner"),
+            QStringLiteral("one\r\ntwo")),
+        Row(0, 4, QStringLiteral("Kerberos Policy"), QStringLiteral("MaxTicketAge"), QStringLiteral("10"), 2)};
     GpoSpec unlinked;
     unlinked.guid = G3;
     unlinked.name = QStringLiteral("Unlinked Policy");
     unlinked.flags = 1;
     unlinked.version = unlinked.revision = 1 << 16;
     unlinked.listed = {{1, 8}};
-    unlinked.rows = {Row(1, 8, QStringLiteral("Software\\Policies\\User"), QStringLiteral("Wallpaper"), QStringLiteral("x.bmp"))};
+    unlinked.rows = {
+        Row(1, 8, QStringLiteral("Software\\Policies\\User"), QStringLiteral("Wallpaper"), QStringLiteral("x.bmp"))};
     for (const GpoSpec* s : {&empty, &mismatch, &unlinked}) {
         const qint32 g = AddGpo(*s);
         if (!root.isEmpty()) GPOs[size_t(g)].RootDirectory = root;

@@ -2,17 +2,17 @@
 // load, and what it leaves in the registry for the next load.
 #include "acquisition/LoadingData.h"
 
+#include "TestWorld.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadControl.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/PrintMsgBox.h"
+#include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Help.h"
-#include "foundation/Regedit.h"
 #include "startup/StartupState.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +229,8 @@ TEST_F(LoadingDataTest, ExtendedCharacterWarningOncePerRunAndOnlyWhenStayingOpen
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(ExtendedCharsWarned);
     }
-    testworld::Ui().AnswerMsgBox(vbOK, "Some policies use the Extended Character set and so will not display correctly.");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Some policies use the Extended Character set and so will not display correctly.");
     {
         LoadingData w;
         RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
@@ -263,7 +264,7 @@ TEST_F(LoadingDataTest, ContainerLevelsFollowTheirParents) {
     OU[2].Parent = 1;
     OU[3].Parent = 2;
     OU[4].Parent = 0;
-    OU[4].Level = 7;  // stale
+    OU[4].Level = 7;    // stale
     OU[5].Parent = 99;  // outside the array
     LoadingData w;
     RunLoad(w, {});
@@ -298,8 +299,8 @@ TEST_F(LoadingDataTest, PrintHandsTheRowsToThePrintDialog) {
         },
         "PrintMsgBox");
     QTest::mouseClick(w.ErrorPrint, Qt::LeftButton);
-    EXPECT_EQ(lines, (QStringList{"Domain\tPolicy\tComment", "a.example\tAlpha\tLink Disabled",
-                                  "b.example\tBeta\tEmpty "}));
+    EXPECT_EQ(lines,
+              (QStringList{"Domain\tPolicy\tComment", "a.example\tAlpha\tLink Disabled", "b.example\tBeta\tEmpty "}));
     w.ErrorOK_Click();
 }
 

@@ -47,7 +47,7 @@ struct GpoSpec {
     QString server = QStringLiteral("dc1.corp.example");
     QString dn = QStringLiteral("DC=corp,DC=example");
     short flags = 0;
-    qint32 version = 0;   // directory version
+    qint32 version = 0;    // directory version
     quint32 revision = 0;  // GPT.INI version
     qint32 loopback = 0;
     double changed = 0;
@@ -177,17 +177,16 @@ inline void ExpectSame(const DataSetCopy& want, const DataSetCopy& got) {
     }
     ASSERT_EQ(want.ous.size(), got.ous.size());
     for (size_t i = 0; i < want.ous.size(); ++i)
-        EXPECT_TRUE(want.ous[i] == got.ous[i]) << "OU " << i + 1 << " " << want.ous[i].name.toStdString() << " / "
-                                               << got.ous[i].name.toStdString() << " path "
-                                               << got.ous[i].ADsPath.toStdString();
+        EXPECT_TRUE(want.ous[i] == got.ous[i])
+            << "OU " << i + 1 << " " << want.ous[i].name.toStdString() << " / " << got.ous[i].name.toStdString()
+            << " path " << got.ous[i].ADsPath.toStdString();
     ASSERT_EQ(want.settings.size(), got.settings.size());
     for (size_t i = 0; i < want.settings.size(); ++i)
         EXPECT_TRUE(want.settings[i] == got.settings[i])
             << "setting " << i + 1 << " " << want.settings[i].Value.toStdString() << " / "
             << got.settings[i].Value.toStdString();
     ASSERT_EQ(want.links.size(), got.links.size());
-    for (size_t i = 0; i < want.links.size(); ++i)
-        EXPECT_TRUE(want.links[i] == got.links[i]) << "link " << i + 1;
+    for (size_t i = 0; i < want.links.size(); ++i) EXPECT_TRUE(want.links[i] == got.links[i]) << "link " << i + 1;
 }
 
 }  // namespace model

@@ -60,7 +60,8 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(ToLinuxPath(sample + QStringLiteral("\\GPOInfo.TXT"))));
         ASSERT_TRUE(QFileInfo::exists(ToLinuxPath(sample + QStringLiteral("\\LinkInfo.TXT"))));
         LoadSnapshotFolder(0, sample);
-        for (size_t g = 1; g < GPOs.size(); ++g) GPOs[g].RootDirectory = sample + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
+        for (size_t g = 1; g < GPOs.size(); ++g)
+            GPOs[g].RootDirectory = sample + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
@@ -224,8 +225,8 @@ TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
     }
     const std::vector<Link> want = {
         {"[Domain]", "Default Domain Policy", 0, 1},
-        {"Branches", "", 0, 1},  // unlinked, above linked OUs
-        {"Branches\\Lyon", "Branch Printers", 1, 1},  // disabled
+        {"Branches", "", 0, 1},                        // unlinked, above linked OUs
+        {"Branches\\Lyon", "Branch Printers", 1, 1},   // disabled
         {"Branches\\Porto", "Branch Printers", 0, 1},  // the deleted GPO's link is dropped
         {"Domain Controllers", "Default Domain Controllers Policy", 0, 1},
         {"Head Office", "Workstation Baseline", 2, 1},  // enforced
@@ -283,7 +284,8 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
             return Row{r.KeyPath, r.Name, r.Type, r.Value, r.Class} == want;
         });
         QString listed;
-        for (const SettingEntry& r : rows) listed += r.KeyPath + " | " + r.Name + " | " + r.Type + " | " + r.Value + "\n";
+        for (const SettingEntry& r : rows)
+            listed += r.KeyPath + " | " + r.Name + " | " + r.Type + " | " + r.Value + "\n";
         EXPECT_TRUE(found) << gpoName << " / " << extName << ": no row " << want.keyPath.toStdString() << " | "
                            << want.name.toStdString() << " | " << want.value.toStdString() << "\n"
                            << listed.toStdString();
@@ -294,9 +296,11 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
     has("Kiosk Lockdown", 0, "Admin Template",
         {"Software\\Policies\\Microsoft\\Windows\\System", "UserPolicyMode", "Dword", "2", 0});
     has("Kiosk Lockdown", 1, "Admin Template",
-        {"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun", "1", "String", "msedge.exe", 1});
+        {"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\RestrictRun", "1", "String", "msedge.exe",
+         1});
     has("Finance Desktop", 1, "Admin Template",
-        {"Software\\Policies\\Microsoft\\Office\\16.0\\Excel\\Options", "DefaultPath", "String(Expand) ", "%HOMESHARE%\\Finance", 1});
+        {"Software\\Policies\\Microsoft\\Office\\16.0\\Excel\\Options", "DefaultPath", "String(Expand) ",
+         "%HOMESHARE%\\Finance", 1});
     has("Workstation Baseline", 0, "Admin Template",
         {"Software\\Policies\\Microsoft\\Windows\\System", "**del.EnableSmartScreen", "Delete", " ", 0});
     has("Legacy Remote Install", 0, "Admin Template",
@@ -308,20 +312,25 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
 
     // Security templates: the vocabulary's categories, names, units and
     // account names.
-    has("Workstation Baseline", 0, "Security", {"Password Policy", "Minimum password length", "Setting", "12 characters", 2});
-    has("Workstation Baseline", 0, "Security", {"Audit Policy", "Audit logon events", "Setting", "Success, Failure", 2});
+    has("Workstation Baseline", 0, "Security",
+        {"Password Policy", "Minimum password length", "Setting", "12 characters", 2});
+    has("Workstation Baseline", 0, "Security",
+        {"Audit Policy", "Audit logon events", "Setting", "Success, Failure", 2});
     has("Workstation Baseline", 0, "Security",
         {"User Rights Assignment", "Allow logon through Terminal Services", "Setting",
          "BUILTIN\\Administrators,MORVITDOM\\Helpdesk", 2});
     has("Workstation Baseline", 0, "Security",
         {"Restricted Groups", "BUILTIN\\Administrators contains these members", "Setting", "MORVITDOM\\Helpdesk", 2});
-    has("Default Domain Policy", 0, "Security", {"Kerberos Policy", "Maximum lifetime for user tickets", "Setting", "10 hours", 2});
+    has("Default Domain Policy", 0, "Security",
+        {"Kerberos Policy", "Maximum lifetime for user tickets", "Setting", "10 hours", 2});
     has("Default Domain Controllers Policy", 0, "Security",
-        {"User Rights Assignment", "Add workstations to the domain", "Setting", "NT AUTHORITY\\Authenticated Users", 2});
+        {"User Rights Assignment", "Add workstations to the domain", "Setting", "NT AUTHORITY\\Authenticated Users",
+         2});
     has("Server Hardening", 0, "Security", {"System Services", "RemoteRegistry", "Setting", "4,", 2});
 
     // Scripts, by kind.
-    has("Workstation Baseline", 0, "Scripts", {"Startup", "0CmdLine", "Setting", "\\\\morvitdom.test\\NETLOGON\\inventory.cmd", 2});
+    has("Workstation Baseline", 0, "Scripts",
+        {"Startup", "0CmdLine", "Setting", "\\\\morvitdom.test\\NETLOGON\\inventory.cmd", 2});
     has("Workstation Baseline", 0, "Scripts", {"Shutdown", "0Parameters", "Setting", "/all", 2});
     has("Finance Desktop", 1, "Scripts", {"Logon", "0CmdLine", "Setting", "map-finance.vbs", 2});
     has("Finance Desktop", 1, "Scripts", {"Logoff", "0Parameters", "Setting", "finance", 2});
@@ -330,12 +339,14 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
     has("Finance Desktop", 1, "Folder Redirection", {"My Documents", "Move Existing", "Setting", "Yes", 2});
     has("Finance Desktop", 1, "Folder Redirection", {"My Documents", "Redirect if Policy Removed", "Setting", "No", 2});
     has("Finance Desktop", 1, "Folder Redirection",
-        {"My Documents", "Group = MORVITDOM\\Payroll Auditors", "Setting", "\\\\fs01.morvitdom.test\\Audit$\\%USERNAME%\\Documents", 2});
+        {"My Documents", "Group = MORVITDOM\\Payroll Auditors", "Setting",
+         "\\\\fs01.morvitdom.test\\Audit$\\%USERNAME%\\Documents", 2});
     has("Finance Desktop", 1, "Folder Redirection", {"Desktop", "Redirect if Policy Removed", "Setting", "Yes", 2});
 
     // Software installation: the package path and the product's name.
     has("Payroll Lockdown", 0, "App. Management",
-        {"Application", "\\\\morvitdom.test\\Software\\Payroll\\PayrollClient.msi", "Setting", "Morvit Payroll Client 3.2", 2});
+        {"Application", "\\\\morvitdom.test\\Software\\Payroll\\PayrollClient.msi", "Setting",
+         "Morvit Payroll Client 3.2", 2});
 
     // Internet Explorer maintenance, by install.ins section.
     has("Lyon Browser Settings", 1, "Internet Exp. Settings",
@@ -358,7 +369,8 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
     // Preferences items: one row per item, its property names in Name and
     // their values in Value (each followed by character 255), targeting as
     // Filter columns.
-    auto item = [&](const char* gpoName, int side, const QString& keyPath, const QString& property, const QString& value) {
+    auto item = [&](const char* gpoName, int side, const QString& keyPath, const QString& property,
+                    const QString& value) {
         std::map<QString, QString> props;
         for (const SettingEntry& row : rowsOf(gpoName, side, "Preferences")) {
             EXPECT_EQ(row.Type, "Preference");
@@ -369,8 +381,8 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
             for (qsizetype i = 0; i < std::min(names.size(), values.size()); ++i) props[names[i]] = values[i];
             return props;
         }
-        ADD_FAILURE() << gpoName << ": no " << keyPath.toStdString() << " item whose " << property.toStdString() << " is "
-                      << value.toStdString();
+        ADD_FAILURE() << gpoName << ": no " << keyPath.toStdString() << " item whose " << property.toStdString()
+                      << " is " << value.toStdString();
         return props;
     };
     std::map<QString, QString> p = item("Branch Printers", 1, "Printers - Shared Printer", "Share path",
@@ -393,7 +405,8 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
     p = item("Workstation Baseline", 0, "Environment", "Variable name", "MORVIT_SITE");
     EXPECT_EQ(p["Value"], "%LOGONSERVER%");
     EXPECT_EQ(p["Variable type"], "System Variable");
-    EXPECT_TRUE(p["Filter1"].startsWith("AND [the IP Address range is between 10.20.0.1 - 10.20.255.254")) << p["Filter1"].toStdString();
+    EXPECT_TRUE(p["Filter1"].startsWith("AND [the IP Address range is between 10.20.0.1 - 10.20.255.254"))
+        << p["Filter1"].toStdString();
     p = item("Workstation Baseline", 0, "Registry\\Inventory", "Value name", "ScanIntervalHours");
     EXPECT_EQ(p["Collection name-\\Inventory"], "Inventory");
     EXPECT_EQ(p["Action"], "Replace");
@@ -416,9 +429,9 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
                     EXPECT_GT(range.Count, 0) << gpo.name.toStdString() << " " << side << " " << name.toStdString();
             }
     }
-    EXPECT_EQ(withRows, QSet<QString>({"Admin Template", "Microsoft Disk Quota", "Security", "Scripts", "Folder Redirection",
-                                        "App. Management", "Internet Exp. Settings", "Remote Instal Service", "Policy Maker",
-                                        "Preferences"}));
+    EXPECT_EQ(withRows, QSet<QString>({"Admin Template", "Microsoft Disk Quota", "Security", "Scripts",
+                                       "Folder Redirection", "App. Management", "Internet Exp. Settings",
+                                       "Remote Instal Service", "Policy Maker", "Preferences"}));
 }
 
 // The sample keeps each GPO's SYSVOL folder beside its snapshot: each listed
@@ -451,7 +464,8 @@ TEST_F(SampleData, SysvolFilesOfEveryListedExtension) {
                 const QString& kind = ExtDescriptor[e].Name;
                 if (kind.startsWith(QLatin1String("Preferences "))) continue;  // read through "Preferences"
                 ASSERT_TRUE(fileOf.count(kind)) << kind.toStdString();
-                const QString path = ToLinuxPath(gpo.RootDirectory + gpo.GUID + (side ? "\\User\\" : "\\Machine\\") + fileOf.at(kind));
+                const QString path =
+                    ToLinuxPath(gpo.RootDirectory + gpo.GUID + (side ? "\\User\\" : "\\Machine\\") + fileOf.at(kind));
                 EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
                 kindsSeen.insert(kind);
             }
@@ -477,14 +491,17 @@ TEST_F(SampleData, SysvolFilesOfEveryListedExtension) {
     };
     EXPECT_TRUE(utf16(file("Workstation Baseline", "Machine\\Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"))
                     .startsWith("[Unicode]\r\nUnicode=yes\r\n[System Access]\r\n"));
-    EXPECT_TRUE(utf16(file("Workstation Baseline", "Machine\\Scripts\\scripts.ini")).contains("\r\n[Startup]\r\n0CmdLine="));
+    EXPECT_TRUE(
+        utf16(file("Workstation Baseline", "Machine\\Scripts\\scripts.ini")).contains("\r\n[Startup]\r\n0CmdLine="));
     const QString fdeploy = utf16(file("Finance Desktop", "User\\Documents & Settings\\Fdeploy.ini"));
     EXPECT_TRUE(fdeploy.startsWith("[FolderStatus]\r\nMy Documents=11\r\n"));
     EXPECT_TRUE(fdeploy.contains("\r\n[My Documents]\r\nS-1-5-21-3623811015-3361044348-30300820-"));
     EXPECT_TRUE(file("Lyon Browser Settings", "User\\MICROSOFT\\IEAK\\install.ins").startsWith("[Branding]\r\n"));
-    EXPECT_TRUE(file("Legacy Remote Install", "User\\Microsoft\\RemoteInstall\\OSCfilter.ini").startsWith("[choice]\r\n"));
+    EXPECT_TRUE(
+        file("Legacy Remote Install", "User\\Microsoft\\RemoteInstall\\OSCfilter.ini").startsWith("[choice]\r\n"));
 
-    const QByteArray aas = file("Payroll Lockdown", "Machine\\Applications\\{6F2A9E11-8C4D-4B7A-9E3F-1D2C5B8A7F40}.aas");
+    const QByteArray aas =
+        file("Payroll Lockdown", "Machine\\Applications\\{6F2A9E11-8C4D-4B7A-9E3F-1D2C5B8A7F40}.aas");
     ASSERT_GE(aas.size(), 800);
     const int l1 = uchar(aas[58]);
     EXPECT_EQ(aas[59], '\0');

@@ -1,10 +1,10 @@
+#include "ModelBuilder.h"
+#include "TestWorld.h"
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "ModelBuilder.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +47,16 @@ void BuildBase() {
     a.spare = 7;
     a.deny = QStringLiteral("CORP\\Kiosk Users;CORP\\Guests");
     a.listed = {{0, 4}, {0, 8}, {1, 8}};
-    a.rows = {Row(0, 4, QStringLiteral("Kerberos Policy"), QStringLiteral("MaxTicketAge"), QStringLiteral("10"), 2),
-              Row(0, 4, QStringLiteral("Restricted Groups"), QStringLiteral("*S-1-5-32-544"), QString(), 2),
-              Row(0, 8, QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("Banner"),
-                  QStringLiteral("Line one\r\nLine two\nLine three")),
-              Row(0, 8, QStringLiteral("Software\\Bjørn\\Équipe"), QStringLiteral("Owner"), QStringLiteral("Łukasz Ωmega")),
-              Row(0, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System"), QStringLiteral("UserPolicyMode"),
-                  QStringLiteral("1"), 0, QStringLiteral("REG_DWORD")),
-              Row(1, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop"),
-                  QStringLiteral("ScreenSaveActive"), QStringLiteral("1"))};
+    a.rows = {
+        Row(0, 4, QStringLiteral("Kerberos Policy"), QStringLiteral("MaxTicketAge"), QStringLiteral("10"), 2),
+        Row(0, 4, QStringLiteral("Restricted Groups"), QStringLiteral("*S-1-5-32-544"), QString(), 2),
+        Row(0, 8, QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("Banner"),
+            QStringLiteral("Line one\r\nLine two\nLine three")),
+        Row(0, 8, QStringLiteral("Software\\Bjørn\\Équipe"), QStringLiteral("Owner"), QStringLiteral("Łukasz Ωmega")),
+        Row(0, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System"), QStringLiteral("UserPolicyMode"),
+            QStringLiteral("1"), 0, QStringLiteral("REG_DWORD")),
+        Row(1, 8, QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Control Panel\\Desktop"),
+            QStringLiteral("ScreenSaveActive"), QStringLiteral("1"))};
     AddGpo(a);
 
     GpoSpec b;
@@ -66,13 +67,13 @@ void BuildBase() {
     b.revision = 11;
     b.changed = 46006.75;
     b.listed = {{0, 3}, {1, 8}, {1, 21}};
-    b.rows = {Row(0, 3, QStringLiteral("Startup"), QStringLiteral("0CmdLine"), QStringLiteral("setup.cmd"), 2),
-              Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
-                  QStringLiteral("NoRun"), QStringLiteral("1")),
-              Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
-                  QStringLiteral("**del.NoClose"), QString()),
-              Row(1, 21, QStringLiteral("Drive Maps\\H:"), QStringLiteral("Action"), QStringLiteral("Update"), 3,
-                  QString())};
+    b.rows = {
+        Row(0, 3, QStringLiteral("Startup"), QStringLiteral("0CmdLine"), QStringLiteral("setup.cmd"), 2),
+        Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
+            QStringLiteral("NoRun"), QStringLiteral("1")),
+        Row(1, 8, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"),
+            QStringLiteral("**del.NoClose"), QString()),
+        Row(1, 21, QStringLiteral("Drive Maps\\H:"), QStringLiteral("Action"), QStringLiteral("Update"), 3, QString())};
     AddGpo(b);
 
     GpoSpec c;
@@ -96,7 +97,8 @@ void BuildBase() {
     const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1, 0), 0, 0);
     AddOu(QString(), QStringLiteral("CN=Computers"), QStringLiteral("Computers"), QString(), 0, root);
     AddOu(QString(), QStringLiteral("CN=USERS"), QStringLiteral("User"), QString(), 0, root);
-    const qint32 sales = AddOu(corp, QStringLiteral("dc1.corp.example/OU=Sales"), QStringLiteral("Sales"), QString(), 0, root);
+    const qint32 sales =
+        AddOu(corp, QStringLiteral("dc1.corp.example/OU=Sales"), QStringLiteral("Sales"), QString(), 0, root);
     const qint32 east = AddOu(corp, QStringLiteral("dc1.corp.example/OU=East,OU=Sales"), QStringLiteral("Sales\\East"),
                               QString(), 0, sales);
     AddOu(corp, QStringLiteral("dc1.corp.example/OU=Team,OU=East,OU=Sales"), QStringLiteral("Sales\\East\\Team"),
@@ -131,8 +133,10 @@ void BuildAlternate() {
     g.guid = G6;
     g.name = QStringLiteral("Unlinked");
     AddGpo(g);
-    const qint32 root = AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
-    AddOu(QStringLiteral("CORP"), QStringLiteral("dc1.corp.example/OU=Labs"), QStringLiteral("Labs"), Link(G5, 3), 0, root);
+    const qint32 root =
+        AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("dc1.corp.example/OU=Labs"), QStringLiteral("Labs"), Link(G5, 3), 0,
+          root);
     NumOU[1] = qint32(OU.size()) - 1 - FirstOU[1];
     InterpretLinks(1);
     SetDataSetCounts(1);
@@ -190,7 +194,10 @@ TEST(Snapshot, FilesFollowTheCodePageRule) {
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     const QByteArray settings = FileBytes(folder + QStringLiteral("\\Settings.Txt"));
     EXPECT_FALSE(settings.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(settings.contains("Text\tREG_SZ\ta\xF9\xF8" "b\r\n")) << settings.toStdString();
+    EXPECT_TRUE(
+        settings.contains("Text\tREG_SZ\ta\xF9\xF8"
+                          "b\r\n"))
+        << settings.toStdString();
     EXPECT_TRUE(FileBytes(folder + QStringLiteral("\\GPOInfo.TXT")).contains("\tCaf\xE9\t"));
 
     GPOs[1].name = QStringLiteral("Zażółć");
@@ -211,11 +218,12 @@ TEST(Snapshot, SettingRowsThatLookLikeMarkersReadBackAsRows) {
     a.guid = G1;
     a.name = QStringLiteral("Tricky");
     a.listed = {{0, 8}, {1, 8}};
-    a.rows = {Row(0, 8, QStringLiteral("[Bracketed]\\Key"), QStringLiteral("[name"), QStringLiteral("[value")),
-              Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Extension Type = 1- 3"), QStringLiteral("v")),
-              Row(1, 8, QStringLiteral("Software\\Y"), QStringLiteral("Note"), QStringLiteral("extension type =0-0")),
-              Row(1, 8, QStringLiteral("Domain = CORP"), QStringLiteral("LDAP = x"), QStringLiteral("RootDirectory = y")),
-              Row(1, 8, QStringLiteral("Revision Number = 3"), QStringLiteral("LoopBack = 2"), QString())};
+    a.rows = {
+        Row(0, 8, QStringLiteral("[Bracketed]\\Key"), QStringLiteral("[name"), QStringLiteral("[value")),
+        Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Extension Type = 1- 3"), QStringLiteral("v")),
+        Row(1, 8, QStringLiteral("Software\\Y"), QStringLiteral("Note"), QStringLiteral("extension type =0-0")),
+        Row(1, 8, QStringLiteral("Domain = CORP"), QStringLiteral("LDAP = x"), QStringLiteral("RootDirectory = y")),
+        Row(1, 8, QStringLiteral("Revision Number = 3"), QStringLiteral("LoopBack = 2"), QString())};
     AddGpo(a);
     SetDataSetCounts(0);
     const DataSetCopy want = Copy(0);
@@ -259,10 +267,11 @@ TEST(Snapshot, EmptyDataSetWritesTitlesAndTheSidCache) {
     const QString folder = Folder(QStringLiteral("C:\\Empty"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileBytes(folder + QStringLiteral("\\Settings.Txt")), QByteArray());
-    EXPECT_EQ(FileLines(folder + QStringLiteral("\\GPOInfo.TXT")),
-              QStringList{QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
-                                         "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
-                                         "Loopback\tLDAP\tWMI Filter")});
+    EXPECT_EQ(
+        FileLines(folder + QStringLiteral("\\GPOInfo.TXT")),
+        QStringList{QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
+                                   "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
+                                   "Loopback\tLDAP\tWMI Filter")});
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt")),
               QStringList{QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain")});
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\SIDInfo.Txt")),
@@ -307,7 +316,8 @@ TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
     QStringList stored = FileLines(folder + QStringLiteral("\\StoredDate.txt"));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[1], QStringLiteral("V3"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d-\\S+-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(stored[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d\\d-\\S+-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(stored[0]).hasMatch())
         << stored[0].toStdString();
 
     // LinkInfo.Txt cannot be written (a folder holds its name): the user
@@ -371,7 +381,8 @@ TEST(Snapshot, GoldenFolderLoads) {
         QString value;
     };
     const std::vector<Want> rows = {
-        {1, 0, 8, "Software\\Policies\\Microsoft\\Windows\\System", QStringLiteral("UserPolicyMode"), QStringLiteral(" 1")},
+        {1, 0, 8, "Software\\Policies\\Microsoft\\Windows\\System", QStringLiteral("UserPolicyMode"),
+         QStringLiteral(" 1")},
         {1, 0, 8, "Software\\Policies\\Contoso", QStringLiteral("Banner"), QStringLiteral("Line one\r\nLine two")},
         {1, 0, 1, "Documents", QStringLiteral("Everyone"), QStringLiteral("\\\\files\\home\\%username%\\Documents")},
         {1, 0, 1, "Documents", QStringLiteral("Move Existing"), QStringLiteral("Yes")},
@@ -407,9 +418,9 @@ TEST(Snapshot, GoldenFolderLoads) {
     // Containers: roots, default containers, nested OUs, a site.
     ASSERT_EQ(NumOU[0], 10);
     const std::vector<std::tuple<const char*, qint32, bool>> ous = {
-        {"[Domain]", 0, false},     {"Computers", 1, false},       {"User", 1, false},
-        {"Sales", 1, false},        {"Sales\\East", 4, false},     {"Sales\\East\\Team", 5, false},
-        {"Kiosks", 1, false},       {"[Site] Berlin", 0, true},    {"[Domain]", 0, false},
+        {"[Domain]", 0, false}, {"Computers", 1, false},    {"User", 1, false},
+        {"Sales", 1, false},    {"Sales\\East", 4, false},  {"Sales\\East\\Team", 5, false},
+        {"Kiosks", 1, false},   {"[Site] Berlin", 0, true}, {"[Domain]", 0, false},
         {"Servers", 9, false}};
     for (size_t i = 0; i < ous.size(); ++i) {
         EXPECT_EQ(OU[i + 1].name, QString::fromUtf8(std::get<0>(ous[i]))) << i;
@@ -434,7 +445,8 @@ TEST(Snapshot, GoldenFolderLoads) {
     const std::vector<GpoFinding> expected = {
         {QStringLiteral("corp"), QStringLiteral("Default Domain Controllers Policy"),
          QStringLiteral("The User component has settings but has been disabled"), false},
-        {QStringLiteral("corp"), QStringLiteral("Default Domain Controllers Policy"), QStringLiteral("Version Mismatch"), true},
+        {QStringLiteral("corp"), QStringLiteral("Default Domain Controllers Policy"),
+         QStringLiteral("Version Mismatch"), true},
         {QStringLiteral("CORP"), QStringLiteral("Kiosk Lockdown"), QStringLiteral("Empty "), false},
         {QStringLiteral("EAST"), QStringLiteral("East Baseline"), QStringLiteral("Empty "), false},
         {QStringLiteral("EAST"), QStringLiteral("East Baseline"), QStringLiteral("Not linked to any OU"), false},
@@ -485,8 +497,8 @@ TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
     a.guid = G1;
     a.name = QStringLiteral("Quota");
     a.listed = {{0, 8}};
-    a.rows = {Row(0, 2, QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"), QStringLiteral("Enable"),
-                  QStringLiteral("1"))};
+    a.rows = {Row(0, 2, QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"),
+                  QStringLiteral("Enable"), QStringLiteral("1"))};
     AddGpo(a);
     SetDataSetCounts(0);
     const QString folder = Folder(QStringLiteral("C:\\Quota"));
@@ -501,7 +513,8 @@ TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
 TEST(Snapshot, FolderStatusRowsGiveEachGpoItsOwnDisplayRows) {
     NewModel();
     const QString folder = Folder(QStringLiteral("C:\\Redirect"));
-    const QStringList gpo = {QStringLiteral("Extension Type = 1- 1"), QStringLiteral("FolderStatus\t 2\tDocuments\t\t11"),
+    const QStringList gpo = {QStringLiteral("Extension Type = 1- 1"),
+                             QStringLiteral("FolderStatus\t 2\tDocuments\t\t11"),
                              QStringLiteral("FolderStatus\t 2\tMusic\t\t15"),  // bit 4 set: not redirected
                              QStringLiteral("Documents\t 2\tS-1-5-32-544\t\t\\\\f\\d"),
                              QStringLiteral("Documents\t 2\tS-1-1-0\t\t\\\\f\\e"),
@@ -562,13 +575,15 @@ TEST(Snapshot, ParentsAreRelativeToTheDataSet) {
 
 TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
     const QString work = QStringLiteral("C:\\Temp\\Varnek\\");
-    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1), work + QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT"));
+    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1),
+              work + QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT"));
     for (const QString& bad : {QStringLiteral("{..\\..\\x}"), QStringLiteral("31B2F340-016D-11D2-945F-00C04FB984F9"),
                                QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984FG}"),
                                QStringLiteral("{31B2F340016D-11D2-945F-00C04FB984F9-}"), QString(),
                                QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}\\x")})
         EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), bad), QString()) << bad.toStdString();
-    for (const QString& bad : {QStringLiteral("..\\CORP"), QStringLiteral("a/b"), QStringLiteral("C:"), QStringLiteral("*")})
+    for (const QString& bad :
+         {QStringLiteral("..\\CORP"), QStringLiteral("a/b"), QStringLiteral("C:"), QStringLiteral("*")})
         EXPECT_EQ(GpoCacheFileName(work, bad, G1), QString()) << bad.toStdString();
 }
 
@@ -577,7 +592,8 @@ TEST(GpoCache, EveryCharacterComesBack) {
     rows.push_back(Row(0, 8, QStringLiteral("Software\\%Path%\tx"), QStringLiteral("N\r\n%0A"),
                        QStringLiteral("line1\r\nline2\rø ù \t%25 %"), 0, QStringLiteral("REG_MULTI_SZ")));
     rows.push_back(Row(1, 21, QStringLiteral("Drive Maps"), QStringLiteral("Ω"), QString(), 3, QString()));
-    const QString file = Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file =
+        Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
     ASSERT_TRUE(WriteGpoCacheFile(file, true, 65539, rows));
     EXPECT_EQ(FileLines(file)[0], QStringLiteral("Version =  65539"));
     QString first;
@@ -634,7 +650,9 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
     SetDataSetCounts(0);
     const QString folder = Folder(QStringLiteral("C:\\Snap\\Big"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
-    EXPECT_TRUE(FileLines(folder + QStringLiteral("\\GPOInfo.TXT")).join(QLatin1Char('\n')).contains(QStringLiteral("\t 2621440007\t")));
+    EXPECT_TRUE(FileLines(folder + QStringLiteral("\\GPOInfo.TXT"))
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("\t 2621440007\t")));
 
     NewModel();
     LoadSnapshotFolder(0, folder);

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

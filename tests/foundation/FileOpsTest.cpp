@@ -1,13 +1,13 @@
+#include "TestWorld.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <functional>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,11 +138,11 @@ TEST_F(FileOps, FileInformation) {
     SetFileAttr("C:\\info\\none", 0, 3);
     // A folder bit cannot be set: reported whatever MayMustExist says.
     SetFileAttr("C:\\info\\f.bin", 16, 2);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           S("Unknown Filename in Getattr" + Cr + "Filename:C:\\info\\none"),
-                           S("Unknown Filename in setattr" + Cr + "Filename:C:\\info\\none"),
-                           S("Unknown error in setattr" + Cr + " 5 Invalid procedure call or argument" + Cr +
-                             "Filename:C:\\info\\f.bin")}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{S("Unknown Filename in Getattr" + Cr + "Filename:C:\\info\\none"),
+                                        S("Unknown Filename in setattr" + Cr + "Filename:C:\\info\\none"),
+                                        S("Unknown error in setattr" + Cr + " 5 Invalid procedure call or argument" +
+                                          Cr + "Filename:C:\\info\\f.bin")}));
     EXPECT_EQ(testworld::Ui().Prompts().front().style, vbAbortRetryIgnore + vbCritical);
 }
 
@@ -166,12 +166,11 @@ TEST_F(FileOps, CopySkipsATargetAlreadyInPlace) {
         bool copied;
     };
     const Case cases[] = {
-        {"AAAA", 3600, false},   // a daylight-saving hour apart
-        {"AAAA", -3630, false},  // within a minute of an hour
-        {"AAAA", 30, false},     // within a minute
-        {"AAAA", 600, true},     // ten minutes apart
-        {"AAAA", 3700, true},
-        {"AAAAA", 3600, true},   // another length
+        {"AAAA", 3600, false},                          // a daylight-saving hour apart
+        {"AAAA", -3630, false},                         // within a minute of an hour
+        {"AAAA", 30, false},                            // within a minute
+        {"AAAA", 600, true},                            // ten minutes apart
+        {"AAAA", 3700, true},   {"AAAAA", 3600, true},  // another length
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -218,10 +217,9 @@ TEST_F(FileOps, CopyFailures) {
     // A missing target folder: silent repetitions, then the box.
     testworld::Ui().AnswerMsgBox(vbIgnore, "Unknown error in Filecopy");
     CopyFileLogged("C:\\cf\\src.txt", "C:\\nofolder\\dst.txt");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           S("File not found in Filecopy" + Cr + "File=C:\\cf\\none.txt"),
-                           S("Unknown error in Filecopy" + Cr + " 76 Path not found" + Cr + "From:C:\\cf\\src.txt" + Cr +
-                             "To:C:\\nofolder\\dst.txt")}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("File not found in Filecopy" + Cr + "File=C:\\cf\\none.txt"),
+                                                 S("Unknown error in Filecopy" + Cr + " 76 Path not found" + Cr +
+                                                   "From:C:\\cf\\src.txt" + Cr + "To:C:\\nofolder\\dst.txt")}));
     EXPECT_FALSE(Exists(C("nofolder")));
 
     // Retry once the file is there.
@@ -338,9 +336,11 @@ TEST_F(FileOps, RemoveDirectoryTreeRefusesWhatIsNotOneFolder) {
         {"work", "*.*", "Request to kill all files in the relative path \"work\"" + tail},
         {"\\work", "*.*", "Request to kill all files in the relative path \"\\work\"" + tail},
         {"C:work", "*.*", "Request to kill all files in the relative path \"C:work\"" + tail},
-        {"C:\\work\\..\\outside", "*.*", "Request to kill all files in a path that climbs with \"..\": \"C:\\work\\..\\outside\"" + tail},
+        {"C:\\work\\..\\outside", "*.*",
+         "Request to kill all files in a path that climbs with \"..\": \"C:\\work\\..\\outside\"" + tail},
         {"C:\\work", "..\\outside\\*.*",
-         "Request to kill files of the pattern \"..\\outside\\*.*\", which names another folder than \"C:\\work\"" + tail},
+         "Request to kill files of the pattern \"..\\outside\\*.*\", which names another folder than \"C:\\work\"" +
+             tail},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

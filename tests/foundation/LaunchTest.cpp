@@ -66,7 +66,8 @@ TEST_F(Launch, StartsTheProgramWithItsParameterSplitAndWaitsInTheMonitor) {
     main->show();
 
     const QString out = testworld::Temp() + QStringLiteral("/args.txt");
-    LaunchAndWait(QStringLiteral("C:\\Tools\\record"), DQ + out + DQ + QStringLiteral(" \"two words\" plain a\\\"b"), false);
+    LaunchAndWait(QStringLiteral("C:\\Tools\\record"), DQ + out + DQ + QStringLiteral(" \"two words\" plain a\\\"b"),
+                  false);
 
     ASSERT_EQ(shown_.size(), 1u);
     const Shown& s = shown_[0];

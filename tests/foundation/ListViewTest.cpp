@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ public:
         ListView1->setObjectName(QStringLiteral("ListView1"));
         ListView1->setGeometry(0, 0, 600, 300);
         SetUpListView(ListView1);
-        ListView1->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"),
-                                    QStringLiteral("Key")});
+        ListView1->setHeaderLabels(
+            {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Date"), QStringLiteral("Key")});
         const int widths[] = {100, 80, 90, 0};  // the last column is hidden
         for (int c = 0; c < 4; ++c) ListView1->setColumnWidth(c, widths[c]);
         RestoreListViewColumns(this, QStringLiteral("ListView"), ListView1, designWidths, QString());
@@ -47,7 +47,9 @@ public:
     short keyOffset = 0;
 };
 
-void Store(const QString& name, const QString& value) { SetRegString(HKEY_CURRENT_USER, kListKey, name, value, MayExist); }
+void Store(const QString& name, const QString& value) {
+    SetRegString(HKEY_CURRENT_USER, kListKey, name, value, MayExist);
+}
 QString Stored(const QString& name) {
     return GetRegString(HKEY_CURRENT_USER, kListKey, name, MayExist, IgnoreAccessDenied, true);
 }

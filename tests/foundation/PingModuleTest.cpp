@@ -1,5 +1,5 @@
-#include "foundation/PingModule.h"
 #include "TestWorld.h"
+#include "foundation/PingModule.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,10 @@ bool EchoPossible(std::string* why) {
         IcmpCloseHandle(h);
         return true;
     }
-    *why = "ICMP datagram sockets are not allowed for this group (net.ipv4.ping_group_range) and the tests do "
-           "not run as root; errno " +
-           std::to_string(error);
+    *why =
+        "ICMP datagram sockets are not allowed for this group (net.ipv4.ping_group_range) and the tests do "
+        "not run as root; errno " +
+        std::to_string(error);
     return geteuid() == 0;  // as root a failure is a fault, not a reason to skip
 }
 }  // namespace

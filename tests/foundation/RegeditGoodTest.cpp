@@ -1,8 +1,8 @@
 // Registry on other machines, the failed-updates list and Regedit.Txt.
+#include "TestWorld.h"
 #include "foundation/RegeditGood.h"
 #include "platform/Registry.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ using testworld::WriteFile;
 ScriptedUi& TheUi() { return testworld::Ui(); }
 
 const QString kNoPath = "Failed to connect to Registry on machine NOWHERE\r\rThe network path was not found.";
-const QString kPolicyKey = "Software\\Policies\\Microsoft\\Windows\\Group Policy\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
+const QString kPolicyKey =
+    "Software\\Policies\\Microsoft\\Windows\\Group Policy\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
 
 void WriteMachineHive(const QString& machine, const QString& hive, const QString& body) {
     WriteFile(World() + "/machines/" + machine + "/registry/" + hive + ".reg",
@@ -30,8 +31,9 @@ void WriteMachineAcl(const QString& machine, const QString& hive, const QString&
 void ProtectedWorkstation() {
     AddMachine("WS1");
     WriteMachineHive("WS1", "HKEY_LOCAL_MACHINE",
-                     "[HKEY_LOCAL_MACHINE\\" + kPolicyKey + "]\r\n\"TraceLevel\"=dword:00000002\r\n"
-                     "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
+                     "[HKEY_LOCAL_MACHINE\\" + kPolicyKey +
+                         "]\r\n\"TraceLevel\"=dword:00000002\r\n"
+                         "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
     WriteMachineAcl("WS1", "HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
 }
 }  // namespace
@@ -73,7 +75,8 @@ TEST(RegeditGood, ConnectionsAreCachedPerMachineAndHive) {
     QString text;
     EXPECT_EQ(GetStringOnMachine("WS2", HKEY_LOCAL_MACHINE, "Software\\Test", "Where", text, false), 0);
     EXPECT_EQ(text, "WS2");
-    EXPECT_EQ(GetStringOnMachine("WS1", HKEY_LOCAL_MACHINE, "Software\\Test", "Where", text, false), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetStringOnMachine("WS1", HKEY_LOCAL_MACHINE, "Software\\Test", "Where", text, false),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(text, "");
     EXPECT_TRUE(TheUi().Prompts().empty());
 }
@@ -165,16 +168,19 @@ TEST(RegeditGood, RecordedWritesOnAProtectedMachine) {
     // Already in place: the write fails, nothing is recorded, RegResult is the read's 0.
     EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 2, true), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegResult, 0);
-    EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", "C:\\Logs\\m.log", true),
-              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(
+        AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", "C:\\Logs\\m.log", true),
+        ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegResult, 0);
     // A delete of a value that is not there: the read-only key refuses it, but it is gone.
-    EXPECT_EQ(DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", true), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", true),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, "Software\\Nothing", "X", true), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(FailedRegUpdates.size(), 1u);
 
     // Not in place: recorded with the write's code.
-    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFileMaxSize", -2, true), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFileMaxSize", -2, true),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegResult, ERROR_ACCESS_DENIED);
     EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", "", true),
               ERROR_ACCESS_DENIED);
@@ -213,10 +219,11 @@ TEST(RegeditGood, RegeditTxtHoldsOneTabLinePerFailure) {
     EXPECT_EQ(message, "untouched");
     const QString file = testworld::Root() + "/appdata/Morvit/Varnek/Regedit.Txt";
     EXPECT_EQ(RegeditTxtPath(), testworld::Root() + "/appdata\\Morvit\\Varnek\\Regedit.Txt");
-    EXPECT_EQ(ReadFile(file), QByteArray("Add String\tWS1\tHKEY_LOCAL_MACHINE\tSoftware\\P\tPath\tC:\\Logs\\caf\xe9.log\r\n"
-                                         "Add DWord\t\tHKEY_CURRENT_USER\tSoftware\\Q\tN\t 10\r\n"
-                                         "Delete Value\tWS2\tHKEY_USERS\tS-1-5-18\\X\tGone\t\r\n"
-                                         "Add DWord\tWS3\t-2147483648 \tK\tV\t-1\r\n"));
+    EXPECT_EQ(ReadFile(file),
+              QByteArray("Add String\tWS1\tHKEY_LOCAL_MACHINE\tSoftware\\P\tPath\tC:\\Logs\\caf\xe9.log\r\n"
+                         "Add DWord\t\tHKEY_CURRENT_USER\tSoftware\\Q\tN\t 10\r\n"
+                         "Delete Value\tWS2\tHKEY_USERS\tS-1-5-18\\X\tGone\t\r\n"
+                         "Add DWord\tWS3\t-2147483648 \tK\tV\t-1\r\n"));
     // Each line reads back as it was recorded.
     const QStringList lines = QString::fromLatin1(ReadFile(file)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
@@ -249,7 +256,8 @@ TEST(RegeditGood, RegeditTxtFailuresNameTheFile) {
     // A field with a line break would become a line of its own.
     RecordFailedUpdate("Add String", "WS1", HKEY_LOCAL_MACHINE, "Software\\P", "Path", "x\r\nAdd String\tWS9", 5);
     EXPECT_FALSE(WriteRegeditTxt(&message));
-    EXPECT_EQ(message, "Failed to create file '" + RegeditTxtPath() + "'\rThe entry for Software\\P\\Path holds a tab or a line break");
+    EXPECT_EQ(message, "Failed to create file '" + RegeditTxtPath() +
+                           "'\rThe entry for Software\\P\\Path holds a tab or a line break");
     EXPECT_FALSE(QFile::exists(testworld::Root() + "/appdata/Morvit/Varnek/Regedit.Txt"));
 
     FailedRegUpdate u;
@@ -280,7 +288,8 @@ TEST(RegeditGood, DeleteVirtualStoreKey) {
     RegCloseKey(h);
     EXPECT_EQ(TheUi().Prompts()[0].style, vbYesNo);
     // A copy with subkeys is not deleted, and that is said.
-    TheUi().AnswerMsgBox(vbYes)
+    TheUi()
+        .AnswerMsgBox(vbYes)
         .AnswerMsgBox(vbOK, "Registry Key cannot be deleted because it contains sub keys:")
         .AnswerMsgBox(vbOK, "Failed to delete it from Virtual Registry");
     DeleteVirtualStoreKey(HKEY_LOCAL_MACHINE, "Software\\App");

@@ -1,10 +1,10 @@
 // The reporting and quiet registry wrappers on real hive files of the test world.
+#include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "foundation/RegeditOK.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,8 @@ TEST(Regedit, AKeyTheRegistryCannotCreateEndsTheWalkAndTheWrite) {
               QStringList({"Unable to create Key:\rBase Key=Software\rNewKey=Bad\nName\rRC= 87",
                            "Unable to create Key:\rKey=Software\\Bad\nName\\Sub"}));
     for (const auto& p : testworld::Ui().Prompts()) EXPECT_EQ(p.style, kBoxStyle);
-    EXPECT_EQ(HiveText("HKEY_CURRENT_USER"), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+    EXPECT_EQ(HiveText("HKEY_CURRENT_USER"),
+              "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
 }
 
 TEST(Regedit, DeleteRegKeyRecursesDepthFirst) {
@@ -150,9 +151,11 @@ TEST(Regedit, ListSubKeysSortsByUpperCasedName) {
               "[HKEY_LOCAL_MACHINE\\Software\\GP\\b]\r\n;LastWrite=2020-01-02T03:04:05.0000001Z\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\GP\\A]\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\GP\\_x]\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\GP\\" + longName + "]\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\GP\\C]\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\GP\\a2]\r\n\r\n");
+              "[HKEY_LOCAL_MACHINE\\Software\\GP\\" +
+                  longName +
+                  "]\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\GP\\C]\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\GP\\a2]\r\n\r\n");
     ListSubKeys(HKEY_LOCAL_MACHINE, "Software\\GP", MustExist);
     ASSERT_EQ(KeyListCount, 6);
     ASSERT_EQ(KeyList.size(), 7u);
@@ -198,12 +201,15 @@ TEST(Regedit, ListSubKeysStopsAtTenThousand) {
 
 TEST(Regedit, ListRegValuesSortsAndKeepsWholeValues) {
     const QString longText(5000, 'v');
-    WriteHive("HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Vals]\r\n"
-                                   "\"zeta\"=\"" + longText + "\"\r\n"
-                                   "\"Beta\"=dword:00000041\r\n"
-                                   "\"alpha\"=hex(2):25,00,58,00,00,00\r\n"
-                                   "\"Empty\"=\"\"\r\n"
-                                   "@=\"d\"\r\n");
+    WriteHive("HKEY_CURRENT_USER",
+              "[HKEY_CURRENT_USER\\Software\\Vals]\r\n"
+              "\"zeta\"=\"" +
+                  longText +
+                  "\"\r\n"
+                  "\"Beta\"=dword:00000041\r\n"
+                  "\"alpha\"=hex(2):25,00,58,00,00,00\r\n"
+                  "\"Empty\"=\"\"\r\n"
+                  "@=\"d\"\r\n");
     ListRegValues(HKEY_CURRENT_USER, "Software\\Vals", MustExist);
     ASSERT_EQ(RegValueList.size(), 6u);
     EXPECT_TRUE(RegValueList[0].Name.isEmpty());
@@ -218,12 +224,14 @@ TEST(Regedit, ListRegValuesSortsAndKeepsWholeValues) {
     EXPECT_EQ(RegValueList[4].Name, "Empty");
     EXPECT_EQ(RegValueList[4].Value, "");
     EXPECT_EQ(RegValueList[5].Value, longText);
-    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\Vals", "zeta", MustExist, ReportAccessDenied, false), longText);
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, "Software\\Vals", "zeta", MustExist, ReportAccessDenied, false),
+              longText);
 }
 
 TEST(Regedit, GetRegStringReportsByKeyModeAndAccessCode) {
-    WriteHive("HKEY_LOCAL_MACHINE", "[HKEY_LOCAL_MACHINE\\Software\\Open]\r\n\"V\"=\"x\"\r\n\r\n"
-                                    "[HKEY_LOCAL_MACHINE\\Software\\Closed]\r\n\"V\"=\"x\"\r\n");
+    WriteHive("HKEY_LOCAL_MACHINE",
+              "[HKEY_LOCAL_MACHINE\\Software\\Open]\r\n\"V\"=\"x\"\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Closed]\r\n\"V\"=\"x\"\r\n");
     WriteAcl("HKEY_LOCAL_MACHINE", "deny HKEY_LOCAL_MACHINE\\Software\\Closed\r\n");
     EXPECT_EQ(GetRegString(HKEY_LOCAL_MACHINE, "Software\\Open", "Missing", MayExist, ReportAccessDenied, false), "");
     EXPECT_EQ(RegResult, ERROR_FILE_NOT_FOUND);
@@ -269,11 +277,14 @@ TEST(Regedit, NumbersAsFourLittleEndianBytes) {
     EXPECT_EQ(GetRegDword(HKEY_CURRENT_USER, "Software\\Num", "Minus2", n), -1);
     EXPECT_EQ(n, -2);
 
-    WriteHive("HKEY_LOCAL_MACHINE", "[HKEY_LOCAL_MACHINE\\Software\\Enum]\r\n"
-                                    "\"Long\"=hex:" + QString("01,").repeated(299) + "01\r\n"
-                                    "\" All Ones \"=hex:ff,ff,ff,ff\r\n"
-                                    "\"Small\"=hex:02\r\n"
-                                    "\"Big\"=hex(b):00,01,00,00,00,00,00,80\r\n");
+    WriteHive("HKEY_LOCAL_MACHINE",
+              "[HKEY_LOCAL_MACHINE\\Software\\Enum]\r\n"
+              "\"Long\"=hex:" +
+                  QString("01,").repeated(299) +
+                  "01\r\n"
+                  "\" All Ones \"=hex:ff,ff,ff,ff\r\n"
+                  "\"Small\"=hex:02\r\n"
+                  "\"Big\"=hex(b):00,01,00,00,00,00,00,80\r\n");
     // Names are trimmed and compared upper-cased; the type is not looked at.
     EXPECT_EQ(GetRegValueByEnum(HKEY_LOCAL_MACHINE, "Software\\Enum", "all ones", MustExist, false), -1);
     EXPECT_EQ(GetRegValueByEnum(HKEY_LOCAL_MACHINE, "Software\\Enum", "Small", MustExist, false), 2);
@@ -307,9 +318,10 @@ TEST(Regedit, NumbersAsFourLittleEndianBytes) {
 }
 
 TEST(Regedit, PolicyBranchWinsAndLocks) {
-    WriteHive("HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Morvit\\Varnek]\r\n"
-                                   "\"AutoHelp\"=\"No\"\r\n\"Lang\"=\"EN\"\r\n\r\n"
-                                   "[HKEY_CURRENT_USER\\Software\\Policies\\Morvit\\Varnek]\r\n\"AutoHelp\"=\"\"\r\n");
+    WriteHive("HKEY_CURRENT_USER",
+              "[HKEY_CURRENT_USER\\Software\\Morvit\\Varnek]\r\n"
+              "\"AutoHelp\"=\"No\"\r\n\"Lang\"=\"EN\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Policies\\Morvit\\Varnek]\r\n\"AutoHelp\"=\"\"\r\n");
     bool locked = true;
     EXPECT_EQ(GetPolicyRegValue(HKEY_CURRENT_USER, "Morvit\\Varnek", "Lang", locked), "EN");
     EXPECT_FALSE(locked);
@@ -321,8 +333,9 @@ TEST(Regedit, PolicyBranchWinsAndLocks) {
 }
 
 TEST(Regedit, DeleteRegValueReports) {
-    WriteHive("HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Del]\r\n\"A\"=\"1\"\r\n\r\n"
-                                   "[HKEY_CURRENT_USER\\Software\\Ro]\r\n\"A\"=\"1\"\r\n");
+    WriteHive("HKEY_CURRENT_USER",
+              "[HKEY_CURRENT_USER\\Software\\Del]\r\n\"A\"=\"1\"\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Ro]\r\n\"A\"=\"1\"\r\n");
     WriteAcl("HKEY_CURRENT_USER", "read HKEY_CURRENT_USER\\Software\\Ro\r\n");
     DeleteRegValue(HKEY_CURRENT_USER, "\\Software\\Del\\", "a", MustExist, false);
     EXPECT_EQ(RegResult, 0);
@@ -361,7 +374,8 @@ TEST(RegeditOK, QuietWrappersReturnTrueOrTheCode) {
     WriteHive("HKEY_LOCAL_MACHINE", "[HKEY_LOCAL_MACHINE\\Software\\Policies]\r\n");
     WriteAcl("HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
     EXPECT_EQ(OpenOrCreateRegKey(HKEY_LOCAL_MACHINE, "Software\\Policies", KEY_ALL_ACCESS, h), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(OpenOrCreateRegKey(HKEY_LOCAL_MACHINE, "Software\\Policies\\Sub", KEY_READ_WRITE, h), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(OpenOrCreateRegKey(HKEY_LOCAL_MACHINE, "Software\\Policies\\Sub", KEY_READ_WRITE, h),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegResult, ERROR_ACCESS_DENIED);
     EXPECT_EQ(PutRegString(HKEY_LOCAL_MACHINE, "Software\\Policies", "S", "x"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(PutRegDword(HKEY_LOCAL_MACHINE, "Software\\Policies\\Sub", "D", 1), ERROR_ACCESS_DENIED);

@@ -29,8 +29,10 @@ protected:
     // A shown top-level window; deleted with the fixture.
     QWidget* Window(const QString& title, const char* kind = "QWidget") {
         std::unique_ptr<QWidget> w;
-        if (QByteArray(kind) == "QDialog") w = std::make_unique<QDialog>();
-        else w = std::make_unique<QWidget>();
+        if (QByteArray(kind) == "QDialog")
+            w = std::make_unique<QDialog>();
+        else
+            w = std::make_unique<QWidget>();
         w->setWindowTitle(title);
         w->show();
         windows_.push_back(std::move(w));

@@ -1,3 +1,5 @@
+#include "TestWorld.h"
+#include "XlsxRead.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
@@ -8,8 +10,6 @@
 #include "platform/PlatformState.h"
 #include "platform/Spreadsheet.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
-#include "XlsxRead.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ protected:
 };
 
 QString StoredValue(const QString& subKey, const QString& name) {
-    return GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\" + subKey, name, MayExist, IgnoreAccessDenied, true);
+    return GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\" + subKey, name, MayExist, IgnoreAccessDenied,
+                        true);
 }
 
 // The print dialog as ShowPrintDialog shows it: the action runs on the real
@@ -121,9 +122,7 @@ QString PdfText(const QString& pdf, int page = 0) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int PdfPages(const QString& pdf) {
-    return int(PdfText(pdf).split('\f', Qt::SkipEmptyParts).size());
-}
+int PdfPages(const QString& pdf) { return int(PdfText(pdf).split('\f', Qt::SkipEmptyParts).size()); }
 
 double PrintableWidthTwips(QPrinter* p) {
     const QRectF area = p->pageLayout().paintRectPixels(p->resolution());
@@ -173,7 +172,8 @@ TEST_F(Report, CaptureOfSelectedRowsAndEmptyLists) {
     lv->topLevelItem(2)->setSelected(true);
     lv->topLevelItem(0)->setSelected(true);
     CaptureListView(lv, true);
-    EXPECT_EQ(LineBuffer, (QStringList{"", kGpoHeader, "Alpha Policy\t 12\tx2\tDisabled", "Zeta Policy\t 7\tx3\tEnabled"}));
+    EXPECT_EQ(LineBuffer,
+              (QStringList{"", kGpoHeader, "Alpha Policy\t 12\tx2\tDisabled", "Zeta Policy\t 7\tx3\tEnabled"}));
     EXPECT_EQ(LineCount, 3);
 
     lv->clear();
@@ -217,9 +217,10 @@ TEST_F(Report, AppendWritesTheHeaderOnceWithLeadCells) {
     const QString file = "C:\\Reports\\orphan.TXT";
     SetLines({"Key\tValue", "HKLM\\A\t1", QString::fromUtf8("HKLM\\B\té")});
     AppendReportToFile(file, 2, "corp.example.com", "Default Domain Policy");
-    QByteArray expected = "\t\tKey\tValue\r\n"
-                          "corp.example.com\tDefault Domain Policy\tHKLM\\A\t1\r\n"
-                          "corp.example.com\tDefault Domain Policy\tHKLM\\B\t\xE9\r\n";
+    QByteArray expected =
+        "\t\tKey\tValue\r\n"
+        "corp.example.com\tDefault Domain Policy\tHKLM\\A\t1\r\n"
+        "corp.example.com\tDefault Domain Policy\tHKLM\\B\t\xE9\r\n";
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(file)), expected);
 
     SetLines({"Key\tValue", "HKCU\\C\t2"});
@@ -230,8 +231,8 @@ TEST_F(Report, AppendWritesTheHeaderOnceWithLeadCells) {
     // A character outside the code page turns the whole file into UTF-8.
     SetLines({"Key\tValue", QString::fromUtf8("HKCU\\Ω\t3")});
     AppendReportToFile(file, 1, "x");
-    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(file)),
-              "\xEF\xBB\xBF" + QString::fromLatin1(expected).toUtf8() + QString::fromUtf8("x\tHKCU\\Ω\t3\r\n").toUtf8());
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(file)), "\xEF\xBB\xBF" + QString::fromLatin1(expected).toUtf8() +
+                                                          QString::fromUtf8("x\tHKCU\\Ω\t3\r\n").toUtf8());
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
@@ -458,10 +459,10 @@ TEST_F(Report, SaveAsWritesTheTabTextFileAndRemembersIt) {
     ShowPrintDialog("GPOs", false);
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(saved)),
               QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("GPO Name\tVersion\tHidden\tStatus\r\n"
-                                                            "Ω changed\r\n"
-                                                            "Défaut Domain Policy\t 3\tx1\tEnabled\r\n"
-                                                            "Zeta Policy\t 7\tx3\tEnabled\r\n")
-                                                 .toUtf8());
+                                                             "Ω changed\r\n"
+                                                             "Défaut Domain Policy\t 3\tx1\tEnabled\r\n"
+                                                             "Zeta Policy\t 7\tx3\tEnabled\r\n")
+                                               .toUtf8());
     for (const auto& p : testworld::Ui().Prompts())
         if (p.kind == "MsgBox") {
             EXPECT_EQ(p.style & 7, vbYesNo);
@@ -493,7 +494,11 @@ TEST_F(Report, ExportsSheetsWithBoldHeaderAndColumnWidths) {
     // spreadsheet would refuse or that clash in their first 30 characters.
     const QString longA = "Links of every OU in the domain corp.example.com";
     const QString longB = "Links of every OU in the domain lab.example.com";
-    LineBuffer << "OU\tGPO" << "OU=Sales\tAlpha Policy" << "Enforced\tyes" << "OU\tGPO" << "OU=Lab\tZeta Policy";
+    LineBuffer << "OU\tGPO"
+               << "OU=Sales\tAlpha Policy"
+               << "Enforced\tyes"
+               << "OU\tGPO"
+               << "OU=Lab\tZeta Policy";
     LineCount = 9;
     ReportSheets.resize(4);
     ReportSheets[1].SheetName = "GPOs: base/alt [1]";
@@ -505,8 +510,16 @@ TEST_F(Report, ExportsSheetsWithBoldHeaderAndColumnWidths) {
     ReportSheets[3].SheetName = longB;
     ReportSheets[3].Columns = {ReportColumn{}, {2000, false}, {40, false}};
     ReportSheets[3].HeaderLine = 8;
-    LineSheet = QStringList{"", ReportSheets[1].SheetName, ReportSheets[1].SheetName, ReportSheets[1].SheetName,
-                            ReportSheets[1].SheetName, longA, longA, longA, longB, longB};
+    LineSheet = QStringList{"",
+                            ReportSheets[1].SheetName,
+                            ReportSheets[1].SheetName,
+                            ReportSheets[1].SheetName,
+                            ReportSheets[1].SheetName,
+                            longA,
+                            longA,
+                            longA,
+                            longB,
+                            longB};
     LineBold = {false, false, false, false, false, false, false, true};  // shorter than the report
 
     OnPrintDialog([](PrintMsgBox* box) {
@@ -598,7 +611,8 @@ TEST_F(Report, ExportWithoutKeyUsesTheProgramNameAndReportsProgress) {
     AddReportColumn(2000, false);
     OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
     ShowPrintDialog("", false);
-    EXPECT_TRUE(QFileInfo(LastSpreadsheetFile()).fileName().startsWith("Varnek ")) << LastSpreadsheetFile().toStdString();
+    EXPECT_TRUE(QFileInfo(LastSpreadsheetFile()).fileName().startsWith("Varnek "))
+        << LastSpreadsheetFile().toStdString();
     EXPECT_EQ(xlsx::Read(LastSpreadsheetFile()).sheets.at(0).name, "Varnek");
 }
 

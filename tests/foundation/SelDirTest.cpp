@@ -1,11 +1,11 @@
+#include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/SelDir.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "foundation/sid.h"
 #include "platform/Security.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,11 @@ TEST(Strings, MissingSearchTextFollowsIfMissing) {
     EXPECT_EQ(S(TruncRight("abc", "x", 3, 8, 0)), "abc");
     ExpectBox("Error in TruncRightLast Routine.");
     EXPECT_EQ(S(TruncRightLast("abc", "x", 3, 9, 0)), "");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Error in TruncLeft Routine. Search string is missing." + tail),
-                                                 S("Error in TruncLeft Routine. Search string is missing." + tail),
-                                                 S("Error in TruncRight Routine. Search string is missing." + tail),
-                                                 S("Error in TruncRightLast Routine. Search string is missing." + tail)}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{S("Error in TruncLeft Routine. Search string is missing." + tail),
+                                        S("Error in TruncLeft Routine. Search string is missing." + tail),
+                                        S("Error in TruncRight Routine. Search string is missing." + tail),
+                                        S("Error in TruncRightLast Routine. Search string is missing." + tail)}));
     // OK and Cancel with the critical icon.
     EXPECT_EQ(testworld::Ui().Prompts().front().style, vbOKCancel + vbCritical);
 }
@@ -72,10 +73,11 @@ TEST(Strings, BlankSearchTextReturnsEmpty) {
     EXPECT_EQ(S(TruncLeftLast("abc", "", 2, 8, 0)), "");
     EXPECT_EQ(S(TruncRight("abc", "", 2, 8, 0)), "");
     EXPECT_EQ(S(TruncRightLast("abc", "", 2, 8, 0)), "");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"SearchString was blank in TruncLeft Routine. Nothing Returned",
-                                                 S("Search string is Blank in TruncLeftLast" + Cr + "SearchString is "),
-                                                 "SearchString was blank in TruncRight Routine. Nothing Returned",
-                                                 S("Search string is Blank in TruncRightLast" + Cr + "SearchString is ")}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"SearchString was blank in TruncLeft Routine. Nothing Returned",
+                                        S("Search string is Blank in TruncLeftLast" + Cr + "SearchString is "),
+                                        "SearchString was blank in TruncRight Routine. Nothing Returned",
+                                        S("Search string is Blank in TruncRightLast" + Cr + "SearchString is ")}));
 }
 
 TEST(Strings, PositionsAndCaseSensitivity) {
@@ -107,10 +109,12 @@ TEST(Strings, InvalidCodesAreReportedAndDefaulted) {
     ExpectBox("IfMissing");
     EXPECT_EQ(S(TruncLeftLast("abc", "x", 2, 3, 0)), "");
     EXPECT_EQ(Boxes(),
-              (std::vector<std::string>{
-                  S("Invalid value for CaseSensitive parameter in Subroutine TruncLeft: 9" + Cr + "Setting it to DontUseCaseSensitive."),
-                  S("Invalid value for MayMustExist parameter in Subroutine TruncRight: 4" + Cr + "Setting it to MayExist."),
-                  S("Invalid value for IfMissing parameter in Subroutine TruncLeftLast: 3" + Cr + "Setting it to NoString.")}));
+              (std::vector<std::string>{S("Invalid value for CaseSensitive parameter in Subroutine TruncLeft: 9" + Cr +
+                                          "Setting it to DontUseCaseSensitive."),
+                                        S("Invalid value for MayMustExist parameter in Subroutine TruncRight: 4" + Cr +
+                                          "Setting it to MayExist."),
+                                        S("Invalid value for IfMissing parameter in Subroutine TruncLeftLast: 3" + Cr +
+                                          "Setting it to NoString.")}));
 
     int code = -1;
     ExpectBox("Subroutine Caller:-1");
@@ -144,8 +148,9 @@ TEST(Strings, SplitLast) {
     SplitLast("file", "\\", 3, 0);
     EXPECT_EQ(S(SplitLeft), "");
     EXPECT_EQ(S(SplitRight), "");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("SearchString was missing from Source in SplitLineLast Routine" + Cr +
-                                                   "SearchString:-\\" + Cr + "Source:-file" + Cr + "Nothing Returned")}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{S("SearchString was missing from Source in SplitLineLast Routine" + Cr +
+                                          "SearchString:-\\" + Cr + "Source:-file" + Cr + "Nothing Returned")}));
 }
 
 TEST(Strings, ReplaceStrings) {
@@ -171,15 +176,16 @@ TEST(Strings, ReplaceStrings) {
                            S("Error in ReplaceStrings Routine. SearchString exists in Replacement string." + Cr +
                              "Replacement String:.." + Cr + "Search String:." + Cr + "Nothing Replaced"),
                            "SearchString was blank in ReplaceStrings Routine. Nothing Returned",
-                           S("SearchString was missing from Source in ReplaceStrings Routine" + Cr + "SearchString:-x" + Cr +
-                             "Source:-abc" + Cr + "Nothing Returned")}));
+                           S("SearchString was missing from Source in ReplaceStrings Routine" + Cr + "SearchString:-x" +
+                             Cr + "Source:-abc" + Cr + "Nothing Returned")}));
 }
 
 TEST(Strings, ReplaceStringsMatchesRescanningFromTheStart) {
     // The rule as stated: replace the first occurrence, search the new text
     // again from its start.
     auto rescanning = [](QString work, const QString& search, const QString& replacement) {
-        for (qsizetype p = work.indexOf(search); p >= 0; p = work.indexOf(search)) work.replace(p, search.size(), replacement);
+        for (qsizetype p = work.indexOf(search); p >= 0; p = work.indexOf(search))
+            work.replace(p, search.size(), replacement);
         return work;
     };
     const QStringList searches{"ab", "ba", "aab", "abab", "bb"};
@@ -194,7 +200,8 @@ TEST(Strings, ReplaceStringsMatchesRescanningFromTheStart) {
         const QString replacement = replacements[(next() >> 16) % replacements.size()];
         // Shorter replacements end for sure; they may still form new occurrences.
         if (replacement.size() >= search.size() || replacement.contains(search)) continue;
-        EXPECT_EQ(S(ReplaceStrings(source, search, replacement, 2, 10, false)), S(rescanning(source, search, replacement)))
+        EXPECT_EQ(S(ReplaceStrings(source, search, replacement, 2, 10, false)),
+                  S(rescanning(source, search, replacement)))
             << S(source) << " / " << S(search) << " -> " << S(replacement);
     }
     EXPECT_TRUE(testworld::Ui().Prompts().empty());

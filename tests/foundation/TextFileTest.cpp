@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 std::string S(const QString& s) { return s.toStdString(); }
@@ -88,10 +88,9 @@ TEST_F(TextFile, ParagraphSearch) {
         qint32 start, end;
     };
     const Case found[] = {
-        {"General", 2, 4},       {"[general]", 2, 4},        {"  [GENERAL] ", 2, 4},
-        {"Other Section", 5, 6}, {"[ OTHER SECTION ]", 5, 6}, {"other section]", 5, 6},
-        {"unclosed", 7, 8},      {"GeneralExtra", 9, 10},    {"Empty", 11, 11},
-        {"last", 12, 14},
+        {"General", 2, 4},           {"[general]", 2, 4},      {"  [GENERAL] ", 2, 4}, {"Other Section", 5, 6},
+        {"[ OTHER SECTION ]", 5, 6}, {"other section]", 5, 6}, {"unclosed", 7, 8},     {"GeneralExtra", 9, 10},
+        {"Empty", 11, 11},           {"last", 12, 14},
     };
     for (const Case& c : found) {
         OpenParagraph(c.name, 3, 0);
@@ -114,8 +113,8 @@ TEST_F(TextFile, ParagraphSearch) {
     testworld::Ui().AnswerMsgBox(vbOK, "Paragraph not found.");
     OpenParagraph("Other", 3, SkipFile);
     EXPECT_EQ(FileErrorState, 14);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Paragraph not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" + Cr +
-                                                   "Paragraph Name:\"[Other]\"")}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Paragraph not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" +
+                                                   Cr + "Paragraph Name:\"[Other]\"")}));
     // SkipFile: nothing of this file runs until the next OpenFile.
     OpenParagraph("General", 3, 0);
     EXPECT_EQ(ParagraphStart, 0);
@@ -168,11 +167,13 @@ TEST_F(TextFile, InvalidCodesAndNoOpenFile) {
     OpenParagraph("General", 0, 0);
     OpenFile("C:\\none.txt", 0, 20);
     OpenLine("x", 5, 99);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Attempt to Open Paragrapgh General but no file open.",
-                           S("Unexpected \"ErrorAction\" value in OpenFile:  20" + Cr + "   Resetting to Default"),
-                           S("Invalid value for MayMustExist parameter in Subroutine OpenLine: 5" + Cr + "Setting it to MayExist."),
-                           S("Unexpected ErrorAction in OpenLine:  99" + Cr + "   Resetting to Default")}));
+    EXPECT_EQ(
+        Boxes(),
+        (std::vector<std::string>{
+            "Attempt to Open Paragrapgh General but no file open.",
+            S("Unexpected \"ErrorAction\" value in OpenFile:  20" + Cr + "   Resetting to Default"),
+            S("Invalid value for MayMustExist parameter in Subroutine OpenLine: 5" + Cr + "Setting it to MayExist."),
+            S("Unexpected ErrorAction in OpenLine:  99" + Cr + "   Resetting to Default")}));
     EXPECT_EQ(FileErrorState, 12);  // the default of OpenLine
 }
 
@@ -410,8 +411,9 @@ TEST_F(TextFile, BackupFailures) {
     FillBuffer({"new"});
     testworld::Ui().AnswerMsgBox(vbIgnore, "Error backing up file to");
     SaveFile("C:\\b\\f.txt", true, false);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" + Cr +
-                                                   "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{S("Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" +
+                                          Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
     EXPECT_EQ(Read("b\\f.txt"), "new\r\n");
 
     // Every number used: reported, and the save goes on without a backup.
@@ -420,6 +422,7 @@ TEST_F(TextFile, BackupFailures) {
     for (int n = 0; n <= 999; ++n) Write(QStringLiteral("full\\g.%1").arg(n, 3, 10, QLatin1Char('0')), "");
     testworld::Ui().AnswerMsgBox(vbOK);
     SaveFile("C:\\full\\g.txt", true, false);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Unable to create backup of C:\\full\\g.txt. Extensions 0-999 All used."}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Unable to create backup of C:\\full\\g.txt. Extensions 0-999 All used."}));
     EXPECT_EQ(Read("full\\g.txt"), "new\r\n");
 }

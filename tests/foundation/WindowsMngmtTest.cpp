@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Text.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "foundation/A_MyXML_2.h"
 #include "platform/Paths.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ QStringList Walk(XMLWalker& w, int limit = 100000) {
         }
         QString line = QString::number(code);
         if (code == 1) {
-            EXPECT_TRUE(XMLAttributes.size() >= 1 && XMLAttributes[0].Name.isEmpty() && XMLAttributes[0].Value.isEmpty());
+            EXPECT_TRUE(XMLAttributes.size() >= 1 && XMLAttributes[0].Name.isEmpty() &&
+                        XMLAttributes[0].Value.isEmpty());
             line += " " + XMLNodeName;
             for (size_t i = 1; i < XMLAttributes.size(); ++i)
                 line += " [" + XMLAttributes[i].Name + "=" + XMLAttributes[i].Value + "]";
@@ -46,8 +47,10 @@ QString WriteWin(const QString& winPath, const QByteArray& bytes) {
 
 QByteArray Utf16(const QString& text, bool bigEndian) {
     QByteArray out(text.size() * 2, Qt::Uninitialized);
-    if (bigEndian) qToBigEndian<char16_t>(text.utf16(), text.size(), out.data());
-    else qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data());
+    if (bigEndian)
+        qToBigEndian<char16_t>(text.utf16(), text.size(), out.data());
+    else
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data());
     return out;
 }
 
@@ -56,17 +59,17 @@ QString U(const char32_t* s) { return QString::fromUcs4(s); }
 // A Preferences-like document: declaration, nested elements, attributes in
 // an order that is not alphabetical, an entity, two-, three- and four-byte
 // characters, a comment, CDATA and whitespace-only text between elements.
-const QString kDoc = U(
-    U"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-    U"<Drives clsid=\"{8FDDCC1A}\" disabled=\"0\">\r\n"
-    U"  <!-- mapped \u00e9 -->\r\n"
-    U"  <Drive name=\"Z:\" changed=\"2024-01-02\" uid=\"{1}\" bypassErrors=\"1\">\r\n"
-    U"    <Properties action=\"U\" path=\"\\\\srv\\\u20acshare\" label=\"Caf\u00e9 \U0001F600\"/>\r\n"
-    U"    <Desc>Line one &amp; two\r\nnext \u00fc</Desc>\r\n"
-    U"    <Note><![CDATA[a<b]]></Note>\r\n"
-    U"  </Drive>\r\n"
-    U"  <Empty></Empty>\r\n"
-    U"</Drives>\r\n");
+const QString kDoc =
+    U(U"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+      U"<Drives clsid=\"{8FDDCC1A}\" disabled=\"0\">\r\n"
+      U"  <!-- mapped \u00e9 -->\r\n"
+      U"  <Drive name=\"Z:\" changed=\"2024-01-02\" uid=\"{1}\" bypassErrors=\"1\">\r\n"
+      U"    <Properties action=\"U\" path=\"\\\\srv\\\u20acshare\" label=\"Caf\u00e9 \U0001F600\"/>\r\n"
+      U"    <Desc>Line one &amp; two\r\nnext \u00fc</Desc>\r\n"
+      U"    <Note><![CDATA[a<b]]></Note>\r\n"
+      U"  </Drive>\r\n"
+      U"  <Empty></Empty>\r\n"
+      U"</Drives>\r\n");
 
 const QStringList kDocWalk = {
     "1 xml [version=1.0] [encoding=utf-8]",
@@ -117,8 +120,8 @@ TEST(XmlReader, ExampleWalkAndEndRepeats) {
     XMLWalker w;
     WriteWin(R"(C:\Xml\a.xml)", "<?xml version=\"1.0\"?>\n<a x=\"1\"><b/>some text<!--note--></a>\n");
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\a.xml)"), QString());
-    const QStringList expected = {"1 xml [version=1.0]", "4 xml", "1 a [x=1]", "1 b", "4 b",
-                                  "2 #text {some text}", "3 #comment {note}", "4 a", "6"};
+    const QStringList expected = {"1 xml [version=1.0]", "4 xml", "1 a [x=1]", "1 b", "4 b", "2 #text {some text}",
+                                  "3 #comment {note}",   "4 a",   "6"};
     EXPECT_EQ(Walk(w), expected);
     // The globals keep what the last node gave; 6 repeats.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(GetNextXMLInfo(w), 6);
@@ -183,7 +186,10 @@ TEST(XmlReader, DecodeUtf8) {
         QString text;
     } cases[] = {
         {"empty", "", ""},
-        {"ascii and byte 28", "a\x1c" "b)", "a(b)"},
+        {"ascii and byte 28",
+         "a\x1c"
+         "b)",
+         "a(b)"},
         {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", U(U"\u00e9\u20ac")},
         {"four bytes as a surrogate pair", "x\xF0\x9F\x98\x80y", U(U"x\U0001F600y")},
         {"highest code point", "\xF4\x8F\xBF\xBF", U(U"\U0010FFFF")},
@@ -196,7 +202,10 @@ TEST(XmlReader, DecodeUtf8) {
         {"overlong three bytes", "\xE0\x80\xBC", U(U"\uFFFD\uFFFD\uFFFD")},
         {"encoded surrogate", "\xED\xA0\x80", U(U"\uFFFD\uFFFD\uFFFD")},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", U(U"\uFFFD\uFFFD\uFFFD\uFFFD")},
-        {"F5 to FF", "\xF5\xFF" "a", U(U"\uFFFD\uFFFDa")},
+        {"F5 to FF",
+         "\xF5\xFF"
+         "a",
+         U(U"\uFFFD\uFFFDa")},
         {"NUL kept", QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeUTF8(c.bytes), c.text) << c.name;
@@ -228,7 +237,8 @@ TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
         {"LF", "<?xml version=\"1.0\"?>\n<a>\n<b>\n</a>\n"},
         {"CR LF", "<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n"},
         {"CR alone", "<?xml version=\"1.0\"?>\r<a>\r<b>\r</a>\r"},
-        {"multi-byte text before", U(U"<?xml version=\"1.0\"?>\n<a t=\"\u20ac\U0001F600\u00e9\">\n<b>\u20ac\u20ac\n</a>\n").toUtf8()},
+        {"multi-byte text before",
+         U(U"<?xml version=\"1.0\"?>\n<a t=\"\u20ac\U0001F600\u00e9\">\n<b>\u20ac\u20ac\n</a>\n").toUtf8()},
         {"UTF-16LE CR LF", "\xFF\xFE" + Utf16("<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n", false)},
     };
     for (const Case& c : cases) {
@@ -255,7 +265,8 @@ TEST(XmlReader, BrokenOnLineThree) {
     testworld::Ui().AnswerMsgBox(vbOK, "Input File \"C:\\Xml\\bad3.xml\" Doesn't Parse\rReason: ");
     EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\bad3.xml)"), QString());
     ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
-    EXPECT_TRUE(testworld::Ui().Prompts()[0].text.endsWith("\rLine: 3")) << testworld::Ui().Prompts()[0].text.toStdString();
+    EXPECT_TRUE(testworld::Ui().Prompts()[0].text.endsWith("\rLine: 3"))
+        << testworld::Ui().Prompts()[0].text.toStdString();
     EXPECT_EQ(GetNextXMLInfo(w), 6);
 }
 
@@ -339,10 +350,14 @@ TEST(XmlReader, ManySiblingsAndDeepNesting) {
     int items = 0, opened = 0, texts = 0, closed = 0, maxLevel = 0;
     for (short code; (code = GetNextXMLInfo(w)) != 6;) {
         maxLevel = std::max(maxLevel, int(w.WalkLevel));
-        if (code == 1 && XMLNodeName == "i") ++items;
-        else if (code == 1) ++opened;
-        else if (code == 2) ++texts;
-        else if (code == 4) ++closed;
+        if (code == 1 && XMLNodeName == "i")
+            ++items;
+        else if (code == 1)
+            ++opened;
+        else if (code == 2)
+            ++texts;
+        else if (code == 4)
+            ++closed;
     }
     EXPECT_EQ(items, siblings);
     EXPECT_EQ(opened, depth);

@@ -2,6 +2,7 @@
 // setup program applying the updates.
 #include "foundation/envStoredErrors.h"
 
+#include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "foundation/RegeditGood.h"
 #include "foundation/WindowsMngmt.h"
@@ -10,7 +11,6 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ using testworld::WriteFile;
 
 ScriptedUi& TheUi() { return testworld::Ui(); }
 
-const QString kPolicyKey = "Software\\Policies\\Microsoft\\Windows\\Group Policy\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
+const QString kPolicyKey =
+    "Software\\Policies\\Microsoft\\Windows\\Group Policy\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
 const QString kNoPath = "Failed to connect to Registry on machine NOWHERE\r\rThe network path was not found.";
 
 void WriteHive(const QString& machine, const QString& hive, const QString& body) {
@@ -74,8 +75,9 @@ TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
     EXPECT_EQ(w.windowTitle(), "Failed Registry Updates");
     EXPECT_EQ(w.Label1->text(), "The following errors were encountered setting logging Options");
     EXPECT_EQ(w.Label3->text(), "It is recommended that you create the changes manually.");
-    EXPECT_EQ(w.Label4->text(), "Alternatively you can Click the Run As Administrator button. "
-                                "You will then be prompted to allow the new task to run.");
+    EXPECT_EQ(w.Label4->text(),
+              "Alternatively you can Click the Run As Administrator button. "
+              "You will then be prompted to allow the new task to run.");
     EXPECT_EQ(w.Command1->text(), "OK");
     EXPECT_EQ(w.Command2->text(), "Run as Administrator");
     EXPECT_EQ(w.Helper->text(), "Help");
@@ -93,13 +95,13 @@ TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 4);
     EXPECT_EQ(RowTexts(w.ListView1, 0), QStringList({"Add DWord", "WS1", "HKey_Local_Machine", kPolicyKey, "TraceLevel",
                                                      " 65538", "Access is denied."}));
-    EXPECT_EQ(RowTexts(w.ListView1, 1), QStringList({"Add String", "", "HKEY_Current_User",
-                                                     "Software\\Policies\\Morvit\\Varnek", "AutoHelp", "Yes",
-                                                     "Access is denied."}));
-    EXPECT_EQ(RowTexts(w.ListView1, 2), QStringList({"Delete Value", "WS2", "HKEY_All_Users", ".DEFAULT\\Software", "Old",
-                                                     "", "The network path was not found."}));
-    EXPECT_EQ(RowTexts(w.ListView1, 3), QStringList({"Add DWord", "WS3", "-2147483643", "Software", "N", "-2",
-                                                     "The handle is invalid."}));
+    EXPECT_EQ(RowTexts(w.ListView1, 1),
+              QStringList({"Add String", "", "HKEY_Current_User", "Software\\Policies\\Morvit\\Varnek", "AutoHelp",
+                           "Yes", "Access is denied."}));
+    EXPECT_EQ(RowTexts(w.ListView1, 2), QStringList({"Delete Value", "WS2", "HKEY_All_Users", ".DEFAULT\\Software",
+                                                     "Old", "", "The network path was not found."}));
+    EXPECT_EQ(RowTexts(w.ListView1, 3),
+              QStringList({"Add DWord", "WS3", "-2147483643", "Software", "N", "-2", "The handle is invalid."}));
     // Showing the list leaves it as it was.
     EXPECT_EQ(FailedRegUpdates.size(), 5u);
     EXPECT_TRUE(TheUi().Prompts().empty());
@@ -124,9 +126,10 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
     RecordFailedUpdate("Delete Value", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", "",
                        ERROR_ACCESS_DENIED);
-    const QByteArray expected = "Add DWord\tWS1\tHKEY_LOCAL_MACHINE\t" + kPolicyKey.toLatin1() + "\tTraceLevel\t 2\r\n"
-                                "Delete Value\tWS1\tHKEY_LOCAL_MACHINE\t" + kPolicyKey.toLatin1() +
-                                "\tTraceFilePathMachine\t\r\n";
+    const QByteArray expected = "Add DWord\tWS1\tHKEY_LOCAL_MACHINE\t" + kPolicyKey.toLatin1() +
+                                "\tTraceLevel\t 2\r\n"
+                                "Delete Value\tWS1\tHKEY_LOCAL_MACHINE\t" +
+                                kPolicyKey.toLatin1() + "\tTraceFilePathMachine\t\r\n";
     const QString empty = Root() + "/emptybin";
     const QString plain = Root() + "/plainbin";
     QDir().mkpath(empty);
@@ -163,8 +166,10 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
         EXPECT_FALSE(w.CheckErrors->isActive());
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.ListView1->topLevelItemCount(), 2);
-        if (c.fileWritten) EXPECT_EQ(ReadFile(RegeditTxtFile()), expected);
-        else EXPECT_TRUE(QFileInfo(RegeditTxtFile()).isDir());
+        if (c.fileWritten)
+            EXPECT_EQ(ReadFile(RegeditTxtFile()), expected);
+        else
+            EXPECT_TRUE(QFileInfo(RegeditTxtFile()).isDir());
     }
 }
 
@@ -174,12 +179,14 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
 TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItself) {
     AddMachine("WS1");
     WriteHive("WS1", "HKEY_LOCAL_MACHINE",
-              "[HKEY_LOCAL_MACHINE\\" + kPolicyKey + "]\r\n\"TraceLevel\"=dword:00000002\r\n"
-              "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
+              "[HKEY_LOCAL_MACHINE\\" + kPolicyKey +
+                  "]\r\n\"TraceLevel\"=dword:00000002\r\n"
+                  "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
     WriteAcl("WS1", "HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
 
     ClearFailures();
-    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 0x10002, true), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 0x10002, true),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", "C:\\Logs\\u.log", true),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", true),
@@ -254,17 +261,17 @@ TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
 
     ClearFailures();
     const QString key = "Software\\Oltrane";
-    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);          // goes
-    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Neg", "-2", 5);            // goes
-    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Missing", " 0", 5);        // stays: not there
-    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Big", " 9", 5);            // stays: 8
-    RecordFailedUpdate("Add String", "", HKEY_LOCAL_MACHINE, key, "Name", "Here", 5);        // goes
-    RecordFailedUpdate("Add String", "", HKEY_CURRENT_USER, key, "Name", "Here", 5);         // stays: Elsewhere
-    RecordFailedUpdate("Add String", "", HKEY_LOCAL_MACHINE, key, "Empty", "", 5);           // stays: not there
-    RecordFailedUpdate("Delete Value", "", HKEY_LOCAL_MACHINE, key, "Gone", "", 5);          // goes
-    RecordFailedUpdate("Delete Value", "", HKEY_LOCAL_MACHINE, key, "Stay", "", 5);          // stays
+    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);             // goes
+    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Neg", "-2", 5);               // goes
+    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Missing", " 0", 5);           // stays: not there
+    RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Big", " 9", 5);               // stays: 8
+    RecordFailedUpdate("Add String", "", HKEY_LOCAL_MACHINE, key, "Name", "Here", 5);           // goes
+    RecordFailedUpdate("Add String", "", HKEY_CURRENT_USER, key, "Name", "Here", 5);            // stays: Elsewhere
+    RecordFailedUpdate("Add String", "", HKEY_LOCAL_MACHINE, key, "Empty", "", 5);              // stays: not there
+    RecordFailedUpdate("Delete Value", "", HKEY_LOCAL_MACHINE, key, "Gone", "", 5);             // goes
+    RecordFailedUpdate("Delete Value", "", HKEY_LOCAL_MACHINE, key, "Stay", "", 5);             // stays
     RecordFailedUpdate("Add String", "", HKEY_CURRENT_CONFIG, "Software", "Profile", "On", 5);  // goes
-    RecordFailedUpdate("Add Binary", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);         // stays: unknown action
+    RecordFailedUpdate("Add Binary", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);            // stays: unknown action
 
     envStoredErrors w;
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 11);

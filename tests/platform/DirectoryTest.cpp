@@ -26,7 +26,7 @@ QByteArray U16(int v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, cha
 QByteArray U32(quint32 v) { return U16(int(v & 0xffff)) + U16(int(v >> 16)); }
 
 const QByteArray kAdminsSid = Hex("01020000000000052000000020020000");  // S-1-5-32-544
-const QByteArray kAuthUsersSid = Hex("01010000000000050b000000");              // S-1-5-11
+const QByteArray kAuthUsersSid = Hex("01010000000000050b000000");       // S-1-5-11
 const QByteArray kApplyGuid = Hex("8ffdacedb3ffd111b41d00a0c968f939");
 const QByteArray kOtherGuid = Hex("00112233445566778899aabbccddeeff");
 
@@ -37,7 +37,8 @@ QByteArray Ace(int type, int flags, const QByteArray& body) {
 QByteArray SelfRelativeSd(const QByteArray& owner, const QList<QByteArray>& aces) {
     QByteArray acl;
     for (const QByteArray& a : aces) acl += a;
-    const QByteArray aclBytes = QByteArray(1, 2) + QByteArray(1, 0) + U16(8 + acl.size()) + U16(aces.size()) + U16(0) + acl;
+    const QByteArray aclBytes =
+        QByteArray(1, 2) + QByteArray(1, 0) + U16(8 + acl.size()) + U16(aces.size()) + U16(0) + acl;
     const int ownerAt = 20, daclAt = 20 + owner.size();
     return QByteArray(1, 1) + QByteArray(1, 0) + U16(0x8004) + U32(ownerAt) + U32(0) + U32(0) + U32(daclAt) + owner +
            aclBytes;
@@ -45,7 +46,7 @@ QByteArray SelfRelativeSd(const QByteArray& owner, const QList<QByteArray>& aces
 
 int ClosedPort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -82,14 +83,16 @@ TEST(DirectoryText, FilterValuesAreEscaped) {
 
 TEST(DirectoryText, DnSplitsOnlyAtUnescapedCommas) {
     EXPECT_EQ(SplitDn(QStringLiteral("OU=Smith\\, Jones,OU=Research,DC=oltrane,DC=test")),
-              (QStringList{QStringLiteral("OU=Smith\\, Jones"), QStringLiteral("OU=Research"), QStringLiteral("DC=oltrane"),
-                           QStringLiteral("DC=test")}));
+              (QStringList{QStringLiteral("OU=Smith\\, Jones"), QStringLiteral("OU=Research"),
+                           QStringLiteral("DC=oltrane"), QStringLiteral("DC=test")}));
     // An escaped backslash does not escape the comma after it.
     EXPECT_EQ(SplitDn(QStringLiteral("CN=Odd *(x)\\\\ Name,CN=Users")),
               (QStringList{QStringLiteral("CN=Odd *(x)\\\\ Name"), QStringLiteral("CN=Users")}));
     // A hex-escaped comma is part of the value; blanks around separators go.
-    EXPECT_EQ(SplitDn(QStringLiteral("CN=a\\2Cb , DC=x")), (QStringList{QStringLiteral("CN=a\\2Cb"), QStringLiteral("DC=x")}));
-    EXPECT_EQ(SplitDn(QStringLiteral("CN=a+SN=b,DC=x")), (QStringList{QStringLiteral("CN=a+SN=b"), QStringLiteral("DC=x")}));
+    EXPECT_EQ(SplitDn(QStringLiteral("CN=a\\2Cb , DC=x")),
+              (QStringList{QStringLiteral("CN=a\\2Cb"), QStringLiteral("DC=x")}));
+    EXPECT_EQ(SplitDn(QStringLiteral("CN=a+SN=b,DC=x")),
+              (QStringList{QStringLiteral("CN=a+SN=b"), QStringLiteral("DC=x")}));
     EXPECT_TRUE(SplitDn(QString()).isEmpty());
 
     EXPECT_EQ(RdnValue(QStringLiteral("OU=Smith\\, Jones")), QStringLiteral("Smith, Jones"));
@@ -100,7 +103,8 @@ TEST(DirectoryText, DnSplitsOnlyAtUnescapedCommas) {
                              QStringLiteral("a\\b+c=d;<e>\""), QStringLiteral("trailing "), QStringLiteral(" both ")}) {
         const QString rdn = QStringLiteral("CN=") + EscapeRdnValue(v);
         // An escaped blank at the end is part of the value, not padding.
-        EXPECT_EQ(SplitDn(rdn + QStringLiteral(" , DC=x")), (QStringList{rdn, QStringLiteral("DC=x")})) << rdn.toStdString();
+        EXPECT_EQ(SplitDn(rdn + QStringLiteral(" , DC=x")), (QStringList{rdn, QStringLiteral("DC=x")}))
+            << rdn.toStdString();
         EXPECT_EQ(RdnValue(rdn), v) << rdn.toStdString();
     }
 }
@@ -148,7 +152,8 @@ TEST(DirectoryText, PathsWithAndWithoutServer) {
         EXPECT_EQ(p.server, QString::fromLatin1(c.server)) << c.path;
         EXPECT_EQ(p.dn, QString::fromLatin1(c.dn)) << c.path;
     }
-    EXPECT_EQ(MakeAdsPath(QStringLiteral("DC1"), QStringLiteral("CN=a/b,DC=x")), QStringLiteral("LDAP://DC1/CN=a\\/b,DC=x"));
+    EXPECT_EQ(MakeAdsPath(QStringLiteral("DC1"), QStringLiteral("CN=a/b,DC=x")),
+              QStringLiteral("LDAP://DC1/CN=a\\/b,DC=x"));
     EXPECT_EQ(MakeAdsPath(QString(), QStringLiteral("DC=x")), QStringLiteral("LDAP://DC=x"));
 }
 
@@ -240,9 +245,9 @@ TEST(DirectoryText, AdoCommandTextsInBothDialects) {
               0);
     EXPECT_EQ(q.filter, QStringLiteral("(&(objectClass=user)(|(name=a\\28b\\29*)(!(!(cn=x))))(uSNChanged>=5))"));
 
-    for (const char* bad : {"SELECT FROM", "SELECT a FROM 'LDAP://DC=x", "SELECT a FROM 'LDAP://DC=x' WHERE",
-                            "<LDAP://DC=x;(a=b);cn", "<LDAP://DC=x>;(a=b);cn;sideways", "<LDAP://DC=x>;(a=b;cn",
-                            "<LDAP://DC=x>;(a=b)", "DELETE everything"}) {
+    for (const char* bad :
+         {"SELECT FROM", "SELECT a FROM 'LDAP://DC=x", "SELECT a FROM 'LDAP://DC=x' WHERE", "<LDAP://DC=x;(a=b);cn",
+          "<LDAP://DC=x>;(a=b);cn;sideways", "<LDAP://DC=x>;(a=b;cn", "<LDAP://DC=x>;(a=b)", "DELETE everything"}) {
         EXPECT_EQ(ParseAdoCommandText(QString::fromLatin1(bad), ADS_SCOPE_SUBTREE, q), ERROR_DS_FILTER_UNKNOWN) << bad;
         EXPECT_FALSE(DirectoryErrorDescription().isEmpty());
     }
@@ -253,7 +258,8 @@ TEST(DirectoryBind, PasswordFileOthersCanReadIsRefused) {
     WriteSecret(pass, "secret\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     testworld::WriteFile(testworld::World() + QStringLiteral("/directory.conf"),
                          ("mechanism=SIMPLE\nuser=admin@corp.example\npassword-file=" + pass + "\n").toUtf8());
-    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"), "DC9 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
+    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"),
+                         "DC9 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
     DirectoryObject o;
     EXPECT_EQ(o.Bind(QStringLiteral("LDAP://DC9/DC=corp,DC=example")), ERROR_ACCESS_DENIED);
     EXPECT_FALSE(o.IsBound());
@@ -270,7 +276,8 @@ TEST(DirectoryBind, PasswordFileOthersCanReadIsRefused) {
 
 TEST(DirectoryBind, SettingsThatCannotWork) {
     const QString conf = testworld::World() + QStringLiteral("/directory.conf");
-    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"), "DC9 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
+    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"),
+                         "DC9 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
     struct Case {
         QByteArray conf;
         int code;
@@ -285,7 +292,8 @@ TEST(DirectoryBind, SettingsThatCannotWork) {
         testworld::WriteFile(conf, c.conf);
         DirectoryObject o;
         EXPECT_EQ(o.Bind(QStringLiteral("LDAP://DC9/DC=x")), c.code) << c.conf.toStdString();
-        EXPECT_TRUE(DirectoryErrorDescription().contains(QLatin1String(c.says))) << DirectoryErrorDescription().toStdString();
+        EXPECT_TRUE(DirectoryErrorDescription().contains(QLatin1String(c.says)))
+            << DirectoryErrorDescription().toStdString();
     }
 }
 
@@ -330,7 +338,8 @@ TEST_F(LiveDirectory, RootDseWithAndWithoutServer) {
         DirectoryObject root;
         ASSERT_EQ(root.Bind(path), 0) << path.toStdString() << ": " << DirectoryErrorDescription().toStdString();
         EXPECT_EQ(root.GetText(QStringLiteral("defaultNamingContext")), base);
-        EXPECT_EQ(root.GetText(QStringLiteral("configurationNamingContext")), QStringLiteral("CN=Configuration,") + base);
+        EXPECT_EQ(root.GetText(QStringLiteral("configurationNamingContext")),
+                  QStringLiteral("CN=Configuration,") + base);
         EXPECT_EQ(root.GetText(QStringLiteral("rootDomainNamingContext")), base);
         EXPECT_EQ(root.GetText(QStringLiteral("dnsHostName")).toLower(), testdomain::DcFqdn());
         QStringList controls;
@@ -345,7 +354,8 @@ TEST_F(LiveDirectory, ObjectsByPath) {
     ASSERT_EQ(domain.Bind(QStringLiteral("LDAP://") + dc), 0) << DirectoryErrorDescription().toStdString();
     EXPECT_EQ(domain.DistinguishedName(), base);
     EXPECT_EQ(domain.ADsPath(), At(QString()));
-    EXPECT_TRUE(domain.GetText(QStringLiteral("gPLink")).contains(QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}")));
+    EXPECT_TRUE(
+        domain.GetText(QStringLiteral("gPLink")).contains(QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}")));
 
     // An escaped comma in a name.
     DirectoryObject comma;
@@ -355,8 +365,8 @@ TEST_F(LiveDirectory, ObjectsByPath) {
     EXPECT_EQ(comma.Name(), QStringLiteral("OU=Smith\\, Jones"));
     EXPECT_EQ(RdnValue(comma.Name()), QStringLiteral("Smith, Jones"));
     EXPECT_EQ(comma.Parent(), At(QStringLiteral("OU=Research")));
-    EXPECT_TRUE(comma.GetText(QStringLiteral("gplink")).contains(testdomain::Value(QStringLiteral("GPO_COMMA")),
-                                                                  Qt::CaseInsensitive));
+    EXPECT_TRUE(comma.GetText(QStringLiteral("gplink"))
+                    .contains(testdomain::Value(QStringLiteral("GPO_COMMA")), Qt::CaseInsensitive));
     QStringList values;
     EXPECT_EQ(comma.Get(QStringLiteral("gPOptions"), values), ERROR_DS_NO_ATTRIBUTE_OR_VALUE);
     EXPECT_TRUE(values.isEmpty());
@@ -510,7 +520,8 @@ TEST_F(LiveDirectory, GroupMembershipDirectAndNested) {
     QStringList groups;
     ASSERT_EQ(alice.Groups(groups), 0);
     groups.sort();
-    EXPECT_EQ(groups, (QStringList{At(QStringLiteral("CN=Loop A,CN=Users")), At(QStringLiteral("CN=Policy Readers,OU=Sales"))}));
+    EXPECT_EQ(groups, (QStringList{At(QStringLiteral("CN=Loop A,CN=Users")),
+                                   At(QStringLiteral("CN=Policy Readers,OU=Sales"))}));
 
     QStringList sids;
     ASSERT_EQ(alice.TokenGroups(sids), 0) << DirectoryErrorDescription().toStdString();
@@ -587,7 +598,8 @@ TEST_F(LiveDirectory, AccountsOfSidsAreNamedByTheDirectory) {
 
 TEST_F(LiveDirectory, PolicyContainerChildren) {
     DirectoryObject policies;
-    ASSERT_EQ(policies.Bind(At(QStringLiteral("CN=Policies,CN=System"))), 0) << DirectoryErrorDescription().toStdString();
+    ASSERT_EQ(policies.Bind(At(QStringLiteral("CN=Policies,CN=System"))), 0)
+        << DirectoryErrorDescription().toStdString();
     std::vector<DirectoryObject> gpos;
     ASSERT_EQ(policies.Children(gpos), 0);
     QStringList names;
@@ -616,16 +628,18 @@ TEST_F(LiveDirectory, PolicyContainerChildren) {
 }
 
 TEST_F(LiveDirectory, SysvolIsLinkedIntoTheWorld) {
-    const QString gpt = ToLinuxPath(QStringLiteral("\\\\%1\\SYSVOL\\%2\\Policies\\%3\\GPT.INI")
-                                        .arg(dc, testdomain::DnsDomain(), testdomain::Value(QStringLiteral("GPO_SALES"))));
+    const QString gpt =
+        ToLinuxPath(QStringLiteral("\\\\%1\\SYSVOL\\%2\\Policies\\%3\\GPT.INI")
+                        .arg(dc, testdomain::DnsDomain(), testdomain::Value(QStringLiteral("GPO_SALES"))));
     EXPECT_TRUE(QFile::exists(gpt)) << gpt.toStdString();
 }
 
 TEST_F(LiveDirectory, WrongPasswordIsALogonFailure) {
     const QString pass = testworld::Root() + QStringLiteral("/wrong.pass");
     WriteSecret(pass, "not the password\n", QFile::ReadOwner | QFile::WriteOwner);
-    testworld::WriteFile(testworld::World() + QStringLiteral("/directory.conf"),
-                         ("mechanism=SIMPLE\nuser=" + testdomain::AdminUpn() + "\npassword-file=" + pass + "\n").toUtf8());
+    testworld::WriteFile(
+        testworld::World() + QStringLiteral("/directory.conf"),
+        ("mechanism=SIMPLE\nuser=" + testdomain::AdminUpn() + "\npassword-file=" + pass + "\n").toUtf8());
     DirectoryObject o;
     EXPECT_EQ(o.Bind(At(QString())), ERROR_LOGON_FAILURE);
     EXPECT_FALSE(DirectoryErrorDescription().contains(QStringLiteral("not the password")));
@@ -639,9 +653,10 @@ TEST_F(LiveDirectory, EachDomainBindsWithTheAccountOfItsSection) {
     const QString second = MakeAdsPath(testdomain::DcFqdn(2), testdomain::BaseDn(2));
     // A section for another domain does not apply: the second DC refuses
     // the first domain's account.
-    testworld::WriteFile(conf, QString::fromUtf8(text)
-                                   .replace("[" + testdomain::DnsDomain(2) + "]", "[other." + testdomain::DnsDomain(2) + "]")
-                                   .toUtf8());
+    testworld::WriteFile(conf,
+                         QString::fromUtf8(text)
+                             .replace("[" + testdomain::DnsDomain(2) + "]", "[other." + testdomain::DnsDomain(2) + "]")
+                             .toUtf8());
     DirectoryObject refused;
     EXPECT_EQ(refused.Bind(second), ERROR_LOGON_FAILURE);
     // The second domain's sections: one by its DNS name, for its DC's full
@@ -664,8 +679,8 @@ TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
     testworld::WriteFile(testworld::World() + QStringLiteral("/directory.conf"), "mechanism=GSSAPI\n");
     // By the DC's name, and without a server (the domain's name, an alias
     // the ticket is not for).
-    for (const QString& path : {At(QStringLiteral("CN=Policies,CN=System")),
-                                QStringLiteral("LDAP://CN=Policies,CN=System,") + base}) {
+    for (const QString& path :
+         {At(QStringLiteral("CN=Policies,CN=System")), QStringLiteral("LDAP://CN=Policies,CN=System,") + base}) {
         DirectoryObject policies;
         EXPECT_EQ(policies.Bind(path), 0) << path.toStdString() << ": " << DirectoryErrorDescription().toStdString();
         std::vector<DirectoryObject> gpos;
@@ -677,5 +692,6 @@ TEST_F(LiveDirectory, KerberosTicketFromTheDomainsKdc) {
     qputenv("KRB5CCNAME", (QStringLiteral("FILE:") + testworld::Root() + QStringLiteral("/none")).toLocal8Bit());
     DirectoryObject o;
     EXPECT_EQ(o.Bind(At(QString())), ERROR_DS_LOCAL_ERROR);
-    EXPECT_TRUE(DirectoryErrorDescription().contains(QStringLiteral("GSSAPI"))) << DirectoryErrorDescription().toStdString();
+    EXPECT_TRUE(DirectoryErrorDescription().contains(QStringLiteral("GSSAPI")))
+        << DirectoryErrorDescription().toStdString();
 }

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

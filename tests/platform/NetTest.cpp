@@ -1,5 +1,5 @@
-#include "platform/Net.h"
 #include "TestWorld.h"
+#include "platform/Net.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,11 @@ TEST(Net, AddressTextsAndUnresolvableNames) {
         bool ok;
         const char* dotted;
     } cases[] = {
-        {"127.0.0.1", true, "127.0.0.1"}, {"10.0.0.200", true, "10.0.0.200"}, {"127.1", true, "127.0.0.1"},
-        {"", false, ""},                  {"256.0.0.1", false, ""},           {"1.2.3.4 ", false, ""},
-        {"1.2.3.4 x", false, ""},         {"host.name", false, ""},           {"1.2.3.4.5", false, ""},
+        {"127.0.0.1", true, "127.0.0.1"}, {"10.0.0.200", true, "10.0.0.200"},
+        {"127.1", true, "127.0.0.1"},     {"", false, ""},
+        {"256.0.0.1", false, ""},         {"1.2.3.4 ", false, ""},
+        {"1.2.3.4 x", false, ""},         {"host.name", false, ""},
+        {"1.2.3.4.5", false, ""},
     };
     for (const Case& c : cases) {
         IPv4Address a{};

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ TEST(Env, WithoutTempTheTemporaryFolderIsPrivateEvenWhenTmpIsShared) {
     EXPECT_EQ(temp, expected);
     const QFileDevice::Permissions p = QFileInfo(expected).permissions();
     EXPECT_TRUE(p & QFileDevice::WriteOwner);
-    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                      QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_FALSE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
 }
 
 TEST(Env, WorldEnvIsFallbackAndTempIsPrivate) {

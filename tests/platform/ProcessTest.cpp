@@ -146,8 +146,9 @@ TEST(Process, HiddenProgramHasNoInputAndItsOutputGoesNowhere) {
     // cat with no arguments ends at the end of its input; a megabyte of
     // output nobody reads must not stall the program.
     const StartedProcess cat = StartProcess(QStringLiteral("/bin/cat"), {}, true);
-    const StartedProcess chatty = StartProcess(QStringLiteral("/usr/bin/head"),
-                                               {QStringLiteral("-c"), QStringLiteral("1000000"), QStringLiteral("/dev/zero")}, true);
+    const StartedProcess chatty =
+        StartProcess(QStringLiteral("/usr/bin/head"),
+                     {QStringLiteral("-c"), QStringLiteral("1000000"), QStringLiteral("/dev/zero")}, true);
     ASSERT_NE(cat.handle, 0u);
     ASSERT_NE(chatty.handle, 0u);
     EXPECT_EQ(WaitForSingleObject(cat.handle, 5000), WAIT_OBJECT_0);
@@ -171,7 +172,8 @@ TEST(ShellExecute, StartsExecutablesAndOpensOtherFilesWithTheDesktopOpener) {
 
     const QString ran = testworld::Temp() + QStringLiteral("/ran");
     WriteScript(DriveC() + QStringLiteral("/Tools/setup"), "printf '%s' \"$1\" > '" + ran.toUtf8() + "'\n");
-    EXPECT_TRUE(ShellExecute(QStringLiteral("Open"), QStringLiteral("C:\\Tools\\setup"), QStringLiteral("\"one arg\"")));
+    EXPECT_TRUE(
+        ShellExecute(QStringLiteral("Open"), QStringLiteral("C:\\Tools\\setup"), QStringLiteral("\"one arg\"")));
     ASSERT_TRUE(Appears(ran));
     QThread::msleep(50);
     EXPECT_EQ(testworld::ReadFile(ran), QByteArray("one arg"));

@@ -1,7 +1,7 @@
+#include "TestWorld.h"
 #include "platform/PlatformState.h"
 #include "platform/Registry.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -63,21 +63,16 @@ TEST(Registry, EveryValueTypeIsWrittenInRegFormatAndReadBack) {
     RegCloseKey(k);
 
     const QString text = HiveText("TESTPC", "HKEY_CURRENT_USER");
-    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF" "Windows Registry Editor Version 5.00\r\n\r\n") ||
+    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF"
+                                "Windows Registry Editor Version 5.00\r\n\r\n") ||
                 text.startsWith("\uFEFFWindows Registry Editor Version 5.00\r\n\r\n"))
         << text.left(60).toStdString();
-    for (const char* line : {"[HKEY_CURRENT_USER\\Software\\Morvit\\Varnek]\r\n;LastWrite=",
-                             "\r\n@=\"default\"\r\n",
-                             "\r\n\"Quote \\\"q\\\"\"=\"C:\\\\Temp\\\\ \\\"x\\\" \u20ac \u4e2d\"\r\n",
-                             "\r\n\"Empty\"=\"\"\r\n",
-                             "\r\n\"Lines\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n",
-                             "\r\n\"Count\"=dword:0000000a\r\n",
-                             "\r\n\"Short\"=hex(4):01\r\n",
-                             "\r\n\"Blob\"=hex:00,ff,10\r\n",
-                             "\r\n\"Path\"=hex(2):25,00,53,00,",
-                             "\r\n\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n",
-                             "\r\n\"None\"=hex(0):\r\n",
-                             ",\\\r\n  7f,7f,"})
+    for (const char* line :
+         {"[HKEY_CURRENT_USER\\Software\\Morvit\\Varnek]\r\n;LastWrite=", "\r\n@=\"default\"\r\n",
+          "\r\n\"Quote \\\"q\\\"\"=\"C:\\\\Temp\\\\ \\\"x\\\" \u20ac \u4e2d\"\r\n", "\r\n\"Empty\"=\"\"\r\n",
+          "\r\n\"Lines\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n", "\r\n\"Count\"=dword:0000000a\r\n",
+          "\r\n\"Short\"=hex(4):01\r\n", "\r\n\"Blob\"=hex:00,ff,10\r\n", "\r\n\"Path\"=hex(2):25,00,53,00,",
+          "\r\n\"Big\"=hex(b):01,02,03,04,05,06,07,08\r\n", "\r\n\"None\"=hex(0):\r\n", ",\\\r\n  7f,7f,"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
 
     // A fresh run reads the same data from the file.
@@ -177,8 +172,9 @@ TEST(Registry, AclMarksMakeAccessDeniedReal) {
               "Windows Registry Editor Version 5.00\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Sub]\r\n\"V\"=\"x\"\r\n\r\n"
               "[HKEY_LOCAL_MACHINE\\Software\\Secret]\r\n");
-    WriteFile(World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.acl",
-              "# rules\r\nread HKEY_LOCAL_MACHINE\\Software\\Policies\r\ndeny HKEY_LOCAL_MACHINE\\software\\secret\r\n");
+    WriteFile(
+        World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.acl",
+        "# rules\r\nread HKEY_LOCAL_MACHINE\\Software\\Policies\r\ndeny HKEY_LOCAL_MACHINE\\software\\secret\r\n");
     HKEY h = 0;
     // Read-only: write rights are refused, read succeeds; subkeys inherit.
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Policies", KEY_ALL_ACCESS, &h), ERROR_ACCESS_DENIED);
@@ -265,12 +261,14 @@ TEST(Registry, ChangesByAnotherProgramAreSeen) {
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\Shared");
     ASSERT_EQ(RegSetValueEx(k, "V", REG_SZ, RegStringData("mine")), ERROR_SUCCESS);
     // Another program rewrites the file (as the setup program does).
-    WriteFile(HivePath("TESTPC", "HKEY_CURRENT_USER"),
-              "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Shared]\r\n\"V\"=\"theirs\"\r\n");
+    WriteFile(
+        HivePath("TESTPC", "HKEY_CURRENT_USER"),
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Shared]\r\n\"V\"=\"theirs\"\r\n");
     EXPECT_EQ(RegStringFromData(Query(k, "V")), "theirs");
     RegCloseKey(k);
     // So is an access file that appears later.
-    WriteFile(World() + "/machines/TESTPC/registry/HKEY_CURRENT_USER.acl", "deny HKEY_CURRENT_USER\\Software\\Shared\n");
+    WriteFile(World() + "/machines/TESTPC/registry/HKEY_CURRENT_USER.acl",
+              "deny HKEY_CURRENT_USER\\Software\\Shared\n");
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Shared", KEY_READ, &k), ERROR_ACCESS_DENIED);
 }
 
@@ -281,7 +279,9 @@ TEST(Registry, AFailedSaveAsksAndIgnoreDropsTheChange) {
     WriteFile(machine + "/registry", "not a folder");
     HKEY remote = 0;
     ASSERT_EQ(RegConnectRegistry("BROKEN", HKEY_LOCAL_MACHINE, &remote), ERROR_SUCCESS);
-    testworld::Ui().AnswerMsgBox(vbRetry, "Unable to save the registry file '").AnswerMsgBox(vbIgnore, "HKEY_LOCAL_MACHINE.reg");
+    testworld::Ui()
+        .AnswerMsgBox(vbRetry, "Unable to save the registry file '")
+        .AnswerMsgBox(vbIgnore, "HKEY_LOCAL_MACHINE.reg");
     HKEY k = 0;
     EXPECT_EQ(RegCreateKeyEx(remote, "Software\\X", KEY_ALL_ACCESS, &k), ERROR_CANTWRITE);
     ASSERT_EQ(testworld::Ui().Prompts().size(), 2u);

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "platform/Security.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ TEST(Security, TextFormRoundTrips) {
         {"s-1-5-18", "S-1-5-18"},
         {"S-1-5", "S-1-5"},  // no sub-authority
         {"S-1-5-21-4294967295-0-4294967294", "S-1-5-21-4294967295-0-4294967294"},
-        {"S-1-4294967295-7", "S-1-4294967295-7"},              // largest decimal authority
-        {"S-1-4294967296-7", "S-1-0x000100000000-7"},          // 2^32 is written in hex
+        {"S-1-4294967295-7", "S-1-4294967295-7"},      // largest decimal authority
+        {"S-1-4294967296-7", "S-1-0x000100000000-7"},  // 2^32 is written in hex
         {"S-1-0x000100000000-7", "S-1-0x000100000000-7"},
-        {"S-1-0x5-1", "S-1-5-1"},                              // a hex authority below 2^32 is decimal
+        {"S-1-0x5-1", "S-1-5-1"},  // a hex authority below 2^32 is decimal
         {"S-1-0xffffffffffff", "S-1-0xFFFFFFFFFFFF"},
         {"S-1-5-001", "S-1-5-1"},
         {"S-1-1-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", "S-1-1-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15"},
@@ -47,14 +47,34 @@ TEST(Security, TextFormRoundTrips) {
 
 TEST(Security, MalformedTextsAreRefused) {
     const char* bad[] = {
-        "", "S", "S-", "S-1", "S-1-", "S-1-5-", "S-1-5--1", "S--1-5", "S-2-5-1", "S-01x-5", "X-1-5-18", "S-1-5-x",
-        "S-1-5-4294967296",                              // sub-authority past 32 bits
-        "S-1-5-18446744073709551617",                    // and past 64
-        "S-1-281474976710656-1",                         // authority past 48 bits
-        "S-1-0x1000000000000-1", "S-1-0x-1", "S-1-0xG-1", "S-1-5-+1", "S-1-5--", "S-1-5- 1", "S-1-5-1 ", " S-1-5-1",
-        "S-1-5-1.5", "S-1-5-0x10",
+        "",
+        "S",
+        "S-",
+        "S-1",
+        "S-1-",
+        "S-1-5-",
+        "S-1-5--1",
+        "S--1-5",
+        "S-2-5-1",
+        "S-01x-5",
+        "X-1-5-18",
+        "S-1-5-x",
+        "S-1-5-4294967296",            // sub-authority past 32 bits
+        "S-1-5-18446744073709551617",  // and past 64
+        "S-1-281474976710656-1",       // authority past 48 bits
+        "S-1-0x1000000000000-1",
+        "S-1-0x-1",
+        "S-1-0xG-1",
+        "S-1-5-+1",
+        "S-1-5--",
+        "S-1-5- 1",
+        "S-1-5-1 ",
+        " S-1-5-1",
+        "S-1-5-1.5",
+        "S-1-5-0x10",
         "S-1-1-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16",  // 16 sub-authorities
-        "Guests", "*S-1-5-18",
+        "Guests",
+        "*S-1-5-18",
     };
     for (const char* t : bad) {
         QByteArray sid = "untouched";
@@ -118,8 +138,8 @@ TEST(Security, LookupFollowsTheBufferProtocol) {
     std::uint32_t nameLength = 0, domainLength = 0;
     SidNameUse use = SidTypeUnknown;
     EXPECT_EQ(LookupAccountSid("", sid, nullptr, &nameLength, nullptr, &domainLength, &use), ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(nameLength, 15u);  // "Administrators" and its NUL
-    EXPECT_EQ(domainLength, 8u); // "BUILTIN"
+    EXPECT_EQ(nameLength, 15u);   // "Administrators" and its NUL
+    EXPECT_EQ(domainLength, 8u);  // "BUILTIN"
     QString name, domain;
     ASSERT_EQ(LookupAccountSid("", sid, &name, &nameLength, &domain, &domainLength, &use), 0);
     EXPECT_EQ(name, "Administrators");

@@ -1,6 +1,6 @@
-#include "platform/Spreadsheet.h"
 #include "TestWorld.h"
 #include "XlsxRead.h"
+#include "platform/Spreadsheet.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,16 @@ TEST_F(Spreadsheet, SheetNamesFollowTheApplicationRules) {
         {"", false},
         {QString(31, 'x'), true},
         {QString(32, 'x'), false},
-        {"a/b", false}, {"a\\b", false}, {"a?b", false}, {"a*b", false},
-        {"a:b", false}, {"a[b", false}, {"a]b", false},
-        {"'quoted", false}, {"quoted'", false}, {"it's", true},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"a:b", false},
+        {"a[b", false},
+        {"a]b", false},
+        {"'quoted", false},
+        {"quoted'", false},
+        {"it's", true},
         {"LOAD ERRORS", false},  // another sheet's name in other letter case
         {"Load Errors 2", true},
     };

@@ -49,7 +49,9 @@ TEST(Text, WindowsTextTakesUtf16MarksAndFallsBackToTheSystemRule) {
     EXPECT_EQ(DecodeWindowsText(QByteArray("\xEF\xBB\xBF\xCE\xA9")), QString::fromUtf8("\u03a9"));
     EXPECT_EQ(DecodeWindowsText(QByteArray("caf\xe9 \x80")), QString::fromUtf8("caf\u00e9 \u20ac"));
     // One byte of FF alone is Windows-1252.
-    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF" "a")), QString::fromUtf8("\u00ffa"));
+    EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF"
+                                           "a")),
+              QString::fromUtf8("\u00ffa"));
 }
 
 TEST(Text, SplitLinesTakesEveryLineEnd) {

@@ -57,10 +57,13 @@ void InstallFixture(const QString& name) {
 }
 
 QString SideFolder(short side) {
-    return ArchiveWin + QLatin1Char('\\') + Guid + (side == 0 ? QStringLiteral("\\Machine\\") : QStringLiteral("\\User\\"));
+    return ArchiveWin + QLatin1Char('\\') + Guid +
+           (side == 0 ? QStringLiteral("\\Machine\\") : QStringLiteral("\\User\\"));
 }
 
-QString LinuxOf(const QString& relative) { return DriveC() + QStringLiteral("/Archive/Machine/User/contoso/") + Guid + relative; }
+QString LinuxOf(const QString& relative) {
+    return DriveC() + QStringLiteral("/Archive/Machine/User/contoso/") + Guid + relative;
+}
 
 class IniReaders : public testing::Test {
 protected:
@@ -101,7 +104,13 @@ protected:
 };
 
 Row R(short ext, short side, const char* key, const char* name, const char* value) {
-    return {ext, side, 2, QString::fromUtf8(key), QString::fromUtf8(name), QStringLiteral("Setting"), QString::fromUtf8(value)};
+    return {ext,
+            side,
+            2,
+            QString::fromUtf8(key),
+            QString::fromUtf8(name),
+            QStringLiteral("Setting"),
+            QString::fromUtf8(value)};
 }
 }  // namespace
 
@@ -168,7 +177,8 @@ TEST_F(IniReaders, InternetExplorerSwitchesAndDroppedKeys) {
         // Any key ending in _Gray, a GPVersion in any case.
         {"[B]\r\nA_GRAY=1\r\nb_gray=0\r\ngpversion=9\r\nGray=1\r\n", {{"Gray", "1"}}},
         // Proxy off: keys with PROXY go, others stay; other sections keep theirs.
-        {"[proxy]\r\nProxy_Enable=0\r\nFTP_proxy=x\r\nBypass=y\r\n[Other]\r\nProxy=z\r\n", {{"Bypass", "y"}, {"Proxy", "z"}}},
+        {"[proxy]\r\nProxy_Enable=0\r\nFTP_proxy=x\r\nBypass=y\r\n[Other]\r\nProxy=z\r\n",
+         {{"Bypass", "y"}, {"Proxy", "z"}}},
         // AutoConfig off without the line: its section's AUTOCONFIG keys go.
         {"[URL]\r\nAutoConfigURL=x\r\nMyAutoConfig=y\r\nHome=z\r\n", {{"Home", "z"}}},
         // Every line of an ExtRegInf section goes.
@@ -215,14 +225,15 @@ TEST_F(IniReaders, ScriptsAndRemoteInstallationRowsOfBothSides) {
     EXPECT_TRUE(Present(1, s));
 
     // Account lists are named; a list of 101 characters or more stays.
-    EXPECT_EQ(ReadSide(0, r, osc), (std::vector<Row>{
-                                       R(r, 0, "choice options", "automatic", "2"),
-                                       R(r, 0, "choice options", "allowed",
-                                         "BUILTIN\\Administrators,NT AUTHORITY\\Authenticated Users"),
-                                   }));
-    const QString owners = QStringLiteral("*S-1-5-21-1004336348-1177238915-682003330-1101,"
-                                          "*S-1-5-21-1004336348-1177238915-682003330-1102,"
-                                          "*S-1-5-21-1004336348-1177238915-682003330-1103");
+    EXPECT_EQ(ReadSide(0, r, osc),
+              (std::vector<Row>{
+                  R(r, 0, "choice options", "automatic", "2"),
+                  R(r, 0, "choice options", "allowed", "BUILTIN\\Administrators,NT AUTHORITY\\Authenticated Users"),
+              }));
+    const QString owners = QStringLiteral(
+        "*S-1-5-21-1004336348-1177238915-682003330-1101,"
+        "*S-1-5-21-1004336348-1177238915-682003330-1102,"
+        "*S-1-5-21-1004336348-1177238915-682003330-1103");
     std::vector<Row> user = {
         R(r, 1, "Choice Options", "restart", "0"),
         R(r, 1, "Choice Options", "tools", "BUILTIN\\Administrators"),
@@ -245,10 +256,10 @@ TEST_F(IniReaders, MissingIniFileAddsNothing) {
 TEST_F(IniReaders, ReservedCharactersLeaveIniLines) {
     testworld::WriteFile(LinuxOf(QStringLiteral("/Machine/Scripts/scripts.ini")),
                          "[Sta\xfertup]\r\n0Cmd\xffLine=a\xfe\xff.cmd\r\n");
-    EXPECT_EQ(ReadSide(0, ScriptsExt, [&](const QString& side) {
-                  ProcessINIFile(side + QStringLiteral("Scripts\\scripts.ini"), gpo);
-              }),
-              (std::vector<Row>{R(ScriptsExt, 0, "Startup", "0CmdLine", "a.cmd")}));
+    EXPECT_EQ(
+        ReadSide(0, ScriptsExt,
+                 [&](const QString& side) { ProcessINIFile(side + QStringLiteral("Scripts\\scripts.ini"), gpo); }),
+        (std::vector<Row>{R(ScriptsExt, 0, "Startup", "0CmdLine", "a.cmd")}));
 }
 
 TEST_F(IniReaders, SoftwareInstallationAdvertisementsOfBothSides) {
@@ -259,19 +270,18 @@ TEST_F(IniReaders, SoftwareInstallationAdvertisementsOfBothSides) {
     auto read = [&](const QString& side) { ProcessAASFiles(side + QStringLiteral("Applications\\"), gpo); };
 
     // The second file's lengths count a terminating zero byte.
-    EXPECT_EQ(ReadSide(0, a, read), (std::vector<Row>{
-                                         R(a, 0, "Application", "{7A1C0F3B-9E2D-4B66-8C1F-0A2B3C4D5E6F}",
-                                           "Contoso Editor 2.1"),
-                                         R(a, 0, "Application", "Viewer", "Caf\u00e9 Viewer"),
-                                     }));
+    EXPECT_EQ(ReadSide(0, a, read),
+              (std::vector<Row>{
+                  R(a, 0, "Application", "{7A1C0F3B-9E2D-4B66-8C1F-0A2B3C4D5E6F}", "Contoso Editor 2.1"),
+                  R(a, 0, "Application", "Viewer", "Caf\u00e9 Viewer"),
+              }));
     EXPECT_TRUE(Present(0, a));
     EXPECT_FALSE(Present(1, a));
     // The first file's first length has a high byte that is not 0.
     EXPECT_EQ(ReadSide(1, a, read), (std::vector<Row>{
-                                         R(a, 1, "Application", "", "Unknown Application"),
-                                         R(a, 1, "Application", "{00000000-0000-0000-0000-000000000044}",
-                                           "Mail Client"),
-                                     }));
+                                        R(a, 1, "Application", "", "Unknown Application"),
+                                        R(a, 1, "Application", "{00000000-0000-0000-0000-000000000044}", "Mail Client"),
+                                    }));
     EXPECT_TRUE(Present(1, a));
 }
 
@@ -302,19 +312,26 @@ TEST_F(IniReaders, DamagedAdvertisementsStillGiveOneRowEach) {
         // Empty texts are texts.
         {"empty.aas", header(0, 0) + QByteArray(2, '\0'), "", ""},
         // Both texts, the first of the largest length.
-        {"long.aas", header(255, 0) + QByteArray(255, 'N') + QByteArray("\x03\x00" "abc", 5), "abc", QByteArray(255, 'N')},
+        {"long.aas",
+         header(255, 0) + QByteArray(255, 'N') +
+             QByteArray("\x03\x00"
+                        "abc",
+                        5),
+         "abc", QByteArray(255, 'N')},
     };
     for (const Case& c : cases) {
         testworld::WriteFile(LinuxOf(QStringLiteral("/Machine/Applications/") + QString::fromLatin1(c.file)), c.bytes);
         const std::vector<Row> rows = ReadSide(0, AppManagementExt, [&](const QString& side) {
             ProcessAASFile(side + QStringLiteral("Applications\\") + QString::fromLatin1(c.file), gpo);
         });
-        EXPECT_EQ(rows, (std::vector<Row>{R(AppManagementExt, 0, "Application", c.name, c.value.constData())})) << c.file;
+        EXPECT_EQ(rows, (std::vector<Row>{R(AppManagementExt, 0, "Application", c.name, c.value.constData())}))
+            << c.file;
     }
     // A file that is not there.
-    EXPECT_EQ(ReadSide(1, AppManagementExt,
-                       [&](const QString& side) { ProcessAASFile(side + QStringLiteral("Applications\\none.aas"), gpo); }),
-              (std::vector<Row>{R(AppManagementExt, 1, "Application", "", "Unknown Application")}));
+    EXPECT_EQ(
+        ReadSide(1, AppManagementExt,
+                 [&](const QString& side) { ProcessAASFile(side + QStringLiteral("Applications\\none.aas"), gpo); }),
+        (std::vector<Row>{R(AppManagementExt, 1, "Application", "", "Unknown Application")}));
     // No folder: no rows.
     EXPECT_TRUE(ReadSide(1, AppManagementExt, [&](const QString& side) {
                     ProcessAASFiles(side + QStringLiteral("Applications\\"), gpo);
@@ -324,7 +341,9 @@ TEST_F(IniReaders, DamagedAdvertisementsStillGiveOneRowEach) {
 TEST_F(IniReaders, FolderRedirectionRowsOfBothSides) {
     InstallFixture(QStringLiteral("fdeploy"));
     const short f = FolderRedirectionExt;
-    auto read = [&](const QString& side) { ProcessFDeployIni(side + QStringLiteral("Documents & Settings\\Fdeploy.ini"), gpo); };
+    auto read = [&](const QString& side) {
+        ProcessFDeployIni(side + QStringLiteral("Documents & Settings\\Fdeploy.ini"), gpo);
+    };
 
     // UTF-16LE with a byte-order mark. My Pictures is not redirected (4);
     // Desktop 1111 is 0x1111: bits 1 and 16, not 32; Start Menu has no
@@ -334,7 +353,8 @@ TEST_F(IniReaders, FolderRedirectionRowsOfBothSides) {
         R(f, 1, "My Documents", "Grant Exclusive Rights to User", "Yes"),
         R(f, 1, "My Documents", "Redirect if Policy Removed", "No"),
         R(f, 1, "My Documents", "Group = Everyone", "\\\\server\\home\\%USERNAME%\\My Documents"),
-        R(f, 1, "My Documents", "Group = S-1-5-21-1004336348-1177238915-682003330-1104", "\\\\server\\staff\\%USERNAME%"),
+        R(f, 1, "My Documents", "Group = S-1-5-21-1004336348-1177238915-682003330-1104",
+          "\\\\server\\staff\\%USERNAME%"),
         R(f, 1, "Desktop", "Move Existing", "Yes"),
         R(f, 1, "Desktop", "Grant Exclusive Rights to User", "Yes"),
         R(f, 1, "Desktop", "Redirect if Policy Removed", "No"),
@@ -350,11 +370,11 @@ TEST_F(IniReaders, FolderRedirectionRowsOfBothSides) {
 
     // Windows-1252; a key that is no SID stands as it is.
     EXPECT_EQ(ReadSide(0, f, read), (std::vector<Row>{
-                                         R(f, 0, "Desktop", "Move Existing", "Yes"),
-                                         R(f, 0, "Desktop", "Grant Exclusive Rights to User", "Yes"),
-                                         R(f, 0, "Desktop", "Redirect if Policy Removed", "Yes"),
-                                         R(f, 0, "Desktop", "Group = not-a-sid", "C:\\Desk"),
-                                     }));
+                                        R(f, 0, "Desktop", "Move Existing", "Yes"),
+                                        R(f, 0, "Desktop", "Grant Exclusive Rights to User", "Yes"),
+                                        R(f, 0, "Desktop", "Redirect if Policy Removed", "Yes"),
+                                        R(f, 0, "Desktop", "Group = not-a-sid", "C:\\Desk"),
+                                    }));
     EXPECT_TRUE(Present(0, f));
 }
 
@@ -378,9 +398,8 @@ TEST(FolderStatus, DigitsReadAsHexadecimal) {
         quint32 flags;
     };
     const Case cases[] = {
-        {"11", 0x11},         {"4", 0x4},          {"1111", 0x1111},     {"80011", 0x80011},
-        {" 31 ; x", 0x31},    {"1a", 0x1A},        {"", 0},              {"-11", 0},
-        {"FFFFFFFF", 0xFFFFFFFFu},                 {"123456789", 0x23456789},
+        {"11", 0x11}, {"4", 0x4}, {"1111", 0x1111}, {"80011", 0x80011},        {" 31 ; x", 0x31},
+        {"1a", 0x1A}, {"", 0},    {"-11", 0},       {"FFFFFFFF", 0xFFFFFFFFu}, {"123456789", 0x23456789},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderStatusFlags(QString::fromLatin1(c.text)), c.flags) << c.text;
 }

@@ -1,12 +1,12 @@
 #include "readers/PolReader.h"
 
+#include "PolBuilder.h"
+#include "TestWorld.h"
 #include "acquisition/LoadControl.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/ReadFrame.h"
 #include "startup/ExtensionTable.h"
-#include "PolBuilder.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ TEST(PolReader, EveryValueTypeGivesItsTypeAndValueText) {
     const Case cases[] = {
         {QStringLiteral("Nothing"), 0, QByteArray("abc"), QStringLiteral("None"), QString()},
         {QStringLiteral("Text"), 1, Sz(QStringLiteral("hello")), QStringLiteral("String"), QStringLiteral("hello")},
-        {QStringLiteral("Lines"), 1, Sz(QStringLiteral("a\r\nb")), QStringLiteral("String"), QStringLiteral("a<CR><LF>b")},
+        {QStringLiteral("Lines"), 1, Sz(QStringLiteral("a\r\nb")), QStringLiteral("String"),
+         QStringLiteral("a<CR><LF>b")},
         {QStringLiteral("**del.Gone"), 1, Sz(QStringLiteral(" ")), QStringLiteral("Delete"), QStringLiteral(" ")},
         {QStringLiteral("**DelVals."), 1, Sz(QString()), QStringLiteral("Delete"), QString()},
         {QStringLiteral("**del.Number"), 4, U32(3), QStringLiteral("Dword"), QStringLiteral("3")},
@@ -166,7 +167,8 @@ TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
     const QByteArray open = U16(QStringLiteral("["));
     const QByteArray semi = U16(QStringLiteral(";"));
     const QString end = Cr + QStringLiteral("File processing terminated.");
-    const QByteArray wide = good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)) + U16(QStringLiteral("中"));
+    const QByteArray wide =
+        good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)) + U16(QStringLiteral("中"));
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -174,22 +176,28 @@ TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
         QString message;
     };
     const Case cases[] = {
-        {"signature", QByteArray("PRex") + U32(1) + good.mid(8), 0, QStringLiteral("Incorrect signature (PRex).") + end},
+        {"signature", QByteArray("PRex") + U32(1) + good.mid(8), 0,
+         QStringLiteral("Incorrect signature (PRex).") + end},
         {"short file", QByteArray("PR"), 0, QStringLiteral("Incorrect signature (PR).") + end},
-        {"version", File(2).Dword(kKey, QStringLiteral("Good"), 1).Bytes(), 0, QStringLiteral("Incorrect Version (2).") + end},
-        {"version cut", QByteArray("PReg\x01", 5), 0, QStringLiteral("Unexpected end of file when loading a DWord.") + end},
+        {"version", File(2).Dword(kKey, QStringLiteral("Good"), 1).Bytes(), 0,
+         QStringLiteral("Incorrect Version (2).") + end},
+        {"version cut", QByteArray("PReg\x01", 5), 0,
+         QStringLiteral("Unexpected end of file when loading a DWord.") + end},
         {"key cut", good + open + U16(QStringLiteral("Software")), 1,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
         {"type cut", good + open + Sz(kKey) + semi + Sz(QStringLiteral("N")) + semi + QByteArray("\x04\x00", 2), 1,
          QStringLiteral("Unexpected end of file when loading a DWord.") + end},
-        {"string longer than the file", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 1, QByteArray("ab"), 100), 1,
+        {"string longer than the file",
+         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 1, QByteArray("ab"), 100), 1,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
-        {"binary longer than the file", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 3, QByteArray("ab"), 0xFFFFFFF0u), 1,
+        {"binary longer than the file",
+         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 3, QByteArray("ab"), 0xFFFFFFF0u), 1,
          QStringLiteral("Unexpected end of file when loading binary data.") + end},
         {"no closing bracket", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)), 2,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
         {"misplaced character", good + U16(QStringLiteral("x")), 1,
-         QStringLiteral("Expected \"[\". Found \"x\".") + Cr + QStringLiteral("Location =") + Str(good.size() + 2) + QStringLiteral(".") + end},
+         QStringLiteral("Expected \"[\". Found \"x\".") + Cr + QStringLiteral("Location =") + Str(good.size() + 2) +
+             QStringLiteral(".") + end},
         {"wide character after the data", wide, 2,
          QStringLiteral("2nd byte is non zero. Location =") + Str(wide.size() - 2) + QStringLiteral(".") + end},
     };
@@ -217,8 +225,10 @@ TEST(PolReader, AnEntryOfAnUnknownTypeIsShownAndTheRestIsRead) {
 
     // Through the file: one box, naming the file, that does not claim the
     // reading stopped.
-    const QString path = WritePol(QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol"), file.Bytes());
-    testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Incorrect Datatype ( 5).") + Cr + QStringLiteral("filename:\"") + path + DQ);
+    const QString path =
+        WritePol(QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol"), file.Bytes());
+    testworld::Ui().AnswerMsgBox(
+        vbOK, QStringLiteral("Incorrect Datatype ( 5).") + Cr + QStringLiteral("filename:\"") + path + DQ);
     ResetPolFileSettings();
     CurrentExt = AdminTemplateExt;
     LoadDotPolfile(path, 1, List({AdminTemplateExt}));
@@ -279,9 +289,9 @@ TEST(PolReader, PrefixesAndDeleteNamesCompareByCaseFolding) {
         const char* type;
     };
     const NameCase names[] = {
-        {QStringLiteral("**DELVALS."), "Delete"},       {QStringLiteral("**delvals."), "Delete"},
+        {QStringLiteral("**DELVALS."), "Delete"},      {QStringLiteral("**delvals."), "Delete"},
         {QStringLiteral("**DELVAL\u017F."), "Delete"}, {QStringLiteral("**DELVALS.x"), "String"},
-        {QStringLiteral("**DEL"), "String"},            {QStringLiteral("**D\u00c9L.x"), "String"},
+        {QStringLiteral("**DEL"), "String"},           {QStringLiteral("**D\u00c9L.x"), "String"},
         {QStringLiteral("**Del.x"), "Delete"},
     };
     File file;
@@ -315,7 +325,8 @@ TEST(LoadDotPolfile, EmptyAndHeaderOnlyFiles) {
 TEST(LoadDotPolfile, OneParsePerSideSharedOutByKey) {
     FreshModel();
     // The GPO lies below a folder called "User": its Machine file stays Machine.
-    const QString path = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol");
+    const QString path =
+        QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol");
     File file;
     file.Dword(kKey, QStringLiteral("A"), 1);
     file.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("S"), 2);
@@ -348,7 +359,8 @@ TEST(LoadDotPolfile, OneParsePerSideSharedOutByKey) {
     NewSettings.assign(1, SettingEntry{});
     WritePol(path, QByteArray("XXXXXXXX"));
     testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Incorrect signature (XXXX).") + Cr +
-                                           QStringLiteral("File processing terminated.") + Cr + QStringLiteral("filename:\"") + path + DQ);
+                                           QStringLiteral("File processing terminated.") + Cr +
+                                           QStringLiteral("filename:\"") + path + DQ);
     for (const short ext : {AdminTemplateExt, EFSRecoveryExt}) {
         CurrentExt = ext;
         LoadDotPolfile(path, 1, list);

@@ -45,10 +45,10 @@ TEST(PreferenceTranslate, EachSubElementSectionPrefixesItsName) {
         int section;
         const char* name;
     };
-    const Case cases[] = {{34, "Actions-Run"},  {35, "Action(3)-Run"},    {36, "Triggers-Run"},
-                          {37, "Trigger(3)-Run"}, {38, "Reg(3)-Run"},      {40, "Members-Run"},
-                          {41, "Member(3)-Run"},  {42, "Attributes-Run"}, {43, "Attribute(3)-Run"},
-                          {24, "Run"},           {20, "Run"},            {45, "Run"}};
+    const Case cases[] = {
+        {34, "Actions-Run"},      {35, "Action(3)-Run"}, {36, "Triggers-Run"},  {37, "Trigger(3)-Run"},
+        {38, "Reg(3)-Run"},       {40, "Members-Run"},   {41, "Member(3)-Run"}, {42, "Attributes-Run"},
+        {43, "Attribute(3)-Run"}, {24, "Run"},           {20, "Run"},           {45, "Run"}};
     for (const Case& c : cases) text += QStringLiteral("[%1]\nrun\tRun\n").arg(c.section);
     LoadTable(text);
     SubElementIndex = 3;
@@ -61,7 +61,8 @@ TEST(PreferenceTranslate, EachSubElementSectionPrefixesItsName) {
 
 TEST(PreferenceTranslate, HiddenValueTextsAndScaling) {
     LoadTable(QString::fromLatin1(Table));
-    const XMLAttribute password = Translate(24, QStringLiteral("cpassword"), QStringLiteral("j1Uyj3Vx8TY9LtLZil2uAuZkFQA"));
+    const XMLAttribute password =
+        Translate(24, QStringLiteral("cpassword"), QStringLiteral("j1Uyj3Vx8TY9LtLZil2uAuZkFQA"));
     EXPECT_EQ(password.Value, QString());
     EXPECT_EQ(Translate(24, QStringLiteral("LETTER"), QStringLiteral("H")).Name, QStringLiteral("Drive letter"));
     EXPECT_EQ(Translate(24, QStringLiteral("action"), QStringLiteral("u")).Value, QStringLiteral("Update"));
@@ -73,9 +74,8 @@ TEST(PreferenceTranslate, HiddenValueTextsAndScaling) {
         const char* value;
         const char* shown;
     };
-    const Case cases[] = {{"size", "1536", "1"},     {"size", "1023", "0"}, {"half", "-3", "-2"},
-                          {"half", "7 units", "3"}, {"half", "", ""},      {"half", "n/a", "0"},
-                          {"half", "1e400", "0"}};
+    const Case cases[] = {{"size", "1536", "1"}, {"size", "1023", "0"}, {"half", "-3", "-2"},  {"half", "7 units", "3"},
+                          {"half", "", ""},      {"half", "n/a", "0"},  {"half", "1e400", "0"}};
     for (const Case& c : cases)
         EXPECT_EQ(Translate(28, QString::fromLatin1(c.name), QString::fromLatin1(c.value)).Value,
                   QString::fromLatin1(c.shown))
@@ -88,9 +88,12 @@ TEST(PreferenceTranslate, UnknownPropertiesAreNamedFromTheirOwnName) {
         const char* name;
         const char* text;
     };
-    const Case cases[] = {{"userContext", "User context"}, {"displayDecimal", "Display decimal"},
-                          {"ID", "I d"},                    {"runAs", "Run as"},
-                          {"x", "X"},                       {"URL", "U r l"}};
+    const Case cases[] = {{"userContext", "User context"},
+                          {"displayDecimal", "Display decimal"},
+                          {"ID", "I d"},
+                          {"runAs", "Run as"},
+                          {"x", "X"},
+                          {"URL", "U r l"}};
     for (const Case& c : cases)
         EXPECT_EQ(Translate(24, QString::fromLatin1(c.name), QStringLiteral("v")).Name, QString::fromLatin1(c.text));
     // One row per unknown name, however often it is met.
@@ -148,7 +151,10 @@ TEST(PreferenceTranslate, AFullSectionStillNamesUnknownProperties) {
 
 TEST(PreferenceTranslate, ReservedCharactersLeaveNamesAndValues) {
     LoadTable(QString::fromLatin1(Table));
-    const XMLAttribute a = Translate(24, QString::fromUtf8("lett\xc3\xbe" "er"), QString::fromUtf8("H\xc3\xbf:"));
+    const XMLAttribute a = Translate(24,
+                                     QString::fromUtf8("lett\xc3\xbe"
+                                                       "er"),
+                                     QString::fromUtf8("H\xc3\xbf:"));
     EXPECT_EQ(a.Name, QStringLiteral("Drive letter"));
     EXPECT_EQ(a.Value, QStringLiteral("H:"));
 }
@@ -167,8 +173,8 @@ TEST(PreferenceTranslate, MonthNames) {
         const char* text;
         const char* month;
     };
-    const Case cases[] = {{"1", "Jan"}, {"2", "Feb"}, {"12", "Dec"}, {" 7", "Jul"}, {"0", "Jan"},
-                          {"13", "Jan"}, {"3.5", "Jan"}, {"", "Jan"}, {"x", "Jan"}, {"-4", "Jan"}};
+    const Case cases[] = {{"1", "Jan"},  {"2", "Feb"},   {"12", "Dec"}, {" 7", "Jul"}, {"0", "Jan"},
+                          {"13", "Jan"}, {"3.5", "Jan"}, {"", "Jan"},   {"x", "Jan"},  {"-4", "Jan"}};
     for (const Case& c : cases)
         EXPECT_EQ(GetMonthName(QString::fromLatin1(c.text)), QString::fromLatin1(c.month)) << c.text;
 }

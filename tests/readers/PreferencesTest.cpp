@@ -25,8 +25,8 @@ using Columns = std::vector<std::pair<QString, QString>>;
 
 const QString GpoFolder = QStringLiteral("C:\\Pol\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
 
-void Row(int section, const char* name, const char* text, int visibility = 0, const char* grey = "",
-         double divisor = 0, int kind = 0, std::initializer_list<std::pair<const char*, const char*>> values = {}) {
+void Row(int section, const char* name, const char* text, int visibility = 0, const char* grey = "", double divisor = 0,
+         int kind = 0, std::initializer_list<std::pair<const char*, const char*>> values = {}) {
     PropertyFormatEntry e;
     e.Name = QString::fromUtf8(name).toUpper();
     e.Text = QString::fromUtf8(text);
@@ -249,14 +249,15 @@ TEST_F(PreferencesRead, DriveMapsWithCollectionsTargetingAndInheritedColumns) {
                               {"Filter4", "] IS FALSE"}}));
 
     EXPECT_EQ(rows[1].KeyPath, QStringLiteral("Drive Maps\\Office"));
-    ExpectColumns(rows[1], C({{"Disabled-\\Office", "Yes"},
-                              {"Change Date", "2019-05-03 12:00:00"},
-                              {"Action", "Create"},
-                              {"Location", "\\\\fs1\\shared"},
-                              {"Drive letter", "S"},
-                              {"Reconnect", "No"},
-                              {"Disabled-Drive Maps", "Yes"},
-                              {"FilterCol1", "(Inherited from \\Office)AND [the NETBIOS computer name is not KIOSK1]"}}));
+    ExpectColumns(rows[1],
+                  C({{"Disabled-\\Office", "Yes"},
+                     {"Change Date", "2019-05-03 12:00:00"},
+                     {"Action", "Create"},
+                     {"Location", "\\\\fs1\\shared"},
+                     {"Drive letter", "S"},
+                     {"Reconnect", "No"},
+                     {"Disabled-Drive Maps", "Yes"},
+                     {"FilterCol1", "(Inherited from \\Office)AND [the NETBIOS computer name is not KIOSK1]"}}));
 
     // A collection without a name; a delete action greys label and reconnect.
     EXPECT_EQ(rows[2].KeyPath, QStringLiteral("Drive Maps\\Office\\Collection"));
@@ -269,15 +270,14 @@ TEST_F(PreferencesRead, DriveMapsWithCollectionsTargetingAndInheritedColumns) {
 
     // After a collection the root's columns come last; an empty password shows nothing.
     EXPECT_EQ(rows[3].KeyPath, QStringLiteral("Drive Maps"));
-    ExpectColumns(rows[3], C({{"Action", "Replace"},
-                              {"Location", "\\\\fs2\\z"},
-                              {"Drive letter", "Z"},
-                              {"Disabled-Drive Maps", "Yes"}}));
+    ExpectColumns(
+        rows[3],
+        C({{"Action", "Replace"}, {"Location", "\\\\fs2\\z"}, {"Drive letter", "Z"}, {"Disabled-Drive Maps", "Yes"}}));
 }
 
 TEST_F(PreferencesRead, PasswordsNeverReachARow) {
     const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA",
-                             "U2VydmljZVNlY3JldA", "RGF0YVNvdXJjZVNlY3JldA"};
+                             "U2VydmljZVNlY3JldA",          "RGF0YVNvdXJjZVNlY3JldA"};
     int shown = 0;
     for (const char* kind : {"Drives", "Groups", "ScheduledTasks", "Printers", "Services", "DataSources"}) {
         for (const SettingEntry& row : ReadFixture(Q(kind))) {
@@ -421,27 +421,26 @@ TEST_F(PreferencesRead, InternetSettingsRegEntriesSummaryAndCollection) {
     const std::vector<SettingEntry> rows = ReadFixture(QStringLiteral("InternetSettings"), QStringLiteral("User"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].KeyPath, QStringLiteral("Internet Settings - IE7"));
-    ExpectColumns(rows[0],
-                  C({{"Change Date", "2018-07-08 09:10:11"},
-                     {"Home page", "http://intranet/"},
-                     {"Disk space to use (MB)", "1024"},
-                     {"Some new setting", "abc"},
-                     {"Zone(2)-Run ActiveX controls", "Disable"},
-                     {"Zone 1000000-Run ActiveX controls", "Enable"},
-                     {"Note", "kept"},
-                     {"Security - Use SSL 3.0", "No"},
-                     {"Security - Use TLS 1.0", "Yes"},
-                     {"UseProxyServer", "Yes"},
-                     {"Use Proxy Server:Port", "proxy:8080"},
-                     {"Use Proxy Server:Port for ftp", "ftpproxy:21"},
-                     {"Bypass Proxy Server for local addresses", "Yes"},
-                     {"Do not use Proxy Servers for addresses beginning with", "*.corp;10.*"},
-                     {"Enable tabbed browsing", "No"},
-                     {"Pop-up Filter Level", "Low:Allow pop-ups from secure sites"},
-                     {"Update - HKEY_CURRENT_USER\\Software\\Policies\\Test\\Mode-(REG_DWORD)", "1"},
-                     {"Popups from portal", "Allow"},
-                     {"extra", "x"},
-                     {"HKEY_CURRENT_USER\\Software\\Policies\\Test\\(Default)-(REG_SZ)", "-"}}));
+    ExpectColumns(rows[0], C({{"Change Date", "2018-07-08 09:10:11"},
+                              {"Home page", "http://intranet/"},
+                              {"Disk space to use (MB)", "1024"},
+                              {"Some new setting", "abc"},
+                              {"Zone(2)-Run ActiveX controls", "Disable"},
+                              {"Zone 1000000-Run ActiveX controls", "Enable"},
+                              {"Note", "kept"},
+                              {"Security - Use SSL 3.0", "No"},
+                              {"Security - Use TLS 1.0", "Yes"},
+                              {"UseProxyServer", "Yes"},
+                              {"Use Proxy Server:Port", "proxy:8080"},
+                              {"Use Proxy Server:Port for ftp", "ftpproxy:21"},
+                              {"Bypass Proxy Server for local addresses", "Yes"},
+                              {"Do not use Proxy Servers for addresses beginning with", "*.corp;10.*"},
+                              {"Enable tabbed browsing", "No"},
+                              {"Pop-up Filter Level", "Low:Allow pop-ups from secure sites"},
+                              {"Update - HKEY_CURRENT_USER\\Software\\Policies\\Test\\Mode-(REG_DWORD)", "1"},
+                              {"Popups from portal", "Allow"},
+                              {"extra", "x"},
+                              {"HKEY_CURRENT_USER\\Software\\Policies\\Test\\(Default)-(REG_SZ)", "-"}}));
 }
 
 TEST_F(PreferencesRead, InternetSettingsSummaryVariants) {
@@ -463,7 +462,9 @@ TEST_F(PreferencesRead, InternetSettingsSummaryVariants) {
          R"(<Reg id="POPUPUSETIMERMETHOD" value="0"/>)",
          C({{"Pop-up Filter Level", "High:Block all pop-ups (Ctrl+Alt to override)"}})},
         {R"(<Reg id="UseProxyServer" value="1"/><Reg id="ProxyOverride" value=";&lt;Local&gt;"/>)",
-         C({{"UseProxyServer", "Yes"}, {"Use Proxy Server:Port", ""}, {"Bypass Proxy Server for local addresses", "Yes"}})},
+         C({{"UseProxyServer", "Yes"},
+            {"Use Proxy Server:Port", ""},
+            {"Bypass Proxy Server for local addresses", "Yes"}})},
         {R"(<Reg id="UseProxyServer" value="0"/><Reg id="ProxyOverride" value="x"/>)", C({{"UseProxyServer", "No"}})},
         {R"(<Reg id="EnableAutoDial" value="1"/><Reg id="NoNetAutoDial" value="1"/>)",
          C({{"Dial-up setting", "Dial whenever a network connection is not available"}})},
@@ -492,7 +493,8 @@ TEST_F(PreferencesRead, InternetSettingsSummaryVariants) {
 TEST_F(PreferencesRead, IECollectionsThatAreDisabledAddNoEntries) {
     const QByteArray xml =
         "<InternetSettings><IE7 name=\"x\"><Collection disabled=\"1\"><Registry>"
-        "<Properties action=\"U\" hive=\"HKCU\" key=\"Software\\A\" name=\"n\" type=\"REG_SZ\" value=\"v\" other=\"o\"/>"
+        "<Properties action=\"U\" hive=\"HKCU\" key=\"Software\\A\" name=\"n\" type=\"REG_SZ\" value=\"v\" "
+        "other=\"o\"/>"
         "</Registry></Collection><Collection><Registry><Properties action=\"X\" hive=\"HKCU\" key=\"K\" name=\"n\" "
         "type=\"REG_SZ\"/></Registry></Collection></IE7></InternetSettings>";
     const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("InternetSettings"), xml);
@@ -584,9 +586,8 @@ TEST_F(PreferencesRead, GreyConditionsBlankTheirProperty) {
         {R"(action="D" comment="c" limitUsers="5")", C({{"Action", "Delete"}, {"Comment", "c"}})},
     };
     for (const Case& c : cases) {
-        const QByteArray xml =
-            QByteArray("<NetworkShareSettings><NetShare name=\"s\"><Properties ") + c.attributes +
-            "/></NetShare></NetworkShareSettings>";
+        const QByteArray xml = QByteArray("<NetworkShareSettings><NetShare name=\"s\"><Properties ") + c.attributes +
+                               "/></NetShare></NetworkShareSettings>";
         const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("NetworkShares"), xml);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].KeyPath, QStringLiteral("Network Shares"));
@@ -596,8 +597,9 @@ TEST_F(PreferencesRead, GreyConditionsBlankTheirProperty) {
 }
 
 TEST_F(PreferencesRead, PortPrinterWithoutDnsKeepsItsAddress) {
-    const QByteArray xml = "<Printers><PortPrinter name=\"p\"><Properties ipAddress=\"10.1.1.5\" useDNS=\"0\"/>"
-                           "</PortPrinter></Printers>";
+    const QByteArray xml =
+        "<Printers><PortPrinter name=\"p\"><Properties ipAddress=\"10.1.1.5\" useDNS=\"0\"/>"
+        "</PortPrinter></Printers>";
     const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Printers"), xml);
     ASSERT_EQ(rows.size(), 1u);
     ExpectColumns(rows[0], C({{"IP address", "10.1.1.5"}}));
@@ -605,7 +607,8 @@ TEST_F(PreferencesRead, PortPrinterWithoutDnsKeepsItsAddress) {
 
 TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
     const QString path = QStringLiteral("C:\\x\\walk.xml");
-    testworld::WriteFile(ToLinuxPath(path), QString::fromUtf8("<R a\xc3\xbf=\"v\xc3\xbe\">t\xc3\xbfx<!--c\xc3\xbe--></R>").toUtf8());
+    testworld::WriteFile(ToLinuxPath(path),
+                         QString::fromUtf8("<R a\xc3\xbf=\"v\xc3\xbe\">t\xc3\xbfx<!--c\xc3\xbe--></R>").toUtf8());
     for (const bool drop : {false, true}) {
         XMLWalker walker;
         walker.DropReservedChars = drop;
@@ -681,7 +684,7 @@ TEST_F(PreferencesRead, ShippedTableShowsOnlyThatAPasswordIsSet) {
     LoadPropertyFormat();
     ASSERT_GT(PropertyFormatCounts[24], 0);
     const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA",
-                             "U2VydmljZVNlY3JldA", "RGF0YVNvdXJjZVNlY3JldA"};
+                             "U2VydmljZVNlY3JldA",          "RGF0YVNvdXJjZVNlY3JldA"};
     int shown = 0;
     for (const char* kind : {"Drives", "Groups", "ScheduledTasks", "Printers", "Services", "DataSources"}) {
         const std::vector<SettingEntry> rows = ReadFixture(Q(kind));
@@ -700,8 +703,9 @@ TEST_F(PreferencesRead, ShippedTableShowsOnlyThatAPasswordIsSet) {
 
 TEST_F(PreferencesRead, UnexpectedContentIsTracedAndTheWalkGoesOn) {
     DebugLogFile = QStringLiteral("C:\\trace.log");
-    const QByteArray xml = "<Drives>stray<Drive name=\"H:\"><!--note--><Properties letter=\"H\" "
-                           "pixie=\"dust\"/>text</Drive><Wizard spell=\"x\"/></Drives>";
+    const QByteArray xml =
+        "<Drives>stray<Drive name=\"H:\"><!--note--><Properties letter=\"H\" "
+        "pixie=\"dust\"/>text</Drive><Wizard spell=\"x\"/></Drives>";
     const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Drives"), xml);
     DebugLogFile.clear();
     ASSERT_EQ(rows.size(), 2u);
@@ -710,10 +714,10 @@ TEST_F(PreferencesRead, UnexpectedContentIsTracedAndTheWalkGoesOn) {
     ExpectColumns(rows[1], C({{"Spell", "x"}}));
     QString trace;
     ASSERT_TRUE(ReadSystemTextFile(ToLinuxPath(QStringLiteral("C:\\trace.log")), trace));
-    for (const char* expected : {"Unexpected TextNode in ProcessingMajorNode(", "):stray",
-                                 "Unexpected Comment in ProcessSubNode(", "):note",
-                                 "Unexpected TextNode in ProcessSubNode(", "):text",
-                                 "Unexpected Nodename in 'ProcessingMajorNode:Wizard", "No Match:24-pixie"})
+    for (const char* expected :
+         {"Unexpected TextNode in ProcessingMajorNode(", "):stray", "Unexpected Comment in ProcessSubNode(", "):note",
+          "Unexpected TextNode in ProcessSubNode(", "):text", "Unexpected Nodename in 'ProcessingMajorNode:Wizard",
+          "No Match:24-pixie"})
         EXPECT_TRUE(trace.contains(Q(expected))) << expected;
 }
 

@@ -29,12 +29,13 @@ const PropertyFormatEntry& Row(int section, const char* name) {
 }  // namespace
 
 TEST(PropertyFormat, RowsBeforeTheFirstHeaderReachEverySectionInFileOrder) {
-    LoadTable(QStringLiteral("disabled\tDisabled\t0\t\t0\t0\t1\tYes\r\n"
-                             "[24 Drive Maps]\r\n"
-                             "letter\tDrive letter\r\n"
-                             "disabled\tSwitched off\r\n"
-                             "[10]\r\n"
-                             "hive\tHive\r\n"));
+    LoadTable(
+        QStringLiteral("disabled\tDisabled\t0\t\t0\t0\t1\tYes\r\n"
+                       "[24 Drive Maps]\r\n"
+                       "letter\tDrive letter\r\n"
+                       "disabled\tSwitched off\r\n"
+                       "[10]\r\n"
+                       "hive\tHive\r\n"));
     for (int s = 0; s < PropertySectionCount; ++s) {
         EXPECT_EQ(FindPropertyFormat(s, QStringLiteral("DISABLED")), 1) << s;
         EXPECT_EQ(PropertyFormats[size_t(s)][1].Texts[1], QStringLiteral("Yes")) << s;
@@ -52,13 +53,14 @@ TEST(PropertyFormat, RowsBeforeTheFirstHeaderReachEverySectionInFileOrder) {
 }
 
 TEST(PropertyFormat, FieldsQuotesValuePairsAndBlankLines) {
-    LoadTable(QStringLiteral("[5]\n"
-                             " path \t \"\"Path\"\" \t-1\t Action=D|DELACTION \t1024\t3\t u \t\"Update\"\t\tDropped\t\"\"\t\"\"\r\n"
-                             "empty\t\"\"\n"
-                             "\n"
-                             "bare\tBare only\n"
-                             "quote\t\"\n"
-                             "round\tRound\t2.6\t\t0.5\t4.4\n"));
+    LoadTable(QStringLiteral(
+        "[5]\n"
+        " path \t \"\"Path\"\" \t-1\t Action=D|DELACTION \t1024\t3\t u \t\"Update\"\t\tDropped\t\"\"\t\"\"\r\n"
+        "empty\t\"\"\n"
+        "\n"
+        "bare\tBare only\n"
+        "quote\t\"\n"
+        "round\tRound\t2.6\t\t0.5\t4.4\n"));
     const PropertyFormatEntry& path = Row(5, "PATH");
     EXPECT_EQ(path.Text, QStringLiteral("Path"));
     EXPECT_EQ(path.Visibility, -1);
@@ -125,11 +127,12 @@ TEST(PropertyFormat, MissingFileLeavesTheTablesEmptyWithoutAMessage) {
 }
 
 TEST(PropertyFormat, InternetSettingsTabsByDisplayName) {
-    LoadTable(QStringLiteral("[38]\n"
-                             "1001\tRun ActiveX controls\t0\t\t0\t1\n"
-                             "1A10\tPrivacy level\t0\t\t0\t2\n"
-                             "9999\tOdd tab\t0\t\t0\t7\n"
-                             "8888\tHome page\n"));
+    LoadTable(
+        QStringLiteral("[38]\n"
+                       "1001\tRun ActiveX controls\t0\t\t0\t1\n"
+                       "1A10\tPrivacy level\t0\t\t0\t2\n"
+                       "9999\tOdd tab\t0\t\t0\t7\n"
+                       "8888\tHome page\n"));
     EXPECT_EQ(GetPreferenceKind(QStringLiteral("run activex CONTROLS")), 1);
     EXPECT_EQ(GetPreferenceKind(QStringLiteral("Privacy level")), 2);
     EXPECT_EQ(GetPreferenceKind(QStringLiteral("Odd tab")), 0);
@@ -171,12 +174,14 @@ TEST(PropertyFormat, ShippedTableLoadsCleanlyAndHidesPasswords) {
             EXPECT_EQ(e.Values.size(), e.Texts.size());
             if (s == 38 || e.GreyConditions.isEmpty()) continue;
             for (const QString& piece : e.GreyConditions.split(QLatin1Char('|')))
-                EXPECT_TRUE(piece.contains(QLatin1Char('=')) || piece.compare(QLatin1String("DELACTION"), Qt::CaseInsensitive) == 0)
+                EXPECT_TRUE(piece.contains(QLatin1Char('=')) ||
+                            piece.compare(QLatin1String("DELACTION"), Qt::CaseInsensitive) == 0)
                     << s << " " << e.Name.toStdString() << " " << piece.toStdString();
         }
     }
     // Item kinds, sub-elements and the Internet settings tabs.
-    EXPECT_EQ(PropertyFormats[24][size_t(FindPropertyFormat(24, QStringLiteral("THISDRIVE")))].Text, QStringLiteral("This drive"));
+    EXPECT_EQ(PropertyFormats[24][size_t(FindPropertyFormat(24, QStringLiteral("THISDRIVE")))].Text,
+              QStringLiteral("This drive"));
     EXPECT_NE(FindPropertyFormat(41, QStringLiteral("SID")), 0);
     EXPECT_NE(FindPropertyFormat(20, QStringLiteral("APPNAME")), 0);
     EXPECT_NE(FindPropertyFormat(9, QStringLiteral("STARTUPTYPE")), 0);
@@ -191,6 +196,7 @@ TEST(PropertyFormat, ShippedTableLoadsCleanlyAndHidesPasswords) {
         EXPECT_NE(FindPropertyFormat(38, QString::fromLatin1(id)), 0) << id;
     EXPECT_EQ(PropertyFormats[38][size_t(FindPropertyFormat(38, QStringLiteral("SECONDARYSTARTPAGES")))].Text.toUpper(),
               QStringLiteral("SECONDARY START PAGES"));
-    EXPECT_TRUE(PropertyFormats[38][size_t(FindPropertyFormat(38, QStringLiteral("CACHELIMIT")))]
-                    .GreyConditions.contains(QLatin1String("_MB")));
+    EXPECT_TRUE(
+        PropertyFormats[38][size_t(FindPropertyFormat(38, QStringLiteral("CACHELIMIT")))].GreyConditions.contains(
+            QLatin1String("_MB")));
 }

@@ -1,5 +1,7 @@
 #include "readers/ReadFrame.h"
 
+#include "PolBuilder.h"
+#include "TestWorld.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
@@ -7,8 +9,6 @@
 #include "readers/PolReader.h"
 #include "readers/SecurityVocabulary.h"
 #include "startup/ExtensionTable.h"
-#include "PolBuilder.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
     // rows stay Machine rows.
     const QString gpo = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGuid;
     // User version 40,000, machine version 7.
-    Write(gpo + QStringLiteral("\\gpt.ini"), "[General]\r\nVersion=2621440007\r\ndisplayName=New Group Policy Object\r\n");
+    Write(gpo + QStringLiteral("\\gpt.ini"),
+          "[General]\r\nVersion=2621440007\r\ndisplayName=New Group Policy Object\r\n");
     pol::File machinePol;
     machinePol.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\System"), QStringLiteral("DisableCMD"), 1);
     machinePol.Dword(QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers"),
@@ -81,15 +82,16 @@ TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
           "<Registry><Properties action=\"U\" hive=\"HKEY_LOCAL_MACHINE\" key=\"SOFTWARE\\Contoso\" name=\"Mode\" "
           "type=\"REG_SZ\" value=\"strict\"/></Registry>");
     Write(gpo + QStringLiteral("\\User\\Registry.pol"),
-          pol::File().String(QStringLiteral("Software\\Policies\\Microsoft\\Internet Explorer\\Main"),
-                             QStringLiteral("Start Page"), QStringLiteral("https://intranet/"))
+          pol::File()
+              .String(QStringLiteral("Software\\Policies\\Microsoft\\Internet Explorer\\Main"),
+                      QStringLiteral("Start Page"), QStringLiteral("https://intranet/"))
               .Bytes());
 
     // Admin Template listed twice, a GUID nobody knows, a Preferences item
     // kind, and an extension of the table that has no reader.
-    const QString machine = Group(Guid(AdminTemplateExt)) + Group(Guid(EFSRecoveryExt)).toLower() + Group(Guid(PolicyMakerExt)) +
-                            Group(Guid(IPSecurityExt)) + Group(Guid(AdminTemplateExt)) + Group(kUnknown) + Group(kDrives) +
-                            QLatin1Char('[') + kSearch + QLatin1Char(']');
+    const QString machine = Group(Guid(AdminTemplateExt)) + Group(Guid(EFSRecoveryExt)).toLower() +
+                            Group(Guid(PolicyMakerExt)) + Group(Guid(IPSecurityExt)) + Group(Guid(AdminTemplateExt)) +
+                            Group(kUnknown) + Group(kDrives) + QLatin1Char('[') + kSearch + QLatin1Char(']');
     const QString user = QStringLiteral("  ") + Group(Guid(AdminTemplateExt)) + Group(kUnknown.toLower());
     FetchFiles(gpo, 1, user, machine);
 
@@ -104,12 +106,14 @@ TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
     const Want want[] = {
         {AdminTemplateExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\System", "DisableCMD", "Dword", "1"},
         {AdminTemplateExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Throttle", "Dword", "5"},
-        {EFSRecoveryExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", "DefaultLevel", "Dword", "262144"},
+        {EFSRecoveryExt, 0, 0, "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers", "DefaultLevel",
+         "Dword", "262144"},
         {PolicyMakerExt, 0, 2, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Contoso", "Mode", "String", "strict"},
         {IPSecurityExt, 0, 2, "No Additional Information available", "", "", ""},
         {0, 0, 2, "Unknown Extension Type", "No Information", "String", ""},
         {search, 0, 2, "Unknown Extension Type", "No Information", "String", ""},
-        {AdminTemplateExt, 1, 1, "Software\\Policies\\Microsoft\\Internet Explorer\\Main", "Start Page", "String", "https://intranet/"},
+        {AdminTemplateExt, 1, 1, "Software\\Policies\\Microsoft\\Internet Explorer\\Main", "Start Page", "String",
+         "https://intranet/"},
         {0, 1, 2, "Unknown Extension Type", "No Information", "String", ""},
     };
     ASSERT_EQ(NewSettings.size(), std::size(want) + 1);
@@ -154,15 +158,19 @@ TEST_F(ReadFrame, OneFileOfEachKindOnBothSides) {
     for (const QString& side : {m, u}) {
         const bool user = side == u;
         Write(side + QStringLiteral("Registry.pol"),
-              pol::File().Dword(QStringLiteral("Software\\Policies\\Contoso"), user ? "UserLevel" : "Level", user ? 2 : 1).Bytes());
+              pol::File()
+                  .Dword(QStringLiteral("Software\\Policies\\Contoso"), user ? "UserLevel" : "Level", user ? 2 : 1)
+                  .Bytes());
         Write(side + QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf"),
               utf16(QStringLiteral("[Unicode]\r\nUnicode=yes\r\n[System Access]\r\nMinimumPasswordAge = 1\r\n"
                                    "[Version]\r\nsignature=\"$CHICAGO$\"\r\n")));
-        Write(side + QStringLiteral("Scripts\\scripts.ini"), user ? "[Logon]\r\n0CmdLine=logon.cmd\r\n" : "[Startup]\r\n0CmdLine=boot.cmd\r\n");
+        Write(side + QStringLiteral("Scripts\\scripts.ini"),
+              user ? "[Logon]\r\n0CmdLine=logon.cmd\r\n" : "[Startup]\r\n0CmdLine=boot.cmd\r\n");
         Write(side + QStringLiteral("Microsoft\\RemoteInstall\\OSCfilter.ini"), "[choice]\r\nCustom=1\r\n");
         Write(side + QStringLiteral("Applications\\{22222222-2222-3333-4444-555555555555}.aas"),
               aas(user ? "Viewer" : "Editor", "setup.msi"));
-        Write(side + QStringLiteral("MICROSOFT\\IEAK\\install.ins"), "[Branding]\r\nGPVersion=1\r\nCompanyName=Contoso\r\n");
+        Write(side + QStringLiteral("MICROSOFT\\IEAK\\install.ins"),
+              "[Branding]\r\nGPVersion=1\r\nCompanyName=Contoso\r\n");
         Write(side + QStringLiteral("PolicyMaker\\Registry.XML"),
               "<Registry><Properties action=\"U\" hive=\"HKEY_CURRENT_USER\" key=\"Software\\Contoso\" name=\"Mode\" "
               "type=\"REG_DWORD\" value=\"4\"/></Registry>");
@@ -240,11 +248,12 @@ TEST_F(ReadFrame, EachExtensionGoesToItsReaderOncePerSide) {
     QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\Machine\\Preferences\\Files")));
 
     const QString user = Group(Guid(FolderRedirectionExt)) + Group(Guid(ScriptsExt)) + Group(Guid(ScriptsExt)) +
-                         Group(Guid(IEMaintenanceExt)) + Group(QStringLiteral("{00000000-0000-0000-0000-000000000000}")) +
-                         Group(kDrives) + Group(Guid(AppManagementExt));
+                         Group(Guid(IEMaintenanceExt)) +
+                         Group(QStringLiteral("{00000000-0000-0000-0000-000000000000}")) + Group(kDrives) +
+                         Group(Guid(AppManagementExt));
     // Item kinds without the all-zero GUID read no Preferences file.
-    const QString machine =
-        Group(Guid(SecurityExt)) + Group(Guid(RemoteInstallExt)) + Group(kDrives) + QLatin1Char('[') + Guid(PolicyMakerExt);
+    const QString machine = Group(Guid(SecurityExt)) + Group(Guid(RemoteInstallExt)) + Group(kDrives) +
+                            QLatin1Char('[') + Guid(PolicyMakerExt);
     FetchFiles(gpo, 1, user, machine);
     EXPECT_EQ(GPOs[1].RevisionNumber, 65537u);
 
@@ -306,8 +315,12 @@ TEST_F(ReadFrame, GptIniVersionsReadUnsigned) {
         const char* text;
         quint32 version;
     };
-    const Case cases[] = {{"65535", 65535u},        {"2147549184", 2147549184u}, {"4294967295", 4294967295u},
-                          {"-2147418113", 2147549183u}, {"", 0u},                {"12abc", 12u}};
+    const Case cases[] = {{"65535", 65535u},
+                          {"2147549184", 2147549184u},
+                          {"4294967295", 4294967295u},
+                          {"-2147418113", 2147549183u},
+                          {"", 0u},
+                          {"12abc", 12u}};
     for (const Case& c : cases) {
         Write(gpo + QStringLiteral("\\gpt.ini"), QByteArray("[General]\r\nVersion=") + c.text + "\r\n");
         FetchFiles(gpo, 1, QString(), QString());

@@ -35,7 +35,10 @@ TEST(ReadRows, RowsTakeTheReaderStateAndReservedCharactersGo) {
     EXPECT_EQ(row.Class, 2);
     EXPECT_EQ(row.UserMach, 1);
     EXPECT_EQ(NewSettings.size(), 2u);
-    EXPECT_EQ(RemoveReservedChars(QString::fromUtf8("a\xc3\xbe" "b\xc3\xbf" "c")), QStringLiteral("abc"));
+    EXPECT_EQ(RemoveReservedChars(QString::fromUtf8("a\xc3\xbe"
+                                                    "b\xc3\xbf"
+                                                    "c")),
+              QStringLiteral("abc"));
     CurrentExt = 0;
     CurrentSide = 0;
 }

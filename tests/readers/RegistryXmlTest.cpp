@@ -1,9 +1,9 @@
 #include "readers/RegistryXml.h"
 
+#include "TestWorld.h"
 #include "platform/Paths.h"
 #include "readers/ReadFrame.h"
 #include "startup/ExtensionTable.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -49,27 +49,35 @@ TEST(RegistryXml, ElementsBecomeRows) {
         {"update", {kUpdate}, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "V", "Dword", "1"}}},
         {"delete", {deleted}, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "**del.V", "Delete", ""}}},
         {"hive after key, any case",
-         {"<REGISTRY><properties KEY=\"Software\\B\" Hive=\"HKEY_CURRENT_USER\" Type=\"reg_expand_sz\" VALUE=\"%x%\"/></REGISTRY>"},
+         {"<REGISTRY><properties KEY=\"Software\\B\" Hive=\"HKEY_CURRENT_USER\" Type=\"reg_expand_sz\" "
+          "VALUE=\"%x%\"/></REGISTRY>"},
          {{"HKEY_CURRENT_USER\\Software\\B", "", "Exp String", "%x%"}}},
         {"split over lines",
-         {"<Registry name=\"W\">", "<Properties hive=\"HKCU\" key=\"K\"", " type=\"REG_MULTI_SZ\" value=\"m\"/>", "</Registry>"},
+         {"<Registry name=\"W\">", "<Properties hive=\"HKCU\" key=\"K\"", " type=\"REG_MULTI_SZ\" value=\"m\"/>",
+          "</Registry>"},
          {{"HKCU\\K", "W", "Multi String", "m"}}},
         {"filters child not read",
-         {"<Registry name=\"F\"><Properties hive=\"HKLM\" key=\"K\" value=\"kept\"/><Filters><FilterOs name=\"x\"/></Filters></Registry>"},
+         {"<Registry name=\"F\"><Properties hive=\"HKLM\" key=\"K\" value=\"kept\"/><Filters><FilterOs "
+          "name=\"x\"/></Filters></Registry>"},
          {{"HKLM\\K", "F", "Setting", "kept"}}},
         {"longer element names are not read, the elements inside them are",
-         {"<RegistrySettings clsid=\"{A}\"><Registry name=\"In\"><Properties type=\"REG_SZ\" value=\"s\"/></Registry></RegistrySettings>"},
+         {"<RegistrySettings clsid=\"{A}\"><Registry name=\"In\"><Properties type=\"REG_SZ\" "
+          "value=\"s\"/></Registry></RegistrySettings>"},
          {{"", "In", "String", "s"}}},
         {"other types as written",
          {"<Registry><Properties type=\"REG_QWORD\" value=\"5\" name=\"Q\"/></Registry>",
           "<Registry><Properties type=\"REG_BINARY\" value=\"0A\" name=\"B\"/></Registry>"},
          {{"", "Q", "REG_QWORD", "5"}, {"", "B", "Binary", "0A"}}},
         {"entities decoded",
-         {"<Registry name=\"A&amp;B &lt;&gt;\"><Properties key=\"K&#92;L\" value=\"&quot;x&apos; &#x263A; &bogus; & 5\"/></Registry>"},
+         {"<Registry name=\"A&amp;B &lt;&gt;\"><Properties key=\"K&#92;L\" value=\"&quot;x&apos; &#x263A; &bogus; & "
+          "5\"/></Registry>"},
          {{"K\\L", "A&B <>", "Setting", "\"x' \u263A &bogus; & 5"}}},
         {"no attributes still a row, nothing at all none",
-         {"<Registry >junk</Registry><Registry </Registry>"}, {{"", "", "Setting", ""}}},
-        {"unclosed at the end", {kUpdate, "<Registry name=\"Open\">"}, {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "V", "Dword", "1"}}},
+         {"<Registry >junk</Registry><Registry </Registry>"},
+         {{"", "", "Setting", ""}}},
+        {"unclosed at the end",
+         {kUpdate, "<Registry name=\"Open\">"},
+         {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "V", "Dword", "1"}}},
     };
     for (const Case& c : cases) {
         const std::vector<Row> got = Scan(c.lines);
@@ -91,9 +99,10 @@ TEST(RegistryXml, TheFileIsReadAsXmlText) {
     EXPECT_EQ(NewSettings.size(), 1u);
 
     // UTF-8 without a mark, as XML is by default.
-    const QString body = QStringLiteral("<?xml version=\"1.0\"?>\r\n<RegistrySettings>\r\n"
-                                        "<Registry name=\"Größe\"><Properties hive=\"HKLM\" key=\"Ünits\" value=\"Ωmega\"/></Registry>\r\n"
-                                        "</RegistrySettings>\r\n");
+    const QString body = QStringLiteral(
+        "<?xml version=\"1.0\"?>\r\n<RegistrySettings>\r\n"
+        "<Registry name=\"Größe\"><Properties hive=\"HKLM\" key=\"Ünits\" value=\"Ωmega\"/></Registry>\r\n"
+        "</RegistrySettings>\r\n");
     testworld::WriteFile(ToLinuxPath(path), body.toUtf8());
     ProcessXMLFile(path, 1);
     ASSERT_EQ(NewSettings.size(), 2u);

@@ -42,8 +42,7 @@ std::vector<Row> NewRows() {
 QByteArray Utf16File(const QString& text) {
     QByteArray bytes("\xFF\xFE");
     const QString crlf = QString(text).replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    for (QChar c : crlf)
-        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    for (QChar c : crlf) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     return bytes;
 }
 
@@ -109,8 +108,7 @@ TEST_F(SecurityTemplate, Utf16TemplateGivesTheNamesOfTheVocabulary) {
         {"Event Log", "Retention method for Security log", "Setting", "Do not overwrite events (clear log manually)"},
         {"User Rights Assignment", "Backup files and directories", "Setting",
          "BUILTIN\\Administrators,BUILTIN\\Backup Operators"},
-        {"User Rights Assignment", "Deny access to this computer from the network", "Setting",
-         "BUILTIN\\Guests,Guest"},
+        {"User Rights Assignment", "Deny access to this computer from the network", "Setting", "BUILTIN\\Guests,Guest"},
         {"Restricted Groups", "BUILTIN\\Administrators is a member of", "Setting", ""},
         {"Restricted Groups", "BUILTIN\\Administrators contains these members", "Setting",
          "EXAMPLE\\Helpdesk,BUILTIN\\Users"},
@@ -163,8 +161,9 @@ TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
         QString section, key, value;
         Row expected;  // keyPath, name, unused, value
     };
-    const QString longList = QStringLiteral("*S-1-5-32-544,*S-1-5-32-545,*S-1-5-32-546,*S-1-5-32-547,*S-1-5-32-548,"
-                                            "*S-1-5-32-549,*S-1-5-32-550,*S-1-5-32-551");
+    const QString longList = QStringLiteral(
+        "*S-1-5-32-544,*S-1-5-32-545,*S-1-5-32-546,*S-1-5-32-547,*S-1-5-32-548,"
+        "*S-1-5-32-549,*S-1-5-32-550,*S-1-5-32-551");
     const Case cases[] = {
         {"System Access", "minimumpasswordage", "2", {"Password Policy", "Minimum password age", "", "2 days"}},
         // The key holds a blank: already a display name.
@@ -172,15 +171,24 @@ TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
         // A bare key the vocabulary knows only with its section.
         {"Other", "MinimumPasswordAge", "2", {"Other", "MinimumPasswordAge", "", "2"}},
         // Lists of 101 characters or more stay lists of SIDs.
-        {"Group Membership", "*S-1-5-32-544__Members", longList,
+        {"Group Membership",
+         "*S-1-5-32-544__Members",
+         longList,
          {"Restricted Groups", "BUILTIN\\Administrators contains these members", "", longList}},
-        {"Group Membership", "*S-1-5-32-545__MEMBEROF", "*S-1-5-32-544",
+        {"Group Membership",
+         "*S-1-5-32-545__MEMBEROF",
+         "*S-1-5-32-544",
          {"Restricted Groups", "BUILTIN\\Users is a member of", "", "BUILTIN\\Administrators"}},
         // A group written by name is left as it is.
-        {"Group Membership", "Operators__Members", "*S-1-5-32-544",
+        {"Group Membership",
+         "Operators__Members",
+         "*S-1-5-32-544",
          {"Group Membership", "Operators__Members", "", "*S-1-5-32-544"}},
         {"Event Audit", "AuditPolicyChange", "7", {"Audit Policy", "Audit policy change", "", "7"}},
-        {"System Access", "PasswordComplexity", "2", {"Password Policy", "Password meet complexity requirements", "", "2"}},
+        {"System Access",
+         "PasswordComplexity",
+         "2",
+         {"Password Policy", "Password meet complexity requirements", "", "2"}},
     };
     for (const Case& c : cases) {
         QString section = c.section, key = c.key, value = c.value;
@@ -199,9 +207,8 @@ TEST_F(SecurityTemplate, NextHexByteReadsTheWholeFieldAsHexadecimal) {
         const char* rest;
     };
     const Case cases[] = {
-        {"1,2", 1, "2"},        {"0x01,00", 1, "00"}, {" ff ,x", 255, "x"}, {"0XA", 10, ""},
-        {"", 0, ""},            {",7", 0, "7"},       {"1FF,0", -1, "0"},   {"zz", -1, ""},
-        {"0x", 0, ""},          {"-1", -1, ""},
+        {"1,2", 1, "2"}, {"0x01,00", 1, "00"}, {" ff ,x", 255, "x"}, {"0XA", 10, ""}, {"", 0, ""},
+        {",7", 0, "7"},  {"1FF,0", -1, "0"},   {"zz", -1, ""},       {"0x", 0, ""},   {"-1", -1, ""},
     };
     for (const Case& c : cases) {
         QString line = QString::fromLatin1(c.line);
@@ -240,26 +247,26 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
     // An ANSI INF file of Internet Explorer maintenance: no translation.
     CurrentExt = IEMaintenanceExt;
     const QString path = GpoFolder + QStringLiteral("\\User\\MICROSOFT\\IEAK\\BRANDING\\ZONES\\SecZones.inf");
-    Put(path, ToCodePage(QString::fromUtf8(
-                  "[Version]\r\n"
-                  "Signature=\"$Chicago$\"\r\n"
-                  "[DefaultInstall]\r\n"
-                  "AddReg=Zone.Reg\r\n"
-                  "[Zone.Reg]\r\n"
-                  "HKCU,\"Software\\Zones\\1\",\"DisplayName\",,\"Intranet zone \u00e9, local\"\r\n"
-                  "HKLM,Software\\Policies\\Example,Flags,0x00010001,01,00,01,00\r\n"
-                  "Comment = after a registry line\r\n"
-                  "HKCU,Software\\Example,Big,0x10001,ff,ff,ff,ff\r\n"
-                  "hkcu,Software\\Example,Short,0X10001,1\r\n"
-                  "HKCU,Software\\Example,Decimal,65537,0x02,0,0,0\r\n"
-                  "HKCR,Software\\Example,Blob,1,de,ad,\\\r\n"
-                  "  be,ef,\\\r\n"
-                  "01\r\n"
-                  "HKLM,Software\\Example,,,\r\n"
-                  "HKLM,Software\\Example,Odd,0x4,1,2\r\n"
-                  "HKLM,Software\\Example,Garbled,0x10001,1,0,zz,0\r\n"
-                  "; a comment without an equals sign\r\n"
-                  "HKLM,Software\\Example,Tail,1,00,\\\r\n")));
+    Put(path,
+        ToCodePage(QString::fromUtf8("[Version]\r\n"
+                                     "Signature=\"$Chicago$\"\r\n"
+                                     "[DefaultInstall]\r\n"
+                                     "AddReg=Zone.Reg\r\n"
+                                     "[Zone.Reg]\r\n"
+                                     "HKCU,\"Software\\Zones\\1\",\"DisplayName\",,\"Intranet zone \u00e9, local\"\r\n"
+                                     "HKLM,Software\\Policies\\Example,Flags,0x00010001,01,00,01,00\r\n"
+                                     "Comment = after a registry line\r\n"
+                                     "HKCU,Software\\Example,Big,0x10001,ff,ff,ff,ff\r\n"
+                                     "hkcu,Software\\Example,Short,0X10001,1\r\n"
+                                     "HKCU,Software\\Example,Decimal,65537,0x02,0,0,0\r\n"
+                                     "HKCR,Software\\Example,Blob,1,de,ad,\\\r\n"
+                                     "  be,ef,\\\r\n"
+                                     "01\r\n"
+                                     "HKLM,Software\\Example,,,\r\n"
+                                     "HKLM,Software\\Example,Odd,0x4,1,2\r\n"
+                                     "HKLM,Software\\Example,Garbled,0x10001,1,0,zz,0\r\n"
+                                     "; a comment without an equals sign\r\n"
+                                     "HKLM,Software\\Example,Tail,1,00,\\\r\n")));
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,2\rFilename:") + path)
         .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,0,zz,0\rFilename:") + path)
@@ -269,7 +276,8 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
     CurrentSide = 1;
     ProcessPolFile(path, 1);
     const std::vector<Row> expected = {
-        {"Registry_User\\Software\\Zones\\1", "DisplayName", "REG_SZ", QString::fromUtf8("Intranet zone \u00e9, local")},
+        {"Registry_User\\Software\\Zones\\1", "DisplayName", "REG_SZ",
+         QString::fromUtf8("Intranet zone \u00e9, local")},
         {"Registry_Machine\\Software\\Policies\\Example", "Flags", "Dword", " 65537"},
         {"Registry_Machine\\Software\\Policies\\Example", "Comment", "Setting", "after a registry line"},
         {"Registry_User\\Software\\Example", "Big", "Dword", " 4294967295"},
@@ -295,8 +303,8 @@ TEST_F(SecurityTemplate, DamagedFileKeepsWhatWasWholeAndNamesTheBrokenLine) {
     bytes.truncate(at + 2 * 7 + 1);
     const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
     Put(path, bytes);
-    testworld::Ui().AnswerMsgBox(
-        vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile(2):\rMaximum\rFilename:") + path);
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 QStringLiteral("Unexpected Entry in ProcessPolFile(2):\rMaximum\rFilename:") + path);
     ProcessPolFile(path, 1);
     EXPECT_EQ(NewRows(), (std::vector<Row>{{"Password Policy", "Minimum password age", "Setting", "1 days"}}));
 }

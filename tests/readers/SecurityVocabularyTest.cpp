@@ -33,7 +33,8 @@ TEST(SecurityVocabulary, BuiltInRowsWithoutACatalogue) {
     EXPECT_EQ(SecuritySettings[62].InfKey, "Privilege Rights|SeTakeOwnershipPrivilege");
     EXPECT_EQ(SecuritySettings[63].InfKey, "System Log|MaximumLogsize");
     EXPECT_EQ(SecuritySettings[74].DisplayName, "Event Log|Retention method for Security log");
-    EXPECT_EQ(SecuritySettings[80].DisplayName, "Security Options|Network access: Allow anonymous SID/Name translation");
+    EXPECT_EQ(SecuritySettings[80].DisplayName,
+              "Security Options|Network access: Allow anonymous SID/Name translation");
     for (size_t i = 1; i < SecuritySettings.size(); ++i) EXPECT_TRUE(SecuritySettings[i].RegType.isEmpty()) << i;
 
     // Lookups ignore case and surrounding blanks; whole keys are compared,
@@ -60,8 +61,8 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerAddsRegistryValuesWithTheirTexts
     InstallCatalogue();
     LoadSecurityVocabulary();
 
-    const SecuritySettingEntry& blank =
-        Entry(QStringLiteral("Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LimitBlankPasswordUse"));
+    const SecuritySettingEntry& blank = Entry(
+        QStringLiteral("Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LimitBlankPasswordUse"));
     EXPECT_EQ(blank.RegType, "4");
     EXPECT_EQ(blank.Kind, "0");
     // The later line for the same path (other letter case) is ignored.
@@ -92,8 +93,8 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerAddsRegistryValuesWithTheirTexts
     QFile::remove(ToLinuxPath(CataloguePath));
     LoadSecurityVocabulary();
     EXPECT_EQ(SecuritySettings.size(), 81u);
-    EXPECT_EQ(FindSecuritySlot(
-                  QStringLiteral("Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LimitBlankPasswordUse")),
+    EXPECT_EQ(FindSecuritySlot(QStringLiteral(
+                  "Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LimitBlankPasswordUse")),
               0);
 }
 

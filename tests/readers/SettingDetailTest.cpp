@@ -105,12 +105,14 @@ TEST_F(SettingDetail, PolicyRowsFillTheColumnsOfTheWindow) {
     const qint32 b = AddSetting(2, AdminTemplateExt, "Banner", "REG_SZ", "line one\tline two\r\nend");
     ReportSettingDetail("Policies", a, 0, "Machine\\Admin Template\\a\\b", source);
     ReportSettingDetail("Policies", b, 1, "Machine", source);
-    EXPECT_EQ(Lines(), (QStringList{
-                           "Base/Alt\tSource\tMatched\tMach/User\tExtension\tKey Name\tValue Name\tType\tValue",
-                           "Base\tPol A\tYes\tMachine\tAdmin Template\t\\a\\b\tNoAutoUpdate\tREG_DWORD\t1",
-                           // A TAB or line end inside a value would shift the columns.
-                           "Alternate\t[other] Pol B\tNo\tMachine\tAdmin Template\t\\Machine\tBanner\tREG_SZ\tline one line two  end",
-                       }));
+    EXPECT_EQ(
+        Lines(),
+        (QStringList{
+            "Base/Alt\tSource\tMatched\tMach/User\tExtension\tKey Name\tValue Name\tType\tValue",
+            "Base\tPol A\tYes\tMachine\tAdmin Template\t\\a\\b\tNoAutoUpdate\tREG_DWORD\t1",
+            // A TAB or line end inside a value would shift the columns.
+            "Alternate\t[other] Pol B\tNo\tMachine\tAdmin Template\t\\Machine\tBanner\tREG_SZ\tline one line two  end",
+        }));
     EXPECT_FALSE(Bold(Lines()[1]));
     // Columns are as wide as their titles need, and a wider value widens its column.
     const ReportSheet& sheet = Sheet();
@@ -144,17 +146,18 @@ TEST_F(SettingDetail, TheResultantWindowAddsOverWrittenAndTheMainWindowNeither) 
 TEST_F(SettingDetail, APreferencesItemListsItsOptionsAttributesTableFiltersAndDescription) {
     StartSheet("Scheduled Tasks");
     source.PreferenceType = "Machine\\Scheduled Tasks";
-    const qint32 item = AddItem({{"Change Date", "2022-03-04 05:06:07"},
-                                 {"User Context", "Yes"},
-                                 {"Run", "C:\\Tools\\backup.exe"},
-                                 {"Stop the task if it runs for (minutes)", "120"},
-                                 {"Trigger(2)-Trigger task", "Weekly"},
-                                 {"Trigger(1)-Trigger task", "Daily"},
-                                 {"Trigger(1)-Start date", "14 Mar 2023"},
-                                 {"Trigger(1000000)-Start date", "2 Feb 2024"},
-                                 {"Description", "Backs up\r\nevery night"},
-                                 {"Filter1", "AND [(Hidden) the ID is {5A1B}]"},
-                                 {"FilterCol1", "(Inherited from \\Office)AND [the NETBIOS computer name is not KIOSK1]"}});
+    const qint32 item =
+        AddItem({{"Change Date", "2022-03-04 05:06:07"},
+                 {"User Context", "Yes"},
+                 {"Run", "C:\\Tools\\backup.exe"},
+                 {"Stop the task if it runs for (minutes)", "120"},
+                 {"Trigger(2)-Trigger task", "Weekly"},
+                 {"Trigger(1)-Trigger task", "Daily"},
+                 {"Trigger(1)-Start date", "14 Mar 2023"},
+                 {"Trigger(1000000)-Start date", "2 Feb 2024"},
+                 {"Description", "Backs up\r\nevery night"},
+                 {"Filter1", "AND [(Hidden) the ID is {5A1B}]"},
+                 {"FilterCol1", "(Inherited from \\Office)AND [the NETBIOS computer name is not KIOSK1]"}});
     ReportSettingDetail("Scheduled Tasks", item, 0, "ignored", source);
     EXPECT_EQ(Lines(2), (QStringList{
                             "Source Policy = Pol A",
@@ -216,12 +219,12 @@ TEST_F(SettingDetail, SecurityZonesPrintAsATableWithTheZonesAsColumns) {
     ReportFormSettings[size_t(item)] = {true, false};
     ReportSettingDetail("Internet Settings - IE7", item, 1, "ignored", source);
     const QStringList lines = Lines(2);
-    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Base/Alt = Alternate", "Source Policy = Pol A", "Matched = Yes",
-                                            "OverWritten = No"}));
-    EXPECT_EQ(lines.mid(12), (QStringList{"Attributes", "\tZone(0)-Run ActiveX = Enable", "", "Security",
-                                          "\tDescription\tLocal\tTrusted\tInternet\tRestricted",
-                                          "\tRun ActiveX\tEnable\tPrompt\tDisable\tDisable",
-                                          "\tDownload signed\t\t\tPrompt\t", ""}));
+    EXPECT_EQ(lines.mid(0, 4),
+              (QStringList{"Base/Alt = Alternate", "Source Policy = Pol A", "Matched = Yes", "OverWritten = No"}));
+    EXPECT_EQ(lines.mid(12),
+              (QStringList{"Attributes", "\tZone(0)-Run ActiveX = Enable", "", "Security",
+                           "\tDescription\tLocal\tTrusted\tInternet\tRestricted",
+                           "\tRun ActiveX\tEnable\tPrompt\tDisable\tDisable", "\tDownload signed\t\t\tPrompt\t", ""}));
     EXPECT_TRUE(Bold("\tDescription\tLocal\tTrusted\tInternet\tRestricted"));
     ASSERT_GE(Sheet().Columns.size(), 3u);
     EXPECT_EQ(Sheet().Columns[2].Width, 4000);
@@ -241,10 +244,10 @@ TEST_F(SettingDetail, TableRowsFollowTheirNumbersAndAHugeNumberIsAPlainProperty)
     const QStringList lines = Lines(2);
     const qsizetype attributes = lines.indexOf("Attributes");
     ASSERT_GE(attributes, 0);
-    EXPECT_EQ(lines.mid(attributes), (QStringList{"Attributes", "\tTrigger(1000000)-Start date = 2 Feb 2024",
-                                                  "\tTrigger(65)-Start date = 3 Mar 2024", "", "Trigger",
-                                                  "\tTrigger task\tStart date", "\tDaily\t", "\tWeekly\t1 Jan 2024",
-                                                  "\tAt logon\t", ""}));
+    EXPECT_EQ(lines.mid(attributes),
+              (QStringList{"Attributes", "\tTrigger(1000000)-Start date = 2 Feb 2024",
+                           "\tTrigger(65)-Start date = 3 Mar 2024", "", "Trigger", "\tTrigger task\tStart date",
+                           "\tDaily\t", "\tWeekly\t1 Jan 2024", "\tAt logon\t", ""}));
 }
 
 TEST_F(SettingDetail, AnItemWithoutPlainColumnsStillHasItsHeadings) {

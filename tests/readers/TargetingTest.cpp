@@ -21,7 +21,7 @@ QStringList Split(const QString& list) {
 // Reads the Filters element of an XML text as the reader would: own lines
 // (inherited false) or lines a collection passes on (inherited true).
 struct Targeting {
-    QStringList names, values;            // own columns
+    QStringList names, values;  // own columns
     QStringList inheritedNames, inheritedValues;
     short collectionCount = 0;
 };
@@ -99,9 +99,11 @@ TEST(Targeting, FilterKindsReadAsSentences) {
          "AND [the registry Dword value HKLM\\K\\(Default) exists]"},
         {R"~(<FilterRegistry bool="AND" not="0" type="GETVALUE" hive="HKLM" key="K" valueName="V" valueType="REG_SZ" variableName="VX"/>)~",
          "AND [the registry string value HKLM\\K\\V exists -Value data is stored in Environment variable 'VX']"},
-        {R"~(<FilterRegistry bool="AND" not="0" type="Odd"/>)~", "AND [Unexpected TYPE in Filter Registry. ;not=0;type=Odd]"},
+        {R"~(<FilterRegistry bool="AND" not="0" type="Odd"/>)~",
+         "AND [Unexpected TYPE in Filter Registry. ;not=0;type=Odd]"},
         {R"~(<FilterFile bool="AND" not="0" path="%windir%\a.exe" type="VERSION" folder="0" min="1.0.0.0" max="2.0.0.0" gte="1" lte="0"/>)~",
-         "AND [the File '%windir%\\a.exe' exists and the version is greater than  or equal to 1.0.0.0 and less than 2.0.0.0 ]"},
+         "AND [the File '%windir%\\a.exe' exists and the version is greater than  or equal to 1.0.0.0 and less than "
+         "2.0.0.0 ]"},
         {R"~(<FilterFile bool="AND" not="1" path="C:\Data" type="EXISTS" folder="1"/>)~",
          "AND [the Folder 'C:\\Data' does not exist ]"},
         {R"~(<FilterLdap bool="AND" not="0" searchFilter="(&amp;(cn=x))" binding="LDAP:" attribute="mail" variableName="M"/>)~",
@@ -167,7 +169,8 @@ TEST(Targeting, FilterKindsReadAsSentences) {
         {R"~(<FilterMsi bool="AND" not="1" type="Product" code="{P}" subtype="VERSION" item="" value="" min="1.0" max="2.0" gte="1" lte="0"/>)~",
          "AND [the MSI product '{P}' does not exist or its version is less than 1.0 or greater than or equal to 2.0 ]"},
         {R"~(<FilterMsi bool="AND" not="0" type="Product" code="{P}" subtype="GET_PROPERTY" item="ProductName" value="PN" min="" max="" lte="0" gte="0"/>)~",
-         "AND [the MSI product '{P}' exists and the value of property ProductName is assigned to environment variable %PN%]"},
+         "AND [the MSI product '{P}' exists and the value of property ProductName is assigned to environment variable "
+         "%PN%]"},
         {R"~(<FilterMsi bool="AND" not="1" type="Patch" code="{Q}" subtype="GET_INFORMATION" item="X" value="V"/>)~",
          "AND [the MSI patch '{Q}' does not exist and the value of X is assigned to environment variable %V%]"},
         {R"~(<FilterMsi bool="AND" not="1" type="Product" code="{P}" subtype="MATCH_PROPERTY" item="Ver" value="5"/>)~",
@@ -175,7 +178,8 @@ TEST(Targeting, FilterKindsReadAsSentences) {
         {R"~(<FilterMsi bool="AND" not="0" type="FileComponent" code="{C}" subtype="MATCH_INFORMATION" item="Publisher" value="Acme"/>)~",
          "AND [the MSI component '{C}' exists and Publisher is set to Acme]"},
         {R"~(<FilterRegistry bool="AND" not="0" type="MATCHVALUE" subtype="VERSION" hive="HKLM" key="K" valueName="V" valueType="REG_SZ" valueData="1.5" min="1.0" max="2.0" gte="1" lte="1"/>)~",
-         "AND [the registry string value HKLM\\K\\V exists and the version is greater than  or equal to 1.0 and less than  or equal to 2.0 ]"},
+         "AND [the registry string value HKLM\\K\\V exists and the version is greater than  or equal to 1.0 and less "
+         "than  or equal to 2.0 ]"},
         {R"~(<FilterRegistry bool="AND" not="1" type="MATCHVALUE" subtype="SUBSTRING" hive="HKLM" key="K" valueName="V" valueType="REG_EXPAND_SZ" valueData="abc" displayDecimal="0"/>)~",
          "AND [the registry Expanded String value HKLM\\K\\V does not exist or value does not contain 'abc']"},
         // A subtype without a phrase: the value part, then what it does not place.
@@ -192,25 +196,27 @@ TEST(Targeting, ReservedCharactersInValuesDoNotSplitTheColumns) {
     const Targeting t = Read(QString::fromUtf8(
         R"~(<Filters><FilterSite not="0" name="H&#xFF;q&#xFE;"/><FilterBattery not="0" bool="O&#xFF;R"/></Filters>)~"));
     EXPECT_EQ(t.names, (QStringList{QStringLiteral("Filter1"), QStringLiteral("Filter2")}));
-    EXPECT_EQ(t.values, (QStringList{QStringLiteral("AND [the site is Hq]"), QStringLiteral("OR [a battery is present]")}));
+    EXPECT_EQ(t.values,
+              (QStringList{QStringLiteral("AND [the site is Hq]"), QStringLiteral("OR [a battery is present]")}));
 }
 
 TEST(Targeting, GroupsNestAndNumberTheirColumns) {
-    const Targeting t = Read(QStringLiteral(
-        "<Item><Filters>"
-        "<FilterComputer bool=\"AND\" not=\"0\" type=\"NETBIOS\" name=\"PC7\"/>"
-        "<FilterCollection bool=\"OR\" not=\"1\">"
-        "<FilterBattery bool=\"AND\" not=\"0\"/>"
-        "<!-- note -->"
-        "<FilterCollection bool=\"AND\" not=\"0\" hint=\"x\"><FilterSite bool=\"AND\" not=\"0\" name=\"Hq\"/></FilterCollection>"
-        "</FilterCollection>"
-        "<FilterCollection not=\"0\"/>"
-        "</Filters><After/></Item>"));
+    const Targeting t =
+        Read(QStringLiteral("<Item><Filters>"
+                            "<FilterComputer bool=\"AND\" not=\"0\" type=\"NETBIOS\" name=\"PC7\"/>"
+                            "<FilterCollection bool=\"OR\" not=\"1\">"
+                            "<FilterBattery bool=\"AND\" not=\"0\"/>"
+                            "<!-- note -->"
+                            "<FilterCollection bool=\"AND\" not=\"0\" hint=\"x\"><FilterSite bool=\"AND\" not=\"0\" "
+                            "name=\"Hq\"/></FilterCollection>"
+                            "</FilterCollection>"
+                            "<FilterCollection not=\"0\"/>"
+                            "</Filters><After/></Item>"));
     EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2", "Filter3", "Filter4", "Filter5", "Filter6", "Filter7",
                                     "Filter8", "Filter9"}));
-    EXPECT_EQ(t.values, (QStringList{"AND [the NETBIOS computer name is PC7]", "OR [", "AND [a battery is present]",
-                                     "AND [hint=x", "AND [the site is Hq]", "] IS TRUE", "] IS FALSE", "",
-                                     "] IS TRUE"}));
+    EXPECT_EQ(t.values,
+              (QStringList{"AND [the NETBIOS computer name is PC7]", "OR [", "AND [a battery is present]",
+                           "AND [hint=x", "AND [the site is Hq]", "] IS TRUE", "] IS FALSE", "", "] IS TRUE"}));
     EXPECT_TRUE(t.inheritedNames.isEmpty());
     EXPECT_EQ(t.collectionCount, 0);
 }
@@ -228,14 +234,14 @@ TEST(Targeting, CollectionFiltersAreInheritedWithTheirSource) {
                              true, QStringLiteral("\\Office"), 2);
     EXPECT_TRUE(t.names.isEmpty());
     EXPECT_EQ(t.inheritedNames, (QStringList{"FilterCol3", "FilterCol4", "FilterCol5", "FilterCol6"}));
-    EXPECT_EQ(t.inheritedValues,
-              (QStringList{"(Inherited from \\Office)AND [the site is Hq]", "(Inherited from \\Office)OR [",
-                           "(Inherited from \\Office)AND [a battery is present]",
-                           "(Inherited from \\Office)] IS TRUE"}));
+    EXPECT_EQ(
+        t.inheritedValues,
+        (QStringList{"(Inherited from \\Office)AND [the site is Hq]", "(Inherited from \\Office)OR [",
+                     "(Inherited from \\Office)AND [a battery is present]", "(Inherited from \\Office)] IS TRUE"}));
     EXPECT_EQ(t.collectionCount, 6);
     // Filter name stays in front of the inherited mark; a root has an empty path.
-    const Targeting root = Read(QStringLiteral("<Filters><FilterSite filterName=\"N\" not=\"0\" name=\"Hq\"/></Filters>"),
-                                true, QString());
+    const Targeting root = Read(
+        QStringLiteral("<Filters><FilterSite filterName=\"N\" not=\"0\" name=\"Hq\"/></Filters>"), true, QString());
     EXPECT_EQ(root.inheritedValues, (QStringList{"N - (Inherited from )AND [the site is Hq]"}));
 }
 
@@ -250,8 +256,8 @@ TEST(Targeting, ACollectionInsideItemFiltersIsInherited) {
 }
 
 TEST(Targeting, ChildElementsOfAFilterListTheirAttributes) {
-    const Targeting t = Read(QStringLiteral(
-        "<Filters><FilterSite not=\"0\" name=\"Hq\"><Extra a=\"1\" b=\"2\"/></FilterSite></Filters>"));
+    const Targeting t = Read(
+        QStringLiteral("<Filters><FilterSite not=\"0\" name=\"Hq\"><Extra a=\"1\" b=\"2\"/></FilterSite></Filters>"));
     EXPECT_EQ(t.names, (QStringList{"Filter1", "Filter2"}));
     EXPECT_EQ(t.values, (QStringList{"AND [the site is Hq]", "AND [a=1;b=2]"}));
 }
@@ -281,8 +287,9 @@ TEST(Targeting, SplitIntoDisplayRows) {
     QStringList rows;
     for (QString line : lines) rows << SplitFilterDescription(line, lastSource, displayText, indent, runOnce);
     const QString six(6, QLatin1Char(' '));
-    EXPECT_EQ(rows, (QStringList{"No\t[the NETBIOS computer name is PC7]", "No\tOR [", "No\t" + six + "[a battery is present]",
-                                 "No\t" + six + "AND [the site is Hq]", "No\t] IS FALSE"}));
+    EXPECT_EQ(rows, (QStringList{"No\t[the NETBIOS computer name is PC7]", "No\tOR [",
+                                 "No\t" + six + "[a battery is present]", "No\t" + six + "AND [the site is Hq]",
+                                 "No\t] IS FALSE"}));
     EXPECT_FALSE(runOnce);
     EXPECT_EQ(indent, QString());
 }
@@ -298,7 +305,8 @@ TEST(Targeting, SplitShowsHiddenRunOnceAndInheritedHeaders) {
     // A new source starts with a blank row and a header; the first line
     // under it loses its BOOL word, the next one keeps it.
     QStringList rows;
-    for (QString l : QStringList{"(Inherited from \\Office)OR [the site is Hq]", "(Inherited from \\Office)AND [a battery is present]",
+    for (QString l : QStringList{"(Inherited from \\Office)OR [the site is Hq]",
+                                 "(Inherited from \\Office)AND [a battery is present]",
                                  "(Inherited from )AND [a PCMCIA slot is present]", "(Inherited from \\A(x)y)AND [b]"})
         rows << SplitFilterDescription(l, lastSource, displayText, indent, runOnce);
     EXPECT_EQ(rows, (QStringList{"\t\r\t**** Inherited from \\Office ***\rNo\t[the site is Hq]",

@@ -1,8 +1,8 @@
 // The setup program applies Regedit.Txt as an elevated program.
+#include "TestWorld.h"
 #include "foundation/RegeditGood.h"
 #include "platform/PlatformState.h"
 #include "platform/Win32Errors.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,9 @@ void WriteHive(const QString& machine, const QString& hive, const QString& body,
 TEST(VarnekSetup, AppliesTheFailedUpdatesSoTheyAreInPlace) {
     AddMachine("WS1");
     WriteHive("WS1", "HKEY_LOCAL_MACHINE",
-              "[HKEY_LOCAL_MACHINE\\" + kKey + "]\r\n\"TraceLevel\"=dword:00000002\r\n"
-              "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n",
+              "[HKEY_LOCAL_MACHINE\\" + kKey +
+                  "]\r\n\"TraceLevel\"=dword:00000002\r\n"
+                  "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n",
               "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
     WriteHive("TESTPC", "HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Policies\\Morvit\\Varnek]\r\n",
               "deny HKEY_CURRENT_USER\\Software\\Policies\r\n");
@@ -69,19 +70,27 @@ TEST(VarnekSetup, AppliesTheFailedUpdatesSoTheyAreInPlace) {
     ASSERT_TRUE(WriteRegeditTxt());
     const QByteArray file = ReadFile(RegeditTxtFile());
     const QByteArray hklm = "\tWS1\tHKEY_LOCAL_MACHINE\t" + kKey.toLatin1();
-    EXPECT_EQ(file, "Add DWord" + hklm + "\tTraceLevel\t 65538\r\n"
-                    "Add String" + hklm + "\tTraceFilePathUser\tC:\\Logs\\u.log\r\n"
-                    "Delete Value" + hklm + "\tTraceFilePathMachine\t\r\n"
-                    "Add DWord" + hklm + "\\New\tTraceFileMaxSize\t-2\r\n"
-                    "Add String\t\tHKEY_CURRENT_USER\tSoftware\\Policies\\Morvit\\Varnek\tAutoHelp\tYes\r\n");
+    EXPECT_EQ(file, "Add DWord" + hklm +
+                        "\tTraceLevel\t 65538\r\n"
+                        "Add String" +
+                        hklm +
+                        "\tTraceFilePathUser\tC:\\Logs\\u.log\r\n"
+                        "Delete Value" +
+                        hklm +
+                        "\tTraceFilePathMachine\t\r\n"
+                        "Add DWord" +
+                        hklm +
+                        "\\New\tTraceFileMaxSize\t-2\r\n"
+                        "Add String\t\tHKEY_CURRENT_USER\tSoftware\\Policies\\Morvit\\Varnek\tAutoHelp\tYes\r\n");
 
     const SetupRun r = RunSetup();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Line 1: Add DWord on WS1: HKEY_LOCAL_MACHINE\\" + kKey + " value 'TraceLevel' applied"))
         << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("Line 5: Add String on this computer: HKEY_CURRENT_USER\\Software\\Policies\\Morvit\\Varnek "
-                               "value 'AutoHelp' applied"));
+    EXPECT_TRUE(
+        r.out.contains("Line 5: Add String on this computer: HKEY_CURRENT_USER\\Software\\Policies\\Morvit\\Varnek "
+                       "value 'AutoHelp' applied"));
     EXPECT_TRUE(r.out.contains("Applied 5, failed 0"));
 
     // Read again here: every value is in place, the file is kept.
@@ -97,7 +106,8 @@ TEST(VarnekSetup, AppliesTheFailedUpdatesSoTheyAreInPlace) {
               ERROR_FILE_NOT_FOUND);
     // The denied key is still denied to this program; an elevated read finds it.
     SetRegistryElevated(true);
-    EXPECT_EQ(GetStringOnMachine("", HKEY_CURRENT_USER, "Software\\Policies\\Morvit\\Varnek", "AutoHelp", text, true), 0);
+    EXPECT_EQ(GetStringOnMachine("", HKEY_CURRENT_USER, "Software\\Policies\\Morvit\\Varnek", "AutoHelp", text, true),
+              0);
     EXPECT_EQ(text, "Yes");
     SetRegistryElevated(false);
     EXPECT_TRUE(QString::fromLatin1(ReadFile(World() + "/machines/WS1/registry/HKEY_LOCAL_MACHINE.reg"))
@@ -124,16 +134,19 @@ TEST(VarnekSetup, ReportsEachLineThatFailsAndKeepsTheFile) {
     EXPECT_EQ(r.exitCode, 1);
     const QStringList err = r.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(err.size(), 6) << r.err.toStdString();
-    EXPECT_EQ(err[0], "Line 1: Add String on NOWHERE: HKEY_LOCAL_MACHINE\\Software\\X value 'V' failed: cannot connect to "
-                      "the registry: The network path was not found. (code 53)");
+    EXPECT_EQ(err[0],
+              "Line 1: Add String on NOWHERE: HKEY_LOCAL_MACHINE\\Software\\X value 'V' failed: cannot connect to "
+              "the registry: The network path was not found. (code 53)");
     EXPECT_EQ(err[1], "Line 2: failed: six fields separated by tabs were expected, found 3");
-    EXPECT_EQ(err[2], "Line 4: Add DWord on WS1: HKEY_LOCAL_MACHINE\\Software\\X value 'N' failed: 'abc' is not a 32-bit "
-                      "number");
+    EXPECT_EQ(err[2],
+              "Line 4: Add DWord on WS1: HKEY_LOCAL_MACHINE\\Software\\X value 'N' failed: 'abc' is not a 32-bit "
+              "number");
     // The save that failed shows its box on stderr and fails its line.
     EXPECT_TRUE(err[3].startsWith("Unable to save the registry file '")) << err[3].toStdString();
     EXPECT_TRUE(err[4].size() > 0);
-    EXPECT_EQ(err[5], "Line 7: Add String on BROKEN: HKEY_LOCAL_MACHINE\\Software\\X value 'V' failed: The configuration "
-                      "registry key could not be written. (code 1013)");
+    EXPECT_EQ(err[5],
+              "Line 7: Add String on BROKEN: HKEY_LOCAL_MACHINE\\Software\\X value 'V' failed: The configuration "
+              "registry key could not be written. (code 1013)");
     EXPECT_TRUE(r.out.contains("Line 5: Add String on WS1: HKEY_LOCAL_MACHINE\\Software\\X value 'Good' applied"));
     EXPECT_TRUE(r.out.contains("Line 6: Delete Value on WS1"));
     EXPECT_TRUE(r.out.contains("Applied 2, failed 4"));

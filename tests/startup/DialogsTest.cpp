@@ -1,4 +1,5 @@
 // The edition chooser, the warning dialog, the wizard prompt and the About box.
+#include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
 #include "startup/AboutFrm.h"
@@ -6,7 +7,6 @@
 #include "startup/ShowWarning.h"
 #include "startup/StartupState.h"
 #include "startup/WizardRequest.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST(ChooseProgram, RecordsTheChosenEditionAndNamesItsParameter) {
         EXPECT_TRUE(chooser.Option1[0]->isChecked());
         EXPECT_EQ(chooser.Label1[2]->text(), "A valid parameter was not present.");
         chooser.Option1[size_t(c.option)]->setChecked(true);
-        testworld::Ui().AnswerMsgBox(vbOK, "To automatically launch " + c.word + ", add the parameter '" + c.word +
-                                               "' to the shortcut ");
+        testworld::Ui().AnswerMsgBox(
+            vbOK, "To automatically launch " + c.word + ", add the parameter '" + c.word + "' to the shortcut ");
         chooser.Command1->click();
         EXPECT_EQ(MyCommand, c.command);
         EXPECT_EQ(chooser.result(), QDialog::Accepted);
@@ -101,10 +101,8 @@ TEST(WizardRequest, YesAsksForTheWizardAndOnlyTheLastButtonStopsThePrompt) {
 }
 
 TEST(AboutFrm, NamesTheRunningEditionAndTheVersion) {
-    const QString version = QString("Version: %1.%2.%3")
-                                .arg(OLTRANE_VERSION_MAJOR)
-                                .arg(OLTRANE_VERSION_MINOR)
-                                .arg(OLTRANE_VERSION_PATCH);
+    const QString version =
+        QString("Version: %1.%2.%3").arg(OLTRANE_VERSION_MAJOR).arg(OLTRANE_VERSION_MINOR).arg(OLTRANE_VERSION_PATCH);
     {
         AboutFrm about;
         EXPECT_EQ(about.windowTitle(), "About");

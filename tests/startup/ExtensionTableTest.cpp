@@ -1,9 +1,9 @@
 // The client-side extension table: built-in rows, then this computer's
 // registered extensions not listed yet.
+#include "TestWorld.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "startup/ExtensionTable.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,12 @@ TEST(ExtensionTable, BuiltInRowsKeepTheirPositionsAndIndexGlobals) {
     EXPECT_EQ(ExtDescriptor[21].GUID, "{00000000-0000-0000-0000-000000000000}");
     EXPECT_EQ(ExtDescriptor[21].Name, "Preferences");
     EXPECT_EQ(ExtDescriptor[42].Name, "Preferences Applications");
-    const std::pair<short, int> globals[] = {
-        {FolderRedirectionExt, 1}, {DiskQuotaExt, 2},     {ScriptsExt, 3},        {SecurityExt, 4},
-        {EFSRecoveryExt, 5},       {AppManagementExt, 6}, {IEMaintenanceExt, 7},  {AdminTemplateExt, 8},
-        {IPSecurityExt, 9},        {RemoteInstallExt, 10}, {QoSSchedulerExt, 11}, {IEKeyManagementExt, 12},
-        {PolicyMakerExt, 13},      {WirelessExt, 14},     {EnterpriseQoSExt, 19}, {PolicyPakExt, 20},
-        {PreferencesExt, 21}};
+    const std::pair<short, int> globals[] = {{FolderRedirectionExt, 1}, {DiskQuotaExt, 2},     {ScriptsExt, 3},
+                                             {SecurityExt, 4},          {EFSRecoveryExt, 5},   {AppManagementExt, 6},
+                                             {IEMaintenanceExt, 7},     {AdminTemplateExt, 8}, {IPSecurityExt, 9},
+                                             {RemoteInstallExt, 10},    {QoSSchedulerExt, 11}, {IEKeyManagementExt, 12},
+                                             {PolicyMakerExt, 13},      {WirelessExt, 14},     {EnterpriseQoSExt, 19},
+                                             {PolicyPakExt, 20},        {PreferencesExt, 21}};
     for (const auto& [global, index] : globals) EXPECT_EQ(global, index);
 
     ASSERT_EQ(PreferenceExtGUIDs.size(), 21);

@@ -1,10 +1,10 @@
 // Switching the main screens, their navigation bar, and the small routines
 // the screens share.
+#include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "startup/StartupState.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +137,8 @@ TEST(SetNavigationBar, BuildsSevenButtonsLeftToRightWithoutTheCurrentScreen) {
     ASSERT_EQ(diagram.HotPadCmd.size(), 7u);
     ASSERT_EQ(diagram.ViewSub.size(), 7u);
     const QStringList captions{"Home", "GPO's", "Links", "RPS", "Repl", "Result", "ADM(X)"};
-    const QStringList menus{"&Home Display",  "&Group Policy Objects", "&Links", "&Resultant Policy Settings",
-                            "Re&plication", "Re&sults on Workstations", "&Quintal"};
+    const QStringList menus{"&Home Display", "&Group Policy Objects",    "&Links",  "&Resultant Policy Settings",
+                            "Re&plication",  "Re&sults on Workstations", "&Quintal"};
     int right = 0;
     for (int i = 0; i < 7; ++i) {
         QPushButton* b = diagram.HotPadCmd[size_t(i)];
@@ -149,8 +149,10 @@ TEST(SetNavigationBar, BuildsSevenButtonsLeftToRightWithoutTheCurrentScreen) {
         EXPECT_EQ(diagram.ViewMenu->actions().at(i), diagram.ViewSub[size_t(i)]);
         EXPECT_EQ(b->y(), 8);
         EXPECT_EQ(b->height(), 24);
-        if (i == 0) EXPECT_EQ(b->x(), 12);
-        else EXPECT_GT(b->x(), right);  // a gap after the previous button
+        if (i == 0)
+            EXPECT_EQ(b->x(), 12);
+        else
+            EXPECT_GT(b->x(), right);  // a gap after the previous button
         EXPECT_LE(b->x(), right + 2 + (i == 0 ? 12 : 0));
         // Caption width by the settings viewer's font, plus 150 twips.
         const int expected = QFontMetrics(home->font()).horizontalAdvance(captions[i]) + 10;

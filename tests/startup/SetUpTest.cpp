@@ -1,5 +1,6 @@
 // The settings screen, driven through its controls: options and their
 // policy locks, and editing, validating and storing the domain list.
+#include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
@@ -8,7 +9,6 @@
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
 #include "startup/StartupState.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -242,13 +242,13 @@ TEST_F(SetUpScreen, ARowChosenWithTheArrowKeysIsTheOneTheBoxesEdit) {
     EXPECT_FALSE(screen->Down->isEnabled());
     EXPECT_FALSE(screen->ListChanged);  // filling the boxes is no edit
     screen->ServerText->setText("dc7");
-    EXPECT_EQ(RowTexts(*screen), QStringList({"corp|corp.example.com|dc1", "lab|lab.example.com|",
-                                              "test|test.example.com|dc7"}));
+    EXPECT_EQ(RowTexts(*screen),
+              QStringList({"corp|corp.example.com|dc1", "lab|lab.example.com|", "test|test.example.com|dc7"}));
     QTest::keyClick(screen->ListView1, Qt::Key_Up);
     EXPECT_EQ(screen->DNSText->text(), "lab.example.com");
     screen->Up->click();  // moves the row the keyboard chose
-    EXPECT_EQ(RowTexts(*screen), QStringList({"lab|lab.example.com|", "corp|corp.example.com|dc1",
-                                              "test|test.example.com|dc7"}));
+    EXPECT_EQ(RowTexts(*screen),
+              QStringList({"lab|lab.example.com|", "corp|corp.example.com|dc1", "test|test.example.com|dc7"}));
     EXPECT_EQ(screen->DNSText->text(), "lab.example.com");
     EXPECT_FALSE(screen->Up->isEnabled());
 }

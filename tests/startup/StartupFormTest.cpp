@@ -1,5 +1,6 @@
 // The start-up form: the command-line keywords, the order of start-up with
 // its warnings, and the hand-over to each edition's first window.
+#include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
@@ -13,7 +14,6 @@
 #include "startup/StartupState.h"
 #include "startup/TaskTopics.h"
 #include "startup/base.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +139,9 @@ TEST_P(StartupKeywords, ChoosesTheEditionAndTheTrace) {
             "ChooseProgram");
         const char* words[] = {"Varnek", "Quintal", "Solvane"};
         if (option < 3)
-            testworld::Ui().AnswerMsgBox(vbOK, QString("To automatically launch %1, add the parameter '%1' to the shortcut ")
-                                                   .arg(words[option]));
+            testworld::Ui().AnswerMsgBox(
+                vbOK,
+                QString("To automatically launch %1, add the parameter '%1' to the shortcut ").arg(words[option]));
     }
     EXPECT_EQ(RunStartup(c.commandLine), c.ended);
     EXPECT_EQ(HandOvers(), c.handOvers);
@@ -162,25 +163,38 @@ const QStringList kLogViewer{"ShowLogViewer"};
 
 INSTANTIATE_TEST_SUITE_P(
     Keywords, StartupKeywords,
-    testing::Values(
-        KeywordCase{"VARNEK", -1, kAnalysis, "VARNEK", false, false, false, false, false},
-        KeywordCase{"quintal", -1, kTemplate, "QUINTAL", true, false, false, false, false},
-        KeywordCase{"Varnek Quintal", -1, kTemplate, "VARNEK QUINTAL", true, false, false, false, false},
-        // The launch screen returns only when the user picked another edition.
-        KeywordCase{"SOLVANE", -1, {"ShowLogViewerLaunch", "ShowAnalysisEdition"}, "SOLVANE", false, false, false,
-                    false, false},
-        KeywordCase{"userenv SOLVANE AUTO", -1, {"ShowLogViewerLaunch", "ShowAnalysisEdition"}, "USERENV SOLVANE AUTO",
-                    false, false, false, false, false},
-        KeywordCase{"Solvane Auto", -1, kLogViewer, "SOLVANE AUTO", false, true, true, false, false},
-        KeywordCase{"VARNEK DEBUG", -1, kAnalysis, "VARNEK DEBUG", false, false, false, true, true},
-        // "NODEBUG" holds "DEBUG": the box and the header come first, then the trace stops.
-        KeywordCase{"varnek nodebug", -1, kAnalysis, "VARNEK NODEBUG", false, false, false, true, false},
-        KeywordCase{"file=c:\\logs\\debug.log varnek", -1, kAnalysis, "FILE=C:\\LOGS\\DEBUG.LOG VARNEK", false, false,
-                    false, true, true},
-        KeywordCase{"", 0, kAnalysis, "VARNEK", false, false, false, false, false},
-        KeywordCase{"FILE=x.log", 1, kTemplate, "QUINTAL", true, false, false, false, false},
-        KeywordCase{"", 2, kLogViewer, "SOLVANE AUTO", false, true, true, false, false},
-        KeywordCase{"", 3, kAnalysis, "", false, false, false, false, false}));
+    testing::Values(KeywordCase{"VARNEK", -1, kAnalysis, "VARNEK", false, false, false, false, false},
+                    KeywordCase{"quintal", -1, kTemplate, "QUINTAL", true, false, false, false, false},
+                    KeywordCase{"Varnek Quintal", -1, kTemplate, "VARNEK QUINTAL", true, false, false, false, false},
+                    // The launch screen returns only when the user picked another edition.
+                    KeywordCase{"SOLVANE",
+                                -1,
+                                {"ShowLogViewerLaunch", "ShowAnalysisEdition"},
+                                "SOLVANE",
+                                false,
+                                false,
+                                false,
+                                false,
+                                false},
+                    KeywordCase{"userenv SOLVANE AUTO",
+                                -1,
+                                {"ShowLogViewerLaunch", "ShowAnalysisEdition"},
+                                "USERENV SOLVANE AUTO",
+                                false,
+                                false,
+                                false,
+                                false,
+                                false},
+                    KeywordCase{"Solvane Auto", -1, kLogViewer, "SOLVANE AUTO", false, true, true, false, false},
+                    KeywordCase{"VARNEK DEBUG", -1, kAnalysis, "VARNEK DEBUG", false, false, false, true, true},
+                    // "NODEBUG" holds "DEBUG": the box and the header come first, then the trace stops.
+                    KeywordCase{"varnek nodebug", -1, kAnalysis, "VARNEK NODEBUG", false, false, false, true, false},
+                    KeywordCase{"file=c:\\logs\\debug.log varnek", -1, kAnalysis, "FILE=C:\\LOGS\\DEBUG.LOG VARNEK",
+                                false, false, false, true, true},
+                    KeywordCase{"", 0, kAnalysis, "VARNEK", false, false, false, false, false},
+                    KeywordCase{"FILE=x.log", 1, kTemplate, "QUINTAL", true, false, false, false, false},
+                    KeywordCase{"", 2, kLogViewer, "SOLVANE AUTO", false, true, true, false, false},
+                    KeywordCase{"", 3, kAnalysis, "", false, false, false, false, false}));
 
 // ---- The order of start-up ----
 
@@ -201,11 +215,11 @@ TEST_F(StartupForm, AnalysisEditionRunsItsStepsAndWarningsInOrder) {
 
     ASSERT_FALSE(RunStartup("VARNEK DEBUG"));
 
-    EXPECT_EQ(calls, QStringList({"EmptyTemplateFiles", "EmptySupersededADMList", "EmptyOUPathList",
-                                  "ResetTemplateModel", "LoadCultureNames", "box:Logging to", "warning:Warn ADMX",
-                                  "warning:ADMX intro", "CreateGpoModelArrays 42", "CreateScanGpoTable",
-                                  "warning:Warn ADMX Plus", "LoadSecurityVocabulary", "LoadPropertyFormat",
-                                  "ShowAnalysisEdition", "ShowTaskWizard"}));
+    EXPECT_EQ(calls,
+              QStringList({"EmptyTemplateFiles", "EmptySupersededADMList", "EmptyOUPathList", "ResetTemplateModel",
+                           "LoadCultureNames", "box:Logging to", "warning:Warn ADMX", "warning:ADMX intro",
+                           "CreateGpoModelArrays 42", "CreateScanGpoTable", "warning:Warn ADMX Plus",
+                           "LoadSecurityVocabulary", "LoadPropertyFormat", "ShowAnalysisEdition", "ShowTaskWizard"}));
     EXPECT_EQ(xpLines, QStringList({"This workstation does not support viewing ADMX files within GPMC.",
                                     "However Varnek is configured to view ADMX files.",
                                     "You can modify this behaviour in Setup"}));
@@ -221,8 +235,8 @@ TEST_F(StartupForm, AnalysisEditionRunsItsStepsAndWarningsInOrder) {
 
     // The trace: header, the domain list step (no domain here), the hand-over.
     QStringList trace;
-    for (const QString& line :
-         QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT")).split("\r\n", Qt::SkipEmptyParts))
+    for (const QString& line : QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT"))
+                                   .split("\r\n", Qt::SkipEmptyParts))
         trace << line.mid(19);
     ASSERT_GE(trace.size(), 7);
     EXPECT_EQ(trace[0], QString(33, '*'));
@@ -256,8 +270,8 @@ TEST_F(StartupForm, AnalysisEditionRunsItsStepsAndWarningsInOrder) {
 TEST_F(StartupForm, TemplateEditorReadsSettingsAndFirstWarningsButPreparesNoAnalysis) {
     SetRegString(HKEY_LOCAL_MACHINE, kVersionKey, "Currentversion", "10.0", MayExist);
     QStringList plusLines;
-    AnswerWarning(false);             // ADMX intro
-    AnswerWarning(false, &plusLines); // QWORD support is off on a newer system
+    AnswerWarning(false);              // ADMX intro
+    AnswerWarning(false, &plusLines);  // QWORD support is off on a newer system
     ASSERT_FALSE(RunStartup("QUINTAL"));
     EXPECT_EQ(HandOvers(), kTemplate);
     EXPECT_TRUE(calls.contains("warning:ADMX intro"));

@@ -1,6 +1,6 @@
+#include "TestWorld.h"
 #include "foundation/OKMsgfile.h"
 #include "startup/StartupTrace.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 
 namespace {
 QStringList TraceLines() {
-    return QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT")).split("\r\n", Qt::SkipEmptyParts);
+    return QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT"))
+        .split("\r\n", Qt::SkipEmptyParts);
 }
 }  // namespace
 

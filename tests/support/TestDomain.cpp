@@ -81,10 +81,9 @@ QString Krb5Config(int dc) { return Value(QStringLiteral("KRB5_CONFIG"), dc); }
 void Install(Bind bind) {
     const QString world = testworld::World();
     AppendFile(world + QStringLiteral("/hosts"), HostsLines(1));
-    AppendFile(world + QStringLiteral("/env"),
-               QStringLiteral("USERDNSDOMAIN=%1\nUSERDOMAIN=%2\nLOGONSERVER=\\\\%3\n")
-                   .arg(Realm(), NetbiosDomain(), DcName())
-                   .toUtf8());
+    AppendFile(world + QStringLiteral("/env"), QStringLiteral("USERDNSDOMAIN=%1\nUSERDOMAIN=%2\nLOGONSERVER=\\\\%3\n")
+                                                   .arg(Realm(), NetbiosDomain(), DcName())
+                                                   .toUtf8());
     QString conf;
     if (bind == Bind::Simple)
         conf = QStringLiteral("mechanism=SIMPLE\nuser=%1\npassword-file=%2\n").arg(AdminUpn(), AdminPasswordFile());

@@ -51,9 +51,9 @@ void ForgetKerberos();
 
 // Skips the test when no test DC runs (a test binary started by hand);
 // under ctest the fixture has started it, or its failed setup fails the run.
-#define REQUIRE_TEST_DOMAIN()                                                                   \
-    do {                                                                                        \
-        if (!testdomain::Available())                                                           \
-            GTEST_SKIP() << "no test domain controller runs: start the tests through ctest "    \
-                            "(./test), whose fixture provisions it";                            \
+#define REQUIRE_TEST_DOMAIN()                                                                \
+    do {                                                                                     \
+        if (!testdomain::Available())                                                        \
+            GTEST_SKIP() << "no test domain controller runs: start the tests through ctest " \
+                            "(./test), whose fixture provisions it";                         \
     } while (0)

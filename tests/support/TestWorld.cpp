@@ -86,8 +86,8 @@ QByteArray ZipEntry(const QString& zipPath, const QString& entry) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zipPath, entry});
     if (!unzip.waitForFinished(30000) || unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0) {
-        ADD_FAILURE() << "unzip -p " << zipPath.toStdString() << " " << entry.toStdString() << " failed: "
-                      << unzip.readAllStandardError().toStdString();
+        ADD_FAILURE() << "unzip -p " << zipPath.toStdString() << " " << entry.toStdString()
+                      << " failed: " << unzip.readAllStandardError().toStdString();
         return {};
     }
     return unzip.readAllStandardOutput();

@@ -102,9 +102,12 @@ inline Book Read(const QString& path) {
                 Cell cell;
                 cell.style = c.attribute("s").as_int();
                 const QString type = QString::fromUtf8(c.attribute("t").value());
-                if (type == QLatin1String("s")) cell.text = strings.value(c.child("v").text().as_int());
-                else if (type == QLatin1String("inlineStr")) cell.text = StringItemText(c.child("is"));
-                else cell.text = QString::fromUtf8(c.child("v").text().get());
+                if (type == QLatin1String("s"))
+                    cell.text = strings.value(c.child("v").text().as_int());
+                else if (type == QLatin1String("inlineStr"))
+                    cell.text = StringItemText(c.child("is"));
+                else
+                    cell.text = QString::fromUtf8(c.child("v").text().get());
                 sheet.cells[{r, column}] = cell;
             }
         }

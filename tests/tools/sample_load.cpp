@@ -124,7 +124,8 @@ void PinDates(short k) {
 // directory's GPO order; the sample keeps it in SID order.
 void SortSidCache() {
     std::vector<SidNameEntry> entries(SidNameCache.begin() + 1, SidNameCache.end());
-    std::sort(entries.begin(), entries.end(), [](const SidNameEntry& a, const SidNameEntry& b) { return a.Sid < b.Sid; });
+    std::sort(entries.begin(), entries.end(),
+              [](const SidNameEntry& a, const SidNameEntry& b) { return a.Sid < b.Sid; });
     SidNameCache.resize(1);
     for (const SidNameEntry& e : entries) SidNameCache.Add(e.Sid, e.Name);
 }
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
     qsizetype loadErrors = listed.size() - qsizetype(findings.size());
     for (size_t i = 0; loadErrors >= 0 && i < findings.size(); ++i) {
         const GpoFinding& f = findings[i];
-        if (listed[loadErrors + qsizetype(i)] != f.Domain + QStringLiteral(" | ") + f.Policy + QStringLiteral(" | ") + f.Comment)
+        if (listed[loadErrors + qsizetype(i)] !=
+            f.Domain + QStringLiteral(" | ") + f.Policy + QStringLiteral(" | ") + f.Comment)
             loadErrors = listed.size();
     }
     for (qsizetype i = 0; i < listed.size(); ++i)

@@ -1,6 +1,7 @@
 // The analysis edition started as the program starts it: the program's own
 // wiring, the start-up form with the keyword VARNEK, and the sample data of
 // the program folder on a workstation outside any domain.
+#include "TestWorld.h"
 #include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadControl.h"
@@ -9,13 +10,12 @@
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/ReaderHooks.h"
 #include "platform/Paths.h"
+#include "startup/Navigation.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/Navigation.h"
 #include "startup/base.h"
 #include "viewer/ProgramWiring.h"
 #include "viewer/VarnekFrm.h"
-#include "TestWorld.h"
 
 #include <gtest/gtest.h>
 

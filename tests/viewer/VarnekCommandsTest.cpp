@@ -192,7 +192,8 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(LoadSet, 1);
         EXPECT_EQ(DataSetDescription[1], cancel ? "Current Policy" + kIncomplete : QString("Current Policy"));
-        EXPECT_EQ(w->DescriptionText[1]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
+        EXPECT_EQ(w->DescriptionText[1]->text(),
+                  cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
         EXPECT_EQ(w->ViewAlt->isEnabled(), !cancel);
         EXPECT_EQ(w->ViewBoth->isEnabled(), !cancel);
         // Complete or not, a live load's templates come from the ADMX folder.
@@ -205,7 +206,8 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
         AnswerLiveLoad([] { AddPolicy("Current", kGuidA, "3"); }, cancel);
         w->Extract_Click();
         EXPECT_EQ(DataSetDescription[0], cancel ? "Current Policy" + kIncomplete : QString("Current Policy"));
-        EXPECT_EQ(w->DescriptionText[0]->text(), cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
+        EXPECT_EQ(w->DescriptionText[0]->text(),
+                  cancel ? "Current Policies" + kIncomplete : QString("Current Policies"));
         EXPECT_EQ(DataSetADMXSource[0], 2);
         EXPECT_EQ(DataSetADMXSource[1], 2);
         w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/Contoso"));
@@ -431,8 +433,9 @@ TEST(ViewerRoutines, FitLabelTextKeepsTheLongestStartThatReachesTheLabel) {
     auto width = [&](const QString& s) { return m.horizontalAdvance(s) * 15; };
 
     EXPECT_EQ(FitLabelText("Short", &label), "Short");
-    for (const QString text : {QString(40, 'W'), QString("Machine\\Admin Template\\Software\\Policies\\Microsoft\\Windows\\"
-                                                         "Control Panel\\International\\Calendars\\TwoDigitYearMax")}) {
+    for (const QString text :
+         {QString(40, 'W'), QString("Machine\\Admin Template\\Software\\Policies\\Microsoft\\Windows\\"
+                                    "Control Panel\\International\\Calendars\\TwoDigitYearMax")}) {
         const QString fitted = FitLabelText(text, &label);
         ASSERT_TRUE(fitted.startsWith(".. ")) << fitted.toStdString();
         const QString kept = fitted.mid(3);
@@ -504,10 +507,10 @@ protected:
     }
     // MMC.exe: a program that writes the arguments it was given, one a line.
     void InstallMmc(bool executable = true) {
-        testworld::WriteFile(system32 + "mmc.EXE", ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile + "'\n").toUtf8());
-        QFile::setPermissions(system32 + "mmc.EXE",
-                              executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                         : QFile::ReadOwner | QFile::WriteOwner);
+        testworld::WriteFile(system32 + "mmc.EXE",
+                             ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile + "'\n").toUtf8());
+        QFile::setPermissions(system32 + "mmc.EXE", executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                               : QFile::ReadOwner | QFile::WriteOwner);
     }
     QStringList LaunchedWith() {
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(argsFile).size() > 0; }, 10000));
@@ -564,8 +567,9 @@ TEST_F(EditGpo, AConsoleThatFailsToStartOffersTheOtherOne) {
     auto& ui = testworld::Ui();
     ui.AnswerMsgBox(vbNo, "Failed to launch GPME.msc");
     EditSelectedGPO();
-    ui.AnswerMsgBox(vbYes, "Launch parameter = \"C:\\Windows\\system32\\MMC.exe\" \"C:\\Windows\\system32\\gpme.msc\" "
-                           "/gpobject:\"LDAP://dc1.corp.example/CN=");
+    ui.AnswerMsgBox(vbYes,
+                    "Launch parameter = \"C:\\Windows\\system32\\MMC.exe\" \"C:\\Windows\\system32\\gpme.msc\" "
+                    "/gpobject:\"LDAP://dc1.corp.example/CN=");
     ui.AnswerMsgBox(vbOK, "Cannot locate GPEdit MSC");
     EditSelectedGPO();
     testworld::WriteFile(system32 + "gpedit.msc", "console");

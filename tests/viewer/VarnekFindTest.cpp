@@ -20,12 +20,12 @@ protected:
         w = OpenMain([] {
             model::GpoSpec a;
             a.name = "Alpha";
-            a.rows = {Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "Style", "2"),
-                      Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "WallpaperFile", "c:\\wall.bmp"),
-                      Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "Tile", "wallish"),
-                      Row(1, AdminTemplateExt, "Control", "NoWall", "1"),
-                      Row(1, PreferencesExt, "Drive Maps", Items({"Letter", "Path"}),
-                          Items({"H", "\\\\srv\\WallShare"}), 3)};
+            a.rows = {
+                Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "Style", "2"),
+                Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "WallpaperFile", "c:\\wall.bmp"),
+                Row(0, AdminTemplateExt, "Desktop\\Wallpaper", "Tile", "wallish"),
+                Row(1, AdminTemplateExt, "Control", "NoWall", "1"),
+                Row(1, PreferencesExt, "Drive Maps", Items({"Letter", "Path"}), Items({"H", "\\\\srv\\WallShare"}), 3)};
             model::AddGpo(a);
         });
     }

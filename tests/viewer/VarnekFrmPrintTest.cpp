@@ -64,8 +64,9 @@ TEST_F(TreePrint, TheWholeTreeGivesAPoliciesSheetAndOneSheetPerPreferencesType) 
     EXPECT_TRUE(book.Bold(policies.Style(1, 1)));
     EXPECT_EQ(RowOf(policies, 2), (QStringList{"Default Domain Policy", "Machine", "Admin Template",
                                                "\\Software\\Policies\\Microsoft", "NoAutoUpdate", "REG_SZ", "1"}));
-    EXPECT_EQ(RowOf(policies, 3), (QStringList{"Default Domain Policy", "Machine", "Admin Template",
-                                               "\\Software\\Policies\\Microsoft\\Windows", "NoLockScreen", "REG_SZ", "1"}));
+    EXPECT_EQ(RowOf(policies, 3),
+              (QStringList{"Default Domain Policy", "Machine", "Admin Template",
+                           "\\Software\\Policies\\Microsoft\\Windows", "NoLockScreen", "REG_SZ", "1"}));
     EXPECT_EQ(policies.LastRow(), 3);
     // Both sides' drive maps share the sheet: the Machine items, then the User items.
     const xlsx::Sheet& drives = book.sheets[1];
@@ -127,7 +128,9 @@ TEST_F(TreePrint, TheBranchPrintNeedsANodeAndPrintsOnlyItsBranch) {
     w->SaveFileCmd[1]->trigger();
     const QStringList lines = FileLines(text);
     EXPECT_EQ(lines.value(0), "Source\tMach/User\tExtension\tKey Name\tValue Name\tType\tValue");
-    EXPECT_EQ(lines.value(1), "Default Domain Policy\tMachine\tAdmin Template\t\\Software\\Policies\\Microsoft\tNoAutoUpdate\tREG_SZ\t1");
+    EXPECT_EQ(
+        lines.value(1),
+        "Default Domain Policy\tMachine\tAdmin Template\t\\Software\\Policies\\Microsoft\tNoAutoUpdate\tREG_SZ\t1");
     EXPECT_FALSE(lines.join("\n").contains("User\\Drive Maps"));
     EXPECT_TRUE(lines.join("\n").contains("Preference Type = Machine\\Drive Maps"));
 
@@ -135,7 +138,8 @@ TEST_F(TreePrint, TheBranchPrintNeedsANodeAndPrintsOnlyItsBranch) {
     // makes that node current and opens the node menu, whose one command
     // prints the node's branch.
     QTreeWidgetItem* machine = w->GlobalNode;
-    QTest::mouseClick(w->RegTree->viewport(), Qt::RightButton, {}, w->RegTree->viewport()->rect().bottomLeft() + QPoint(5, -5));
+    QTest::mouseClick(w->RegTree->viewport(), Qt::RightButton, {},
+                      w->RegTree->viewport()->rect().bottomLeft() + QPoint(5, -5));
     EXPECT_EQ(w->GlobalNode, machine);
     EXPECT_FALSE(w->flotMenu->isVisible());
     QTreeWidgetItem* templates = Node(w->RegTree, "Machine/Admin Template");

@@ -234,9 +234,9 @@ TEST_F(Viewer, KeyPathsBecomeSortedLevelsAndEveryPartCounts) {
             Row(0, AdminTemplateExt, "SOFTWARE\\_under", "u", "1"),
             Row(0, AdminTemplateExt, "software\\Zeta", "z2", "2"),  // same node as the first row
             Row(0, AdminTemplateExt, "Software\\9lives", "n", "1"),
-            Row(0, AdminTemplateExt, "", "nowhere", "1"),           // no key path: in no node
-            Row(0, AdminTemplateExt, "Left\\\\Right", "d", "1"),    // a doubled backslash
-            Row(0, AdminTemplateExt, "Trail\\", "t", "1"),          // a trailing backslash
+            Row(0, AdminTemplateExt, "", "nowhere", "1"),                 // no key path: in no node
+            Row(0, AdminTemplateExt, "Left\\\\Right", "d", "1"),          // a doubled backslash
+            Row(0, AdminTemplateExt, "Trail\\", "t", "1"),                // a trailing backslash
             Row(0, AdminTemplateExt, "Software\\User\\Shell", "s", "1"),  // a key part named like a root
             Row(0, SecurityExt, "Software\\Zeta", "sec", "1", 2),
             Row(1, AdminTemplateExt, "Software\\Zeta", "uz", "1"),
@@ -380,9 +380,8 @@ TEST_F(Viewer, PreferencesRowsBuildTheirColumnsFromTheItemProperties) {
     // Columns in the order the items made them (a node's chain starts at its
     // last row): new ones before the filter columns, "Action" always fourth;
     // a blank value makes no column.
-    EXPECT_EQ(Headers(list),
-              (QStringList{"Source Policy", "Disabled", "Filtered", "Action", "Letter", "Label", "disabled-Item",
-                           "Path", "FilterCol1"}));
+    EXPECT_EQ(Headers(list), (QStringList{"Source Policy", "Disabled", "Filtered", "Action", "Letter", "Label",
+                                          "disabled-Item", "Path", "FilterCol1"}));
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(Column(list, 0), (QStringList{"Drives A", "Drives B", "Drives B"}));
     const QTreeWidgetItem* first = list->topLevelItem(0);
@@ -459,11 +458,10 @@ protected:
             model::GpoSpec a, b;
             a.name = "Alpha";
             b.name = "Beta";
-            a.rows = {Row(0, AdminTemplateExt, "Soft\\Same", "v", "1"),
-                      Row(0, AdminTemplateExt, "Soft\\Changed", "v", "1"),
-                      Row(0, AdminTemplateExt, "Soft\\Changed", "w", "2"),
-                      Row(0, AdminTemplateExt, "Soft\\Gone", "v", "1"),
-                      Row(0, AdminTemplateExt, "Soft\\Case", "Name", "Value")};
+            a.rows = {
+                Row(0, AdminTemplateExt, "Soft\\Same", "v", "1"), Row(0, AdminTemplateExt, "Soft\\Changed", "v", "1"),
+                Row(0, AdminTemplateExt, "Soft\\Changed", "w", "2"), Row(0, AdminTemplateExt, "Soft\\Gone", "v", "1"),
+                Row(0, AdminTemplateExt, "Soft\\Case", "Name", "Value")};
             b.rows = {Row(0, AdminTemplateExt, "Soft\\Moved", "v", "1")};
             model::AddGpo(a);
             model::AddGpo(b);
@@ -493,7 +491,7 @@ TEST_F(CompareView, CompareMarksKeysAndRowsThatDiffer) {
     EXPECT_FALSE(w->SearchSameName->isHidden());
 
     EXPECT_EQ(VarnekFrm::NodeImage(Key("Same")), 5);
-    EXPECT_EQ(VarnekFrm::NodeImage(Key("Case")), 5);  // letter case does not count
+    EXPECT_EQ(VarnekFrm::NodeImage(Key("Case")), 5);   // letter case does not count
     EXPECT_EQ(VarnekFrm::NodeImage(Key("Moved")), 5);  // the GPO does not count
     EXPECT_EQ(VarnekFrm::NodeImage(Key("Changed")), 8);
     EXPECT_EQ(VarnekFrm::NodeImage(Key("Gone")), 3);
@@ -628,8 +626,7 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
     low.name = "Low";
     high.name = "High";
     out.name = "Excluded";
-    low.rows = {Row(0, AdminTemplateExt, "Soft\\K", "Wallpaper", "a"),
-                Row(0, AdminTemplateExt, "Soft\\K", "Only", "x"),
+    low.rows = {Row(0, AdminTemplateExt, "Soft\\K", "Wallpaper", "a"), Row(0, AdminTemplateExt, "Soft\\K", "Only", "x"),
                 Row(1, AdminTemplateExt, "Soft\\K", "Wallpaper", "u"),
                 Row(1, PreferencesExt, "Drive Maps", Items({"Letter"}), Items({"H"}), 3)};
     high.rows = {Row(0, AdminTemplateExt, "soft\\k", "**del.WALLPAPER", ""),
@@ -660,14 +657,15 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
     const auto& fs = w->FormSettings();
     auto row = [](qint32 g, const QString& name, short side) {
         for (size_t i = 1; i < Settings.size(); ++i)
-            if (Settings[i].GPOSource == g && Settings[i].Name == name && Settings[i].UserMach == side) return qint32(i);
+            if (Settings[i].GPOSource == g && Settings[i].Name == name && Settings[i].UserMach == side)
+                return qint32(i);
         return qint32(0);
     };
     EXPECT_TRUE(fs[size_t(row(1, "Wallpaper", 0))].Overwritten);
     EXPECT_FALSE(fs[size_t(row(2, "**del.WALLPAPER", 0))].Overwritten);
     EXPECT_FALSE(fs[size_t(row(1, "Only", 0))].Overwritten);
     EXPECT_FALSE(fs[size_t(row(1, "Wallpaper", 1))].Overwritten);  // other side
-    EXPECT_FALSE(fs[size_t(row(3, "Wallpaper", 0))].Displayit);     // excluded GPO
+    EXPECT_FALSE(fs[size_t(row(3, "Wallpaper", 0))].Displayit);    // excluded GPO
     // Preferences items of one kind and path compete by their property names.
     EXPECT_FALSE(fs[size_t(row(1, Items({"Letter"}), 1))].Overwritten);
     EXPECT_TRUE(fs[size_t(row(2, Items({"Letter"}), 1))].Overwritten);

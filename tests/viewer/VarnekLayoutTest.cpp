@@ -183,8 +183,7 @@ TEST_F(Layout, AfterAResizeThePreferencesListsCoverTheSettingsListsAndTheLabelFi
     const QRect before = w->ListView1[1]->geometry();
     w->resize(w->width() + 300, w->height() + 200);
     QApplication::processEvents();
-    for (size_t k = 0; k <= 1; ++k)
-        EXPECT_EQ(w->PreferenceView[k]->geometry(), w->ListView1[k]->geometry()) << k;
+    for (size_t k = 0; k <= 1; ++k) EXPECT_EQ(w->PreferenceView[k]->geometry(), w->ListView1[k]->geometry()) << k;
     EXPECT_GT(w->ListView1[1]->width(), before.width());
     EXPECT_GT(w->ListView1[1]->height(), before.height());
     EXPECT_FALSE(w->PreferenceView[0]->isHidden());

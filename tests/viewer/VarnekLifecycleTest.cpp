@@ -6,9 +6,9 @@
 #include "foundation/RegeditOK.h"
 #include "platform/Help.h"
 #include "platform/Text.h"
-#include "viewer/ViewerRoutines.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,9 +36,9 @@ protected:
     // Main screens 1, 2, 4, 5 and 6 loaded; each unload is recorded, and the
     // template editor refuses while refuse is true.
     void LoadOtherScreens(const bool* refuse) {
-        const std::pair<short, bool*> screens[] = {{1, &GPOSelectLoaded}, {2, &LinkDiagLoaded},
+        const std::pair<short, bool*> screens[] = {{1, &GPOSelectLoaded},       {2, &LinkDiagLoaded},
                                                    {3, &ResultantScreenLoaded}, {4, &CheckSynchLoaded},
-                                                   {5, &GrpPolLoaded}, {6, &ZMainScreenLoaded}};
+                                                   {5, &GrpPolLoaded},          {6, &ZMainScreenLoaded}};
         for (const auto& [screen, loaded] : screens) {
             *loaded = true;
             MainScreens[size_t(screen)].Unload = [this, screen = screen, loaded = loaded, refuse] {
@@ -110,9 +110,12 @@ TEST_F(Lifecycle, ExitAsksNothingAndTheMainWindowSavesItsPlaceAndColumns) {
     EXPECT_EQ(unloads, (QStringList{"1", "2", "4", "5", "6"}));
     EXPECT_TRUE(testworld::Ui().MsgBoxTexts().filter("Confirm").isEmpty());
     const QString key = GetProgramRegRoot() + "\\VarnekFrm";
-    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, "FormWidth", MayExist, IgnoreAccessDenied, true), Str(w->width() * 15));
-    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key + "\\Listview1A", "Width 3", MayExist, IgnoreAccessDenied, true), Str(77 * 15));
-    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key + "\\Listview1B", "Position 4", MayExist, IgnoreAccessDenied, true), Str(4));
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, "FormWidth", MayExist, IgnoreAccessDenied, true),
+              Str(w->width() * 15));
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key + "\\Listview1A", "Width 3", MayExist, IgnoreAccessDenied, true),
+              Str(77 * 15));
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key + "\\Listview1B", "Position 4", MayExist, IgnoreAccessDenied, true),
+              Str(4));
 }
 
 TEST_F(Lifecycle, ExitFromTheResultantWindowEndsTheProgramThroughTheMainWindow) {
@@ -204,7 +207,8 @@ TEST_F(Lifecycle, ResetColumnsRestoresTheDesignWidthsAndOrderOfBothLists) {
     w->RestCols->trigger();
     for (QTreeWidget* list : {w->ListView1[0], w->ListView1[1]}) {
         QStringList order;
-        for (int v = 0; v < list->columnCount(); ++v) order << list->headerItem()->text(list->header()->logicalIndex(v));
+        for (int v = 0; v < list->columnCount(); ++v)
+            order << list->headerItem()->text(list->header()->logicalIndex(v));
         EXPECT_EQ(order, (QStringList{"Name", "Type", "Value", "Source Policy"}));
         for (int c = 0; c < 4; ++c) EXPECT_EQ(list->columnWidth(c), 120) << c;
     }
@@ -239,10 +243,8 @@ TEST_F(Lifecycle, TheTemplateSourceOfEachDataSetFollowsItsDescription) {
     };
     const Case cases[] = {
         {"C:\\Archive\\One", "c:\\archive\\ONE", 0, 0},  // one archive in any letter case: scanned once
-        {"C:\\Archive\\One", "C:\\Archive\\Two", 0, 1},
-        {"Current Policy", "C:\\Archive\\Two", 2, 1},
-        {"C:\\Archive\\One", "Current Policy", 0, 2},
-        {"Current Policy", "Current Policy", 2, 2},
+        {"C:\\Archive\\One", "C:\\Archive\\Two", 0, 1}, {"Current Policy", "C:\\Archive\\Two", 2, 1},
+        {"C:\\Archive\\One", "Current Policy", 0, 2},   {"Current Policy", "Current Policy", 2, 2},
         {"current policy", "C:\\Archive\\Two", 0, 1},  // only the exact text means a live load
     };
     for (const Case& c : cases) {

@@ -6,10 +6,10 @@
 #include "readers/ViewPreference.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <algorithm>
 
 using namespace prefworld;
 
@@ -75,11 +75,11 @@ TEST_F(PreferenceWindow, ADriveMapShowsItsPropertiesOptionsAndTargeting) {
         EXPECT_EQ(Headers(v->ListView1), (QStringList{"Item", "Value"}));
         const QStringList rows = Rows(v->ListView1);
         // In the order of the viewer's columns (made by both items of the node).
-        EXPECT_EQ(rows, (QStringList{"Disabled | Yes", "Action | Update", "Location | \\\\fs1\\home",
-                                     "Drive letter | H", "Use drive letter | Use letter",
-                                     "Disabled | Disabled by ancestor - Drive Maps", "This drive | No change",
-                                     "Connect as | CORP\\svc", "Password | (password set)", "Label as | Home drive",
-                                     "Reconnect | Yes"}));
+        EXPECT_EQ(rows,
+                  (QStringList{"Disabled | Yes", "Action | Update", "Location | \\\\fs1\\home", "Drive letter | H",
+                               "Use drive letter | Use letter", "Disabled | Disabled by ancestor - Drive Maps",
+                               "This drive | No change", "Connect as | CORP\\svc", "Password | (password set)",
+                               "Label as | Home drive", "Reconnect | Yes"}));
         EXPECT_TRUE(v->ListView1->topLevelItem(0)->font(0).bold());
         EXPECT_TRUE(v->ListView1->topLevelItem(5)->font(1).bold());
         EXPECT_FALSE(v->ListView1->topLevelItem(1)->font(0).bold());
@@ -87,9 +87,9 @@ TEST_F(PreferenceWindow, ADriveMapShowsItsPropertiesOptionsAndTargeting) {
         // Targeting: the first line without its word, the group indented.
         EXPECT_EQ(v->ItemLevelLabel->text(), "Item Level Targetting");
         EXPECT_FALSE(v->ListView2->isHidden());
-        EXPECT_EQ(Rows(v->ListView2), (QStringList{"No | [the NETBIOS computer name is PC7]", "No | OR [",
-                                                   "No |       [the DNS computer name is not pc8.corp.example]",
-                                                   "No | ] IS FALSE"}));
+        EXPECT_EQ(Rows(v->ListView2),
+                  (QStringList{"No | [the NETBIOS computer name is PC7]", "No | OR [",
+                               "No |       [the DNS computer name is not pc8.corp.example]", "No | ] IS FALSE"}));
         // No description: its box is gone and the lists took its room.
         EXPECT_TRUE(v->Description->isHidden());
         EXPECT_TRUE(v->ListView3->isHidden());
@@ -130,12 +130,13 @@ TEST_F(PreferenceWindow, AScheduledTaskListsItsTriggersInATable) {
         EXPECT_FALSE(v->ListView3->isHidden());
         // The three trigger columns first, then the others as they are met.
         EXPECT_EQ(Headers(v->ListView3), (QStringList{"Trigger Task", "Start Date", "End Date", "Repeat Task"}));
-        EXPECT_EQ(Rows(v->ListView3),
-                  (QStringList{"Daily  at 9:05(UTC) | 14 Mar 2023 | 31 Dec 2024 | ",
-                               "Every 2 weeks on Mon/Wed/Fri at 22:30(UTC) | 2 Jan 2023 |  | Every 2 Hours for 600 Minutes",
-                               "Jan/Mar on day 15 of the month at 1:00(UTC) | 1 Jan 2008 |  | ",
-                               "Every Month on the First Monday of the month at 1:00(UTC) | 1 Jan 2008 |  | ",
-                               "At User Logon |  |  | "}));
+        EXPECT_EQ(
+            Rows(v->ListView3),
+            (QStringList{"Daily  at 9:05(UTC) | 14 Mar 2023 | 31 Dec 2024 | ",
+                         "Every 2 weeks on Mon/Wed/Fri at 22:30(UTC) | 2 Jan 2023 |  | Every 2 Hours for 600 Minutes",
+                         "Jan/Mar on day 15 of the month at 1:00(UTC) | 1 Jan 2008 |  | ",
+                         "Every Month on the First Monday of the month at 1:00(UTC) | 1 Jan 2008 |  | ",
+                         "At User Logon |  |  | "}));
         // A display name with parentheses is a plain property; the password never shows.
         const QStringList rows = Rows(v->ListView1);
         EXPECT_TRUE(rows.contains("Stop the task if it runs for (minutes) | 120")) << rows.join("\n").toStdString();
@@ -155,14 +156,14 @@ TEST_F(PreferenceWindow, AScheduledTaskListsItsTriggersInATable) {
 TEST_F(PreferenceWindow, SubElementRowsFollowTheirNumbersNotTheirCount) {
     // Trigger 3 is met before trigger 2; a number past the table's limit
     // is an ordinary property.
-    VarnekFrm* w = OpenMain(
-        {{"Tasks", {PreferenceRow("Scheduled Tasks", {{"Task name", "Cleanup"},
-                                                      {"Description", "Empties the temp folder"},
-                                                      {"Trigger(1)-Trigger task", "Daily"},
-                                                      {"Trigger(3)-Trigger task", "At logon"},
-                                                      {"Trigger(2)-Start date", "1 Jan 2024"},
-                                                      {"Trigger(2)-Trigger task", "Weekly"},
-                                                      {"Trigger(1000000)-Start date", "2 Feb 2024"}})}}});
+    VarnekFrm* w = OpenMain({{"Tasks",
+                              {PreferenceRow("Scheduled Tasks", {{"Task name", "Cleanup"},
+                                                                 {"Description", "Empties the temp folder"},
+                                                                 {"Trigger(1)-Trigger task", "Daily"},
+                                                                 {"Trigger(3)-Trigger task", "At logon"},
+                                                                 {"Trigger(2)-Start date", "1 Jan 2024"},
+                                                                 {"Trigger(2)-Trigger task", "Weekly"},
+                                                                 {"Trigger(1000000)-Start date", "2 Feb 2024"}})}}});
     QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Scheduled Tasks", "Cleanup");
     OpenOn(w, row, [](ViewPreference* v) {
         EXPECT_EQ(Headers(v->ListView3), (QStringList{"Trigger Task", "Start Date"}));
@@ -212,7 +213,8 @@ TEST_F(PreferenceWindow, AColumnClickSortsTheListAscendingEveryTime) {
     QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Scheduled Tasks", "Nightly backup");
     auto clickHeader = [](QTreeWidget* list, int column) {
         QHeaderView* header = list->header();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
     auto column = [](QTreeWidget* list, int c) {
@@ -230,8 +232,7 @@ TEST_F(PreferenceWindow, AColumnClickSortsTheListAscendingEveryTime) {
             EXPECT_EQ(values, sorted) << click;
             clickHeader(v->ListView3, 0);
             EXPECT_EQ(column(v->ListView3, 0),
-                      (QStringList{"At User Logon", "Daily  at 9:05(UTC)",
-                                   "Every 2 weeks on Mon/Wed/Fri at 22:30(UTC)",
+                      (QStringList{"At User Logon", "Daily  at 9:05(UTC)", "Every 2 weeks on Mon/Wed/Fri at 22:30(UTC)",
                                    "Every Month on the First Monday of the month at 1:00(UTC)",
                                    "Jan/Mar on day 15 of the month at 1:00(UTC)"}))
                 << click;
