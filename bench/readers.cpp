@@ -11,7 +11,7 @@
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityVocabulary.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include "../tests/readers/PolBuilder.h"
 

@@ -2,7 +2,7 @@
 // 200,000 settings each: the base view (tree only) and the compare view
 // (key records, compare pass, tree). Both must grow linearly with the rows.
 #include "acquisition/GpoModel.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 #include "viewer/VarnekFrm.h"
 
 #include <benchmark/benchmark.h>

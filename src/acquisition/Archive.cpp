@@ -11,8 +11,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "startup/ExtensionTable.h"
-#include "startup/StartupState.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

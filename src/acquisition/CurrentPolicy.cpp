@@ -14,7 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Ui.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <QCoreApplication>
 

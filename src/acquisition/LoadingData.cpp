@@ -5,10 +5,11 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
 #include "platform/Ui.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "platform/Directory.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,14 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QTreeWidget;
+
+// Replaces the report with a list's header and rows (all rows, or only the
+// selected ones), columns in index order, rows in their current order.
+void CaptureListView(QTreeWidget* listView, bool selectedOnly);
+// Opens the print dialog for the report in the buffers and returns when it
+// closes. A too-wide report cannot be printed.
+void ShowPrintDialog(const QString& reportKey, bool tooWide);
 
 class PrintMsgBox : public QDialog {
     Q_OBJECT

@@ -10,8 +10,6 @@
 #include <functional>
 #include <vector>
 
-class QTreeWidget;
-
 struct ReportColumn {
     qint32 Width = 0;           // twips, as in the list the report came from
     bool RightAligned = false;  // printed right-aligned
@@ -36,14 +34,6 @@ inline QStringList LineSheet{QString()};
 inline std::vector<bool> LineBold{false};
 // The sheet the detail-report builders are filling.
 inline qint32 CurrentSheet = 0;
-
-// Replaces the report with a list's header and rows (all rows, or only the
-// selected ones), columns in index order, rows in their current order.
-// Defined with the print dialog.
-void CaptureListView(QTreeWidget* listView, bool selectedOnly);
-// Opens the print dialog for the report in the buffers and returns when it
-// closes. A too-wide report cannot be printed. Defined with the print dialog.
-void ShowPrintDialog(const QString& reportKey, bool tooWide);
 
 void AddReportColumn(qint32 width, bool rightAligned);
 // Makes a plain report a one-sheet report named by the key.

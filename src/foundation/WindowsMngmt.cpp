@@ -371,29 +371,3 @@ int ColumnAlignment(QTreeWidget* list, int column0) {
     if (align & Qt::AlignHCenter) return 2;
     return 0;
 }
-
-// ---- Help ----
-
-void ShowHelp(int topic, bool fromActivation) {
-    // Activation only moves a help window that is already open.
-    if (fromActivation && (!AutoHelp || !HelpWindowVisible() || topic == 0)) return;
-    if (topic == 0) {
-        MsgBox(QStringLiteral("No Help is available for this screen"), vbOKOnly);
-        return;
-    }
-    if (HelpFilePath.isEmpty()) {
-        // Tested once per run: the path stays set.
-        HelpFilePath = QDir(ProgramFolder()).filePath(QStringLiteral("help"));
-        if (!QFileInfo(HelpFilePath).isDir()) {
-            MsgBox(QStringLiteral("Unable to locate help file '") + HelpFilePath + QStringLiteral("'."), vbOKOnly);
-            return;
-        }
-    }
-    switch (HtmlHelp(HelpOwnerForm.data(), HelpFilePath, HH_HELP_CONTEXT, topic)) {
-        case HelpCallResult::Shown: break;
-        case HelpCallResult::NoWindow:
-            MsgBox(QStringLiteral("Unable to locate the requested Help entry. "), vbOKOnly);
-            break;
-        case HelpCallResult::LoadFailed: MsgBox(QStringLiteral("Unable to load help file"), vbOKOnly); break;
-    }
-}

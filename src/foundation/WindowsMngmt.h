@@ -1,7 +1,8 @@
 #pragma once
 // The services every window shares: geometry kept across runs, controls that
 // move and stretch with a resizable window by its layout table, list views that
-// keep their column widths and order and sort by a clicked column, and help.
+// keep their column widths and order and sort by a clicked column, and help
+// (foundation/HelpTopics.h, which model code may call too).
 //
 // Geometry is in twips, 15 to the pixel. Control lefts and tops are relative to
 // the control's parent widget, the window's client size is its own size (the
@@ -10,6 +11,8 @@
 // The program's list view is a QTreeWidget in report form (SetUpListView):
 // one row per top-level item, no root decoration, columns 1-based in these
 // routines (column i is tree column i - 1).
+#include "foundation/HelpTopics.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -106,14 +109,3 @@ struct ListViewSortState {
 ListViewSortState GetListViewSort(QTreeWidget* list);
 // Column alignment as the list view numbers it: 0 left, 1 right, 2 centre.
 int ColumnAlignment(QTreeWidget* list, int column0);
-
-// ---- Help ----
-
-inline bool AutoHelp = false;
-// The window the help window belongs to.
-inline QPointer<QWidget> HelpOwnerForm;
-// The help folder, <program folder>/help; empty until the first help request.
-inline QString HelpFilePath;
-
-// A window's Help button passes fromActivation false, its activation handler true.
-void ShowHelp(int topic, bool fromActivation);

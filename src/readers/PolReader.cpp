@@ -13,7 +13,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/ReadFrame.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QtEndian>
 

@@ -7,7 +7,7 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QSet>
 #include <QThread>

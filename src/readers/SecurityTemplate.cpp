@@ -10,7 +10,7 @@
 #include "platform/Ui.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityVocabulary.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <cmath>
 

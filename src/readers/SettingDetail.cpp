@@ -6,7 +6,7 @@
 #include "platform/Text.h"
 #include "readers/Preferences.h"
 #include "readers/Targeting.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

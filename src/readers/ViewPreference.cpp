@@ -1,6 +1,7 @@
 #include "readers/ViewPreference.h"
 
 #include "foundation/OKGeneral.h"
+#include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
 #include "platform/Text.h"
 #include "readers/Preferences.h"

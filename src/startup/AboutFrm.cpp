@@ -1,7 +1,7 @@
 #include "startup/AboutFrm.h"
 
+#include "runstate/StartupState.h"
 #include "startup/CentreOnScreen.h"
-#include "startup/StartupState.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/EndProgram.h"
 #include "platform/Ui.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "platform/PlatformState.h"
+#include "runstate/StartupState.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
 
 #include <QAction>
 #include <QFontMetrics>

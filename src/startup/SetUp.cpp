@@ -6,9 +6,9 @@
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Ui.h"
+#include "runstate/StartupState.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "startup/WizardRequest.h"
 
 #include "foundation/Regedit.h"
+#include "runstate/StartupState.h"
 #include "startup/CentreOnScreen.h"
-#include "startup/StartupState.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

@@ -10,11 +10,11 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "runstate/ExtensionTable.h"
 #include "startup/ChooseProgram.h"
-#include "startup/ExtensionTable.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
+#include "startup/StartupSettings.h"
 #include "startup/StartupTrace.h"
 #include "startup/TaskTopics.h"
 

@@ -12,10 +12,10 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "runstate/ExtensionTable.h"
 #include "startup/AboutFrm.h"
-#include "startup/ExtensionTable.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
+#include "startup/StartupSettings.h"
 #include "startup/WizardRequest.h"
 
 #include <QAction>

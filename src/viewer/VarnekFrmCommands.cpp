@@ -15,8 +15,8 @@
 #include "foundation/OptionCodes.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
+#include "runstate/StartupState.h"
 #include "startup/Navigation.h"
-#include "startup/StartupState.h"
 #include "viewer/ViewerRoutines.h"
 
 #include <QAbstractItemModel>

@@ -4,6 +4,7 @@
 #include "viewer/VarnekFrm.h"
 
 #include "foundation/OKGeneral.h"
+#include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"

@@ -10,7 +10,7 @@
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QLabel>
 #include <QPushButton>

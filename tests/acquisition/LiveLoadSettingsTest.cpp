@@ -12,7 +12,7 @@
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "readers/InstallReaders.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
 
 #include <QLabel>

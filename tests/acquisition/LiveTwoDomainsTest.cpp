@@ -14,7 +14,7 @@
 #include "platform/Directory.h"
 #include "platform/Paths.h"
 #include "platform/Security.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "acquisition/PolicyInfo.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Help.h"
-#include "startup/StartupState.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "TestWorld.h"
 #include "platform/Paths.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "readers/IEMaintenance.h"
 #include "readers/ReadFrame.h"
 #include "readers/ScriptFiles.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include "TestWorld.h"
 

@@ -10,7 +10,7 @@
 #include "acquisition/Snapshot.h"
 #include "readers/PropertyFormat.h"
 #include "readers/SecurityVocabulary.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
 
 #include "TestWorld.h"

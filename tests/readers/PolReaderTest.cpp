@@ -6,7 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/ReadFrame.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

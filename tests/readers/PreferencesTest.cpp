@@ -7,7 +7,7 @@
 #include "platform/Text.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include "TestWorld.h"
 

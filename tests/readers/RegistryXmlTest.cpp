@@ -3,7 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Paths.h"
 #include "readers/ReadFrame.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

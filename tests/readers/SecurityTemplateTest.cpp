@@ -8,7 +8,7 @@
 #include "platform/Text.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityVocabulary.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/Reports.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include "TestWorld.h"
 

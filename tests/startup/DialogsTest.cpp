@@ -2,10 +2,10 @@
 #include "TestWorld.h"
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
+#include "runstate/StartupState.h"
 #include "startup/AboutFrm.h"
 #include "startup/ChooseProgram.h"
 #include "startup/ShowWarning.h"
-#include "startup/StartupState.h"
 #include "startup/WizardRequest.h"
 
 #include <gtest/gtest.h>

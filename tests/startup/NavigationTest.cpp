@@ -2,9 +2,9 @@
 // the screens share.
 #include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
+#include "runstate/StartupState.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "startup/SetUp.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
+#include "startup/StartupSettings.h"
 
 #include <gtest/gtest.h>
 

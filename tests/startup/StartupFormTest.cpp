@@ -7,11 +7,11 @@
 #include "foundation/WindowsMngmt.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 #include "startup/ChooseProgram.h"
-#include "startup/ExtensionTable.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
 #include "startup/TaskTopics.h"
 #include "startup/base.h"
 

@@ -27,9 +27,9 @@
 #include "platform/Ui.h"
 #include "readers/InstallReaders.h"
 #include "readers/PropertyFormat.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
-#include "startup/StartupState.h"
+#include "startup/StartupSettings.h"
 
 #include <QApplication>
 #include <QDir>

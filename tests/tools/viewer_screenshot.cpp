@@ -18,7 +18,7 @@
 #include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
 #include "readers/SecurityVocabulary.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 #include "viewer/VarnekFrm.h"
 
 #include <QApplication>

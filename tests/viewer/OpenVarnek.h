@@ -9,8 +9,8 @@
 #include "acquisition/LoadDataSet.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
-#include "startup/ExtensionTable.h"
-#include "startup/StartupState.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 #include "viewer/VarnekFrm.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include "platform/Spreadsheet.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
-#include "startup/ExtensionTable.h"
-#include "startup/StartupState.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 #include "startup/Navigation.h"
-#include "startup/StartupState.h"
 
 #include <gtest/gtest.h>
 

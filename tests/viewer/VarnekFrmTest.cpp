@@ -12,8 +12,8 @@
 #include "foundation/Regedit.h"
 #include "foundation/SelDir.h"
 #include "platform/Paths.h"
-#include "startup/ExtensionTable.h"
-#include "startup/StartupState.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,40 +1,17 @@
-#include "startup/StartupState.h"
+#include "startup/StartupSettings.h"
 
 #include "acquisition/DomainInfo.h"
+#include "foundation/HelpTopics.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/Regedit.h"
-#include "foundation/WindowsMngmt.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
-#include "platform/PlatformState.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 const QString kSettingsKey = QStringLiteral("Morvit\\Varnek");
-
-const bool kRegistered = (AddPlatformResetHook([] {
-                              MyCommand.clear();
-                              QuintalMode = false;
-                              SolvaneAutoMode = false;
-                              LenientADMXParsing = false;
-                              DefaultLanguage.clear();
-                              ADMXDirectory.clear();
-                              DefaultLanguageLocked = ADMXDirectoryLocked = AutoHelpLocked = false;
-                              AutoHelp = false;  // a setting like the others, kept with help
-                              PromptADMChanges = PromptADMChangesLocked = false;
-                              ExplainAsComments = ExplainAsCommentsLocked = false;
-                              IgnoreADMX = IgnoreADMXLocked = false;
-                              ShowAllADMX = ShowAllADMXLocked = false;
-                              QwordMultiLineSupport = false;
-                              WorkFolder.clear();
-                              ViewerSplitRatio = 0;
-                              PolSearchScope = {};
-                              PolSearchFields = {};
-                              ShowWizardAtStart = false;
-                          }),
-                          true);
 
 // Start-up only ever switches a flag on.
 void ReadFlag(const QString& valueName, bool& flag, bool& locked) {

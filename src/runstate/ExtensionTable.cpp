@@ -1,4 +1,4 @@
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"

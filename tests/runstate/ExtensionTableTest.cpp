@@ -3,7 +3,7 @@
 #include "TestWorld.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
-#include "startup/ExtensionTable.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,11 @@
 #pragma once
 // What start-up decides for the whole run: the launch text, the edition, the
 // user settings with their policy locks, the one-time warning values, the
-// work folder and the start-up tables the later subsystems read.
+// work folder and the start-up tables the later subsystems read. The loaders
+// and the windows of every edition read these, so they live below both;
+// start-up fills them (startup/StartupSettings.h).
+#include "platform/PlatformState.h"
+
 #include <QString>
 
 #include <array>
@@ -63,18 +67,4 @@ inline std::array<std::array<short, 6>, 4> PolSearchFields{};
 // The wizard prompt asked start-up to open the task wizard.
 inline bool ShowWizardAtStart = false;
 
-// A setting as start-up reads it: the policy branch first, then the user's
-// own value; locked tells which one supplied it.
-QString ReadSetting(const QString& valueName, bool& locked);
-// Only the exact text "Yes" switches a flag on.
-bool SettingIsOn(const QString& value);
-// Settings 1 to 7 in their order; help topic 40 opens as soon as Auto Help
-// is found on.
-void ReadStartupSettings();
-// The QWORD setting, read later than the others (it has no lock).
-void ReadQwordSetting();
-// A warning value under the program key (not looked up under the policy key).
-QString ReadWarningValue(const QString& valueName);
-void SetSearchDefaults();
-// <temp>\Varnek\, created; the program folder's Varnek\ when that fails.
-void SetWorkFolder();
+OLTRANE_LINK_RESET(StartupStateReset)
