@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/SelDir.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,30 @@ TEST_F(SelDirTest, PicksAUncFolderWithoutTheSubFolderRow) {
     EXPECT_EQ(CancelFlag, VbFalse);
     EXPECT_EQ(SelDirPath, "\\\\SRV\\other\\new folder");
     EXPECT_EQ(SelDirSubDir, "");
+}
+
+// The sample folder is shown under the program folder's Windows name, not
+// under the names of the folders the program really sits in.
+TEST_F(SelDirTest, OpensBelowTheProgramFolderByItsWindowsName) {
+    QDir().mkpath(Root() + "/checkout/bin/Sample/morvitdom");
+    SetProgramFolder(Root() + "/checkout/bin");
+    SelDirPath = ProgramFolder() + "\\sample";
+    SelDirSubDir = "";
+    testworld::Ui().AnswerModal(
+        [](QDialog* dialog) {
+            auto* d = qobject_cast<SelDir*>(dialog);
+            EXPECT_TRUE(d);
+            if (!d) return 0;
+            d->show();
+            EXPECT_EQ(d->Dir1Path(), "C:\\Program Files\\Oltrane\\Sample");
+            EXPECT_EQ(ChildNames(d), QStringList({"morvitdom"}));
+            QTest::mouseClick(d->OK[0], Qt::LeftButton);
+            return d->result();
+        },
+        "SelDir");
+    SelDir dialog;
+    EXPECT_EQ(ShowModal(&dialog), QDialog::Accepted);
+    EXPECT_EQ(SelDirPath, "C:\\Program Files\\Oltrane\\Sample");
 }
 
 TEST_F(SelDirTest, TheHiddenRowGoesToTheDirectoryList) {
