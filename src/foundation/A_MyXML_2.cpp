@@ -254,9 +254,9 @@ short GetNextXMLInfo(XMLWalker& w) {
         if (level > 0) {
             XMLNodeText = w.ElementNames[size_t(level) - 1];
             w.WalkLevel = level - 1;
-            return XMLReturnCode = Reported(w, 4);
+            return XMLReturnCode = Reported(w, XMLEndOfChildren);
         }
-        return XMLReturnCode = 6;
+        return XMLReturnCode = XMLEndOfDocument;
     }
 
     const XmlNode node = nodes[size_t(index)];
@@ -267,12 +267,12 @@ short GetNextXMLInfo(XMLWalker& w) {
     if (XMLNodeName.compare(QLatin1String("#COMMENT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, 3);
+        return XMLReturnCode = Reported(w, XMLCommentNode);
     }
     if (XMLNodeName.compare(QLatin1String("#TEXT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, 2);
+        return XMLReturnCode = Reported(w, XMLTextNode);
     }
 
     w.ElementNames[size_t(level)] = XMLNodeName;
@@ -290,5 +290,5 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.ChildIndex[next] = 0;
     w.ElementNames[next].clear();
     w.WalkLevel = qint32(next);
-    return XMLReturnCode = Reported(w, 1);
+    return XMLReturnCode = Reported(w, XMLElementNode);
 }

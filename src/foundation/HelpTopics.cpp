@@ -23,8 +23,8 @@ void ShowHelp(int topic, bool fromActivation) {
     }
     if (HelpFilePath.isEmpty()) {
         // Tested once per run: the path stays set.
-        HelpFilePath = QDir(ProgramFolder()).filePath(QStringLiteral("help"));
-        if (!QFileInfo(HelpFilePath).isDir()) {
+        HelpFilePath = JoinWinPath(ProgramFolder(), QStringLiteral("help"));
+        if (!QFileInfo(ToLinuxPath(HelpFilePath)).isDir()) {
             MsgBox(QStringLiteral("Unable to locate help file '") + HelpFilePath + QStringLiteral("'."), vbOKOnly);
             return;
         }

@@ -6,7 +6,6 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
