@@ -6,7 +6,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "foundation/sid.h"
-#include "platform/Ui.h"
+#include "platform/ScriptedUi.h"
 
 #include <benchmark/benchmark.h>
 

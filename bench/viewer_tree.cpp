@@ -2,6 +2,7 @@
 // 200,000 settings each: the base view (tree only) and the compare view
 // (key records, compare pass, tree). Both must grow linearly with the rows.
 #include "acquisition/GpoModel.h"
+#include "platform/QtUi.h"
 #include "runstate/ExtensionTable.h"
 #include "viewer/VarnekFrm.h"
 
@@ -82,6 +83,7 @@ BENCHMARK(BM_CompareViewTreeAndMarks)->Arg(500)->Arg(2000)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    SetUi(MakeQtUi());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,6 +4,7 @@
 # does not depend on (an include upwards, or sideways into a layer it does not
 # link), or when a model library's file includes a Qt Widgets, Gui or Print
 # Support header. Each finding names the file, the line and what it reaches.
+cmake_minimum_required(VERSION 3.25)
 include(${MANIFEST})
 
 # The Qt headers a model library must not see, by their plain names.

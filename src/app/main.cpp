@@ -1,6 +1,6 @@
 // The program: one QApplication, the Qt Ui, the wiring of the subsystems,
 // then the start-up form, which opens the chosen edition's first window.
-#include "platform/Ui.h"
+#include "platform/QtUi.h"
 #include "scanning/Monitor.h"
 #include "startup/StartupHooks.h"
 #include "startup/base.h"

@@ -29,7 +29,7 @@ void ShowHelp(int topic, bool fromActivation) {
             return;
         }
     }
-    switch (HtmlHelp(qobject_cast<QWidget*>(HelpOwnerForm.data()), HelpFilePath, HH_HELP_CONTEXT, topic)) {
+    switch (HtmlHelp(HelpOwnerForm.data(), HelpFilePath, HH_HELP_CONTEXT, topic)) {
         case HelpCallResult::Shown: break;
         case HelpCallResult::NoWindow:
             MsgBox(QStringLiteral("Unable to locate the requested Help entry. "), vbOKOnly);

@@ -1,14 +1,10 @@
 #include "platform/Process.h"
 
 #include "platform/Paths.h"
+#include "platform/Ui.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QHash>
-#include <QPointer>
 #include <QProcess>
-#include <QVariant>
-#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -30,26 +26,6 @@ QString ProgramPath(const QString& program) {
         !program.contains(QLatin1Char(':')))
         return program;
     return ToLinuxPath(program);
-}
-
-// ---- windows ----
-
-struct WindowTable {
-    QHash<quint32, QPointer<QWidget>> widgets;
-    QHash<QWidget*, quint32> handles;
-    quint32 next = 0;
-};
-WindowTable& Windows() {
-    static WindowTable table;
-    return table;
-}
-
-// The widget behind a handle, nullptr when it has gone.
-QWidget* Lookup(quint32 window) {
-    if (window == 0) return nullptr;
-    auto& t = Windows();
-    auto it = t.widgets.constFind(window);
-    return it == t.widgets.constEnd() ? nullptr : it->data();
 }
 }  // namespace
 
@@ -168,71 +144,7 @@ bool ShellExecute(const QString& verb, const QString& file, const QString& param
 
 // ---- window enumeration ----
 
-quint32 WindowHandleOf(QWidget* widget) {
-    if (!widget) return 0;
-    auto& t = Windows();
-    auto it = t.handles.constFind(widget);
-    if (it != t.handles.constEnd()) return *it;
-    const quint32 h = ++t.next;
-    t.handles.insert(widget, h);
-    t.widgets.insert(h, widget);
-    QObject::connect(widget, &QObject::destroyed, [widget, h] {
-        auto& w = Windows();
-        w.handles.remove(widget);
-        w.widgets.remove(h);
-    });
-    return h;
-}
-
-QWidget* WidgetOfWindow(quint32 window) { return Lookup(window); }
-
-bool IsWindow(quint32 window) { return Lookup(window) != nullptr; }
-
-QList<quint32> ChildWindows(quint32 parent) {
-    QList<quint32> out;
-    if (parent == 0) {
-        if (!qApp) return out;
-        QList<QWidget*> fresh;
-        QList<quint32> known;
-        const auto& handles = Windows().handles;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible()) continue;
-            auto it = handles.constFind(w);
-            if (it == handles.constEnd())
-                fresh << w;
-            else
-                known << *it;
-        }
-        // Windows seen for the first time get their handles in the order
-        // their native windows were made, so the listing does not depend on
-        // the order of Qt's internal set.
-        std::stable_sort(fresh.begin(), fresh.end(),
-                         [](QWidget* a, QWidget* b) { return a->internalWinId() < b->internalWinId(); });
-        for (QWidget* w : fresh) known << WindowHandleOf(w);
-        std::sort(known.begin(), known.end());
-        return known;
-    }
-    QWidget* w = Lookup(parent);
-    if (!w) return out;
-    for (QObject* o : w->children()) {
-        auto* child = qobject_cast<QWidget*>(o);
-        if (child && !child->isWindow()) out << WindowHandleOf(child);
-    }
-    return out;
-}
-
-QString GetWindowText(quint32 window) {
-    QWidget* w = Lookup(window);
-    if (!w) return {};
-    if (w->isWindow() || !w->windowTitle().isEmpty()) return w->windowTitle();
-    for (const char* property : {"text", "title"}) {
-        const QVariant v = w->property(property);
-        if (v.isValid() && v.canConvert<QString>()) return v.toString();
-    }
-    return {};
-}
-
-QString GetClassName(quint32 window) {
-    QWidget* w = Lookup(window);
-    return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
-}
+QList<quint32> ChildWindows(quint32 parent) { return CurrentUi().ChildWindows(parent); }
+QString GetWindowText(quint32 window) { return CurrentUi().GetWindowText(window); }
+QString GetClassName(quint32 window) { return CurrentUi().GetClassName(window); }
+bool IsWindow(quint32 window) { return CurrentUi().IsWindow(window); }

@@ -10,8 +10,6 @@
 
 #include <QtGlobal>
 
-class QWidget;
-
 // Results of WaitForSingleObject, numbered as the system numbers them.
 inline constexpr quint32 WAIT_OBJECT_0 = 0;
 inline constexpr quint32 WAIT_TIMEOUT = 258;
@@ -57,7 +55,8 @@ inline QString DesktopOpener = QStringLiteral("xdg-open");
 // or nothing could be started. Neither is waited for.
 bool ShellExecute(const QString& verb, const QString& file, const QString& parameters = QString());
 
-// Window enumeration over this program's own windows. The children of the
+// Window enumeration over this program's own windows, answered by the current
+// Ui (none without a display; handles in platform/WindowHandles.h). The children of the
 // desktop (handle 0) are the visible top-level widgets in the order they were
 // first seen (oldest first); the children of a window are its direct child
 // widgets that are not windows themselves, in their stacking order (as
@@ -69,7 +68,3 @@ QString GetWindowText(quint32 window);
 // The widget's class name (its meta-object's), empty for an invalid handle.
 QString GetClassName(quint32 window);
 bool IsWindow(quint32 window);
-// The handle of a widget (given on first use), and back; nullptr for 0 and
-// for invalid handles.
-quint32 WindowHandleOf(QWidget* widget);
-QWidget* WidgetOfWindow(quint32 window);

@@ -7,12 +7,9 @@
 #include <xlsxwriter.h>
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,10 +49,8 @@ QString FileTitle(const QString& title) {
 }
 
 bool DisplayAvailable() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
     if (qEnvironmentVariable("CI").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return false;
-    return true;
+    return CurrentUi().HasDisplay();
 }
 
 QString LxwErrorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
@@ -237,7 +232,7 @@ bool SpreadsheetApplication::SetVisible(bool visible, SpreadsheetError* error) {
         if (!book->SaveAs(path, error)) return false;
         book->shown_ = true;
         gLastFile = path;
-        if (SpreadsheetOpeningEnabled() && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        if (SpreadsheetOpeningEnabled() && !CurrentUi().OpenDocument(path))
             MsgBox(QStringLiteral("The spreadsheet has been written to '") + path + QStringLiteral("'.") +
                        QLatin1Char('\r') + QStringLiteral("No program is set up here to open it."),
                    vbInformation);

@@ -1,20 +1,19 @@
 #pragma once
 // Every message box, input box, common dialog and modal show goes through
-// one interface: the Qt one for the program, a scripted one for tests.
-// Modules include this header, never QtWidgets.
+// one interface: the Qt one for the program (platform/QtUi.h), a scripted one
+// for tests (platform/ScriptedUi.h). Modules include this header, never QtWidgets.
+#include "platform/Help.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
-#include <vector>
 
 class QDialog;
+class QObject;
 class QPrinter;
-class QWidget;
 
 // Message-box styles and answers, numbered as the system numbers them.
 enum MsgBoxStyle : int {
@@ -60,58 +59,38 @@ public:
     virtual QString BrowseForFolder(const QString& title, const QString& initialDir) = 0;
     // Lets the user choose and set up a printer; false when cancelled.
     virtual bool PrinterDialog(QPrinter* printer) = 0;
+
+    // The desktop services (platform/Help.h, platform/Process.h, the
+    // spreadsheet's opening, printed widths). Here: the answers of a program
+    // without a display; the window side (platform/QtUi.h) has the real ones.
+
+    // The help window at a topic (see HtmlHelp in platform/Help.h).
+    virtual HelpCallResult HtmlHelp(QObject* owner, const QString& helpFolder, int command, int topic);
+    virtual bool HelpWindowVisible();
+    // This program's windows (see ChildWindows in platform/Process.h).
+    virtual QList<quint32> ChildWindows(quint32 parent);
+    virtual QString GetWindowText(quint32 window);
+    virtual QString GetClassName(quint32 window);
+    virtual bool IsWindow(quint32 window);
+    // A graphical display that a program started for the user can show on.
+    virtual bool HasDisplay();
+    // Opens a file (a Linux path) with the desktop's default program; false
+    // when nothing opened it.
+    virtual bool OpenDocument(const QString& path);
+    // The printed width of a text in the application font, in twips; nullopt
+    // when no font can be measured.
+    virtual std::optional<qint32> PrintedTextWidth(const QString& text);
+
+    // The answer a box gets when nobody answers it: its escape button
+    // (Cancel, No, Ignore), else OK.
+    static int DefaultAnswer(int style);
 };
 
-Ui& CurrentUi();
-void SetUi(std::unique_ptr<Ui> ui);
-
-// Shorthands through the current Ui.
-int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
-std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
-                                const QString& defaultText = QString());
-int ShowModal(QDialog* dialog);
-
-// The program's own: real Qt dialogs.
-std::unique_ptr<Ui> MakeQtUi();
-
-// For tests: answers from a queue, records every prompt, and reports an
-// unexpected prompt through the failure handler (the test framework's).
-class ScriptedUi : public Ui {
+// The Ui of a program without windows, and the one in use until a program
+// sets its own: every box is written to stderr and takes its default answer;
+// dialogs are declined.
+class ConsoleUi : public Ui {
 public:
-    struct Prompt {
-        QString kind;  // "MsgBox", "InputBox", "Modal", "Open", "Save", "Folder", "Printer"
-        QString text;  // prompt text, or the dialog's class name / window title
-        int style = 0;
-        QString title;
-    };
-    using ModalHandler = std::function<int(QDialog*)>;
-    using PrinterHandler = std::function<bool(QPrinter*)>;
-
-    // Queue answers in the order the prompts will come. The optional
-    // expectation is a text that the prompt must contain.
-    ScriptedUi& AnswerMsgBox(int answer, const QString& mustContain = QString());
-    // The same, with an action that runs while the box is up, before the
-    // answer: what the user does meanwhile (a file becomes available, then Retry).
-    ScriptedUi& AnswerMsgBoxAfter(std::function<void()> action, int answer, const QString& mustContain = QString());
-    ScriptedUi& AnswerInput(std::optional<QString> answer, const QString& mustContain = QString());
-    ScriptedUi& AnswerModal(ModalHandler handler, const QString& windowClass = QString());
-    ScriptedUi& AnswerFile(const QString& path);  // Open, Save or Folder
-    ScriptedUi& AnswerPrinter(PrinterHandler handler);
-    // Every message box is answered with its default button and recorded,
-    // without failing; for tests that only look at what was shown.
-    void SetLenientMsgBoxes(bool on) { lenientMsgBoxes_ = on; }
-
-    const std::vector<Prompt>& Prompts() const { return prompts_; }
-    QStringList MsgBoxTexts() const;
-    bool AllAnswered() const { return queue_.empty(); }
-    size_t Pending() const { return queue_.size(); }
-    void Clear() {
-        queue_.clear();
-        prompts_.clear();
-    }
-
-    std::function<void(const QString&)> onUnexpected;
-
     int MsgBox(const QString& prompt, int style, const QString& title) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     int ShowModal(QDialog* dialog) override;
@@ -119,21 +98,15 @@ public:
     QString GetSaveFileName(const FileDialogRequest& request) override;
     QString BrowseForFolder(const QString& title, const QString& initialDir) override;
     bool PrinterDialog(QPrinter* printer) override;
-
-    // The answer a box gets when nothing was scripted for it.
-    static int DefaultAnswer(int style);
-
-private:
-    struct Entry {
-        QString kind;
-        QString expect;
-        std::variant<int, std::optional<QString>, ModalHandler, QString, PrinterHandler> answer;
-        std::function<void()> action = {};
-    };
-    std::optional<Entry> Take(const QString& kind, const QString& text);
-    void Unexpected(const QString& why);
-
-    std::deque<Entry> queue_;
-    std::vector<Prompt> prompts_;
-    bool lenientMsgBoxes_ = false;
 };
+
+// The Ui in use: the one set last, else a ConsoleUi.
+Ui& CurrentUi();
+// Installs a Ui (nullptr: back to the console one); returns the one it replaces.
+std::unique_ptr<Ui> SetUi(std::unique_ptr<Ui> ui);
+
+// Shorthands through the current Ui.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
+                                const QString& defaultText = QString());
+int ShowModal(QDialog* dialog);

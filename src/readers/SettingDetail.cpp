@@ -4,13 +4,10 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/Reports.h"
 #include "platform/Text.h"
+#include "platform/Ui.h"
 #include "readers/Preferences.h"
 #include "readers/Targeting.h"
 #include "runstate/ExtensionTable.h"
-
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cmath>
 
@@ -275,17 +272,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
 }
 }  // namespace
 
-std::optional<qint32> PrintedTextWidth(const QString& text) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-    // The report is printed in the application font; its width at the
-    // screen's resolution, in twips, is the width on paper.
-    const QFontMetricsF metrics(QGuiApplication::font());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
-    const double twips = metrics.horizontalAdvance(text) * 1440.0 / dpi;
-    if (!std::isfinite(twips) || twips < 0 || twips > 2.0e9) return std::nullopt;
-    return qint32(std::lround(twips));
-}
+std::optional<qint32> PrintedTextWidth(const QString& text) { return CurrentUi().PrintedTextWidth(text); }
 
 void AddReportLine(const QString& label, const QString& value, bool bold) {
     ++LineCount;

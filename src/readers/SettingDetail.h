@@ -70,6 +70,6 @@ void AddReportLine(const QString& label, const QString& value, bool bold);
 // title needs, and its title to the sheet's header line.
 void AddSheetColumn(const QString& title, qint32 width);
 
-// The printed width of a text in the report font, in twips; nullopt when no
-// font can be measured (no GUI application).
+// The printed width of a text in the report font, in twips, as the current Ui
+// measures it; nullopt when no font can be measured (no display).
 std::optional<qint32> PrintedTextWidth(const QString& text);

@@ -28,24 +28,6 @@ void Out(const QString& text) {
     std::fputc('\n', stdout);
 }
 
-// No window here: a box becomes a line on stderr and takes its default
-// answer (Ignore for Abort/Retry/Ignore, so a failed save fails its line).
-class ConsoleUi : public Ui {
-public:
-    int MsgBox(const QString& prompt, int style, const QString&) override {
-        QString text = prompt;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        Err(text);
-        return ScriptedUi::DefaultAnswer(style);
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    int ShowModal(QDialog*) override { return 0; }
-    QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
-    QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
-    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
-    bool PrinterDialog(QPrinter*) override { return false; }
-};
-
 QString CodeText(LONG code) {
     QString text = FormatMessageText(code).trimmed();
     if (text.isEmpty()) text = QStringLiteral("Error");
@@ -102,6 +84,8 @@ QString Describe(const FailedRegUpdate& u) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // No window here: a box becomes a line on stderr and takes its default
+    // answer (Ignore for Abort/Retry/Ignore, so a failed save fails its line).
     SetUi(std::make_unique<ConsoleUi>());
     SetRegistryElevated(true);
 

@@ -11,7 +11,7 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>

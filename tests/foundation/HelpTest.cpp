@@ -1,6 +1,6 @@
 #include "TestWorld.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>

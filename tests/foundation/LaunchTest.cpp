@@ -4,6 +4,7 @@
 
 #include "platform/Process.h"
 #include "platform/Text.h"
+#include "platform/WindowHandles.h"
 
 #include "TestWorld.h"
 

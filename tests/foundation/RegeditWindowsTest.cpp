@@ -3,6 +3,7 @@
 #include "foundation/RegeditWindows.h"
 
 #include "platform/Process.h"
+#include "platform/WindowHandles.h"
 
 #include "TestWorld.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Spreadsheet.h"

@@ -6,7 +6,7 @@
 #include "foundation/Regedit.h"
 #include "foundation/RegeditGood.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"

@@ -1,5 +1,5 @@
 #include "TestWorld.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>

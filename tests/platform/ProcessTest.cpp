@@ -1,6 +1,7 @@
 // Starting programs, waiting on their handles, the command-line split, the
 // shell's open, and the enumeration of this program's windows.
 #include "platform/Process.h"
+#include "platform/WindowHandles.h"
 
 #include "TestWorld.h"
 

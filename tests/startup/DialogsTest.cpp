@@ -1,7 +1,7 @@
 // The edition chooser, the warning dialog, the wizard prompt and the About box.
 #include "TestWorld.h"
 #include "foundation/Regedit.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "runstate/StartupState.h"
 #include "startup/AboutFrm.h"
 #include "startup/ChooseProgram.h"

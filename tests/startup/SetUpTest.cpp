@@ -4,7 +4,7 @@
 #include "acquisition/DomainInfo.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "startup/SetUp.h"
 #include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"

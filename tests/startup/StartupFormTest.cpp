@@ -5,7 +5,7 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Every test runs in its own world root and TEMP, with the scripted Ui
 // answering prompts and program ends turned into a ProgramEnded exception.
-#include "platform/Ui.h"
+#include "platform/ScriptedUi.h"
 
 #include <QByteArray>
 #include <QString>

@@ -23,8 +23,8 @@
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
+#include "platform/QtUi.h"
 #include "platform/Security.h"
-#include "platform/Ui.h"
 #include "readers/InstallReaders.h"
 #include "readers/PropertyFormat.h"
 #include "runstate/ExtensionTable.h"
@@ -51,7 +51,7 @@ QTextStream& Err() {
 }
 
 // Prints every prompt and answers with its first button; the run then fails.
-class ConsoleUi : public Ui {
+class SampleLoadUi : public QtDesktopUi {
 public:
     int shown = 0;
     int MsgBox(const QString& prompt, int style, const QString& title) override {
@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
 
     // This build's program folder: PropertyFormat.txt and the rest of data/.
     SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    auto ui = std::make_unique<ConsoleUi>();
-    ConsoleUi* console = ui.get();
+    auto ui = std::make_unique<SampleLoadUi>();
+    SampleLoadUi* console = ui.get();
     SetUi(std::move(ui));
     // The program's wiring for loads and readers.
     SetAccountLookup(LookupAccountSidInDirectory);

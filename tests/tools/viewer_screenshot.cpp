@@ -13,7 +13,7 @@
 #include "acquisition/ReaderHooks.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
-#include "platform/Ui.h"
+#include "platform/QtUi.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
@@ -38,11 +38,11 @@ QTextStream& Err() {
 
 // Answers every box with its default button (the "no domain" note), runs the
 // load-status window's load in place, and declines every other window.
-class ScreenshotUi : public Ui {
+class ScreenshotUi : public QtDesktopUi {
 public:
     int MsgBox(const QString& prompt, int style, const QString&) override {
         Err() << "message box: " << QString(prompt).replace(QLatin1Char('\r'), QLatin1Char(' ')) << Qt::endl;
-        return ScriptedUi::DefaultAnswer(style);
+        return DefaultAnswer(style);
     }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     int ShowModal(QDialog* dialog) override {

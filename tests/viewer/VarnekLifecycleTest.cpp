@@ -4,7 +4,7 @@
 
 #include "foundation/Regedit.h"
 #include "foundation/RegeditOK.h"
-#include "platform/Help.h"
+#include "platform/HelpWindow.h"
 #include "platform/Text.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"

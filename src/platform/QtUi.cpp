@@ -1,0 +1,205 @@
+#include "platform/QtUi.h"
+
+#include "platform/HelpWindow.h"
+#include "platform/Paths.h"
+#include "platform/WindowHandles.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's "Text files (*.txt);;All files (*)"
+QString QtFilter(const QString& filter) {
+    if (filter.isEmpty()) return {};
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pats = parts[i + 1];
+        pats.replace(QLatin1Char(';'), QLatin1Char(' '));
+        pats.replace(QLatin1String("*.*"), QLatin1String("*"));
+        QString desc = parts[i];
+        int paren = desc.indexOf(QLatin1Char('('));
+        if (paren > 0) desc = desc.left(paren).trimmed();
+        out << desc + QStringLiteral(" (") + pats + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+class QtUi : public QtDesktopUi {
+public:
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title.isEmpty() ? ProgramTitle : title);
+        QString text = prompt;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        box.setText(text);
+        switch (style & 0x70) {
+            case vbCritical: box.setIcon(QMessageBox::Critical); break;
+            case vbQuestion: box.setIcon(QMessageBox::Question); break;
+            case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+            case vbInformation: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        struct B {
+            QMessageBox::StandardButton b;
+            int r;
+        };
+        std::vector<B> buttons;
+        switch (style & 7) {
+            case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+            case vbAbortRetryIgnore:
+                buttons = {
+                    {QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+                break;
+            case vbYesNoCancel:
+                buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+                break;
+            case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
+            case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
+            default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+        }
+        for (const B& b : buttons) box.addButton(b.b);
+        size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+        if (def < buttons.size()) box.setDefaultButton(buttons[def].b);
+        box.exec();
+        auto clicked = box.standardButton(box.clickedButton());
+        for (const B& b : buttons)
+            if (b.b == clicked) return b.r;
+        // Closed by its close box: the escape answer.
+        for (const B& b : buttons)
+            if (b.r == vbCancel || b.r == vbNo) return b.r;
+        return buttons.front().r;
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+        bool ok = false;
+        QString t = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? ProgramTitle : title, prompt,
+                                          QLineEdit::Normal, defaultText, &ok);
+        if (!ok) return std::nullopt;
+        return t;
+    }
+    int ShowModal(QDialog* dialog) override { return dialog->exec(); }
+    QString GetOpenFileName(const FileDialogRequest& r) override {
+        QString start = r.initialDir.isEmpty() ? QString() : ToLinuxPath(r.initialDir);
+        if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter));
+    }
+    QString GetSaveFileName(const FileDialogRequest& r) override {
+        QString start = r.initialDir.isEmpty() ? QString() : ToLinuxPath(r.initialDir);
+        if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
+        QFileDialog::Options opts;
+        if (!r.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter), nullptr,
+                                            opts);
+    }
+    QString BrowseForFolder(const QString& title, const QString& initialDir) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
+                                                 initialDir.isEmpty() ? QString() : ToLinuxPath(initialDir));
+    }
+    bool PrinterDialog(QPrinter* printer) override {
+        QPrintDialog dlg(printer, QApplication::activeWindow());
+        // Reports print whole: no page range, no selection.
+        dlg.setWindowTitle(QStringLiteral("Select Printer"));
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        return dlg.exec() == QDialog::Accepted;
+    }
+};
+}  // namespace
+
+std::unique_ptr<Ui> MakeQtUi() { return std::make_unique<QtUi>(); }
+
+// ---- QtDesktopUi ----
+
+HelpCallResult QtDesktopUi::HtmlHelp(QObject* owner, const QString& helpFolder, int command, int topic) {
+    return OpenHelpWindow(qobject_cast<QWidget*>(owner), helpFolder, command, topic);
+}
+
+bool QtDesktopUi::HelpWindowVisible() {
+    HelpWindow* w = ExistingHelpWindow();
+    return w && w->isVisible();
+}
+
+bool QtDesktopUi::IsWindow(quint32 window) { return WidgetOfWindow(window) != nullptr; }
+
+QList<quint32> QtDesktopUi::ChildWindows(quint32 parent) {
+    QList<quint32> out;
+    if (parent == 0) {
+        if (!qApp) return out;
+        QList<QWidget*> fresh;
+        QList<quint32> known;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (const quint32 h = KnownWindowHandle(w))
+                known << h;
+            else
+                fresh << w;
+        }
+        // Windows seen for the first time get their handles in the order
+        // their native windows were made, so the listing does not depend on
+        // the order of Qt's internal set.
+        std::stable_sort(fresh.begin(), fresh.end(),
+                         [](QWidget* a, QWidget* b) { return a->internalWinId() < b->internalWinId(); });
+        for (QWidget* w : fresh) known << WindowHandleOf(w);
+        std::sort(known.begin(), known.end());
+        return known;
+    }
+    QWidget* w = WidgetOfWindow(parent);
+    if (!w) return out;
+    for (QObject* o : w->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child && !child->isWindow()) out << WindowHandleOf(child);
+    }
+    return out;
+}
+
+QString QtDesktopUi::GetWindowText(quint32 window) {
+    QWidget* w = WidgetOfWindow(window);
+    if (!w) return {};
+    if (w->isWindow() || !w->windowTitle().isEmpty()) return w->windowTitle();
+    for (const char* property : {"text", "title"}) {
+        const QVariant v = w->property(property);
+        if (v.isValid() && v.canConvert<QString>()) return v.toString();
+    }
+    return {};
+}
+
+QString QtDesktopUi::GetClassName(quint32 window) {
+    QWidget* w = WidgetOfWindow(window);
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
+}
+
+bool QtDesktopUi::HasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool QtDesktopUi::OpenDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+std::optional<qint32> QtDesktopUi::PrintedTextWidth(const QString& text) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+    // The report is printed in the application font; its width at the
+    // screen's resolution, in twips, is the width on paper.
+    const QFontMetricsF metrics(QGuiApplication::font());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+    const double twips = metrics.horizontalAdvance(text) * 1440.0 / dpi;
+    if (!std::isfinite(twips) || twips < 0 || twips > 2.0e9) return std::nullopt;
+    return qint32(std::lround(twips));
+}
