@@ -28,7 +28,7 @@ std::vector<SettingEntry> LoadSample() {
     return std::vector<SettingEntry>(Settings.begin() + 1, Settings.end());
 }
 
-TEST(InstallReaders, TheSampleReadsTheSameWithTheProgramsReaders) {
+TEST(ReaderWiring, TheSampleReadsTheSameWithTheProgramsReaders) {
     AddExtensionNames();
     const std::vector<SettingEntry> stored = LoadSample();
     ASSERT_GT(stored.size(), 100u);
