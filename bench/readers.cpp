@@ -2,16 +2,20 @@
 // GPOs read with their settings: each must grow linearly with its input.
 #include "acquisition/GpoModel.h"
 #include "acquisition/PolicyInfo.h"
+#include "app/Wiring.h"
 #include "foundation/sid.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
+#include "platform/Ui.h"
+#include "platform/Wiring.h"
 #include "readers/PolReader.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityVocabulary.h"
 #include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 
 #include "../tests/readers/PolBuilder.h"
 
@@ -357,7 +361,9 @@ void BM_Preferences(benchmark::State& state) {
 }
 
 // A whole folder of GPOs read with their settings, as a load does: each GPO
-// entry added, its folder read, its rows placed in Settings.
+// entry added, its folder read through the program's readers (its cache file
+// in the work folder written, as every live load writes it), its rows placed
+// in Settings.
 void BM_FolderLoad(benchmark::State& state) {
     World();
     const int gpos = int(state.range(0));
@@ -367,10 +373,9 @@ void BM_FolderLoad(benchmark::State& state) {
         Group(AdminTemplateExt, kToolAdm) + Group(ScriptsExt, kToolScripts) + Group(SecurityExt, kToolSec);
     const QString user = Group(PreferencesExt, kToolPrefs) + Group(AdminTemplateExt, kToolAdm) + QLatin1Char('[') +
                          kDrives + kToolPrefs + QLatin1Char(']');
-    LoadSteps.LoadGpoSettingsCached = [](const QString& root, const QString& guid, const QString&,
-                                         const QString& userList, const QString& machineList) {
-        FetchFiles(root + guid, qint32(GPOs.size()) - 1, userList, machineList);
-    };
+    InstallReaderWiring();
+    WorkFolder = QStringLiteral("C:\\Temp\\Varnek\\");
+    QDir().mkpath(ToLinuxPath(WorkFolder));
     for (auto _ : state) {
         FreshModel();
         for (int g = 0; g < gpos; ++g) {
@@ -384,7 +389,7 @@ void BM_FolderLoad(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(Settings.size());
     }
-    LoadSteps = {};
+    ResetWiring();
     if (Settings.size() < size_t(gpos) * 50) state.SkipWithError("settings lost");
     state.SetItemsProcessed(state.iterations() * gpos);
     state.counters["settings"] = double(Settings.size() - 1);

@@ -4,6 +4,7 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/Snapshot.h"
+#include "acquisition/ViewerServices.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -41,12 +42,7 @@ QString BeforeLastBackslash(const QString& path) {
     return cut < 0 ? QString() : path.left(cut);
 }
 
-void Progress(const QString& text, bool fit = false) {
-    if (ArchiveCalls.SetProgress) ArchiveCalls.SetProgress(text, fit);
-}
-void BusyPointer(bool busy) {
-    if (ArchiveCalls.SetBusyPointer) ArchiveCalls.SetBusyPointer(busy);
-}
+void Progress(const QString& text, bool fit = false) { Viewer().SetProgress(text, fit); }
 
 // A name that becomes one folder of the archive: nothing that could climb
 // out of it or name another place.
@@ -87,7 +83,7 @@ void CopyAdmxFiles(const QString& archiveFolder) {
     QString admx = ADMXDirectory;
     while (admx.endsWith(QLatin1Char('\\'))) admx.chop(1);
     const std::vector<AdmxCatalogueEntry> catalogue =
-        ArchiveCalls.LoadADMXCatalogue ? ArchiveCalls.LoadADMXCatalogue(admx) : ListAdmxFolder(admx);
+        ArchiveCalls.LoadADMXCatalogue.Available() ? ArchiveCalls.LoadADMXCatalogue(admx) : ListAdmxFolder(admx);
     for (const AdmxCatalogueEntry& entry : catalogue) {
         if (!entry.Listed) continue;
         Progress(QStringLiteral("Saving ADMX file: ") + entry.Name);
@@ -128,14 +124,12 @@ struct CopiedFile {
 void SaveArchive() {
     QString parent, name;
     if (CollectMode) {
-        parent = ArchiveCalls.CollectFolder ? ArchiveCalls.CollectFolder() : QString();
+        parent = Viewer().CollectFolder();
         name = QStringLiteral("Data");
     } else {
         QString path = StoredHistory();
         QString sub = QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd HH.mm"));
-        if (!ArchiveCalls.ChooseDirectory ||
-            !ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to save data in "), path, sub))
-            return;
+        if (!ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to save data in "), path, sub)) return;
         parent = TrimBlanks(path);
         name = TrimBlanks(sub);
         StoreHistory(parent);
@@ -151,17 +145,17 @@ void SaveArchive() {
                vbYesNo + vbQuestion) != vbYes)
         return;
 
-    BusyPointer(true);
+    Viewer().SetBusyPointer(true);
     MakeDirLogged(folder);
     folder += QLatin1Char('\\');
     SaveSnapshot(folder, 0);
     LocCopyADM(folder);
     if (!IgnoreADMX) CopyAdmxFiles(folder);
     SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
-    BusyPointer(false);
+    Viewer().SetBusyPointer(false);
     Progress(QString());
-    if (ArchiveCalls.SelectedNodePath) Progress(ArchiveCalls.SelectedNodePath());
-    if (CollectMode && ArchiveCalls.ContinueCollect) ArchiveCalls.ContinueCollect();
+    Progress(Viewer().SelectedNodePath());
+    if (CollectMode) Viewer().ContinueCollect();
 }
 
 void LocCopyADM(const QString& archiveFolder) {
@@ -229,8 +223,7 @@ void LocCopyDir(const QString& source, const QString& target) {
 void LoadHistory(short& k) {
     QString folder = StoredHistory();
     QString sub;
-    if (!ArchiveCalls.ChooseDirectory ||
-        !ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to be reloaded"), folder, sub)) {
+    if (!ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to be reloaded"), folder, sub)) {
         CancelFlag = VbTrue;
         return;
     }
@@ -272,16 +265,16 @@ void LoadHistory(short& k) {
     LoadSet = k;
     SourceFolder = folder;
     DataSetDescription[size_t(k)] = folder;
-    if (ShowLoadingData)
+    if (ShowLoadingData.Available())
         ShowLoadingData();
     else
         LoadDataSet();
 
-    if (ArchiveCalls.ResetSelectedGPOS) ArchiveCalls.ResetSelectedGPOS(k);
-    if (ArchiveCalls.ShowData) ArchiveCalls.ShowData();
+    Viewer().ResetSelectedGPOS(k);
+    Viewer().ShowData();
     // The GPOs' files lie in the archive under their domain; the root ends
     // with a backslash like every root, so root + GUID names the GPO's folder.
     for (qint32 g = FirstGPO[k] + 1; g <= FirstGPO[k] + NumGPO[k] && g < qint32(GPOs.size()); ++g)
         GPOs[size_t(g)].RootDirectory = folder + QLatin1Char('\\') + GPOs[size_t(g)].Domain + QLatin1Char('\\');
-    if (!ArchiveDataFolder.isEmpty() && ArchiveCalls.ShowCheckSynch) ArchiveCalls.ShowCheckSynch();
+    if (!ArchiveDataFolder.isEmpty()) ArchiveCalls.ShowCheckSynch();
 }

@@ -3,15 +3,16 @@
 // template files and of the ADMX and ADML files in use, saved into a folder
 // of the user's choice and loaded back into either data set. The settings
 // viewer's Save As and Load Archive commands call these; what they need of
-// the viewer and of other windows comes through ArchiveCalls.
+// the viewer comes through Viewer, of other windows through ArchiveCalls.
 //
 //   <archive>\Settings.Txt, GPOInfo.TXT, LinkInfo.Txt, SIDInfo.Txt
 //   <archive>\<domain>\<GUID>\ADM\<file>.adm
 //   <archive>\PolicyDefinitions\<name>.admx, <culture>\<name>.adml
 //   <archive>\Version.txt              "V2"
+#include "platform/Wiring.h"
+
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 // The folder of the last loaded archive that holds a replication report
@@ -25,28 +26,19 @@ struct AdmxCatalogueEntry {
     bool Listed = true;
 };
 
+// What archives call in other windows; app/ installs each. The settings
+// viewer's own services come through Viewer (acquisition/ViewerServices.h).
 struct ArchiveWindowCalls {
     // The directory chooser, modal, preset with path and sub-folder name;
     // false when the user cancelled, else path and subDir hold the answer.
-    std::function<bool(const QString& title, QString& path, QString& subDir)> ChooseDirectory;
-    // The viewer's progress line: the text, fitted to the label when asked.
-    std::function<void(const QString& text, bool fit)> SetProgress;
-    // The hourglass (true) or the normal pointer.
-    std::function<void(bool busy)> SetBusyPointer;
-    // The path of the node last selected in the viewer's tree.
-    std::function<QString()> SelectedNodePath;
-    // The viewer after a load of data set k: its tables reset, then shown.
-    std::function<void(short k)> ResetSelectedGPOS;
-    std::function<void()> ShowData;
+    Hook<bool(const QString& title, QString& path, QString& subDir)> ChooseDirectory{
+        QStringLiteral("ArchiveCalls.ChooseDirectory"), QStringLiteral("the directory chooser")};
     // The replication check, brought up restored.
-    std::function<void()> ShowCheckSynch;
-    // Collect mode: the collect folder chosen in the Collect Data window,
-    // and its next step once the archive is written.
-    std::function<QString()> CollectFolder;
-    std::function<void()> ContinueCollect;
+    Hook<void()> ShowCheckSynch{QStringLiteral("ArchiveCalls.ShowCheckSynch"), QStringLiteral("the replication check")};
     // The ADMX catalogue of a folder. Without it every .admx file of the
     // folder is listed, none with a culture.
-    std::function<std::vector<AdmxCatalogueEntry>(const QString& admxFolder)> LoadADMXCatalogue;
+    Hook<std::vector<AdmxCatalogueEntry>(const QString& admxFolder)> LoadADMXCatalogue{
+        QStringLiteral("ArchiveCalls.LoadADMXCatalogue"), QStringLiteral("the ADMX catalogue")};
 };
 inline ArchiveWindowCalls ArchiveCalls;
 

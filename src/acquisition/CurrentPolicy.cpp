@@ -7,6 +7,7 @@
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
+#include "acquisition/ViewerServices.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -21,13 +22,9 @@
 #include <QFileInfo>
 
 namespace {
-void Status(const QString& text) {
-    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(text);
-}
+void Status(const QString& text) { LoadWindow().ShowStatus(text); }
 
-void SetDescription(short k, const QString& caption) {
-    if (ViewerCalls.SetDescriptionText) ViewerCalls.SetDescriptionText(k, caption);
-}
+void SetDescription(short k, const QString& caption) { Viewer().SetDescriptionText(k, caption); }
 
 bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 
@@ -75,7 +72,7 @@ void LoadPolicies(short k, const QString& folder) {
         FileErrorState = 0;
         OpenFile(storedDate, MayExist, SkipNothing);
         if (LineCount == 2 && !DomainsChanged && LineBuffer[2] == SnapshotFormatMark) {
-            if (LoadWindow.OfferRestore) LoadWindow.OfferRestore(QStringLiteral("Restore data from ") + LineBuffer[1]);
+            LoadWindow().OfferRestore(QStringLiteral("Restore data from ") + LineBuffer[1]);
             offered = true;
         }
     }
@@ -98,7 +95,7 @@ void LoadPolicies(short k, const QString& folder) {
         MsgBox(QStringLiteral("You have not been correctly logged on to the domain.") + Cr + Cr +
                    QStringLiteral("Please logon and try again"),
                vbOKOnly);
-        if (LoadWindow.NormalPointer) LoadWindow.NormalPointer();
+        LoadWindow().NormalPointer();
         return;
     }
     SetDescription(k, QStringLiteral("Current Policies"));
@@ -132,7 +129,7 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
 
     if (useCache) {
         NewSettings = std::move(cached);
-        if (ReaderCalls.TranslateSecuritySetting)
+        if (ReaderCalls.TranslateSecuritySetting.Available())
             for (size_t i = 1; i < NewSettings.size(); ++i) {
                 SettingEntry& row = NewSettings[i];
                 ReaderCalls.TranslateSecuritySetting(row.ExtInt, row.KeyPath, row.Name, row.Value);
@@ -148,7 +145,7 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     NewSettings.assign(1, SettingEntry{});
     // Without the readers nothing was read, and a cache written now would
     // later stand in for the GPO's real settings.
-    if (!ReaderCalls.FetchFiles) return;
+    if (!ReaderCalls.FetchFiles.Available()) return;
     ReaderCalls.FetchFiles(gpoFolder, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
     if (!cacheFile.isEmpty())
         WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIni), GPOs.back().RevisionNumber, NewSettings);

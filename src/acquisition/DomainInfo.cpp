@@ -28,7 +28,6 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               ValidDomains = 0;
                               FailedDomains.assign(1, QString());
                               DomainsChanged = false;
-                              DomainControllerResolver = nullptr;
                           }),
                           true);
 

@@ -4,9 +4,10 @@
 // screen, and the resolution of each entry into the names and the domain
 // controller through which its directory and SYSVOL are reached. Also the
 // user's DNS domain, which decides whether the program runs in a domain.
+#include "platform/Wiring.h"
+
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 struct DomainEntry {
@@ -52,9 +53,10 @@ enum class DcResolution {
 // the logon server, then each domain controller the directory lists, until
 // one answers a ping and accepts an LDAP bind (CheckServer). Tests of the
 // windows that validate domains may install DomainControllerResolver, which
-// then answers in its place.
+// then answers in its place; the program leaves it empty (optional).
 DcResolution ResolveDomainControllers(DomainEntry& entry);
-inline std::function<DcResolution(DomainEntry&)> DomainControllerResolver;
+inline Hook<DcResolution(DomainEntry&)> DomainControllerResolver{
+    QStringLiteral("DomainControllerResolver"), QStringLiteral("a stand-in for the directory"), EntryKind::Optional};
 // Tests the server in UsedServer: a ping, then a bind to the domain root
 // through it. Sets ServerPrefix once it answers, RootDirectory once the bind
 // succeeds. True when both did.

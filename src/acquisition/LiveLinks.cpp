@@ -4,6 +4,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
+#include "acquisition/LoadControl.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -17,10 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
-    if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(comment, policy, domain);
-}
 
 // Each non-empty value, trimmed; the last one wins.
 QString LastGpLink(const QStringList& values, bool trim) {
@@ -80,7 +77,7 @@ bool ReadOneOu(const QString& path, OuAttributes& attributes) {
 void LoadLinks(short k, const QString& folder) {
     DebugLog(QStringLiteral("Loading Links.."));
     DebugLog(QStringLiteral("WhereFrom=") + folder);
-    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(QStringLiteral("Loading Links.."));
+    LoadWindow().ShowStatus(QStringLiteral("Loading Links.."));
     if (!folder.isEmpty()) {
         LoadLinksFromFolder(k, folder);
         return;
@@ -199,8 +196,8 @@ void LoadOUs(qint32 rootIndex) {
                 read = ReadOneOu(fullPath, a);
             }
             if (!read)
-                AddLoadError(QStringLiteral("Unable to load Active Directory information"), OU[size_t(index)].name,
-                             OU[size_t(index)].Domain);
+                LoadWindow().AddLoadError(QStringLiteral("Unable to load Active Directory information"),
+                                          OU[size_t(index)].name, OU[size_t(index)].Domain);
         }
         OUEntry& e = OU[size_t(index)];
         if (read) {

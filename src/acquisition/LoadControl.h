@@ -1,16 +1,12 @@
 #pragma once
-// What a load shares with the load-status window it runs in: the work the
-// window's timer starts, the restore request, the flags the window reads when
-// the load is over, and the window's services the load steps call. Set by the
-// window while it is open; an empty entry is skipped.
+// What a load shares with the load-status window it runs in: the restore
+// request, the flags the window reads when the load is over, and the
+// window's services the load steps call. The window registers itself in
+// LoadWindow while it is open; without one a load still runs (tests, tools):
+// its labels go nowhere and its error rows into the debug trace.
+#include "platform/Wiring.h"
+
 #include <QString>
-
-#include <array>
-#include <functional>
-
-// The complete load of LoadSet from SourceFolder; installed by the load
-// orchestration, run once by the load-status window's timer.
-inline std::function<void()> RunLoadDataSet;
 
 // The user asked, during this load, for the last snapshot instead.
 inline bool RestorePrevious = false;
@@ -24,16 +20,25 @@ inline bool ExtendedCharsWarned = false;  // the warning about them was shown in
 // The Stored Errors key has been read since the load-status window opened.
 inline bool KnownErrorsRead = false;
 
-struct LoadWindowCalls {
-    // Shows the Restore button with this caption ("Restore data from " and the date).
-    std::function<void(const QString& caption)> OfferRestore;
-    // Hides the Restore button.
-    std::function<void()> HideRestore;
+// The load-status window as the load steps see it. These defaults are what
+// a load does without a window.
+class LoadStatusWindow {
+public:
+    virtual ~LoadStatusWindow() = default;
+    // The window's label, shown and repainted.
+    virtual void ShowStatus(const QString& text) {}
+    // One row of the window's error list.
+    virtual void AddLoadError(const QString& comment, const QString& policy, const QString& domain);
     // Shows the domain and policy of the last added error row in red.
-    std::function<void()> MarkLastErrorRed;
+    virtual void MarkLastErrorRed() {}
+    // Shows the Restore button with this caption ("Restore data from " and the date).
+    virtual void OfferRestore(const QString& caption) {}
+    // Hides the Restore button.
+    virtual void HideRestore() {}
     // Repaints the window that asked for the data.
-    std::function<void()> RepaintViewer;
+    virtual void RepaintViewer() {}
     // Gives the mouse pointer back its normal arrow while the load goes on.
-    std::function<void()> NormalPointer;
+    virtual void NormalPointer() {}
 };
-inline LoadWindowCalls LoadWindow;
+// LoadWindow() is the open window, or the defaults above.
+inline ServiceSlot<LoadStatusWindow> LoadWindow{QStringLiteral("LoadWindow")};

@@ -7,6 +7,7 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/Snapshot.h"
+#include "acquisition/ViewerServices.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
@@ -18,21 +19,7 @@ void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void Status(const QString& text) {
-    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(text);
-}
-
-void RepaintViewer() {
-    if (LoadWindow.RepaintViewer) LoadWindow.RepaintViewer();
-}
-
-void EnableFileMenu(bool enabled) {
-    if (ViewerCalls.EnableFileMenu) ViewerCalls.EnableFileMenu(enabled);
-}
-
-void FormResize() {
-    if (ViewerCalls.FormResize) ViewerCalls.FormResize();
-}
+void Status(const QString& text) { LoadWindow().ShowStatus(text); }
 
 void SetGpoCount(short k) { NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k]; }
 
@@ -53,10 +40,10 @@ void RunLoadSteps(short k, const QString& folder) {
 void FinishLoad(short k) {
     SetDataSetCounts(k);
     Status(QString());
-    if (LoadWindow.HideRestore) LoadWindow.HideRestore();
+    LoadWindow().HideRestore();
     if (CancelFlag) {
         Status(QStringLiteral("Loading Cancelled."));
-        RepaintViewer();
+        LoadWindow().RepaintViewer();
     } else {
         AnalyseGpos();
     }
@@ -70,9 +57,9 @@ void CutBack(std::vector<Record>& array, qint32 count) {
 
 void LoadDataSet() {
     CancelFlag = 0;
-    EnableFileMenu(false);
+    Viewer().EnableFileMenu(false);
     Status(QStringLiteral("Loading Data...."));
-    RepaintViewer();
+    LoadWindow().RepaintViewer();
     LoadErrorReported = false;
 
     short k = LoadSet;
@@ -90,8 +77,8 @@ void LoadDataSet() {
         StoreSnapshot(WorkFolder, k);
     }
     FinishLoad(k);
-    EnableFileMenu(true);
-    FormResize();
+    Viewer().EnableFileMenu(true);
+    Viewer().FormResize();
 }
 
 void LoadDataSet(short k, const QString& folder) {
@@ -106,7 +93,7 @@ void LoadPreviousData() {
     const QString remembered = SourceFolder;
     SourceFolder = WorkFolder.left(WorkFolder.size() - 1);
     Status(QStringLiteral("Loading Previous Data...."));
-    RepaintViewer();
+    LoadWindow().RepaintViewer();
     LoadErrorReported = false;
 
     // What the interrupted load appended goes; the other data set lies in front.
@@ -121,13 +108,13 @@ void LoadPreviousData() {
 
     RunLoadSteps(k, SourceFolder);
     FinishLoad(k);
-    FormResize();
+    Viewer().FormResize();
     SourceFolder = remembered;
-    EnableFileMenu(true);
+    Viewer().EnableFileMenu(true);
 }
 
 void CompactOtherDataSet(short& k) {
-    if (ViewerCalls.MoveFormArrayEntries) ViewerCalls.MoveFormArrayEntries(k);
+    Viewer().MoveFormArrayEntries(k);
     const int badSources = MoveOtherDataSetToFront(k);
     if (MyCommand.toUpper().contains(QLatin1String("DEBUG")))
         for (int i = 0; i < badSources; ++i) MsgBox(QStringLiteral("xxx Error Setting Sourcegpo"), vbOKOnly);
@@ -135,12 +122,7 @@ void CompactOtherDataSet(short& k) {
 
 void AnalyseGpos() {
     for (const GpoFinding& finding : AnalyseGpoFindings(LoadSet)) {
-        if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(finding.Comment, finding.Policy, finding.Domain);
-        if (finding.Red && LoadWindow.MarkLastErrorRed) LoadWindow.MarkLastErrorRed();
+        LoadWindow().AddLoadError(finding.Comment, finding.Policy, finding.Domain);
+        if (finding.Red) LoadWindow().MarkLastErrorRed();
     }
-}
-
-void InstallLoadDataSet() {
-    RunLoadDataSet = [] { LoadDataSet(); };
-    LoadSteps.LoadGpoSettingsCached = LoadGpoSettingsCached;
 }

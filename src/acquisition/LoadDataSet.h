@@ -4,13 +4,14 @@
 // the snapshot restored instead when the user asks for it, and the analysis
 // of the loaded GPOs into the load-status window's error list.
 //
-// The load-status window's timer runs it (RunLoadDataSet); without a window
-// every window service below is skipped, so LoadDataSet(set, folder) also
-// runs on its own (tests, tools).
+// The load-status window's timer runs it; without a window the window's
+// services (LoadWindow) and the viewer's (Viewer) keep their defaults, so
+// LoadDataSet(set, folder) also runs on its own (tests, tools).
+#include "platform/Wiring.h"
+
 #include <QString>
 
 #include <array>
-#include <functional>
 
 // The folder the running load reads; empty for a live load from the
 // directory and SYSVOL. Set by the caller with LoadSet.
@@ -20,23 +21,10 @@ inline QString SourceFolder;
 // after a live load, else the folder it was loaded from.
 inline std::array<QString, 2> DataSetDescription;
 
-// What the load calls in the settings viewer, which is built above this
-// library and installs these; an empty entry is skipped.
-struct ViewerLoadCalls {
-    // Its File menu, disabled while a load runs.
-    std::function<void(bool enabled)> EnableFileMenu;
-    // Its Form_Resize after a load.
-    std::function<void()> FormResize;
-    // Its own per-GPO and per-row arrays moved like the model before data set k is loaded.
-    std::function<void(short k)> MoveFormArrayEntries;
-    // The caption of its label for data set k.
-    std::function<void(short k, const QString& caption)> SetDescriptionText;
-};
-inline ViewerLoadCalls ViewerCalls;
-
 // Shows the load-status window modally; it runs the load of LoadSet from
-// SourceFolder and returns when the window has closed. Installed by app/.
-inline std::function<void()> ShowLoadingData;
+// SourceFolder and returns when the window has closed. Installed by app/;
+// without it the load runs without a window.
+inline Hook<void()> ShowLoadingData{QStringLiteral("ShowLoadingData"), QStringLiteral("the load-status window")};
 
 // One complete load of LoadSet from SourceFolder.
 void LoadDataSet();
@@ -50,6 +38,3 @@ void LoadPreviousData();
 void CompactOtherDataSet(short& k);
 // The post-load analysis of LoadSet into the load-status window's list.
 void AnalyseGpos();
-// Makes the load-status window's timer run LoadDataSet, and the GPO step
-// use the per-GPO settings cache.
-void InstallLoadDataSet();

@@ -1,6 +1,7 @@
 #include "acquisition/LoadingData.h"
 
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -37,7 +38,7 @@ QString StoredErrorsKey() { return GetProgramRegRoot() + QStringLiteral("\\Store
 bool IsGrey(const QTreeWidgetItem* item) { return item->foreground(0).color() == kGrey; }
 }  // namespace
 
-LoadingData::LoadingData(QWidget* parent) : QDialog(parent) {
+LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataSet(); }) {
     setObjectName(QStringLiteral("LoadingData"));
     setWindowTitle(QStringLiteral("Load Data Status"));
     setSizeGripEnabled(true);
@@ -95,40 +96,15 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent) {
     resize(8505 / TwipsPerPixel, 5835 / TwipsPerPixel);
 
     // The load steps reach this window while it is open.
-    LoadSteps.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-    LoadSteps.AddLoadError = [this](const QString& comment, const QString& policy, const QString& domain) {
-        AddLoadError(comment, policy, domain);
-    };
-    LoadWindow.OfferRestore = [this](const QString& caption) {
-        RestoreButton->setText(caption);
-        RestoreButton->setEnabled(true);
-        RestoreButton->show();
-    };
-    LoadWindow.HideRestore = [this] { RestoreButton->hide(); };
-    LoadWindow.MarkLastErrorRed = [this] { MarkLastErrorRed(); };
-    // The window that asked for the data is the one this window is shown over.
-    LoadWindow.RepaintViewer = [this] {
-        if (QWidget* viewer = parentWidget()) viewer->repaint();
-    };
-    LoadWindow.NormalPointer = [this] {
-        if (!busyCursor_) return;
-        QApplication::restoreOverrideCursor();
-        busyCursor_ = false;
-    };
+    LoadWindow.Register(this);
 
     Form_Load();
     Timer1->start();
 }
 
 LoadingData::~LoadingData() {
-    // The hooks must not outlive the window they call.
-    LoadSteps.ShowStatus = nullptr;
-    LoadSteps.AddLoadError = nullptr;
-    LoadWindow.OfferRestore = nullptr;
-    LoadWindow.HideRestore = nullptr;
-    LoadWindow.MarkLastErrorRed = nullptr;
-    LoadWindow.RepaintViewer = nullptr;
-    LoadWindow.NormalPointer = nullptr;
+    // The load steps must not call a closed window.
+    LoadWindow.Withdraw(this);
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -187,6 +163,25 @@ void LoadingData::AddLoadError(const QString& comment, const QString& policy, co
     lastRow_ = item;
 }
 
+void LoadingData::OfferRestore(const QString& caption) {
+    RestoreButton->setText(caption);
+    RestoreButton->setEnabled(true);
+    RestoreButton->show();
+}
+
+void LoadingData::HideRestore() { RestoreButton->hide(); }
+
+// The window that asked for the data is the one this window is shown over.
+void LoadingData::RepaintViewer() {
+    if (QWidget* viewer = parentWidget()) viewer->repaint();
+}
+
+void LoadingData::NormalPointer() {
+    if (!busyCursor_) return;
+    QApplication::restoreOverrideCursor();
+    busyCursor_ = false;
+}
+
 void LoadingData::MarkLastErrorRed() {
     if (!lastRow_) return;
     lastRow_->setForeground(0, kRed);
@@ -203,7 +198,7 @@ void LoadingData::Timer1_Timer() {
         OnlyNewErrors->setChecked(true);
 
     loading_ = true;
-    if (RunLoadDataSet) RunLoadDataSet();
+    if (Work) Work();
     loading_ = false;
 
     // Nesting depth of every container of both data sets, parents first. A
@@ -220,7 +215,7 @@ void LoadingData::Timer1_Timer() {
     Label1->setText(QStringLiteral("Loading Complete"));
     Expand();
     for (QPushButton* b : {ErrorPrint, ErrorOK, HelpCmd}) b->show();
-    if (LoadWindow.RepaintViewer) LoadWindow.RepaintViewer();
+    RepaintViewer();
     if (busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;

@@ -3,6 +3,7 @@
 // the load once the window is painted; a label shows the step, a button offers
 // the last snapshot, and the problems found are listed. Rows of the previous
 // load are shown grey, and the window can close by itself when nothing new came.
+// While it exists it is the load steps' LoadWindow.
 #include "acquisition/LoadControl.h"
 #include "foundation/WindowsMngmt.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -19,7 +21,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class LoadingData : public QDialog {
+class LoadingData : public QDialog, public LoadStatusWindow {
     Q_OBJECT
 public:
     explicit LoadingData(QWidget* parent = nullptr);
@@ -36,6 +38,10 @@ public:
     QPushButton* HelpCmd;
     QTimer* Timer1;
 
+    // What the timer runs once the window is painted: LoadDataSet(), the load
+    // of LoadSet from SourceFolder (a test gives it a scripted load).
+    std::function<void()> Work;
+
     // The full height (twips) the window grows back to at the first error row.
     qint32 Storeheight = 0;
 
@@ -49,9 +55,13 @@ public:
 
     // One row of the error list: domain, policy, comment; grey when the
     // previous load had it too.
-    void AddLoadError(const QString& comment, const QString& policy, const QString& domain);
-    void MarkLastErrorRed();
-    void ShowStatus(const QString& text);
+    void AddLoadError(const QString& comment, const QString& policy, const QString& domain) override;
+    void MarkLastErrorRed() override;
+    void ShowStatus(const QString& text) override;
+    void OfferRestore(const QString& caption) override;
+    void HideRestore() override;
+    void RepaintViewer() override;
+    void NormalPointer() override;
 
     // The joined texts of the rows of the previous load.
     const QStringList& KnownErrors() const { return knownErrors_; }

@@ -1,6 +1,8 @@
 #include "acquisition/PolicyInfo.h"
 
+#include "acquisition/CurrentPolicy.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
 #include "acquisition/SecurityFilter.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
@@ -47,10 +49,6 @@ QString WmiFilterName(const QString& id) {
     return name;
 }
 
-void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
-    if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(comment, policy, domain);
-}
-
 }  // namespace
 
 QString WmiFilterId(const QString& wqlFilter) {
@@ -67,7 +65,7 @@ QString WmiFilterId(const QString& wqlFilter) {
 }
 
 void LoadPolicyInfo(short k, const QString& folder) {
-    if (LoadSteps.ShowStatus) LoadSteps.ShowStatus(QStringLiteral("Loading Policy Info.."));
+    LoadWindow().ShowStatus(QStringLiteral("Loading Policy Info.."));
     if (!folder.isEmpty()) {
         LoadPolicyInfoFromFolder(k, folder);
         return;
@@ -136,9 +134,10 @@ void LoadPolicyInfo(short k, const QString& folder) {
             if (guidOk) {
                 LoadGpoSettings(g, userList, machineList);
             } else {
-                AddLoadError(QStringLiteral("The file system path \"") + fileSysPath +
-                                 QStringLiteral("\" does not end in a GPO GUID; the GPO's files are not read"),
-                             GPOs[size_t(g)].name, CurrentDomain.Domain);
+                LoadWindow().AddLoadError(
+                    QStringLiteral("The file system path \"") + fileSysPath +
+                        QStringLiteral("\" does not end in a GPO GUID; the GPO's files are not read"),
+                    GPOs[size_t(g)].name, CurrentDomain.Domain);
                 LoadGpoSettings(g, QString(), QString());  // its range table, without rows
             }
         }
@@ -149,9 +148,8 @@ void LoadPolicyInfo(short k, const QString& folder) {
 void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& machineExtensions) {
     NewSettings.assign(1, SettingEntry());
     const GPOEntry& entry = GPOs[size_t(g)];
-    if (!entry.GUID.isEmpty() && LoadSteps.LoadGpoSettingsCached)
-        LoadSteps.LoadGpoSettingsCached(entry.RootDirectory, entry.GUID, entry.Domain, userExtensions,
-                                        machineExtensions);
+    if (!entry.GUID.isEmpty())
+        LoadGpoSettingsCached(entry.RootDirectory, entry.GUID, entry.Domain, userExtensions, machineExtensions);
     GPOEntry& gpo = GPOs[size_t(g)];
     // Loopback processing is a setting of the Machine side's administrative
     // templates; a later row overrides an earlier one.

@@ -7,36 +7,18 @@
 
 #include <QString>
 
-#include <functional>
-
 // A directory failure of the running load was already shown in a box; later
 // ones of the same load are only listed as load errors.
 inline bool LoadErrorReported = false;
-
-// What the directory loaders call in the parts of the load built above them;
-// an empty entry is skipped.
-struct LoadStepCalls {
-    // The load-status window's label, shown and repainted.
-    std::function<void(const QString& text)> ShowStatus;
-    // One row of the load-status window's error list.
-    std::function<void(const QString& comment, const QString& policy, const QString& domain)> AddLoadError;
-    // The per-GPO settings pass: leaves the GPO's rows in NewSettings (from
-    // 1) and sets the RevisionNumber of the last GPO entry from its GPT.INI. Without it a GPO gets no
-    // setting rows.
-    std::function<void(const QString& rootDirectory, const QString& guid, const QString& domain,
-                       const QString& userExtensions, const QString& machineExtensions)>
-        LoadGpoSettingsCached;
-};
-inline LoadStepCalls LoadSteps;
 
 // The GPO step for data set k: from the folder when one is given, else live
 // from each valid configured domain. Sets NumGPO(k).
 void LoadPolicyInfo(short k, const QString& folder);
 
-// Gives GPO g its setting rows: runs the settings pass, takes its loopback
-// mode from the rows, and appends the rows to Settings in blocks by side and
-// extension, setting the GPO's range table and its Listed flags from the
-// two extension lists.
+// Gives GPO g its setting rows: runs the settings pass for a GPO with a GUID
+// (LoadGpoSettingsCached), takes its loopback mode from the rows, and appends
+// the rows to Settings in blocks by side and extension, setting the GPO's
+// range table and its Listed flags from the two extension lists.
 void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& machineExtensions);
 
 // The WMI filter id of a gPCWQLFilter value ("[domain;{id};0]"): the text

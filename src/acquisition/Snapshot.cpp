@@ -330,8 +330,7 @@ void ReadSettingsFile(const QString& folder, short k) {
             folderState.folders.clear();
         }
 
-        if (ReaderCalls.TranslateSecuritySetting)
-            ReaderCalls.TranslateSecuritySetting(e, row.KeyPath, row.Name, row.Value);
+        ReaderCalls.TranslateSecuritySetting(e, row.KeyPath, row.Name, row.Value);
         AppendRow(std::move(row), current, s, e);
         for (SettingEntry& added : extra) AppendRow(std::move(added), current, s, e);
     }

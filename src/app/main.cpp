@@ -1,10 +1,9 @@
 // The program: one QApplication, the Qt Ui, the wiring of the subsystems,
 // then the start-up form, which opens the chosen edition's first window.
+#include "app/Wiring.h"
 #include "platform/QtUi.h"
-#include "scanning/Monitor.h"
-#include "startup/StartupHooks.h"
+#include "platform/Ui.h"
 #include "startup/base.h"
-#include "viewer/ProgramWiring.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -13,7 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());
-    InstallProcessMonitor();
     InstallProgramWiring();
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

@@ -2,10 +2,10 @@
 // The simple replacement routine and the program launch that waits in the
 // process monitor.
 #include "foundation/RegeditWindows.h"
+#include "platform/Wiring.h"
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 // Case-insensitive, every occurrence; an empty search text returns the source.
@@ -24,8 +24,9 @@ inline std::vector<WindowRecord> MonitorWindows = std::vector<WindowRecord>(1);
 inline short MonitorWindowCount = 0;
 
 // Shows the process monitor modally; it returns once the started program has
-// ended or the user stopped waiting. The scanning subsystem installs it.
-inline std::function<void()> ShowProcessMonitor;
+// ended or the user stopped waiting. app/ installs the scanning subsystem's
+// window; without it LaunchAndWait waits without a window.
+inline Hook<void()> ShowProcessMonitor{QStringLiteral("ShowProcessMonitor"), QStringLiteral("the process monitor")};
 
 // Starts a program and waits for it in the process monitor window. The
 // parameter text is split into arguments as a Windows command line is; a

@@ -41,7 +41,7 @@ void LaunchAndWait(const QString& program, const QString& parameter, bool hidden
     // A program that could not be started leaves nothing to wait for.
     if (JobHandle == 0) return;
 
-    if (ShowProcessMonitor)
+    if (ShowProcessMonitor.Available())
         ShowProcessMonitor();
     else
         WaitWithoutMonitor(JobHandle);

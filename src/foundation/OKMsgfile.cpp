@@ -5,10 +5,16 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
+#include "platform/Wiring.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+
+namespace {
+// An entry of the wiring called while nobody installed it is written here.
+const bool kTraceInstalled = (SetWiringTrace([](const QString& line) { DebugLog(line); }), true);
+}  // namespace
 
 int LoggedMsgBox(const QString& message, int buttons, int) {
     int answer = MsgBox(message, buttons + vbCritical);

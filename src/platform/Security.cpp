@@ -1,14 +1,13 @@
 #include "platform/Security.h"
 
-#include "platform/PlatformState.h"
 #include "platform/Win32Errors.h"
+#include "platform/Wiring.h"
 
 #include <QHash>
 
 namespace {
-AccountLookup gLookup;
-
-const bool kRegistered = (AddPlatformResetHook([] { gLookup = nullptr; }), true);
+Hook<int(const QString&, const QByteArray&, AccountName*)> gLookup{QStringLiteral("SetAccountLookup"),
+                                                                   QStringLiteral("the directory's account lookup")};
 
 int SubAuthorityCount(const QByteArray& sid) { return sid.size() >= 2 ? static_cast<std::uint8_t>(sid[1]) : -1; }
 
@@ -243,7 +242,7 @@ int LookupAccountSid(const QString& systemName, const QByteArray& sid, QString* 
     if (!ConvertSidToStringSid(sid, &text)) return ERROR_INVALID_SID;
     AccountName account;
     if (!LookupWellKnownSid(text, &account)) {
-        const int rc = gLookup ? gLookup(systemName, sid, &account) : int(ERROR_NONE_MAPPED);
+        const int rc = gLookup.Available() ? gLookup(systemName, sid, &account) : int(ERROR_NONE_MAPPED);
         if (rc != ERROR_SUCCESS) return rc;
     }
     const auto needName = static_cast<std::uint32_t>(account.Name.size() + 1);

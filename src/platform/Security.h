@@ -76,8 +76,9 @@ bool LookupWellKnownSid(const QString& sidText, AccountName* account);
 // Where SIDs that are not well known are looked up: systemName is the name
 // given to LookupAccountSid (empty = this computer). Returns 0 when found,
 // 1332 (none mapped) when the SID is unknown there, or the failure's code
-// (1722 server unavailable ...). The directory installs its own; until then,
-// and after SetAccountLookup({}), nothing is found.
+// (1722 server unavailable ...). The program installs the directory's
+// (app/, LookupAccountSidInDirectory); until then, and after
+// SetAccountLookup({}), nothing is found.
 using AccountLookup = std::function<int(const QString& systemName, const QByteArray& sid, AccountName* account)>;
 void SetAccountLookup(AccountLookup lookup);
 

@@ -1,6 +1,7 @@
 // Row helpers every GPO content reader shares.
 #include "readers/ReadFrame.h"
 
+#include "acquisition/LoadControl.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Files.h"
@@ -66,12 +67,7 @@ QString RemoveReservedChars(QString line) {
 }
 
 void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
-    if (LoadSteps.AddLoadError) {
-        LoadSteps.AddLoadError(comment, policy, domain);
-        return;
-    }
-    DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") +
-             comment);
+    LoadWindow().AddLoadError(comment, policy, domain);
 }
 
 bool ReadGpoFile(const QString& path, QByteArray& bytes) {

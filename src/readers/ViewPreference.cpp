@@ -8,7 +8,6 @@
 #include "readers/PropertyFormat.h"
 #include "readers/SettingDetail.h"
 #include "readers/Targeting.h"
-#include "viewer/VarnekFrm.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -192,9 +191,8 @@ void ViewPreference::MySetItemx(const QString& name) {
 }
 
 void ViewPreference::AddColumnIfNeeded(const QString& Prefix, const QString& Title) {
-    if (!SourceFrm || PreferenceViewIndex < 0 || size_t(PreferenceViewIndex) >= SourceFrm->PreferenceView.size())
-        return;
-    const QTreeWidget* source = SourceFrm->PreferenceView[size_t(PreferenceViewIndex)];
+    const QTreeWidget* source = Source() ? Source()->PreferenceList(PreferenceViewIndex) : nullptr;
+    if (!source) return;
     const QString prefix = Prefix.toUpper();
     const QString title = Title.toUpper();
     for (int c = 0; c < source->columnCount(); ++c) {
@@ -258,16 +256,16 @@ void ViewPreference::FillZoneCell(int zone, QString name, const QString& value) 
 }
 
 bool ViewPreference::Form_Load() {
-    if (!SourceFrm || PreferenceViewIndex < 0 || size_t(PreferenceViewIndex) >= SourceFrm->PreferenceView.size())
-        return false;
-    QTreeWidget* source = SourceFrm->PreferenceView[size_t(PreferenceViewIndex)];
-    QTreeWidgetItem* item = SourceFrm->PreferenceItem;
+    const PreferenceSource* origin = Source();
+    const QTreeWidget* source = origin ? origin->PreferenceList(PreferenceViewIndex) : nullptr;
+    if (!source) return false;
+    QTreeWidgetItem* item = origin->SelectedPreferenceRow();
     // The row must still be one of that list's rows (a node click replaces
     // them); compared as a pointer, so a replaced row is never read.
     if (!item || source->indexOfTopLevelItem(item) < 0) return false;
 
     SourcePolicy->setText(QStringLiteral("Source Policy: ") + item->text(0));
-    PrefType->setText(PrefType->text() + SourceFrm->PreferenceType);
+    PrefType->setText(PrefType->text() + origin->ReportOrigin().PreferenceType);
 
     const int n = source->columnCount();
     for (int i = 1; i < n; ++i) {
@@ -454,7 +452,8 @@ void ViewPreference::Description_Change() {
 }
 
 void ViewPreference::Command2_Click() {
-    if (!SourceFrm) return;
+    const PreferenceSource* source = Source();
+    if (!source) return;
     ReportColumns.assign(1, ReportColumn());
     ClearReportSheets();
     BothDataSets = false;
@@ -463,7 +462,8 @@ void ViewPreference::Command2_Click() {
     LineSheet = QStringList{QString()};
     LineBold.assign(1, false);
 
-    const QString type = SourceFrm->PreferenceType;
+    const ReportSource from = source->ReportOrigin();
+    const QString type = from.PreferenceType;
     const QString sheetName = type.mid(type.lastIndexOf(QLatin1Char('\\')) + 1);
     ReportSheet sheet;
     sheet.SheetName = sheetName;
@@ -475,14 +475,9 @@ void ViewPreference::Command2_Click() {
     LineBold.push_back(false);
     ReportSheets[size_t(CurrentSheet)].HeaderLine = LineCount;
 
-    SetReportFormSettings(SourceFrm->FormSettings());
-    ReportSource from;
-    from.ScreenType = SourceFrm->ScreenType;
-    from.PreferenceType = SourceFrm->PreferenceType;
-    from.HideMatchingVisible = !SourceFrm->HideMatching->isHidden();
-    from.DomainPrefix = [](const QString& domain) { return DomainPrefix(domain); };
-    ReportSettingDetail(sheetName, SourceFrm->SelectedPolFrmItemIndex, 0,
-                        SourceFrm->PreferenceItem ? SourceFrm->PreferenceItem->text(0) : QString(), from);
+    source->SetReportMarks();
+    QTreeWidgetItem* item = source->SelectedPreferenceRow();
+    ReportSettingDetail(sheetName, source->SelectedSettingRow(), 0, item ? item->text(0) : QString(), from);
     while (LineSheet.size() <= LineCount) LineSheet.append(sheetName);
 
     ShowPrintDialog(QString(), false);

@@ -10,6 +10,7 @@
 // The opener sets SourceFrm, IsIE and PreferenceViewIndex, then calls Load()
 // (false: no selected row to show) and shows the window modally.
 #include "foundation/WindowsMngmt.h"
+#include "readers/SettingDetail.h"
 
 #include <QDialog>
 #include <QHash>
@@ -25,7 +26,24 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class VarnekFrm;
+
+// What the window reads of the window it is opened from (a settings
+// viewer, which implements this; the readers sit below it and name none of
+// its classes).
+class PreferenceSource {
+public:
+    virtual ~PreferenceSource() = default;
+    // Its Preferences list with this index; nullptr for an index it has none of.
+    virtual const QTreeWidget* PreferenceList(short index) const = 0;
+    // The selected row of its Preferences list; nullptr for none.
+    virtual QTreeWidgetItem* SelectedPreferenceRow() const = 0;
+    // The Settings row that row stands for.
+    virtual qint32 SelectedSettingRow() const = 0;
+    // What the detail report reads of it, the shown Preferences type among it.
+    virtual ReportSource ReportOrigin() const = 0;
+    // Its per-row marks copied into ReportFormSettings.
+    virtual void SetReportMarks() const = 0;
+};
 
 class ViewPreference : public QDialog {
     Q_OBJECT
@@ -37,7 +55,7 @@ public:
 
     // ---- Set by the opener ----
     short PreferenceViewIndex = 0;
-    QPointer<VarnekFrm> SourceFrm;
+    QPointer<QWidget> SourceFrm;  // a PreferenceSource
     bool IsIE = false;
 
     // ---- Controls ----
@@ -89,6 +107,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    const PreferenceSource* Source() const { return dynamic_cast<const PreferenceSource*>(SourceFrm.data()); }
     bool Form_Load();
     void BuildControls();
     int Table3Columns() const { return table3Columns_; }

@@ -122,10 +122,3 @@ void Monitor::done(int result) {
     JobCheck->stop();
     QDialog::done(result);
 }
-
-void InstallProcessMonitor() {
-    ShowProcessMonitor = [] {
-        Monitor monitor;
-        ShowModal(&monitor);
-    };
-}

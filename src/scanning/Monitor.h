@@ -2,7 +2,8 @@
 // The process monitor: a small modal window shown while the program waits for
 // a program it started. It polls the process on a timer with a growing
 // interval, adds a dot per poll, closes itself when the process has ended and
-// lets the user stop waiting (the program then keeps running).
+// lets the user stop waiting (the program then keeps running). LaunchAndWait
+// shows it through ShowProcessMonitor, which app/ installs.
 #include "foundation/MyFileHandler.h"
 
 #include <QDialog>
@@ -40,6 +41,3 @@ protected:
 private:
     void PlaceTopRight();
 };
-
-// Makes LaunchAndWait wait in this window.
-void InstallProcessMonitor();

@@ -18,7 +18,6 @@ namespace {
 constexpr int kTwips = 15;
 
 const bool kRegistered = (AddPlatformResetHook([] {
-                              MainScreens = {};
                               GPOSelectLoaded = LinkDiagLoaded = ResultantScreenLoaded = false;
                               CheckSynchLoaded = GrpPolLoaded = ZMainScreenLoaded = false;
                           }),
@@ -31,12 +30,22 @@ const char16_t* const kScreenNames[ScreenCount] = {
 
 int Pixels(qint32 twips) { return int(std::lround(double(twips) / kTwips)); }
 
+QString ScreenEntry(short screen, const char* part) {
+    return QStringLiteral("MainScreens[") + QString::number(screen) + QStringLiteral("].") + QLatin1String(part);
+}
+
 QMenu* MenuOf(QAction* action) {
     for (QObject* o : action->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(o)) return menu;
     return nullptr;
 }
 }  // namespace
+
+MainScreen::MainScreen(short screen)
+    : Window(ScreenEntry(screen, "Window"), QStringLiteral("the ") + QString::fromUtf16(kScreenNames[screen])),
+      Prepare(ScreenEntry(screen, "Prepare"), QString(), EntryKind::Optional),
+      Unload(ScreenEntry(screen, "Unload"), QStringLiteral("the ") + QString::fromUtf16(kScreenNames[screen]),
+             screen == 0 ? EntryKind::Optional : EntryKind::Required) {}
 
 void NavigationBarOwner::HotPadCmd_Click(short index) { ShowScreen(index); }
 void NavigationBarOwner::ViewSub_Click(short index) { ShowScreen(index); }
@@ -87,7 +96,7 @@ void ShowScreen(short screen) {
                vbOKOnly);
         return;
     }
-    if (entry.Prepare) entry.Prepare();
+    entry.Prepare();
     RestoreAndShowForm(entry.Window(true));
 }
 
@@ -123,7 +132,7 @@ void SetNavigationBar(QWidget* form, short current) {
 
     // Every bar measures its captions with the settings viewer's font, so
     // the bars of all screens look alike.
-    QWidget* home = MainScreens[0].Window ? MainScreens[0].Window(false) : nullptr;
+    QWidget* home = MainScreens[0].Window(false);
     const QFontMetrics metrics((home ? home : form)->font());
     qint32 left = qint32(first->x()) * kTwips;
     for (short i = 0; i < ScreenCount; ++i) {
@@ -143,10 +152,10 @@ void ResetOtherScreens() {
                                              {6, &ZMainScreenLoaded},     {4, &CheckSynchLoaded},
                                              {3, &ResultantScreenLoaded}, {5, &GrpPolLoaded}};
     for (const auto& [screen, loaded] : order)
-        if (*loaded && MainScreens[size_t(screen)].Unload) MainScreens[size_t(screen)].Unload();
-    if (StartupCalls.EmptySupersededADMList) StartupCalls.EmptySupersededADMList();
-    if (StartupCalls.EmptyOUPathList) StartupCalls.EmptyOUPathList();
-    if (StartupCalls.ResetTemplateModel) StartupCalls.ResetTemplateModel();
+        if (*loaded) MainScreens[size_t(screen)].Unload();
+    StartupCalls.EmptySupersededADMList();
+    StartupCalls.EmptyOUPathList();
+    StartupCalls.ResetTemplateModel();
 }
 
 QString GPOVersionText(qint32 version, short mode) {

@@ -6,15 +6,16 @@
 //
 // Screens: 0 settings viewer, 1 GPO list, 2 link diagram, 3 resultant-policy
 // screen, 4 replication check, 5 workstation results, 6 template editor.
-// Each screen's window registers itself in MainScreens (from app/), so this
-// module names none of their classes.
+// app/ installs each built screen's window in MainScreens, so this module
+// names none of their classes; a screen whose window is empty is not built,
+// and switching to it says so.
 #include "platform/Ui.h"
+#include "platform/Wiring.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -24,16 +25,19 @@ class QWidget;
 constexpr short ScreenCount = 7;
 
 struct MainScreen {
+    explicit MainScreen(short screen);
     // The screen's single window; created on first use when create is true,
     // else nullptr while it does not exist.
-    std::function<QWidget*(bool create)> Window;
+    Hook<QWidget*(bool create)> Window;
     // Runs before the window is shown (the resultant-policy screen sets its
-    // ScreenType to 1 here).
-    std::function<void()> Prepare;
-    // Unloads the loaded window.
-    std::function<void()> Unload;
+    // ScreenType to 1 here); optional: the other screens need nothing.
+    Hook<void()> Prepare;
+    // Unloads the loaded window. The settings viewer (0) is not unloaded
+    // through here: it ends the program itself, so its entry is optional.
+    Hook<void()> Unload;
 };
-inline std::array<MainScreen, ScreenCount> MainScreens;
+inline std::array<MainScreen, ScreenCount> MainScreens{MainScreen(0), MainScreen(1), MainScreen(2), MainScreen(3),
+                                                       MainScreen(4), MainScreen(5), MainScreen(6)};
 
 // Loaded flags, set by each screen's load and cleared by its unload.
 inline bool GPOSelectLoaded = false;        // 1

@@ -400,7 +400,7 @@ void SetUp::Command1_Click() {
     }
     if (!ADMXDirectoryLocked && ADMXDirText->text().toUpper() != ADMXDirectory.toUpper()) {
         WriteOption(ADMXDirectoryValue, ADMXDirText->text());
-        const bool inUse = StartupCalls.AdmxDirectoryCatalogueLoaded && StartupCalls.AdmxDirectoryCatalogueLoaded();
+        const bool inUse = StartupCalls.AdmxDirectoryCatalogueLoaded();
         if (inUse)
             MsgBox(QStringLiteral("You must restart the program for the changed ADMX directory to take effect"),
                    vbOKOnly);

@@ -3,49 +3,62 @@
 // them. app/ installs each entry when the subsystem that owns it is part of
 // the program; start-up itself names none of their windows or models.
 //
-// An empty model entry means the subsystem holds nothing to prepare and is
-// skipped. An empty window entry means the edition cannot be shown: start-up
-// says so and ends the program.
-#include <functional>
+// An empty model entry means the subsystem is not built: there is nothing to
+// prepare, and the skip is written to the debug trace. An empty window entry
+// means the edition cannot be shown: start-up says so and ends the program.
+#include "platform/Wiring.h"
 
 struct StartupHooks {
     // Template model: every array empty, counters zeroed.
-    std::function<void()> ResetTemplateModel;
+    Hook<void()> ResetTemplateModel{QStringLiteral("StartupCalls.ResetTemplateModel"),
+                                    QStringLiteral("the template model")};
     // Template model: the ADML culture folder names.
-    std::function<void()> LoadCultureNames;
+    Hook<void()> LoadCultureNames{QStringLiteral("StartupCalls.LoadCultureNames"),
+                                  QStringLiteral("the template model")};
     // Record arrays of the loaders, each with element 0 only: the ADMX
     // catalogue's TemplateFiles, the superseded ADM names, the OU path list.
-    std::function<void()> EmptyTemplateFiles;
-    std::function<void()> EmptySupersededADMList;
-    std::function<void()> EmptyOUPathList;
+    Hook<void()> EmptyTemplateFiles{QStringLiteral("StartupCalls.EmptyTemplateFiles"),
+                                    QStringLiteral("the ADMX catalogue")};
+    Hook<void()> EmptySupersededADMList{QStringLiteral("StartupCalls.EmptySupersededADMList"),
+                                        QStringLiteral("the template model")};
+    Hook<void()> EmptyOUPathList{QStringLiteral("StartupCalls.EmptyOUPathList"), QStringLiteral("the template model")};
     // GPO model: GPOs (element 0 with its range table for extension indexes
     // 0..lastExtension by side 0..1), OU, Settings and Connection, element 0 only.
-    std::function<void(int lastExtension)> CreateGpoModelArrays;
+    Hook<void(int lastExtension)> CreateGpoModelArrays{QStringLiteral("StartupCalls.CreateGpoModelArrays"),
+                                                       QStringLiteral("the GPO model")};
     // Workstation scanning: ScanGpoTable 0..2 by 0..9, all 0.
-    std::function<void()> CreateScanGpoTable;
+    Hook<void()> CreateScanGpoTable{QStringLiteral("StartupCalls.CreateScanGpoTable"),
+                                    QStringLiteral("workstation scanning")};
     // Analysis edition only: the security-template vocabulary and the
     // Preferences property table.
-    std::function<void()> LoadSecurityVocabulary;
-    std::function<void()> LoadPropertyFormat;
+    Hook<void()> LoadSecurityVocabulary{QStringLiteral("StartupCalls.LoadSecurityVocabulary"),
+                                        QStringLiteral("the security-template reader")};
+    Hook<void()> LoadPropertyFormat{QStringLiteral("StartupCalls.LoadPropertyFormat"),
+                                    QStringLiteral("the Preferences reader")};
     // ADMX catalogue: the folder ADMXDirectory was scanned in this run.
-    std::function<bool()> AdmxDirectoryCatalogueLoaded;
+    Hook<bool()> AdmxDirectoryCatalogueLoaded{QStringLiteral("StartupCalls.AdmxDirectoryCatalogueLoaded"),
+                                              QStringLiteral("the ADMX catalogue")};
     // ADMX catalogue: forget every source's scan (the three catalogue-loaded
     // flags), so the next template load scans again; the settings viewer
     // calls it whenever the data sets' template sources change.
-    std::function<void()> ClearCatalogueLoaded;
+    Hook<void()> ClearCatalogueLoaded{QStringLiteral("StartupCalls.ClearCatalogueLoaded"),
+                                      QStringLiteral("the ADMX catalogue")};
 
     // Log viewer: the launch screen, modal; it returns only when the user
     // chose one of the other editions there (setting QuintalMode for the
     // template editor) and ends the program otherwise.
-    std::function<void()> ShowLogViewerLaunch;
+    Hook<void()> ShowLogViewerLaunch{QStringLiteral("StartupCalls.ShowLogViewerLaunch"),
+                                     QStringLiteral("the log viewer")};
     // Log viewer: its window, modal, with rule editing switched off.
-    std::function<void()> ShowLogViewer;
+    Hook<void()> ShowLogViewer{QStringLiteral("StartupCalls.ShowLogViewer"), QStringLiteral("the log viewer")};
     // Template editor edition: its main window without the View menu, modeless.
-    std::function<void()> ShowTemplateEditor;
+    Hook<void()> ShowTemplateEditor{QStringLiteral("StartupCalls.ShowTemplateEditor"),
+                                    QStringLiteral("the template editor")};
     // Analysis edition: the settings viewer's main window, modeless.
-    std::function<void()> ShowAnalysisEdition;
+    Hook<void()> ShowAnalysisEdition{QStringLiteral("StartupCalls.ShowAnalysisEdition"),
+                                     QStringLiteral("the settings viewer")};
     // The task wizard, modeless.
-    std::function<void()> ShowTaskWizard;
+    Hook<void()> ShowTaskWizard{QStringLiteral("StartupCalls.ShowTaskWizard"), QStringLiteral("the task wizard")};
 };
 
 inline StartupHooks StartupCalls;

@@ -23,11 +23,7 @@
 namespace {
 QPointer<base> gBase;
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              delete gBase.data();
-                              StartupCalls = {};
-                          }),
-                          true);
+const bool kRegistered = (AddPlatformResetHook([] { delete gBase.data(); }), true);
 
 const QString kCurrentVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
 
@@ -38,8 +34,10 @@ const QString kCurrentVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows 
     EndProgram(0);
 }
 
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
+// An edition's first window, or the note that it is not built.
+void ShowEdition(const Hook<void()>& window, const QString& edition) {
+    if (!window) EditionNotBuilt(edition);
+    window();
 }
 
 QString MachineVersionValue(const QString& valueName) {
@@ -74,11 +72,11 @@ void base::Form_Load(const QString& commandLine) {
     // The record arrays, element 0 only.
     DomainInfo.assign(1, DomainEntry{});
     RemoteRegHandles.assign(1, RemoteRegHandle{});
-    Call(StartupCalls.EmptyTemplateFiles);
-    Call(StartupCalls.EmptySupersededADMList);
-    Call(StartupCalls.EmptyOUPathList);
-    Call(StartupCalls.ResetTemplateModel);
-    Call(StartupCalls.LoadCultureNames);
+    StartupCalls.EmptyTemplateFiles();
+    StartupCalls.EmptySupersededADMList();
+    StartupCalls.EmptyOUPathList();
+    StartupCalls.ResetTemplateModel();
+    StartupCalls.LoadCultureNames();
 
     // Built before the trace starts, so the table's own trace lines are not written.
     AddExtensionNames();
@@ -91,9 +89,9 @@ void base::Form_Load(const QString& commandLine) {
     ReadStartupSettings();
     ShowStartupWarnings();
 
-    if (StartupCalls.CreateGpoModelArrays) StartupCalls.CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    StartupCalls.CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
     SidNameCache.resize(1);
-    Call(StartupCalls.CreateScanGpoTable);
+    StartupCalls.CreateScanGpoTable();
 
     SetSearchDefaults();
     ReadDomainList();
@@ -105,7 +103,7 @@ void base::Form_Load(const QString& commandLine) {
 
     if (ShowWizardAtStart) {
         ShowWizardAtStart = false;
-        Call(StartupCalls.ShowTaskWizard);
+        StartupCalls.ShowTaskWizard();
     }
     hide();
 }
@@ -117,16 +115,13 @@ void base::ChooseEdition() {
         ShowModal(&chooser);
     }
     if (has("USERENV")) {
-        if (!StartupCalls.ShowLogViewerLaunch) EditionNotBuilt(QStringLiteral("log viewer edition (Solvane)"));
-        StartupCalls.ShowLogViewerLaunch();
+        ShowEdition(StartupCalls.ShowLogViewerLaunch, QStringLiteral("log viewer edition (Solvane)"));
     } else if (has("SOLVANE AUTO")) {
         SolvaneAutoMode = true;
-        if (!StartupCalls.ShowLogViewer) EditionNotBuilt(QStringLiteral("log viewer edition (Solvane)"));
-        StartupCalls.ShowLogViewer();
+        ShowEdition(StartupCalls.ShowLogViewer, QStringLiteral("log viewer edition (Solvane)"));
         EndProgram(0);
     } else if (has("SOLVANE")) {
-        if (!StartupCalls.ShowLogViewerLaunch) EditionNotBuilt(QStringLiteral("log viewer edition (Solvane)"));
-        StartupCalls.ShowLogViewerLaunch();
+        ShowEdition(StartupCalls.ShowLogViewerLaunch, QStringLiteral("log viewer edition (Solvane)"));
     } else if (has("QUINTAL")) {
         QuintalMode = true;
     }
@@ -161,16 +156,14 @@ void base::ShowQwordWarning() {
 
 void base::OpenEditionWindow() {
     if (QuintalMode) {
-        if (!StartupCalls.ShowTemplateEditor) EditionNotBuilt(QStringLiteral("template editor edition (Quintal)"));
-        StartupCalls.ShowTemplateEditor();
+        ShowEdition(StartupCalls.ShowTemplateEditor, QStringLiteral("template editor edition (Quintal)"));
         return;
     }
-    Call(StartupCalls.LoadSecurityVocabulary);
+    StartupCalls.LoadSecurityVocabulary();
     ViewerSplitRatio = 0.3;
     SetWorkFolder();
-    Call(StartupCalls.LoadPropertyFormat);
+    StartupCalls.LoadPropertyFormat();
     BuildTaskTopics();
     DebugLog(QStringLiteral("Showing Varnek Form "));
-    if (!StartupCalls.ShowAnalysisEdition) EditionNotBuilt(QStringLiteral("analysis edition (Varnek)"));
-    StartupCalls.ShowAnalysisEdition();
+    ShowEdition(StartupCalls.ShowAnalysisEdition, QStringLiteral("analysis edition (Varnek)"));
 }

@@ -53,7 +53,6 @@ const QChar kItemSeparator(0xFF);
 const bool kRegistered = (AddPlatformResetHook([] {
                               RPSGPOs.assign(1, RPSGPOEntry{});
                               RPSGPOsShown.assign(1, RPSGPOEntry{});
-                              ResultantCalls = {};
                               AnalysisActive = false;
                               GPOsToShow.clear();
                               ShowAltDataSet = 0;
@@ -139,6 +138,7 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
 }
 
 VarnekFrm::~VarnekFrm() {
+    Viewer.Withdraw(this);
     // The lists are deleted after this object's members are gone, and their
     // models announce the reset on the way: no handler of ours may run then.
     for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]})
@@ -426,7 +426,7 @@ void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("ScreenType = ") + QString::number(ScreenType));
     switch (ScreenType) {
         case 0:
-            InstallViewerCalls();
+            Viewer.Register(this);
             ResPol->setVisible(false);
             InitialiseMainVarnek();
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
@@ -514,13 +514,13 @@ void VarnekFrm::InitialiseMainVarnek() {
         for (size_t g = 1; g < GPOs.size(); ++g)
             GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
-        if (CollectMode && ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
+        if (CollectMode) ViewerWindows.ShowCollectDataModeless();
         DebugLog(QStringLiteral("Loading the current policies"));
         Extract_Click();
         if (CollectMode) {
             DebugLog(QStringLiteral("Collect mode: saving the load"));
-            if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
-            if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(1);
+            ViewerWindows.ShowCollectDataModeless();
+            ViewerWindows.TaskShow(1);
             SaveConfig_Click();
         }
     }
@@ -549,16 +549,16 @@ void VarnekFrm::InitialiseResPolInfo() {
         a->setVisible(false);
     FileSingle->menuAction()->setVisible(false);
     if (ViewSub.size() > 1) ViewSub[1]->setVisible(false);
-    if (ResultantCalls.SetDefaultSelection) ResultantCalls.SetDefaultSelection();
+    ResultantCalls.SetDefaultSelection();
     LoadRPS();
     ViewLoaded_Click();
 }
 
 void VarnekFrm::LoadRPS() {
     RPSGPOs.assign(1, RPSGPOEntry{});
-    if (ResultantCalls.BuildResultantGPOList) ResultantCalls.BuildResultantGPOList();
-    if (ResultantCalls.CollectWmiFilters) ResultantCalls.CollectWmiFilters();
-    if (ResultantCalls.MarkFailedWmiFilters) ResultantCalls.MarkFailedWmiFilters();
+    ResultantCalls.BuildResultantGPOList();
+    ResultantCalls.CollectWmiFilters();
+    ResultantCalls.MarkFailedWmiFilters();
     CalcGPOPriorities();
     DisplayPoliciesForRPS();
     ShowData();

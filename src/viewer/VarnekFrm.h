@@ -10,7 +10,10 @@
 // the alternate one and, in resultant mode, marks the rows a GPO of higher
 // precedence sets again.
 #include "acquisition/GpoModel.h"
+#include "acquisition/ViewerServices.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Wiring.h"
+#include "readers/ViewPreference.h"
 #include "startup/Navigation.h"
 #include "viewer/ViewerRoutines.h"
 
@@ -77,23 +80,32 @@ struct RPSGPOEntry {
 inline std::vector<RPSGPOEntry> RPSGPOs(1);
 inline std::vector<RPSGPOEntry> RPSGPOsShown(1);
 
-// The resultant calculation lives with the resultant-policy windows; they
-// install these. An empty entry is skipped, so without them the resultant
-// list stays empty.
+// The resultant calculation lives with the resultant-policy windows; app/
+// installs these once they are built. Until then the resultant list stays
+// empty (the trace says why) and the two windows' commands say they are not
+// built.
 struct ResultantHooks {
     // The default what-if selection: a machine and a user "Ficticious" in
     // the first OU of each data set, no groups.
-    std::function<void()> SetDefaultSelection;
-    std::function<void()> BuildResultantGPOList;  // fills RPSGPOs from the saved selection
-    std::function<void()> CollectWmiFilters;
-    std::function<void()> MarkFailedWmiFilters;
+    Hook<void()> SetDefaultSelection{QStringLiteral("ResultantCalls.SetDefaultSelection"),
+                                     QStringLiteral("the resultant calculation")};
+    // Fills RPSGPOs from the saved selection.
+    Hook<void()> BuildResultantGPOList{QStringLiteral("ResultantCalls.BuildResultantGPOList"),
+                                       QStringLiteral("the resultant calculation")};
+    Hook<void()> CollectWmiFilters{QStringLiteral("ResultantCalls.CollectWmiFilters"),
+                                   QStringLiteral("the resultant calculation")};
+    Hook<void()> MarkFailedWmiFilters{QStringLiteral("ResultantCalls.MarkFailedWmiFilters"),
+                                      QStringLiteral("the resultant calculation")};
     // The last confirmed what-if selection and its group names become the
     // working ones (CopySelectionRecords of the saved into the working records).
-    std::function<void()> RestoreSavedSelection;
+    Hook<void()> RestoreSavedSelection{QStringLiteral("ResultantCalls.RestoreSavedSelection"),
+                                       QStringLiteral("the resultant calculation")};
     // The what-if subject dialog ("Select PC/User Combination"), modal.
-    std::function<void()> ShowSelectDialog;
+    Hook<void()> ShowSelectDialog{QStringLiteral("ResultantCalls.ShowSelectDialog"),
+                                  QStringLiteral("the what-if selection window")};
     // The resultant GPO list window ("Policies Applied to Machine and User"), modal.
-    std::function<void()> ShowResultantGPOList;
+    Hook<void()> ShowResultantGPOList{QStringLiteral("ResultantCalls.ShowResultantGPOList"),
+                                      QStringLiteral("the resultant GPO list window")};
 };
 inline ResultantHooks ResultantCalls;
 // A what-if selection has been made (the subject dialog's OK sets it).
@@ -130,7 +142,10 @@ struct ViewTreeNode {
     std::vector<int> Children;  // in sibling order
 };
 
-class VarnekFrm : public QMainWindow, public NavigationBarOwner {
+// The main window (screen type 0) is the loads' and archives' Viewer while
+// it exists; every settings viewer is the PreferenceSource of the Preference
+// Properties window it opens.
+class VarnekFrm : public QMainWindow, public NavigationBarOwner, public ViewerServices, public PreferenceSource {
     Q_OBJECT
 public:
     explicit VarnekFrm(QWidget* parent = nullptr);
@@ -202,13 +217,13 @@ public:
     void InitialiseMachSummary();
 
     // ---- Shown rows and tree ----
-    void ShowData();
+    void ShowData() override;
     void LoadTreeview();
     int AddNode(short side, short ext, int node, const QString& keyPath);
     int InsertAlphabeticalOrder(short side, short ext);
     int AddChild(int parent, const QString& text);
-    void ResetSelectedGPOS(short dataSet);
-    void MoveFormArrayEntries(short dataSet);
+    void ResetSelectedGPOS(short dataSet) override;
+    void MoveFormArrayEntries(short dataSet) override;
     void DisplaySinglePolicies();
     void DisplayMachinePolicies();
     void DisplayPoliciesForRPS();
@@ -316,8 +331,22 @@ public:
     // The description of a live load ("Current Policy"), also when the load
     // was cancelled and the description says it is incomplete.
     static bool IsLiveLoadDescription(const QString& description);
-    // The main window's services to the loads and archives.
-    void InstallViewerCalls();
+    // ---- The main window's services to the loads and archives (Viewer) ----
+    void EnableFileMenu(bool enabled) override;
+    void FormResize() override;
+    void SetDescriptionText(short k, const QString& caption) override;
+    void SetProgress(const QString& text, bool fit) override;
+    void SetBusyPointer(bool busy) override;
+    QString SelectedNodePath() override;
+    QString CollectFolder() override;
+    void ContinueCollect() override;
+
+    // ---- What the Preference Properties window reads ----
+    const QTreeWidget* PreferenceList(short index) const override;
+    QTreeWidgetItem* SelectedPreferenceRow() const override;
+    qint32 SelectedSettingRow() const override;
+    ReportSource ReportOrigin() const override;
+    void SetReportMarks() const override;
 
     // ---- Tree printing and the Preference Properties window ----
     // Prints the node and its branch; an empty sheet name is found from the

@@ -13,7 +13,6 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
-#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 #include "startup/Navigation.h"
@@ -31,64 +30,38 @@ const QString kCurrentPolicy = QStringLiteral("Current Policy");
 // What a data set's description gets when its live load was cancelled: the
 // rows are only those read before the cancel.
 const QString kIncomplete = QStringLiteral(" (incomplete: the load was cancelled)");
-
-const bool kRegistered = (AddPlatformResetHook([] {
-                              ViewerCalls = {};
-                              ArchiveCalls = {};
-                          }),
-                          true);
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // What the loads and archives call in the main window
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::InstallViewerCalls() {
-    const QPointer<VarnekFrm> self(this);
-    ViewerCalls.EnableFileMenu = [self](bool enabled) {
-        if (self) self->FileIt->menuAction()->setEnabled(enabled);
-    };
-    ViewerCalls.FormResize = [self] {
-        if (self) self->Form_Resize();
-    };
-    ViewerCalls.MoveFormArrayEntries = [self](short k) {
-        if (self) self->MoveFormArrayEntries(k);
-    };
-    ViewerCalls.SetDescriptionText = [self](short k, const QString& caption) {
-        if (self && (k == 0 || k == 1)) self->DescriptionText[size_t(k)]->setText(caption);
-    };
+void VarnekFrm::EnableFileMenu(bool enabled) { FileIt->menuAction()->setEnabled(enabled); }
 
-    // The directory chooser and the ADMX catalogue come from their own windows.
-    ArchiveCalls.SetProgress = [self](const QString& text, bool fit) {
-        if (!self) return;
-        self->BaseValueLab->setText(fit ? FitLabelText(text, self->BaseValueLab) : text);
-        self->BaseValueLab->repaint();
-    };
-    ArchiveCalls.SetBusyPointer = [self](bool busy) {
-        if (!self) return;
-        self->CurrentPointer = busy ? 11 : 0;
-        self->SetWindowPointer(self->CurrentPointer);
-    };
-    ArchiveCalls.SelectedNodePath = [self] { return self ? self->Buildname(self->GlobalNode) : QString(); };
-    ArchiveCalls.ResetSelectedGPOS = [self](short k) {
-        if (self) self->ResetSelectedGPOS(k);
-    };
-    ArchiveCalls.ShowData = [self] {
-        if (self) self->ShowData();
-    };
-    ArchiveCalls.ShowCheckSynch = [] {
-        const MainScreen& check = MainScreens[4];
-        if (check.Window)
-            RestoreAndShowForm(check.Window(true));
-        else
-            DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
-    };
-    ArchiveCalls.CollectFolder = [] { return ViewerWindows.CollectFolder ? ViewerWindows.CollectFolder() : QString(); };
-    ArchiveCalls.ContinueCollect = [self] {
-        if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(2);
-        if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
-        if (self) self->HotPadCmd_Click(4);
-    };
+void VarnekFrm::FormResize() { Form_Resize(); }
+
+void VarnekFrm::SetDescriptionText(short k, const QString& caption) {
+    if (k == 0 || k == 1) DescriptionText[size_t(k)]->setText(caption);
+}
+
+void VarnekFrm::SetProgress(const QString& text, bool fit) {
+    BaseValueLab->setText(fit ? FitLabelText(text, BaseValueLab) : text);
+    BaseValueLab->repaint();
+}
+
+void VarnekFrm::SetBusyPointer(bool busy) {
+    CurrentPointer = busy ? 11 : 0;
+    SetWindowPointer(CurrentPointer);
+}
+
+QString VarnekFrm::SelectedNodePath() { return Buildname(GlobalNode); }
+
+QString VarnekFrm::CollectFolder() { return ViewerWindows.CollectFolder(); }
+
+void VarnekFrm::ContinueCollect() {
+    ViewerWindows.TaskShow(2);
+    ViewerWindows.ShowCollectDataModeless();
+    HotPadCmd_Click(4);
 }
 
 void VarnekFrm::ConnectCommands() {
@@ -201,12 +174,12 @@ void VarnekFrm::ColData_Click() {
     ViewerWindows.ShowCollectDataModal();
     if (CancelFlag) return;
     CollectMode = true;
-    if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(0);
-    if (ViewerWindows.ShowCollectDataModeless) ViewerWindows.ShowCollectDataModeless();
+    ViewerWindows.TaskShow(0);
+    ViewerWindows.ShowCollectDataModeless();
     // Beside the checklist: Top 4000, Left 5000 twips.
     move(5000 / TwipsPerPixel, 4000 / TwipsPerPixel);
     Extract_Click();
-    if (ViewerWindows.TaskShow) ViewerWindows.TaskShow(1);
+    ViewerWindows.TaskShow(1);
     SaveConfig_Click();
     CollectMode = false;
 }

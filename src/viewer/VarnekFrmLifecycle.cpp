@@ -101,7 +101,7 @@ void VarnekFrm::CloseIt_Click() {
                                                {5, &GrpPolLoaded},
                                                {6, &ZMainScreenLoaded}};
     for (const auto& [screen, loaded] : screens) {
-        if (*loaded && MainScreens[size_t(screen)].Unload) MainScreens[size_t(screen)].Unload();
+        if (*loaded) MainScreens[size_t(screen)].Unload();
         if (CancelFlag != 0) return;
     }
     ShutdownConfirmed = true;
@@ -157,7 +157,7 @@ void VarnekFrm::SelGroups_Click() {
         NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)"));
         return;
     }
-    if (ResultantCalls.RestoreSavedSelection) ResultantCalls.RestoreSavedSelection();
+    ResultantCalls.RestoreSavedSelection();
     ResultantCalls.ShowSelectDialog();
     LoadRPS();
 }
@@ -168,7 +168,7 @@ void VarnekFrm::ResPol_Click() {
         return;
     }
     RPSSelectionValid = false;
-    if (ResultantCalls.RestoreSavedSelection) ResultantCalls.RestoreSavedSelection();
+    ResultantCalls.RestoreSavedSelection();
     ResultantCalls.ShowResultantGPOList();
 }
 
@@ -182,10 +182,11 @@ void VarnekFrm::setupBut_Click() {
 }
 
 void VarnekFrm::wiz_Click() {
-    if (StartupCalls.ShowTaskWizard)
-        StartupCalls.ShowTaskWizard();
-    else
+    if (!StartupCalls.ShowTaskWizard) {
         NotBuiltYet(QStringLiteral("The task wizard"));
+        return;
+    }
+    StartupCalls.ShowTaskWizard();
 }
 
 // ---- Template sources ----
@@ -200,5 +201,5 @@ void VarnekFrm::SetADMSourceDir() {
         DataSetADMXSource[1] = 0;
     else
         DataSetADMXSource[1] = 1;
-    if (StartupCalls.ClearCatalogueLoaded) StartupCalls.ClearCatalogueLoaded();
+    StartupCalls.ClearCatalogueLoaded();
 }

@@ -63,6 +63,25 @@ bool VarnekFrm::PreferenceRowSelected() const {
     return PreferenceView[size_t(PreferenceViewIndex)]->indexOfTopLevelItem(PreferenceItem) >= 0;
 }
 
+const QTreeWidget* VarnekFrm::PreferenceList(short index) const {
+    return index >= 0 && size_t(index) < PreferenceView.size() ? PreferenceView[size_t(index)] : nullptr;
+}
+
+QTreeWidgetItem* VarnekFrm::SelectedPreferenceRow() const { return PreferenceItem; }
+
+qint32 VarnekFrm::SelectedSettingRow() const { return SelectedPolFrmItemIndex; }
+
+ReportSource VarnekFrm::ReportOrigin() const {
+    ReportSource source;
+    source.ScreenType = ScreenType;
+    source.PreferenceType = PreferenceType;
+    source.HideMatchingVisible = !HideMatching->isHidden();
+    source.DomainPrefix = [](const QString& domain) { return DomainPrefix(domain); };
+    return source;
+}
+
+void VarnekFrm::SetReportMarks() const { SetReportFormSettings(formSettings_); }
+
 // ---------------------------------------------------------------------------
 // Printing
 // ---------------------------------------------------------------------------
@@ -88,7 +107,7 @@ void VarnekFrm::SaveFileCmd_Click(short index) {
     }
     // The marks do not change while the report is made: one copy serves
     // every printed node.
-    SetReportFormSettings(formSettings_);
+    SetReportMarks();
     printing_ = true;
     // Each printed node sets the Preferences type the report reads; the
     // window's own (the current node's) comes back afterwards.
@@ -129,13 +148,9 @@ void VarnekFrm::PrintNode(QTreeWidgetItem* node, const QString& name) {
     const QString key = NodeKey(node);
     const qint32 start[2] = {ChainStart(key, QLatin1Char('I'), QLatin1Char('J')),
                              ChainStart(key, QLatin1Char('J'), QLatin1Char('I'))};
-    if (!printing_) SetReportFormSettings(formSettings_);
+    if (!printing_) SetReportMarks();
 
-    ReportSource source;
-    source.ScreenType = ScreenType;
-    source.PreferenceType = PreferenceType;
-    source.HideMatchingVisible = !HideMatching->isHidden();
-    source.DomainPrefix = [](const QString& domain) { return DomainPrefix(domain); };
+    const ReportSource source = ReportOrigin();
     const qint64 limit = qint64(formSettings_.size());
     for (short k = 0; k <= 1; ++k) {
         qint64 steps = 0;

@@ -35,7 +35,6 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               ViewViaADMMode = false;
                               ViewViaADMScreen = nullptr;
                               ViewViaADMSettingIndex = 0;
-                              ViewerWindows = {};
                           }),
                           true);
 
@@ -227,7 +226,6 @@ void ShowSelectedGPO() {
 bool UnloadTemplateEditor() {
     if (!TemplateEditorLoaded) return true;
     CancelFlag = 0;
-    const MainScreen& editor = MainScreens[6];
-    if (editor.Unload) editor.Unload();
+    MainScreens[6].Unload();
     return !CancelFlag;
 }

@@ -5,11 +5,11 @@
 // for one GPO, a list re-sorted after its cells changed, and the template
 // editor closed when the program ends. They keep no state of their own; they
 // read the GPO model and the hand-over globals below.
+#include "platform/Wiring.h"
+
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
-
-#include <functional>
 
 class QLabel;
 class QTreeWidget;
@@ -33,22 +33,29 @@ inline qint32 ViewViaADMSettingIndex = 0;   // the Settings row it shows; 0 for 
 
 // Windows of later screens that the viewer opens. Each is installed by app/
 // once its window is part of the program; an empty entry means the window is
-// not built, and the command says so.
+// not built, and the command says so (the checklist's steps are reached only
+// once its window opened, and are traced otherwise).
 struct ViewerWindowCalls {
     // A new template editor window into ViewViaADMScreen, shown modally;
     // returns when it has closed.
-    std::function<void()> ShowViewViaADMScreen;
+    Hook<void()> ShowViewViaADMScreen{QStringLiteral("ViewerWindows.ShowViewViaADMScreen"),
+                                      QStringLiteral("the template editor")};
     // The log viewer with its rule-editing menus hidden or not, modal.
-    std::function<void(bool noEdit)> ShowLogViewer;
+    Hook<void(bool noEdit)> ShowLogViewer{QStringLiteral("ViewerWindows.ShowLogViewer"),
+                                          QStringLiteral("the log viewer")};
     // The Collect Data checklist shown modally; its Continue creates the
     // collect folder and clears CancelFlag.
-    std::function<void()> ShowCollectDataModal;
+    Hook<void()> ShowCollectDataModal{QStringLiteral("ViewerWindows.ShowCollectDataModal"),
+                                      QStringLiteral("the Collect Data window")};
     // The checklist shown again without waiting, kept in front.
-    std::function<void()> ShowCollectDataModeless;
+    Hook<void()> ShowCollectDataModeless{QStringLiteral("ViewerWindows.ShowCollectDataModeless"),
+                                         QStringLiteral("the Collect Data window")};
     // Marks a step of the checklist as the current one.
-    std::function<void(short step)> TaskShow;
+    Hook<void(short step)> TaskShow{QStringLiteral("ViewerWindows.TaskShow"),
+                                    QStringLiteral("the Collect Data window")};
     // The collect folder chosen in the checklist.
-    std::function<QString()> CollectFolder;
+    Hook<QString()> CollectFolder{QStringLiteral("ViewerWindows.CollectFolder"),
+                                  QStringLiteral("the Collect Data window")};
 };
 inline ViewerWindowCalls ViewerWindows;
 

@@ -1,6 +1,7 @@
 // Archives: Save As writes data set 0 with the GPOs' .adm files and the ADMX
 // folder's files; Load Archive reads one back into either data set.
 #include "acquisition/Archive.h"
+#include "acquisition/ViewerServices.h"
 
 #include "LoadTestSupport.h"
 #include "acquisition/LoadDataSet.h"
@@ -46,16 +47,8 @@ protected:
         IgnoreADMX = false;
         CancelFlag = 0;
         ArchiveDataFolder.clear();
-        ArchiveCalls = ArchiveWindowCalls();
-        ArchiveCalls.SetProgress = [this](const QString& text, bool) { progress << text; };
-        ArchiveCalls.SelectedNodePath = [] { return QStringLiteral("Machine\\Admin Template"); };
-        ArchiveCalls.ResetSelectedGPOS = [this](short k) { viewer << "ResetSelectedGPOS " + QString::number(k); };
-        ArchiveCalls.ShowData = [this] { viewer << "ShowData"; };
+        Viewer.Register(&viewerWindow);
         ArchiveCalls.ShowCheckSynch = [this] { viewer << "CheckSynch"; };
-        ViewerCalls = ViewerLoadCalls();
-        LoadSteps = LoadStepCalls();
-        LoadWindow = LoadWindowCalls();
-        InstallLoadDataSet();
         // The load-status window, shown "modally": its timer runs the load.
         ShowLoadingData = [this] {
             LoadingData w;
@@ -94,14 +87,7 @@ protected:
                 {"french", "fr-FR", true}, {"inetres", "", true}, {"orphan", "en-US", true}, {"unlisted", "", false}};
         };
     }
-    void TearDown() override {
-        ArchiveCalls = ArchiveWindowCalls();
-        ShowLoadingData = nullptr;
-        ViewerCalls = ViewerLoadCalls();
-        LoadSteps = LoadStepCalls();
-        RunLoadDataSet = nullptr;
-        CollectMode = false;
-    }
+    void TearDown() override { CollectMode = false; }
     // The chooser answers with this folder and sub-folder name.
     void Choose(const QString& folder, std::optional<QString> sub = std::nullopt) {
         ArchiveCalls.ChooseDirectory = [this, folder, sub](const QString& title, QString& path, QString& subDir) {
@@ -111,7 +97,22 @@ protected:
             return true;
         };
     }
+    // The settings viewer's side of an archive.
+    struct RecordingViewer : ViewerServices {
+        ArchiveTest* test;
+        explicit RecordingViewer(ArchiveTest* t) : test(t) {}
+        ~RecordingViewer() override { Viewer.Withdraw(this); }
+        void SetProgress(const QString& text, bool) override { test->progress << text; }
+        QString SelectedNodePath() override { return QStringLiteral("Machine\\Admin Template"); }
+        void ResetSelectedGPOS(short k) override { test->viewer << "ResetSelectedGPOS " + QString::number(k); }
+        void ShowData() override { test->viewer << "ShowData"; }
+        QString CollectFolder() override { return test->collectFolder; }
+        void ContinueCollect() override { test->continued = true; }
+    };
     QStringList progress, viewer, chooser, windowRows;
+    QString collectFolder;
+    bool continued = false;
+    RecordingViewer viewerWindow{this};
 };
 
 TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
@@ -191,9 +192,7 @@ TEST_F(ArchiveTest, CollectModeWritesReferencesForTemplatesAlreadyCopied) {
     IgnoreADMX = true;
     CollectMode = true;
     const QString collect = MakeFolder("C:\\Collect");
-    ArchiveCalls.CollectFolder = [&] { return collect; };
-    bool continued = false;
-    ArchiveCalls.ContinueCollect = [&] { continued = true; };
+    collectFolder = collect;
     // Both GPOs with template rows hold the same system.adm, written a
     // second apart; a file of another length is copied.
     WriteLines(kSysvol + G3 + "\\ADM\\system.adm", {"CLASS MACHINE", G2});

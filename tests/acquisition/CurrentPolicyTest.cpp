@@ -26,7 +26,6 @@ protected:
         model::NewModel(10);
         UseWorkFolder();
         testworld::AddMachine("DC9");
-        ReaderCalls = ReaderHooks();
         // The readers: GPT.INI's version, and one row whose value holds
         // every character a cache line must carry.
         ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString& user,
@@ -39,7 +38,6 @@ protected:
             value += QStringLiteral(" [translated ") + QString::number(ext) + QLatin1Char(']');
         };
     }
-    void TearDown() override { ReaderCalls = ReaderHooks(); }
 
     QString GptIni() const { return kRoot + G1 + "\\GPT.INI"; }
     QString CacheFile() const { return WorkFolder + "CORP-" + G1 + ".TXT"; }

@@ -38,11 +38,6 @@ protected:
         DomainsChanged = false;
         CancelFlag = 0;
         CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
-        LoadSteps = LoadStepCalls();
-        LoadWindow = LoadWindowCalls();
-        ViewerCalls = ViewerLoadCalls();
-        InstallLoadDataSet();
-        ReaderCalls = ReaderHooks();
         // The readers' entry: GPT.INI's version, and one row for East.
         ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString&, const QString& machine) {
             fetched << folder;
@@ -56,18 +51,14 @@ protected:
         };
         ReadDomainList();
     }
-    void TearDown() override {
-        ReaderCalls = ReaderHooks();
-        LoadSteps = LoadStepCalls();
-        RunLoadDataSet = nullptr;
-    }
+    // Records the labels the load shows in the window registered now.
     void RecordLabels() {
-        LoadSteps.ShowStatus = [this, show = LoadSteps.ShowStatus](const QString& text) {
-            labels << text;
-            show(text);
-        };
+        recorder.reset();
+        recorder.emplace();
+        recorder->OnStatus = [this](const QString& text) { labels << text; };
     }
     QStringList labels, fetched;
+    std::optional<LoadWindowRecorder> recorder;
 };
 
 TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt) {
@@ -80,7 +71,7 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
         LoadingData w;
         RecordLabels();
         QString offered;
-        LoadWindow.OfferRestore = [&](const QString& caption) { offered = caption; };
+        recorder->OnOffer = [&](const QString& caption) { offered = caption; };
         RunWindow(w);
         EXPECT_TRUE(offered.isEmpty());  // no snapshot yet
         EXPECT_EQ(labels, (QStringList{"Loading Data....", "Loading Policies..", "Loading Policy Info..",
@@ -125,8 +116,7 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
     RecordLabels();
     QString offered;
     bool kept = false;
-    LoadWindow.OfferRestore = [&, offer = LoadWindow.OfferRestore](const QString& caption) {
-        offer(caption);
+    recorder->OnOffer = [&](const QString& caption) {
         offered = next.RestoreButton->isVisible() ? next.RestoreButton->text() : QString();
         kept = QFile::exists(ToLinuxPath(WorkFolder + GpoInfoFile));
     };

@@ -8,10 +8,10 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
+#include "app/Wiring.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
-#include "readers/InstallReaders.h"
 #include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
 
@@ -36,26 +36,14 @@ protected:
         // wires them at start-up.
         AddExtensionNames();
         model::NewModel(int(ExtDescriptor.size()) - 1);
-        ReaderCalls = ReaderHooks();
-        StartupCalls = StartupHooks();
-        InstallReaders();
+        InstallReaderWiring();
         StartupCalls.LoadSecurityVocabulary();
         StartupCalls.LoadPropertyFormat();
         UseWorkFolder();
         DomainsChanged = false;
         CancelFlag = 0;
         CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
-        LoadSteps = LoadStepCalls();
-        LoadWindow = LoadWindowCalls();
-        ViewerCalls = ViewerLoadCalls();
-        InstallLoadDataSet();
         ReadDomainList();
-    }
-    void TearDown() override {
-        ReaderCalls = ReaderHooks();
-        StartupCalls = StartupHooks();
-        LoadSteps = LoadStepCalls();
-        RunLoadDataSet = nullptr;
     }
 
     static qint32 GpoIndex(const QString& guid) {

@@ -6,7 +6,9 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/LiveLinks.h"
 #include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
 
+#include "LoadTestSupport.h"
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
@@ -62,19 +64,20 @@ protected:
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
         LoadErrorReported = false;
         CancelFlag = 0;
-        LoadSteps = LoadStepCalls();
-        LoadSteps.ShowStatus = [this](const QString& text) { labels << text; };
-        LoadSteps.AddLoadError = [this](const QString& comment, const QString& policy, const QString& domain) {
+        recorder.emplace();
+        recorder->OnStatus = [this](const QString& text) { labels << text; };
+        recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {
             loadErrors << domain + "|" + policy + "|" + comment;
         };
-        // The settings pass: the version from the GPO's GPT.INI; East gets a
+        // The settings pass (its cache in the work folder) reads through the
+        // readers' entry: the version from the GPO's GPT.INI; East gets a
         // loopback row and one row per side.
-        LoadSteps.LoadGpoSettingsCached = [](const QString& root, const QString& guid, const QString&, const QString&,
-                                             const QString&) {
+        loadtest::UseWorkFolder();
+        ReaderCalls.FetchFiles = [](const QString& folder, qint32 index, const QString&, const QString&) {
             // QSettings files the keys of a [General] section at the top level.
-            QSettings gpt(ToLinuxPath(root + guid + "\\GPT.INI"), QSettings::IniFormat);
-            GPOs.back().RevisionNumber = gpt.value("Version", -1).toInt();
-            if (guid != Guid("EAST")) return;
+            QSettings gpt(ToLinuxPath(folder + "\\GPT.INI"), QSettings::IniFormat);
+            GPOs[size_t(index)].RevisionNumber = gpt.value("Version", -1).toInt();
+            if (GPOs[size_t(index)].GUID != Guid("EAST")) return;
             NewSettings.push_back(
                 {0, "UserPolicyMode", "REG_DWORD", "1", "Software\\Policies\\Microsoft\\Windows\\System", 0, 0, 8});
             NewSettings.push_back({0, "Wallpaper", "REG_SZ", "x.bmp", "Control Panel\\Desktop", 1, 1, 8});
@@ -83,7 +86,6 @@ protected:
         };
         ReadDomainList();
     }
-    void TearDown() override { LoadSteps = LoadStepCalls(); }
 
     void Load(short k) {
         MoveOtherDataSetToFront(k);
@@ -111,6 +113,7 @@ protected:
         return out;
     }
     QStringList labels, loadErrors;
+    std::optional<LoadWindowRecorder> recorder;
 };
 
 TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {

@@ -5,7 +5,9 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/LiveLinks.h"
 #include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
 
+#include "LoadTestSupport.h"
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
@@ -54,18 +56,20 @@ protected:
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
         LoadErrorReported = false;
         CancelFlag = 0;
-        LoadSteps = LoadStepCalls();
-        LoadSteps.AddLoadError = [this](const QString& comment, const QString& policy, const QString& domain) {
+        recorder.emplace();
+        recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {
             loadErrors << domain + "|" + policy + "|" + comment;
         };
-        // The settings pass: the version from the GPO's GPT.INI, reached
-        // through the domain's own SYSVOL share.
-        LoadSteps.LoadGpoSettingsCached = [this](const QString& root, const QString& guid, const QString& domain,
-                                                 const QString&, const QString&) {
+        // The settings pass (its cache in the work folder) reads through the
+        // readers' entry: the version from the GPO's GPT.INI, reached through
+        // the domain's own SYSVOL share.
+        loadtest::UseWorkFolder();
+        ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString&, const QString&) {
+            GPOEntry& gpo = GPOs[size_t(index)];
             // QSettings files the keys of "[General]" at the top level.
-            QSettings gpt(ToLinuxPath(root + guid + "\\GPT.INI"), QSettings::IniFormat);
-            if (gpt.contains("Version")) read << domain + "|" + GPOs.back().name;
-            GPOs.back().RevisionNumber = gpt.value("Version").toInt();
+            QSettings gpt(ToLinuxPath(folder + "\\GPT.INI"), QSettings::IniFormat);
+            if (gpt.contains("Version")) read << gpo.Domain + "|" + gpo.name;
+            gpo.RevisionNumber = gpt.value("Version").toInt();
         };
         // The configured list: the user's domain, the dead one, the second.
         const struct {
@@ -79,7 +83,6 @@ protected:
         testworld::Ui().AnswerMsgBox(vbOK, "Unable to list the Domain Controllers in domain 'dead'");
         ReadDomainList();
     }
-    void TearDown() override { LoadSteps = LoadStepCalls(); }
 
     void Load() {
         MoveOtherDataSetToFront(0);
@@ -123,6 +126,7 @@ protected:
         return out;
     }
     QStringList loadErrors, read;
+    std::optional<LoadWindowRecorder> recorder;
 };
 
 TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControllers) {

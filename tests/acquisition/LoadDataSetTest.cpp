@@ -7,6 +7,7 @@
 #include "acquisition/CurrentPolicy.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/Snapshot.h"
+#include "acquisition/ViewerServices.h"
 #include "foundation/OKGeneral.h"
 
 #include <QLabel>
@@ -29,34 +30,32 @@ protected:
         CancelFlag = 0;
         CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
         SourceFolder.clear();
-        LoadSteps = LoadStepCalls();
-        LoadWindow = LoadWindowCalls();
-        InstallLoadDataSet();
-        ViewerCalls = ViewerLoadCalls();
-        ViewerCalls.SetDescriptionText = [this](short k, const QString& text) {
-            descriptions << QString::number(k) + ":" + text;
-        };
-        ViewerCalls.EnableFileMenu = [this](bool on) { fileMenu << on; };
-        ViewerCalls.FormResize = [this] { ++resized; };
-        ViewerCalls.MoveFormArrayEntries = [this](short k) { moved << k; };
+        Viewer.Register(&viewer);
     }
-    void TearDown() override {
-        ViewerCalls = ViewerLoadCalls();
-        LoadSteps = LoadStepCalls();
-        RunLoadDataSet = nullptr;
-    }
-    // Records the labels the load shows, after the window installed its own.
+    // Records the labels the load shows in the window registered now.
     void RecordLabels() {
-        const auto show = LoadSteps.ShowStatus;
-        LoadSteps.ShowStatus = [this, show](const QString& text) {
-            labels << text;
-            if (show) show(text);
-        };
+        recorder.reset();
+        recorder.emplace();
+        recorder->OnStatus = [this](const QString& text) { labels << text; };
     }
+    // The settings viewer's side of the load.
+    struct RecordingViewer : ViewerServices {
+        LoadDataSetTest* test;
+        explicit RecordingViewer(LoadDataSetTest* t) : test(t) {}
+        ~RecordingViewer() override { Viewer.Withdraw(this); }
+        void SetDescriptionText(short k, const QString& text) override {
+            test->descriptions << QString::number(k) + ":" + text;
+        }
+        void EnableFileMenu(bool on) override { test->fileMenu << on; }
+        void FormResize() override { ++test->resized; }
+        void MoveFormArrayEntries(short k) override { test->moved << k; }
+    };
     QStringList labels, descriptions;
     QList<bool> fileMenu;
     QList<short> moved;
     int resized = 0;
+    RecordingViewer viewer{this};
+    std::optional<LoadWindowRecorder> recorder;
 };
 
 TEST_F(LoadDataSetTest, AFolderLoadsIntoTheAlternateDataSetWithItsAnalysis) {
@@ -118,8 +117,8 @@ TEST_F(LoadDataSetTest, ACompleteLiveLoadBecomesTheSnapshotAndACancelledOneDoesN
     NumOU[1] = 3;
     LoadingData w;
     RecordLabels();
-    LoadSteps.ShowStatus = [this, show = LoadSteps.ShowStatus](const QString& text) {
-        show(text);
+    recorder->OnStatus = [this](const QString& text) {
+        labels << text;
         if (text == "Loading Policies..") CancelFlag = VbTrue;
     };
     LoadSet = 1;
@@ -159,8 +158,7 @@ TEST_F(LoadDataSetTest, RestoreReplacesTheInterruptedLoadWithTheSnapshot) {
     LoadingData w;
     RecordLabels();
     QString offered;
-    LoadWindow.OfferRestore = [&, offer = LoadWindow.OfferRestore](const QString& caption) {
-        offer(caption);
+    recorder->OnOffer = [&](const QString& caption) {
         offered = w.RestoreButton->text();
         AddGpoEntry();
         OU.emplace_back();
@@ -214,7 +212,8 @@ TEST_F(LoadDataSetTest, TheRestoreOfferAndTheEmptiedWorkFolder) {
         if (!c.stored.isEmpty()) WriteLines(WorkFolder + StoredDateFile, c.stored);
         DomainsChanged = c.domainsChanged;
         QString caption;
-        LoadWindow.OfferRestore = [&](const QString& text) { caption = text; };
+        LoadWindowRecorder window;
+        window.OnOffer = [&](const QString& text) { caption = text; };
         descriptions.clear();
         LoadPolicies(0, QString());
         EXPECT_EQ(caption, c.offered ? "Restore data from 01-Jan-26 10:00:00" : QString());
@@ -230,7 +229,8 @@ TEST_F(LoadDataSetTest, TheRestoreOfferAndTheEmptiedWorkFolder) {
 TEST_F(LoadDataSetTest, ALogonByThisComputerWithoutSysvolIsRefused) {
     qputenv("LOGONSERVER", "\\\\TESTPC");
     bool normal = false;
-    LoadWindow.NormalPointer = [&] { normal = true; };
+    LoadWindowRecorder window;
+    window.OnNormalPointer = [&] { normal = true; };
     testworld::Ui().AnswerMsgBox(vbOK, "You have not been correctly logged on to the domain.");
     LoadPolicies(0, QString());
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(),

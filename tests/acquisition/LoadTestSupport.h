@@ -2,6 +2,7 @@
 // What the load tests share: a small data set that shows every finding of
 // the analysis, the work folder, and the load-status window run to the end
 // of its load.
+#include "LoadWindowRecorder.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
 #include "acquisition/LoadControl.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace loadtest {
 
@@ -113,15 +116,15 @@ inline const QTreeWidgetItem* ErrorRow(const LoadingData& w, const QString& poli
 // Shows the window and waits until the load its timer starts has run.
 inline void RunWindow(LoadingData& w) {
     bool ran = false;
-    const auto load = RunLoadDataSet;
-    RunLoadDataSet = [&] {
+    const auto load = w.Work;
+    w.Work = [&] {
         if (load) load();
         ran = true;
     };
     w.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 20000));
     QCoreApplication::processEvents();
-    RunLoadDataSet = load;
+    w.Work = load;
 }
 
 }  // namespace loadtest

@@ -50,27 +50,25 @@ void StoreErrors(const QStringList& names) {
 // Rows the load reports, the way the load steps and the analysis report them.
 void AddRows(const std::vector<Row>& rows) {
     for (const Row& r : rows) {
-        LoadSteps.AddLoadError(r.comment, r.policy, r.domain);
-        if (r.red) LoadWindow.MarkLastErrorRed();
+        LoadWindow().AddLoadError(r.comment, r.policy, r.domain);
+        if (r.red) LoadWindow().MarkLastErrorRed();
     }
 }
 
 class LoadingDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RunLoadDataSet = nullptr;
         RestorePrevious = false;
         CancelFlag = 0;
         CollectMode = TaskWizardRunning = ExtendedCharsFound = ExtendedCharsWarned = false;
         ShowWizardAtStart = false;
         OU.assign(1, OUEntry{});
     }
-    void TearDown() override { RunLoadDataSet = nullptr; }
 
     // Shows the window and waits until its timer's load has run.
     void RunLoad(LoadingData& w, std::function<void()> load) {
         bool ran = false;
-        RunLoadDataSet = [&] {
+        w.Work = [&] {
             if (load) load();
             ran = true;
         };
@@ -96,7 +94,7 @@ TEST_F(LoadingDataTest, RowsOfALoadKeepTheWindowOpenAndAreStoredAtClose) {
     QStringList labelsDuringLoad;
     int heightBeforeRows = 0, heightAfterRows = 0;
     RunLoad(w, [&] {
-        LoadSteps.ShowStatus("Loading Policy Info..");
+        LoadWindow().ShowStatus("Loading Policy Info..");
         labelsDuringLoad << w.Label1->text();
         heightBeforeRows = w.height() * TwipsPerPixel;
         EXPECT_FALSE(w.Errors->isVisible());
@@ -202,7 +200,7 @@ TEST_F(LoadingDataTest, RestoreButtonAsksForTheSnapshotOnce) {
     LoadingData w;
     EXPECT_FALSE(w.RestoreButton->isVisible());
     RunLoad(w, [&] {
-        LoadWindow.OfferRestore("Restore data from 01-Jan-26 10:00:00");
+        LoadWindow().OfferRestore("Restore data from 01-Jan-26 10:00:00");
         EXPECT_TRUE(w.RestoreButton->isVisible());
         EXPECT_EQ(w.RestoreButton->text(), "Restore data from 01-Jan-26 10:00:00");
         // A close attempt while loading is ignored.
@@ -215,7 +213,7 @@ TEST_F(LoadingDataTest, RestoreButtonAsksForTheSnapshotOnce) {
         RestorePrevious = false;
         QTest::mouseClick(w.RestoreButton, Qt::LeftButton);
         EXPECT_FALSE(RestorePrevious);
-        LoadWindow.HideRestore();
+        LoadWindow().HideRestore();
         EXPECT_FALSE(w.RestoreButton->isVisible());
     });
     EXPECT_FALSE(w.isVisible());
@@ -344,8 +342,8 @@ TEST_F(LoadingDataTest, TheWindowThatAskedForTheDataIsRepaintedWhenTheLoadEnds) 
     {
         LoadingData w(&viewer);
         RunLoad(w, [&] {
-            ASSERT_TRUE(LoadWindow.RepaintViewer);
-            LoadWindow.RepaintViewer();
+            ASSERT_EQ(LoadWindow.Current(), &w);
+            LoadWindow().RepaintViewer();
             duringLoad = counter.paints;
             AddRows({{"d", "p", "c"}});
             counter.paints = 0;
@@ -355,7 +353,7 @@ TEST_F(LoadingDataTest, TheWindowThatAskedForTheDataIsRepaintedWhenTheLoadEnds) 
         EXPECT_GE(counter.paints, 1);  // at "Loading Complete"
         w.ErrorOK_Click();
     }
-    EXPECT_FALSE(LoadWindow.RepaintViewer);  // no call into a closed window
+    EXPECT_EQ(LoadWindow.Current(), nullptr);  // no call into a closed window
     viewer.removeEventFilter(&counter);
 }
 

@@ -628,7 +628,6 @@ TEST(Snapshot, RowsReadBackPassThroughTheSecurityTranslation) {
         }
     };
     LoadSnapshotFolder(0, folder);
-    ReaderCalls = {};
     EXPECT_EQ(seen, (std::vector<short>{4, 8}));
     ASSERT_EQ(NumSettings[0], 2);
     EXPECT_EQ(Settings[1].KeyPath, QStringLiteral("Password Policy"));

@@ -1,5 +1,6 @@
 #include "readers/ReadFrame.h"
 
+#include "LoadWindowRecorder.h"
 #include "PolBuilder.h"
 #include "TestWorld.h"
 #include "acquisition/PolicyInfo.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <optional>
 
 namespace {
 
@@ -35,12 +38,13 @@ protected:
         GPOs[1].Domain = QStringLiteral("CORP");
         NewSettings.assign(1, SettingEntry{});
         GptIniRetryWaitMs = 0;
-        LoadSteps.AddLoadError = [this](const QString& comment, const QString& policy, const QString& domain) {
+        recorder.emplace();
+        recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {
             errors.push_back({comment, policy, domain});
         };
     }
     void TearDown() override {
-        LoadSteps = {};
+        recorder.reset();
         GptIniRetryWaitMs = 1000;
         DebugLogFile.clear();
         CurrentExt = 0;
@@ -61,6 +65,7 @@ protected:
     }
 
     std::vector<LoadError> errors;
+    std::optional<LoadWindowRecorder> recorder;
 };
 
 }  // namespace

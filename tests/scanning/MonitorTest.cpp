@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include "TestWorld.h"
+#include "app/Wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
         MonitorCaption.clear();
         MonitorProgram.clear();
         MonitorJobHandle = 0;
-        InstallProcessMonitor();
+        InstallScanningWiring();
     }
     void TearDown() override {
         for (const StartedProcess& p : started_) {
@@ -34,7 +35,6 @@ protected:
         MonitorCaption.clear();
         MonitorProgram.clear();
         MonitorJobHandle = 0;
-        ShowProcessMonitor = nullptr;
     }
     // Starts a program and hands it to the monitor as the launch does.
     StartedProcess Launch(const QString& program, const QStringList& args) {

@@ -7,6 +7,7 @@
 #include "foundation/WindowsMngmt.h"
 #include "platform/HelpWindow.h"
 #include "platform/Paths.h"
+#include "platform/Wiring.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 #include "startup/ChooseProgram.h"
@@ -303,7 +304,7 @@ TEST_F(StartupForm, DismissedWarningsStayAway) {
 }
 
 TEST_F(StartupForm, AnEditionWithoutItsWindowSaysSoAndEnds) {
-    StartupCalls = {};
+    ResetWiring();
     SetUserValue("ADMX intro", "No");
     testworld::Ui().AnswerMsgBox(vbOK, "The analysis edition (Varnek) is not part of this build of Oltrane yet.");
     EXPECT_TRUE(RunStartup("VARNEK"));

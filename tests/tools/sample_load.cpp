@@ -15,9 +15,11 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/Snapshot.h"
+#include "app/Wiring.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/Regedit.h"
 #include "foundation/sid.h"
@@ -25,7 +27,7 @@
 #include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/Security.h"
-#include "readers/InstallReaders.h"
+#include "platform/Ui.h"
 #include "readers/PropertyFormat.h"
 #include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
@@ -49,6 +51,19 @@ QTextStream& Err() {
     static QTextStream err(stderr);
     return err;
 }
+
+// The load-status window's part: the labels on the console, the error rows
+// kept in the order the load lists them.
+class ConsoleLoadWindow : public LoadStatusWindow {
+public:
+    QStringList Listed;
+    void ShowStatus(const QString& text) override {
+        if (!text.isEmpty()) Err() << text << Qt::endl;
+    }
+    void AddLoadError(const QString& comment, const QString& policy, const QString& domain) override {
+        Listed << domain + QStringLiteral(" | ") + policy + QStringLiteral(" | ") + comment;
+    }
+};
 
 // Prints every prompt and answers with its first button; the run then fails.
 class SampleLoadUi : public QtDesktopUi {
@@ -162,10 +177,8 @@ int main(int argc, char** argv) {
     auto ui = std::make_unique<SampleLoadUi>();
     SampleLoadUi* console = ui.get();
     SetUi(std::move(ui));
-    // The program's wiring for loads and readers.
-    SetAccountLookup(LookupAccountSidInDirectory);
-    InstallLoadDataSet();
-    InstallReaders();
+    // The program's wiring: the directory's account names, the readers.
+    InstallProgramWiring();
     // Start-up of the analysis edition: the extension table, the model's
     // arrays, the security vocabulary, the work folder (below TEMP) and the
     // Preferences property table.
@@ -193,13 +206,9 @@ int main(int argc, char** argv) {
 
     // The load-status window's list: the load's own errors, then the
     // analysis of the loaded GPOs, which LoadDataSet adds last.
-    QStringList listed;
-    LoadSteps.ShowStatus = [](const QString& text) {
-        if (!text.isEmpty()) Err() << text << Qt::endl;
-    };
-    LoadSteps.AddLoadError = [&](const QString& comment, const QString& policy, const QString& domain) {
-        listed << domain + QStringLiteral(" | ") + policy + QStringLiteral(" | ") + comment;
-    };
+    ConsoleLoadWindow window;
+    LoadWindow.Register(&window);
+    const QStringList& listed = window.Listed;
 
     const short k = 0;
     LoadDataSet(k, QString());

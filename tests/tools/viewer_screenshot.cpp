@@ -7,18 +7,15 @@
 // The world (OLTRANE_WORLD, TEMP) comes from the script, which makes a
 // fresh one outside any domain.
 #include "acquisition/GpoModel.h"
-#include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
-#include "acquisition/ReaderHooks.h"
+#include "app/Wiring.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
 #include "platform/QtUi.h"
-#include "readers/PropertyFormat.h"
-#include "readers/ReadFrame.h"
-#include "readers/SecurityTemplate.h"
-#include "readers/SecurityVocabulary.h"
+#include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
+#include "startup/StartupHooks.h"
 #include "viewer/VarnekFrm.h"
 
 #include <QApplication>
@@ -46,7 +43,7 @@ public:
     }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     int ShowModal(QDialog* dialog) override {
-        if (qobject_cast<LoadingData*>(dialog) && RunLoadDataSet) RunLoadDataSet();
+        if (auto* status = qobject_cast<LoadingData*>(dialog)) status->Work();
         return 0;
     }
     QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
@@ -76,11 +73,9 @@ int main(int argc, char** argv) {
     // The analysis edition's start, as the program wires it.
     AddExtensionNames();
     CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
-    LoadSecurityVocabulary();
-    LoadPropertyFormat();
-    ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
-    ReaderCalls.FetchFiles = FetchFiles;
-    InstallLoadDataSet();
+    InstallProgramWiring();
+    StartupCalls.LoadSecurityVocabulary();
+    StartupCalls.LoadPropertyFormat();
 
     MainVarnekFrm = new VarnekFrm;
     MainVarnekFrm->resize(1100, 700);

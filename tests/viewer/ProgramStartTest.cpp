@@ -2,19 +2,13 @@
 // wiring, the start-up form with the keyword VARNEK, and the sample data of
 // the program folder on a workstation outside any domain.
 #include "TestWorld.h"
-#include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
-#include "acquisition/LoadControl.h"
-#include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
-#include "acquisition/PolicyInfo.h"
-#include "acquisition/ReaderHooks.h"
+#include "app/Wiring.h"
 #include "platform/Paths.h"
 #include "startup/Navigation.h"
 #include "startup/ShowWarning.h"
-#include "startup/StartupHooks.h"
 #include "startup/base.h"
-#include "viewer/ProgramWiring.h"
 #include "viewer/VarnekFrm.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +64,6 @@ TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) 
     EXPECT_TRUE(userExtensions.contains("Preferences")) << userExtensions.join(", ").toStdString();
     EXPECT_TRUE(userExtensions.contains("Folder Redirection"));
 
-    // What the wiring installed, taken away again for the tests that follow.
+    // The wiring goes with the per-test reset; the window it made goes here.
     delete MainVarnekFrm.data();
-    StartupCalls = StartupHooks();
-    ReaderCalls = ReaderHooks();
-    LoadSteps = LoadStepCalls();
-    ViewerCalls = ViewerLoadCalls();
-    ArchiveCalls = ArchiveWindowCalls();
-    ShowLoadingData = nullptr;
-    RunLoadDataSet = nullptr;
-    MainScreens[0] = MainScreen();
 }

@@ -94,7 +94,7 @@ protected:
                 EXPECT_TRUE(SourceFolder.isEmpty());
                 short k = LoadSet;
                 CompactOtherDataSet(k);
-                if (ViewerCalls.SetDescriptionText) ViewerCalls.SetDescriptionText(k, "Current Policies");
+                Viewer().SetDescriptionText(k, "Current Policies");
                 append();
                 SetDataSetCounts(k);
                 if (cancel) CancelFlag = VbTrue;

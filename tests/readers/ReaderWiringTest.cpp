@@ -2,7 +2,7 @@
 // installed as the program installs them, the start-up tables load from the
 // program folder and the sample's rows, which a live load wrote already in
 // their display form, read back unchanged.
-#include "readers/InstallReaders.h"
+#include "app/Wiring.h"
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
@@ -28,14 +28,12 @@ std::vector<SettingEntry> LoadSample() {
     return std::vector<SettingEntry>(Settings.begin() + 1, Settings.end());
 }
 
-TEST(InstallReaders, TheSampleReadsTheSameWithTheProgramsReaders) {
+TEST(ReaderWiring, TheSampleReadsTheSameWithTheProgramsReaders) {
     AddExtensionNames();
-    ReaderCalls = ReaderHooks();
-    StartupCalls = StartupHooks();
     const std::vector<SettingEntry> stored = LoadSample();
     ASSERT_GT(stored.size(), 100u);
 
-    InstallReaders();
+    InstallReaderWiring();
     ASSERT_TRUE(ReaderCalls.FetchFiles && ReaderCalls.TranslateSecuritySetting);
     ASSERT_TRUE(StartupCalls.LoadSecurityVocabulary && StartupCalls.LoadPropertyFormat);
     StartupCalls.LoadSecurityVocabulary();
@@ -55,8 +53,6 @@ TEST(InstallReaders, TheSampleReadsTheSameWithTheProgramsReaders) {
     for (size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(translated[i], stored[i]) << i << ": " << stored[i].KeyPath.toStdString() << " | "
                                             << stored[i].Name.toStdString() << " | " << stored[i].Value.toStdString();
-    ReaderCalls = ReaderHooks();
-    StartupCalls = StartupHooks();
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "app/Wiring.h"
+
+#include "acquisition/ADSI.h"
+#include "acquisition/Archive.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadDataSet.h"
+#include "acquisition/LoadingData.h"
+#include "acquisition/ReaderHooks.h"
+#include "foundation/MyFileHandler.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/SelDir.h"
+#include "platform/Directory.h"
+#include "platform/Security.h"
+#include "platform/Ui.h"
+#include "readers/PropertyFormat.h"
+#include "readers/ReadFrame.h"
+#include "readers/SecurityTemplate.h"
+#include "readers/SecurityVocabulary.h"
+#include "scanning/Monitor.h"
+#include "startup/Navigation.h"
+#include "startup/StartupHooks.h"
+#include "viewer/VarnekFrm.h"
+
+#include <QApplication>
+
+void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
+
+void InstallAcquisitionWiring() {
+    StartupCalls.CreateGpoModelArrays = CreateGpoModelArrays;
+    StartupCalls.EmptyOUPathList = [] { OUPathList.assign(1, QString()); };
+    // Loads run in the load-status window, from its timer.
+    ShowLoadingData = [] {
+        LoadingData window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+    // Archives choose their folder in the directory chooser.
+    ArchiveCalls.ChooseDirectory = [](const QString& title, QString& path, QString& subDir) {
+        SelDirPath = path;
+        SelDirSubDir = subDir;
+        SelDirTitle = title;
+        SelDir chooser(QApplication::activeWindow());
+        ShowModal(&chooser);
+        if (CancelFlag) return false;
+        path = SelDirPath;
+        subDir = SelDirSubDir;
+        return true;
+    };
+    // An archive with a replication report brings up the replication check.
+    ArchiveCalls.ShowCheckSynch = [] {
+        const MainScreen& check = MainScreens[4];
+        if (check.Window)
+            RestoreAndShowForm(check.Window(true));
+        else
+            DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
+    };
+}
+
+void InstallReaderWiring() {
+    StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
+    StartupCalls.LoadSecurityVocabulary = LoadSecurityVocabulary;
+    ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
+    // The per-GPO settings pass reads a GPO's SYSVOL folder through the readers.
+    ReaderCalls.FetchFiles = FetchFiles;
+}
+
+void InstallScanningWiring() {
+    ShowProcessMonitor = [] {
+        Monitor monitor;
+        ShowModal(&monitor);
+    };
+}
+
+void InstallViewerWiring() {
+    MainScreens[0].Window = [](bool create) -> QWidget* {
+        if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
+        return MainVarnekFrm.data();
+    };
+    StartupCalls.ShowAnalysisEdition = [] {
+        if (!MainVarnekFrm) MainVarnekFrm = new VarnekFrm;
+        MainVarnekFrm->Load();
+        MainVarnekFrm->show();
+    };
+}
+
+void InstallProgramWiring() {
+    InstallPlatformWiring();
+    InstallAcquisitionWiring();
+    InstallReaderWiring();
+    InstallScanningWiring();
+    InstallViewerWiring();
+}

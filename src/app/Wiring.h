@@ -1,0 +1,28 @@
+#pragma once
+// The program's wiring: every entry (platform/Wiring.h) that a subsystem of
+// this build fills, installed here and nowhere else, one function per
+// subsystem that provides them. main() runs InstallProgramWiring before the
+// start-up form; the tests and tools that need the program's entries call
+// the same functions, so they run what the program runs.
+//
+// The entries of subsystems that are not built yet stay empty; the wiring
+// test (tests/app) lists them, and fails on any other empty entry.
+
+// Account names of domain SIDs, looked up in the directory.
+void InstallPlatformWiring();
+// The GPO model's arrays and the OU path list at start-up, the load-status
+// window that loads run in, and the archives' directory chooser and
+// replication check.
+void InstallAcquisitionWiring();
+// The readers: start-up's security vocabulary and Preferences property
+// table, the loads' security-row translation and their per-GPO settings
+// pass. The tool that makes the sample data installs these too, so the
+// sample is read as the program reads it.
+void InstallReaderWiring();
+// The process monitor that LaunchAndWait waits in.
+void InstallScanningWiring();
+// The settings viewer as screen 0 and as the analysis edition's first window.
+void InstallViewerWiring();
+
+// All of the above.
+void InstallProgramWiring();
