@@ -4,11 +4,13 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
 #include "platform/Env.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
 namespace {
+const bool kRegistered = KeepStartValues(OUPathList);
 
 const QString kReadError = QStringLiteral("Error in Reading Active Directory:");
 

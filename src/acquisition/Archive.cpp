@@ -9,6 +9,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "startup/ExtensionTable.h"
@@ -22,6 +23,8 @@
 #include <optional>
 
 namespace {
+const bool kRegistered = KeepStartValues(ArchiveDataFolder);
+
 const QString kVersionFile = QStringLiteral("Version.txt");
 const QString kSynchReport = QStringLiteral("Synchreport.txt");
 

@@ -8,6 +8,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(SiteForests);
 
 void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
     if (LoadSteps.AddLoadError) LoadSteps.AddLoadError(comment, policy, domain);

@@ -8,12 +8,15 @@
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "startup/StartupState.h"
 
 #include <QCoreApplication>
 
 namespace {
+const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription);
+
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

@@ -7,6 +7,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "startup/StartupState.h"
 
@@ -25,6 +26,9 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, TaskWizardRunning, ExtendedCharsFound,
+                                         ExtendedCharsWarned, KnownErrorsRead);
+
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kRed(255, 0, 0);
 constexpr qint32 CompactHeight = 1300;  // twips, until the first error row

@@ -7,6 +7,7 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "startup/ExtensionTable.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(LoadErrorReported);
 
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();

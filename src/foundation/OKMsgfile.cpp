@@ -2,6 +2,7 @@
 
 #include "platform/EndProgram.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -9,6 +10,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+
+namespace {
+const bool kRegistered =
+    KeepStartValues(DebugLogFile, LoggingOn, SilentMode, ServiceMode, ErrorReportOn, CentralErrorReportOn);
+}  // namespace
 
 int LoggedMsgBox(const QString& message, int buttons, int) {
     int answer = MsgBox(message, buttons + vbCritical);

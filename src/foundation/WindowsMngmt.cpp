@@ -3,6 +3,7 @@
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -18,6 +19,8 @@
 #include <cmath>
 
 namespace {
+const bool kRegistered = KeepStartValues(AutoHelp, HelpOwnerForm, HelpFilePath);
+
 int ToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel)); }
 
 QString WindowName(const QWidget* window) {

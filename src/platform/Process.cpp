@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <map>
 
 namespace {
+const bool kRegistered = KeepStartValues(DesktopOpener);
+
 // ---- processes ----
 
 std::map<quint32, QProcess*>& Processes() {

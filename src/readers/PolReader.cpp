@@ -10,6 +10,7 @@
 #include "foundation/sid.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/ReadFrame.h"
@@ -20,6 +21,7 @@
 #include <array>
 
 namespace {
+const bool kRegistered = KeepStartValues(PolFileParsedPath);
 
 const QString kEndOfFileChar = QStringLiteral("Unexpected end of file when loading a character.");
 const QString kEndOfFileDword = QStringLiteral("Unexpected end of file when loading a DWord.");

@@ -4,6 +4,7 @@
 #include "readers/Targeting.h"
 
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "readers/Preferences.h"
 #include "readers/ReadFrame.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 namespace {
+const bool kRegistered = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 

@@ -14,27 +14,11 @@
 namespace {
 const QString kSettingsKey = QStringLiteral("Morvit\\Varnek");
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              MyCommand.clear();
-                              QuintalMode = false;
-                              SolvaneAutoMode = false;
-                              LenientADMXParsing = false;
-                              DefaultLanguage.clear();
-                              ADMXDirectory.clear();
-                              DefaultLanguageLocked = ADMXDirectoryLocked = AutoHelpLocked = false;
-                              AutoHelp = false;  // a setting like the others, kept with help
-                              PromptADMChanges = PromptADMChangesLocked = false;
-                              ExplainAsComments = ExplainAsCommentsLocked = false;
-                              IgnoreADMX = IgnoreADMXLocked = false;
-                              ShowAllADMX = ShowAllADMXLocked = false;
-                              QwordMultiLineSupport = false;
-                              WorkFolder.clear();
-                              ViewerSplitRatio = 0;
-                              PolSearchScope = {};
-                              PolSearchFields = {};
-                              ShowWizardAtStart = false;
-                          }),
-                          true);
+const bool kRegistered = KeepStartValues(
+    MyCommand, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked, ADMXDirectory,
+    ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
+    ExplainAsCommentsLocked, IgnoreADMX, IgnoreADMXLocked, ShowAllADMX, ShowAllADMXLocked, QwordMultiLineSupport,
+    WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart);
 
 // Start-up only ever switches a flag on.
 void ReadFlag(const QString& valueName, bool& flag, bool& locked) {

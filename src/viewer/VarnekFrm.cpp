@@ -51,15 +51,18 @@ const QColor kGrey(192, 192, 192);
 const QChar kItemSeparator(0xFF);
 
 const bool kRegistered = (AddPlatformResetHook([] {
+                              // The windows go first, so nothing they do on the way is kept.
+                              delete ResultantViewer.data();
+                              delete MainVarnekFrm.data();
                               RPSGPOs.assign(1, RPSGPOEntry{});
                               RPSGPOsShown.assign(1, RPSGPOEntry{});
                               ResultantCalls = {};
+                              RPSSelectionValid = false;
                               AnalysisActive = false;
                               GPOsToShow.clear();
                               ShowAltDataSet = 0;
                               SubsetCaption.clear();
-                              SourceFolder.clear();
-                              DataSetDescription = {};
+                              DataSetADMXSource = {};
                           }),
                           true);
 
