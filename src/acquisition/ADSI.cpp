@@ -158,3 +158,5 @@ void GetGroups(const QString& accountPath, std::vector<GroupEntry>& list) {
             if (AddGroupPath(MakeAdsPath(server, dn), list)) list.back().State = 1;
     }
 }
+
+bool ADSIResetLinked() { return kRegistered; }

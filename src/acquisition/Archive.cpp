@@ -288,3 +288,5 @@ void LoadHistory(short& k) {
         GPOs[size_t(g)].RootDirectory = folder + QLatin1Char('\\') + GPOs[size_t(g)].Domain + QLatin1Char('\\');
     if (!ArchiveDataFolder.isEmpty() && ArchiveCalls.ShowCheckSynch) ArchiveCalls.ShowCheckSynch();
 }
+
+bool ArchiveResetLinked() { return kRegistered; }

@@ -117,3 +117,5 @@ qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt) {
     for (size_t e = size_t(std::max(firstExt, 0)); e < cells.size(); ++e) sum += cells[e].Count;
     return sum;
 }
+
+bool GpoModelResetLinked() { return kRegistered; }

@@ -295,3 +295,5 @@ QString FindSitesServer(const QString& tail) {
     if (ExecuteDirectoryQuery(q, rs) != 0 || rs.RecordCount() == 0) return {};
     return tail;
 }
+
+bool LiveLinksResetLinked() { return kRegistered; }

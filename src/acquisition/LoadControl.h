@@ -37,3 +37,8 @@ struct LoadWindowCalls {
     std::function<void()> NormalPointer;
 };
 inline LoadWindowCalls LoadWindow;
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LoadControlResetLinked();
+inline const bool LoadControlResetAnchor = LoadControlResetLinked();

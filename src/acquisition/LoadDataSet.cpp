@@ -147,3 +147,5 @@ void InstallLoadDataSet() {
     RunLoadDataSet = [] { LoadDataSet(); };
     LoadSteps.LoadGpoSettingsCached = LoadGpoSettingsCached;
 }
+
+bool LoadDataSetResetLinked() { return kRegistered; }

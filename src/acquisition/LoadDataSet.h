@@ -53,3 +53,8 @@ void AnalyseGpos();
 // Makes the load-status window's timer run LoadDataSet, and the GPO step
 // use the per-GPO settings cache.
 void InstallLoadDataSet();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LoadDataSetResetLinked();
+inline const bool LoadDataSetResetAnchor = LoadDataSetResetLinked();

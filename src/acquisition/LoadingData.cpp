@@ -311,3 +311,5 @@ void LoadingData::done(int result) {
     Form_Unload();
     QDialog::done(result);
 }
+
+bool LoadControlResetLinked() { return kRegistered; }

@@ -200,3 +200,5 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         }
     }
 }
+
+bool PolicyInfoResetLinked() { return kRegistered; }

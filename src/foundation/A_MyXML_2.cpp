@@ -295,3 +295,5 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.WalkLevel = qint32(next);
     return XMLReturnCode = Reported(w, 1);
 }
+
+bool A_MyXML_2ResetLinked() { return kRegistered; }

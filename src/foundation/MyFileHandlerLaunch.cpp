@@ -52,3 +52,5 @@ void LaunchAndWait(const QString& program, const QString& parameter, bool hidden
     CloseHandle(JobHandle);
     JobHandle = 0;
 }
+
+bool MyFileHandlerResetLinked() { return kRegistered; }

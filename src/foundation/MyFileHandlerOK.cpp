@@ -445,3 +445,5 @@ void CopyStringArray(const QStringList& source, QStringList& target) {
     if (target.isEmpty()) target.append(QString());
     target[0].clear();
 }
+
+bool MyFileHandlerOKResetLinked() { return kRegistered; }

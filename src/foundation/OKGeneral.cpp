@@ -562,3 +562,5 @@ QString NormaliseLine(const QString& text) {
     out.remove(QLatin1Char('\t'));
     return out;
 }
+
+bool OKGeneralResetLinked() { return kRegistered; }

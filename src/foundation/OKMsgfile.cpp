@@ -62,3 +62,5 @@ void DebugLog(const QString& message, bool) {
 }
 
 void LogMessage(const QString&, int, bool, bool) {}
+
+bool OKMsgfileResetLinked() { return kRegistered; }

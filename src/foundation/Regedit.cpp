@@ -364,3 +364,5 @@ bool HasSubKeys(HKEY hive, const QString& keyPath) {
     CloseOwnHandle(handle);
     return RegResult == ERROR_SUCCESS;
 }
+
+bool RegeditResetLinked() { return kRegistered; }

@@ -270,3 +270,5 @@ bool WriteRegeditTxt(QString* message) {
     if (!WriteFileAtomically(ToLinuxPath(file), EncodeSystemText(text), &error)) return fail(error);
     return true;
 }
+
+bool RegeditGoodResetLinked() { return kRegistered; }

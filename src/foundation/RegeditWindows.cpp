@@ -93,3 +93,5 @@ bool FindWindowInTree(int specIndex) {
     }
     return false;
 }
+
+bool RegeditWindowsResetLinked() { return kRegistered; }

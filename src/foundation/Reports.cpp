@@ -216,3 +216,5 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
     }
     ClearReportSheets();
 }
+
+bool ReportsResetLinked() { return kRegistered; }

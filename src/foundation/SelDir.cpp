@@ -313,3 +313,5 @@ void SelDir::OK_Click(int index) {
         reject();
     }
 }
+
+bool SelDirResetLinked() { return kRegistered; }

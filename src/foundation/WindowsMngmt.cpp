@@ -400,3 +400,5 @@ void ShowHelp(int topic, bool fromActivation) {
         case HelpCallResult::LoadFailed: MsgBox(QStringLiteral("Unable to load help file"), vbOKOnly); break;
     }
 }
+
+bool WindowsMngmtResetLinked() { return kRegistered; }

@@ -117,3 +117,8 @@ inline QString HelpFilePath;
 
 // A window's Help button passes fromActivation false, its activation handler true.
 void ShowHelp(int topic, bool fromActivation);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool WindowsMngmtResetLinked();
+inline const bool WindowsMngmtResetAnchor = WindowsMngmtResetLinked();

@@ -142,3 +142,5 @@ QString SidListToNames(const QString& list) {
     }
     return out.join(QLatin1Char(','));
 }
+
+bool SidResetLinked() { return kRegistered; }

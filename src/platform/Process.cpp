@@ -239,3 +239,5 @@ QString GetClassName(quint32 window) {
     QWidget* w = Lookup(window);
     return w ? QString::fromLatin1(w->metaObject()->className()) : QString();
 }
+
+bool ProcessResetLinked() { return kRegistered; }

@@ -73,3 +73,8 @@ bool IsWindow(quint32 window);
 // for invalid handles.
 quint32 WindowHandleOf(QWidget* widget);
 QWidget* WidgetOfWindow(quint32 window);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ProcessResetLinked();
+inline const bool ProcessResetAnchor = ProcessResetLinked();

@@ -405,3 +405,5 @@ std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gp
     }
     return kept;
 }
+
+bool PolReaderResetLinked() { return kRegistered; }

@@ -404,3 +404,5 @@ void ApplyGreyConditions(qint32 section) {
         }
     }
 }
+
+bool PreferencesResetLinked() { return kRegistered; }

@@ -169,3 +169,5 @@ void LoadPropertyFormat() {
         }
     }
 }
+
+bool PropertyFormatResetLinked() { return kRegistered; }

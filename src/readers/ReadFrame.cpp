@@ -166,3 +166,5 @@ void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString
     for (size_t i = firstNew; i < NewSettings.size(); ++i) NewSettings[i].UserMach = CurrentSide;
     DebugLog(QStringLiteral("Leaving ProcessExtensions"));
 }
+
+bool ReadFrameResetLinked() { return kRegistered; }

@@ -226,3 +226,5 @@ void LoadSecurityVocabulary() {
         }
     }
 }
+
+bool SecurityVocabularyResetLinked() { return kRegistered; }

@@ -344,3 +344,5 @@ void ReportSettingDetail(const QString& Sheet, qint32 SettingIndex, short DataSe
     else
         PreferenceItem(row, SettingIndex, DataSet, SourceFrm);
 }
+
+bool SettingDetailResetLinked() { return kRegistered; }

@@ -60,3 +60,8 @@ void AddSheetColumn(const QString& title, qint32 width);
 // The printed width of a text in the report font, in twips; nullopt when no
 // font can be measured (no GUI application).
 std::optional<qint32> PrintedTextWidth(const QString& text);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool SettingDetailResetLinked();
+inline const bool SettingDetailResetAnchor = SettingDetailResetLinked();

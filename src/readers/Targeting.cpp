@@ -487,3 +487,5 @@ QString SplitFilterDescription(QString& line, QString& lastSource, QString& disp
     if (!result.contains(QLatin1Char(']'))) indent += QStringLiteral("      ");
     return result;
 }
+
+bool TargetingResetLinked() { return kRegistered; }

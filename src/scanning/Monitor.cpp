@@ -132,3 +132,5 @@ void InstallProcessMonitor() {
         ShowModal(&monitor);
     };
 }
+
+bool MonitorResetLinked() { return kRegistered; }

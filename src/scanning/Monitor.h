@@ -43,3 +43,8 @@ private:
 
 // Makes LaunchAndWait wait in this window.
 void InstallProcessMonitor();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool MonitorResetLinked();
+inline const bool MonitorResetAnchor = MonitorResetLinked();

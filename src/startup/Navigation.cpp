@@ -180,3 +180,5 @@ void CheckDataIntegrity() {
         CheckDataSetIntegrity(r, OU, Settings, Connection, debug);
     }
 }
+
+bool NavigationResetLinked() { return kRegistered; }

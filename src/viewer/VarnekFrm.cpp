@@ -1376,3 +1376,5 @@ void VarnekFrm::AboutHelp_Click() {
     AboutFrm about(this);
     ShowModal(&about);
 }
+
+bool VarnekFrmResetLinked() { return kRegistered; }

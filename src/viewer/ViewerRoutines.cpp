@@ -231,3 +231,5 @@ bool UnloadTemplateEditor() {
     if (editor.Unload) editor.Unload();
     return !CancelFlag;
 }
+
+bool ViewerRoutinesResetLinked() { return kRegistered; }
