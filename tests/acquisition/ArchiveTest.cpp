@@ -42,10 +42,6 @@ protected:
         DiskQuotaExt = 5;
         QoSSchedulerExt = 11;
         WirelessExt = 30;
-        CollectMode = false;
-        IgnoreADMX = false;
-        CancelFlag = 0;
-        ArchiveDataFolder.clear();
         ArchiveCalls = ArchiveWindowCalls();
         ArchiveCalls.SetProgress = [this](const QString& text, bool) { progress << text; };
         ArchiveCalls.SelectedNodePath = [] { return QStringLiteral("Machine\\Admin Template"); };
@@ -100,7 +96,6 @@ protected:
         ViewerCalls = ViewerLoadCalls();
         LoadSteps = LoadStepCalls();
         RunLoadDataSet = nullptr;
-        CollectMode = false;
     }
     // The chooser answers with this folder and sub-folder name.
     void Choose(const QString& folder, std::optional<QString> sub = std::nullopt) {

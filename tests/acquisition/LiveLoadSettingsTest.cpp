@@ -42,9 +42,6 @@ protected:
         StartupCalls.LoadSecurityVocabulary();
         StartupCalls.LoadPropertyFormat();
         UseWorkFolder();
-        DomainsChanged = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
         LoadSteps = LoadStepCalls();
         LoadWindow = LoadWindowCalls();
         ViewerCalls = ViewerLoadCalls();
@@ -94,8 +91,6 @@ protected:
 TEST_F(LiveLoadSettings, TheReadersGiveTheGposRowsAndTheSnapshotKeepsThem) {
     const QString research = testdomain::Value("GPO_RESEARCH");
     ASSERT_FALSE(research.isEmpty());
-    LoadSet = 0;
-    SourceFolder.clear();
     {
         LoadingData w;
         RunWindow(w);

@@ -23,12 +23,6 @@ protected:
     void SetUp() override {
         model::NewModel();
         UseWorkFolder();
-        DomainInfo.assign(1, DomainEntry{});
-        DomainsChanged = false;
-        RestorePrevious = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
-        SourceFolder.clear();
         LoadSteps = LoadStepCalls();
         LoadWindow = LoadWindowCalls();
         InstallLoadDataSet();

@@ -57,14 +57,7 @@ void AddRows(const std::vector<Row>& rows) {
 
 class LoadingDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RunLoadDataSet = nullptr;
-        RestorePrevious = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ExtendedCharsFound = ExtendedCharsWarned = false;
-        ShowWizardAtStart = false;
-        OU.assign(1, OUEntry{});
-    }
+    void SetUp() override { RunLoadDataSet = nullptr; }
     void TearDown() override { RunLoadDataSet = nullptr; }
 
     // Shows the window and waits until its timer's load has run.
@@ -305,8 +298,6 @@ TEST_F(LoadingDataTest, PrintHandsTheRowsToThePrintDialog) {
 }
 
 TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
-    AutoHelp = false;
-    HelpFilePath.clear();
     LoadingData w;
     RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
     ASSERT_TRUE(w.isVisible());
@@ -315,8 +306,6 @@ TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
     ASSERT_TRUE(HelpWindowVisible());
     EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Only Stop for New Errors"));
     w.ErrorOK_Click();
-    HelpOwnerForm = nullptr;
-    HelpFilePath.clear();
 }
 
 }  // namespace
