@@ -112,12 +112,14 @@ QByteArray MakePol(int entries) {
             case 0: file.String(key, name, QStringLiteral("Setting text %1 caf\u00e9").arg(i)); break;
             case 1: file.Dword(key, name, quint32(i)); break;
             case 2:
-                file.Entry(key, name, 2, pol::Sz(QStringLiteral("%SystemRoot%\\System32\\file%1.dll").arg(i)));
+                file.Entry(key, name, REG_EXPAND_SZ,
+                           pol::Sz(QStringLiteral("%SystemRoot%\\System32\\file%1.dll").arg(i)));
                 break;
-            case 3: file.Entry(key, name, 11, pol::U32(quint32(i)) + pol::U32(0)); break;
-            case 4: file.Entry(key, name, 3, QByteArray(16, char(i))); break;
+            case 3: file.Entry(key, name, REG_QWORD, pol::U32(quint32(i)) + pol::U32(0)); break;
+            case 4: file.Entry(key, name, REG_BINARY, QByteArray(16, char(i))); break;
             case 5:
-                file.Entry(key, name, 7, pol::Sz(QStringLiteral("first\nsecond %1").arg(i)) + QByteArray(2, '\0'));
+                file.Entry(key, name, REG_MULTI_SZ,
+                           pol::Sz(QStringLiteral("first\nsecond %1").arg(i)) + QByteArray(2, '\0'));
                 break;
             case 6: file.String(key, name, QLatin1Char('*') + DomainSid(i) + QStringLiteral(",*S-1-5-32-544")); break;
             default: file.String(key, QStringLiteral("**Del.") + name, QStringLiteral(" ")); break;

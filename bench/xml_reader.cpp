@@ -94,7 +94,7 @@ void BM_LoadAndWalk(benchmark::State& state) {
     qint64 nodes = 0;
     for (auto _ : state) {
         if (!LoadXMLFile(walker, Files().utf8).isEmpty()) state.SkipWithError("load failed");
-        for (short code; (code = GetNextXMLInfo(walker)) != 6;) {
+        for (short code; (code = GetNextXMLInfo(walker)) != XMLEndOfDocument;) {
             ++nodes;
             benchmark::DoNotOptimize(code);
         }

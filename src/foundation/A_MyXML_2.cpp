@@ -257,9 +257,9 @@ short GetNextXMLInfo(XMLWalker& w) {
         if (level > 0) {
             XMLNodeText = w.ElementNames[size_t(level) - 1];
             w.WalkLevel = level - 1;
-            return XMLReturnCode = Reported(w, 4);
+            return XMLReturnCode = Reported(w, XMLEndOfChildren);
         }
-        return XMLReturnCode = 6;
+        return XMLReturnCode = XMLEndOfDocument;
     }
 
     const XmlNode node = nodes[size_t(index)];
@@ -270,12 +270,12 @@ short GetNextXMLInfo(XMLWalker& w) {
     if (XMLNodeName.compare(QLatin1String("#COMMENT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, 3);
+        return XMLReturnCode = Reported(w, XMLCommentNode);
     }
     if (XMLNodeName.compare(QLatin1String("#TEXT"), Qt::CaseInsensitive) == 0) {
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, 2);
+        return XMLReturnCode = Reported(w, XMLTextNode);
     }
 
     w.ElementNames[size_t(level)] = XMLNodeName;
@@ -293,7 +293,7 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.ChildIndex[next] = 0;
     w.ElementNames[next].clear();
     w.WalkLevel = qint32(next);
-    return XMLReturnCode = Reported(w, 1);
+    return XMLReturnCode = Reported(w, XMLElementNode);
 }
 
 bool A_MyXML_2ResetLinked() { return kRegistered; }

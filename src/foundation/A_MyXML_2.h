@@ -2,12 +2,8 @@
 // Reads XML files for the Preferences, registry-XML and ADMX/ADML readers:
 // LoadXMLFile decodes a file (UTF-8, UTF-8 with mark, UTF-16 either way)
 // and parses it; GetNextXMLInfo then walks the document depth-first, one
-// node per call, reporting it through the result globals below.
-//
-// Codes of GetNextXMLInfo: 1 element (the XML declaration too, named "xml"
-// with its pseudo-attributes), 2 text (CDATA sections included), 3 comment,
-// 4 end of the children of an element (XMLNodeText holds its name), 6 end of
-// the document, repeated on every later call. Every 1 is matched by one 4.
+// node per call, reporting it through the result globals below and
+// returning one of the codes that follow.
 #include "platform/Xml.h"
 
 #include <QByteArrayView>
@@ -15,6 +11,22 @@
 
 #include <memory>
 #include <vector>
+
+// An element; the XML declaration too, named "xml" with its
+// pseudo-attributes. Every one is matched by one XMLEndOfChildren.
+constexpr short XMLElementNode = 1;
+// Text, CDATA sections included (XMLNodeText).
+constexpr short XMLTextNode = 2;
+// A comment (XMLNodeText).
+constexpr short XMLCommentNode = 3;
+// The end of the children of an element; XMLNodeText holds its name.
+constexpr short XMLEndOfChildren = 4;
+// The end of the document, repeated on every later call.
+constexpr short XMLEndOfDocument = 6;
+// Never returned by this walker; the readers' trace lines still name them
+// (a walk out of step with its document, and a second kind of comment).
+constexpr short XMLWalkInconsistent = 5;
+constexpr short XMLOtherComment = 7;
 
 struct XMLAttribute {
     QString Name;

@@ -203,10 +203,15 @@ bool SelDir::SetDir1Path(const QString& path) {
     const QString full = JoinFolderPath(folder->root, folder->parts, folder->parts.size());
     const QString linux = ToLinuxPath(full);
     if (!IsFolder(linux)) return false;
-    // The names as they are on disk: the mapped path ends in the resolved parts.
+    // The names as they are on disk: the mapped path ends in the resolved
+    // parts. A part mapped to a folder of another name (the program folder)
+    // keeps its given name.
     QStringList parts = folder->parts;
     const QStringList segments = linux.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i) parts[i] = segments[segments.size() - parts.size() + i];
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& onDisk = segments.value(segments.size() - parts.size() + i);
+        if (onDisk.compare(parts[i], Qt::CaseInsensitive) == 0) parts[i] = onDisk;
+    }
 
     const QSignalBlocker block(Dir1);
     Dir1->clear();

@@ -7,7 +7,6 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -386,8 +385,8 @@ void ShowHelp(int topic, bool fromActivation) {
     }
     if (HelpFilePath.isEmpty()) {
         // Tested once per run: the path stays set.
-        HelpFilePath = QDir(ProgramFolder()).filePath(QStringLiteral("help"));
-        if (!QFileInfo(HelpFilePath).isDir()) {
+        HelpFilePath = JoinWinPath(ProgramFolder(), QStringLiteral("help"));
+        if (!QFileInfo(ToLinuxPath(HelpFilePath)).isDir()) {
             MsgBox(QStringLiteral("Unable to locate help file '") + HelpFilePath + QStringLiteral("'."), vbOKOnly);
             return;
         }

@@ -1,5 +1,6 @@
 #include "platform/Help.h"
 
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 
 #include <QApplication>
@@ -74,10 +75,12 @@ void HelpWindow::ShowTopic(const QString& helpFolder, int topic) {
     browser_->setHtml(html);
 }
 
-HelpCallResult HtmlHelp(QWidget* owner, const QString& helpFolder, int command, int topic) {
+HelpCallResult HtmlHelp(QWidget* owner, const QString& helpFolderPath, int command, int topic) {
     if (command != HH_HELP_CONTEXT || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return HelpCallResult::LoadFailed;
-    if (helpFolder.isEmpty() || !QFileInfo(helpFolder).isDir()) return HelpCallResult::NoWindow;
+    if (helpFolderPath.isEmpty()) return HelpCallResult::NoWindow;
+    const QString helpFolder = ToLinuxPath(helpFolderPath);
+    if (!QFileInfo(helpFolder).isDir()) return HelpCallResult::NoWindow;
     QPointer<HelpWindow>& window = TheWindow();
     const bool opening = !window || !window->isVisible();
     if (!window) window = new HelpWindow;

@@ -16,7 +16,7 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
-    // Shows the topic's page from the folder, or a "No help is available"
+    // Shows the topic's page from the folder (a Linux path), or a "No help is available"
     // text when the folder has no page for it.
     void ShowTopic(const QString& helpFolder, int topic);
     int Topic() const { return topic_; }
@@ -36,11 +36,12 @@ enum class HelpCallResult {
     LoadFailed,  // no help window can be made at all (no graphical application)
 };
 
-// Opens the help window at a topic of a help folder (a Linux path), or moves
+// Opens the help window at a topic of a help folder (a path of the program,
+// mapped by ToLinuxPath), or moves
 // the open one there. The owner is the window the help belongs to: a newly
 // opened help window is placed over it. Commands other than HH_HELP_CONTEXT
 // are not supported (LoadFailed).
-HelpCallResult HtmlHelp(QWidget* owner, const QString& helpFolder, int command, int topic);
+HelpCallResult HtmlHelp(QWidget* owner, const QString& helpFolderPath, int command, int topic);
 
 // The help window while one exists (it is created on the first request).
 HelpWindow* ExistingHelpWindow();

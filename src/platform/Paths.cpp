@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 QString gProgramFolder;
@@ -62,6 +63,39 @@ QStringList SplitParts(const QString& s) {
     return s.split(sep, Qt::KeepEmptyParts);
 }
 
+// The program folder's Windows name.
+constexpr QStringView kProgramFolderName(u"C:\\Program Files\\Oltrane");
+
+// The components of a drive path below the program folder's Windows name;
+// nothing when the path is elsewhere, also when ".." climbs out of it.
+std::optional<QStringList> BelowProgramFolder(const QString& path) {
+    // Most paths are settled without splitting them.
+    static const QStringView lastName = kProgramFolderName.mid(kProgramFolderName.lastIndexOf(u'\\') + 1);
+    if (path.size() < 3 || path[1] != QLatin1Char(':') ||
+        (path[2] != QLatin1Char('\\') && path[2] != QLatin1Char('/')) ||
+        QStringView(path).left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) != 0 ||
+        !path.contains(lastName, Qt::CaseInsensitive))
+        return std::nullopt;
+    const auto components = [](const QString& text) {
+        QStringList parts = SplitParts(text);
+        parts.removeAll(QString());
+        parts.removeAll(QStringLiteral("."));
+        return parts;
+    };
+    QStringList parts = components(path.mid(2));
+    static const QStringList folder = components(kProgramFolderName.mid(2).toString());
+    if (parts.size() < folder.size()) return std::nullopt;
+    for (qsizetype i = 0; i < folder.size(); ++i)
+        if (parts[i].compare(folder[i], Qt::CaseInsensitive) != 0) return std::nullopt;
+    parts.remove(0, folder.size());
+    qsizetype depth = 0;
+    for (const QString& p : parts) {
+        depth += p == QLatin1String("..") ? -1 : 1;
+        if (depth < 0) return std::nullopt;
+    }
+    return parts;
+}
+
 QString MachineShare(const QString& machineFolder, const QString& machine, const QString& share) {
     QString base = machineFolder.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : machineFolder;
     QString shares = base + QStringLiteral("/shares");
@@ -92,6 +126,10 @@ QString ToLinuxPath(const QString& path) {
         QString share = MachineShare(MachineFolder(machine), machine, parts.value(1));
         return ResolveBelow(share, parts.mid(2));
     }
+    if (const std::optional<QStringList> rest = BelowProgramFolder(path)) {
+        const QString folder = LinuxProgramFolder();
+        return ResolveBelow(folder.isEmpty() ? QDir::currentPath() : folder, *rest);
+    }
     if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) {
         QString comp = ComputerName();
         QString share = MachineShare(MachineFolder(comp), comp, path.left(1).toUpper() + QLatin1Char('$'));
@@ -101,7 +139,9 @@ QString ToLinuxPath(const QString& path) {
     return ResolveBelow(QDir::currentPath(), SplitParts(path));
 }
 
-QString ProgramFolder() {
+QString ProgramFolder() { return kProgramFolderName.toString(); }
+
+QString LinuxProgramFolder() {
     if (gProgramFolder.isEmpty() && QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     return gProgramFolder;
 }

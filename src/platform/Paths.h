@@ -1,5 +1,6 @@
 #pragma once
 // Windows paths as the program uses them, mapped onto the world folder.
+//   C:\Program Files\Oltrane\rest -> <program folder>/rest
 //   \\NAME\SHARE\rest  -> <world>/machines/NAME/shares/SHARE/rest
 //   X:\rest            -> <world>/machines/<COMPUTERNAME>/shares/X$/rest
 //   /native/path       -> itself (backslashes after it become slashes)
@@ -12,8 +13,12 @@
 
 QString ToLinuxPath(const QString& path);
 
-// The program folder (Linux path of build/bin: the executable's folder).
+// The program folder as the program names it, the same on every machine:
+// C:\Program Files\Oltrane. ToLinuxPath maps it, before the world, to the
+// real folder, so what the program shows does not depend on where it runs.
 QString ProgramFolder();
+// The real program folder (build/bin: the executable's folder, unless set).
+QString LinuxProgramFolder();
 void SetProgramFolder(const QString& linuxPath);
 
 // The world folder of a machine (case-insensitive; a DNS name falls back to

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/ReadFrame.h"
@@ -288,9 +289,9 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             if (!in.ReadDword(size)) break;
             if (!in.ExpectChar(u';')) break;
             if (qint64(size) > qint64(in.Left())) {
-                in.SetError(type == 1 || type == 2 || type == 7 ? kEndOfFileChar
-                            : type == 4                         ? kEndOfFileDword
-                                                                : kEndOfFileData);
+                in.SetError(type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ ? kEndOfFileChar
+                            : type == REG_DWORD                                             ? kEndOfFileDword
+                                                                                            : kEndOfFileData);
                 break;
             }
 
@@ -301,23 +302,23 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             row.UserMach = side;
             row.ExtInt = ext;
             switch (type) {
-                case 0:
+                case REG_NONE:
                     row.Type = QStringLiteral("None");
                     in.Bytes(size);
                     break;
-                case 1:
+                case REG_SZ:
                     row.Type = IsDeleteName(name) ? QStringLiteral("Delete") : QStringLiteral("String");
                     row.Value = in.StringData(size);
                     break;
-                case 2:
+                case REG_EXPAND_SZ:
                     row.Type = QStringLiteral("String(Expand) ");
                     row.Value = in.StringData(size);
                     break;
-                case 3:
+                case REG_BINARY:
                     row.Type = QStringLiteral("Binary");
                     in.Bytes(size);
                     break;
-                case 4: {
+                case REG_DWORD: {
                     // The bytes present, up to four, little-endian.
                     const unsigned char* p = in.Bytes(size);
                     quint32 v = 0;
@@ -326,11 +327,11 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                     row.Value = QString::number(v);
                     break;
                 }
-                case 7:
+                case REG_MULTI_SZ:
                     row.Type = QStringLiteral("REG_MULTI_SZ");
                     row.Value = in.StringData(size);
                     break;
-                case 11:
+                case REG_QWORD:
                     row.Type = QStringLiteral("QWord");
                     row.Value = HexBytes(in.Bytes(size), size);
                     break;

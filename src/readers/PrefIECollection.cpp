@@ -16,16 +16,16 @@ void ReadEntryChildren(XMLWalker& walker, QString& inheritedColumnNames, QString
     const QString routine = QStringLiteral("ProcessIECollectionRegistryProperties");
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code == XMLElementNode) {
             qint32 other = 45;
             ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
                            collectionPath);
-        } else if (code == 2) {
+        } else if (code == XMLTextNode) {
             DebugLog(QStringLiteral("Unexpected TextNode in ") + routine + XMLNodeText);
-        } else if (code == 3 || code == 7) {
+        } else if (code == XMLCommentNode || code == XMLOtherComment) {
             DebugLog(QStringLiteral("Unexpected Comment in ") + routine + XMLNodeText);
-        } else if (code == 5) {
+        } else if (code == XMLWalkInconsistent) {
             DebugLog(QStringLiteral("Inconsistency in ") + routine + XMLNodeText);
             return;
         } else {
@@ -66,8 +66,8 @@ void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QStri
             disabled = true;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code == XMLElementNode) {
             if (XMLNodeName.toUpper() == QLatin1String("REGISTRY")) {
                 ProcessIECollectionRegistry(walker, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
                                             collectionPath, disabled);
@@ -86,8 +86,8 @@ void ProcessIECollectionRegistry(XMLWalker& walker, QString& inheritedColumnName
                                  short& collectionFilterCount, QString& collectionPath, bool disabled) {
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code == XMLElementNode) {
             if (XMLNodeName.toUpper() == QLatin1String("PROPERTIES")) {
                 ProcessIECollectionRegistryProperties(walker, inheritedColumnNames, inheritedColumnValues,
                                                       collectionFilterCount, collectionPath, disabled);

@@ -120,8 +120,8 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code == XMLElementNode) {
             qint32 other = 45;
             if (XMLNodeName.compare(QLatin1String("SUBPROP"), Qt::CaseInsensitive) == 0) {
                 SubProps.push_back(SubPropEntry());

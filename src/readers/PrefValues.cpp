@@ -48,8 +48,8 @@ void ProcessValuesNode(XMLWalker& walker) {
     QStringList lines;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code == XMLElementNode) {
             if (XMLNodeName.compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
                 lines << ProcessValueNode(walker);
             else
@@ -83,12 +83,12 @@ QString ProcessValueNode(XMLWalker& walker) {
     QStringList texts;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code == 2) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code == XMLTextNode) {
             texts << XMLNodeText;
             continue;
         }
-        if (code == 1) {
+        if (code == XMLElementNode) {
             ReadOtherElement(walker);
             continue;
         }

@@ -73,11 +73,11 @@ void SkipElement(XMLWalker& walker) {
     int depth = 1;
     while (depth > 0) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 1)
+        if (code == XMLElementNode)
             ++depth;
-        else if (code == 4)
+        else if (code == XMLEndOfChildren)
             --depth;
-        else if (code == 6)
+        else if (code == XMLEndOfDocument)
             return;
     }
 }
@@ -109,14 +109,14 @@ QStringList SplitColumnList(const QString& list) {
 bool TraceUnexpectedNode(short code, const QString& routine, const QString& context) {
     const QString head = QStringLiteral("(") + context;
     switch (code) {
-        case 2:
+        case XMLTextNode:
             DebugLog(QStringLiteral("Unexpected TextNode in ") + routine + head + QStringLiteral("):") + XMLNodeText);
             return false;
-        case 3:
-        case 7:
+        case XMLCommentNode:
+        case XMLOtherComment:
             DebugLog(QStringLiteral("Unexpected Comment in ") + routine + head + QStringLiteral("):") + XMLNodeText);
             return false;
-        case 5:
+        case XMLWalkInconsistent:
             DebugLog(QStringLiteral("Inconsistency in ") + routine + head + QStringLiteral("):") + XMLNodeText);
             return true;
         default:
@@ -130,8 +130,8 @@ void ReadChildElements(XMLWalker& walker, const QString& routine, const QString&
                        QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code == 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code == XMLElementNode) {
             qint32 other = OtherElementSection;
             ProcessSubNode(walker, other, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
                            collectionPath);
@@ -176,17 +176,17 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
 
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
     short code = GetNextXMLInfo(walker);
-    if (code == 1 && XMLNodeName.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
+    if (code == XMLElementNode && XMLNodeName.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
         SkipElement(walker);
         code = GetNextXMLInfo(walker);
     }
-    if (code == 1) {
+    if (code == XMLElementNode) {
         qint32 section = 44;
         QString path;
         ProcessingMajorNode(section, path, walker, gpoIndex, side, QString(), QString(), 0);
         return;
     }
-    if (code == 4 || code == 6) return;
+    if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
     TraceUnexpectedNode(code, QStringLiteral("ProcessPropertyNodes"), XMLNodeName);
 }
 
@@ -207,8 +207,8 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) return;
-        if (code != 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code != XMLElementNode) {
             if (TraceUnexpectedNode(code, QStringLiteral("ProcessingMajorNode"), collectionPath)) return;
             continue;
         }
@@ -293,8 +293,8 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     bool regRead = false;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code != 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code != XMLElementNode) {
             if (TraceUnexpectedNode(code, QStringLiteral("ProcessSubNode"), XMLNodeName)) break;
             continue;
         }

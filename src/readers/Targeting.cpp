@@ -320,10 +320,10 @@ QString MapValue(QStringView map, const QString& value) {
 bool SkipUnexpectedNode(short code, const char* where) {
     const QString context = QString::fromLatin1(where) + QLatin1Char('(') + XMLNodeName + QStringLiteral("):");
     switch (code) {
-        case 2: DebugLog(QStringLiteral("Unexpected TextNode in ") + context + XMLNodeText); return true;
-        case 3:
-        case 7: DebugLog(QStringLiteral("Unexpected Comment in ") + context + XMLNodeText); return true;
-        case 5: DebugLog(QStringLiteral("Inconsistency in ") + context + XMLNodeText); return false;
+        case XMLTextNode: DebugLog(QStringLiteral("Unexpected TextNode in ") + context + XMLNodeText); return true;
+        case XMLCommentNode:
+        case XMLOtherComment: DebugLog(QStringLiteral("Unexpected Comment in ") + context + XMLNodeText); return true;
+        case XMLWalkInconsistent: DebugLog(QStringLiteral("Inconsistency in ") + context + XMLNodeText); return false;
         default:
             DebugLog(QStringLiteral("Unexpected code returned from getnextxmlinfo in ") + QString::fromLatin1(where) +
                      QLatin1Char('(') + XMLNodeName + QLatin1Char(')'));
@@ -357,8 +357,8 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code != 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFiltersNode")) continue;
             break;
         }
@@ -444,8 +444,8 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 4 || code == 6) break;
-        if (code != 1) {
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
+        if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFilter")) continue;
             break;
         }

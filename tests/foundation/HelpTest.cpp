@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QTextBrowser>
 
 namespace {
@@ -22,7 +21,7 @@ TEST_F(Help, HelpButtonOpensTheHelpWindowAtTheTopic) {
     owner.show();
     HelpOwnerForm = &owner;
     ShowHelp(40, false);
-    EXPECT_EQ(HelpFilePath, QDir(ProgramFolder()).filePath(QStringLiteral("help")));
+    EXPECT_EQ(HelpFilePath, ProgramFolder() + QStringLiteral("\\help"));
     ASSERT_TRUE(HelpWindowVisible());
     HelpWindow* help = ExistingHelpWindow();
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Oltrane Help"));
@@ -83,7 +82,7 @@ TEST_F(Help, TopicWithoutAPageSaysSoInTheWindow) {
 
 TEST_F(Help, MissingHelpFolderIsReportedOnceThenTheEntry) {
     SetProgramFolder(testworld::Root());
-    const QString folder = QDir(testworld::Root()).filePath(QStringLiteral("help"));
+    const QString folder = ProgramFolder() + QStringLiteral("\\help");
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Unable to locate help file '") + folder + QStringLiteral("'."))
         .AnswerMsgBox(vbOK, QStringLiteral("Unable to locate the requested Help entry. "));

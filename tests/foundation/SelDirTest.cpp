@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/SelDir.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace testworld;
 
@@ -65,6 +68,19 @@ void Click(SelDir* d, QTreeWidgetItem* item, bool twice = false) {
     QApplication::processEvents();
 }
 
+// Answers the next chooser: the steps run on it once it is shown.
+void AnswerSelDir(const std::function<int(SelDir*)>& steps) {
+    testworld::Ui().AnswerModal(
+        [steps](QDialog* dialog) {
+            auto* d = qobject_cast<SelDir*>(dialog);
+            EXPECT_TRUE(d);
+            if (!d) return 0;
+            d->show();
+            return steps(d);
+        },
+        "SelDir");
+}
+
 class SelDirTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -78,52 +94,46 @@ TEST_F(SelDirTest, PicksALocalFolderAndNamesASubFolder) {
     SelDirPath = "c:\\data";
     SelDirSubDir = "Snapshot 1";
     SelDirTitle = "Save the data as an archive";
-    testworld::Ui().AnswerModal(
-        [](QDialog* dialog) {
-            auto* d = qobject_cast<SelDir*>(dialog);
-            EXPECT_TRUE(d);
-            if (!d) return 0;
-            d->show();
-            EXPECT_EQ(d->windowTitle(), "Save the data as an archive");
-            EXPECT_EQ(CancelFlag, VbTrue);
-            EXPECT_TRUE(d->DriveOpt->isChecked());
-            EXPECT_TRUE(d->Drive1->isVisible());
-            EXPECT_FALSE(d->UNCText->isVisible());
-            EXPECT_FALSE(d->Apply->isVisible());
-            QStringList drives;
-            for (int i = 0; i < d->Drive1->count(); ++i) drives << d->Drive1->itemText(i);
-            EXPECT_EQ(drives, QStringList({"C:", "D:", "E:"}));
-            EXPECT_EQ(d->Drive1Drive(), "C:");
-            EXPECT_EQ(d->Dir1Path(), "C:\\Data");
-            EXPECT_EQ(d->SelectedDir->text(), "C:\\Data");
-            EXPECT_EQ(ChildNames(d), QStringList({"Archive", "Other"}));  // folders only
-            EXPECT_TRUE(d->SelSub->isVisible());
-            EXPECT_EQ(d->SelSub->text(), "Snapshot 1");
+    AnswerSelDir([](SelDir* d) {
+        EXPECT_EQ(d->windowTitle(), "Save the data as an archive");
+        EXPECT_EQ(CancelFlag, VbTrue);
+        EXPECT_TRUE(d->DriveOpt->isChecked());
+        EXPECT_TRUE(d->Drive1->isVisible());
+        EXPECT_FALSE(d->UNCText->isVisible());
+        EXPECT_FALSE(d->Apply->isVisible());
+        QStringList drives;
+        for (int i = 0; i < d->Drive1->count(); ++i) drives << d->Drive1->itemText(i);
+        EXPECT_EQ(drives, QStringList({"C:", "D:", "E:"}));
+        EXPECT_EQ(d->Drive1Drive(), "C:");
+        EXPECT_EQ(d->Dir1Path(), "C:\\Data");
+        EXPECT_EQ(d->SelectedDir->text(), "C:\\Data");
+        EXPECT_EQ(ChildNames(d), QStringList({"Archive", "Other"}));  // folders only
+        EXPECT_TRUE(d->SelSub->isVisible());
+        EXPECT_EQ(d->SelSub->text(), "Snapshot 1");
 
-            // A click highlights; a double click opens.
-            Click(d, Child(d, "Other"));
-            EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Other");
-            EXPECT_EQ(d->Dir1Path(), "C:\\Data");
-            Click(d, Child(d, "Archive"), true);
-            EXPECT_EQ(d->Dir1Path(), "C:\\Data\\Archive");
-            EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Archive");
-            EXPECT_EQ(ChildNames(d), QStringList({"2023"}));
+        // A click highlights; a double click opens.
+        Click(d, Child(d, "Other"));
+        EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Other");
+        EXPECT_EQ(d->Dir1Path(), "C:\\Data");
+        Click(d, Child(d, "Archive"), true);
+        EXPECT_EQ(d->Dir1Path(), "C:\\Data\\Archive");
+        EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Archive");
+        EXPECT_EQ(ChildNames(d), QStringList({"2023"}));
 
-            // Another drive, then back to C: at the folder it had open.
-            d->Drive1->setCurrentIndex(d->Drive1->findText("D:"));
-            EXPECT_EQ(d->Dir1Path(), "D:\\");
-            EXPECT_EQ(ChildNames(d), QStringList({"Backups"}));
-            // A drive that is not ready changes nothing and says nothing.
-            d->Drive1->setCurrentIndex(d->Drive1->findText("E:"));
-            EXPECT_EQ(d->Dir1Path(), "D:\\");
-            d->Drive1->setCurrentIndex(d->Drive1->findText("C:"));
-            EXPECT_EQ(d->Dir1Path(), "C:\\Data\\Archive");
+        // Another drive, then back to C: at the folder it had open.
+        d->Drive1->setCurrentIndex(d->Drive1->findText("D:"));
+        EXPECT_EQ(d->Dir1Path(), "D:\\");
+        EXPECT_EQ(ChildNames(d), QStringList({"Backups"}));
+        // A drive that is not ready changes nothing and says nothing.
+        d->Drive1->setCurrentIndex(d->Drive1->findText("E:"));
+        EXPECT_EQ(d->Dir1Path(), "D:\\");
+        d->Drive1->setCurrentIndex(d->Drive1->findText("C:"));
+        EXPECT_EQ(d->Dir1Path(), "C:\\Data\\Archive");
 
-            d->SelSub->setText("Snapshot 2");
-            d->OK[0]->click();
-            return d->result();
-        },
-        "SelDir");
+        d->SelSub->setText("Snapshot 2");
+        d->OK[0]->click();
+        return d->result();
+    });
     SelDir dialog;
     EXPECT_EQ(ShowModal(&dialog), QDialog::Accepted);
     EXPECT_EQ(CancelFlag, VbFalse);
@@ -135,51 +145,63 @@ TEST_F(SelDirTest, PicksAUncFolderWithoutTheSubFolderRow) {
     SelDirPath = "\\\\srv\\share\\data\\x";
     SelDirSubDir = "";
     SelDirTitle = "Load an archive";
-    testworld::Ui().AnswerModal(
-        [](QDialog* dialog) {
-            auto* d = qobject_cast<SelDir*>(dialog);
-            EXPECT_TRUE(d);
-            if (!d) return 0;
-            d->show();
-            EXPECT_TRUE(d->UNCOpt->isChecked());
-            EXPECT_FALSE(d->Drive1->isVisible());
-            EXPECT_TRUE(d->UNCText->isVisible());
-            EXPECT_TRUE(d->Apply->isVisible());
-            EXPECT_EQ(d->UNCText->text(), "\\\\srv\\share");
-            EXPECT_EQ(d->Dir1Path(), "\\\\srv\\share\\Data\\X");
-            EXPECT_EQ(d->SelectedDir->text(), "\\\\srv\\share\\Data\\X");
-            EXPECT_EQ(ChildNames(d), QStringList({"Deep"}));
-            EXPECT_FALSE(d->SelSub->isVisible());
-            EXPECT_FALSE(d->Label2->isVisible());
+    AnswerSelDir([](SelDir* d) {
+        EXPECT_TRUE(d->UNCOpt->isChecked());
+        EXPECT_FALSE(d->Drive1->isVisible());
+        EXPECT_TRUE(d->UNCText->isVisible());
+        EXPECT_TRUE(d->Apply->isVisible());
+        EXPECT_EQ(d->UNCText->text(), "\\\\srv\\share");
+        EXPECT_EQ(d->Dir1Path(), "\\\\srv\\share\\Data\\X");
+        EXPECT_EQ(d->SelectedDir->text(), "\\\\srv\\share\\Data\\X");
+        EXPECT_EQ(ChildNames(d), QStringList({"Deep"}));
+        EXPECT_FALSE(d->SelSub->isVisible());
+        EXPECT_FALSE(d->Label2->isVisible());
 
-            // The ancestors above the open folder can be picked too.
-            QTreeWidgetItem* root = d->Dir1->topLevelItem(0);
-            EXPECT_TRUE(root);
-            if (!root) return 0;
-            EXPECT_EQ(root->text(0), "\\\\srv\\share");
-            Click(d, root);
-            EXPECT_EQ(d->SelectedDir->text(), "\\\\srv\\share");
+        // The ancestors above the open folder can be picked too.
+        QTreeWidgetItem* root = d->Dir1->topLevelItem(0);
+        EXPECT_TRUE(root);
+        if (!root) return 0;
+        EXPECT_EQ(root->text(0), "\\\\srv\\share");
+        Click(d, root);
+        EXPECT_EQ(d->SelectedDir->text(), "\\\\srv\\share");
 
-            // A share that does not exist leaves the list as it was, silently.
-            d->UNCText->setText("\\\\srv\\missing");
-            d->Apply->click();
-            EXPECT_EQ(d->Dir1Path(), "\\\\srv\\share\\Data\\X");
-            d->UNCText->setText("\\\\SRV\\other");
-            d->Apply->click();
-            EXPECT_EQ(d->Dir1Path(), "\\\\SRV\\other");
-            EXPECT_EQ(d->SelectedDir->text(), "\\\\SRV\\other");
+        // A share that does not exist leaves the list as it was, silently.
+        d->UNCText->setText("\\\\srv\\missing");
+        d->Apply->click();
+        EXPECT_EQ(d->Dir1Path(), "\\\\srv\\share\\Data\\X");
+        d->UNCText->setText("\\\\SRV\\other");
+        d->Apply->click();
+        EXPECT_EQ(d->Dir1Path(), "\\\\SRV\\other");
+        EXPECT_EQ(d->SelectedDir->text(), "\\\\SRV\\other");
 
-            // Typed text is returned as typed, existing or not.
-            QTest::keyClicks(d->SelectedDir, "\\new folder");
-            QTest::mouseClick(d->OK[0], Qt::LeftButton);
-            return d->result();
-        },
-        "SelDir");
+        // Typed text is returned as typed, existing or not.
+        QTest::keyClicks(d->SelectedDir, "\\new folder");
+        QTest::mouseClick(d->OK[0], Qt::LeftButton);
+        return d->result();
+    });
     SelDir dialog;
     EXPECT_EQ(ShowModal(&dialog), QDialog::Accepted);
     EXPECT_EQ(CancelFlag, VbFalse);
     EXPECT_EQ(SelDirPath, "\\\\SRV\\other\\new folder");
     EXPECT_EQ(SelDirSubDir, "");
+}
+
+// The sample folder is shown under the program folder's Windows name, not
+// under the names of the folders the program really sits in.
+TEST_F(SelDirTest, OpensBelowTheProgramFolderByItsWindowsName) {
+    QDir().mkpath(Root() + "/checkout/bin/Sample/morvitdom");
+    SetProgramFolder(Root() + "/checkout/bin");
+    SelDirPath = ProgramFolder() + "\\sample";
+    SelDirSubDir = "";
+    AnswerSelDir([](SelDir* d) {
+        EXPECT_EQ(d->Dir1Path(), "C:\\Program Files\\Oltrane\\Sample");
+        EXPECT_EQ(ChildNames(d), QStringList({"morvitdom"}));
+        QTest::mouseClick(d->OK[0], Qt::LeftButton);
+        return d->result();
+    });
+    SelDir dialog;
+    EXPECT_EQ(ShowModal(&dialog), QDialog::Accepted);
+    EXPECT_EQ(SelDirPath, "C:\\Program Files\\Oltrane\\Sample");
 }
 
 TEST_F(SelDirTest, TheHiddenRowGoesToTheDirectoryList) {

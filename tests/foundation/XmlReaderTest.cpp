@@ -16,22 +16,22 @@ QStringList Walk(XMLWalker& w, int limit = 100000) {
     for (int n = 0; n < limit; ++n) {
         short code = GetNextXMLInfo(w);
         EXPECT_EQ(code, XMLReturnCode);
-        if (code == 6) {
-            steps << "6";
+        QString line = QString::number(code);
+        if (code == XMLEndOfDocument) {
+            steps << line;
             return steps;
         }
-        QString line = QString::number(code);
-        if (code == 1) {
+        if (code == XMLElementNode) {
             EXPECT_TRUE(XMLAttributes.size() >= 1 && XMLAttributes[0].Name.isEmpty() &&
                         XMLAttributes[0].Value.isEmpty());
             line += " " + XMLNodeName;
             for (size_t i = 1; i < XMLAttributes.size(); ++i)
                 line += " [" + XMLAttributes[i].Name + "=" + XMLAttributes[i].Value + "]";
             EXPECT_TRUE(XMLNodeText.isEmpty());
-        } else if (code == 2 || code == 3) {
+        } else if (code == XMLTextNode || code == XMLCommentNode) {
             EXPECT_EQ(XMLAttributes.size(), 1u);
             line += " " + XMLNodeName + " {" + XMLNodeText + "}";
-        } else if (code == 4) {
+        } else if (code == XMLEndOfChildren) {
             line += " " + XMLNodeText;
         }
         steps << line;
@@ -124,8 +124,8 @@ TEST(XmlReader, ExampleWalkAndEndRepeats) {
                                   "3 #comment {note}",   "4 a",   "6"};
     EXPECT_EQ(Walk(w), expected);
     // The globals keep what the last node gave; 6 repeats.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetNextXMLInfo(w), 6);
-    EXPECT_EQ(XMLReturnCode, 6);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
+    EXPECT_EQ(XMLReturnCode, XMLEndOfDocument);
     EXPECT_EQ(XMLNodeText, "a");
     EXPECT_EQ(XMLNodeName, "#comment");
 }
@@ -134,12 +134,12 @@ TEST(XmlReader, RootWithoutChildrenAndElementWithoutAttributes) {
     XMLWalker w;
     WriteWin(R"(C:\Xml\r.xml)", "<root/>");
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\r.xml)"), QString());
-    EXPECT_EQ(GetNextXMLInfo(w), 1);
+    EXPECT_EQ(GetNextXMLInfo(w), XMLElementNode);
     EXPECT_EQ(XMLNodeName, "root");
     EXPECT_EQ(XMLAttributes.size(), 1u);
-    EXPECT_EQ(GetNextXMLInfo(w), 4);
+    EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfChildren);
     EXPECT_EQ(XMLNodeText, "root");
-    EXPECT_EQ(GetNextXMLInfo(w), 6);
+    EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
 }
 
 TEST(XmlReader, AttributesInDocumentOrderAndRewritableInPlace) {
@@ -148,15 +148,15 @@ TEST(XmlReader, AttributesInDocumentOrderAndRewritableInPlace) {
              "<?xml version='1.0' encoding='UTF-16' standalone='yes'?><e zeta='1' alpha='' mid='a &lt; b' "
              "tab='x\ty'><f/></e>");
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\at.xml)"), QString());
-    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
     ASSERT_EQ(XMLAttributes.size(), 4u);
     EXPECT_EQ(XMLAttributes[1].Name, "version");
     EXPECT_EQ(XMLAttributes[2].Name, "encoding");
     EXPECT_EQ(XMLAttributes[2].Value, "UTF-16");
     EXPECT_EQ(XMLAttributes[3].Name, "standalone");
     EXPECT_EQ(XMLAttributes[3].Value, "yes");
-    ASSERT_EQ(GetNextXMLInfo(w), 4);
-    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(GetNextXMLInfo(w), XMLEndOfChildren);
+    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
     ASSERT_EQ(XMLAttributes.size(), 5u);
     const char* names[] = {"zeta", "alpha", "mid", "tab"};
     const char* values[] = {"1", "", "a < b", "x y"};
@@ -166,7 +166,7 @@ TEST(XmlReader, AttributesInDocumentOrderAndRewritableInPlace) {
     }
     // A reader renames in place; the next element starts afresh.
     XMLAttributes[1].Name = "renamed";
-    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
     EXPECT_EQ(XMLNodeName, "f");
     EXPECT_EQ(XMLAttributes.size(), 1u);
     EXPECT_TRUE(XMLAttributes[0].Name.isEmpty());
@@ -246,7 +246,7 @@ TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
         XMLWalker w;
         WriteWin(R"(C:\Xml\good.xml)", "<ok/>");
         ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\good.xml)"), QString());
-        ASSERT_EQ(GetNextXMLInfo(w), 1);
+        ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
         WriteWin(R"(C:\Xml\bad.xml)", c.bytes);
         testworld::Ui().AnswerMsgBox(vbOK);
         EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\bad.xml)"), QString());
@@ -254,7 +254,7 @@ TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
         const auto& p = testworld::Ui().Prompts()[0];
         EXPECT_EQ(p.text, "Input File \"C:\\Xml\\bad.xml\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4");
         EXPECT_EQ(p.style, vbOKOnly);
-        EXPECT_EQ(GetNextXMLInfo(w), 6);
+        EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
         testworld::Ui().Clear();
     }
 }
@@ -267,7 +267,7 @@ TEST(XmlReader, BrokenOnLineThree) {
     ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
     EXPECT_TRUE(testworld::Ui().Prompts()[0].text.endsWith("\rLine: 3"))
         << testworld::Ui().Prompts()[0].text.toStdString();
-    EXPECT_EQ(GetNextXMLInfo(w), 6);
+    EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
 }
 
 TEST(XmlReader, MissingOrEmptyFileLoadsNothingAndEndsTheOldWalk) {
@@ -277,11 +277,11 @@ TEST(XmlReader, MissingOrEmptyFileLoadsNothingAndEndsTheOldWalk) {
     for (const char* name : {R"(C:\Xml\empty.xml)", R"(C:\Xml\missing.xml)"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml)"), QString());
-        ASSERT_EQ(GetNextXMLInfo(w), 1);
-        ASSERT_EQ(GetNextXMLInfo(w), 1);
+        ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
+        ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
         EXPECT_EQ(LoadXMLFile(w, name), QString());
         EXPECT_EQ(w.FileName, name);
-        EXPECT_EQ(GetNextXMLInfo(w), 6);
+        EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
     }
     EXPECT_FALSE(QFile::exists(ToLinuxPath(R"(C:\Xml\missing.xml)")));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
@@ -293,7 +293,7 @@ TEST(XmlReader, OpenAndReadFailuresAreDescribed) {
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml)"), QString());
     EXPECT_EQ(LoadXMLFile(w, R"(C:\NoFolder\x.xml)"),
               "Error code 76 when Opening File 'C:\\NoFolder\\x.xml'\rPath not found");
-    EXPECT_EQ(GetNextXMLInfo(w), 6);
+    EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
     // Not a folder on the way.
     EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\one.xml\x.xml)"),
               "Error code 76 when Opening File 'C:\\Xml\\one.xml\\x.xml'\rPath not found");
@@ -318,12 +318,12 @@ TEST(XmlReader, ReloadMidWalkAndWalkersApart) {
     WriteWin(R"(C:\Xml\b.xml)", "<b><b1/></b>");
     ASSERT_EQ(LoadXMLFile(a, R"(C:\Xml\a.xml)"), QString());
     ASSERT_EQ(LoadXMLFile(b, R"(C:\Xml\b.xml)"), QString());
-    EXPECT_EQ(GetNextXMLInfo(a), 1);
-    EXPECT_EQ(GetNextXMLInfo(b), 1);
+    EXPECT_EQ(GetNextXMLInfo(a), XMLElementNode);
+    EXPECT_EQ(GetNextXMLInfo(b), XMLElementNode);
     EXPECT_EQ(XMLNodeName, "b");
-    EXPECT_EQ(GetNextXMLInfo(a), 1);
+    EXPECT_EQ(GetNextXMLInfo(a), XMLElementNode);
     EXPECT_EQ(XMLNodeName, "a1");
-    EXPECT_EQ(GetNextXMLInfo(a), 1);
+    EXPECT_EQ(GetNextXMLInfo(a), XMLElementNode);
     EXPECT_EQ(XMLNodeName, "a2");
     EXPECT_EQ(Walk(b), (QStringList{"1 b1", "4 b1", "4 b", "6"}));
     // A new load on a walker three levels down starts from the top.
@@ -331,7 +331,7 @@ TEST(XmlReader, ReloadMidWalkAndWalkersApart) {
     EXPECT_EQ(Walk(a), (QStringList{"1 b", "1 b1", "4 b1", "4 b", "6"}));
     // A walker never loaded is at the end of an empty document.
     XMLWalker fresh;
-    EXPECT_EQ(GetNextXMLInfo(fresh), 6);
+    EXPECT_EQ(GetNextXMLInfo(fresh), XMLEndOfDocument);
 }
 
 TEST(XmlReader, ManySiblingsAndDeepNesting) {
@@ -346,17 +346,17 @@ TEST(XmlReader, ManySiblingsAndDeepNesting) {
     XMLWalker w;
     WriteWin(R"(C:\Xml\big.xml)", doc);
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\big.xml)"), QString());
-    ASSERT_EQ(GetNextXMLInfo(w), 1);
+    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
     int items = 0, opened = 0, texts = 0, closed = 0, maxLevel = 0;
-    for (short code; (code = GetNextXMLInfo(w)) != 6;) {
+    for (short code; (code = GetNextXMLInfo(w)) != XMLEndOfDocument;) {
         maxLevel = std::max(maxLevel, int(w.WalkLevel));
-        if (code == 1 && XMLNodeName == "i")
+        if (code == XMLElementNode && XMLNodeName == "i")
             ++items;
-        else if (code == 1)
+        else if (code == XMLElementNode)
             ++opened;
-        else if (code == 2)
+        else if (code == XMLTextNode)
             ++texts;
-        else if (code == 4)
+        else if (code == XMLEndOfChildren)
             ++closed;
     }
     EXPECT_EQ(items, siblings);

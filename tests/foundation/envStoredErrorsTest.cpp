@@ -139,8 +139,9 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
         QString message;
         bool fileWritten;
     } cases[] = {
-        {"missing", empty, "Cannot locate Launch program '" + empty + "\\Varnek_setup'", true},
-        {"not executable", plain, "Failed to Launch program '" + plain + "\\Varnek_setup'\rAccess is denied.", true},
+        {"missing", empty, "Cannot locate Launch program '" + ProgramFolder() + "\\Varnek_setup'", true},
+        {"not executable", plain, "Failed to Launch program '" + ProgramFolder() + "\\Varnek_setup'\rAccess is denied.",
+         true},
         {"file cannot be written", QStringLiteral(OLTRANE_BIN_DIR), "Failed to create file '", false},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 #include <QTextBrowser>
 
 namespace {
-QString ShippedHelp() { return QDir(ProgramFolder()).filePath(QStringLiteral("help")); }
+QString ShippedHelp() { return QDir(LinuxProgramFolder()).filePath(QStringLiteral("help")); }
 }  // namespace
 
 TEST(HelpWindow, OneWindowMovesFromTopicToTopic) {

@@ -32,6 +32,35 @@ TEST(Paths, NativePathsAndDotDotStayInside) {
     EXPECT_EQ(ToLinuxPath("C:\\a\\missing\\..\\b"), World() + "/machines/TESTPC/shares/C$/a/b");
 }
 
+// The program folder has one Windows name on every machine; it and every
+// spelling of a path below it reach the real folder, before the world's C:.
+TEST(Paths, TheProgramFolderHasOneWindowsNameThatMapsToTheRealFolder) {
+    const QString bin = Root() + "/checkout/build/bin";
+    QDir().mkpath(bin + "/Sample/morvitdom");
+    QDir().mkpath(World() + "/machines/TESTPC/shares/C$/Program Files/Other");
+    SetProgramFolder(bin);
+    EXPECT_EQ(ProgramFolder(), "C:\\Program Files\\Oltrane");
+    EXPECT_EQ(LinuxProgramFolder(), bin);
+    const QString drive = World() + "/machines/TESTPC/shares/C$";
+    const struct {
+        const char* path;
+        QString linux;
+    } cases[] = {
+        {"C:\\Program Files\\Oltrane", bin},
+        {"C:\\Program Files\\Oltrane\\", bin},
+        {"C:\\Program Files\\Oltrane\\Sample\\MORVITDOM\\GPOInfo.TXT", bin + "/Sample/morvitdom/GPOInfo.TXT"},
+        {"c:/program files/OLTRANE/sample", bin + "/Sample"},
+        {"C:\\Program Files\\\\Oltrane\\.\\Sample\\morvitdom\\..\\x", bin + "/Sample/x"},
+        // Out of the program folder, or only a name like it: the world's drive.
+        {"C:\\Program Files\\Oltrane\\..\\Other", drive + "/Program Files/Other"},
+        {"C:\\Program Files\\Oltranes\\Sample", drive + "/Program Files/Oltranes/Sample"},
+        {"C:\\Program Files", drive + "/Program Files"},
+        {"D:\\Program Files\\Oltrane", World() + "/machines/TESTPC/shares/D$/Program Files/Oltrane"},
+        {"C:Program Files\\Oltrane", drive + "/Program Files/Oltrane"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToLinuxPath(QString::fromUtf8(c.path)), c.linux) << c.path;
+}
+
 TEST(Paths, WindowsWildcards) {
     struct Case {
         const char* name;

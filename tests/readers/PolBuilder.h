@@ -1,5 +1,7 @@
 #pragma once
 // Registry.pol files for tests, built entry by entry in the PReg format.
+#include "platform/Registry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtEndian>
@@ -31,8 +33,10 @@ public:
         return Raw(U16(QStringLiteral("[")) + Sz(key) + U16(QStringLiteral(";")) + Value(name, type, data) +
                    U16(QStringLiteral("]")));
     }
-    File& String(const QString& key, const QString& name, const QString& text) { return Entry(key, name, 1, Sz(text)); }
-    File& Dword(const QString& key, const QString& name, quint32 v) { return Entry(key, name, 4, U32(v)); }
+    File& String(const QString& key, const QString& name, const QString& text) {
+        return Entry(key, name, REG_SZ, Sz(text));
+    }
+    File& Dword(const QString& key, const QString& name, quint32 v) { return Entry(key, name, REG_DWORD, U32(v)); }
     File& Raw(const QByteArray& bytes) {
         bytes_ += bytes;
         return *this;

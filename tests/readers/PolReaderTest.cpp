@@ -71,21 +71,22 @@ TEST(PolReader, EveryValueTypeGivesItsTypeAndValueText) {
     };
     const QString zero(QChar(0));
     const Case cases[] = {
-        {QStringLiteral("Nothing"), 0, QByteArray("abc"), QStringLiteral("None"), QString()},
-        {QStringLiteral("Text"), 1, Sz(QStringLiteral("hello")), QStringLiteral("String"), QStringLiteral("hello")},
-        {QStringLiteral("Lines"), 1, Sz(QStringLiteral("a\r\nb")), QStringLiteral("String"),
+        {QStringLiteral("Nothing"), REG_NONE, QByteArray("abc"), QStringLiteral("None"), QString()},
+        {QStringLiteral("Text"), REG_SZ, Sz(QStringLiteral("hello")), QStringLiteral("String"),
+         QStringLiteral("hello")},
+        {QStringLiteral("Lines"), REG_SZ, Sz(QStringLiteral("a\r\nb")), QStringLiteral("String"),
          QStringLiteral("a<CR><LF>b")},
-        {QStringLiteral("**del.Gone"), 1, Sz(QStringLiteral(" ")), QStringLiteral("Delete"), QStringLiteral(" ")},
-        {QStringLiteral("**DelVals."), 1, Sz(QString()), QStringLiteral("Delete"), QString()},
-        {QStringLiteral("**del.Number"), 4, U32(3), QStringLiteral("Dword"), QStringLiteral("3")},
-        {QStringLiteral("Path"), 2, Sz(QStringLiteral("%SystemRoot%\\x")), QStringLiteral("String(Expand) "),
-         QStringLiteral("%SystemRoot%\\x")},
-        {QStringLiteral("Blob"), 3, QByteArray("\x01\x02", 2), QStringLiteral("Binary"), QString()},
-        {QStringLiteral("Max"), 4, U32(0xFFFFFFFFu), QStringLiteral("Dword"), QStringLiteral("4294967295")},
-        {QStringLiteral("List"), 7, U16(QStringLiteral("a") + zero + QStringLiteral("b") + zero + zero),
+        {QStringLiteral("**del.Gone"), REG_SZ, Sz(QStringLiteral(" ")), QStringLiteral("Delete"), QStringLiteral(" ")},
+        {QStringLiteral("**DelVals."), REG_SZ, Sz(QString()), QStringLiteral("Delete"), QString()},
+        {QStringLiteral("**del.Number"), REG_DWORD, U32(3), QStringLiteral("Dword"), QStringLiteral("3")},
+        {QStringLiteral("Path"), REG_EXPAND_SZ, Sz(QStringLiteral("%SystemRoot%\\x")),
+         QStringLiteral("String(Expand) "), QStringLiteral("%SystemRoot%\\x")},
+        {QStringLiteral("Blob"), REG_BINARY, QByteArray("\x01\x02", 2), QStringLiteral("Binary"), QString()},
+        {QStringLiteral("Max"), REG_DWORD, U32(0xFFFFFFFFu), QStringLiteral("Dword"), QStringLiteral("4294967295")},
+        {QStringLiteral("List"), REG_MULTI_SZ, U16(QStringLiteral("a") + zero + QStringLiteral("b") + zero + zero),
          QStringLiteral("REG_MULTI_SZ"), QStringLiteral("a") + zero + QStringLiteral("b") + zero},
-        {QStringLiteral("Big"), 11, qword, QStringLiteral("QWord"), QStringLiteral("01 00 00 00 00 00 00 00")},
-        {QStringLiteral("Empty"), 1, QByteArray(), QStringLiteral("String"), QString()},
+        {QStringLiteral("Big"), REG_QWORD, qword, QStringLiteral("QWord"), QStringLiteral("01 00 00 00 00 00 00 00")},
+        {QStringLiteral("Empty"), REG_SZ, QByteArray(), QStringLiteral("String"), QString()},
     };
     File file;
     for (const Case& c : cases) file.Entry(kKey, c.name, c.type, c.data);
@@ -138,14 +139,14 @@ TEST(PolReader, EachValueConsumesExactlyItsSize) {
     FreshModel();
     File file;
     // A two-byte REG_DWORD, a string of odd size, a second value after ";".
-    file.Entry(kKey, QStringLiteral("Short"), 4, QByteArray("\x02\x01", 2));
-    file.Entry(kKey, QStringLiteral("Odd"), 1, U16(QStringLiteral("abc")) + QByteArray("\x01", 1));
+    file.Entry(kKey, QStringLiteral("Short"), REG_DWORD, QByteArray("\x02\x01", 2));
+    file.Entry(kKey, QStringLiteral("Odd"), REG_SZ, U16(QStringLiteral("abc")) + QByteArray("\x01", 1));
     file.Raw(U16(QStringLiteral("[")) + Sz(kKey) + U16(QStringLiteral(";")) +
-             File::Value(QStringLiteral("First"), 4, U32(1)) + U16(QStringLiteral(";")) +
-             File::Value(QStringLiteral("Second"), 1, Sz(QStringLiteral("two"))) + U16(QStringLiteral("]")));
+             File::Value(QStringLiteral("First"), REG_DWORD, U32(1)) + U16(QStringLiteral(";")) +
+             File::Value(QStringLiteral("Second"), REG_SZ, Sz(QStringLiteral("two"))) + U16(QStringLiteral("]")));
     // A writer that leaves the terminator outside the size.
     file.Raw(U16(QStringLiteral("[")) + Sz(kKey) + U16(QStringLiteral(";")) +
-             File::Value(QStringLiteral("Outside"), 1, Sz(QStringLiteral("x")), 2) + U16(QStringLiteral("]")));
+             File::Value(QStringLiteral("Outside"), REG_SZ, Sz(QStringLiteral("x")), 2) + U16(QStringLiteral("]")));
     file.Dword(kKey, QStringLiteral("Last"), 42);
     const Parsed p = Parse(file.Bytes());
     EXPECT_EQ(p.message, QString());
@@ -168,7 +169,7 @@ TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
     const QByteArray semi = U16(QStringLiteral(";"));
     const QString end = Cr + QStringLiteral("File processing terminated.");
     const QByteArray wide =
-        good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)) + U16(QStringLiteral("中"));
+        good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), REG_DWORD, U32(5)) + U16(QStringLiteral("中"));
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -188,12 +189,12 @@ TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
         {"type cut", good + open + Sz(kKey) + semi + Sz(QStringLiteral("N")) + semi + QByteArray("\x04\x00", 2), 1,
          QStringLiteral("Unexpected end of file when loading a DWord.") + end},
         {"string longer than the file",
-         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 1, QByteArray("ab"), 100), 1,
+         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), REG_SZ, QByteArray("ab"), 100), 1,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
         {"binary longer than the file",
-         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 3, QByteArray("ab"), 0xFFFFFFF0u), 1,
+         good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), REG_BINARY, QByteArray("ab"), 0xFFFFFFF0u), 1,
          QStringLiteral("Unexpected end of file when loading binary data.") + end},
-        {"no closing bracket", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), 4, U32(5)), 2,
+        {"no closing bracket", good + open + Sz(kKey) + semi + File::Value(QStringLiteral("N"), REG_DWORD, U32(5)), 2,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
         {"misplaced character", good + U16(QStringLiteral("x")), 1,
          QStringLiteral("Expected \"[\". Found \"x\".") + Cr + QStringLiteral("Location =") + Str(good.size() + 2) +
@@ -212,7 +213,7 @@ TEST(PolReader, AnEntryOfAnUnknownTypeIsShownAndTheRestIsRead) {
     FreshModel();
     File file;
     file.Dword(kKey, QStringLiteral("Before"), 1);
-    file.Entry(kKey, QStringLiteral("Odd"), 5, U32(9));
+    file.Entry(kKey, QStringLiteral("Odd"), REG_DWORD_BIG_ENDIAN, U32(9));
     file.Entry(kKey, QStringLiteral("Stranger"), 99, QByteArray("xyz"));
     file.Dword(kKey, QStringLiteral("After"), 2);
     const Parsed p = Parse(file.Bytes());

@@ -607,15 +607,15 @@ TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
         XMLWalker walker;
         walker.DropReservedChars = drop;
         ASSERT_TRUE(LoadXMLFile(walker, path).isEmpty());
-        ASSERT_EQ(GetNextXMLInfo(walker), 1);
+        ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
         ASSERT_EQ(XMLAttributes.size(), 2u);
         EXPECT_EQ(XMLAttributes[1].Name, drop ? QStringLiteral("a") : QString::fromUtf8("a\xc3\xbf"));
         EXPECT_EQ(XMLAttributes[1].Value, drop ? QStringLiteral("v") : QString::fromUtf8("v\xc3\xbe"));
-        ASSERT_EQ(GetNextXMLInfo(walker), 2);
+        ASSERT_EQ(GetNextXMLInfo(walker), XMLTextNode);
         EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("tx") : QString::fromUtf8("t\xc3\xbfx"));
-        ASSERT_EQ(GetNextXMLInfo(walker), 3);
+        ASSERT_EQ(GetNextXMLInfo(walker), XMLCommentNode);
         EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("c") : QString::fromUtf8("c\xc3\xbe"));
-        EXPECT_EQ(GetNextXMLInfo(walker), 4);
+        EXPECT_EQ(GetNextXMLInfo(walker), XMLEndOfChildren);
     }
 }
 

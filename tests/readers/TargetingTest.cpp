@@ -36,8 +36,8 @@ Targeting Read(const QString& xml, bool inherited = false, const QString& source
     short count = startCount;
     for (;;) {
         const short code = GetNextXMLInfo(walker);
-        if (code == 6) break;
-        if (code == 1 && XMLNodeName == QLatin1String("Filters")) {
+        if (code == XMLEndOfDocument) break;
+        if (code == XMLElementNode && XMLNodeName == QLatin1String("Filters")) {
             FilterColumnNames.clear();
             FilterColumnValues.clear();
             FilterColumnIndex = 0;
@@ -269,8 +269,8 @@ TEST(Targeting, AnAttributeTwiceInATemplateIsSubstitutedOnce) {
     testworld::WriteFile(path, "<Filters><FilterX not=\"1\"/></Filters>");
     XMLWalker walker;
     ASSERT_EQ(LoadXMLFile(walker, path), QString());
-    ASSERT_EQ(GetNextXMLInfo(walker), 1);
-    ASSERT_EQ(GetNextXMLInfo(walker), 1);
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
     FilterColumnValues.clear();
     QString names, values, source;
     short count = 0;

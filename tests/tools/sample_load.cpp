@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     SetWorkFolder();
     StartupCalls.LoadPropertyFormat();
     if (PropertyFormatCounts[0] == 0) {
-        Err() << "no property table in " << ProgramFolder() << "; build the program_data target" << Qt::endl;
+        Err() << "no property table in " << LinuxProgramFolder() << "; build the program_data target" << Qt::endl;
         return 1;
     }
 

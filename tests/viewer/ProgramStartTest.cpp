@@ -52,6 +52,11 @@ TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) 
     VarnekFrm* w = MainVarnekFrm.data();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Solvane for Domain=morvitdom");
+    // The sample's source in the program's terms, whatever folder it runs from.
+    EXPECT_EQ(w->DescriptionText[0]->text(), "C:\\Program Files\\Oltrane\\Sample");
+    ASSERT_GE(GPOs.size(), 2u);
+    EXPECT_TRUE(GPOs[1].RootDirectory.startsWith("C:\\Program Files\\Oltrane\\Sample\\morvitdom\\"))
+        << GPOs[1].RootDirectory.toStdString();
     // The whole sample with the readers' rows, in both data sets.
     EXPECT_EQ(NumGPO[0], 13);
     EXPECT_EQ(NumSettings[0], 142);
