@@ -4,11 +4,13 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
 #include "platform/Env.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
 namespace {
+const bool kRegistered = KeepStartValues(OUPathList);
 
 const QString kReadError = QStringLiteral("Error in Reading Active Directory:");
 
@@ -156,3 +158,5 @@ void GetGroups(const QString& accountPath, std::vector<GroupEntry>& list) {
             if (AddGroupPath(MakeAdsPath(server, dn), list)) list.back().State = 1;
     }
 }
+
+bool ADSIResetLinked() { return kRegistered; }

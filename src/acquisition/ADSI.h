@@ -51,3 +51,8 @@ QString DefaultDomainDN();
 
 // "a.b.c" for "DC=a,DC=b,DC=c" (other relative names are skipped).
 QString DnsNameFromDn(const QString& dn);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ADSIResetLinked();
+inline const bool ADSIResetAnchor = ADSIResetLinked();

@@ -10,6 +10,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -23,6 +24,8 @@
 #include <optional>
 
 namespace {
+const bool kRegistered = KeepStartValues(ArchiveDataFolder);
+
 const QString kVersionFile = QStringLiteral("Version.txt");
 const QString kSynchReport = QStringLiteral("Synchreport.txt");
 
@@ -278,3 +281,5 @@ void LoadHistory(short& k) {
         GPOs[size_t(g)].RootDirectory = folder + QLatin1Char('\\') + GPOs[size_t(g)].Domain + QLatin1Char('\\');
     if (!ArchiveDataFolder.isEmpty()) ArchiveCalls.ShowCheckSynch();
 }
+
+bool ArchiveResetLinked() { return kRegistered; }

@@ -54,3 +54,8 @@ void LocCopyDir(const QString& source, const QString& target);
 // Lets the user choose an archive and loads it into data set k; leaves
 // CancelFlag set when nothing was loaded.
 void LoadHistory(short& k);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ArchiveResetLinked();
+inline const bool ArchiveResetAnchor = ArchiveResetLinked();

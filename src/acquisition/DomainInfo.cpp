@@ -264,3 +264,5 @@ QString QueryForestDnsName() {
     if (root.Bind(MakeAdsPath(server, QStringLiteral("RootDSE"))) != 0) return {};
     return DnsNameFromDn(root.GetText(QStringLiteral("rootDomainNamingContext")));
 }
+
+bool DomainInfoResetLinked() { return kRegistered; }

@@ -76,3 +76,8 @@ QString QueryForestDnsName();
 
 // "DC=" + the DNS name with every "." replaced by ",DC=".
 QString DomainStructureFor(const QString& dnsName);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool DomainInfoResetLinked();
+inline const bool DomainInfoResetAnchor = DomainInfoResetLinked();

@@ -1,8 +1,13 @@
 #include "acquisition/GpoModel.h"
+#include "platform/PlatformState.h"
 
 #include <algorithm>
 
 namespace {
+const bool kRegistered =
+    KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO, NumGPO, FirstOU, NumOU,
+                    FirstSettings, NumSettings, FirstConnection, NumConnection, LoadSet, CurrentDomain, LastExtIndex);
+
 void SizeTable(GPOEntry& gpo) {
     const size_t cells = size_t(std::max(LastExtIndex, 0)) + 1;
     for (auto& side : gpo.ExtSettings)
@@ -112,3 +117,5 @@ qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt) {
     for (size_t e = size_t(std::max(firstExt, 0)); e < cells.size(); ++e) sum += cells[e].Count;
     return sum;
 }
+
+bool GpoModelResetLinked() { return kRegistered; }

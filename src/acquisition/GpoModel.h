@@ -136,3 +136,8 @@ bool IsGuidForm(const QString& guid);
 // Setting rows of GPO g on side s (sum of the Counts of extensions from
 // firstExt upwards).
 qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt = 0);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool GpoModelResetLinked();
+inline const bool GpoModelResetAnchor = GpoModelResetLinked();

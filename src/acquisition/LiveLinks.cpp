@@ -9,6 +9,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(SiteForests);
 
 // Each non-empty value, trimmed; the last one wins.
 QString LastGpLink(const QStringList& values, bool trim) {
@@ -290,3 +292,5 @@ QString FindSitesServer(const QString& tail) {
     if (ExecuteDirectoryQuery(q, rs) != 0 || rs.RecordCount() == 0) return {};
     return tail;
 }
+
+bool LiveLinksResetLinked() { return kRegistered; }

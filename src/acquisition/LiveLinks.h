@@ -26,3 +26,8 @@ void LoadSites(size_t domainIndex);
 // The shortest suffix of tail ("child.parent.com/") through which a sites
 // container with children opens; empty when none does.
 QString FindSitesServer(const QString& tail);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LiveLinksResetLinked();
+inline const bool LiveLinksResetAnchor = LiveLinksResetLinked();

@@ -42,3 +42,8 @@ public:
 };
 // LoadWindow() is the open window, or the defaults above.
 inline ServiceSlot<LoadStatusWindow> LoadWindow{QStringLiteral("LoadWindow")};
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LoadControlResetLinked();
+inline const bool LoadControlResetAnchor = LoadControlResetLinked();

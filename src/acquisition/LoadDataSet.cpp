@@ -9,12 +9,15 @@
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
 #include "foundation/OKGeneral.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
 #include <QCoreApplication>
 
 namespace {
+const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription);
+
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
@@ -126,3 +129,5 @@ void AnalyseGpos() {
         if (finding.Red) LoadWindow().MarkLastErrorRed();
     }
 }
+
+bool LoadDataSetResetLinked() { return kRegistered; }

@@ -38,3 +38,7 @@ void LoadPreviousData();
 void CompactOtherDataSet(short& k);
 // The post-load analysis of LoadSet into the load-status window's list.
 void AnalyseGpos();
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LoadDataSetResetLinked();
+inline const bool LoadDataSetResetAnchor = LoadDataSetResetLinked();

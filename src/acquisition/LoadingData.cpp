@@ -9,6 +9,7 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
@@ -27,6 +28,9 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, TaskWizardRunning, ExtendedCharsFound,
+                                         ExtendedCharsWarned, KnownErrorsRead);
+
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kRed(255, 0, 0);
 constexpr qint32 CompactHeight = 1300;  // twips, until the first error row
@@ -303,3 +307,5 @@ void LoadingData::done(int result) {
     Form_Unload();
     QDialog::done(result);
 }
+
+bool LoadControlResetLinked() { return kRegistered; }

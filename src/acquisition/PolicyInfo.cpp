@@ -9,6 +9,7 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(LoadErrorReported);
 
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -196,3 +198,5 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         }
     }
 }
+
+bool PolicyInfoResetLinked() { return kRegistered; }

@@ -25,3 +25,8 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
 // between its first and second ";", accepted only as a braced GUID; empty
 // otherwise, so no other text reaches a directory path.
 QString WmiFilterId(const QString& wqlFilter);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool PolicyInfoResetLinked();
+inline const bool PolicyInfoResetAnchor = PolicyInfoResetLinked();

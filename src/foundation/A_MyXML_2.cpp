@@ -2,6 +2,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -19,6 +20,8 @@
 #include <cerrno>
 
 namespace {
+const bool kRegistered = KeepStartValues(XMLNodeName, XMLAttributes, XMLNodeText, XMLReturnCode);
+
 constexpr char16_t kReplacement = 0xFFFD;
 
 void ResetWalk(XMLWalker& w) {
@@ -292,3 +295,5 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.WalkLevel = qint32(next);
     return XMLReturnCode = Reported(w, XMLElementNode);
 }
+
+bool A_MyXML_2ResetLinked() { return kRegistered; }

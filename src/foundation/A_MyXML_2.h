@@ -81,3 +81,8 @@ QString DecodeUTF8(QByteArrayView bytes);
 // byte is dropped.
 QString DecodeUTF16LE(QByteArrayView bytes);
 QString DecodeUTF16BE(QByteArrayView bytes);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool A_MyXML_2ResetLinked();
+inline const bool A_MyXML_2ResetAnchor = A_MyXML_2ResetLinked();

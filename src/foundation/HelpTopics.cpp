@@ -2,17 +2,17 @@
 
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-const bool HelpTopicsReset = (AddPlatformResetHook([] {
-                                  AutoHelp = false;
-                                  HelpOwnerForm.clear();
-                                  HelpFilePath.clear();
-                              }),
-                              true);
+namespace {
+const bool kRegistered = KeepStartValues(AutoHelp, HelpOwnerForm, HelpFilePath);
+}  // namespace
+
+bool HelpTopicsResetLinked() { return kRegistered; }
 
 void ShowHelp(int topic, bool fromActivation) {
     // Activation only moves a help window that is already open.

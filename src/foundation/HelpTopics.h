@@ -2,8 +2,6 @@
 // Context help as every window and start-up ask for it: the Auto Help setting,
 // the window the help belongs to and the help folder, shown through the
 // platform's help (platform/Help.h).
-#include "platform/PlatformState.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,4 +15,7 @@ inline QString HelpFilePath;
 // A window's Help button passes fromActivation false, its activation handler true.
 void ShowHelp(int topic, bool fromActivation);
 
-OLTRANE_LINK_RESET(HelpTopicsReset)
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool HelpTopicsResetLinked();
+inline const bool HelpTopicsResetAnchor = HelpTopicsResetLinked();

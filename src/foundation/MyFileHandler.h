@@ -32,3 +32,8 @@ inline Hook<void()> ShowProcessMonitor{QStringLiteral("ShowProcessMonitor"), QSt
 // parameter text is split into arguments as a Windows command line is; a
 // program that does not exist is not started.
 void LaunchAndWait(const QString& program, const QString& parameter, bool hidden);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool MyFileHandlerResetLinked();
+inline const bool MyFileHandlerResetAnchor = MyFileHandlerResetLinked();

@@ -2,12 +2,16 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 
 #include <QCoreApplication>
 
 namespace {
+const bool kRegistered =
+    KeepStartValues(LaunchedProgram, JobProcessId, JobHandle, MonitorSeconds, MonitorWindows, MonitorWindowCount);
+
 // Without a process monitor (a program that installs none) the wait still
 // ends only with the process, keeping the event loop alive meanwhile.
 void WaitWithoutMonitor(quint32 handle) {
@@ -48,3 +52,5 @@ void LaunchAndWait(const QString& program, const QString& parameter, bool hidden
     CloseHandle(JobHandle);
     JobHandle = 0;
 }
+
+bool MyFileHandlerResetLinked() { return kRegistered; }

@@ -4,6 +4,7 @@
 #include "foundation/OptionCodes.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -17,6 +18,8 @@
 #include <cerrno>
 
 namespace {
+const bool kRegistered = KeepStartValues(MyDirListing, MyDir1Listing);
+
 // The Linux path of a name; an empty name is a bad file name rather than
 // the current directory.
 int Resolve(const QString& name, QString& linuxPath) {
@@ -442,3 +445,5 @@ void CopyStringArray(const QStringList& source, QStringList& target) {
     if (target.isEmpty()) target.append(QString());
     target[0].clear();
 }
+
+bool MyFileHandlerOKResetLinked() { return kRegistered; }

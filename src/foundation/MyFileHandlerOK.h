@@ -62,3 +62,8 @@ bool MakeDirLogged(const QString& folder);
 // removed as links, their targets left alone.
 void RemoveDirectoryTree(const QString& folder, const QString& pattern, int mayMustExist, int mode, bool keepFolder);
 void CopyStringArray(const QStringList& source, QStringList& target);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool MyFileHandlerOKResetLinked();
+inline const bool MyFileHandlerOKResetAnchor = MyFileHandlerOKResetLinked();

@@ -4,6 +4,7 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+const bool kRegistered = KeepStartValues(SplitLeft, SplitRight, LineBuffer, LineCount, CurrentFileName, FileChanged,
+                                         FileErrorState, FileLoaded, CurrentParagraphName, ParagraphStart, ParagraphEnd,
+                                         CurrentLineIndex, CurrentLineText, LineValue, CancelFlag);
+
 // Upper-cases character by character, so positions in the result are the
 // positions in the source.
 QString UpperSameLength(const QString& text) {
@@ -557,3 +562,5 @@ QString NormaliseLine(const QString& text) {
     out.remove(QLatin1Char('\t'));
     return out;
 }
+
+bool OKGeneralResetLinked() { return kRegistered; }

@@ -60,3 +60,8 @@ QString NormaliseLine(const QString& text);
 // True (-1) while a modal dialog is open until its OK, and when the user
 // stops a load; every load step tests it.
 inline short CancelFlag = 0;
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool OKGeneralResetLinked();
+inline const bool OKGeneralResetAnchor = OKGeneralResetLinked();

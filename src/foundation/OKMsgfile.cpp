@@ -2,6 +2,7 @@
 
 #include "platform/EndProgram.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
@@ -14,6 +15,8 @@
 namespace {
 // An entry of the wiring called while nobody installed it is written here.
 const bool kTraceInstalled = (SetWiringTrace([](const QString& line) { DebugLog(line); }), true);
+const bool kRegistered =
+    KeepStartValues(DebugLogFile, LoggingOn, SilentMode, ServiceMode, ErrorReportOn, CentralErrorReportOn);
 }  // namespace
 
 int LoggedMsgBox(const QString& message, int buttons, int) {
@@ -62,3 +65,5 @@ void DebugLog(const QString& message, bool) {
 }
 
 void LogMessage(const QString&, int, bool, bool) {}
+
+bool OKMsgfileResetLinked() { return kRegistered; }

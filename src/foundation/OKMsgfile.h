@@ -25,3 +25,8 @@ void DebugLog(const QString& message, bool flag = false);
 
 // The program log is off: nothing is written.
 void LogMessage(const QString& message, int indent = 0, bool sameLine = false, bool closeAfter = false);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool OKMsgfileResetLinked();
+inline const bool OKMsgfileResetAnchor = OKMsgfileResetLinked();

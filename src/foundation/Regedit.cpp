@@ -12,15 +12,7 @@
 namespace {
 constexpr int kMaxSubKeys = 10000;
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              RegResult = 0;
-                              RegKeyHandle = 0;
-                              RegKeyPath.clear();
-                              KeyList.clear();
-                              KeyListCount = 0;
-                              RegValueList.clear();
-                          }),
-                          true);
+const bool kRegistered = KeepStartValues(RegResult, RegKeyHandle, RegKeyPath, KeyList, KeyListCount, RegValueList);
 
 // The registry error box: OK and Cancel, the answer is not used.
 void RegBox(const QString& message) { LoggedMsgBox(message, vbOKCancel, vbIgnore); }
@@ -372,3 +364,5 @@ bool HasSubKeys(HKEY hive, const QString& keyPath) {
     CloseOwnHandle(handle);
     return RegResult == ERROR_SUCCESS;
 }
+
+bool RegeditResetLinked() { return kRegistered; }

@@ -57,3 +57,8 @@ bool HasSubKeys(HKEY hive, const QString& keyPath);
 // Key path relative to "Software\": the policy branch first; locked is True
 // when the value came from it.
 QString GetPolicyRegValue(HKEY hive, const QString& keyPath, const QString& valueName, bool& locked);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool RegeditResetLinked();
+inline const bool RegeditResetAnchor = RegeditResetLinked();

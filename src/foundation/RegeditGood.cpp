@@ -15,14 +15,8 @@
 namespace {
 QSet<QString> gReportedMachines;  // upper-cased names whose failure was shown
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              RemoteRegHandles.assign(1, RemoteRegHandle{});
-                              FailedRegUpdates.assign(1, FailedRegUpdate{});
-                              LastConnectFailure = ConnectFailure{};
-                              ConnectFailureCount = 0;
-                              gReportedMachines.clear();
-                          }),
-                          true);
+const bool kRegistered =
+    KeepStartValues(RemoteRegHandles, FailedRegUpdates, LastConnectFailure, ConnectFailureCount, gReportedMachines);
 
 const QString kAddString = QStringLiteral("Add String");
 const QString kAddDWord = QStringLiteral("Add DWord");
@@ -276,3 +270,5 @@ bool WriteRegeditTxt(QString* message) {
     if (!WriteFileAtomically(ToLinuxPath(file), EncodeSystemText(text), &error)) return fail(error);
     return true;
 }
+
+bool RegeditGoodResetLinked() { return kRegistered; }

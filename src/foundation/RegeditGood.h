@@ -92,3 +92,8 @@ bool ParseFailedUpdateLine(const QString& line, FailedRegUpdate& update, QString
 // missing, the file replaced atomically). On failure returns false with the
 // message to show: "Failed to create file '" + file + "'" + CR + the reason.
 bool WriteRegeditTxt(QString* message = nullptr);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool RegeditGoodResetLinked();
+inline const bool RegeditGoodResetAnchor = RegeditGoodResetLinked();

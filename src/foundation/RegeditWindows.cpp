@@ -1,12 +1,15 @@
 #include "foundation/RegeditWindows.h"
 
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
 
 namespace {
+const bool kRegistered = KeepStartValues(WindowSpecs, LevelTitle, LevelClass, FoundWindow, ChainDepth);
+
 // Window texts are read into buffers of 200 characters, cut at a NUL.
 constexpr int TextBufferLength = 200;
 
@@ -90,3 +93,5 @@ bool FindWindowInTree(int specIndex) {
     }
     return false;
 }
+
+bool RegeditWindowsResetLinked() { return kRegistered; }

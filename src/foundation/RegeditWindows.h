@@ -49,3 +49,8 @@ quint32 FindChildWindow(quint32 parent, quint32 startAfter, const QString& title
 // Finds the window of WindowSpecs[specIndex] through its chain of parents;
 // true with FoundWindow[1] the window and the higher levels its ancestors.
 bool FindWindowInTree(int specIndex);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool RegeditWindowsResetLinked();
+inline const bool RegeditWindowsResetAnchor = RegeditWindowsResetLinked();

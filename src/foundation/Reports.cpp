@@ -3,6 +3,7 @@
 #include "foundation/OKGeneral.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Spreadsheet.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -15,6 +16,8 @@
 #include <cerrno>
 
 namespace {
+const bool kRegistered = KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet);
+
 QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuffer[i] : QString(); }
 QString SheetOfLine(qint32 i) { return i >= 0 && i < LineSheet.size() ? LineSheet[i] : QString(); }
 bool BoldLine(qint32 i) { return i >= 0 && size_t(i) < LineBold.size() && LineBold[size_t(i)]; }
@@ -213,3 +216,5 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
     }
     ClearReportSheets();
 }
+
+bool ReportsResetLinked() { return kRegistered; }

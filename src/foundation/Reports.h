@@ -57,3 +57,8 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
 
 // Empties ReportSheets (no sheet defined).
 void ClearReportSheets();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ReportsResetLinked();
+inline const bool ReportsResetAnchor = ReportsResetLinked();

@@ -5,6 +5,7 @@
 #include "foundation/OKGeneral.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <optional>
 
 namespace {
+const bool kRegistered = KeepStartValues(SelDirPath, SelDirSubDir, SelDirTitle);
+
 constexpr int kPathRole = Qt::UserRole;
 
 // A folder path split into its root ("C:\" or "\\server\share") and the
@@ -315,3 +318,5 @@ void SelDir::OK_Click(int index) {
         reject();
     }
 }
+
+bool SelDirResetLinked() { return kRegistered; }

@@ -70,3 +70,8 @@ private:
     QString dir1Path_;
     QHash<QString, QString> driveFolders_;  // "C:" -> the drive's current folder
 };
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool SelDirResetLinked();
+inline const bool SelDirResetAnchor = SelDirResetLinked();

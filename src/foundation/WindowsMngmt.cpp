@@ -3,6 +3,7 @@
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 

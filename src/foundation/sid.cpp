@@ -1,9 +1,14 @@
 #include "foundation/sid.h"
 
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Security.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+
+namespace {
+const bool kRegistered = KeepStartValues(SidNameCache, SidLookupServer);
+}  // namespace
 
 void SidNameTable::resize(size_t n) {
     if (n < 1) n = 1;
@@ -137,3 +142,5 @@ QString SidListToNames(const QString& list) {
     }
     return out.join(QLatin1Char(','));
 }
+
+bool SidResetLinked() { return kRegistered; }

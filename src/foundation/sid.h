@@ -59,3 +59,8 @@ QString StringSidToName(const QString& sidText);
 // becomes its account name; other entries, and lists of 101 characters or
 // more, stay as they are.
 QString SidListToNames(const QString& list);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool SidResetLinked();
+inline const bool SidResetAnchor = SidResetLinked();

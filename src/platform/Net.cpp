@@ -34,11 +34,7 @@ HostsFile gHosts;
 int gSocketStarts = 0;
 std::uint16_t gEchoSequence = 0;
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              gHosts = HostsFile();
-                              gSocketStarts = 0;
-                          }),
-                          true);
+const bool kRegistered = KeepStartValues(gHosts, gSocketStarts, gEchoSequence);
 
 // The parsed hosts file, read again whenever it changed.
 const QList<HostsEntry>& Hosts() {

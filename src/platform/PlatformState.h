@@ -1,18 +1,21 @@
 #pragma once
-// Stand-ins that cache world data register a hook here, so tests can give
-// each case a fresh world.
+// The program's state as a whole: every module that keeps state between calls
+// (its globals, caches of world data, windows it owns) registers a hook that
+// puts it back as the program starts, so one call gives tests, case by case,
+// a program that has just started in a fresh world.
 #include <functional>
+#include <tuple>
 
 void AddPlatformResetHook(std::function<void()> hook);
 void ResetPlatformState();
 
-// Globals kept in a header are reset by a hook that their module's .cpp
-// registers, but a static library links that .cpp only when something calls
-// into it. A header whose globals may be used alone names the flag that the
-// registration sets with OLTRANE_LINK_RESET, so every file that includes the
-// header also links the reset:
-//   header: OLTRANE_LINK_RESET(StartupStateReset)
-//   .cpp:   const bool StartupStateReset = (AddPlatformResetHook([] {...}), true);
-#define OLTRANE_LINK_RESET(flag) \
-    extern const bool flag;      \
-    [[gnu::used]] static const bool* const flag##Link = &flag;
+// Registers a reset that gives each variable back the value it holds now.
+// Called in a namespace-scope initializer of the module's own .cpp, after the
+// header that defines the variables, "now" is the program's start.
+template <class... T>
+bool KeepStartValues(T&... variables) {
+    AddPlatformResetHook([&variables..., start = std::tuple<T...>(variables...)] {
+        std::apply([&](const T&... values) { ((variables = values), ...); }, start);
+    });
+    return true;
+}

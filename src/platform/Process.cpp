@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <map>
 
 namespace {
+const bool kRegistered = KeepStartValues(DesktopOpener);
+
 // ---- processes ----
 
 std::map<quint32, QProcess*>& Processes() {
@@ -148,3 +151,5 @@ QList<quint32> ChildWindows(quint32 parent) { return CurrentUi().ChildWindows(pa
 QString GetWindowText(quint32 window) { return CurrentUi().GetWindowText(window); }
 QString GetClassName(quint32 window) { return CurrentUi().GetClassName(window); }
 bool IsWindow(quint32 window) { return CurrentUi().IsWindow(window); }
+
+bool ProcessResetLinked() { return kRegistered; }

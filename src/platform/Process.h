@@ -68,3 +68,7 @@ QString GetWindowText(quint32 window);
 // The widget's class name (its meta-object's), empty for an invalid handle.
 QString GetClassName(quint32 window);
 bool IsWindow(quint32 window);
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ProcessResetLinked();
+inline const bool ProcessResetAnchor = ProcessResetLinked();

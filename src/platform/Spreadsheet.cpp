@@ -19,7 +19,7 @@
 namespace {
 bool gOpeningOn = true;
 QString gLastFile;
-const bool kRegistered = (AddPlatformResetHook([] { gLastFile.clear(); }), true);
+const bool kRegistered = KeepStartValues(gOpeningOn, gLastFile);
 
 void Fail(SpreadsheetError* error, int number, const QString& description) {
     if (error) *error = {number, description};

@@ -10,6 +10,7 @@
 #include "foundation/sid.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -21,6 +22,7 @@
 #include <array>
 
 namespace {
+const bool kRegistered = KeepStartValues(PolFileParsedPath);
 
 const QString kEndOfFileChar = QStringLiteral("Unexpected end of file when loading a character.");
 const QString kEndOfFileDword = QStringLiteral("Unexpected end of file when loading a DWord.");
@@ -404,3 +406,5 @@ std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gp
     }
     return kept;
 }
+
+bool PolReaderResetLinked() { return kRegistered; }

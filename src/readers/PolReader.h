@@ -37,3 +37,8 @@ void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& ext
 // QoS, nothing marked and nothing copied. Returns the entries that belong to
 // none of those three (element 0 unused); PolFileSettings keeps all entries.
 std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool PolReaderResetLinked();
+inline const bool PolReaderResetAnchor = PolReaderResetLinked();

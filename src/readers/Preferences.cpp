@@ -5,6 +5,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/PreferenceTranslate.h"
@@ -16,6 +17,9 @@
 #include <QStringList>
 
 namespace {
+const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
+                                         SubElementIndex, PreferenceDeleteAction, InternetSettingSlots, SubProps);
+
 const QChar ColumnEnd(0xFF);
 const QChar KindPlaceholder(0xFE);
 
@@ -400,3 +404,5 @@ void ApplyGreyConditions(qint32 section) {
         }
     }
 }
+
+bool PreferencesResetLinked() { return kRegistered; }

@@ -106,3 +106,8 @@ void ProcessIECollectionRegistry(XMLWalker& walker, QString& inheritedColumnName
 void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inheritedColumnNames,
                                            QString& inheritedColumnValues, short& collectionFilterCount,
                                            QString& collectionPath, bool disabled);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool PreferencesResetLinked();
+inline const bool PreferencesResetAnchor = PreferencesResetLinked();

@@ -4,6 +4,7 @@
 
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -22,6 +23,8 @@ namespace {
 // dominate a large load. A hit is checked against the table itself, so a
 // stale entry can never give another row than the scan would.
 std::array<QHash<QString, qint32>, PropertySectionCount> FirstRowOfName;
+
+const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName);
 
 // The message a run-time error of the reading loop shows.
 constexpr const char* SubscriptOutOfRange = "Subscript out of range";
@@ -166,3 +169,5 @@ void LoadPropertyFormat() {
         }
     }
 }
+
+bool PropertyFormatResetLinked() { return kRegistered; }

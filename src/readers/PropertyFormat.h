@@ -36,3 +36,8 @@ bool AddPropertyFormat(int section, const PropertyFormatEntry& entry);
 qint32 FindPropertyFormat(int section, const QString& upperName);
 // The Internet settings tab (1..5) of a column name, 0 for "General".
 int GetPreferenceKind(const QString& columnName);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool PropertyFormatResetLinked();
+inline const bool PropertyFormatResetAnchor = PropertyFormatResetLinked();

@@ -5,6 +5,7 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 
 namespace {
+const bool kRegistered = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
 
 // The GPT.INI version: unsigned 32 bits (user part in the high half), so a
 // user version of 32,768 or more keeps its value. A number written signed
@@ -164,3 +166,5 @@ void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString
     for (size_t i = firstNew; i < NewSettings.size(); ++i) NewSettings[i].UserMach = CurrentSide;
     DebugLog(QStringLiteral("Leaving ProcessExtensions"));
 }
+
+bool ReadFrameResetLinked() { return kRegistered; }

@@ -67,3 +67,8 @@ bool ReadGpoFile(const QString& path, QByteArray& bytes);
 // A line of a SYSVOL text file without characters 254 and 255, which
 // separate the columns of Preferences rows.
 QString RemoveReservedChars(QString line);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ReadFrameResetLinked();
+inline const bool ReadFrameResetAnchor = ReadFrameResetLinked();

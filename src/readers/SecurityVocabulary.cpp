@@ -6,11 +6,14 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Env.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 
 #include <QStringList>
 
 namespace {
+const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
+
 // Looked up for every template line.
 QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 
@@ -223,3 +226,5 @@ void LoadSecurityVocabulary() {
         }
     }
 }
+
+bool SecurityVocabularyResetLinked() { return kRegistered; }

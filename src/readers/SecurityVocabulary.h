@@ -35,3 +35,8 @@ qint32 FindSecuritySlot(const QString& key);
 // The text of the first TAB-separated "code|text" item whose code (trimmed,
 // case ignored) matches the trimmed value; "" when none does.
 QString SecurityValueText(const QString& value, const QString& list);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool SecurityVocabularyResetLinked();
+inline const bool SecurityVocabularyResetAnchor = SecurityVocabularyResetLinked();

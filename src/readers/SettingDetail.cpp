@@ -3,6 +3,7 @@
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/Reports.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/Preferences.h"
@@ -10,8 +11,12 @@
 #include "runstate/ExtensionTable.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
+const bool kRegistered = KeepStartValues(BothDataSets, ReportFormSettings);
+
 const QChar kItemSeparator(0xFF);
 constexpr qint32 kUnmeasuredWidth = 1000;
 
@@ -80,36 +85,36 @@ void PolicyRow(const SettingEntry& row, qint32 index, short dataSet, const QStri
                const ReportSource& source) {
     const ReportSheet* sheet = CurrentReportSheet();
     if (!sheet) return;
-    // Every cell of the row is set again below; nothing of an earlier row stays.
-    ReportRowCells = QStringList{QString()};
-    while (ReportRowCells.size() < sheet->ColumnTitles.size()) ReportRowCells.append(QString());
+    QStringList cells{QString()};
+    while (cells.size() < sheet->ColumnTitles.size()) cells.append(QString());
 
     const ReportSettingFlags flags = FlagsOf(index);
     if (BothDataSets)
-        SetReportCell(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"));
-    SetReportCell(QStringLiteral("Source"), SourcePolicyOf(row, source));
-    if (source.HideMatchingVisible) SetReportCell(QStringLiteral("Matched"), YesNo(flags.Matched));
-    if (source.ScreenType == 1) SetReportCell(QStringLiteral("OverWritten"), YesNo(flags.Overwritten));
+        SetReportCell(cells, QStringLiteral("Base/Alt"),
+                      dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"));
+    SetReportCell(cells, QStringLiteral("Source"), SourcePolicyOf(row, source));
+    if (source.HideMatchingVisible) SetReportCell(cells, QStringLiteral("Matched"), YesNo(flags.Matched));
+    if (source.ScreenType == 1) SetReportCell(cells, QStringLiteral("OverWritten"), YesNo(flags.Overwritten));
     const int slash = nodePath.indexOf(QLatin1Char('\\'));
-    SetReportCell(QStringLiteral("Mach/User"), slash < 0 ? nodePath : nodePath.left(slash));
-    SetReportCell(QStringLiteral("Extension"), row.ExtInt >= 0 && size_t(row.ExtInt) < ExtDescriptor.size()
-                                                   ? ExtDescriptor[size_t(row.ExtInt)].Name
-                                                   : QString());
+    SetReportCell(cells, QStringLiteral("Mach/User"), slash < 0 ? nodePath : nodePath.left(slash));
+    SetReportCell(cells, QStringLiteral("Extension"),
+                  row.ExtInt >= 0 && size_t(row.ExtInt) < ExtDescriptor.size() ? ExtDescriptor[size_t(row.ExtInt)].Name
+                                                                               : QString());
     QString key = nodePath;
     for (int cut = 0; cut < 2; ++cut) {
         const int at = key.indexOf(QLatin1Char('\\'));
         if (at >= 0) key = key.mid(at + 1);
     }
-    SetReportCell(QStringLiteral("Key Name"), QLatin1Char('\\') + key);
-    SetReportCell(QStringLiteral("Value Name"), row.Name);
-    SetReportCell(QStringLiteral("Type"), row.Type);
-    SetReportCell(QStringLiteral("Value"), row.Value);
+    SetReportCell(cells, QStringLiteral("Key Name"), QLatin1Char('\\') + key);
+    SetReportCell(cells, QStringLiteral("Value Name"), row.Name);
+    SetReportCell(cells, QStringLiteral("Type"), row.Type);
+    SetReportCell(cells, QStringLiteral("Value"), row.Value);
 
     const ReportSheet* filled = CurrentReportSheet();
     QString line;
-    for (int c = 1; c < ReportRowCells.size() && c < filled->ColumnTitles.size(); ++c) {
+    for (int c = 1; c < cells.size() && c < filled->ColumnTitles.size(); ++c) {
         if (c > 1) line += QLatin1Char('\t');
-        line += ReportRowCells[c];
+        line += cells[c];
     }
     ++LineCount;
     SetLine(LineCount, line, false);
@@ -118,10 +123,13 @@ void PolicyRow(const SettingEntry& row, qint32 index, short dataSet, const QStri
 void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const ReportSource& source) {
     ReportSheet* sheet = CurrentReportSheet();
     if (!sheet) return;
-    ReportItemPairs.clear();
-    ReportTableRows.assign(1, QStringList());
-    ReportFilterLines.clear();
-    ReportTableBaseName.clear();
+    // The item's plain columns, the rows of its numbered columns (from 1,
+    // cells parallel to the sheet's TableTitles), its targeting lines and the
+    // base name of its numbered columns.
+    std::vector<std::pair<QString, QString>> pairs;
+    std::vector<QStringList> tableRows(1);
+    QStringList filterLines;
+    QString tableBaseName;
 
     // 1. The item's columns: plain pairs, numbered table cells, targeting lines.
     QString names = row.Name, values = row.Value;
@@ -130,15 +138,15 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
         const QString name = TakeEntry(names);
         const QString value = TakeEntry(values);
         if (name.toUpper().startsWith(QStringLiteral("FILTER"))) {
-            ReportFilterLines.append(value);
+            filterLines.append(value);
             continue;
         }
         const int n = NumberedRow(name);
         if (n < 1) {
-            ReportItemPairs.emplace_back(name, value);
+            pairs.emplace_back(name, value);
             continue;
         }
-        ReportTableBaseName = name.left(name.indexOf(QLatin1Char('(')));
+        tableBaseName = name.left(name.indexOf(QLatin1Char('(')));
         QString column = name.mid(name.indexOf(QLatin1Char(')'), name.indexOf(QLatin1Char('('))) + 1);
         if (column.startsWith(QLatin1Char('-'))) column.remove(0, 1);
         int at = -1;
@@ -150,14 +158,14 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
         if (at < 0) {
             sheet->TableTitles.append(column);
             at = int(sheet->TableTitles.size()) - 1;
-            for (size_t r = 1; r < ReportTableRows.size(); ++r) ReportTableRows[r].append(QString());
+            for (size_t r = 1; r < tableRows.size(); ++r) tableRows[r].append(QString());
         }
-        while (ReportTableRows.size() <= size_t(n)) {
+        while (tableRows.size() <= size_t(n)) {
             QStringList cells;
             for (int t = 0; t < sheet->TableTitles.size(); ++t) cells.append(QString());
-            ReportTableRows.push_back(cells);
+            tableRows.push_back(cells);
         }
-        QStringList& cells = ReportTableRows[size_t(n)];
+        QStringList& cells = tableRows[size_t(n)];
         while (cells.size() <= at) cells.append(QString());
         cells[at] = value;
     }
@@ -185,7 +193,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
     const qint32 onceLine = LineCount;
     AddReportLine(QString(), QString(), false);
     AddReportLine(QStringLiteral("Attributes"), QString(), true);
-    for (const auto& [name, value] : ReportItemPairs) {
+    for (const auto& [name, value] : pairs) {
         const QString upper = name.toUpper();
         const QString shown = OneField(value);
         if (upper == QStringLiteral("CHANGE DATE"))
@@ -204,37 +212,37 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
 
     // 3. The table of the numbered columns.
     const int titleCount = int(sheet->TableTitles.size()) - 1;
-    const bool zones = ReportTableBaseName.toUpper() == QStringLiteral("ZONE");
-    if (ReportTableRows.size() > 1) {
+    const bool zones = tableBaseName.toUpper() == QStringLiteral("ZONE");
+    if (tableRows.size() > 1) {
         AddReportLine(QString(), QString(), false);
         if (zones) {
             AddReportLine(QStringLiteral("Security"), QString(), true);
             AddReportLine(QStringLiteral("\tDescription\tLocal\tTrusted\tInternet\tRestricted"), QString(), true);
             for (int t = 1; t <= titleCount; ++t) {
                 QString line = tab + OneField(sheet->TableTitles[t]);
-                for (size_t r = 1; r < ReportTableRows.size(); ++r) line += tab + OneField(ReportTableRows[r].value(t));
+                for (size_t r = 1; r < tableRows.size(); ++r) line += tab + OneField(tableRows[r].value(t));
                 AddReportLine(line, QString(), false);
             }
         } else {
-            AddReportLine(OneField(ReportTableBaseName), QString(), true);
+            AddReportLine(OneField(tableBaseName), QString(), true);
             QString titles;
             for (int t = 1; t <= titleCount; ++t) titles += tab + OneField(sheet->TableTitles[t]);
             AddReportLine(titles, QString(), true);
-            for (size_t r = 1; r < ReportTableRows.size(); ++r) {
+            for (size_t r = 1; r < tableRows.size(); ++r) {
                 QString line;
-                for (int t = 1; t <= titleCount; ++t) line += tab + OneField(ReportTableRows[r].value(t));
+                for (int t = 1; t <= titleCount; ++t) line += tab + OneField(tableRows[r].value(t));
                 AddReportLine(line, QString(), false);
             }
         }
     }
 
     // 4. Targeting, split as the properties window shows it.
-    if (!ReportFilterLines.isEmpty()) {
+    if (!filterLines.isEmpty()) {
         AddReportLine(QString(), QString(), false);
         AddReportLine(QStringLiteral("Filters"), QString(), true);
         QString lastSource, displayText, indent;
         bool runOnce = false;
-        for (QString filter : std::as_const(ReportFilterLines)) {
+        for (QString filter : std::as_const(filterLines)) {
             const QString rows = SplitFilterDescription(filter, lastSource, displayText, indent, runOnce);
             for (const QString& shownRow : rows.split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
                 const int cut = shownRow.indexOf(QLatin1Char('\t'));
@@ -285,7 +293,6 @@ void AddSheetColumn(const QString& title, qint32 width) {
     sheet->ColumnTitles.append(title);
     const qint32 needed = qint32(double(MeasuredOrDefault(title)) * 1.3 + 150);
     sheet->Columns.push_back(ReportColumn{std::max(width, needed), false});
-    while (ReportRowCells.size() < sheet->ColumnTitles.size()) ReportRowCells.append(QString());
     if (sheet->HeaderLine >= 1) {
         EnsureLine(sheet->HeaderLine);
         QString& header = LineBuffer[sheet->HeaderLine];
@@ -293,7 +300,7 @@ void AddSheetColumn(const QString& title, qint32 width) {
     }
 }
 
-void SetReportCell(const QString& title, const QString& value) {
+void SetReportCell(QStringList& cells, const QString& title, const QString& value) {
     ReportSheet* sheet = CurrentReportSheet();
     if (!sheet) return;
     int column = -1;
@@ -307,9 +314,9 @@ void SetReportCell(const QString& title, const QString& value) {
         sheet = CurrentReportSheet();
         column = int(sheet->ColumnTitles.size()) - 1;
     }
-    while (ReportRowCells.size() <= column) ReportRowCells.append(QString());
+    while (cells.size() <= column) cells.append(QString());
     const QString cell = OneField(value);
-    ReportRowCells[column] = cell;
+    cells[column] = cell;
     const qint32 width = MeasuredOrDefault(cell);
     if (size_t(column) < sheet->Columns.size() && width > sheet->Columns[size_t(column)].Width)
         sheet->Columns[size_t(column)].Width = width;
@@ -324,3 +331,5 @@ void ReportSettingDetail(const QString& Sheet, qint32 SettingIndex, short DataSe
     else
         PreferenceItem(row, SettingIndex, DataSet, SourceFrm);
 }
+
+bool SettingDetailResetLinked() { return kRegistered; }

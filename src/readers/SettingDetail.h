@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // What the report reads of the window the print command came from.
@@ -43,27 +42,15 @@ void SetReportFormSettings(const Entries& entries) {
         ReportFormSettings[i] = ReportSettingFlags{bool(entries[i].Matched), bool(entries[i].Overwritten)};
 }
 
-// ---- Working tables ----
-
-// The cells of the table row being built, parallel to the current sheet's
-// ColumnTitles (from 1).
-inline QStringList ReportRowCells{QString()};
-// Emptied for every Preferences item: its plain columns, the rows of its
-// numbered columns (from 1, cells parallel to the sheet's TableTitles), its
-// targeting lines and the base name of its numbered columns.
-inline std::vector<std::pair<QString, QString>> ReportItemPairs;
-inline std::vector<QStringList> ReportTableRows(1);
-inline QStringList ReportFilterLines;
-inline QString ReportTableBaseName;
-
 // Appends what is known of Settings row SettingIndex (of data set DataSet)
 // to the report. NodePath: the printed node's path, side first
 // ("Machine\Admin Template\Software\...").
 void ReportSettingDetail(const QString& Sheet, qint32 SettingIndex, short DataSet, const QString& NodePath,
                          const ReportSource& SourceFrm);
 // The current sheet's column titled title (created when missing) gets value
-// in ReportRowCells, and widens to the value's printed width.
-void SetReportCell(const QString& title, const QString& value);
+// in cells, the table row being built (parallel to the sheet's ColumnTitles,
+// from 1), and widens to the value's printed width.
+void SetReportCell(QStringList& cells, const QString& title, const QString& value);
 // One report line: label " = " value, or the label alone for an empty value.
 void AddReportLine(const QString& label, const QString& value, bool bold);
 // Appends a column to the current sheet, at least as wide as its printed
@@ -73,3 +60,8 @@ void AddSheetColumn(const QString& title, qint32 width);
 // The printed width of a text in the report font, in twips, as the current Ui
 // measures it; nullopt when no font can be measured (no display).
 std::optional<qint32> PrintedTextWidth(const QString& text);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool SettingDetailResetLinked();
+inline const bool SettingDetailResetAnchor = SettingDetailResetLinked();

@@ -4,6 +4,7 @@
 #include "readers/Targeting.h"
 
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "readers/Preferences.h"
 #include "readers/ReadFrame.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 namespace {
+const bool kRegistered = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 
@@ -485,3 +487,5 @@ QString SplitFilterDescription(QString& line, QString& lastSource, QString& disp
     if (!result.contains(QLatin1Char(']'))) indent += QStringLiteral("      ");
     return result;
 }
+
+bool TargetingResetLinked() { return kRegistered; }

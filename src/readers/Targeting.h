@@ -16,3 +16,8 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
 // Display rows separated by CR, each "mark" TAB "text".
 QString SplitFilterDescription(QString& line, QString& lastSource, QString& displayText, QString& indent,
                                bool& runOnceFound);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool TargetingResetLinked();
+inline const bool TargetingResetAnchor = TargetingResetLinked();

@@ -122,3 +122,5 @@ bool IsPreferenceExtension(const QString& guid) {
         if (g.toUpper() == upper) return true;
     return false;
 }
+
+bool ExtensionTableResetLinked() { return kRegistered; }

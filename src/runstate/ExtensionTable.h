@@ -54,3 +54,8 @@ void AddDescriptor(const QString& guid, const QString& name);
 int FindExtensionIndex(const QString& guid);
 // True for a GUID of PreferenceExtGUIDs (any letter case).
 bool IsPreferenceExtension(const QString& guid);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ExtensionTableResetLinked();
+inline const bool ExtensionTableResetAnchor = ExtensionTableResetLinked();

@@ -2,23 +2,12 @@
 
 #include "platform/PlatformState.h"
 
-const bool StartupStateReset = (AddPlatformResetHook([] {
-                                    MyCommand.clear();
-                                    QuintalMode = false;
-                                    SolvaneAutoMode = false;
-                                    LenientADMXParsing = false;
-                                    DefaultLanguage.clear();
-                                    ADMXDirectory.clear();
-                                    DefaultLanguageLocked = ADMXDirectoryLocked = AutoHelpLocked = false;
-                                    PromptADMChanges = PromptADMChangesLocked = false;
-                                    ExplainAsComments = ExplainAsCommentsLocked = false;
-                                    IgnoreADMX = IgnoreADMXLocked = false;
-                                    ShowAllADMX = ShowAllADMXLocked = false;
-                                    QwordMultiLineSupport = false;
-                                    WorkFolder.clear();
-                                    ViewerSplitRatio = 0;
-                                    PolSearchScope = {};
-                                    PolSearchFields = {};
-                                    ShowWizardAtStart = false;
-                                }),
-                                true);
+namespace {
+const bool kRegistered = KeepStartValues(
+    MyCommand, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked, ADMXDirectory,
+    ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
+    ExplainAsCommentsLocked, IgnoreADMX, IgnoreADMXLocked, ShowAllADMX, ShowAllADMXLocked, QwordMultiLineSupport,
+    WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart);
+}  // namespace
+
+bool StartupStateResetLinked() { return kRegistered; }

@@ -4,8 +4,6 @@
 // work folder and the start-up tables the later subsystems read. The loaders
 // and the windows of every edition read these, so they live below both;
 // start-up fills them (startup/StartupSettings.h).
-#include "platform/PlatformState.h"
-
 #include <QString>
 
 #include <array>
@@ -67,4 +65,7 @@ inline std::array<std::array<short, 6>, 4> PolSearchFields{};
 // The wizard prompt asked start-up to open the task wizard.
 inline bool ShowWizardAtStart = false;
 
-OLTRANE_LINK_RESET(StartupStateReset)
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool StartupStateResetLinked();
+inline const bool StartupStateResetAnchor = StartupStateResetLinked();

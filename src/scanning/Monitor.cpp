@@ -1,6 +1,7 @@
 #include "scanning/Monitor.h"
 
 #include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
+const bool kRegistered = KeepStartValues(MonitorCaption);
+
 constexpr int TwipsPerPixel = 15;
 constexpr int FirstInterval = 1000;  // ms
 constexpr int IntervalStep = 1000;
@@ -122,3 +125,5 @@ void Monitor::done(int result) {
     JobCheck->stop();
     QDialog::done(result);
 }
+
+bool MonitorResetLinked() { return kRegistered; }

@@ -41,3 +41,8 @@ protected:
 private:
     void PlaceTopRight();
 };
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool MonitorResetLinked();
+inline const bool MonitorResetAnchor = MonitorResetLinked();

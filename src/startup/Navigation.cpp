@@ -189,3 +189,5 @@ void CheckDataIntegrity() {
         CheckDataSetIntegrity(r, OU, Settings, Connection, debug);
     }
 }
+
+bool NavigationResetLinked() { return kRegistered; }

@@ -150,3 +150,8 @@ bool CheckDataSetIntegrity(const DataSetRanges& r, OUs& ou, SettingRows& setting
     }
     return true;
 }
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool NavigationResetLinked();
+inline const bool NavigationResetAnchor = NavigationResetLinked();

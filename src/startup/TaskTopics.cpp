@@ -94,3 +94,5 @@ void BuildTaskTopics() {
         if (r.action) SetTopicAction(QString::fromUtf16(r.action));
     }
 }
+
+bool TaskTopicsResetLinked() { return kRegistered; }

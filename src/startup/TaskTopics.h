@@ -21,3 +21,8 @@ void BuildTaskTopics();
 void AddTaskTopic(const QString& text, qint32 helpContext, bool heading);
 void SetTopicPage(const QString& pageName);
 void SetTopicAction(const QString& actionKey);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool TaskTopicsResetLinked();
+inline const bool TaskTopicsResetAnchor = TaskTopicsResetLinked();

@@ -51,14 +51,17 @@ const QColor kGrey(192, 192, 192);
 const QChar kItemSeparator(0xFF);
 
 const bool kRegistered = (AddPlatformResetHook([] {
+                              // The windows go first, so nothing they do on the way is kept.
+                              delete ResultantViewer.data();
+                              delete MainVarnekFrm.data();
                               RPSGPOs.assign(1, RPSGPOEntry{});
                               RPSGPOsShown.assign(1, RPSGPOEntry{});
+                              RPSSelectionValid = false;
                               AnalysisActive = false;
                               GPOsToShow.clear();
                               ShowAltDataSet = 0;
                               SubsetCaption.clear();
-                              SourceFolder.clear();
-                              DataSetDescription = {};
+                              DataSetADMXSource = {};
                           }),
                           true);
 
@@ -1373,3 +1376,5 @@ void VarnekFrm::AboutHelp_Click() {
     AboutFrm about(this);
     ShowModal(&about);
 }
+
+bool VarnekFrmResetLinked() { return kRegistered; }

@@ -434,3 +434,8 @@ private:
     // A print command has copied the window's marks for the report.
     bool printing_ = false;
 };
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool VarnekFrmResetLinked();
+inline const bool VarnekFrmResetAnchor = VarnekFrmResetLinked();

@@ -3,6 +3,7 @@
 // that applies the layout table.
 #include "viewer/VarnekFrm.h"
 
+#include "platform/PlatformState.h"
 #include "startup/Navigation.h"
 
 #include <QAction>
@@ -46,6 +47,9 @@ void SetScreenPointer(short pointer) {
         QApplication::setOverrideCursor(QCursor(ShapeOf(pointer)));
     screenPointerSet = true;
 }
+
+// A pointer left set is taken off the application's stack with the rest of the state.
+const bool kRegistered = (AddPlatformResetHook([] { SetScreenPointer(0); }), true);
 
 int ButtonOf(const QMouseEvent* e) {
     switch (e->button() == Qt::NoButton ? Qt::MouseButton(int(e->buttons()) & 7) : e->button()) {

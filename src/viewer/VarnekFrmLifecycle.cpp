@@ -8,7 +8,6 @@
 #include "acquisition/LoadDataSet.h"
 #include "foundation/OKGeneral.h"
 #include "platform/EndProgram.h"
-#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "startup/Navigation.h"
 #include "startup/SetUp.h"
@@ -20,14 +19,6 @@
 #include <QTreeWidget>
 
 #include <cmath>
-
-namespace {
-const bool kRegistered = (AddPlatformResetHook([] {
-                              DataSetADMXSource = {};
-                              RPSSelectionValid = false;
-                          }),
-                          true);
-}  // namespace
 
 void VarnekFrm::ConnectLifecycleControls() {
     for (short k = 0; k <= 1; ++k) {

@@ -229,3 +229,5 @@ bool UnloadTemplateEditor() {
     MainScreens[6].Unload();
     return !CancelFlag;
 }
+
+bool ViewerRoutinesResetLinked() { return kRegistered; }

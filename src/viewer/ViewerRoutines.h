@@ -76,3 +76,8 @@ void EditSelectedGPO();
 void ShowSelectedGPO();
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ViewerRoutinesResetLinked();
+inline const bool ViewerRoutinesResetAnchor = ViewerRoutinesResetLinked();

@@ -116,7 +116,6 @@ protected:
         SetAccountLookup(LookupAccountSidInDirectory);
         base = testdomain::BaseDn();
         dc = testdomain::DcName();
-        OUPathList.assign(1, QString());
     }
     QString At(const QString& dn) const { return MakeAdsPath(dc, dn.isEmpty() ? base : dn + QLatin1Char(',') + base); }
     QString base, dc;

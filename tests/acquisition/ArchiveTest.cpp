@@ -43,10 +43,6 @@ protected:
         DiskQuotaExt = 5;
         QoSSchedulerExt = 11;
         WirelessExt = 30;
-        CollectMode = false;
-        IgnoreADMX = false;
-        CancelFlag = 0;
-        ArchiveDataFolder.clear();
         Viewer.Register(&viewerWindow);
         ArchiveCalls.ShowCheckSynch = [this] { viewer << "CheckSynch"; };
         // The load-status window, shown "modally": its timer runs the load.
@@ -87,7 +83,6 @@ protected:
                 {"french", "fr-FR", true}, {"inetres", "", true}, {"orphan", "en-US", true}, {"unlisted", "", false}};
         };
     }
-    void TearDown() override { CollectMode = false; }
     // The chooser answers with this folder and sub-folder name.
     void Choose(const QString& folder, std::optional<QString> sub = std::nullopt) {
         ArchiveCalls.ChooseDirectory = [this, folder, sub](const QString& title, QString& path, QString& subDir) {

@@ -33,7 +33,6 @@ protected:
         dns = testdomain::DnsDomain();
         dc = testdomain::DcName();
     }
-    void TearDown() override { DebugLogFile.clear(); }
     // The world's hosts and env files replaced.
     void World(const QString& hosts, const QString& logonServer) {
         const QString where = testdomain::Address() + " " + QString::number(testdomain::Port());

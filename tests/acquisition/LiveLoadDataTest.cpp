@@ -26,7 +26,6 @@ protected:
         REQUIRE_TEST_DOMAIN();
         testdomain::Install();
         SetAccountLookup(LookupAccountSidInDirectory);
-        ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 10; ++i)
             ExtDescriptor.push_back(
                 {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
@@ -35,9 +34,6 @@ protected:
         AdminTemplateExt = 8;
         model::NewModel(int(ExtDescriptor.size()) - 1);
         UseWorkFolder();
-        DomainsChanged = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
         // The readers' entry: GPT.INI's version, and one row for East.
         ReaderCalls.FetchFiles = [this](const QString& folder, qint32 index, const QString&, const QString& machine) {
             fetched << folder;
@@ -65,8 +61,6 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
     const QString dns = testdomain::Realm();
     const QString domain = dns.section('.', 0, 0);
     const QString root = "\\\\" + testdomain::DcName() + "\\Sysvol\\" + dns + "\\Policies\\";
-    LoadSet = 0;
-    SourceFolder.clear();
     {
         LoadingData w;
         RecordLabels();

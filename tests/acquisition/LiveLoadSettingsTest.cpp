@@ -40,9 +40,6 @@ protected:
         StartupCalls.LoadSecurityVocabulary();
         StartupCalls.LoadPropertyFormat();
         UseWorkFolder();
-        DomainsChanged = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
         ReadDomainList();
     }
 
@@ -82,8 +79,6 @@ protected:
 TEST_F(LiveLoadSettings, TheReadersGiveTheGposRowsAndTheSnapshotKeepsThem) {
     const QString research = testdomain::Value("GPO_RESEARCH");
     ASSERT_FALSE(research.isEmpty());
-    LoadSet = 0;
-    SourceFolder.clear();
     {
         LoadingData w;
         RunWindow(w);

@@ -54,7 +54,6 @@ protected:
         SetAccountLookup(LookupAccountSidInDirectory);
         // A few rows of the extension table, the administrative templates at
         // their built-in position.
-        ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 10; ++i)
             ExtDescriptor.push_back(
                 {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
@@ -62,8 +61,6 @@ protected:
         ExtDescriptor[8] = {kAdminTemplates, QStringLiteral("Admin Template")};
         AdminTemplateExt = 8;
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
-        LoadErrorReported = false;
-        CancelFlag = 0;
         recorder.emplace();
         recorder->OnStatus = [this](const QString& text) { labels << text; };
         recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {

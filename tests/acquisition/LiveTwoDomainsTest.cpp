@@ -48,14 +48,11 @@ protected:
         testworld::WriteFile(testworld::World() + "/hosts", testworld::ReadFile(testworld::World() + "/hosts") +
                                                                 kDeadDns.toUtf8() + " 127.0.0.254 389\n");
         SetAccountLookup(LookupAccountSidInDirectory);
-        ExtDescriptor.assign(1, ExtDescriptorEntry());
         for (int i = 1; i <= 8; ++i)
             ExtDescriptor.push_back(
                 {QStringLiteral("{00000000-0000-0000-0000-0000000000%1}").arg(i, 2, 10, QLatin1Char('0')),
                  QStringLiteral("Ext %1").arg(i)});
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
-        LoadErrorReported = false;
-        CancelFlag = 0;
         recorder.emplace();
         recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {
             loadErrors << domain + "|" + policy + "|" + comment;

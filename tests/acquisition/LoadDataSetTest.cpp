@@ -24,12 +24,6 @@ protected:
     void SetUp() override {
         model::NewModel();
         UseWorkFolder();
-        DomainInfo.assign(1, DomainEntry{});
-        DomainsChanged = false;
-        RestorePrevious = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ShowWizardAtStart = false;
-        SourceFolder.clear();
         Viewer.Register(&viewer);
     }
     // Records the labels the load shows in the window registered now.

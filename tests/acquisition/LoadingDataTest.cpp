@@ -57,14 +57,6 @@ void AddRows(const std::vector<Row>& rows) {
 
 class LoadingDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RestorePrevious = false;
-        CancelFlag = 0;
-        CollectMode = TaskWizardRunning = ExtendedCharsFound = ExtendedCharsWarned = false;
-        ShowWizardAtStart = false;
-        OU.assign(1, OUEntry{});
-    }
-
     // Shows the window and waits until its timer's load has run.
     void RunLoad(LoadingData& w, std::function<void()> load) {
         bool ran = false;
@@ -303,8 +295,6 @@ TEST_F(LoadingDataTest, PrintHandsTheRowsToThePrintDialog) {
 }
 
 TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
-    AutoHelp = false;
-    HelpFilePath.clear();
     LoadingData w;
     RunLoad(w, [] { AddRows({{"d", "p", "c"}}); });
     ASSERT_TRUE(w.isVisible());
@@ -313,8 +303,6 @@ TEST_F(LoadingDataTest, HelpButtonShowsTheWindowsTopic) {
     ASSERT_TRUE(HelpWindowVisible());
     EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Only Stop for New Errors"));
     w.ErrorOK_Click();
-    HelpOwnerForm = nullptr;
-    HelpFilePath.clear();
 }
 
 }  // namespace

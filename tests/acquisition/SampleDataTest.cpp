@@ -53,7 +53,6 @@ protected:
         // What the settings viewer does without a domain: one domain entry
         // named "morvitdom", the sample folder of the program folder loaded
         // as data set 0, then each GPO's root moved below the sample folder.
-        DomainInfo.assign(1, DomainEntry());
         DomainInfo.push_back(DomainEntry());
         DomainInfo[1].Domain = kDomain;
         sample = ProgramFolder() + QStringLiteral("\\Sample");

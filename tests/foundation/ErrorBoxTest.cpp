@@ -10,7 +10,6 @@
 namespace {
 class ErrorBox : public ::testing::Test {
 protected:
-    void TearDown() override { DebugLogFile.clear(); }
     static QString TracePath() { return testworld::Temp() + QStringLiteral("/Varnek Debug.TXT"); }
 };
 }  // namespace

@@ -39,11 +39,7 @@ std::vector<std::string> Boxes() {
 
 class FileOps : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MyDirListing = DirListing();
-        MyDir1Listing = DirListing();
-        cwd_ = QDir::currentPath();
-    }
+    void SetUp() override { cwd_ = QDir::currentPath(); }
     void TearDown() override { QDir::setCurrent(cwd_); }
     QString cwd_;
 };

@@ -11,15 +11,6 @@
 namespace {
 class Help : public testing::Test {
 protected:
-    void SetUp() override {
-        AutoHelp = false;
-        HelpFilePath.clear();
-        HelpOwnerForm = nullptr;
-    }
-    void TearDown() override {
-        AutoHelp = false;
-        HelpFilePath.clear();
-    }
     static QString Shown() { return ExistingHelpWindow()->Browser()->toPlainText(); }
 };
 }  // namespace

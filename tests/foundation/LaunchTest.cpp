@@ -42,8 +42,6 @@ class Launch : public testing::Test {
 protected:
     void SetUp() override {
         LaunchedProgram = QStringLiteral("earlier program");
-        JobHandle = 0;
-        JobProcessId = 0;
         MonitorSeconds = 7;
         // A monitor that waits for the program the way the real one does.
         ShowProcessMonitor = [this] {
@@ -52,10 +50,7 @@ protected:
             shown_.push_back(s);
         };
     }
-    void TearDown() override {
-        ShowProcessMonitor = nullptr;
-        LaunchedProgram.clear();
-    }
+    void TearDown() override { ShowProcessMonitor = nullptr; }
     std::vector<Shown> shown_;
 };
 }  // namespace

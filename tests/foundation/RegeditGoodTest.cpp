@@ -116,7 +116,6 @@ TEST(RegeditGood, UnreachableMachineShowsItsBoxes) {
 }
 
 TEST(RegeditGood, RecordedWriteToAnUnreachableMachine) {
-    FailedRegUpdates.assign(1, FailedRegUpdate{});
     // The connection box for the write and again for the read-back.
     TheUi().AnswerMsgBox(vbOK, kNoPath).AnswerMsgBox(vbOK, kNoPath);
     EXPECT_EQ(AddDWordOnMachine("NOWHERE", HKEY_LOCAL_MACHINE, "Software\\X", "Level", 10, true), ERROR_BAD_NETPATH);
@@ -164,7 +163,6 @@ TEST(RegeditGood, ConnectionBoxesCanBeShownOnceOrNever) {
 
 TEST(RegeditGood, RecordedWritesOnAProtectedMachine) {
     ProtectedWorkstation();
-    FailedRegUpdates.assign(1, FailedRegUpdate{});
     // Already in place: the write fails, nothing is recorded, RegResult is the read's 0.
     EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 2, true), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegResult, 0);
@@ -209,7 +207,6 @@ TEST(RegeditGood, RecordedWritesOnAProtectedMachine) {
 }
 
 TEST(RegeditGood, RegeditTxtHoldsOneTabLinePerFailure) {
-    FailedRegUpdates.assign(1, FailedRegUpdate{});
     RecordFailedUpdate("Add String", "WS1", HKEY_LOCAL_MACHINE, "Software\\P", "Path", "C:\\Logs\\caf\u00e9.log", 5);
     RecordFailedUpdate("Add DWord", "", HKEY_CURRENT_USER, "Software\\Q", "N", " 10", 5);
     RecordFailedUpdate("Delete Value", "WS2", HKEY_USERS, "S-1-5-18\\X", "Gone", "", 53);
@@ -245,7 +242,6 @@ TEST(RegeditGood, RegeditTxtHoldsOneTabLinePerFailure) {
 }
 
 TEST(RegeditGood, RegeditTxtFailuresNameTheFile) {
-    FailedRegUpdates.assign(1, FailedRegUpdate{});
     RecordFailedUpdate("Add String", "WS1", HKEY_LOCAL_MACHINE, "Software\\P", "Path", "x", 5);
     // The folder cannot be made: APPDATA\Morvit is a file.
     WriteFile(testworld::Root() + "/appdata/Morvit", "a file");

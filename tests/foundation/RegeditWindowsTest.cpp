@@ -21,10 +21,7 @@
 namespace {
 class WindowRoutines : public testing::Test {
 protected:
-    void SetUp() override {
-        WindowSpecs.assign(101, WindowSpec{});
-        ChainDepth = 0;
-    }
+    void SetUp() override { WindowSpecs.assign(101, WindowSpec{}); }
     void TearDown() override { WindowSpecs.assign(101, WindowSpec{}); }
 
     // A shown top-level window; deleted with the fixture.

@@ -34,12 +34,8 @@ protected:
     void SetUp() override {
         SetSpreadsheetOpening(false);
         LineBuffer = QStringList{QString()};
-        LineCount = 0;
-        ReportColumns.assign(1, ReportColumn());
         ClearReportSheets();
         LineSheet = QStringList{QString()};
-        LineBold.assign(1, false);
-        FileErrorState = 0;
         QDir().mkpath(Drive() + "/Reports");
     }
     void TearDown() override { list.reset(); }

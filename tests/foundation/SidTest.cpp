@@ -18,14 +18,8 @@ QByteArray Bytes(std::initializer_list<int> b) {
 
 class Sid : public testing::Test {
 protected:
-    void SetUp() override {
-        SidNameCache.resize(1);
-        SidLookupServer.clear();
-    }
-    void TearDown() override {
-        SidNameCache.resize(1);
-        SidLookupServer.clear();
-    }
+    void SetUp() override { SidNameCache.resize(1); }
+    void TearDown() override { SidNameCache.resize(1); }
     // A directory that knows some domain accounts on one server, counting
     // every question it is asked.
     void InstallDirectory(const QString& server, QMap<QString, QString> accounts) {

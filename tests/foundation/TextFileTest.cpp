@@ -37,20 +37,7 @@ void FillBuffer(const QStringList& lines) {
 
 class TextFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        LineBuffer.clear();
-        LineCount = 0;
-        CurrentFileName.clear();
-        FileChanged = false;
-        FileErrorState = 0;
-        FileLoaded = 0;
-        CurrentParagraphName.clear();
-        ParagraphStart = ParagraphEnd = CurrentLineIndex = 0;
-        CurrentLineText.clear();
-        LineValue.clear();
-        MyDirListing = DirListing();
-        cwd_ = QDir::currentPath();
-    }
+    void SetUp() override { cwd_ = QDir::currentPath(); }
     void TearDown() override { QDir::setCurrent(cwd_); }
     void LoadSample() {
         QFile::copy(testworld::Fixture("files/Sample.ini"), C("data/Sample.ini"));

@@ -60,11 +60,9 @@ QStringList Column(const QTreeWidget* list, int column) {
     return texts;
 }
 
-void ClearFailures() { FailedRegUpdates.assign(1, FailedRegUpdate{}); }
 }  // namespace
 
 TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
-    ClearFailures();
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 65538", ERROR_ACCESS_DENIED);
     RecordFailedUpdate("Add String", "", HKEY_CURRENT_USER, "Software\\Policies\\Morvit\\Varnek", "AutoHelp", "Yes",
                        ERROR_ACCESS_DENIED);
@@ -122,7 +120,6 @@ TEST(envStoredErrorsWindow, ShownHiveNamesMapBackToTheirRoots) {
 // message, no timer, and Regedit.Txt written all the same (or not, when that
 // is what failed).
 TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
-    ClearFailures();
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
     RecordFailedUpdate("Delete Value", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", "",
                        ERROR_ACCESS_DENIED);
@@ -185,7 +182,6 @@ TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItsel
                   "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
     WriteAcl("WS1", "HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
 
-    ClearFailures();
     EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 0x10002, true),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", "C:\\Logs\\u.log", true),
@@ -260,7 +256,6 @@ TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
     // the wrong root would stay.
     WriteHive("TESTPC", "HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Oltrane]\r\n\"Name\"=\"Elsewhere\"\r\n");
 
-    ClearFailures();
     const QString key = "Software\\Oltrane";
     RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);             // goes
     RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Neg", "-2", 5);               // goes
@@ -307,7 +302,6 @@ TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
 // A machine that cannot be reached is reported once while the window watches,
 // not at every tick, and no tick runs while its box is up.
 TEST(envStoredErrorsWindow, UnreachableMachineIsReportedOncePerOpening) {
-    ClearFailures();
     // The batch itself reports the machine as its caller asks.
     TheUi().AnswerMsgBox(vbOK, kNoPath).AnswerMsgBox(vbOK, kNoPath);
     AddStringOnMachine("NOWHERE", HKEY_LOCAL_MACHINE, kPolicyKey, "A", "1", true);
@@ -340,7 +334,6 @@ TEST(envStoredErrorsWindow, UnreachableMachineIsReportedOncePerOpening) {
 }
 
 TEST(envStoredErrorsWindow, OkClosesWithoutTouchingTheList) {
-    ClearFailures();
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
     envStoredErrors w;
     w.show();
@@ -355,7 +348,6 @@ TEST(envStoredErrorsWindow, OkClosesWithoutTouchingTheList) {
 // The list takes all the growth, the button frame keeps to the bottom and to
 // the middle, the size at load is the smallest, and the place is kept.
 TEST(envStoredErrorsWindow, ResizingAndGeometryKeptAcrossOpenings) {
-    ClearFailures();
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
     const QString key = "Software\\Morvit\\Varnek\\envStoredErrors";
     QRect list, frame;
@@ -393,8 +385,6 @@ TEST(envStoredErrorsWindow, ResizingAndGeometryKeptAcrossOpenings) {
 }
 
 TEST(envStoredErrorsWindow, HelpOpensItsTopic) {
-    HelpFilePath.clear();
-    ClearFailures();
     RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
     envStoredErrors w;
     w.show();
@@ -406,5 +396,4 @@ TEST(envStoredErrorsWindow, HelpOpensItsTopic) {
     EXPECT_TRUE(help->Browser()->toPlainText().startsWith("Failed Registry Updates"));
     EXPECT_TRUE(TheUi().Prompts().empty());
     help->close();
-    HelpFilePath.clear();
 }

@@ -72,11 +72,6 @@ protected:
         CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
         gpo = AddGpoEntry();
         SidNameCache.resize(1);
-        FileErrorState = 0;
-    }
-    void TearDown() override {
-        CurrentExt = 0;
-        CurrentSide = 0;
     }
 
     // Runs one reader as a side's pass runs it and returns the rows it added.

@@ -208,13 +208,7 @@ protected:
         LoadTestTable();
         PreferencesExt = 21;
         CurrentExt = PreferencesExt;
-        CurrentSide = 0;
         GPOs.assign(2, GPOEntry());
-    }
-    void TearDown() override {
-        NewSettings.assign(1, SettingEntry());
-        CurrentExt = 0;
-        GPOs.assign(1, GPOEntry());
     }
 };
 }  // namespace

@@ -36,20 +36,13 @@ protected:
         AddGpoEntry();
         GPOs[1].name = QStringLiteral("Workstation Baseline");
         GPOs[1].Domain = QStringLiteral("CORP");
-        NewSettings.assign(1, SettingEntry{});
         GptIniRetryWaitMs = 0;
         recorder.emplace();
         recorder->OnError = [this](const QString& comment, const QString& policy, const QString& domain) {
             errors.push_back({comment, policy, domain});
         };
     }
-    void TearDown() override {
-        recorder.reset();
-        GptIniRetryWaitMs = 1000;
-        DebugLogFile.clear();
-        CurrentExt = 0;
-        CurrentSide = 0;
-    }
+    void TearDown() override { recorder.reset(); }
 
     QString Guid(short ext) const { return ExtDescriptor[size_t(ext)].GUID; }
     // A group of an extension list: the extension and a tool GUID after it.

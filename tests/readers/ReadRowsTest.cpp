@@ -26,7 +26,6 @@ TEST(ReadRows, SideComesFromTheGpoFolderNotFromFoldersAboveIt) {
 }
 
 TEST(ReadRows, RowsTakeTheReaderStateAndReservedCharactersGo) {
-    NewSettings.assign(1, SettingEntry());
     CurrentExt = 3;
     CurrentSide = 1;
     SettingEntry& row = AppendSettingRow(7);

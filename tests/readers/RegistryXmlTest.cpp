@@ -94,7 +94,6 @@ TEST(RegistryXml, ElementsBecomeRows) {
 TEST(RegistryXml, TheFileIsReadAsXmlText) {
     const QString path = QStringLiteral("C:\\Gpo\\Machine\\PolicyMaker\\Registry.XML");
     // Missing: no rows, no message.
-    NewSettings.assign(1, SettingEntry{});
     ProcessXMLFile(path, 1);
     EXPECT_EQ(NewSettings.size(), 1u);
 

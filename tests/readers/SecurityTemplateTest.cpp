@@ -68,16 +68,11 @@ protected:
             return 0;
         });
         GPOs.assign(2, GPOEntry());
-        NewSettings.assign(1, SettingEntry());
         CurrentExt = SecurityExt;
-        CurrentSide = 0;
     }
     void TearDown() override {
         SetAccountLookup({});
         SidNameCache.resize(1);
-        CurrentExt = 0;
-        CurrentSide = 0;
-        FileErrorState = 0;
     }
     static bool Present(int side, short ext) {
         const auto& table = GPOs.back().ExtSettings[size_t(side)];

@@ -26,24 +26,14 @@ protected:
         GPOs[1].name = "Pol A";
         GPOs[2].Domain = "other";
         GPOs[2].name = "Pol B";
-        Settings.assign(1, SettingEntry());
-        ReportFormSettings.clear();
-        BothDataSets = false;
-        ReportColumns.assign(1, ReportColumn());
         ClearReportSheets();
         LineBuffer = QStringList{QString()};
-        LineCount = 0;
         LineSheet = QStringList{QString()};
-        LineBold.assign(1, false);
         source.DomainPrefix = [](const QString& d) {
             return d == "corp" ? QString() : QLatin1Char('[') + d + QStringLiteral("] ");
         };
     }
-    void TearDown() override {
-        Settings.assign(1, SettingEntry());
-        GPOs.assign(1, GPOEntry());
-        ClearReportSheets();
-    }
+    void TearDown() override { ClearReportSheets(); }
 
     // A sheet as the print commands make it: a reserved header line.
     void StartSheet(const QString& name) {

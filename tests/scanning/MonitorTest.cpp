@@ -20,21 +20,13 @@
 namespace {
 class MonitorWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        MonitorCaption.clear();
-        MonitorProgram.clear();
-        MonitorJobHandle = 0;
-        InstallScanningWiring();
-    }
+    void SetUp() override { InstallScanningWiring(); }
     void TearDown() override {
         for (const StartedProcess& p : started_) {
             ::kill(pid_t(p.processId), SIGKILL);
             WaitForSingleObject(p.handle, 5000);
             CloseHandle(p.handle);
         }
-        MonitorCaption.clear();
-        MonitorProgram.clear();
-        MonitorJobHandle = 0;
     }
     // Starts a program and hands it to the monitor as the launch does.
     StartedProcess Launch(const QString& program, const QStringList& args) {

@@ -89,7 +89,6 @@ public:
 class StartupForm : public testing::Test, public StartupRun {
 protected:
     void SetUp() override { InstallHooks(); }
-    void TearDown() override { DebugLogFile.clear(); }
 };
 
 // ---- The keyword table ----
@@ -114,7 +113,6 @@ void PrintTo(const KeywordCase& c, std::ostream* os) {
 class StartupKeywords : public testing::TestWithParam<KeywordCase>, public StartupRun {
 protected:
     void SetUp() override { InstallHooks(); }
-    void TearDown() override { DebugLogFile.clear(); }
 };
 
 }  // namespace

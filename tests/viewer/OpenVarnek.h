@@ -27,14 +27,7 @@ protected:
         testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
         AddExtensionNames();
         model::NewModel(int(ExtDescriptor.size()) - 1);
-        DomainInfo.assign(1, DomainEntry{});
-        MyCommand.clear();
-        CancelFlag = 0;
         SetProgramFolder(testworld::Root() + "/bin");
-    }
-    void TearDown() override {
-        delete MainVarnekFrm.data();
-        delete ResultantViewer.data();
     }
 
     VarnekFrm* OpenMain(const std::function<void()>& fill) {

@@ -127,9 +127,6 @@ protected:
         testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
         AddExtensionNames();
         model::NewModel(int(ExtDescriptor.size()) - 1);
-        DomainInfo.assign(1, DomainEntry{});
-        MyCommand.clear();
-        CancelFlag = 0;
         SetSpreadsheetOpening(false);
         const QString bin = testworld::Root() + "/bin";
         SetProgramFolder(bin);
@@ -139,11 +136,6 @@ protected:
                              testworld::ReadFile(QStringLiteral(OLTRANE_BIN_DIR) + "/PropertyFormat.txt"));
         LoadPropertyFormat();
         ASSERT_GT(PropertyFormatCounts[24], 0) << "the shipped property table did not load";
-    }
-    void TearDown() override {
-        delete MainVarnekFrm.data();
-        delete ResultantViewer.data();
-        ClearReportSheets();
     }
 
     // The main window on the sample path, data set 0 made of one GPO per

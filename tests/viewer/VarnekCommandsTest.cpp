@@ -74,15 +74,10 @@ class Commands : public VarnekWindowTest {
 protected:
     void SetUp() override {
         VarnekWindowTest::SetUp();
-        CollectMode = false;
         IgnoreADMX = true;
         WorkFolder = MakeFolder("C:\\Temp\\Varnek") + "\\";
         testworld::WriteFile(testworld::Root() + "/bin/Sample/GPOInfo.TXT", "x\r\n");
         testworld::WriteFile(testworld::Root() + "/bin/Sample/LinkInfo.TXT", "x\r\n");
-    }
-    void TearDown() override {
-        VarnekWindowTest::TearDown();
-        CollectMode = false;
     }
 
     // The load-status window of a live load: the other data set moves to the

@@ -162,8 +162,6 @@ TEST_F(Lifecycle, WithAutoHelpAnOpenHelpWindowFollowsTheActivatedViewer) {
     activate(&subset);
     EXPECT_EQ(ExistingHelpWindow()->Topic(), 120);
     ExistingHelpWindow()->close();
-    AutoHelp = false;
-    HelpFilePath.clear();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
@@ -316,6 +314,5 @@ TEST_F(Lifecycle, HelpShowsThePageOfEachKindOfViewerWindow) {
         EXPECT_FALSE(ExistingHelpWindow()->Browser()->toPlainText().contains("No help is available")) << topic;
     }
     ExistingHelpWindow()->close();
-    HelpFilePath.clear();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
