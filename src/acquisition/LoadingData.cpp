@@ -9,7 +9,6 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
-#include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
@@ -28,9 +27,6 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, TaskWizardRunning, ExtendedCharsFound,
-                                         ExtendedCharsWarned, KnownErrorsRead);
-
 const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kRed(255, 0, 0);
 constexpr qint32 CompactHeight = 1300;  // twips, until the first error row
@@ -307,5 +303,3 @@ void LoadingData::done(int result) {
     Form_Unload();
     QDialog::done(result);
 }
-
-bool LoadControlResetLinked() { return kRegistered; }
