@@ -1,5 +1,6 @@
 #include "acquisition/LoadControl.h"
 
+#include "foundation/OKMsgfile.h"
 #include "platform/PlatformState.h"
 
 namespace {
@@ -8,3 +9,8 @@ const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, TaskWizar
 }  // namespace
 
 bool LoadControlResetLinked() { return kRegistered; }
+
+void LoadStatusWindow::AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
+    DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") +
+             comment);
+}
