@@ -114,18 +114,8 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
 
 QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames) {
     QString name = sheetName;
-    for (QChar& c : name) {
-        switch (c.unicode()) {
-            case '\\':
-            case '/':
-            case '?':
-            case '*':
-            case ':':
-            case '[':
-            case ']': c = QLatin1Char('_'); break;
-            default: break;
-        }
-    }
+    for (QChar& c : name)
+        if (ForbiddenInSheetName(c)) c = QLatin1Char('_');
     if (name.size() >= SpreadsheetMaxSheetName) name.truncate(SpreadsheetMaxSheetName - 1);
     // The spreadsheet refuses an apostrophe at either end of a name.
     if (name.startsWith(QLatin1Char('\''))) name[0] = QLatin1Char('_');

@@ -25,20 +25,6 @@ void Fail(SpreadsheetError* error, int number, const QString& description) {
     if (error) *error = {number, description};
 }
 
-// Characters a worksheet name cannot hold.
-bool ForbiddenInSheetName(QChar c) {
-    switch (c.unicode()) {
-        case '\\':
-        case '/':
-        case '?':
-        case '*':
-        case ':':
-        case '[':
-        case ']': return true;
-        default: return false;
-    }
-}
-
 // A name fit for a file in TEMP.
 QString FileTitle(const QString& title) {
     QString t;
@@ -55,6 +41,19 @@ bool DisplayAvailable() {
 
 QString LxwErrorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 }  // namespace
+
+bool ForbiddenInSheetName(QChar c) {
+    switch (c.unicode()) {
+        case '\\':
+        case '/':
+        case '?':
+        case '*':
+        case ':':
+        case '[':
+        case ']': return true;
+        default: return false;
+    }
+}
 
 void SetSpreadsheetOpening(bool on) { gOpeningOn = on; }
 bool SpreadsheetOpeningEnabled() { return gOpeningOn && DisplayAvailable(); }

@@ -24,6 +24,8 @@ constexpr int SpreadsheetMaxRows = 1048576;
 constexpr int SpreadsheetMaxColumns = 16384;
 constexpr int SpreadsheetMaxCellText = 32767;
 constexpr int SpreadsheetMaxSheetName = 31;
+// Characters a worksheet name cannot hold.
+bool ForbiddenInSheetName(QChar c);
 
 // The error numbers the automation server uses.
 constexpr int SpreadsheetErrNoServer = 429;      // the application object cannot be created
