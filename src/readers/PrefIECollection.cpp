@@ -40,8 +40,8 @@ void ProcessSubPropNode(XMLWalker& walker, qint32& section, QString& inheritedCo
                         QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
     if (SubProps.empty()) SubProps.assign(1, SubPropEntry());
     if (SubProps.size() < 2) SubProps.push_back(SubPropEntry());
-    const short count = short(XMLAttributes.size());
-    for (short i = 1; i < count; ++i) {
+    const int count = int(XMLAttributes.size());
+    for (int i = 1; i < count; ++i) {
         TranslatePreferenceAttribute(section, i);
         const XMLAttribute& a = XMLAttributes[size_t(i)];
         if (a.Value.isEmpty()) continue;

@@ -97,8 +97,8 @@ QString SubPropColumnName(const QString& id) {
 void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
                     short& collectionFilterCount, QString& collectionPath) {
     QString id, key, value, disabled, otherNames, otherValues;
-    const short count = short(XMLAttributes.size());
-    for (short i = 1; i < count; ++i) {
+    const int count = int(XMLAttributes.size());
+    for (int i = 1; i < count; ++i) {
         const QString upper = XMLAttributes[size_t(i)].Name.toUpper();
         if (upper == QLatin1String("ID"))
             id = XMLAttributes[size_t(i)].Value;

@@ -107,8 +107,8 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
     qint64 minutesDuration = 0;
     QString otherNames, otherValues;
 
-    const short count = short(XMLAttributes.size());
-    for (short i = 1; i < count; ++i) {
+    const int count = int(XMLAttributes.size());
+    for (int i = 1; i < count; ++i) {
         const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
         const QString value = XMLAttributes[size_t(i)].Value;
         if (upper == QLatin1String("STARTHOUR"))

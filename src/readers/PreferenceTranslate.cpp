@@ -63,33 +63,37 @@ QString DerivedName(const QString& name) {
 
 }  // namespace
 
-void TranslatePreferenceAttribute(qint32& section, short& attributeIndex) {
+void TranslatePreferenceAttribute(qint32& section, int attributeIndex) {
     if (attributeIndex < 1 || size_t(attributeIndex) >= XMLAttributes.size()) return;
     XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
+    TranslatePreferenceProperty(section, attribute.Name, attribute.Value);
+}
+
+void TranslatePreferenceProperty(qint32& section, QString& name, QString& value) {
     // Characters 254 and 255 separate the columns of the row.
-    attribute.Name = RemoveReservedChars(attribute.Name);
-    attribute.Value = RemoveReservedChars(attribute.Value);
-    const qint32 row = FindPropertyFormat(section, UpperText(attribute.Name));
+    name = RemoveReservedChars(name);
+    value = RemoveReservedChars(value);
+    const qint32 row = FindPropertyFormat(section, UpperText(name));
     if (row == 0) {
-        AddUnmatchedProperty(section, attribute.Name, attribute.Value);
+        AddUnmatchedProperty(section, name, value);
         return;
     }
     const PropertyFormatEntry& entry = PropertyFormats[size_t(section)][size_t(row)];
     if (entry.Visibility < 0) {
-        attribute.Value.clear();
+        value.clear();
         return;
     }
     // A row added while reading names the property from the spelling met
     // now, exactly as it read the first time.
-    attribute.Name = entry.AddedAtRunTime ? DerivedName(attribute.Name) : SubElementPrefix(section) + entry.Text;
-    const QString upperValue = UpperText(attribute.Value);
+    name = entry.AddedAtRunTime ? DerivedName(name) : SubElementPrefix(section) + entry.Text;
+    const QString upperValue = UpperText(value);
     for (size_t k = 1; k < entry.Values.size(); ++k) {
         if (entry.Values[k] == upperValue) {
-            attribute.Value = k < entry.Texts.size() ? entry.Texts[k] : QString();
+            value = k < entry.Texts.size() ? entry.Texts[k] : QString();
             break;
         }
     }
-    if (entry.Divisor != 0) ScaleValue(attribute.Value, entry.Divisor);
+    if (entry.Divisor != 0) ScaleValue(value, entry.Divisor);
 }
 
 void AddUnmatchedProperty(qint32& section, QString& name, QString& value) {

@@ -4,7 +4,10 @@
 #include <QString>
 
 // Rewrites Name and Value of XMLAttributes[attributeIndex].
-void TranslatePreferenceAttribute(qint32& section, short& attributeIndex);
+void TranslatePreferenceAttribute(qint32& section, int attributeIndex);
+// The same for a property that is not an attribute (the element text of a
+// task definition): rewrites name and value.
+void TranslatePreferenceProperty(qint32& section, QString& name, QString& value);
 // A property the section does not know: rewrites name and value and adds a row for it.
 void AddUnmatchedProperty(qint32& section, QString& name, QString& value);
 QString GetMonthName(const QString& text);

@@ -86,6 +86,48 @@ void RaiseSubElementIndex() {
     if (SubElementIndex < 32767) ++SubElementIndex;
 }
 
+// How deep the reader's nested calls for the elements inside one item go.
+int SubNodeDepth = 0;
+// Something of the file being read was left out for its depth.
+bool NestingCut = false;
+
+struct SubNodeLevel {
+    SubNodeLevel() { ++SubNodeDepth; }
+    ~SubNodeLevel() { --SubNodeDepth; }
+    SubNodeLevel(const SubNodeLevel&) = delete;
+    SubNodeLevel& operator=(const SubNodeLevel&) = delete;
+};
+
+// Whether the element just returned holds elements more than levels deep
+// below it; looks no deeper than that.
+bool DeeperThan(const XMLWalker& walker, int levels) {
+    const qint32 parent = walker.WalkLevel - 1;
+    if (parent < 0 || size_t(parent) >= walker.NodeLists.size()) return false;
+    const qint32 index = walker.ChildIndex[size_t(parent)];
+    const std::vector<XmlNode>& nodes = walker.NodeLists[size_t(parent)];
+    if (index < 1 || size_t(index) >= nodes.size()) return false;
+    std::vector<std::pair<XmlNode, int>> open{{nodes[size_t(index)], 0}};
+    while (!open.empty()) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        for (XmlNode c = node.FirstChild(); !c.IsNull(); c = c.NextSibling()) {
+            if (c.Name().startsWith(QLatin1Char('#'))) continue;
+            if (depth + 1 > levels) return true;
+            open.emplace_back(c, depth + 1);
+        }
+    }
+    return false;
+}
+
+// Targeting blocks are read by recursion: one nested deeper than a real
+// file ever is gets skipped whole instead.
+bool SkipWhenTooDeep(XMLWalker& walker) {
+    if (!DeeperThan(walker, MaxItemNesting)) return false;
+    SkipElement(walker);
+    NestingCut = true;
+    return true;
+}
+
 // The name under which a set password is shown: the property table's name
 // for it, whatever its visibility, else "Password".
 QString PasswordColumnName(qint32 section) {
@@ -147,7 +189,7 @@ QString NumberedColumnPrefix(const QString& element, const QString& number) {
     return element + QStringLiteral(" ") + number + QStringLiteral("-");
 }
 
-bool TakeAttributeAsColumn(qint32& section, short attributeIndex) {
+bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
     XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
     if (attribute.Name.compare(QLatin1String("cpassword"), Qt::CaseInsensitive) == 0) {
         if (attribute.Value.isEmpty()) return false;
@@ -171,7 +213,15 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
         return;
     }
     const short side = path.toUpper().contains(QLatin1String("\\MACHINE\\")) ? 0 : 1;
+    NestingCut = false;
     ProcessPropertyNodes(walker, gpoIndex, side);
+    if (NestingCut) {
+        const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOEntry();
+        AddLoadError(path + QStringLiteral(": elements nested more than ") + QString::number(MaxItemNesting) +
+                         QStringLiteral(" levels deep inside an item were left out"),
+                     gpo.name, gpo.Domain);
+    }
+    NestingCut = false;
 }
 
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
@@ -190,47 +240,144 @@ void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
     TraceUnexpectedNode(code, QStringLiteral("ProcessPropertyNodes"), XMLNodeName);
 }
 
-void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex, short side,
-                         QString inheritedColumnNames, QString inheritedColumnValues, short collectionFilterCount) {
-    QString ownNames, ownValues;
-    const QString placeholder = section == 44 ? QString(KindPlaceholder) : collectionPath;
-    for (short i = 1; i < short(XMLAttributes.size()); ++i) {
-        if (section == 1) {
+namespace {
+// Columns that the root element or a collection hands down to everything
+// below it, kept once however many levels and items see them.
+struct InheritedPiece {
+    // Own attribute columns of the root (suffixed by the kind's display name)
+    // or of a collection (suffixed by that collection's path).
+    QStringList ownNames;
+    // Column lists as written (targeting lines), names already complete.
+    QString names;
+    QString values;
+    bool own = false;
+    bool root = false;
+    qsizetype pathLength = 0;
+};
+
+// One open root element or collection of the walk.
+struct MajorLevel {
+    qint32 section = 1;
+    qsizetype pathLength = 0;  // its collection path is the shared path's prefix of this length
+    size_t pieceBase = 0;      // pieces below this index came from the levels above
+    QStringList ownNames;      // attribute display names, not yet suffixed
+    QString ownValues;
+    bool named = false;  // the first item met has named the kind in the root's columns
+    QString display;
+    short collectionFilterCount = 0;
+};
+
+QString SuffixedNames(const QStringList& names, const QString& suffix) {
+    QString text;
+    for (const QString& name : names) text += name + QStringLiteral("-") + suffix + ColumnEnd;
+    return text;
+}
+
+// The suffix of a piece's own columns as seen from the innermost level.
+QString PieceSuffix(bool root, qsizetype pathLength, const MajorLevel& viewer, const QString& path) {
+    if (!root) return path.left(pathLength);
+    return viewer.named ? viewer.display : QString(KindPlaceholder);
+}
+
+// Reads the attributes of the element just returned as a level's own columns.
+void ReadOwnColumns(MajorLevel& level) {
+    for (int i = 1; i < int(XMLAttributes.size()); ++i) {
+        if (level.section == 1) {
             const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
             if (upper == QLatin1String("CHANGED") || upper == QLatin1String("BYPASSERRORS"))
                 XMLAttributes[size_t(i)].Value.clear();
         }
-        if (!TakeAttributeAsColumn(section, i)) continue;
-        ownValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
-        ownNames += XMLAttributes[size_t(i)].Name + QStringLiteral("-") + placeholder + ColumnEnd;
+        if (!TakeAttributeAsColumn(level.section, i)) continue;
+        level.ownValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
+        level.ownNames << XMLAttributes[size_t(i)].Name;
     }
+}
+}  // namespace
 
-    for (;;) {
+// The root element and its collections are walked with a stack of levels
+// rather than by recursion, so nesting of any depth costs memory in
+// proportion to the file: a collection shares the columns it inherits with
+// its parent instead of copying them, and its column names keep only the
+// length of their collection path until a row is written.
+void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex, short side,
+                         QString inheritedColumnNames, QString inheritedColumnValues, short collectionFilterCount) {
+    std::vector<InheritedPiece> pieces;
+    if (!inheritedColumnNames.isEmpty() || !inheritedColumnValues.isEmpty()) {
+        InheritedPiece given;
+        given.names = inheritedColumnNames;
+        given.values = inheritedColumnValues;
+        pieces.push_back(std::move(given));
+    }
+    QString path = collectionPath;
+    std::vector<MajorLevel> levels(1);
+    levels[0].section = section;
+    levels[0].pathLength = path.size();
+    levels[0].pieceBase = pieces.size();
+    levels[0].collectionFilterCount = collectionFilterCount;
+    ReadOwnColumns(levels[0]);
+
+    const auto ownSuffix = [&](const MajorLevel& level) {
+        return level.section == 44 ? PieceSuffix(true, 0, level, path) : path.left(level.pathLength);
+    };
+    const auto closeLevel = [&] {
+        pieces.resize(levels.back().pieceBase);
+        levels.pop_back();
+        if (!levels.empty()) path.truncate(levels.back().pathLength);
+    };
+    const auto addPiece = [&](QString names, QString values) {
+        if (names.isEmpty() && values.isEmpty()) return;
+        InheritedPiece piece;
+        piece.names = std::move(names);
+        piece.values = std::move(values);
+        pieces.push_back(std::move(piece));
+    };
+
+    while (!levels.empty()) {
         const short code = GetNextXMLInfo(walker);
-        if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
+        if (code == XMLEndOfChildren || code == XMLEndOfDocument) {
+            closeLevel();
+            continue;
+        }
         if (code != XMLElementNode) {
-            if (TraceUnexpectedNode(code, QStringLiteral("ProcessingMajorNode"), collectionPath)) return;
+            if (TraceUnexpectedNode(code, QStringLiteral("ProcessingMajorNode"), path)) closeLevel();
             continue;
         }
         const QString element = XMLNodeName;
         const QString upper = UpperText(element);
         if (Is(upper, "COLLECTION")) {
-            inheritedColumnNames += ownNames;
-            inheritedColumnValues += ownValues;
-            ownNames.clear();
-            ownValues.clear();
+            MajorLevel& parent = levels.back();
+            if (!parent.ownNames.isEmpty()) {
+                InheritedPiece piece;
+                piece.own = true;
+                piece.root = parent.section == 44;
+                piece.pathLength = parent.pathLength;
+                piece.ownNames = std::move(parent.ownNames);
+                piece.values = std::move(parent.ownValues);
+                pieces.push_back(std::move(piece));
+            }
+            parent.ownNames.clear();
+            parent.ownValues.clear();
             QString name = GetAttribute(QStringLiteral("Name"), true, true);
             if (name.isEmpty()) name = QStringLiteral("Collection");
-            qint32 collectionSection = 1;
-            QString path = collectionPath + QStringLiteral("\\") + name;
-            ProcessingMajorNode(collectionSection, path, walker, gpoIndex, side, inheritedColumnNames,
-                                inheritedColumnValues, collectionFilterCount);
+            path += QStringLiteral("\\") + name;
+            MajorLevel child;
+            child.pathLength = path.size();
+            child.pieceBase = pieces.size();
+            child.named = parent.named;
+            child.display = parent.display;
+            child.collectionFilterCount = parent.collectionFilterCount;
+            ReadOwnColumns(child);
+            levels.push_back(std::move(child));
             continue;
         }
+        MajorLevel& level = levels.back();
         if (Is(upper, "FILTERS")) {
-            bool inherited = true;
-            ProcessFiltersNode(walker, inherited, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
-                               collectionPath);
+            QString names, values;
+            if (!SkipWhenTooDeep(walker)) {
+                bool inherited = true;
+                ProcessFiltersNode(walker, inherited, names, values, level.collectionFilterCount, path);
+            }
+            addPiece(std::move(names), std::move(values));
             continue;
         }
 
@@ -247,22 +394,36 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         }
         if (!known) DebugLog(QStringLiteral("Unexpected Nodename in 'ProcessingMajorNode:") + element);
 
-        // The first item met names the kind in the root's columns.
-        ownNames.replace(KindPlaceholder, display);
-        inheritedColumnNames.replace(KindPlaceholder, display);
-        ItemColumnNames = ownNames;
-        ItemColumnValues = ownValues;
+        // The first item met names the kind in the root's columns, for this
+        // level and for the collections opened inside it later.
+        if (!level.named) {
+            level.named = true;
+            level.display = display;
+        }
+        ItemColumnNames = SuffixedNames(level.ownNames, ownSuffix(level));
+        ItemColumnValues = level.ownValues;
         FilterColumnNames.clear();
         FilterColumnValues.clear();
         if (kindSection != 22) SetAttributeValue(QStringLiteral("name"), QString());
-        ProcessSubNode(walker, kindSection, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
-                       collectionPath);
+        // Whatever the item adds to the inherited columns stays for the
+        // items after it, as a piece of this level.
+        QString addedNames, addedValues;
+        ProcessSubNode(walker, kindSection, addedNames, addedValues, level.collectionFilterCount, path);
+        addPiece(std::move(addedNames), std::move(addedValues));
 
+        QString inheritedNames, inheritedValues;
+        for (const InheritedPiece& piece : pieces) {
+            if (piece.own)
+                inheritedNames += SuffixedNames(piece.ownNames, PieceSuffix(piece.root, piece.pathLength, level, path));
+            else
+                inheritedNames += piece.names;
+            inheritedValues += piece.values;
+        }
         SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.Name = ItemColumnNames + FilterColumnNames + inheritedColumnNames;
+        row.Name = ItemColumnNames + FilterColumnNames + inheritedNames;
         row.Type = QStringLiteral("Preference");
-        row.Value = ItemColumnValues + FilterColumnValues + inheritedColumnValues;
-        row.KeyPath = display + collectionPath;
+        row.Value = ItemColumnValues + FilterColumnValues + inheritedValues;
+        row.KeyPath = display + path;
         row.Class = 3;
         row.UserMach = side;
         row.ExtInt = PreferencesExt;
@@ -271,11 +432,19 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
 
 void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
                     short& collectionFilterCount, QString& collectionPath) {
-    const short count = short(XMLAttributes.size());
-    for (short i = 1; i < count; ++i) {
+    // The readers of an item's elements call each other for nested
+    // elements; depth beyond any real file is skipped, not followed.
+    if (SubNodeDepth >= MaxItemNesting) {
+        SkipElement(walker);
+        NestingCut = true;
+        return;
+    }
+    const SubNodeLevel nested;
+    const int count = int(XMLAttributes.size());
+    for (int i = 1; i < count; ++i) {
         const XMLAttribute& a = XMLAttributes[size_t(i)];
         if (a.Name.compare(QLatin1String("USEDNS"), Qt::CaseInsensitive) == 0 && a.Value == QLatin1String("1")) {
-            for (short k = 1; k < count; ++k) {
+            for (int k = 1; k < count; ++k) {
                 if (XMLAttributes[size_t(k)].Name.compare(QLatin1String("IPADDRESS"), Qt::CaseInsensitive) == 0) {
                     XMLAttributes[size_t(k)].Name = QStringLiteral("DNS name");
                     break;
@@ -284,7 +453,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             break;
         }
     }
-    for (short i = 1; i < count; ++i) {
+    for (int i = 1; i < count; ++i) {
         if (!TakeAttributeAsColumn(section, i)) continue;
         AddItemColumn(XMLAttributes[size_t(i)].Name, XMLAttributes[size_t(i)].Value);
     }
@@ -328,6 +497,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             regRead = true;
             continue;
         } else if (Is(upper, "FILTERS")) {
+            if (SkipWhenTooDeep(walker)) continue;
             FilterColumnIndex = 0;
             bool inherited = false;
             ProcessFiltersNode(walker, inherited, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,

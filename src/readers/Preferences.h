@@ -28,6 +28,9 @@ inline bool PreferenceDeleteAction = false;
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side);
 void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& walker, qint32 gpoIndex, short side,
                          QString inheritedColumnNames, QString inheritedColumnValues, short collectionFilterCount);
+// How deep elements may nest inside one item (and a targeting block); what
+// lies deeper is left out, with one line in the load's error list per file.
+constexpr int MaxItemNesting = 100;
 // Reads the attributes of the element just returned as item columns, then
 // its children, to the element's end.
 void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
@@ -53,7 +56,7 @@ inline const QString PasswordSetText = QStringLiteral("(password set)");
 // Makes attribute attributeIndex of XMLAttributes ready to be a column:
 // translated through the section, or, for cpassword, "(password set)" when
 // it holds a value. True when it then has a value.
-bool TakeAttributeAsColumn(qint32& section, short attributeIndex);
+bool TakeAttributeAsColumn(qint32& section, int attributeIndex);
 // The entries of a column list (each entry is followed by character 255).
 QStringList SplitColumnList(const QString& list);
 // Trace line for a node kind a routine of the walk does not expect (text,

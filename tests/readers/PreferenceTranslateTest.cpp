@@ -23,8 +23,7 @@ void LoadTable(const QString& text) {
 XMLAttribute Translate(qint32 section, const QString& name, const QString& value) {
     XMLAttributes.assign(1, XMLAttribute());
     XMLAttributes.push_back({name, value});
-    short index = 1;
-    TranslatePreferenceAttribute(section, index);
+    TranslatePreferenceAttribute(section, 1);
     return XMLAttributes[1];
 }
 
