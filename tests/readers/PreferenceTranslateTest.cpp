@@ -23,7 +23,8 @@ void LoadTable(const QString& text) {
 XMLAttribute Translate(qint32 section, const QString& name, const QString& value) {
     XMLAttributes.assign(1, XMLAttribute());
     XMLAttributes.push_back({name, value});
-    TranslatePreferenceAttribute(section, 1);
+    short index = 1;
+    TranslatePreferenceAttribute(section, index);
     return XMLAttributes[1];
 }
 

@@ -9,6 +9,7 @@
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
+#include "LoadWindowRecorder.h"
 #include "TestWorld.h"
 
 #include <QFile>
@@ -739,6 +740,103 @@ TEST_F(PreferencesRead, ShippedTableNamesEveryPropertyOfTheCommonKinds) {
             // The shared printer's and the immediate task's passwords.
             for (const char* secret : {"U2hhcmVk", "SW1tZWRpYXRl"})
                 EXPECT_FALSE((row.Name + row.Value).contains(Q(secret))) << kind;
+        }
+    }
+}
+
+namespace {
+QByteArray Repeat(const char* piece, int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+// count nested copies of open ... close around inner.
+QByteArray Nest(const char* open, const char* close, int count, const QByteArray& inner) {
+    return Repeat(open, count) + inner + Repeat(close, count);
+}
+
+// Attributes x1 .. xcount, all empty, so none of them is a column.
+QByteArray EmptyAttributes(int count) {
+    QByteArray out;
+    for (int i = 1; i <= count; ++i) out += " x" + QByteArray::number(i) + "=\"\"";
+    return out;
+}
+}  // namespace
+
+TEST_F(PreferencesRead, HostileShapesReadWithoutCrashOrLoss) {
+    GPOs[1].name = QStringLiteral("Hostile");
+    GPOs[1].Domain = QStringLiteral("CORP");
+    const QByteArray driveZ = "<Drive name=\"Z:\"><Properties letter=\"Z\"/></Drive>";
+    struct Case {
+        const char* shape;
+        QByteArray xml;
+        QString keyPath;  // of the first row
+        Columns first;
+        bool cut;  // one error names the file
+    };
+    const QString deepPath = QStringLiteral("Drive Maps") + QStringLiteral("\\c").repeated(50000);
+    const std::vector<Case> cases = {
+        {"elements 10,000 deep inside an item",
+         "<Drives><Drive name=\"H:\"><Properties letter=\"H\">" + Nest("<x>", "</x>", 10000, "") +
+             "</Properties></Drive>" + driveZ + "</Drives>",
+         QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), true},
+        {"filter groups 10,000 deep",
+         "<Drives><Drive name=\"H:\"><Properties letter=\"H\"/><Filters>" +
+             Nest("<FilterCollection bool=\"AND\">", "</FilterCollection>", 10000, "") + "</Filters></Drive>" + driveZ +
+             "</Drives>",
+         QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), true},
+        {"collections 50,000 deep",
+         "<Drives>" +
+             Nest("<Collection name=\"c\">", "</Collection>", 50000,
+                  "<Drive name=\"D:\"><Properties letter=\"D\"/></Drive>") +
+             driveZ + "</Drives>",
+         deepPath, C({{"Drive letter", "D"}}), false},
+        // Every level names itself in a column; each copy of them per level
+        // grew with the cube of the depth.
+        {"collections 5,000 deep with a column each",
+         "<Drives><Collection name=\"c\" disabled=\"1\"><Collection name=\"c\" disabled=\"1\">"
+         "<Drive name=\"E:\"><Properties letter=\"E\"/></Drive>" +
+             Nest("<Collection name=\"c\" disabled=\"1\">", "</Collection>", 5000, "") + "</Collection></Collection>" +
+             driveZ + "</Drives>",
+         QStringLiteral("Drive Maps\\c\\c"),
+         C({{"Disabled-\\c\\c", "Yes"}, {"Drive letter", "E"}, {"Disabled-\\c", "Yes"}}), false},
+        {"an item with 40,000 attributes",
+         "<Drives><Drive name=\"H:\"><Properties" + EmptyAttributes(40000) + " letter=\"H\"/></Drive>" + driveZ +
+             "</Drives>",
+         QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), false},
+        {"a collection with 40,000 attributes",
+         "<Drives><Collection name=\"c\"" + EmptyAttributes(40000) +
+             " disabled=\"1\"><Drive name=\"H:\"><Properties letter=\"H\"/></Drive></Collection>" + driveZ +
+             "</Drives>",
+         QStringLiteral("Drive Maps\\c"), C({{"Disabled-\\c", "Yes"}, {"Drive letter", "H"}}), false},
+        {"a trigger with 40,000 attributes",
+         "<ScheduledTasks><Task name=\"t\"><Properties appName=\"a.exe\"><Triggers><Trigger" + EmptyAttributes(40000) +
+             " type=\"LOGON\"/></Triggers></Properties></Task></ScheduledTasks>",
+         QStringLiteral("Scheduled Tasks"), C({{"Run", "a.exe"}, {"Trigger(1)-Trigger task", "At User Logon"}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::vector<QString> errors;
+        LoadWindowRecorder recorder;
+        recorder.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+            errors.push_back(comment + QLatin1Char('|') + policy + QLatin1Char('|') + domain);
+        };
+        const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Drives"), c.xml);
+        ASSERT_EQ(rows.size(), c.xml.startsWith("<Drives>") ? 2u : 1u);
+        EXPECT_EQ(rows[0].KeyPath, c.keyPath);
+        ExpectColumns(rows[0], c.first);
+        if (rows.size() == 2) {
+            EXPECT_EQ(rows[1].KeyPath, QStringLiteral("Drive Maps"));
+            ExpectColumns(rows[1], C({{"Drive letter", "Z"}}));
+        }
+        if (c.cut) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], PrefPath(QStringLiteral("Drives"), QStringLiteral("Machine")) +
+                                     QStringLiteral(": elements nested more than 100 levels deep inside an item "
+                                                    "were left out|Hostile|CORP"));
+        } else {
+            EXPECT_TRUE(errors.empty());
         }
     }
 }
