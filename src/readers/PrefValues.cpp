@@ -8,6 +8,10 @@
 
 #include <QStringList>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace {
 const QChar ColumnEnd(0xFF);
 const QString LineSeparator = QStringLiteral("{cr}");
@@ -214,4 +218,220 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
                           QStringLiteral(" for ") + QString::number(minutesDuration) + QStringLiteral(" Minutes"));
     ItemColumnNames += otherNames;
     ItemColumnValues += otherValues;
+}
+
+namespace {
+// "PT1H30M" gives "1 hour 30 minutes", "P3D" "3 days"; empty when the text
+// is not an ISO 8601 duration.
+QString ReadableDuration(const QString& text) {
+    if (text.size() < 3 || text[0] != QLatin1Char('P')) return {};
+    static const struct {
+        char unit;
+        bool time;
+        const char* name;
+    } units[] = {{'Y', false, "year"}, {'M', false, "month"}, {'W', false, "week"}, {'D', false, "day"},
+                 {'H', true, "hour"},  {'M', true, "minute"}, {'S', true, "second"}};
+    QStringList parts;
+    bool inTime = false;
+    size_t next = 0;
+    QString number;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('T') && !inTime && number.isEmpty()) {
+            inTime = true;
+            while (next < std::size(units) && !units[next].time) ++next;
+            continue;
+        }
+        if (c.isDigit()) {
+            number += c;
+            continue;
+        }
+        if (number.isEmpty()) return {};
+        while (next < std::size(units) && (units[next].time != inTime || QLatin1Char(units[next].unit) != c)) ++next;
+        if (next == std::size(units)) return {};
+        parts << number + QLatin1Char(' ') + QString::fromLatin1(units[next].name) +
+                     (number == QLatin1String("1") ? QString() : QStringLiteral("s"));
+        number.clear();
+        ++next;
+    }
+    if (!number.isEmpty() || parts.isEmpty()) return {};
+    return parts.join(QLatin1Char(' '));
+}
+
+// "2026-01-01T02:00:00" gives "1 Jan 2026 at 02:00:00"; other text stays.
+QString ReadableBoundary(const QString& text) {
+    const qsizetype t = text.indexOf(QLatin1Char('T'));
+    const QStringList date = text.left(t < 0 ? text.size() : t).split(QLatin1Char('-'));
+    if (date.size() != 3 || date[0].size() != 4) return text;
+    QString shown = QString::number(qint64(LeadingNumber(date[2]))) + QLatin1Char(' ') + GetMonthName(date[1]) +
+                    QLatin1Char(' ') + date[0];
+    if (t >= 0) shown += QStringLiteral(" at ") + text.mid(t + 1);
+    return shown;
+}
+
+// A task-definition value through the property table, an ISO duration
+// then made readable; added to the item when it has a value.
+void AddDefinitionColumn(qint32 section, QString name, QString value) {
+    TranslatePreferenceProperty(section, name, value);
+    const QString duration = ReadableDuration(value);
+    AddItemColumn(name, duration.isEmpty() ? value : duration);
+}
+
+// The first three letters of each name: "Monday/Friday" as "Mon/Fri".
+QString ShortNames(const QStringList& names) {
+    QStringList shortened;
+    for (const QString& n : names) shortened << n.left(3);
+    return shortened.join(QLatin1Char('/'));
+}
+
+// One trigger of a task definition while it is read.
+struct DefinitionTrigger {
+    QString kind;  // the element name, such as CalendarTrigger
+    QString start, end, daysInterval, weeksInterval, repeatEvery, repeatFor;
+    QString schedule;  // ScheduleByDay, ScheduleByWeek...
+    QStringList days, months, monthDays, weeks;
+    std::vector<std::pair<QString, QString>> others;  // as spelled, in document order
+};
+
+void AddTriggerColumns(const DefinitionTrigger& trigger, int number) {
+    SubElementIndex = short(qMin(number, 32767));
+    const QString prefix = NumberedColumnPrefix(QStringLiteral("Trigger"), QString::number(SubElementIndex));
+    qint32 section = 37;
+    QString kindName = QStringLiteral("TriggerType"), kindText = trigger.kind;
+    TranslatePreferenceProperty(section, kindName, kindText);
+
+    QString when;
+    const QString schedule = UpperText(trigger.schedule);
+    const QString months = trigger.months.size() == 12 ? QStringLiteral("every month") : ShortNames(trigger.months);
+    if (schedule == QLatin1String("SCHEDULEBYDAY")) {
+        when = trigger.daysInterval == QLatin1String("1") || trigger.daysInterval.isEmpty()
+                   ? QStringLiteral("daily")
+                   : QStringLiteral("every ") + trigger.daysInterval + QStringLiteral(" days");
+    } else if (schedule == QLatin1String("SCHEDULEBYWEEK")) {
+        when = trigger.weeksInterval == QLatin1String("1") || trigger.weeksInterval.isEmpty()
+                   ? QStringLiteral("every week")
+                   : QStringLiteral("every ") + trigger.weeksInterval + QStringLiteral(" weeks");
+        if (!trigger.days.isEmpty()) when += QStringLiteral(" on ") + ShortNames(trigger.days);
+    } else if (schedule == QLatin1String("SCHEDULEBYMONTH")) {
+        when = months + QStringLiteral(" on day ") + trigger.monthDays.join(QLatin1Char('/'));
+    } else if (schedule == QLatin1String("SCHEDULEBYMONTHDAYOFWEEK")) {
+        when = months + QStringLiteral(" on the ") + trigger.weeks.join(QLatin1Char('/')) + QLatin1Char(' ') +
+               ShortNames(trigger.days);
+    }
+
+    if (!trigger.start.isEmpty()) AddItemColumn(prefix + QStringLiteral("Start date"), ReadableBoundary(trigger.start));
+    if (!trigger.end.isEmpty()) AddItemColumn(prefix + QStringLiteral("End date"), ReadableBoundary(trigger.end));
+    AddItemColumn(prefix + QStringLiteral("Trigger task"),
+                  when.isEmpty() ? kindText : kindText + QStringLiteral(", ") + when);
+    if (!trigger.repeatEvery.isEmpty()) {
+        const QString every = ReadableDuration(trigger.repeatEvery);
+        const QString lasting = ReadableDuration(trigger.repeatFor);
+        AddItemColumn(prefix + QStringLiteral("Repeat Task"),
+                      QStringLiteral("Every ") + (every.isEmpty() ? trigger.repeatEvery : every) +
+                          (trigger.repeatFor.isEmpty()
+                               ? QStringLiteral(" indefinitely")
+                               : QStringLiteral(" for ") + (lasting.isEmpty() ? trigger.repeatFor : lasting)));
+    }
+    for (const auto& [name, value] : trigger.others) AddDefinitionColumn(37, name, value);
+}
+
+// Routes one element of a trigger (path below the trigger element).
+void TakeTriggerValue(DefinitionTrigger& trigger, const QStringList& upper, const QStringList& spelled,
+                      const QString& value) {
+    const QString key = upper.join(QLatin1Char('/'));
+    const QString& last = upper.back();
+    if (key == QLatin1String("STARTBOUNDARY"))
+        trigger.start = value;
+    else if (key == QLatin1String("ENDBOUNDARY"))
+        trigger.end = value;
+    else if (key == QLatin1String("REPETITION/INTERVAL"))
+        trigger.repeatEvery = value;
+    else if (key == QLatin1String("REPETITION/DURATION"))
+        trigger.repeatFor = value;
+    else if (upper.size() >= 2 && upper[0].startsWith(QLatin1String("SCHEDULEBY"))) {
+        trigger.schedule = spelled[0];
+        const QString& parent = upper[upper.size() - 2];
+        if (last == QLatin1String("DAYSINTERVAL"))
+            trigger.daysInterval = value;
+        else if (last == QLatin1String("WEEKSINTERVAL"))
+            trigger.weeksInterval = value;
+        else if (parent == QLatin1String("DAYSOFWEEK"))
+            trigger.days << spelled.back();
+        else if (parent == QLatin1String("MONTHS"))
+            trigger.months << spelled.back();
+        else if (parent == QLatin1String("DAYSOFMONTH"))
+            trigger.monthDays << value;
+        else if (parent == QLatin1String("WEEKS"))
+            trigger.weeks << value;
+        else
+            trigger.others.emplace_back(spelled.join(QString()), value);
+    } else {
+        trigger.others.emplace_back(spelled.join(QString()), value);
+    }
+}
+}  // namespace
+
+void ProcessTaskDefinition(XMLWalker& walker) {
+    // The open elements below Task, upper-cased and as written, and per
+    // element its text and whether it has child elements.
+    QStringList upper, spelled;
+    std::vector<QString> texts;
+    std::vector<bool> parents;
+    int actions = 0, triggers = 0;
+    DefinitionTrigger trigger;
+
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == XMLEndOfDocument) return;
+        if (code == XMLElementNode) {
+            if (!parents.empty()) parents.back() = true;
+            upper << UpperText(XMLNodeName);
+            spelled << XMLNodeName;
+            texts.emplace_back();
+            parents.push_back(false);
+            if (upper.size() == 2 && upper[0] == QLatin1String("TRIGGERS")) {
+                ++triggers;
+                trigger = DefinitionTrigger();
+                trigger.kind = XMLNodeName;
+            } else if (upper.size() == 2 && upper[0] == QLatin1String("ACTIONS")) {
+                SubElementIndex = short(qMin(++actions, 32767));
+                AddDefinitionColumn(35, QStringLiteral("ActionType"), XMLNodeName);
+            }
+            continue;
+        }
+        if (code == XMLTextNode) {
+            if (!texts.empty()) texts.back() += XMLNodeText;
+            continue;
+        }
+        if (code != XMLEndOfChildren) {
+            TraceUnexpectedNode(code, QStringLiteral("ProcessTaskDefinition"), XMLNodeName);
+            continue;
+        }
+        if (upper.isEmpty()) return;  // the end of Task itself
+
+        const QString value = texts.back().trimmed();
+        const bool leaf = !parents.back();
+        const QString& group = upper[0];
+        if (group == QLatin1String("TRIGGERS") && upper.size() == 2) {
+            AddTriggerColumns(trigger, triggers);
+        } else if (leaf && group == QLatin1String("TRIGGERS") && upper.size() > 2) {
+            TakeTriggerValue(trigger, upper.mid(2), spelled.mid(2), value);
+        } else if (leaf && group == QLatin1String("ACTIONS") && upper.size() > 2) {
+            SubElementIndex = short(qMin(actions, 32767));
+            AddDefinitionColumn(35, spelled.mid(2).join(QString()), value);
+        } else if (leaf && group != QLatin1String("TRIGGERS") && group != QLatin1String("ACTIONS")) {
+            // Below RegistrationInfo, Principals/Principal and Settings the
+            // rest of the path names the property: IdleSettings/Duration
+            // is IdleSettingsDuration.
+            QStringList name = upper.size() == 1 ? spelled : spelled.mid(1);
+            if (group == QLatin1String("PRINCIPALS") && !name.isEmpty() &&
+                name[0].compare(QLatin1String("Principal"), Qt::CaseInsensitive) == 0)
+                name.removeFirst();
+            AddDefinitionColumn(TaskDefinitionSection, name.join(QString()), value);
+        }
+        upper.removeLast();
+        spelled.removeLast();
+        texts.pop_back();
+        parents.pop_back();
+    }
 }

@@ -60,6 +60,8 @@ const ItemKind ItemKinds[] = {
     {"SHAREDPRINTER", "Printers - Shared Printer", 27},
     {"LOCALPRINTER", "Printers - Local Printer", 28},
     {"IMMEDIATETASK", "Scheduled Tasks - Immediate", 29},
+    {"TASKV2", "Scheduled Tasks - Windows 7", CurrentTaskSection},
+    {"IMMEDIATETASKV2", "Scheduled Tasks - Immediate Windows 7", CurrentTaskSection},
     {"STARTMENU", "Start Menu - XP", 31},
     {"STARTMENUVISTA", "Start Menu - Vista", 32},
 };
@@ -506,6 +508,9 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
         } else if (Is(upper, "COLLECTION") && section == 21) {
             ProcessIECollection(walker, inheritedColumnNames, inheritedColumnValues, collectionFilterCount,
                                 collectionPath);
+            continue;
+        } else if (Is(upper, "TASK") && section == CurrentTaskSection) {
+            ProcessTaskDefinition(walker);
             continue;
         } else if (Is(upper, "VALUES")) {
             ProcessValuesNode(walker);

@@ -81,6 +81,16 @@ QString ProcessValueNode(XMLWalker& walker);
 void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,
                     short& collectionFilterCount, QString& collectionPath);
 
+// --- Scheduled tasks of the Task Scheduler 1.2+ schema (TaskV2, ImmediateTaskV2). ---
+// The property-table section of those items, and of the values of their
+// task definition (the element text below Task).
+constexpr qint32 CurrentTaskSection = 33;
+constexpr qint32 TaskDefinitionSection = 39;
+// Reads the Task element just returned to its end: its registration,
+// principal and settings values as columns, each action as "Action(n)-"
+// columns and each trigger as "Trigger(n)-" columns.
+void ProcessTaskDefinition(XMLWalker& walker);
+
 // --- Internet settings registry entries. ---
 // The 21 values that the summary of an element's Reg children reads
 // (dial-up, style sheet, proxy, tabs, pop-ups); emptied by every

@@ -777,13 +777,13 @@ TEST_F(PreferencesRead, HostileShapesReadWithoutCrashOrLoss) {
     };
     const QString deepPath = QStringLiteral("Drive Maps") + QStringLiteral("\\c").repeated(50000);
     const std::vector<Case> cases = {
-        {"elements 10,000 deep inside an item",
-         "<Drives><Drive name=\"H:\"><Properties letter=\"H\">" + Nest("<x>", "</x>", 10000, "") +
+        {"elements 100,000 deep inside an item",
+         "<Drives><Drive name=\"H:\"><Properties letter=\"H\">" + Nest("<x>", "</x>", 100000, "") +
              "</Properties></Drive>" + driveZ + "</Drives>",
          QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), true},
-        {"filter groups 10,000 deep",
+        {"filter groups 20,000 deep",
          "<Drives><Drive name=\"H:\"><Properties letter=\"H\"/><Filters>" +
-             Nest("<FilterCollection bool=\"AND\">", "</FilterCollection>", 10000, "") + "</Filters></Drive>" + driveZ +
+             Nest("<FilterCollection bool=\"AND\">", "</FilterCollection>", 20000, "") + "</Filters></Drive>" + driveZ +
              "</Drives>",
          QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), true},
         {"collections 50,000 deep",
@@ -801,17 +801,17 @@ TEST_F(PreferencesRead, HostileShapesReadWithoutCrashOrLoss) {
              driveZ + "</Drives>",
          QStringLiteral("Drive Maps\\c\\c"),
          C({{"Disabled-\\c\\c", "Yes"}, {"Drive letter", "E"}, {"Disabled-\\c", "Yes"}}), false},
-        {"an item with 40,000 attributes",
-         "<Drives><Drive name=\"H:\"><Properties" + EmptyAttributes(40000) + " letter=\"H\"/></Drive>" + driveZ +
+        {"an item with 33,000 attributes",
+         "<Drives><Drive name=\"H:\"><Properties" + EmptyAttributes(33000) + " letter=\"H\"/></Drive>" + driveZ +
              "</Drives>",
          QStringLiteral("Drive Maps"), C({{"Drive letter", "H"}}), false},
-        {"a collection with 40,000 attributes",
-         "<Drives><Collection name=\"c\"" + EmptyAttributes(40000) +
+        {"a collection with 33,000 attributes",
+         "<Drives><Collection name=\"c\"" + EmptyAttributes(33000) +
              " disabled=\"1\"><Drive name=\"H:\"><Properties letter=\"H\"/></Drive></Collection>" + driveZ +
              "</Drives>",
          QStringLiteral("Drive Maps\\c"), C({{"Disabled-\\c", "Yes"}, {"Drive letter", "H"}}), false},
-        {"a trigger with 40,000 attributes",
-         "<ScheduledTasks><Task name=\"t\"><Properties appName=\"a.exe\"><Triggers><Trigger" + EmptyAttributes(40000) +
+        {"a trigger with 33,000 attributes",
+         "<ScheduledTasks><Task name=\"t\"><Properties appName=\"a.exe\"><Triggers><Trigger" + EmptyAttributes(33000) +
              " type=\"LOGON\"/></Triggers></Properties></Task></ScheduledTasks>",
          QStringLiteral("Scheduled Tasks"), C({{"Run", "a.exe"}, {"Trigger(1)-Trigger task", "At User Logon"}}), false},
     };
@@ -831,12 +831,120 @@ TEST_F(PreferencesRead, HostileShapesReadWithoutCrashOrLoss) {
             ExpectColumns(rows[1], C({{"Drive letter", "Z"}}));
         }
         if (c.cut) {
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0], PrefPath(QStringLiteral("Drives"), QStringLiteral("Machine")) +
-                                     QStringLiteral(": elements nested more than 100 levels deep inside an item "
-                                                    "were left out|Hostile|CORP"));
+            EXPECT_EQ(errors.size(), 1u);
+            if (errors.size() == 1) {
+                EXPECT_EQ(errors[0], PrefPath(QStringLiteral("Drives"), QStringLiteral("Machine")) +
+                                         QStringLiteral(": elements nested more than 100 levels deep inside an item "
+                                                        "were left out|Hostile|CORP"));
+            }
         } else {
             EXPECT_TRUE(errors.empty());
         }
+    }
+}
+
+// Tasks written by current consoles keep what they run as element text of
+// a Task Scheduler definition; the shipped table names all of it.
+TEST_F(PreferencesRead, CurrentScheduledTasksShowWhatTheyRun) {
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    LoadPropertyFormat();
+    const std::vector<SettingEntry> rows = ReadFixture(QStringLiteral("CurrentTasks"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].KeyPath, QStringLiteral("Scheduled Tasks - Windows 7"));
+    const char* withoutPassword = "Run whether user is logged on or not, without storing a password";
+    ExpectColumns(rows[0], C({{"Change Date", "2024-02-03 04:05:06"},
+                              {"Action", "Update"},
+                              {"Task name", "Inventory"},
+                              {"Run as", "NT AUTHORITY\\System"},
+                              {"Logon type", withoutPassword},
+                              {"Author", "CORP\\admin"},
+                              {"Description", "Collects the software inventory"},
+                              {"Run as user", "NT AUTHORITY\\System"},
+                              {"Security options", withoutPassword},
+                              {"Run with", "Highest privileges"},
+                              {"Idle for", "10 minutes"},
+                              {"If not idle, retry for up to", "1 hour"},
+                              {"Stop the task if the computer ceases to be idle", "Yes"},
+                              {"Restart if the idle state resumes", "No"},
+                              {"If the task is already running", "Do not start a new instance"},
+                              {"Don't start the task if the computer is running on batteries", "Yes"},
+                              {"Force the task to stop if it does not end when requested", "Yes"},
+                              {"Allow task to be run on demand", "Yes"},
+                              {"Enabled", "Yes"},
+                              {"Hidden", "No"},
+                              {"Stop the task if it runs longer than", "72 hours"},
+                              {"Priority", "7"},
+                              {"Trigger(1)-Start date", "1 Mar 2024 at 02:30:00"},
+                              {"Trigger(1)-End date", "1 Mar 2025 at 00:00:00"},
+                              {"Trigger(1)-Trigger task", "On a schedule, every 2 weeks on Mon/Fri"},
+                              {"Trigger(1)-Repeat Task", "Every 1 hour for 12 hours"},
+                              {"Trigger(1)-Enabled", "Yes"},
+                              {"Trigger(2)-Trigger task", "At startup"},
+                              {"Trigger(2)-Enabled", "Yes"},
+                              {"Trigger(2)-Delay task for", "5 minutes"},
+                              {"Trigger(3)-Start date", "15 Jan 2024 at 23:00:00"},
+                              {"Trigger(3)-Trigger task", "On a schedule, Jan/Jul on day 1/15"},
+                              {"Action(1)-Action", "Start a program"},
+                              {"Action(1)-Program", "C:\\Tools\\inventory.exe"},
+                              {"Action(1)-Arguments", "/full /out:\\\\fs1\\inv"},
+                              {"Action(1)-Start in", "C:\\Tools"},
+                              {"Action(2)-Action", "Display a message"},
+                              {"Action(2)-Title", "Inventory"},
+                              {"Action(2)-Message", "Done"}}));
+
+    EXPECT_EQ(rows[1].KeyPath, QStringLiteral("Scheduled Tasks - Immediate Windows 7"));
+    ExpectColumns(rows[1], C({{"Change Date", "2024-02-05 06:07:08"},
+                              {"Action", "Create"},
+                              {"Task name", "Clean temp"},
+                              {"Run as", "%LogonDomain%\\%LogonUser%"},
+                              {"Logon type", "Run only when user is logged on"},
+                              {"Run as user", "%LogonDomain%\\%LogonUser%"},
+                              {"Security options", "Run only when user is logged on"},
+                              {"Trigger(1)-Start date", "%LocalTimeXmlEx%"},
+                              {"Trigger(1)-End date", "%LocalTimeXmlEx%"},
+                              {"Trigger(1)-Trigger task", "One time"},
+                              {"Delete the task if it is not scheduled to run again, after", "0 seconds"},
+                              {"Action(1)-Action", "Start a program"},
+                              {"Action(1)-Program", "cmd.exe"},
+                              {"Action(1)-Arguments", "/c del /q %TEMP%\\*"}}));
+}
+
+// Schedules, boundaries and durations of a definition's triggers.
+TEST_F(PreferencesRead, CurrentTaskTriggersReadAsSchedules) {
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    LoadPropertyFormat();
+    struct Case {
+        const char* trigger;
+        Columns expected;
+    };
+    const std::vector<Case> cases = {
+        {"<CalendarTrigger><StartBoundary>2024-07-04T09:05:00+02:00</StartBoundary><ScheduleByDay><DaysInterval>1"
+         "</DaysInterval></ScheduleByDay></CalendarTrigger>",
+         C({{"Trigger(1)-Start date", "4 Jul 2024 at 09:05:00+02:00"},
+            {"Trigger(1)-Trigger task", "On a schedule, daily"}})},
+        {"<CalendarTrigger><ScheduleByDay><DaysInterval>3</DaysInterval></ScheduleByDay></CalendarTrigger>",
+         C({{"Trigger(1)-Trigger task", "On a schedule, every 3 days"}})},
+        {"<CalendarTrigger><ScheduleByMonthDayOfWeek><Weeks><Week>1</Week><Week>Last</Week></Weeks><DaysOfWeek>"
+         "<Sunday/></DaysOfWeek><Months><January/><February/><March/><April/><May/><June/><July/><August/>"
+         "<September/><October/><November/><December/></Months></ScheduleByMonthDayOfWeek></CalendarTrigger>",
+         C({{"Trigger(1)-Trigger task", "On a schedule, every month on the 1/Last Sun"}})},
+        {"<LogonTrigger><UserId>CORP\\ann</UserId><Repetition><Interval>P1DT30M</Interval></Repetition>"
+         "</LogonTrigger>",
+         C({{"Trigger(1)-Trigger task", "At log on"},
+            {"Trigger(1)-Repeat Task", "Every 1 day 30 minutes indefinitely"},
+            {"Trigger(1)-User", "CORP\\ann"}})},
+        {"<SessionStateChangeTrigger><StateChange>SessionLock</StateChange><Delay>PT1x</Delay>"
+         "</SessionStateChangeTrigger><IdleTrigger/>",
+         C({{"Trigger(1)-Trigger task", "On a change of session state"},
+            {"Trigger(1)-Session state change", "Workstation lock"},
+            {"Trigger(1)-Delay task for", "PT1x"},
+            {"Trigger(2)-Trigger task", "On idle"}})},
+    };
+    for (const Case& c : cases) {
+        const QByteArray xml = QByteArray("<ScheduledTasks><TaskV2 name=\"t\"><Properties><Task><Triggers>") +
+                               c.trigger + "</Triggers></Task></Properties></TaskV2></ScheduledTasks>";
+        const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("ScheduledTasks"), xml);
+        ASSERT_EQ(rows.size(), 1u) << c.trigger;
+        ExpectColumns(rows[0], c.expected);
     }
 }
