@@ -1,0 +1,193 @@
+// The Preferences reader on hostile nesting: elements nested deep inside an
+// item, and collections nested deep, each level naming itself in a column.
+// (no item deep inside: an item at depth d carries d inherited columns whose
+// names hold their paths, so its row alone is quadratic by design).
+// Time and peak heap must grow linearly with the file; the floor is the
+// XML reader alone loading and walking the same bytes.
+#include "acquisition/GpoModel.h"
+#include "foundation/A_MyXML_2.h"
+#include "platform/Paths.h"
+#include "platform/PlatformState.h"
+#include "platform/ScriptedUi.h"
+#include "platform/Ui.h"
+#include "readers/PropertyFormat.h"
+#include "readers/ReadFrame.h"
+#include "runstate/ExtensionTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+// Peak heap in use: every allocation of the program passes through here.
+namespace {
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+void Took(void* p) {
+    if (!p) return;
+    const long long now = liveBytes += (long long)malloc_usable_size(p);
+    long long peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
+}
+void Gave(void* p) {
+    if (p) liveBytes -= (long long)malloc_usable_size(p);
+}
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n) {
+    void* p = __libc_malloc(n);
+    Took(p);
+    return p;
+}
+void* calloc(size_t n, size_t size) {
+    void* p = __libc_calloc(n, size);
+    Took(p);
+    return p;
+}
+void* realloc(void* old, size_t n) {
+    const long long before = old ? (long long)malloc_usable_size(old) : 0;
+    void* p = __libc_realloc(old, n);
+    if (p || n == 0) liveBytes -= before;
+    Took(p);
+    return p;
+}
+void* memalign(size_t alignment, size_t n) {
+    void* p = __libc_memalign(alignment, n);
+    Took(p);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    void* p = memalign(alignment, n);
+    if (!p) return 12;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    Gave(p);
+    __libc_free(p);
+}
+}
+
+namespace {
+const QString kFile = QStringLiteral(
+    "\\\\DC1\\SYSVOL\\corp.example\\Policies\\{00000001-0000-4000-8000-000000000000}"
+    "\\Machine\\Preferences\\Drives\\Drives.xml");
+
+struct BenchWorld {
+    QTemporaryDir dir;
+    BenchWorld() {
+        const QString world = dir.path() + QStringLiteral("/world");
+        QDir().mkpath(world + QStringLiteral("/machines/TESTPC/registry"));
+        QDir().mkpath(world + QStringLiteral("/machines/DC1/shares/SYSVOL/corp.example/Policies"));
+        QDir().mkpath(dir.path() + QStringLiteral("/temp"));
+        qputenv("OLTRANE_WORLD", world.toLocal8Bit());
+        qputenv("TEMP", (dir.path() + QStringLiteral("/temp")).toLocal8Bit());
+        qputenv("COMPUTERNAME", "TESTPC");
+        qputenv("OLTRANE_HOSTS_ONLY", "1");
+        ResetPlatformState();
+        SetProgramFolder(QStringLiteral(OLTRANE_DATA_DIR));
+        auto ui = std::make_unique<ScriptedUi>();
+        ui->SetLenientMsgBoxes(true);
+        SetUi(std::move(ui));
+        AddExtensionNames();
+        LoadPropertyFormat();
+    }
+    void Write(const QByteArray& bytes) {
+        const QString path = ToLinuxPath(kFile);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+};
+BenchWorld& World() {
+    static BenchWorld world;
+    return world;
+}
+
+QByteArray Repeat(const char* piece, int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+const QByteArray kItem = "<Drive name=\"Z:\"><Properties letter=\"Z\"/></Drive>";
+
+QByteArray DeepElements(int depth) {
+    return "<Drives><Drive name=\"H:\"><Properties letter=\"H\">" + Repeat("<x a=\"1\">", depth) +
+           Repeat("</x>", depth) + "</Properties></Drive>" + kItem + "</Drives>";
+}
+
+QByteArray DeepCollections(int depth) {
+    return "<Drives>" + Repeat("<Collection name=\"c\" disabled=\"1\">", depth) + Repeat("</Collection>", depth) +
+           kItem + "</Drives>";
+}
+
+// Loading and walking the bytes with the XML reader alone.
+double FloorSeconds() {
+    const auto start = std::chrono::steady_clock::now();
+    XMLWalker walker;
+    LoadXMLFile(walker, kFile);
+    long long nodes = 0;
+    while (GetNextXMLInfo(walker) != XMLEndOfDocument) ++nodes;
+    benchmark::DoNotOptimize(nodes);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Run(benchmark::State& state, const QByteArray& bytes) {
+    World().Write(bytes);
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    AddGpoEntry();
+    CurrentExt = PreferencesExt;
+    double floor = 0, read = 0;
+    long long peak = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        NewSettings.assign(1, SettingEntry{});
+        const long long base = liveBytes.load();
+        peakBytes = base;
+        const auto start = std::chrono::steady_clock::now();
+        ProcessPreferences(kFile, 1);
+        read += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peak = std::max(peak, peakBytes.load() - base);
+        rows = NewSettings.size() - 1;
+        state.PauseTiming();
+        NewSettings.assign(1, SettingEntry{});
+        floor += FloorSeconds();
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<int64_t>(1, state.iterations()));
+    state.counters["KB"] = double(bytes.size()) / 1e3;
+    state.counters["rows"] = double(rows);
+    state.counters["peakMB"] = double(peak) / 1e6;
+    state.counters["read_ms"] = read / n * 1e3;
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = floor > 0 ? read / floor : 0;
+}
+
+void BM_DeepElements(benchmark::State& state) { Run(state, DeepElements(int(state.range(0)))); }
+void BM_DeepCollections(benchmark::State& state) { Run(state, DeepCollections(int(state.range(0)))); }
+}  // namespace
+
+BENCHMARK(BM_DeepElements)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepCollections)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
