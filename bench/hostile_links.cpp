@@ -146,25 +146,16 @@ void BM_ParentChainFile(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_GpLinkEntries)
-    ->Arg(1 << 18)
-    ->Arg(1 << 20)
-    ->Arg(1 << 22)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_GpLinkClosingBrackets)
-    ->Arg(1 << 18)
-    ->Arg(1 << 20)
-    ->Arg(1 << 22)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_ParentChainFile)
-    ->Arg(25000)
-    ->Arg(100000)
-    ->Arg(400000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+// Three sizes, each four times the one before, timed per iteration.
+void Sizes(benchmark::internal::Benchmark* b, int smallest) {
+    b->Arg(smallest)
+        ->Arg(smallest * 4)
+        ->Arg(smallest * 16)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+}
+BENCHMARK(BM_GpLinkEntries)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 1 << 18); });
+BENCHMARK(BM_GpLinkClosingBrackets)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 1 << 18); });
+BENCHMARK(BM_ParentChainFile)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, 25000); });
 BENCHMARK_MAIN();
