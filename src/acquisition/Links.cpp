@@ -19,17 +19,6 @@
 namespace {
 const QChar kTab = QLatin1Char('\t');
 
-// The separator searches of the path and link texts: letter case ignored;
-// "whole" gives the whole text when the separator is missing, else empty.
-QString Before(const QString& text, QLatin1String separator, bool whole) {
-    const qsizetype p = text.indexOf(separator, 0, Qt::CaseInsensitive);
-    return p < 0 ? (whole ? text : QString()) : text.left(p);
-}
-QString After(const QString& text, QLatin1String separator, bool whole) {
-    const qsizetype p = text.indexOf(separator, 0, Qt::CaseInsensitive);
-    return p < 0 ? (whole ? text : QString()) : text.mid(p + separator.size());
-}
-
 bool BlankText(const QString& text) {
     for (QChar c : text)
         if (c != QLatin1Char(' ')) return false;
@@ -38,7 +27,10 @@ bool BlankText(const QString& text) {
 
 // The part of a GPO path that a gPLink entry is matched on: after the first
 // "{", upper-cased, so a server prefix and letter case do not matter.
-QString GpoMatchKey(const QString& path) { return After(path, QLatin1String("{"), true).toUpper(); }
+QString GpoMatchKey(QStringView path) {
+    const qsizetype brace = path.indexOf(QLatin1Char('{'));
+    return (brace < 0 ? path : path.mid(brace + 1)).toString().toUpper();
+}
 
 void AppendLink(qint32 ou, qint32 gpo, short options) {
     OUEntry& entry = OU[size_t(ou)];
@@ -49,6 +41,68 @@ void AppendLink(qint32 ou, qint32 gpo, short options) {
     link.LinkOptions = options;
     link.LinkOrder = entry.Numlinks;
     Connection.push_back(link);
+}
+
+// The first c at or after a position, remembered: the split below only moves
+// forward, so each separator's search does too and a text of any shape is
+// split in one pass.
+class NextOf {
+public:
+    NextOf(QStringView text, QChar c) : text_(text), c_(c) {}
+    qsizetype From(qsizetype pos) {
+        if (at_ == -1 || at_ >= pos) return at_;
+        at_ = text_.indexOf(c_, pos);
+        return at_;
+    }
+
+private:
+    QStringView text_;
+    QChar c_;
+    qsizetype at_ = -2;  // not searched yet
+};
+
+// The start of a text that may be long, for the trace: a long gPLink must
+// not make the trace grow with its square.
+QString Traced(QStringView text) {
+    constexpr qsizetype kShown = 200;
+    return text.size() <= kShown ? text.toString() : text.left(kShown).toString() + QStringLiteral("...");
+}
+
+// The entries of a gPLink text: "[" opens one, ";" ends its path and "]" its
+// options; a missing "[" or ";" leaves the text as it is, a missing "]"
+// takes the rest. For each entry in text order the visitor gets the part of
+// its path that GPOs are matched on (after its first "{", else all of it)
+// and its options.
+template <typename Visit>
+void ForEachGpLinkEntry(QStringView text, bool tracing, Visit visit) {
+    NextOf open(text, QLatin1Char('[')), semicolon(text, QLatin1Char(';')), close(text, QLatin1Char(']')),
+        brace(text, QLatin1Char('{'));
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (tracing) DebugLog(QStringLiteral("Processing Link Parameter  =") + Traced(text.mid(pos)));
+        if (const qsizetype at = open.From(pos); at >= 0) pos = at + 1;
+        const qsizetype pathStart = pos;
+        qsizetype pathEnd = n;
+        if (const qsizetype at = semicolon.From(pos); at >= 0) {
+            pathEnd = at;
+            pos = at + 1;
+        }
+        QStringView options = text.mid(pos);
+        if (const qsizetype at = close.From(pos); at >= 0) {
+            options = text.mid(pos, at - pos);
+            pos = at + 1;
+        } else {
+            pos = n;
+        }
+        const QStringView path = text.mid(pathStart, pathEnd - pathStart);
+        if (tracing) {
+            DebugLog(QStringLiteral("LocLDAP  =") + Traced(path));
+            DebugLog(QStringLiteral("LocParameters  =") + Traced(options));
+        }
+        const qsizetype at = brace.From(pathStart);
+        visit(at >= 0 && at < pathEnd ? text.mid(at + 1, pathEnd - at - 1) : path, options);
+    }
 }
 
 bool Tracing() { return !DebugLogFile.isEmpty(); }
@@ -142,49 +196,58 @@ void ReadLinkInfoFile(short k, const QString& folder) {
 
 void Loadparent(qint32 p, qint32 firstOU) {
     const bool tracing = Tracing();
-    if (tracing) {
-        DebugLog(QStringLiteral("Entering Loadparent.  ParentIndex=") + Str(p));
-        DebugLog(QStringLiteral("    FirstOUEntry=") + Str(firstOU));
-    }
-    if (p <= firstOU) {
-        if (tracing) DebugLog(QStringLiteral("Exitting. Parent index is too small"));
-        return;
-    }
-    if (p >= qint32(OU.size())) return;
-    if (OU[size_t(p)].Numlinks > 0) {
-        if (tracing) DebugLog(QStringLiteral("Exitting. Numlinks > 0"));
-        return;
-    }
-    const qint32 q = OU[size_t(p)].Parent;
-    const QString parentName = q >= 0 && q < qint32(OU.size()) ? OU[size_t(q)].name : QString();
-    if (tracing) {
-        DebugLog(QStringLiteral("OU(ParentIndex).name") + OU[size_t(p)].name);
-        DebugLog(QStringLiteral("OU(OU(ParentIndex).Parent).name)") + parentName);
-    }
-    // Climb only while the parent's path is part of this one: a domain root
-    // ("[Domain]") ends the chain below a top-level OU.
-    if (OU[size_t(p)].name.toUpper().contains(parentName.toUpper())) {
+    // Climbed with a list, not by recursion: a damaged file may chain any
+    // number of containers. Each step goes to a smaller index, so a cycle in
+    // the parents ends the climb (with the box) instead of looping.
+    std::vector<qint32> chain;
+    for (qint32 c = p;;) {
+        if (tracing) {
+            DebugLog(QStringLiteral("Entering Loadparent.  ParentIndex=") + Str(c));
+            DebugLog(QStringLiteral("    FirstOUEntry=") + Str(firstOU));
+        }
+        if (c <= firstOU) {
+            if (tracing) DebugLog(QStringLiteral("Exitting. Parent index is too small"));
+            break;
+        }
+        if (c >= qint32(OU.size())) break;
+        if (OU[size_t(c)].Numlinks > 0) {
+            if (tracing) DebugLog(QStringLiteral("Exitting. Numlinks > 0"));
+            break;
+        }
+        chain.push_back(c);
+        const qint32 q = OU[size_t(c)].Parent;
+        const QString parentName = q >= 0 && q < qint32(OU.size()) ? OU[size_t(q)].name : QString();
+        if (tracing) {
+            DebugLog(QStringLiteral("OU(ParentIndex).name") + OU[size_t(c)].name);
+            DebugLog(QStringLiteral("OU(OU(ParentIndex).Parent).name)") + parentName);
+        }
+        // Climb only while the parent's path is part of this one: a domain
+        // root ("[Domain]") ends the chain below a top-level OU.
+        if (!OU[size_t(c)].name.toUpper().contains(parentName.toUpper())) break;
         if (tracing) DebugLog(QStringLiteral("Attempting to Loading Parent from within loadParent"));
-        if (q < p) {
-            if (tracing) DebugLog(QStringLiteral("Attempting to Loading Parent from within loadParent"));
-            Loadparent(q, firstOU);
-        } else {
+        if (q >= c) {
             MsgBox(QStringLiteral("Error in OU Parent"), vbOKOnly);
             if (tracing) {
                 DebugLog(QStringLiteral("Invalid Parent value: Parent = ") + Str(q));
-                DebugLog(QStringLiteral("      ParentIndex = ") + Str(p));
+                DebugLog(QStringLiteral("      ParentIndex = ") + Str(c));
             }
+            break;
         }
+        if (tracing) DebugLog(QStringLiteral("Attempting to Loading Parent from within loadParent"));
+        c = q;
     }
-    AppendLink(p, -1, 0);
+    // Placeholders from the top of the chain down.
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c) AppendLink(*c, -1, 0);
 }
 
 void InterpretLinks(short k) {
     const bool tracing = Tracing();
     // The data set's GPOs by the matched part of their path; the first wins.
     QHash<QString, qint32> gpoByPath;
+    qsizetype longestKey = 0;
     for (qint32 g = FirstGPO[k] + 1; g < qint32(GPOs.size()); ++g) {
         const QString key = GpoMatchKey(GPOs[size_t(g)].ADsPath);
+        longestKey = std::max(longestKey, key.size());
         if (!gpoByPath.contains(key)) gpoByPath.insert(key, g);
     }
 
@@ -194,10 +257,10 @@ void InterpretLinks(short k) {
         DebugLog(QStringLiteral("Interpreting links1=") + Str(first));
         DebugLog(QStringLiteral("Interpreting links1=") + Str(last));
     }
-    std::vector<std::pair<QString, QString>> pairs;
+    std::vector<std::pair<qint32, short>> found;  // GPO index and link options
     for (qint32 i = first; i <= last; ++i) {
         OU[size_t(i)].Numlinks = 0;
-        QString t = OU[size_t(i)].GPLink;
+        const QString t = OU[size_t(i)].GPLink;
         if (tracing) {
             const OUEntry& ou = OU[size_t(i)];
             DebugLog(QString(28, QLatin1Char('*')));
@@ -217,26 +280,20 @@ void InterpretLinks(short k) {
             DebugLog(QStringLiteral("tempstr = ") + t);
         }
 
-        pairs.clear();
-        while (!t.isEmpty()) {
-            if (tracing) DebugLog(QStringLiteral("Processing Link Parameter  =") + t);
-            t = After(t, QLatin1String("["), true);
-            QString path = Before(t, QLatin1String(";"), true);
-            t = After(t, QLatin1String(";"), true);
-            QString options = Before(t, QLatin1String("]"), true);
-            t = After(t, QLatin1String("]"), false);
-            if (tracing) {
-                DebugLog(QStringLiteral("LocLDAP  =") + path);
-                DebugLog(QStringLiteral("LocParameters  =") + options);
-            }
-            pairs.emplace_back(std::move(path), std::move(options));
-        }
-        // The last entry of the gPLink text is the first link.
-        for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
-            const auto found = gpoByPath.constFind(GpoMatchKey(pair->first));
-            if (found == gpoByPath.cend()) continue;
+        // Only the entries whose GPO is loaded are kept; the last entry of
+        // the gPLink text is the first link.
+        found.clear();
+        ForEachGpLinkEntry(t, tracing, [&](QStringView key, QStringView options) {
+            // A key longer than every GPO's matches none (upper-casing never
+            // shortens a text); it is not copied, as a path without ";" runs
+            // to the end of the text.
+            if (key.size() > longestKey) return;
+            const auto gpo = gpoByPath.constFind(key.toString().toUpper());
+            if (gpo != gpoByPath.cend()) found.emplace_back(gpo.value(), SnapshotWhole<short>(options));
+        });
+        for (auto link = found.rbegin(); link != found.rend(); ++link) {
             Loadparent(OU[size_t(i)].Parent, FirstOU[k]);
-            AppendLink(i, found.value(), SnapshotWhole<short>(pair->second));
+            AppendLink(i, link->first, link->second);
         }
     }
     if (tracing) DebugLog(QStringLiteral("Finished Interpreting links"));

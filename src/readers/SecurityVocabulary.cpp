@@ -1,11 +1,13 @@
 // The security-setting vocabulary: built-in rows for the account, Kerberos,
 // audit, user-rights, event-log and account-option settings, then the
-// registry values the system's own catalogue sceregvl.inf describes.
+// registry values of this computer's catalogue sceregvl.inf, then those of
+// the program's own SecurityOptions.inf that the catalogue lacks.
 #include "readers/SecurityVocabulary.h"
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Env.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 
@@ -129,8 +131,15 @@ const BuiltInRow BuiltInRows[] = {
      "0", ""},
     {"System Access|LSAanonymousnamelookup", "Security Options|Network access: Allow anonymous SID/Name translation",
      "0", ""},
+    // User rights of later Windows versions.
+    {"Privilege Rights|SeTrustedCredManAccessPrivilege",
+     "User Rights Assignment|Access Credential Manager as a trusted caller", "6", ""},
+    {"Privilege Rights|SeCreateGlobalPrivilege", "User Rights Assignment|Create global objects", "6", ""},
+    {"Privilege Rights|SeCreateSymbolicLinkPrivilege", "User Rights Assignment|Create symbolic links", "6", ""},
+    {"Privilege Rights|SeImpersonatePrivilege", "User Rights Assignment|Impersonate a client after authentication", "6",
+     ""},
 };
-static_assert(sizeof(BuiltInRows) / sizeof(BuiltInRows[0]) == 80);
+static_assert(sizeof(BuiltInRows) / sizeof(BuiltInRows[0]) == 84);
 
 // One catalogue line before its [Strings] part: value path, registry type,
 // display name reference, kind, then the options with their own commas.
@@ -151,6 +160,49 @@ void AddCatalogueLine(const QString& line) {
     const QString options = from < line.size() ? line.mid(from) : QString();
     AddSecuritySetting(QStringLiteral("Registry Values|") + fields[0], fields[1],
                        QStringLiteral("Security Options|") + fields[2], fields[3], options);
+}
+
+// One catalogue file in the format of sceregvl.inf, when it exists: its
+// registry values are added (an inf key present already is kept), then the
+// %name% references of the entries it added are replaced by the texts of its
+// [Strings] part, in file order.
+void AddCatalogue(const QString& catalogue) {
+    if (MyDir1(catalogue).isEmpty()) return;
+    OpenFile(catalogue, 0, 0);
+    const size_t firstAdded = SecuritySettings.size();
+    bool inStrings = false;
+    std::vector<std::pair<QString, QString>> strings;
+    for (qint32 i = 1; i <= LineCount; ++i) {
+        QString line = LineBuffer.value(i);
+        const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+        if (semicolon >= 0) line.truncate(semicolon);
+        line = line.trimmed();
+        if (line.toUpper() == QLatin1String("[STRINGS]")) {
+            inStrings = true;
+            continue;
+        }
+        if (!inStrings) {
+            if (!line.isEmpty()) AddCatalogueLine(line);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0) continue;
+        const QString name = line.left(equals).trimmed().toUpper();
+        if (name.isEmpty()) continue;
+        QString text = line.mid(equals + 1).trimmed();
+        if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
+        if (text.endsWith(QLatin1Char('"'))) text.chop(1);
+        strings.emplace_back(QLatin1Char('%') + name + QLatin1Char('%'), text);
+    }
+    if (strings.empty()) return;
+    for (size_t e = firstAdded; e < SecuritySettings.size(); ++e) {
+        SecuritySettingEntry& entry = SecuritySettings[e];
+        // Only a field with a reference can change; the rest skip the pass.
+        for (QString* field : {&entry.DisplayName, &entry.Options}) {
+            if (!field->contains(QLatin1Char('%'))) continue;
+            for (const auto& [name, text] : strings) field->replace(name, text, Qt::CaseInsensitive);
+        }
+    }
 }
 }  // namespace
 
@@ -184,47 +236,12 @@ void LoadSecurityVocabulary() {
         AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),
                            QString::fromLatin1(row.kind), QString::fromLatin1(row.options));
 
+    // Row by row: a registry value this computer's catalogue describes reads
+    // as the catalogue names it; the program's own file names the others, so
+    // a computer without the catalogue (every Linux one) still shows names.
     const QString windir = Environ(QStringLiteral("Windir"));
-    if (windir.isEmpty()) return;
-    const QString catalogue = windir + QStringLiteral("\\inf\\sceregvl.inf");
-    if (MyDir1(catalogue).isEmpty()) return;
-    OpenFile(catalogue, 0, 0);
-
-    // The [Strings] part names the %name% references of the lines above it;
-    // the references are replaced in file order once every line is read.
-    bool inStrings = false;
-    std::vector<std::pair<QString, QString>> strings;
-    for (qint32 i = 1; i <= LineCount; ++i) {
-        QString line = LineBuffer.value(i);
-        const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
-        if (semicolon >= 0) line.truncate(semicolon);
-        line = line.trimmed();
-        if (line.toUpper() == QLatin1String("[STRINGS]")) {
-            inStrings = true;
-            continue;
-        }
-        if (!inStrings) {
-            if (!line.isEmpty()) AddCatalogueLine(line);
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0) continue;
-        const QString name = line.left(equals).trimmed().toUpper();
-        if (name.isEmpty()) continue;
-        QString text = line.mid(equals + 1).trimmed();
-        if (text.startsWith(QLatin1Char('"'))) text.remove(0, 1);
-        if (text.endsWith(QLatin1Char('"'))) text.chop(1);
-        strings.emplace_back(QLatin1Char('%') + name + QLatin1Char('%'), text);
-    }
-    if (strings.empty()) return;
-    for (size_t e = 1; e < SecuritySettings.size(); ++e) {
-        SecuritySettingEntry& entry = SecuritySettings[e];
-        // Only a field with a reference can change; the rest skip the pass.
-        for (QString* field : {&entry.DisplayName, &entry.Options}) {
-            if (!field->contains(QLatin1Char('%'))) continue;
-            for (const auto& [name, text] : strings) field->replace(name, text, Qt::CaseInsensitive);
-        }
-    }
+    if (!windir.isEmpty()) AddCatalogue(windir + QStringLiteral("\\inf\\sceregvl.inf"));
+    AddCatalogue(ProgramFolder() + QStringLiteral("\\SecurityOptions.inf"));
 }
 
 bool SecurityVocabularyResetLinked() { return kRegistered; }

@@ -1,8 +1,10 @@
 #pragma once
 // The names the settings viewer shows for security-template keys: a display
 // category and name, how the value is shown, and units or value texts. Built
-// once at start-up of the analysis edition from the built-in rows and this
-// computer's %windir%\inf\sceregvl.inf; read-only afterwards.
+// once at start-up of the analysis edition from the built-in rows, this
+// computer's %windir%\inf\sceregvl.inf and the program's own
+// SecurityOptions.inf (for the registry values the former lacks); read-only
+// afterwards.
 #include <QHash>
 #include <QString>
 
@@ -22,7 +24,8 @@ inline std::vector<SecuritySettingEntry> SecuritySettings(1);
 // The trimmed, upper-cased InfKey of every entry to its SecuritySettings index.
 inline QHash<QString, qint32> SecurityHashIndex;
 
-// Recreates both tables and fills them: the built-in rows, then the catalogue.
+// Recreates both tables and fills them: the built-in rows, then this
+// computer's catalogue, then the program folder's SecurityOptions.inf.
 void LoadSecurityVocabulary();
 // Adds one entry unless an entry with the same inf key (case and surrounding
 // blanks ignored) is there already: the first one wins. In the options every

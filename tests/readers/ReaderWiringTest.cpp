@@ -1,7 +1,6 @@
 // The program's readers wiring on the shipped sample data: with the readers
 // installed as the program installs them, the start-up tables load from the
-// program folder and the sample's rows, which a live load wrote already in
-// their display form, read back unchanged.
+// program folder and the sample's rows read back in their display form.
 #include "app/Wiring.h"
 
 #include "acquisition/DomainInfo.h"
@@ -47,12 +46,19 @@ TEST(ReaderWiring, TheSampleReadsTheSameWithTheProgramsReaders) {
     EXPECT_EQ(section, "Password Policy");
     EXPECT_EQ(key, "Minimum password length");
     EXPECT_EQ(value, "12 characters");
-    // ...and a row already in display form is left as it is.
+    // ...every row reads back translated once (a sample written where the
+    // vocabulary lacked a name holds the raw row), and a row already in
+    // display form is left as it is.
     const std::vector<SettingEntry> translated = LoadSample();
     ASSERT_EQ(translated.size(), stored.size());
-    for (size_t i = 0; i < stored.size(); ++i)
-        EXPECT_EQ(translated[i], stored[i]) << i << ": " << stored[i].KeyPath.toStdString() << " | "
-                                            << stored[i].Name.toStdString() << " | " << stored[i].Value.toStdString();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SettingEntry once = stored[i], twice = translated[i];
+        ReaderCalls.TranslateSecuritySetting(once.ExtInt, once.KeyPath, once.Name, once.Value);
+        ReaderCalls.TranslateSecuritySetting(twice.ExtInt, twice.KeyPath, twice.Name, twice.Value);
+        EXPECT_EQ(translated[i], once) << i << ": " << stored[i].KeyPath.toStdString() << " | "
+                                       << stored[i].Name.toStdString() << " | " << stored[i].Value.toStdString();
+        EXPECT_EQ(twice, translated[i]) << i;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <ostream>
 #include <vector>
 
@@ -321,4 +323,68 @@ TEST_F(SecurityTemplate, MissingOrUnreadFileGivesNoRows) {
     ProcessPolFile(path, 1);
     EXPECT_TRUE(NewRows().empty());
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+// A baseline's template on a computer without sceregvl.inf (every Linux
+// one): the Security Options and the later user rights read by name.
+TEST_F(SecurityTemplate, BaselineReadsByNameWithoutTheCatalogueOfThisComputer) {
+    QFile::remove(ToLinuxPath(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf")));
+    LoadSecurityVocabulary();
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, FixtureBytes("BaselineGptTmpl.inf"));
+    ProcessPolFile(path, 1);
+
+    const QString options = QStringLiteral("Security Options");
+    const QString services = QStringLiteral(
+        "NT AUTHORITY\\LOCAL SERVICE,NT AUTHORITY\\NETWORK SERVICE,"
+        "BUILTIN\\Administrators,NT AUTHORITY\\SERVICE");
+    const std::vector<Row> expected = {
+        {"Password Policy", "Minimum password length", "Setting", "14 characters"},
+        {"Password Policy", "Password meet complexity requirements", "Setting", "Enabled"},
+        {"Account Lockout Policy", "Account lockout threshold", "Setting", "10 invalid logon attempts"},
+        {options, "Accounts: Guest account status", "Setting", "Disabled"},
+        {options, "Network access: Allow anonymous SID/Name translation", "Setting", "Disabled"},
+        {"Audit Policy", "Audit policy change", "Setting", "Success"},
+        {"User Rights Assignment", "Access Credential Manager as a trusted caller", "Setting", ""},
+        {"User Rights Assignment", "Create global objects", "Setting", services},
+        {"User Rights Assignment", "Create symbolic links", "Setting", "BUILTIN\\Administrators"},
+        {"User Rights Assignment", "Impersonate a client after authentication", "Setting", services},
+        {"User Rights Assignment", "Access this computer from the network", "Setting",
+         "BUILTIN\\Administrators,BUILTIN\\Remote Desktop Users"},
+        {options, "User Account Control: Run all administrators in Admin Approval Mode", "Setting", "Enabled"},
+        {options, "User Account Control: Behavior of the elevation prompt for administrators in Admin Approval Mode",
+         "Setting", "Prompt for consent on the secure desktop"},
+        {options, "User Account Control: Behavior of the elevation prompt for standard users", "Setting",
+         "Automatically deny elevation requests"},
+        {options, "Interactive logon: Machine inactivity limit", "Setting", "900 seconds"},
+        {options, "Interactive logon: Message text for users attempting to log on", "Setting",
+         "Authorised use only.,Activity is logged."},
+        {options, "Network security: Configure encryption types allowed for Kerberos", "Setting",
+         "AES128_HMAC_SHA1/AES256_HMAC_SHA1"},
+        {options, "Interactive logon: Number of previous logons to cache (in case domain controller is not available)",
+         "Setting", "4 logons"},
+        {options, "Interactive logon: Smart card removal behavior", "Setting", "Lock Workstation"},
+        {options, "Network security: LAN Manager authentication level", "Setting",
+         "Send NTLMv2 response only. Refuse LM & NTLM"},
+        {options, "Network security: Minimum session security for NTLM SSP based (including secure RPC) clients",
+         "Setting", "Require NTLMv2 session security/Require 128-bit encryption"},
+        {options,
+         "Audit: Force audit policy subcategory settings (Windows Vista or later) to override audit policy category "
+         "settings",
+         "Setting", "Enabled"},
+        {options, "Network access: Do not allow anonymous enumeration of SAM accounts", "Setting", "Enabled"},
+        {options, "Network access: Restrict clients allowed to make remote calls to SAM", "Setting",
+         "O:BAG:BAD:(A;;RC;;;BA)"},
+        {options, "Microsoft network client: Digitally sign communications (always)", "Setting", "Enabled"},
+        {options, "Microsoft network server: Digitally sign communications (always)", "Setting", "Enabled"},
+        {options, "Domain member: Digitally encrypt or sign secure channel data (always)", "Setting", "Enabled"},
+        {options, "Domain member: Maximum machine account password age", "Setting", "30 days"},
+        {options, "System objects: Strengthen default permissions of internal system objects (e.g. Symbolic Links)",
+         "Setting", "Enabled"},
+        {options, "Recovery console: Allow automatic administrative logon", "Setting", "Disabled"},
+        {options, "Shutdown: Allow system to be shut down without having to log on", "Setting", "Disabled"},
+        // Not a security option: it stays as written.
+        {"Registry Values", "MACHINE\\System\\CurrentControlSet\\Services\\USBSTOR\\Start", "Setting", "4,4"},
+    };
+    EXPECT_EQ(NewRows(), expected);
 }

@@ -15,6 +15,9 @@ void InstallCatalogue() {
                          testworld::ReadFile(testworld::Fixture(QStringLiteral("readers/security/sceregvl.inf"))));
 }
 
+// The program folder without its own vocabulary file.
+void WithoutProgramVocabulary() { SetProgramFolder(testworld::Root() + QStringLiteral("/bare")); }
+
 const SecuritySettingEntry& Entry(const QString& key) {
     static const SecuritySettingEntry none;
     const qint32 index = FindSecuritySlot(key);
@@ -23,8 +26,9 @@ const SecuritySettingEntry& Entry(const QString& key) {
 }  // namespace
 
 TEST(SecurityVocabulary, BuiltInRowsWithoutACatalogue) {
+    WithoutProgramVocabulary();
     LoadSecurityVocabulary();
-    ASSERT_EQ(SecuritySettings.size(), 81u);  // element 0 unused
+    ASSERT_EQ(SecuritySettings.size(), 85u);  // element 0 unused
     EXPECT_EQ(SecuritySettings[1].InfKey, "System Access|PasswordHistorySize");
     EXPECT_EQ(SecuritySettings[1].Options, "passwords remembered");
     EXPECT_EQ(SecuritySettings[25].InfKey, "RequireLogonToChangePassword");
@@ -58,6 +62,7 @@ TEST(SecurityVocabulary, BuiltInRowsWithoutACatalogue) {
 }
 
 TEST(SecurityVocabulary, CatalogueOfThisComputerAddsRegistryValuesWithTheirTexts) {
+    WithoutProgramVocabulary();
     InstallCatalogue();
     LoadSecurityVocabulary();
 
@@ -92,7 +97,7 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerAddsRegistryValuesWithTheirTexts
     EXPECT_EQ(SecuritySettings.size(), withCatalogue);
     QFile::remove(ToLinuxPath(CataloguePath));
     LoadSecurityVocabulary();
-    EXPECT_EQ(SecuritySettings.size(), 81u);
+    EXPECT_EQ(SecuritySettings.size(), 85u);
     EXPECT_EQ(FindSecuritySlot(QStringLiteral(
                   "Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LimitBlankPasswordUse")),
               0);
@@ -102,15 +107,60 @@ TEST(SecurityVocabulary, ManyKeysWithOneEndingAreAllFoundAndTheFirstWins) {
     // Keys that end alike all fell on one probe run, which ran off the end
     // of a fixed table; every one must be added and found.
     LoadSecurityVocabulary();
+    const size_t before = SecuritySettings.size();
     for (int i = 0; i < 20000; ++i)
         AddSecuritySetting(QStringLiteral("Registry Values|Key%1\\SameEnd").arg(i), QStringLiteral("4"),
                            QStringLiteral("Name %1").arg(i), QStringLiteral("1"), QString());
-    ASSERT_EQ(SecuritySettings.size(), 20081u);
+    ASSERT_EQ(SecuritySettings.size(), before + 20000);
     for (int i = 0; i < 20000; i += 997)
         EXPECT_EQ(Entry(QStringLiteral("registry values|key%1\\sameend").arg(i)).DisplayName,
                   QStringLiteral("Name %1").arg(i));
     AddSecuritySetting(QStringLiteral(" REGISTRY VALUES|KEY5\\SAMEEND "), QString(), QStringLiteral("Later"),
                        QStringLiteral("2"), QString());
-    EXPECT_EQ(SecuritySettings.size(), 20081u);
+    EXPECT_EQ(SecuritySettings.size(), before + 20000);
     EXPECT_EQ(Entry(QStringLiteral("Registry Values|Key5\\SameEnd")).DisplayName, "Name 5");
+}
+
+// The program's own file names every registry value it lists: no reference
+// left unresolved, known types and kinds, and for lists and flags every item
+// a code with a text (flags single bits).
+TEST(SecurityVocabulary, ProgramFileNamesEveryValueItLists) {
+    LoadSecurityVocabulary();
+    const size_t builtIn = 85;
+    ASSERT_GE(SecuritySettings.size(), builtIn + 80);
+    for (size_t i = builtIn; i < SecuritySettings.size(); ++i) {
+        const SecuritySettingEntry& e = SecuritySettings[i];
+        if (e.InfKey.contains(QLatin1Char('['))) continue;  // a section header line
+        const std::string key = e.InfKey.toStdString();
+        EXPECT_TRUE(e.InfKey.startsWith(QLatin1String("Registry Values|MACHINE\\"))) << key;
+        EXPECT_FALSE(e.DisplayName.contains(QLatin1Char('%')) || e.Options.contains(QLatin1Char('%'))) << key;
+        EXPECT_TRUE(QStringList({"1", "2", "3", "4", "7"}).contains(e.RegType)) << key;
+        const int kind = e.Kind.toInt();
+        EXPECT_TRUE(e.Kind.size() == 1 && kind >= 0 && kind <= 5) << key;
+        if (kind != 3 && kind != 5) continue;
+        for (const QString& item : e.Options.split(QLatin1Char('\t'))) {
+            bool number = false;
+            const quint32 code = item.section(QLatin1Char('|'), 0, 0).toUInt(&number);
+            EXPECT_TRUE(number && !item.section(QLatin1Char('|'), 1).isEmpty()) << key << " " << item.toStdString();
+            if (kind == 5) {
+                EXPECT_TRUE(code != 0 && (code & (code - 1)) == 0) << key << " " << code;
+            }
+        }
+    }
+}
+
+// Row by row: a value this computer's catalogue describes reads as it says,
+// the others as the program's file says.
+TEST(SecurityVocabulary, CatalogueOfThisComputerWinsRowByRow) {
+    InstallCatalogue();
+    LoadSecurityVocabulary();
+    const QString lsa = QStringLiteral("Registry Values|MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\");
+    EXPECT_EQ(SecurityValueText(QStringLiteral("5"), Entry(lsa + QStringLiteral("LmCompatibilityLevel")).Options),
+              "Send NTLMv2 response only, refuse LM & NTLM");
+    EXPECT_EQ(SecurityValueText(QStringLiteral("4"), Entry(lsa + QStringLiteral("LmCompatibilityLevel")).Options), "");
+    EXPECT_EQ(Entry(lsa + QStringLiteral("NoLMHash")).DisplayName,
+              "Security Options|Network security: Do not store LAN Manager hash value on next password change");
+    // The catalogue's unresolved reference stays its own.
+    EXPECT_EQ(Entry(QStringLiteral("Registry Values|MACHINE\\Software\\Example\\Orphan")).DisplayName,
+              "Security Options|%NoSuchString%");
 }
