@@ -118,6 +118,10 @@ void RepairSurrogates(QString& text) {
     }
 }
 
+// What the decoding of a text saw, so that the passes it needs after are
+// run only on the few texts that need them.
+enum UnitMarks : unsigned { kSurrogate = 1, kLineBreak = 2 };
+
 class PolParser {
 public:
     explicit PolParser(const QByteArray& bytes)
@@ -166,33 +170,50 @@ public:
         return false;
     }
 
-    // A text up to the next ";" code unit, which is consumed; one trailing
-    // zero character is dropped.
-    bool ReadTerminated(QString& text) {
+    // A key or value name: UTF-16LE up to its zero code unit, which must be
+    // followed by ";". Both are consumed; a ";" inside the text is part of
+    // it. With shareLast, a text whose code units are those of the last text
+    // read with shareLast keeps that text, as runs of entries repeat their key.
+    bool ReadTerminated(QString& text, bool shareLast = false, bool* shared = nullptr) {
         qsizetype i = pos_;
-        while (i + 1 < size_ && !(data_[i] == ';' && data_[i + 1] == 0)) i += 2;
+        while (i + 1 < size_ && (data_[i] | data_[i + 1]) != 0) i += 2;
         if (i + 1 >= size_) {
             pos_ = size_;
             SetError(kEndOfFileChar);
             return false;
         }
-        text = Units(pos_, (i - pos_) / 2);
+        const qsizetype bytes = i - pos_;
+        const bool same =
+            shareLast && bytes == lastBytes_ && memcmp(data_ + lastFrom_, data_ + pos_, size_t(bytes)) == 0;
+        if (shared) *shared = same;
+        if (!same) {
+            unsigned marks = 0;
+            text = Units(pos_, bytes / 2, marks);
+            if (marks & kSurrogate) RepairSurrogates(text);
+            if (shareLast) {
+                lastFrom_ = pos_;
+                lastBytes_ = bytes;
+            }
+        }
         pos_ = i + 2;
-        if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
-        RepairSurrogates(text);
-        return true;
+        return ExpectChar(u';');
     }
 
     // String data of exactly size bytes (an odd last byte belongs to no
     // character); one trailing zero dropped, CR and LF made visible, and a
     // zero code unit that follows the data outside its size passed over.
     QString StringData(quint32 size) {
-        QString text = Units(pos_, qsizetype(size / 2));
+        qsizetype count = qsizetype(size / 2);
+        // The trailing zero is left out before the text is made, not chopped after.
+        if (count > 0 && data_[pos_ + 2 * count - 2] == 0 && data_[pos_ + 2 * count - 1] == 0) --count;
+        unsigned marks = 0;
+        QString text = Units(pos_, count, marks);
         pos_ += qsizetype(size);
-        if (!text.isEmpty() && text.back() == QChar(0)) text.chop(1);
-        RepairSurrogates(text);
-        if (text.contains(QLatin1Char('\r'))) text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-        if (text.contains(QLatin1Char('\n'))) text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
+        if (marks & kSurrogate) RepairSurrogates(text);
+        if (marks & kLineBreak) {
+            text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
+            text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
+        }
         if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
         return text;
     }
@@ -208,15 +229,32 @@ public:
     }
 
 private:
-    QString Units(qsizetype from, qsizetype count) const {
+    // count code units from a byte offset, decoded straight into the one
+    // allocation of the text; marks says whether a surrogate or a line break
+    // is among them.
+    QString Units(qsizetype from, qsizetype count, unsigned& marks) const {
+        if (count <= 0) return QString();
         QString text(count, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(data_ + from, count, text.data());
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        const unsigned char* in = data_ + from;
+        char16_t any = 0;
+        bool surrogate = false;
+        for (qsizetype k = 0; k < count; ++k) {
+            const char16_t c = char16_t(in[2 * k] | (in[2 * k + 1] << 8));
+            out[k] = c;
+            any |= char16_t(c == u'\r' || c == u'\n');
+            surrogate |= (c & 0xF800) == 0xD800;
+        }
+        marks = (surrogate ? kSurrogate : 0u) | (any ? kLineBreak : 0u);
         return text;
     }
 
     const unsigned char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
+    // The bytes of the last shared text; none at first.
+    qsizetype lastFrom_ = 0;
+    qsizetype lastBytes_ = -1;
 };
 
 QString HexBytes(const unsigned char* p, quint32 size) {
@@ -229,6 +267,17 @@ QString HexBytes(const unsigned char* p, quint32 size) {
         text.append(QLatin1Char(digits[p[i] & 15]));
     }
     return text;
+}
+
+// QString::number without its detour through the locale's digits.
+QString Decimal(quint32 v) {
+    char16_t digits[10];
+    int n = 0;
+    do {
+        digits[9 - n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return QString(reinterpret_cast<const QChar*>(digits + 10 - n), n);
 }
 
 bool IsDeleteName(const QString& name) {
@@ -275,11 +324,13 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
     const PrefixTable prefixes(extensionList);
     // About one entry per 60 bytes in typical files.
     PolFileSettings.reserve(PolFileSettings.size() + size_t(bytes.size() / 60));
+    QString key;
+    short ext = AdminTemplateExt;
     while (in.error.isEmpty() && in.Left() > 0) {
         if (!in.ExpectChar(u'[')) break;
-        QString key;
-        if (!in.ReadTerminated(key)) break;
-        const short ext = prefixes.ExtensionOf(key);
+        bool sameKey = false;
+        if (!in.ReadTerminated(key, true, &sameKey)) break;
+        if (!sameKey) ext = prefixes.ExtensionOf(key);
         for (;;) {
             QString name;
             if (!in.ReadTerminated(name)) break;
@@ -324,7 +375,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                     quint32 v = 0;
                     for (quint32 i = 0; i < size && i < 4; ++i) v |= quint32(p[i]) << (8 * i);
                     row.Type = QStringLiteral("Dword");
-                    row.Value = QString::number(v);
+                    row.Value = Decimal(v);
                     break;
                 }
                 case REG_MULTI_SZ:

@@ -135,6 +135,73 @@ TEST(PolReader, TextsOutsideLatin1AreDecodedWhole) {
     ExtendedCharsFound = false;
 }
 
+TEST(PolReader, ASemicolonInsideATextIsPartOfIt) {
+    FreshModel();
+    // An extension force-list: every value name holds an ID, ";" and an address.
+    const QString key = QStringLiteral("Software\\Policies\\Browser\\ExtensionInstallForcelist");
+    const QString path = WritePol(QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\Machine\\Registry.pol"), [&] {
+        File file;
+        for (int i = 0; i < 40; ++i)
+            file.String(key + (i % 2 ? QStringLiteral(";odd") : QString()),
+                        QStringLiteral("abcdefghijklmnop%1;https://example.com/update2/crx").arg(i),
+                        QStringLiteral("v;%1;").arg(i));
+        return file.Bytes();
+    }());
+    CurrentExt = AdminTemplateExt;
+    LoadDotPolfile(path, 1, List({AdminTemplateExt}));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    ASSERT_EQ(NewSettings.size(), 41u);
+    for (int i = 0; i < 40; ++i) {
+        const SettingEntry& r = NewSettings[size_t(i) + 1];
+        EXPECT_EQ(r.KeyPath, key + (i % 2 ? QStringLiteral(";odd") : QString()));
+        EXPECT_EQ(r.Name, QStringLiteral("abcdefghijklmnop%1;https://example.com/update2/crx").arg(i));
+        EXPECT_EQ(r.Value, QStringLiteral("v;%1;").arg(i));
+    }
+}
+
+TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
+    FreshModel();
+    const QString pair = QString::fromUcs4(U"\U0001F600", 1);
+    const QString lone = QStringLiteral("Software\\") + QChar(0xDC00) + QStringLiteral("x");
+    struct Case {
+        QString key;
+        QString name;
+        QString expectedKey;
+    };
+    // Runs of one key, keys of one length differing in one letter or only
+    // in case, and texts beyond ASCII, in the order written.
+    const Case cases[] = {
+        {QStringLiteral("Software\\Policies\\A"), QStringLiteral("1"), QStringLiteral("Software\\Policies\\A")},
+        {QStringLiteral("Software\\Policies\\A"), QStringLiteral("2"), QStringLiteral("Software\\Policies\\A")},
+        {QStringLiteral("Software\\Policies\\B"), QStringLiteral("3"), QStringLiteral("Software\\Policies\\B")},
+        {QStringLiteral("software\\policies\\b"), QStringLiteral("4"), QStringLiteral("software\\policies\\b")},
+        {QStringLiteral("Software\\Policies\\B"), QStringLiteral("5"), QStringLiteral("Software\\Policies\\B")},
+        {QStringLiteral("Software\\Отдел"), QStringLiteral("Zähler"), QStringLiteral("Software\\Отдел")},
+        {QStringLiteral("Software\\Отдел"), QStringLiteral("é"), QStringLiteral("Software\\Отдел")},
+        {QStringLiteral("Software\\") + pair, pair, QStringLiteral("Software\\") + pair},
+        {lone, QStringLiteral("6"), QStringLiteral("Software\\\uFFFDx")},
+        {lone, QStringLiteral("7"), QStringLiteral("Software\\\uFFFDx")},
+        {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("8"),
+         QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer")},
+        {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver"), QStringLiteral("9"),
+         QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver")},
+    };
+    File file;
+    for (const Case& c : cases) file.String(c.key, c.name, c.name);
+    const Parsed p = Parse(file.Bytes(), 0, List({EFSRecoveryExt}));
+    EXPECT_EQ(p.message, QString());
+    ASSERT_EQ(p.rows.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(p.rows[i].KeyPath, cases[i].expectedKey) << i;
+        EXPECT_EQ(p.rows[i].Name, cases[i].name) << i;
+        EXPECT_EQ(p.rows[i].Value, cases[i].name) << i;
+    }
+    EXPECT_EQ(p.rows[10].ExtInt, EFSRecoveryExt);
+    EXPECT_EQ(p.rows[11].ExtInt, AdminTemplateExt);
+    EXPECT_TRUE(ExtendedCharsFound);
+    ExtendedCharsFound = false;
+}
+
 TEST(PolReader, EachValueConsumesExactlyItsSize) {
     FreshModel();
     File file;
@@ -186,6 +253,11 @@ TEST(PolReader, DamagedFilesStopWithTheReasonAndKeepWhatWasRead) {
          QStringLiteral("Unexpected end of file when loading a DWord.") + end},
         {"key cut", good + open + U16(QStringLiteral("Software")), 1,
          QStringLiteral("Unexpected end of file when loading a character.") + end},
+        {"name without its zero at the end of the file", good + open + Sz(kKey) + semi + U16(QStringLiteral("Na;me")),
+         1, QStringLiteral("Unexpected end of file when loading a character.") + end},
+        {"no \";\" after the key's zero", good + open + Sz(kKey) + U16(QStringLiteral("t")), 1,
+         QStringLiteral("Expected \";\". Found \"t\".") + Cr + QStringLiteral("Location =") +
+             Str(good.size() + 2 + Sz(kKey).size() + 2) + QStringLiteral(".") + end},
         {"type cut", good + open + Sz(kKey) + semi + Sz(QStringLiteral("N")) + semi + QByteArray("\x04\x00", 2), 1,
          QStringLiteral("Unexpected end of file when loading a DWord.") + end},
         {"string longer than the file",
