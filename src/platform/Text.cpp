@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -127,6 +129,7 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
         f.cancelWriting();
         return false;
     }
+    PathEntryAdded(linuxPath);
     return true;
 }
 
