@@ -9,6 +9,7 @@
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
 #include "foundation/OKGeneral.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
@@ -59,6 +60,8 @@ void CutBack(std::vector<Record>& array, qint32 count) {
 }  // namespace
 
 void LoadDataSet() {
+    // The folders and paths the load looks up are read once, until it ends.
+    const PathLookupScope lookups;
     CancelFlag = 0;
     Viewer().EnableFileMenu(false);
     Status(QStringLiteral("Loading Data...."));

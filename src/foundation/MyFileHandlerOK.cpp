@@ -28,8 +28,13 @@ int Resolve(const QString& name, QString& linuxPath) {
     return 0;
 }
 
-// The answer of an Abort, Retry and Ignore box (Abort never comes back).
-bool RetryAfter(const QString& message) { return LoggedMsgBox(message, vbAbortRetryIgnore) == vbRetry; }
+// The answer of an Abort, Retry and Ignore box (Abort never comes back). A
+// retry looks at the disk afresh: the user may have mended things meanwhile.
+bool RetryAfter(const QString& message) {
+    if (LoggedMsgBox(message, vbAbortRetryIgnore) != vbRetry) return false;
+    ForgetPathLookups();
+    return true;
+}
 
 QString NumberAndDescription(int number) { return Str(number) + QLatin1Char(' ') + FileErrorDescription(number); }
 

@@ -367,6 +367,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     bool exists = FileListed(fileName);
     if (!exists && mayMustExist == MustExist) {
         QThread::msleep(1000);
+        ForgetPathLookups();  // the file may have come meanwhile
         exists = FileListed(fileName);
     }
     if (exists) {
@@ -414,7 +415,10 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
             LoggedMsgBox(QStringLiteral("Unexpected Error ") + Str(e) + QStringLiteral(" in OpenFile. ") + Cr +
                              QStringLiteral("File name:") + fileName + Cr + FileErrorDescription(e),
                          vbAbortRetryIgnore);
-        if (answer == vbRetry) continue;
+        if (answer == vbRetry) {
+            ForgetPathLookups();
+            continue;
+        }
         FileErrorState = short(errorAction);
         break;
     }

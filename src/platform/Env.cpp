@@ -15,6 +15,7 @@
 
 namespace {
 std::optional<QHash<QString, QString>> gWorldEnv;  // upper-cased name -> value
+QString gMadeWorldRoot;                            // the world root last created (or found)
 
 const QHash<QString, QString>& WorldEnv() {
     if (!gWorldEnv) {
@@ -63,14 +64,21 @@ QString KerberosRealm() {
     return {};
 }
 
-const bool kRegistered = (AddPlatformResetHook([] { gWorldEnv.reset(); }), true);
+void ForgetWorldData() {
+    gWorldEnv.reset();
+    gMadeWorldRoot.clear();
+}
+
+const bool kRegistered = (AddPlatformResetHook(ForgetWorldData), true);
 }  // namespace
 
 QString WorldRoot() {
     QString root = qEnvironmentVariable("OLTRANE_WORLD");
     if (root.isEmpty()) root = QDir::homePath() + QStringLiteral("/.local/share/oltrane/world");
-    QDir().mkpath(root);
-    return QDir::cleanPath(root);
+    root = QDir::cleanPath(root);
+    // Made once, not on every path mapped.
+    if (root != gMadeWorldRoot && QDir().mkpath(root)) gMadeWorldRoot = root;
+    return root;
 }
 
 QString Environ(const QString& name) {
@@ -103,4 +111,4 @@ QString Environ(const QString& name) {
 
 QString ComputerName() { return Environ(QStringLiteral("COMPUTERNAME")).toUpper(); }
 
-void ResetEnvCache() { gWorldEnv.reset(); }
+void ResetEnvCache() { ForgetWorldData(); }

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -136,11 +138,16 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
 
 int DeleteFileOrLink(const QString& linuxPath) {
     if (::unlink(Native(linuxPath).constData()) != 0) return FileErrorFromErrno(errno, linuxPath);
+    PathEntryRemoved(linuxPath);
     return 0;
 }
 
 int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath) {
-    if (::rename(Native(fromLinuxPath).constData(), Native(toLinuxPath).constData()) == 0) return 0;
+    if (::rename(Native(fromLinuxPath).constData(), Native(toLinuxPath).constData()) == 0) {
+        PathEntryRemoved(fromLinuxPath);
+        PathEntryAdded(toLinuxPath);
+        return 0;
+    }
     const int err = errno;
     FileStatus from;
     if (int e = StatFile(fromLinuxPath, from, false)) return e;
@@ -154,11 +161,13 @@ int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath) {
 int MakeFolder(const QString& linuxPath) {
     if (::mkdir(Native(linuxPath).constData(), 0777) != 0)
         return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    PathEntryAdded(linuxPath, true);
     return 0;
 }
 
 int RemoveEmptyFolder(const QString& linuxPath) {
     if (::rmdir(Native(linuxPath).constData()) != 0) return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    PathEntryRemoved(linuxPath);
     return 0;
 }
 
@@ -215,5 +224,6 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
         ::unlink(tmpl.constData());
         return e;
     }
+    PathEntryAdded(toLinuxPath);
     return 0;
 }

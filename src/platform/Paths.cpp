@@ -2,19 +2,79 @@
 
 #include "platform/Env.h"
 
+#include "platform/PlatformState.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
+#include <QMap>
 
 #include <algorithm>
 #include <optional>
 
+#include <dirent.h>
+#include <cerrno>
+#include <cstring>
+
 namespace {
 QString gProgramFolder;
 
-// The name of an existing entry of dir matching name case-insensitively.
+// What an open lookup scope keeps. Folder keys are clean absolute Linux paths.
+struct FolderListing {
+    bool known = false;                    // false: unreadable, names are tested on disk
+    QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
+};
+struct Lookups {
+    int depth = 0;
+    QMap<QString, FolderListing> folders;  // ordered, so a folder's subtree is one range
+    QHash<QString, QString> mapped;        // absolute Windows path -> Linux path
+    QHash<QString, QString> machines;      // machine name -> MachineFolder
+    void Clear() {
+        folders.clear();
+        mapped.clear();
+        machines.clear();
+    }
+};
+Lookups gLookups;
+const bool kRegistered = (AddPlatformResetHook([] { gLookups.Clear(); }), true);
+
+bool Caching() { return gLookups.depth > 0; }
+
+FolderListing ReadListing(const QString& dir) {
+    FolderListing listing;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d) {
+        // A missing folder, or a file, has no entries; any other failure
+        // leaves the names to be tested one by one.
+        listing.known = errno == ENOENT || errno == ENOTDIR;
+        return listing;
+    }
+    listing.known = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        listing.byFolded[name.toCaseFolded()].append(name);
+    }
+    ::closedir(d);
+    return listing;
+}
+
+// The name of an existing entry of dir matching name case-insensitively
+// (the name itself when it exists).
 QString MatchEntry(const QString& dir, const QString& name) {
+    if (Caching()) {
+        auto it = gLookups.folders.find(dir);
+        if (it == gLookups.folders.end()) it = gLookups.folders.insert(dir, ReadListing(dir));
+        if (it->known) {
+            const auto names = it->byFolded.constFind(name.toCaseFolded());
+            if (names == it->byFolded.constEnd()) return {};
+            // Names that differ only in case have no order of their own: the
+            // first listed, as a listing of the folder would give it.
+            return names->contains(name) ? name : names->first();
+        }
+    }
     if (QFileInfo::exists(dir + QLatin1Char('/') + name)) return name;
     QDir d(dir);
     const QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -23,15 +83,23 @@ QString MatchEntry(const QString& dir, const QString& name) {
     return {};
 }
 
+QString Below(const QString& dir, const QString& name) {
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
 // Resolves components below an existing base folder; the base is never left.
 QString ResolveBelow(const QString& base, const QStringList& parts) {
     QStringList resolved;
-    int existing = 0;  // leading components of resolved that exist
+    QStringList dirs{QDir::cleanPath(base)};  // dirs[i]: the folder below i resolved components
+    int existing = 0;                         // leading components of resolved that exist
     bool missing = false;
     for (const QString& p : parts) {
         if (p.isEmpty() || p == QLatin1String(".")) continue;
         if (p == QLatin1String("..")) {
-            if (!resolved.isEmpty()) resolved.removeLast();
+            if (!resolved.isEmpty()) {
+                resolved.removeLast();
+                dirs.removeLast();
+            }
             if (resolved.size() <= existing) {
                 existing = int(resolved.size());
                 missing = false;
@@ -39,15 +107,16 @@ QString ResolveBelow(const QString& base, const QStringList& parts) {
             continue;
         }
         if (!missing) {
-            QString dir = resolved.isEmpty() ? base : base + QLatin1Char('/') + resolved.join(QLatin1Char('/'));
-            QString m = MatchEntry(dir, p);
+            QString m = MatchEntry(dirs.back(), p);
             if (!m.isEmpty()) {
-                resolved.append(m);
+                dirs.append(Below(dirs.back(), m));
+                resolved.append(std::move(m));
                 existing = int(resolved.size());
                 continue;
             }
             missing = true;
         }
+        dirs.append(Below(dirs.back(), p));
         resolved.append(p);
     }
     QString out = base;
@@ -59,8 +128,15 @@ QString ResolveBelow(const QString& base, const QStringList& parts) {
 }
 
 QStringList SplitParts(const QString& s) {
-    static const QRegularExpression sep(QStringLiteral("[\\\\/]"));
-    return s.split(sep, Qt::KeepEmptyParts);
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i] == QLatin1Char('\\') || s[i] == QLatin1Char('/')) {
+            parts.append(s.mid(start, i - start));
+            start = i + 1;
+        }
+    parts.append(s.mid(start));
+    return parts;
 }
 
 // The program folder's Windows name.
@@ -106,15 +182,22 @@ QString MachineShare(const QString& machineFolder, const QString& machine, const
 
 QString MachineFolder(const QString& machine) {
     if (machine.isEmpty()) return {};
+    if (Caching()) {
+        const auto it = gLookups.machines.constFind(machine);
+        if (it != gLookups.machines.constEnd()) return *it;
+    }
     QString machines = WorldRoot() + QStringLiteral("/machines");
     QString m = MatchEntry(machines, machine);
     if (m.isEmpty() && machine.contains(QLatin1Char('.')))
         m = MatchEntry(machines, machine.section(QLatin1Char('.'), 0, 0));
-    if (m.isEmpty() || !QFileInfo(machines + QLatin1Char('/') + m).isDir()) return {};
-    return machines + QLatin1Char('/') + m;
+    QString folder;
+    if (!m.isEmpty() && QFileInfo(machines + QLatin1Char('/') + m).isDir()) folder = machines + QLatin1Char('/') + m;
+    if (Caching()) gLookups.machines.insert(machine, folder);
+    return folder;
 }
 
-QString ToLinuxPath(const QString& path) {
+namespace {
+QString MapPath(const QString& path) {
     if (path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"))) {
         QStringList parts = SplitParts(path.mid(2));
         QString machine = parts.value(0);
@@ -139,6 +222,82 @@ QString ToLinuxPath(const QString& path) {
     return ResolveBelow(QDir::currentPath(), SplitParts(path));
 }
 
+// A clean absolute form of a Linux path, as the folder keys are.
+QString CleanAbsolute(const QString& linuxPath) {
+    return QDir::cleanPath(QDir::isAbsolutePath(linuxPath) ? linuxPath : QDir::current().absoluteFilePath(linuxPath));
+}
+
+// The kept listings of path and of every folder below it go (the entry there
+// was replaced or removed); the mapped paths go with them, as any mapping may
+// have passed through a listing that changed.
+void ForgetSubtree(const QString& path) {
+    gLookups.folders.remove(path);
+    const QString prefix = Below(path, QString());
+    auto it = gLookups.folders.lowerBound(prefix);
+    while (it != gLookups.folders.end() && it.key().startsWith(prefix)) it = gLookups.folders.erase(it);
+    gLookups.mapped.clear();
+    gLookups.machines.clear();
+}
+
+// The kept listing of the folder holding path, with the entry's name; null
+// when that folder's listing is not kept.
+FolderListing* ParentListing(const QString& path, QString& name) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == path.size() - 1) return nullptr;
+    name = path.mid(slash + 1);
+    const auto it = gLookups.folders.find(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    return it != gLookups.folders.end() && it->known ? &*it : nullptr;
+}
+}  // namespace
+
+QString ToLinuxPath(const QString& path) {
+    if (!Caching()) return MapPath(path);
+    // A relative path depends on the current directory, so it is not kept.
+    const bool absolute = path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')) ||
+                          (path.size() >= 2 && path[1] == QLatin1Char(':'));
+    if (!absolute) return MapPath(path);
+    const auto it = gLookups.mapped.constFind(path);
+    if (it != gLookups.mapped.constEnd()) return *it;
+    const QString linuxPath = MapPath(path);
+    gLookups.mapped.insert(path, linuxPath);
+    return linuxPath;
+}
+
+PathLookupScope::PathLookupScope() { ++gLookups.depth; }
+
+PathLookupScope::~PathLookupScope() {
+    if (gLookups.depth > 0 && --gLookups.depth == 0) gLookups.Clear();
+}
+
+void PathEntryAdded(const QString& linuxPath, bool isFolder) {
+    if (!Caching()) return;
+    const QString path = CleanAbsolute(linuxPath);
+    ForgetSubtree(path);
+    if (isFolder) gLookups.folders.insert(path, FolderListing{true, {}});
+    QString name;
+    if (FolderListing* parent = ParentListing(path, name)) {
+        QStringList& names = parent->byFolded[name.toCaseFolded()];
+        if (!names.contains(name)) names.append(name);
+    }
+}
+
+void PathEntryRemoved(const QString& linuxPath) {
+    if (!Caching()) return;
+    const QString path = CleanAbsolute(linuxPath);
+    ForgetSubtree(path);
+    QString name;
+    if (FolderListing* parent = ParentListing(path, name)) {
+        const QString folded = name.toCaseFolded();
+        const auto names = parent->byFolded.find(folded);
+        if (names != parent->byFolded.end()) {
+            names->removeAll(name);
+            if (names->isEmpty()) parent->byFolded.erase(names);
+        }
+    }
+}
+
+void ForgetPathLookups() { gLookups.Clear(); }
+
 QString ProgramFolder() { return kProgramFolderName.toString(); }
 
 QString LinuxProgramFolder() {
@@ -146,7 +305,10 @@ QString LinuxProgramFolder() {
     return gProgramFolder;
 }
 
-void SetProgramFolder(const QString& linuxPath) { gProgramFolder = linuxPath; }
+void SetProgramFolder(const QString& linuxPath) {
+    gProgramFolder = linuxPath;
+    gLookups.mapped.clear();
+}
 
 bool MatchesWildcard(const QString& name, const QString& pattern) {
     // "x.*" matches "x" too, as on Windows.

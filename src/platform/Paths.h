@@ -13,6 +13,29 @@
 
 QString ToLinuxPath(const QString& path);
 
+// While a scope is open (a load opens one), the lookups keep the listings of
+// the folders they read and the paths they mapped, so each folder is listed
+// once and each path mapped once, instead of testing every component of every
+// path on disk. Entries the program creates, replaces or removes through the
+// platform layer (Files, WriteFileAtomically) update what is kept; changes
+// made by others are seen once the outermost scope has closed, as it forgets
+// everything. Scopes nest. Without one every lookup reads the disk.
+class PathLookupScope {
+public:
+    PathLookupScope();
+    ~PathLookupScope();
+    PathLookupScope(const PathLookupScope&) = delete;
+    PathLookupScope& operator=(const PathLookupScope&) = delete;
+};
+// What the platform layer tells the kept lookups after a change on disk: the
+// entry at linuxPath was created or replaced (a folder when isFolder), or
+// removed (renamed away). No-ops outside a scope.
+void PathEntryAdded(const QString& linuxPath, bool isFolder = false);
+void PathEntryRemoved(const QString& linuxPath);
+// Forgets what the open scope kept, e.g. before a retry the user asked for
+// after changing files outside the program.
+void ForgetPathLookups();
+
 // The program folder as the program names it, the same on every machine:
 // C:\Program Files\Oltrane. ToLinuxPath maps it, before the world, to the
 // real folder, so what the program shows does not depend on where it runs.

@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -63,20 +65,27 @@ QString DecodeSystemText(const QByteArray& bytes) {
 }
 
 QString DecodeWindowsText(const QByteArray& bytes) {
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF")) return DecodeSystemText(bytes);
     const qsizetype units = (bytes.size() - 2) / 2;
-    if (bytes.startsWith("\xFF\xFE")) {
-        QString text(units, Qt::Uninitialized);
-        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
-        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
-        return text;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+    const auto unit = [&](qsizetype i) {
+        return little ? char16_t(b[2 * i] | (b[2 * i + 1] << 8)) : char16_t((b[2 * i] << 8) | b[2 * i + 1]);
+    };
+    QString text(units, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t c = unit(i);
+        // A surrogate stands only as the high half right before a low half.
+        if (QChar::isHighSurrogate(c) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
+            out[i] = QChar(c);
+            out[i + 1] = QChar(unit(i + 1));
+            ++i;
+        } else {
+            out[i] = QChar::isSurrogate(c) ? QChar(QChar::ReplacementCharacter) : QChar(c);
+        }
     }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QString text(units, Qt::Uninitialized);
-        const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
-        for (qsizetype i = 0; i < units; ++i) text[i] = QChar(char16_t((b[2 * i] << 8) | b[2 * i + 1]));
-        return text;
-    }
-    return DecodeSystemText(bytes);
+    return text;
 }
 
 QByteArray EncodeSystemText(const QString& text) {
@@ -120,6 +129,7 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
         f.cancelWriting();
         return false;
     }
+    PathEntryAdded(linuxPath);
     return true;
 }
 

@@ -1,11 +1,16 @@
 #include "TestWorld.h"
 #include "platform/Env.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
+#include <optional>
 
 using namespace testworld;
 
@@ -84,6 +89,86 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
     EXPECT_EQ(names, QStringList({"A.txt", "b.txt", "c.TXT"}));
     ListFolder(Root() + "/missing", "*", &ok);
     EXPECT_FALSE(ok);
+}
+
+// What a lookup scope keeps must give the answers of the disk: for each
+// case the folders are looked up (and so kept) first, then the program
+// changes them through the platform layer, and the paths are mapped again
+// inside the scope and compared with a fresh mapping after it.
+TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
+    const QString drive = World() + "/machines/TESTPC/shares/C$";
+    const auto at = [&](const QString& rest) { return drive + "/" + rest; };
+    struct Case {
+        const char* what;
+        std::function<int()> change;
+        QStringList paths;  // mapped before and after the change
+    } cases[] = {
+        {"a file written",
+         [&] { return WriteFileAtomically(at("Data/NEW.txt"), "x") ? 0 : 1; },
+         {"C:\\data\\new.txt", "C:\\DATA\\New.TXT"}},
+        {"a file copied",
+         [&] { return CopyFileReplacing(at("Data/Twin.ini"), at("Data/COPY.ini")); },
+         {"C:\\data\\copy.INI"}},
+        {"a folder made, then a file in it",
+         [&] { return MakeFolder(at("Data/Made")) + (WriteFileAtomically(at("Data/Made/In.INI"), "x") ? 0 : 1); },
+         {"C:\\data\\made\\in.ini", "C:\\data\\MADE"}},
+        {"a file renamed",
+         [&] { return MoveFileOrFolder(at("Data/Twin.ini"), at("Data/Moved.INI")); },
+         {"C:\\data\\twin.ini", "C:\\data\\moved.ini"}},
+        {"a folder renamed, with its listed subfolder",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/Renamed")); },
+         {"C:\\data\\old\\deep\\file.txt", "C:\\data\\renamed\\DEEP\\file.txt"}},
+        {"a file deleted and made again in another case",
+         [&] {
+             return DeleteFileOrLink(at("Data/Old/Deep/File.TXT")) +
+                    (WriteFileAtomically(at("Data/Old/Deep/file.txt"), "x") ? 0 : 1);
+         },
+         {"C:\\data\\old\\deep\\FILE.TXT"}},
+        {"a folder removed and made again in another case",
+         [&] { return RemoveEmptyFolder(at("Data/Empty")) + MakeFolder(at("Data/EMPTY")); },
+         {"C:\\data\\empty\\x"}},
+        // Of names that differ only in case, the exact one.
+        {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
+        {"dot dot and missing folders",
+         [] { return 0; },
+         {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file"}},
+    };
+    for (const Case& c : cases) {
+        QDir(drive).removeRecursively();
+        WriteFile(at("Data/Twin.ini"), "1");
+        WriteFile(at("Data/TWIN.INI"), "2");
+        WriteFile(at("Data/Old/Deep/File.TXT"), "3");
+        QDir().mkpath(at("Data/Empty"));
+        QStringList cached;
+        {
+            const PathLookupScope scope;
+            for (const QString& p : c.paths) ToLinuxPath(p);
+            ASSERT_EQ(c.change(), 0) << c.what;
+            for (const QString& p : c.paths) cached << ToLinuxPath(p);
+        }
+        QStringList fresh;
+        for (const QString& p : c.paths) fresh << ToLinuxPath(p);
+        EXPECT_EQ(cached, fresh) << c.what;
+    }
+}
+
+// A folder another program made while a scope was open is found once the
+// outermost scope has closed.
+TEST(Paths, WhatOthersChangeIsSeenOnceTheOuterScopeCloses) {
+    const QString dc = AddMachine("DC1");
+    QDir().mkpath(dc + "/shares/SYSVOL/corp");
+    const QString path = "\\\\dc1\\sysvol\\corp\\policies\\gpt.ini";
+    std::optional<PathLookupScope> outer(std::in_place);
+    {
+        const PathLookupScope inner;
+        EXPECT_EQ(ToLinuxPath(path), dc + "/shares/SYSVOL/corp/policies/gpt.ini");
+    }
+    QDir().mkpath(dc + "/shares/SYSVOL/corp/Policies");
+    WriteFile(dc + "/shares/SYSVOL/corp/Policies/GPT.INI", "x");
+    QDir().mkpath(World() + "/machines/FS2/shares/Data");
+    outer.reset();
+    EXPECT_EQ(ToLinuxPath(path), dc + "/shares/SYSVOL/corp/Policies/GPT.INI");
+    EXPECT_EQ(MachineFolder("fs2"), World() + "/machines/FS2");
 }
 
 TEST(Env, WithoutTempTheTemporaryFolderIsPrivateEvenWhenTmpIsShared) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(Text, StrPutsBlankBeforeNonNegative) {
     EXPECT_EQ(Str(5), " 5");
     EXPECT_EQ(Str(0), " 0");
@@ -52,6 +54,31 @@ TEST(Text, WindowsTextTakesUtf16MarksAndFallsBackToTheSystemRule) {
     EXPECT_EQ(DecodeWindowsText(QByteArray("\xFF"
                                            "a")),
               QString::fromUtf8("\u00ffa"));
+}
+
+TEST(Text, WindowsTextReplacesUnpairedSurrogates) {
+    // Each case runs in both byte orders.
+    const QChar bad(QChar::ReplacementCharacter);
+    struct Case {
+        std::vector<char16_t> units;
+        QString text;
+    } cases[] = {
+        {{0xD800, u'a'}, QString(bad) + u'a'},                                       // lone high
+        {{u'a', 0xDC00, u'b'}, u'a' + QString(bad) + u'b'},                          // lone low
+        {{u'a', 0xD83D}, u'a' + QString(bad)},                                       // high at the end
+        {{0xDE00, 0xD83D}, QString(bad) + bad},                                      // the halves reversed
+        {{0xD83D, 0xD83D, 0xDE00}, QString(bad) + QString::fromUtf8("\U0001F600")},  // high, then a pair
+        {{0xD83D, 0xDE00}, QString::fromUtf8("\U0001F600")},                         // a pair stays
+    };
+    for (const Case& c : cases) {
+        QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+        for (char16_t u : c.units) {
+            le.append(char(u & 0xFF)).append(char(u >> 8));
+            be.append(char(u >> 8)).append(char(u & 0xFF));
+        }
+        EXPECT_EQ(DecodeWindowsText(le), c.text) << le.toHex().constData();
+        EXPECT_EQ(DecodeWindowsText(be), c.text) << be.toHex().constData();
+    }
 }
 
 TEST(Text, SplitLinesTakesEveryLineEnd) {
