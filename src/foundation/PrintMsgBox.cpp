@@ -24,13 +24,6 @@ namespace {
 QString PrintFilesKey() { return GetProgramRegRoot() + QStringLiteral("\\PrintFiles"); }
 QString PrintToFileKey() { return GetProgramRegRoot() + QStringLiteral("\\PrintToFile"); }
 
-// A list cell goes into one TAB-separated field of one line.
-QString FieldText(QString text) {
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
-    return text;
-}
-
 bool IsBlank(const QString& text) {
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) return false;
@@ -66,7 +59,7 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
     for (int c = 0; c < columns; ++c) {
         const int pixels = listView->isColumnHidden(c) ? 0 : listView->columnWidth(c);
         AddReportColumn(pixels * TwipsPerPixel, ColumnAlignment(listView, c) == 1);
-        titles << FieldText(header->text(c));
+        titles << ReportField(header->text(c));
     }
     LineBuffer.clear();
     LineBuffer << QString() << titles.join(Tab);
@@ -77,7 +70,7 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
         if (selectedOnly && !item->isSelected()) continue;
         QStringList cells;
         cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) cells << FieldText(item->text(c));
+        for (int c = 0; c < columns; ++c) cells << ReportField(item->text(c));
         LineBuffer << cells.join(Tab);
         ++LineCount;
     }

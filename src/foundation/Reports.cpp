@@ -46,6 +46,23 @@ QString ExportErrorMessage(const SpreadsheetError& e) {
 }
 }  // namespace
 
+QString ShownText(const QString& text) {
+    const QChar nul(0);
+    if (!text.contains(nul)) return text;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == nul) --end;
+    QString shown = text.left(end);
+    shown.replace(nul, QLatin1Char('|'));
+    return shown;
+}
+
+QString ReportField(const QString& text) {
+    QString field = ShownText(text);
+    for (QChar& c : field)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    return field;
+}
+
 void AddReportColumn(qint32 width, bool rightAligned) { ReportColumns.push_back({width, rightAligned}); }
 
 void ClearReportSheets() { ReportSheets.assign(1, ReportSheet()); }

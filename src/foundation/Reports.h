@@ -35,6 +35,16 @@ inline std::vector<bool> LineBold{false};
 // The sheet the detail-report builders are filling.
 inline qint32 CurrentSheet = 0;
 
+// A value as every list, printout and export shows it. The readers keep a
+// multi-string value's strings separated by NUL characters (so the rows and
+// snapshot files stay as they are); shown, the strings are joined by "|"
+// and the separators that end the list are left out.
+QString ShownText(const QString& text);
+// One TAB-separated field of a report line: the shown text, with a TAB or
+// line end inside it made a blank, so the columns of the saved and exported
+// report stay in place.
+QString ReportField(const QString& text);
+
 void AddReportColumn(qint32 width, bool rightAligned);
 // Makes a plain report a one-sheet report named by the key.
 void EnsureReportSheet(const QString& reportKey);

@@ -1,5 +1,6 @@
 #include "foundation/WindowsMngmt.h"
 
+#include "foundation/ListColumns.h"
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
@@ -279,7 +280,10 @@ void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidge
         const int current = header->sectionSize(i - 1) * TwipsPerPixel;
         designWidths[i] = current;
         const double width = ReadNumber(path, QStringLiteral("Width ") + QString::number(i));
-        if (width >= 1 && width <= 6000 && current != 0) header->resizeSection(i - 1, ToPixels(width));
+        if (width >= 1 && width <= 6000 && current != 0) {
+            header->resizeSection(i - 1, ToPixels(width));
+            MarkStoredColumnWidth(list, i - 1);
+        }
         positions[i] = static_cast<int>(ReadNumber(path, QStringLiteral("Position ") + QString::number(i)));
     }
     for (int p = 1; p <= count; ++p) {

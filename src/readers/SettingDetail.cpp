@@ -37,14 +37,6 @@ void SetLine(qint32 index, const QString& text, bool bold) {
     LineBold[size_t(index)] = bold;
 }
 
-// A value goes into one TAB-separated field of one line: a TAB or line end
-// inside it would shift the columns of the saved and exported report.
-QString OneField(QString text) {
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
-    return text;
-}
-
 qint32 MeasuredOrDefault(const QString& text) { return PrintedTextWidth(text).value_or(kUnmeasuredWidth); }
 
 QString SourcePolicyOf(const SettingEntry& row, const ReportSource& source) {
@@ -175,10 +167,10 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
     if (BothDataSets)
         AddReportLine(QStringLiteral("Base/Alt"), dataSet == 0 ? QStringLiteral("Base") : QStringLiteral("Alternate"),
                       false);
-    AddReportLine(QStringLiteral("Source Policy"), OneField(SourcePolicyOf(row, source)), false);
+    AddReportLine(QStringLiteral("Source Policy"), ReportField(SourcePolicyOf(row, source)), false);
     if (source.HideMatchingVisible) AddReportLine(QStringLiteral("Matched"), YesNo(flags.Matched), false);
     if (source.ScreenType == 1) AddReportLine(QStringLiteral("OverWritten"), YesNo(flags.Overwritten), false);
-    AddReportLine(QStringLiteral("Preference Type"), OneField(source.PreferenceType), false);
+    AddReportLine(QStringLiteral("Preference Type"), ReportField(source.PreferenceType), false);
     AddReportLine(QStringLiteral("Common"), QString(), true);
     const QString tab(QLatin1Char('\t'));
     AddReportLine(tab + QStringLiteral("Change Date"), QString(), false);
@@ -195,7 +187,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
     AddReportLine(QStringLiteral("Attributes"), QString(), true);
     for (const auto& [name, value] : pairs) {
         const QString upper = name.toUpper();
-        const QString shown = OneField(value);
+        const QString shown = ReportField(value);
         if (upper == QStringLiteral("CHANGE DATE"))
             SetLine(changeLine, tab + QStringLiteral("Change Date = ") + shown, false);
         else if (upper == QStringLiteral("BYPASS ERRORS"))
@@ -207,7 +199,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
         else if (upper == QStringLiteral("DESCRIPTION"))
             description = value;
         else
-            AddReportLine(tab + OneField(name), shown, false);
+            AddReportLine(tab + ReportField(name), shown, false);
     }
 
     // 3. The table of the numbered columns.
@@ -219,18 +211,18 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
             AddReportLine(QStringLiteral("Security"), QString(), true);
             AddReportLine(QStringLiteral("\tDescription\tLocal\tTrusted\tInternet\tRestricted"), QString(), true);
             for (int t = 1; t <= titleCount; ++t) {
-                QString line = tab + OneField(sheet->TableTitles[t]);
-                for (size_t r = 1; r < tableRows.size(); ++r) line += tab + OneField(tableRows[r].value(t));
+                QString line = tab + ReportField(sheet->TableTitles[t]);
+                for (size_t r = 1; r < tableRows.size(); ++r) line += tab + ReportField(tableRows[r].value(t));
                 AddReportLine(line, QString(), false);
             }
         } else {
-            AddReportLine(OneField(tableBaseName), QString(), true);
+            AddReportLine(ReportField(tableBaseName), QString(), true);
             QString titles;
-            for (int t = 1; t <= titleCount; ++t) titles += tab + OneField(sheet->TableTitles[t]);
+            for (int t = 1; t <= titleCount; ++t) titles += tab + ReportField(sheet->TableTitles[t]);
             AddReportLine(titles, QString(), true);
             for (size_t r = 1; r < tableRows.size(); ++r) {
                 QString line;
-                for (int t = 1; t <= titleCount; ++t) line += tab + OneField(tableRows[r].value(t));
+                for (int t = 1; t <= titleCount; ++t) line += tab + ReportField(tableRows[r].value(t));
                 AddReportLine(line, QString(), false);
             }
         }
@@ -247,7 +239,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
             for (const QString& shownRow : rows.split(QLatin1Char('\r'), Qt::SkipEmptyParts)) {
                 const int cut = shownRow.indexOf(QLatin1Char('\t'));
                 const QString mark = cut < 0 ? shownRow : shownRow.left(cut);
-                const QString text = OneField(cut < 0 ? QString() : shownRow.mid(cut + 1));
+                const QString text = ReportField(cut < 0 ? QString() : shownRow.mid(cut + 1));
                 if (mark == QStringLiteral("Yes"))
                     AddReportLine(tab + QStringLiteral("(Hidden) ") + text, QString(), false);
                 else
@@ -266,7 +258,7 @@ void PreferenceItem(const SettingEntry& row, qint32 index, short dataSet, const 
         AddReportLine(QStringLiteral(" "), QString(), true);
         AddReportLine(QStringLiteral("Description"), QString(), true);
         for (const QString& part : description.split(QLatin1Char('\r')))
-            AddReportLine(tab + OneField(part), QString(), false);
+            AddReportLine(tab + ReportField(part), QString(), false);
     }
 
     // 6. An empty line ends the item.
@@ -315,7 +307,7 @@ void SetReportCell(QStringList& cells, const QString& title, const QString& valu
         column = int(sheet->ColumnTitles.size()) - 1;
     }
     while (cells.size() <= column) cells.append(QString());
-    const QString cell = OneField(value);
+    const QString cell = ReportField(value);
     cells[column] = cell;
     const qint32 width = MeasuredOrDefault(cell);
     if (size_t(column) < sheet->Columns.size() && width > sheet->Columns[size_t(column)].Width)

@@ -4,9 +4,11 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
+#include "foundation/ListColumns.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/Reports.h"
 #include "foundation/SelDir.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -87,6 +89,7 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const Q
     SetUpListView(list);
     list->setHeaderLabels(headers);
     for (int c = 0; c < headers.size(); ++c) list->setColumnWidth(c, 120);
+    ShowCutCellTips(list);
     return list;
 }
 
@@ -256,7 +259,16 @@ void VarnekFrm::BuildControls() {
     ListView1[1]->setGeometry(356, 366, 532, 216);
     for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setGeometry(ListView1[size_t(k)]->geometry());
 
-    connect(RegTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { RegTree_NodeClick(item); });
+    // A node becomes current by the keys, a press or code; every way shows it.
+    connect(RegTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        if (selectingNode_ || !current) return;
+        ++treeSelections_;
+        RegTree_NodeClick(current);
+    });
+    // A click on the node that is already current shows it again.
+    connect(RegTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (treeSelections_ == pressSelections_) RegTree_NodeClick(item);
+    });
     for (short k = 0; k <= 1; ++k) {
         connect(ListView1[size_t(k)], &QTreeWidget::itemClicked, this,
                 [this, k](QTreeWidgetItem* item, int) { ListView1_ItemClick(k, item); });
@@ -422,6 +434,10 @@ void VarnekFrm::Form_Load() {
     FullListHeight = height() * TwipsPerPixel - DescriptionText[0]->y() * TwipsPerPixel - 1100;
     LayoutTable[0].BaseHeight = FullListHeight;
     LayoutTable[1].BaseHeight = FullListHeight;
+    // The controls are laid out for a small window; it opens larger, as a
+    // resize by the user would make it, so names and values have room. A
+    // stored size replaces this one.
+    resize(OpeningWidth, OpeningHeight);
     RestoreFormPosition(this, QString());
     ResetSplit(40);
 
@@ -950,6 +966,16 @@ void VarnekFrm::RegTree_NodeClick(QTreeWidgetItem* node) {
     GlobalNode = node;
     FindNode = node;
     SetNodeImage(node, NodeImage(node) + ImageHighlight);
+    // The tree's highlight follows the node shown, however it was chosen.
+    if (RegTree->currentItem() != node) {
+        selectingNode_ = true;
+        const bool autoScroll = RegTree->hasAutoScroll();
+        RegTree->setAutoScroll(false);
+        RegTree->setCurrentItem(node);
+        RegTree->setAutoScroll(autoScroll);
+        selectingNode_ = false;
+    }
+    if (!findWalk_) RegTree->scrollToItem(node);
 
     BaseValueLab->setText(FitLabelText(Buildname(node), BaseValueLab));
     const QString key = NodeKey(node);
@@ -960,7 +986,9 @@ void VarnekFrm::RegTree_NodeClick(QTreeWidgetItem* node) {
     if (!PreferenceType.isEmpty()) {
         ViewPrefbutton->setEnabled(true);
         ViewPrefbutton->show();
-        ViewPrefbutton->move(ViewViaADM->pos());
+        // It takes the other button's place and size, so it must lie above it.
+        ViewPrefbutton->setGeometry(QRect(ViewViaADM->pos(), ViewViaADM->size()));
+        ViewPrefbutton->raise();
         ListView1[0]->hide();
         ListView1[1]->hide();
         for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setVisible(ViewShows(k));
@@ -1028,14 +1056,15 @@ void VarnekFrm::FillSettingsList(short k, qint32 start) {
          r = formSettings_[size_t(r)].NodeLink) {
         const SettingEntry& row = Settings[size_t(r)];
         const GPOEntry* gpo = GpoOf(row.GPOSource);
-        auto* item = new QTreeWidgetItem(
-            QStringList{row.Name, row.Type, row.Value, gpo ? DomainPrefix(gpo->Domain) + gpo->name : QString()});
+        auto* item = new QTreeWidgetItem(QStringList{row.Name, row.Type, ShownText(row.Value),
+                                                     gpo ? DomainPrefix(gpo->Domain) + gpo->name : QString()});
         item->setData(0, TagRole, r);
         ApplyRowColours(item, r, 4);
         rows.append(item);
         if (rows.size() > NumSettings[0] + NumSettings[1]) break;  // a chain never repeats a row
     }
     AddRowsSorted(list, rows);
+    FitColumnsToContents(list);
 }
 
 void VarnekFrm::FillPreferenceList(short k, qint32 start) {
@@ -1063,7 +1092,7 @@ void VarnekFrm::FillPreferenceList(short k, qint32 start) {
                 return first;
             };
             const QString name = take(names);
-            const QString value = take(values);
+            const QString value = ShownText(take(values));
             if (value.trimmed().isEmpty()) continue;
             const QString upperName = name.toUpper();
             int column = -1;
@@ -1119,6 +1148,7 @@ void VarnekFrm::FillPreferenceList(short k, qint32 start) {
         rows.append(item);
     }
     AddRowsSorted(list, rows);
+    FitColumnsToContents(list);
 }
 
 void VarnekFrm::ListView1_ItemClick(short index, QTreeWidgetItem* item) {

@@ -152,6 +152,9 @@ public:
     ~VarnekFrm() override;
 
     static constexpr int ImageHighlight = 8;
+    // The size the window opens with when none is stored (pixels).
+    static constexpr int OpeningWidth = 1200;
+    static constexpr int OpeningHeight = 760;
 
     // ---- Public members ----
     short ScreenType = 0;
@@ -433,6 +436,15 @@ private:
     short FoundSubItem = 0;
     // A print command has copied the window's marks for the report.
     bool printing_ = false;
+    // The node click is making its node the tree's current item.
+    bool selectingNode_ = false;
+    // A find step walks the tree: the nodes on the way are not scrolled to.
+    bool findWalk_ = false;
+    // Nodes shown because the tree's current item changed (keys, a press),
+    // counted; the count at the last press tells whether that press already
+    // showed its node, so the click that follows does not show it again.
+    quint64 treeSelections_ = 0;
+    quint64 pressSelections_ = 0;
 };
 
 // The module's reset to its start values (registered in its .cpp) is linked

@@ -182,7 +182,9 @@ void VarnekFrm::Finder() {
         }
         if (kind != Kind::None) break;
         if (!SetNextNode()) break;
+        findWalk_ = true;
         RegTree_NodeClick(FindNode);
+        findWalk_ = false;
     }
 
     if (kind == Kind::None) {

@@ -213,6 +213,10 @@ void VarnekFrm::ViewBoth_Click() {
 void VarnekFrm::HideMatching_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     LoadTreeview();
+    // The rebuilt tree has no current node, so no list may keep the rows of
+    // the node shown before.
+    for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]}) list->clear();
+    BaseValueLab->clear();
     QApplication::restoreOverrideCursor();
 }
 
@@ -271,12 +275,14 @@ void VarnekFrm::Form_MouseUp(int Button, int Shift, double X, double Y) {
 }
 
 void VarnekFrm::RegTree_MouseDown(int Button, int Shift, double X, double Y) {
+    // A press that makes another node current shows it at once; the click
+    // that ends the press must not show it a second time.
+    pressSelections_ = treeSelections_;
     if (Button != 2) return;
     const QPoint at(int(std::lround(X / TwipsPerPixel)), int(std::lround(Y / TwipsPerPixel)));
     QTreeWidgetItem* node = RegTree->itemAt(at);
     // Beside the nodes the click does nothing.
     if (!IsTreeNode(node)) return;
-    RegTree->setCurrentItem(node);
     RegTree_NodeClick(node);
     flotMenu->popup(RegTree->viewport()->mapToGlobal(at));
 }

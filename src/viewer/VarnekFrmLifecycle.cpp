@@ -6,6 +6,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "platform/EndProgram.h"
 #include "platform/Ui.h"
@@ -139,6 +140,8 @@ void VarnekFrm::RestCols_Click() {
             if (i - 1 < header->count()) header->moveSection(header->visualIndex(i - 1), i - 1);
         }
     }
+    // Back to no stored widths: the next fill sizes the columns to its rows.
+    for (QTreeWidget* list : ListView1) ForgetColumnWidths(list);
 }
 
 // ---- Other windows ----

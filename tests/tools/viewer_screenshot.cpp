@@ -1,9 +1,11 @@
-// viewer_screenshot: the README's picture of the settings viewer. Opens the
+// viewer_screenshot: the README's pictures of the settings viewer. Opens the
 // main window as start-up does on a workstation outside any domain, so it
-// loads the sample data of the program folder, clicks the first node that
-// holds settings (when there is one), and saves the window as a PNG (scripts/screenshot).
+// loads the sample data of the program folder, at the size it opens with;
+// then, for each picture, makes a node current as the user's click does and
+// saves the window as a PNG (scripts/screenshot). A list cell that a picture
+// shows cut is reported, and the exit code is 3 then.
 //
-// Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT.png
+// Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER
 // The world (OLTRANE_WORLD, TEMP) comes from the script, which makes a
 // fresh one outside any domain.
 #include "acquisition/GpoModel.h"
@@ -20,6 +22,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -52,19 +56,74 @@ public:
     bool PrinterDialog(QPrinter*) override { return false; }
 };
 
-// The first node, depth first, whose rows are listed (its key names a row).
-QTreeWidgetItem* FirstNodeWithRows(QTreeWidgetItem* node) {
-    if (VarnekFrm::NodeKey(node).contains(QLatin1Char('I'))) return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QTreeWidgetItem* found = FirstNodeWithRows(node->child(i))) return found;
-    return nullptr;
+// The node at a path of texts ("User/Preferences/Drive Maps"); nullptr when absent.
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QString& path) {
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* child = node ? node->child(i) : tree->topLevelItem(i);
+            if (child->text(0) == part) next = child;
+        }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+// The cells of the visible lists that their column cuts (drawn shortened,
+// with an ellipsis), each reported. Columns past the list's right edge are
+// not cut: the list's scroll bar reaches them.
+int CutCells(VarnekFrm* w) {
+    int cut = 0;
+    for (QTreeWidget* list : {w->ListView1[0], w->ListView1[1], w->PreferenceView[0], w->PreferenceView[1]}) {
+        if (!list->isVisible()) continue;
+        const int right = list->viewport()->width();
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* item = list->topLevelItem(r);
+            for (int c = 0; c < list->columnCount(); ++c) {
+                const QRect cell = list->visualItemRect(item).intersected(
+                    QRect(list->header()->sectionViewportPosition(c), 0, list->columnWidth(c), 1 << 20));
+                if (cell.isEmpty() || cell.left() >= right || item->text(c).isEmpty()) continue;
+                const QFontMetrics metrics(item->font(c));
+                if (metrics.horizontalAdvance(item->text(c)) + 2 * 4 <= cell.width()) continue;
+                Err() << "cut: " << list->objectName() << " row " << r + 1 << " column " << list->headerItem()->text(c)
+                      << ": " << item->text(c) << Qt::endl;
+                ++cut;
+            }
+        }
+    }
+    return cut;
+}
+
+// Shows the node as a user's click does and saves the window; the number of cut cells.
+int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool* failed) {
+    QTreeWidgetItem* node = NodeAt(tree, path);
+    if (!node) {
+        Err() << "the sample data has no node " << path << Qt::endl;
+        *failed = true;
+        return 0;
+    }
+    tree->collapseAll();
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(1)->setExpanded(true);
+    tree->setCurrentItem(node);
+    QApplication::processEvents();
+    if (!MainVarnekFrm->grab().save(output, "PNG")) {
+        Err() << "cannot write " << output << Qt::endl;
+        *failed = true;
+        return 0;
+    }
+    Err() << "wrote " << output << Qt::endl;
+    return CutCells(MainVarnekFrm);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3) {
-        Err() << "usage: viewer_screenshot PROGRAM-FOLDER OUTPUT.png" << Qt::endl;
+        Err() << "usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER" << Qt::endl;
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
@@ -77,30 +136,30 @@ int main(int argc, char** argv) {
     StartupCalls.LoadSecurityVocabulary();
     StartupCalls.LoadPropertyFormat();
 
+    // The window at the size it opens with when nothing is stored.
     MainVarnekFrm = new VarnekFrm;
-    MainVarnekFrm->resize(1100, 700);
     MainVarnekFrm->Load();
     MainVarnekFrm->show();
     QApplication::processEvents();
+    if (NumSettings[0] == 0) Err() << "the sample data shows no settings (" << NumGPO[0] << " GPOs)" << Qt::endl;
 
-    QTreeWidget* tree = MainVarnekFrm->RegTree;
-    QTreeWidgetItem* node = tree->topLevelItemCount() > 0 ? FirstNodeWithRows(tree->topLevelItem(0)) : nullptr;
-    if (node) {
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent()) p->setExpanded(true);
-        tree->setCurrentItem(node);
-        MainVarnekFrm->RegTree_NodeClick(node);
-    } else {
-        // Still a true picture: the window as the sample data leaves it.
-        Err() << "the sample data shows no settings (" << NumGPO[0] << " GPOs, " << NumSettings[0] << " rows)"
-              << Qt::endl;
+    // The tree with a key's settings, a Preferences type with its button, a
+    // security area.
+    const QString folder = QString::fromLocal8Bit(argv[2]) + QLatin1Char('/');
+    const std::pair<const char*, const char*> pictures[] = {
+        {"Machine/Admin Template/Software/Policies/Microsoft/Windows NT/DNSClient", "varnek-sample.png"},
+        {"User/Preferences/Drive Maps", "varnek-preferences.png"},
+        {"Machine/Security/Account Lockout Policy", "varnek-security.png"},
+    };
+    bool failed = false;
+    int cut = 0;
+    for (const auto& [path, file] : pictures)
+        cut += Picture(MainVarnekFrm->RegTree, QString::fromUtf8(path), folder + QString::fromUtf8(file), &failed);
+    if (failed) return 1;
+    // The pictures are written either way, to be looked at.
+    if (cut > 0) {
+        Err() << cut << " cells are cut in the pictures" << Qt::endl;
+        return 3;
     }
-    QApplication::processEvents();
-
-    const QString output = QString::fromLocal8Bit(argv[2]);
-    if (!MainVarnekFrm->grab().save(output, "PNG")) {
-        Err() << "cannot write " << output << Qt::endl;
-        return 1;
-    }
-    Err() << "wrote " << output << Qt::endl;
     return 0;
 }

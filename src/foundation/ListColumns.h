@@ -1,0 +1,40 @@
+#pragma once
+// List-view columns that open wide enough for what they hold, and cells that
+// show their whole text when the column cuts it.
+//
+// A column whose width the user left stored (RestoreListViewColumns) keeps
+// that width, and so does a column the user resized. Every other column is
+// sized to the rows of each fill, from the first on, but never wider than a
+// share of the list, so one long value cannot push the other columns out of
+// sight; a cell it still cuts shows its whole text, in lines, as the tooltip.
+#include <QString>
+
+class QTreeWidget;
+
+// The widest a fitted column opens, as a share of the list's inner width.
+constexpr double FittedColumnShare = 0.6;
+// The tooltip of a cut cell holds lines of at most this many characters and
+// at most TipMaxLines of them.
+constexpr int TipLineLength = 100;
+constexpr int TipMaxLines = 80;
+
+// Column column0 (0-based) has a stored width, which fitting leaves alone.
+void MarkStoredColumnWidth(QTreeWidget* list, int column0);
+bool HasStoredColumnWidth(const QTreeWidget* list, int column0);
+
+// Called after each fill of the list: each column without a stored width is
+// sized to the rows (at least to its title). A column whose width changed
+// since it was last fitted under the same title (the user dragged it) is left
+// as it is; a column whose title changed (a list whose columns follow its
+// contents) is a new column. A fill without rows changes nothing.
+void FitColumnsToContents(QTreeWidget* list);
+// Forgets stored and fitted widths: the next fill sizes every column afresh.
+void ForgetColumnWidths(QTreeWidget* list);
+
+// A cell whose text the column cuts shows the whole text as its tooltip.
+void ShowCutCellTips(QTreeWidget* list);
+
+// The whole text in lines of at most TipLineLength characters, broken after a
+// blank or a separator where one is near the end of a line; the line breaks
+// of the text are kept. Past TipMaxLines lines the rest is counted, not shown.
+QString TipText(const QString& text);

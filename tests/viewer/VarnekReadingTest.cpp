@@ -1,0 +1,133 @@
+// The settings viewer as a user reads it: the Preferences button, choosing
+// nodes by the keys and by Find, hidden keys, multi-string values and
+// columns wide enough for what they hold.
+#include "OpenVarnek.h"
+
+#include "foundation/ListColumns.h"
+#include "foundation/Regedit.h"
+#include "foundation/Reports.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+class Reading : public VarnekWindowTest {
+protected:
+    VarnekFrm* OpenSample() {
+        return OpenMain([] {
+            model::GpoSpec g;
+            g.name = "Workstation Baseline";
+            g.domain = "morvitdom";
+            g.rows = {Row(0, AdminTemplateExt, "Software\\Policies\\DNSClient", "SearchList",
+                          QStringLiteral("a.test") + QChar(0) + "b.test" + QChar(0)),
+                      Row(0, AdminTemplateExt, "Software\\Policies\\EventLog", "File", "%SystemRoot%\\Logs\\App.evtx"),
+                      Row(1, PreferencesExt, "Drive Maps", Items({"Letter"}), Items({"H"}), 3)};
+            model::AddGpo(g);
+        });
+    }
+};
+
+TEST_F(Reading, TheViewPreferenceButtonLiesOnTopOnPreferencesNodesOnly) {
+    VarnekFrm* w = OpenSample();
+    w->RegTree_NodeClick(Node(w->RegTree, "User/Preferences/Drive Maps"));
+    ASSERT_TRUE(w->ViewPrefbutton->isVisible());
+    const QPoint centre = w->ViewPrefbutton->geometry().center();
+    EXPECT_EQ(w->Client->childAt(centre), w->ViewPrefbutton);
+    w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/EventLog"));
+    EXPECT_FALSE(w->ViewPrefbutton->isVisible());
+}
+
+TEST_F(Reading, KeysAndFindShowTheNodeTheTreeHighlights) {
+    VarnekFrm* w = OpenSample();
+    QTreeWidgetItem* dns = Node(w->RegTree, "Machine/Admin Template/Software/Policies/DNSClient");
+    QTreeWidgetItem* events = Node(w->RegTree, "Machine/Admin Template/Software/Policies/EventLog");
+    w->RegTree->expandAll();
+    w->RegTree->setFocus();
+    w->RegTree_NodeClick(dns);
+    EXPECT_EQ(w->RegTree->currentItem(), dns);
+    QTest::keyClick(w->RegTree, Qt::Key_Down);
+    EXPECT_EQ(w->RegTree->currentItem(), events);
+    EXPECT_EQ(w->GlobalNode, events);
+    EXPECT_EQ(w->BaseValueLab->text(), "Machine\\Admin Template\\Software\\Policies\\EventLog");
+    ASSERT_EQ(w->ListView1[0]->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListView1[0]->topLevelItem(0)->text(0), "File");
+
+    w->Text1->setText("SearchList");
+    w->FindFirst_Click();
+    EXPECT_EQ(w->FindNode, dns);
+    EXPECT_EQ(w->RegTree->currentItem(), dns);
+}
+
+TEST_F(Reading, HideKeysWithMatchingEntriesEmptiesTheLists) {
+    VarnekFrm* w = OpenSample();
+    w->ViewBoth_Click();
+    w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/EventLog"));
+    ASSERT_GT(w->ListView1[0]->topLevelItemCount(), 0);
+    w->HideMatching->click();
+    EXPECT_EQ(w->RegTree->topLevelItem(0)->childCount(), 0);
+    for (QTreeWidget* list : {w->ListView1[0], w->ListView1[1]}) EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->BaseValueLab->text().isEmpty());
+}
+
+TEST_F(Reading, MultiStringsShowTheirStringsJoinedAndReportsKeepThemAll) {
+    const struct {
+        QString stored, shown;
+    } cases[] = {{QStringLiteral("a") + QChar(0) + "b" + QChar(0) + QChar(0), "a|b"},
+                 {QStringLiteral("a") + QChar(0) + QChar(0) + "b", "a||b"},
+                 {"plain", "plain"}};
+    for (const auto& c : cases) EXPECT_EQ(ShownText(c.stored), c.shown);
+    EXPECT_EQ(ReportField(QStringLiteral("x\ty") + QChar(0) + "z"), "x y|z");
+
+    VarnekFrm* w = OpenSample();
+    w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/DNSClient"));
+    EXPECT_EQ(w->ListView1[0]->topLevelItem(0)->text(2), "a.test|b.test");
+}
+
+TEST_F(Reading, ColumnsFitTheirRowsUnlessAWidthIsStoredAndCutCellsShowTheWholeText) {
+    VarnekFrm* w = OpenSample();
+    QTreeWidget* list = w->ListView1[0];
+    w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/EventLog"));
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    const QFontMetrics metrics(list->font());
+    EXPECT_GE(list->columnWidth(2), metrics.horizontalAdvance(row->text(2)));
+    EXPECT_GE(list->columnWidth(3), metrics.horizontalAdvance(row->text(3)));
+    EXPECT_LE(list->columnWidth(2), list->contentsRect().width() * FittedColumnShare);
+
+    // A narrow column: its cut cell shows the whole text as the tooltip.
+    list->setColumnWidth(2, 30);
+    const QRect cell = list->visualRect(list->model()->index(0, 2));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains("%SystemRoot%\\Logs\\App.evtx")) << QToolTip::text().toStdString();
+    // The user's width stays at the next fill.
+    w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/DNSClient"));
+    EXPECT_EQ(list->columnWidth(2), 30);
+
+    const QString text = QString(250, QLatin1Char('x'));
+    for (const QString& line : TipText(text).split('\n')) EXPECT_LE(line.size(), TipLineLength);
+    EXPECT_EQ(TipText(text).remove('\n'), text);
+}
+
+TEST(ListColumns, AStoredWidthWinsOverTheFit) {
+    QTreeWidget list;
+    list.resize(600, 300);
+    SetUpListView(&list);
+    list.setHeaderLabels({"Name"});
+    list.setColumnWidth(0, 40);
+    MarkStoredColumnWidth(&list, 0);
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{QString(60, QLatin1Char('n'))}));
+    FitColumnsToContents(&list);
+    EXPECT_EQ(list.columnWidth(0), 40);
+    ForgetColumnWidths(&list);
+    FitColumnsToContents(&list);
+    EXPECT_GT(list.columnWidth(0), 40);
+}
+
+}  // namespace
