@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Env.h"
+#include "platform/MachineName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +98,7 @@ std::optional<QStringList> BelowProgramFolder(const QString& path) {
 }
 
 QString MachineShare(const QString& machineFolder, const QString& machine, const QString& share) {
-    QString base = machineFolder.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : machineFolder;
+    QString base = machineFolder.isEmpty() ? MachinePlace(machine) : machineFolder;
     QString shares = base + QStringLiteral("/shares");
     QString m = MatchEntry(shares, share);
     return shares + QLatin1Char('/') + (m.isEmpty() ? share : m);
@@ -105,7 +106,7 @@ QString MachineShare(const QString& machineFolder, const QString& machine, const
 }  // namespace
 
 QString MachineFolder(const QString& machine) {
-    if (machine.isEmpty()) return {};
+    if (!IsMachineName(machine)) return {};
     QString machines = WorldRoot() + QStringLiteral("/machines");
     QString m = MatchEntry(machines, machine);
     if (m.isEmpty() && machine.contains(QLatin1Char('.')))
@@ -120,8 +121,7 @@ QString ToLinuxPath(const QString& path) {
         QString machine = parts.value(0);
         if (parts.size() < 2 || parts.value(1).isEmpty()) {
             QString mf = MachineFolder(machine);
-            return (mf.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : mf) +
-                   QStringLiteral("/shares");
+            return (mf.isEmpty() ? MachinePlace(machine) : mf) + QStringLiteral("/shares");
         }
         QString share = MachineShare(MachineFolder(machine), machine, parts.value(1));
         return ResolveBelow(share, parts.mid(2));
