@@ -1,6 +1,7 @@
 #include "platform/Net.h"
 
 #include "platform/Env.h"
+#include "platform/MachineName.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 
@@ -128,7 +129,7 @@ QString FormatIPv4Address(const IPv4Address& a) {
 }
 
 std::optional<HostEntry> GetHostByName(const QString& name) {
-    if (name.isEmpty()) return std::nullopt;
+    if (!IsMachineName(name)) return std::nullopt;
     if (auto e = FindHostsName(name)) {
         IPv4Address a;
         if (!ParseIPv4Address(e->Address, &a)) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Env.h"
+#include "platform/MachineName.h"
 
 #include "platform/PlatformState.h"
 
@@ -173,7 +174,7 @@ std::optional<QStringList> BelowProgramFolder(const QString& path) {
 }
 
 QString MachineShare(const QString& machineFolder, const QString& machine, const QString& share) {
-    QString base = machineFolder.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : machineFolder;
+    QString base = machineFolder.isEmpty() ? MachinePlace(machine) : machineFolder;
     QString shares = base + QStringLiteral("/shares");
     QString m = MatchEntry(shares, share);
     return shares + QLatin1Char('/') + (m.isEmpty() ? share : m);
@@ -181,7 +182,7 @@ QString MachineShare(const QString& machineFolder, const QString& machine, const
 }  // namespace
 
 QString MachineFolder(const QString& machine) {
-    if (machine.isEmpty()) return {};
+    if (!IsMachineName(machine)) return {};
     if (Caching()) {
         const auto it = gLookups.machines.constFind(machine);
         if (it != gLookups.machines.constEnd()) return *it;
@@ -203,8 +204,7 @@ QString MapPath(const QString& path) {
         QString machine = parts.value(0);
         if (parts.size() < 2 || parts.value(1).isEmpty()) {
             QString mf = MachineFolder(machine);
-            return (mf.isEmpty() ? WorldRoot() + QStringLiteral("/machines/") + machine : mf) +
-                   QStringLiteral("/shares");
+            return (mf.isEmpty() ? MachinePlace(machine) : mf) + QStringLiteral("/shares");
         }
         QString share = MachineShare(MachineFolder(machine), machine, parts.value(1));
         return ResolveBelow(share, parts.mid(2));

@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 #include "platform/PlatformState.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "platform/Win32Errors.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
+#include <memory>
 
 using namespace testworld;
 
@@ -307,4 +310,106 @@ TEST(Registry, StringDataHelpers) {
     EXPECT_EQ(RegStringFromData(QByteArray("A\0b\0\0\0c\0", 8)), "Ab");
     EXPECT_EQ(PredefinedHiveName(HKEY_USERS), "HKEY_USERS");
     EXPECT_EQ(PredefinedHiveName(0x1234), "");
+}
+
+TEST(Registry, HivesOfEveryEncodingReadTheSameAndSurviveARewrite) {
+    // A value continued over 100,000 lines, one byte split over a line join
+    // ("0\" then "1"), names of other scripts, and headers of one key
+    // written in other cases.
+    QString longHex = "\"Long\"=hex:";
+    QByteArray longData;
+    for (int i = 0; i < 100000; ++i) {
+        longHex += QString("%1,%2,\\\r\n  ").arg(i % 256, 2, 16, QChar('0')).arg((i * 7) % 256, 2, 16, QChar('0'));
+        longData += char(i % 256);
+        longData += char((i * 7) % 256);
+    }
+    longHex += "0\\\r\n  1\r\n";
+    longData += char(1);
+    const QString body =
+        "[HKEY_LOCAL_MACHINE\\Software\\Soci\u00e9t\u00e9\\Stra\u00dfe]\r\n"
+        "\"Caf\u00e9\"=\"cr\u00e8me \u20ac\"\r\n" +
+        longHex + "\r\n[HKLM\\SOFTWARE\\SOCI\u00c9T\u00c9\\stra\u00dfe]\r\n\"Second\"=dword:0000002a\r\n";
+    const QString wide = "[HKEY_LOCAL_MACHINE\\Software\\\u4e2d\u6587]\r\n\"\u540d\"=\"\u503c\"\r\n";
+    const QString head = "Windows Registry Editor Version 5.00\r\n\r\n";
+    auto utf16 = [](const QString& s) {
+        return QByteArray("\xFF\xFE") + QByteArray((const char*)s.utf16(), s.size() * 2);
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool wide;
+    } cases[] = {
+        {"UTF-16LE with its mark", utf16(head + body + wide), true},
+        {"UTF-16LE, LF line ends", utf16(QString(head + body + wide).replace("\r\n", "\n")), true},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + QString(head + body + wide).toUtf8(), true},
+        {"Windows-1252", ToCodePage(head + body), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(HivePath("TESTPC", "HKEY_LOCAL_MACHINE"), c.bytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            ResetPlatformState();
+            HKEY k = 0;
+            // Names compare upper-cased, and "\u00df" upper-cases to "SS".
+            ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\SOCI\u00c9T\u00c9\\STRASSE", KEY_READ, &k),
+                      ERROR_SUCCESS);
+            quint32 type = 0;
+            EXPECT_EQ(RegStringFromData(Query(k, "CAF\u00c9")), "cr\u00e8me \u20ac");
+            EXPECT_EQ(Query(k, "long", &type), longData);
+            EXPECT_EQ(type, REG_BINARY);
+            EXPECT_EQ(Query(k, "Second"), Dword(42));
+            std::uint32_t subkeys = 9, values = 0;
+            ASSERT_EQ(RegQueryInfoKey(k, &subkeys, &values, nullptr), ERROR_SUCCESS);
+            EXPECT_EQ(values, 3u);
+            RegCloseKey(k);
+            HKEY parent = 0;
+            ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\soci\u00e9t\u00e9", KEY_READ, &parent),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegQueryInfoKey(parent, &subkeys, nullptr, nullptr), ERROR_SUCCESS);
+            EXPECT_EQ(subkeys, 1u);
+            QString name;
+            ASSERT_EQ(RegEnumKeyEx(parent, 0, &name), ERROR_SUCCESS);
+            EXPECT_EQ(name, "Stra\u00dfe");  // the first-written case
+            RegCloseKey(parent);
+            if (c.wide) {
+                ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\\u4e2d\u6587", KEY_READ, &k), ERROR_SUCCESS);
+                EXPECT_EQ(RegStringFromData(Query(k, "\u540d")), "\u503c");
+                RegCloseKey(k);
+            }
+            // The second pass reads the file this change rewrote.
+            HKEY other = Create(HKEY_LOCAL_MACHINE, "Software\\Other");
+            RegCloseKey(other);
+        }
+        // Written as the system writes its text files: the code page while
+        // every character fits it.
+        EXPECT_EQ(ReadFile(HivePath("TESTPC", "HKEY_LOCAL_MACHINE")).startsWith("\xEF\xBB\xBF"), c.wide);
+    }
+}
+
+TEST(Registry, AKeyDeeperThanTheCallStackIsWrittenAndReadBack) {
+    // Run on a small stack, so that walking the tree level by level in
+    // calls would overflow it.
+    constexpr int kDepth = 4000;
+    bool done = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QString path;
+        for (int i = 0; i < kDepth; ++i) path += (i % 2 ? "k\\" : "K\\");
+        HKEY k = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueEx(k, "Deep", REG_SZ, RegStringData("bottom")), ERROR_SUCCESS);
+        RegCloseKey(k);
+        ResetPlatformState();
+        ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.toLower(), KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+        EXPECT_EQ(RegStringFromData(Query(k, "deep")), "bottom");
+        std::uint32_t subkeys = 9;
+        ASSERT_EQ(RegQueryInfoKey(k, &subkeys, nullptr, nullptr), ERROR_SUCCESS);
+        EXPECT_EQ(subkeys, 0u);
+        RegCloseKey(k);
+        ResetPlatformState();  // the whole tree is let go here too
+        done = true;
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    thread->wait();
+    EXPECT_TRUE(done);
 }
