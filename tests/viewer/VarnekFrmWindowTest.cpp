@@ -1,8 +1,11 @@
 // The settings viewer's main window as a window: it cannot be made smaller
-// than its designed size.
+// than its designed size, and F1 opens its help.
 #include "OpenVarnek.h"
 
+#include "platform/HelpWindow.h"
+
 #include <QCoreApplication>
+#include <QTest>
 
 namespace {
 
@@ -20,6 +23,17 @@ TEST_F(VarnekWindow, ShrinkingTheWindowSnapsBackToItsDesignedSize) {
     EXPECT_GE(w->width(), designed.width());
     // The lists keep their place inside the client area.
     EXPECT_LE(w->ListView1[0]->geometry().bottom(), w->Client->height());
+    delete w;
+}
+
+TEST_F(VarnekWindow, F1OpensTheMainScreensTopic) {
+    VarnekFrm* w = OpenMain([] {});
+    w->show();
+    QCoreApplication::processEvents();
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));  // the shipped help pages
+    QTest::keyClick(w->RegTree, Qt::Key_F1);
+    ASSERT_TRUE(ExistingHelpWindow() && ExistingHelpWindow()->isVisible());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);
     delete w;
 }
 
