@@ -31,6 +31,7 @@ const QColor kGrey(0x80, 0x80, 0x80);
 const QColor kRed(255, 0, 0);
 constexpr qint32 CompactHeight = 1300;  // twips, until the first error row
 constexpr qint32 LeastFullHeight = 4000;
+constexpr int kGrowSettleMs = 1000;  // how long a late report of the compact size is expected
 
 QString LoadingDataKey() { return GetProgramRegRoot() + QStringLiteral("\\LoadingData"); }
 QString StoredErrorsKey() { return GetProgramRegRoot() + QStringLiteral("\\Stored Errors"); }
@@ -135,10 +136,13 @@ void LoadingData::Form_Load() {
     SetListViewSort(Errors, 1, 0);
 }
 
+int LoadingData::FullHeight() const { return (Storeheight + TwipsPerPixel - 1) / TwipsPerPixel; }
+
 void LoadingData::Expand() {
     if (expanded_) return;
     expanded_ = true;
-    resize(width(), (Storeheight + TwipsPerPixel - 1) / TwipsPerPixel);
+    grown_.start();
+    resize(width(), FullHeight());
 }
 
 void LoadingData::ShowStatus(const QString& text) {
@@ -214,6 +218,10 @@ void LoadingData::Timer1_Timer() {
     }
     Label1->setText(QStringLiteral("Loading Complete"));
     Expand();
+    // Comments are whole sentences: the column widens to show them.
+    const int designed = Errors->columnWidth(2);
+    Errors->resizeColumnToContents(2);
+    if (Errors->columnWidth(2) < designed) Errors->setColumnWidth(2, designed);
     for (QPushButton* b : {ErrorPrint, ErrorOK, HelpCmd}) b->show();
     RepaintViewer();
     if (busyCursor_) {
@@ -260,7 +268,15 @@ void LoadingData::Errors_ColumnClick(int column) { SortListViewByColumn(Errors, 
 
 void LoadingData::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (expanded_) ResizeFormControls(this, FormLayout);
+    if (!expanded_) return;
+    // A window manager may report the compact size once more after the window
+    // grew (X11 answers resizes later). That report is no user's drag: the
+    // window asks for its full height again rather than snap to the minimum.
+    if (grown_.isValid() && !grown_.hasExpired(kGrowSettleMs) && height() < FullHeight()) {
+        resize(width(), FullHeight());
+        return;
+    }
+    ResizeFormControls(this, FormLayout);
 }
 
 void LoadingData::changeEvent(QEvent* event) {
@@ -274,7 +290,7 @@ void LoadingData::Form_Unload() {
     // that found nothing.
     if (!expanded_) {
         expanded_ = true;
-        resize(width(), (Storeheight + TwipsPerPixel - 1) / TwipsPerPixel);
+        resize(width(), FullHeight());
     }
     SaveFormPosition(this, QString());
     SetRegString(HKEY_CURRENT_USER, LoadingDataKey(), QStringLiteral("OnlyNew"),

@@ -8,6 +8,7 @@
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -77,10 +78,12 @@ protected:
 private:
     void Form_Unload();
     void Expand();
+    int FullHeight() const;  // Storeheight in pixels
 
     QStringList knownErrors_;
     QTreeWidgetItem* lastRow_ = nullptr;
     bool expanded_ = false;  // grown to Storeheight; the layout table applies
+    QElapsedTimer grown_;    // since the window grew
     bool loading_ = false;
     bool busyCursor_ = false;
     bool unloaded_ = false;

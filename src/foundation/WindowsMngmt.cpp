@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -35,6 +36,18 @@ double ReadNumber(const QString& keyPath, const QString& valueName) {
     return LeadingNumber(GetRegString(HKEY_CURRENT_USER, keyPath, valueName, MayExist, IgnoreAccessDenied, false));
 }
 
+// A window's layout table may be declared on the window or on the client
+// widget that holds its controls (a main window's central widget, below the
+// menu and tool bars): the minimum size is the whole window's, the growth
+// that moves the controls is that of the client area.
+QWidget* OuterWindow(QWidget* window) { return window->window(); }
+
+QWidget* ClientArea(QWidget* window) {
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        if (main->centralWidget()) return main->centralWidget();
+    return window;
+}
+
 bool IsNormalState(const QWidget* window) {
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
@@ -53,8 +66,9 @@ void SetControlArrayMember(QWidget* control, const QString& arrayName, short ind
 
 void CaptureFormLayout(QWidget* window, std::vector<FormLayoutEntry>& layout) {
     if (!window || layout.empty()) return;
-    if (layout[0].MinFormHeight == 0) layout[0].MinFormHeight = window->height() * TwipsPerPixel;
-    if (layout[0].MinFormWidth == 0) layout[0].MinFormWidth = window->width() * TwipsPerPixel;
+    const QWidget* outer = OuterWindow(window);
+    if (layout[0].MinFormHeight == 0) layout[0].MinFormHeight = outer->height() * TwipsPerPixel;
+    if (layout[0].MinFormWidth == 0) layout[0].MinFormWidth = outer->width() * TwipsPerPixel;
     std::vector<QString> names;
     names.reserve(layout.size());
     for (FormLayoutEntry& e : layout) {
@@ -62,8 +76,9 @@ void CaptureFormLayout(QWidget* window, std::vector<FormLayoutEntry>& layout) {
         e.Control = nullptr;
         names.push_back(e.ControlName.toUpper());
     }
-    const int clientWidth = window->width();
-    const int clientHeight = window->height();
+    const QWidget* client = ClientArea(window);
+    const int clientWidth = client->width();
+    const int clientHeight = client->height();
     const QList<QWidget*> controls = window->findChildren<QWidget*>();
     for (int slot = 0; slot < controls.size(); ++slot) {
         QWidget* control = controls[slot];
@@ -120,20 +135,22 @@ void RestoreFormPosition(QWidget* window, const QString& key) {
 
 void ResizeFormControls(QWidget* window, std::vector<FormLayoutEntry>& layout) {
     if (!window || layout.empty()) return;
-    if (IsNormalState(window)) {
+    QWidget* outer = OuterWindow(window);
+    if (IsNormalState(outer)) {
         // Snap back to the minimum size; the resize comes back here for the layout.
         const FormLayoutEntry& first = layout[0];
-        if (window->height() * TwipsPerPixel < first.MinFormHeight) {
-            window->resize(window->width(), (first.MinFormHeight + TwipsPerPixel - 1) / TwipsPerPixel);
+        if (outer->height() * TwipsPerPixel < first.MinFormHeight) {
+            outer->resize(outer->width(), (first.MinFormHeight + TwipsPerPixel - 1) / TwipsPerPixel);
             return;
         }
-        if (window->width() * TwipsPerPixel < first.MinFormWidth) {
-            window->resize((first.MinFormWidth + TwipsPerPixel - 1) / TwipsPerPixel, window->height());
+        if (outer->width() * TwipsPerPixel < first.MinFormWidth) {
+            outer->resize((first.MinFormWidth + TwipsPerPixel - 1) / TwipsPerPixel, outer->height());
             return;
         }
     }
-    const int clientWidth = window->width();
-    const int clientHeight = window->height();
+    const QWidget* client = ClientArea(window);
+    const int clientWidth = client->width();
+    const int clientHeight = client->height();
     for (const FormLayoutEntry& e : layout) {
         if (e.ControlName.isEmpty() || !e.Control) continue;
         QWidget* control = e.Control.data();

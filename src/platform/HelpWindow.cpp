@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 QPointer<HelpWindow>& TheWindow() {
@@ -43,6 +44,21 @@ void PlaceOver(QWidget* help, QWidget* owner) {
         if (r.top() < avail.top()) r.moveTop(avail.top());
     }
     help->move(r.topLeft());
+}
+
+// A modal dialog blocks every window that does not belong to it, and the
+// window system keeps it above them: the help asked for from a dialog is
+// made the dialog's transient window, so it opens above it and takes input.
+void BelongToTheModalDialog(QWidget* help) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    help->winId();  // the native window exists from here on
+    QWindow* handle = help->windowHandle();
+    if (!handle || modal == handle || handle->transientParent() == modal) return;
+    const bool shown = help->isVisible();
+    // The window system reads the owner when the window is mapped.
+    if (shown) help->hide();
+    handle->setTransientParent(modal);
+    if (shown) help->show();
 }
 }  // namespace
 
@@ -86,8 +102,10 @@ HelpCallResult OpenHelpWindow(QWidget* owner, const QString& helpFolderPath, int
     if (!window) window = new HelpWindow;
     window->ShowTopic(helpFolder, topic);
     if (opening) PlaceOver(window, owner);
+    BelongToTheModalDialog(window);
     window->show();
     window->raise();
+    window->activateWindow();
     return HelpCallResult::Shown;
 }
 

@@ -4,12 +4,16 @@
 #include "platform/Paths.h"
 #include "platform/WindowHandles.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -126,6 +130,53 @@ public:
 std::unique_ptr<Ui> MakeQtUi() { return std::make_unique<QtUi>(); }
 
 // ---- QtDesktopUi ----
+
+namespace {
+bool IsHelpText(QString text) {
+    text.remove(QLatin1Char('&'));
+    return text.trimmed().compare(QLatin1String("Help"), Qt::CaseInsensitive) == 0;
+}
+
+// F1 does what the window's own Help button or Help command does, so each
+// window opens its own topic, the one its Help gives.
+bool PressHelp(QWidget* window) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->window() != window || !button->isVisible() || !button->isEnabled() || !IsHelpText(button->text()))
+            continue;
+        button->click();
+        return true;
+    }
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->menu() || !action->isVisible() || !action->isEnabled() || !IsHelpText(action->text())) continue;
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+class HelpKey : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        return window && PressHelp(window);
+    }
+};
+}  // namespace
+
+QtDesktopUi::QtDesktopUi() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    // One filter per application, however many Uis are made.
+    const char* const installed = "OltraneHelpKey";
+    if (!app || app->property(installed).toBool()) return;
+    app->setProperty(installed, true);
+    app->installEventFilter(new HelpKey(app));
+}
 
 HelpCallResult QtDesktopUi::HtmlHelp(QObject* owner, const QString& helpFolder, int command, int topic) {
     return OpenHelpWindow(qobject_cast<QWidget*>(owner), helpFolder, command, topic);

@@ -8,6 +8,8 @@
 // with windows derives from it (the Qt one, the scripted one of tests).
 class QtDesktopUi : public Ui {
 public:
+    // F1 in any window of the application presses that window's Help.
+    QtDesktopUi();
     HelpCallResult HtmlHelp(QObject* owner, const QString& helpFolder, int command, int topic) override;
     bool HelpWindowVisible() override;
     QList<quint32> ChildWindows(quint32 parent) override;

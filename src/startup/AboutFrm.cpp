@@ -1,5 +1,6 @@
 #include "startup/AboutFrm.h"
 
+#include "foundation/WindowsMngmt.h"
 #include "runstate/StartupState.h"
 #include "startup/CentreOnScreen.h"
 
@@ -31,6 +32,8 @@ AboutFrm::AboutFrm(QWidget* parent)
     layout->addWidget(Command1, 0, Qt::AlignHCenter);
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &AboutFrm::Command1_Click);
+    // The designed size: the layout's own would be too narrow for the caption.
+    resize(DesignedWidth / TwipsPerPixel, DesignedHeight / TwipsPerPixel);
 }
 
 void AboutFrm::showEvent(QShowEvent* event) {

@@ -9,6 +9,9 @@ class AboutFrm : public QDialog {
 public:
     explicit AboutFrm(QWidget* parent = nullptr);
 
+    static constexpr int DesignedWidth = 4500;  // twips
+    static constexpr int DesignedHeight = 2400;
+
     QLabel* Label1;  // the edition
     QLabel* Label2;  // "Version: major.minor.revision"
     QPushButton* Command1;

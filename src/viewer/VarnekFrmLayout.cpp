@@ -312,7 +312,7 @@ void VarnekFrm::PreferenceView_MouseUp(short Index, int Button, int Shift, doubl
 
 void VarnekFrm::Form_Resize() {
     if (LayoutTable.empty()) return;
-    ResizeFormControls(Client, LayoutTable);
+    ResizeFormControls(this, LayoutTable);
     // The Preferences lists lie exactly over the settings lists.
     for (short k = 0; k <= 1; ++k) PreferenceView[size_t(k)]->setGeometry(ListView1[size_t(k)]->geometry());
     if (GlobalNode) BaseValueLab->setText(FitLabelText(Buildname(GlobalNode), BaseValueLab));

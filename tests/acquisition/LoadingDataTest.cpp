@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -343,6 +344,31 @@ TEST_F(LoadingDataTest, TheWindowThatAskedForTheDataIsRepaintedWhenTheLoadEnds) 
     }
     EXPECT_EQ(LoadWindow.Current(), nullptr);  // no call into a closed window
     viewer.removeEventFilter(&counter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadingDataTest, RowsShowTheStoredSizeAndWholeComments) {
+    const QString key = GetProgramRegRoot() + "\\LoadingData";
+    SetRegString(HKEY_CURRENT_USER, key, "FormWidth", " 9000", MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, "FormHeight", " 6000", MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, "FormTop", " 600", MayExist);
+    SetRegString(HKEY_CURRENT_USER, key, "FormLeft", " 600", MayExist);
+    LoadingData w;
+    const QString comment = "The Machine component has settings but has been disabled";
+    RunLoad(w, [&] {
+        AddRows({{"morvitdom", "Legacy Remote Install", comment}});
+        // The window manager reports the compact size once more after the
+        // window grew, as X11 may: the window keeps its full height.
+        w.windowHandle()->resize(w.width(), 1300 / TwipsPerPixel);
+    });
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.height() * TwipsPerPixel, 6000);
+    EXPECT_EQ(w.width() * TwipsPerPixel, 9000);
+    EXPECT_GT(w.Errors->columnWidth(2), w.Errors->fontMetrics().horizontalAdvance(comment));
+    w.ErrorOK_Click();
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The edition chooser, the warning dialog, the wizard prompt and the About box.
 #include "TestWorld.h"
 #include "foundation/Regedit.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/HelpWindow.h"
 #include "runstate/StartupState.h"
 #include "startup/AboutFrm.h"
 #include "startup/ChooseProgram.h"
 #include "startup/ShowWarning.h"
+#include "startup/StartupHooks.h"
 #include "startup/WizardRequest.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 namespace {
 const QString kProgramKey = "Software\\Morvit\\Varnek";
@@ -78,12 +82,22 @@ TEST(ShowWarning, OnlyATickedBoxAtOkWritesNo) {
 
 TEST(WizardRequest, YesAsksForTheWizardAndOnlyTheLastButtonStopsThePrompt) {
     {
+        // No task wizard in this program: Yes says so and asks for nothing,
+        // so the load-status window stays open with its rows.
         WizardRequest w;
         EXPECT_EQ(w.windowTitle(), "Wizard Welcome");
         EXPECT_EQ(w.Label2->text(), "I am here to assist you in learning the features ofVarnek");
+        testworld::Ui().AnswerMsgBox(vbOK, "The task wizard is not built yet.");
+        w.Command1->click();
+        EXPECT_FALSE(ShowWizardAtStart);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(UserValue("Wizard"), "");
+    }
+    {
+        StartupCalls.ShowTaskWizard = [] {};
+        WizardRequest w;
         w.Command1->click();
         EXPECT_TRUE(ShowWizardAtStart);
-        EXPECT_EQ(UserValue("Wizard"), "");
     }
     ShowWizardAtStart = false;
     {
@@ -108,6 +122,11 @@ TEST(AboutFrm, NamesTheRunningEditionAndTheVersion) {
         EXPECT_EQ(about.windowTitle(), "About");
         EXPECT_EQ(about.Label1->text(), "Varnek");
         EXPECT_EQ(about.Label2->text(), version);
+        // Shown at its designed size, wide enough for its caption.
+        about.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(about.width() * TwipsPerPixel, AboutFrm::DesignedWidth);
+        EXPECT_EQ(about.height() * TwipsPerPixel, AboutFrm::DesignedHeight);
     }
     SolvaneAutoMode = true;
     EXPECT_EQ(AboutFrm().Label1->text(), "Solvane");

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 const QString kProgramKey = "Software\\Morvit\\Varnek";
@@ -370,4 +371,18 @@ TEST_F(SetUpScreen, AutoHelpIsWrittenWhenSwitchedOnAndLeftAloneWhileOn) {
     EXPECT_TRUE(screen->Check_AutoHelp->isChecked());
     screen->Command1->click();
     EXPECT_EQ(UserValue("Auto Help"), "kept");
+}
+
+TEST_F(SetUpScreen, HelpFromTheModalScreenOpensAboveIt) {
+    Open();
+    screen->setWindowModality(Qt::ApplicationModal);
+    screen->hide();
+    screen->show();  // modal from here on, as ShowModal shows it
+    ASSERT_EQ(QGuiApplication::modalWindow(), screen->windowHandle());
+    QTest::mouseClick(screen->Command2, Qt::LeftButton);
+    HelpWindow* help = ExistingHelpWindow();
+    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_EQ(help->Topic(), 20);
+    // Not blocked by the dialog and kept above it by the window system.
+    EXPECT_TRUE(screen->windowHandle()->isAncestorOf(help->windowHandle(), QWindow::IncludeTransients));
 }

@@ -1,0 +1,40 @@
+// The settings viewer's main window as a window: it cannot be made smaller
+// than its designed size, and F1 opens its help.
+#include "OpenVarnek.h"
+
+#include "platform/HelpWindow.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace {
+
+class VarnekWindow : public VarnekWindowTest {};
+
+TEST_F(VarnekWindow, ShrinkingTheWindowSnapsBackToItsDesignedSize) {
+    VarnekFrm* w = OpenMain([] {});
+    w->show();
+    QCoreApplication::processEvents();
+    const QSize designed = w->size();
+    // Height first, then width, as a corner drag reports them.
+    w->resize(545, 368);
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_GE(w->height(), designed.height());
+    EXPECT_GE(w->width(), designed.width());
+    // The lists keep their place inside the client area.
+    EXPECT_LE(w->ListView1[0]->geometry().bottom(), w->Client->height());
+    delete w;
+}
+
+TEST_F(VarnekWindow, F1OpensTheMainScreensTopic) {
+    VarnekFrm* w = OpenMain([] {});
+    w->show();
+    QCoreApplication::processEvents();
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));  // the shipped help pages
+    QTest::keyClick(w->RegTree, Qt::Key_F1);
+    ASSERT_TRUE(ExistingHelpWindow() && ExistingHelpWindow()->isVisible());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);
+    delete w;
+}
+
+}  // namespace
