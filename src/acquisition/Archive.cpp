@@ -16,6 +16,8 @@
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -40,9 +42,19 @@ void StoreHistory(const QString& folder) {
 
 bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 
+// A typed or pasted path may use either separator.
 QString BeforeLastBackslash(const QString& path) {
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
-    return cut < 0 ? QString() : path.left(cut);
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return cut <= 0 ? QString() : path.left(cut);
+}
+
+// A Windows path typed with "/" is shown in the one form every other label
+// and box uses; a Linux path keeps its own separators.
+QString WindowsForm(QString path) {
+    const bool drive = path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter();
+    if (drive || path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\")))
+        path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return path;
 }
 
 void Progress(const QString& text, bool fit = false) { Viewer().SetProgress(text, fit); }
@@ -230,7 +242,9 @@ void LoadHistory(short& k) {
         CancelFlag = VbTrue;
         return;
     }
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+    folder = WindowsForm(folder);
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
+        folder.chop(1);
 
     if (!Exists(folder + QLatin1Char('\\') + kVersionFile))
         MsgBox(QStringLiteral("This archive was created using an earlier version of Varnek") + Cr + Cr +

@@ -280,6 +280,22 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     EXPECT_EQ(CancelFlag, VbTrue);
     EXPECT_TRUE(viewer.isEmpty());
 
+    // Typed or pasted with "/": the parent is still offered, a Windows path in its one form.
+    const QString linuxSub = ToLinuxPath("C:\\Archives\\Old\\Sub");
+    const QString linuxOld = linuxSub.left(linuxSub.lastIndexOf('/'));
+    for (const auto& [typed, offered] : {std::pair<QString, QString>{"C:/Archives/Old/Sub/",
+                                                                     "'C:\\Archives\\Old\\Sub' does not contain a proper "
+                                                                     "archive.\r\rBut directory 'C:\\Archives\\Old' does."},
+                                         {linuxSub, "But directory '" + linuxOld + "' does."}}) {
+        SCOPED_TRACE(typed.toStdString());
+        Choose(typed);
+        CancelFlag = 0;
+        testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbNo, offered);
+        LoadHistory(k);
+        EXPECT_EQ(CancelFlag, VbTrue);
+        EXPECT_TRUE(viewer.isEmpty());
+    }
+
     // No archive anywhere up the path; an archive without LinkInfo.TXT.
     MakeFolder("C:\\Nothing\\Here");
     Choose("C:\\Nothing\\Here");
