@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <cstring>
@@ -55,6 +56,7 @@ int TextLineReader::Open(const QString& linuxPath) {
     coding_ = Coding::CodePage;
     begin_ = end_ = decodedAt_ = 0;
     atEnd_ = false;
+    pastFirstLine_ = false;
     decoded_.clear();
     path_ = linuxPath;
     fd_ = ::open(QFile::encodeName(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
@@ -116,7 +118,15 @@ void TextLineReader::DecodeBytes(const char* bytes, qsizetype count, qsizetype e
     if (i == count) return;
     // Decoded with the byte that ends the line, so a sequence it cuts short
     // becomes what the decoder of the whole text makes of it.
-    line = QString::fromUtf8(bytes, count + endBytes);
+    // The whole text's decoder takes a mark only at the start of the text;
+    // at the start of a later line U+FEFF is a character.
+    if (!pastFirstLine_) {
+        line = QString::fromUtf8(bytes, count + endBytes);
+    } else {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        line = decoder.decode(QByteArrayView(bytes, count + endBytes));
+    }
     if (endBytes > 0) line.chop(1);
 }
 
@@ -148,6 +158,7 @@ bool TextLineReader::Next(QString& line) {
             const qsizetype after = d[i] == '\r' && i + 1 < end_ && d[i + 1] == '\n' ? i + 2 : i + 1;
             DecodeBytes(d + begin_, i - begin_, 1, line);
             begin_ = after;
+            pastFirstLine_ = true;
             return true;
         }
         if (atEnd_) {
@@ -176,16 +187,16 @@ qint64 TextLineReader::CountLines() {
         return lines;
     }
     if (fd_ < 0) return 0;
-    // The line ends of the files are CR LF, CR or LF throughout, so the
-    // larger count of CRs and LFs is the number of line ends.
-    qint64 lf = 0, cr = 0;
+    // Line ends are LFs and CRs, a CR LF pair counting once.
+    qint64 ends = 0;
     char last = '\n';
     auto count = [&](const char* d, qsizetype n) {
+        char before = last;
         for (qsizetype i = 0; i < n; ++i) {
-            lf += d[i] == '\n';
-            cr += d[i] == '\r';
+            ends += (d[i] == '\n' && before != '\r') | (d[i] == '\r');
+            before = d[i];
         }
-        if (n > 0) last = d[n - 1];
+        last = before;
     };
     count(buffer_.constData() + begin_, end_ - begin_);
     if (!atEnd_) {
@@ -198,7 +209,7 @@ qint64 TextLineReader::CountLines() {
         }
     }
     // A last line without an end.
-    return std::max(lf, cr) + (last != '\r' && last != '\n' ? 1 : 0);
+    return ends + (last != '\r' && last != '\n' ? 1 : 0);
 }
 
 // ---- Writing ----
@@ -206,7 +217,6 @@ qint64 TextLineReader::CountLines() {
 TextLineWriter::TextLineWriter(QSaveFile& file, bool utf8) : file_(file), utf8_(utf8) {
     buffer_.resize(1 << 20);
     if (utf8_) {
-        encoder_ = std::make_unique<QStringEncoder>(QStringConverter::Utf8);
         std::memcpy(Room(3), "\xEF\xBB\xBF", 3);
         used_ += 3;
     }
@@ -248,18 +258,22 @@ void TextLineWriter::Add(QStringView text, const ControlMap* map) {
         used_ += n;
         return;
     }
-    QString mapped;
-    if (map) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 32 || !(*map)[c]) continue;
-            if (mapped.isNull()) mapped = text.toString();
-            mapped[i] = QChar((*map)[c]);
-        }
-        if (!mapped.isNull()) text = mapped;
+    // UTF-8 a line at a time, by the whole-text encoder's own rules.
+    const qsizetype at = pending_.size();
+    pending_.append(text);
+    if (!map) return;
+    for (qsizetype i = at; i < pending_.size(); ++i) {
+        const char16_t c = pending_[i].unicode();
+        if (c < 32 && (*map)[c]) pending_[i] = QChar((*map)[c]);
     }
-    char* p = Room(encoder_->requiredSpace(n));
-    used_ += encoder_->appendToBuffer(p, text) - p;
+}
+
+void TextLineWriter::EncodePending() {
+    if (pending_.isEmpty()) return;
+    const QByteArray bytes = pending_.toUtf8();
+    std::memcpy(Room(bytes.size()), bytes.constData(), size_t(bytes.size()));
+    used_ += bytes.size();
+    pending_.resize(0);
 }
 
 void TextLineWriter::Add(QLatin1StringView text) {
@@ -270,7 +284,7 @@ void TextLineWriter::Add(QLatin1StringView text) {
         used_ += text.size();
         return;
     }
-    Add(QStringView(QString(text)));
+    pending_.append(text);
 }
 
 void TextLineWriter::AddNumber(qint64 n) {
@@ -280,7 +294,10 @@ void TextLineWriter::AddNumber(qint64 n) {
     Add(QLatin1StringView(digits, end - digits));
 }
 
-void TextLineWriter::EndLine() { Add(QLatin1StringView("\r\n")); }
+void TextLineWriter::EndLine() {
+    Add(QLatin1StringView("\r\n"));
+    if (utf8_) EncodePending();
+}
 
 bool WriteSystemTextLines(const QString& linuxPath, const std::function<void(TextLineWriter&)>& produce, QString* error,
                           bool* openFailed) {
@@ -298,6 +315,7 @@ bool WriteSystemTextLines(const QString& linuxPath, const std::function<void(Tex
             f.cancelWriting();
             continue;
         }
+        writer.EncodePending();
         if (!writer.Flush() || !f.commit()) {
             if (error) *error = f.errorString();
             f.cancelWriting();

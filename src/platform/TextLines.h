@@ -8,12 +8,10 @@
 // every character fits, else UTF-8 with a mark. Paths are Linux paths.
 #include <QByteArray>
 #include <QString>
-#include <QStringEncoder>
 #include <QStringView>
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class QSaveFile;
 
@@ -29,9 +27,8 @@ public:
     // reader may be opened again, on the same file or another.
     int Open(const QString& linuxPath);
     qint64 FileSize() const { return size_; }
-    // The lines still to come, counted without decoding them (files that mix
-    // CR LF with lone CRs or LFs may count a few more); the reader stays
-    // where it is.
+    // The lines still to come, counted without decoding them; the reader
+    // stays where it is.
     qint64 CountLines();
     // The next line without its end into line, whose buffer is reused from
     // line to line; false at the end of the file or when a read failed.
@@ -53,6 +50,7 @@ private:
     QByteArray buffer_;
     qsizetype begin_ = 0, end_ = 0;
     bool atEnd_ = false;
+    bool pastFirstLine_ = false;
     // A UTF-16 file is decoded whole, as Windows writes only small ones.
     QString decoded_;
     qsizetype decodedAt_ = 0;
@@ -79,6 +77,7 @@ private:
     TextLineWriter(QSaveFile& file, bool utf8);
     char* Room(qsizetype bytes);
     bool Flush();
+    void EncodePending();
 
     QSaveFile& file_;
     bool utf8_;
@@ -86,7 +85,7 @@ private:
     bool failed_ = false;
     QByteArray buffer_;
     qsizetype used_ = 0;
-    std::unique_ptr<QStringEncoder> encoder_;
+    QString pending_;  // the UTF-8 pass's line so far
 };
 
 // Writes the lines produce gives to a temporary file in the same folder and
