@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The user asked, during this load, for the last snapshot instead.
 inline bool RestorePrevious = false;
 
@@ -42,6 +44,27 @@ public:
 };
 // LoadWindow() is the open window, or the defaults above.
 inline ServiceSlot<LoadStatusWindow> LoadWindow{QStringLiteral("LoadWindow")};
+
+// The message boxes of one file's bad lines. The first is shown as its
+// reader words it; every further one becomes a row of the load's error list
+// instead, and Finish shows one box with their count. A damaged file raises
+// two boxes however many bad lines it holds, so a load never stalls on
+// hundreds of modal boxes.
+class LineMessages {
+public:
+    explicit LineMessages(QString file) : file_(std::move(file)) {}
+    // policy and domain fill those columns of an error-list row.
+    void Report(const QString& message, const QString& policy, const QString& domain);
+    // The count box, when any message went to the error list; once.
+    void Finish();
+    qint64 Listed() const { return listed_; }
+
+private:
+    QString file_;
+    bool boxShown_ = false;
+    qint64 listed_ = 0;
+    bool finished_ = false;
+};
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

@@ -1,10 +1,12 @@
 #include "acquisition/Snapshot.h"
 
 #include "acquisition/Links.h"
+#include "acquisition/LoadControl.h"
 #include "acquisition/ReaderHooks.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/StreamedFiles.h"
 #include "foundation/sid.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -15,6 +17,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -32,10 +35,20 @@ QString FieldText(const QString& text) {
     return out;
 }
 
-// A setting's value keeps its line breaks as the characters 248 and 249.
-QString ValueText(const QString& value) {
-    return FieldText(QString(value).replace(QLatin1Char('\n'), kEncodedLf).replace(QLatin1Char('\r'), kEncodedCr));
-}
+// The same rules for a file written a line at a time; a setting's value
+// keeps its line breaks as the characters 248 and 249.
+constexpr ControlMap FieldMap = [] {
+    ControlMap m{};
+    m[u'\t'] = m[u'\r'] = m[u'\n'] = u' ';
+    return m;
+}();
+constexpr ControlMap ValueMap = [] {
+    ControlMap m{};
+    m[u'\t'] = u' ';
+    m[u'\n'] = 248;
+    m[u'\r'] = 249;
+    return m;
+}();
 
 QString DecodeValue(QStringView value) {
     QString out = value.toString();
@@ -95,7 +108,7 @@ void EnsureTable(GPOEntry& gpo) {
         if (side.size() < cells) side.resize(cells);
 }
 
-bool IgnoredLine(const QString& line) {
+bool IgnoredLine(QStringView line) {
     static const QString texts[] = {QStringLiteral("Revision Number ="), QStringLiteral("LoopBack ="),
                                     QStringLiteral("Domain ="), QStringLiteral("LDAP ="),
                                     QStringLiteral("RootDirectory =")};
@@ -104,12 +117,30 @@ bool IgnoredLine(const QString& line) {
     return false;
 }
 
-QString TrimBlanksOf(QStringView text) {
+QStringView TrimBlanksOf(QStringView text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b] == QLatin1Char(' ')) ++b;
     while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b).toString();
+    return text.mid(b, e - b);
 }
+
+// Most texts of a snapshot repeat from row to row: domains, key paths,
+// value names, types, short values. A row takes the string of an earlier
+// row with the same text (letter case counts), so the model holds each text
+// once instead of once per row. A small table by hash keeps the recent ones.
+class RepeatedTexts {
+public:
+    QString Take(QStringView text) {
+        // An empty field stays as it was cut, null or empty.
+        if (text.isEmpty()) return text.toString();
+        QString& slot = slots_[qHash(text) & (slots_.size() - 1)];
+        if (slot != text) slot = text.toString();
+        return slot;
+    }
+
+private:
+    std::array<QString, 512> slots_;
+};
 
 // The folder-redirection rows of files that hold a GPO's fdeploy.ini as
 // plain rows: each folder's status row becomes three display rows after the
@@ -148,30 +179,51 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
     const qint32 lastGpo = std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1);
     const qint32 lastSetting = qint32(Settings.size()) - 1;
 
-    // Settings.Txt: no title line.
-    StartBuffer(qsizetype(NumSettings[k]) + 2 * qsizetype(NumGPO[k]));
-    for (qint32 g = firstGpo; g <= lastGpo; ++g) {
-        const GPOEntry& gpo = GPOs[size_t(g)];
-        LineBuffer.append(QLatin1Char('[') + FieldText(gpo.Domain) + kTab + FieldText(gpo.GUID));
-        for (int side = 0; side <= 1; ++side) {
-            const auto& cells = gpo.ExtSettings[size_t(side)];
-            for (int e = 1; e <= LastExtIndex && e < int(cells.size()); ++e) {
-                const ExtRange& cell = cells[size_t(e)];
-                // A block with rows is written even when the GPO does not
-                // name its extension, so no row is lost.
-                if (!cell.Listed && cell.Count <= 0) continue;
-                LineBuffer.append(QStringLiteral("Extension Type =") + Str(side) + QLatin1Char('-') + Str(e));
-                const qint32 from = std::max(cell.First + 1, 1);
-                const qint32 to = std::min(cell.First + cell.Count, lastSetting);
-                for (qint32 r = from; r <= to; ++r) {
-                    const SettingEntry& row = Settings[size_t(r)];
-                    LineBuffer.append(FieldText(row.KeyPath) + kTab + Str(row.Class) + kTab + FieldText(row.Name) +
-                                      kTab + FieldText(row.Type) + kTab + ValueText(row.Value));
+    // Settings.Txt: no title line. The largest file by far, so its lines
+    // go to the file as they are made instead of through the line buffer.
+    const auto settingsLines = [&](TextLineWriter& out) {
+        for (qint32 g = firstGpo; g <= lastGpo && !out.StartingOver(); ++g) {
+            const GPOEntry& gpo = GPOs[size_t(g)];
+            out.Add(QLatin1StringView("["));
+            out.Add(gpo.Domain, &FieldMap);
+            out.Add(QLatin1StringView("\t"));
+            out.Add(gpo.GUID, &FieldMap);
+            out.EndLine();
+            for (int side = 0; side <= 1; ++side) {
+                const auto& cells = gpo.ExtSettings[size_t(side)];
+                for (int e = 1; e <= LastExtIndex && e < int(cells.size()); ++e) {
+                    const ExtRange& cell = cells[size_t(e)];
+                    // A block with rows is written even when the GPO does not
+                    // name its extension, so no row is lost.
+                    if (!cell.Listed && cell.Count <= 0) continue;
+                    out.Add(QLatin1StringView("Extension Type ="));
+                    out.AddNumber(side);
+                    out.Add(QLatin1StringView("-"));
+                    out.AddNumber(e);
+                    out.EndLine();
+                    const qint32 from = std::max(cell.First + 1, 1);
+                    const qint32 to = std::min(cell.First + cell.Count, lastSetting);
+                    for (qint32 r = from; r <= to; ++r) {
+                        const SettingEntry& row = Settings[size_t(r)];
+                        out.Add(row.KeyPath, &FieldMap);
+                        out.Add(QLatin1StringView("\t"));
+                        out.AddNumber(row.Class);
+                        out.Add(QLatin1StringView("\t"));
+                        out.Add(row.Name, &FieldMap);
+                        out.Add(QLatin1StringView("\t"));
+                        out.Add(row.Type, &FieldMap);
+                        out.Add(QLatin1StringView("\t"));
+                        out.Add(row.Value, &ValueMap);
+                        out.EndLine();
+                    }
                 }
             }
         }
-    }
-    result.SettingsSaved = SaveBuffer(JoinWinPath(folder, SettingsFile));
+    };
+    FileChanged = true;
+    FileErrorState = 0;
+    SaveFileStreamed(JoinWinPath(folder, SettingsFile), settingsLines);
+    result.SettingsSaved = FileErrorState == 0;
 
     // GPOInfo.TXT: the title does not name the 16 fields one to one.
     StartBuffer(qsizetype(NumGPO[k]) + 1);
@@ -238,15 +290,24 @@ bool StoreSnapshot(const QString& folder, short k) {
 
 void ReadSettingsFile(const QString& folder, short k) {
     Q_UNUSED(k);  // the data set being read always lies at the end
-    ReadFileLines(JoinWinPath(folder, SettingsFile));
+    const QString fileName = JoinWinPath(folder, SettingsFile);
+    TextLineReader reader;
+    // A state left by an earlier file must not skip this read.
+    FileErrorState = 0;
+    if (!OpenFileStreamed(fileName, reader, SkipNothing)) return;
+    // Nearly every line is a row: one reserve instead of growing by copies.
+    Settings.reserve(Settings.size() + size_t(reader.CountLines()));
 
+    LineMessages messages(fileName);
+    RepeatedTexts domains, keys, names, types, values;
     qint32 current = 0;  // the GPO of the last GPO line; 0 before the first
     bool blockOpen = false;
     short s = 0, e = 0;
     FolderStatusState folderState;
 
-    for (qint32 i = 1; i <= LineCount; ++i) {
-        const QString& line = LineBuffer[i];
+    QString text;
+    while (reader.Next(text)) {
+        const QStringView line(text);
         if (line.isEmpty()) continue;
         // Every setting row the writer produces has four TABs; only other
         // lines are tested for the markers, which a setting's texts may hold.
@@ -255,10 +316,10 @@ void ReadSettingsFile(const QString& folder, short k) {
         if (!settingRow && line.startsWith(QLatin1Char('['))) {
             current = AddGpoEntry();
             GPOEntry& gpo = GPOs[size_t(current)];
-            const QStringView text = QStringView(line).mid(1);
-            const qsizetype tab = text.indexOf(kTab);
-            gpo.Domain = TrimBlanksOf(tab < 0 ? text : text.left(tab));
-            gpo.GUID = tab < 0 ? QString() : TrimBlanksOf(text.mid(tab + 1));
+            const QStringView rest = line.mid(1);
+            const qsizetype tab = rest.indexOf(kTab);
+            gpo.Domain = domains.Take(TrimBlanksOf(tab < 0 ? rest : rest.left(tab)));
+            gpo.GUID = tab < 0 ? QString() : TrimBlanksOf(rest.mid(tab + 1)).toString();
             gpo.Selected = true;
             folderState = FolderStatusState{};
             blockOpen = false;
@@ -266,16 +327,17 @@ void ReadSettingsFile(const QString& folder, short k) {
         }
         if (!settingRow && line.contains(QLatin1String("Extension Type ="), Qt::CaseInsensitive)) {
             if (current == 0) continue;
-            const QStringView rest = QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1);
+            const QStringView rest = line.mid(line.indexOf(QLatin1Char('=')) + 1);
             const qsizetype dash = rest.indexOf(QLatin1Char('-'));
             s = SnapshotWhole<short>(dash < 0 ? rest : rest.left(dash));
             e = dash < 0 ? short(0) : SnapshotWhole<short>(rest.mid(dash + 1));
+            const GPOEntry& owner = GPOs[size_t(current)];
             if (s < 0 || s > 1) {
-                MsgBox(QStringLiteral("Invalid UserMach Value:-") + Str(int(s)), vbOKOnly);
+                messages.Report(QStringLiteral("Invalid UserMach Value:-") + Str(int(s)), owner.GUID, owner.Domain);
                 s = 0;
             }
             if (e < 1 || e > LastExtIndex) {
-                MsgBox(QStringLiteral("Invalid ExtType Value:-") + Str(int(e)), vbOKOnly);
+                messages.Report(QStringLiteral("Invalid ExtType Value:-") + Str(int(e)), owner.GUID, owner.Domain);
                 e = 0;
             }
             GPOEntry& gpo = GPOs[size_t(current)];
@@ -294,11 +356,12 @@ void ReadSettingsFile(const QString& folder, short k) {
 
         SettingEntry row;
         FieldCursor fields(line);
-        row.KeyPath = fields.Next().toString();
+        row.KeyPath = keys.Take(fields.Next());
         row.Class = SnapshotWhole<qint32>(fields.Next());
-        row.Name = fields.Next().toString();
-        row.Type = fields.Next().toString();
-        row.Value = DecodeValue(fields.Next());
+        row.Name = names.Take(fields.Next());
+        row.Type = types.Take(fields.Next());
+        const QStringView value = fields.Next();
+        row.Value = value.contains(kEncodedLf) || value.contains(kEncodedCr) ? DecodeValue(value) : values.Take(value);
 
         std::vector<SettingEntry> extra;
         if (e == FolderRedirectionRow) {
@@ -334,6 +397,7 @@ void ReadSettingsFile(const QString& folder, short k) {
         AppendRow(std::move(row), current, s, e);
         for (SettingEntry& added : extra) AppendRow(std::move(added), current, s, e);
     }
+    messages.Finish();
 }
 
 void LoadPolicyInfoFromFolder(short k, const QString& folder) {

@@ -77,7 +77,19 @@ void LoadSnapshotFolder(short k, const QString& folder);
 // whole number (halves to even) and held within the range of T.
 template <class T>
 T SnapshotWhole(QStringView text) {
-    const double v = std::nearbyint(LeadingNumber(text.toString()));
+    // Nearly every field is a whole number of a few digits: read it in place.
+    // Anything longer, or with a fraction, takes the general reading.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    const bool negative = i < n && text[i] == u'-';
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) ++i;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < n && digits < 15 && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits)
+        whole = whole * 10 + (text[i].unicode() - u'0');
+    const bool general = i < n && (text[i] == u'.' || (text[i] >= u'0' && text[i] <= u'9'));
+    const double v = general ? std::nearbyint(LeadingNumber(text.toString())) : double(negative ? -whole : whole);
     if (!(v > double(std::numeric_limits<T>::lowest()))) return std::numeric_limits<T>::lowest();
     if (!(v < double(std::numeric_limits<T>::max()))) return std::numeric_limits<T>::max();
     return T(v);

@@ -53,6 +53,10 @@ QByteArray ToCodePage(const QString& text) {
     return out;
 }
 
+QChar CodePageChar(uchar byte) { return QChar(byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t(byte)); }
+
+int CodePageByte(char16_t c) { return ToCodePageByte(c); }
+
 bool FitsCodePage(const QString& text) {
     for (QChar c : text)
         if (ToCodePageByte(c.unicode()) < 0) return false;

@@ -23,6 +23,10 @@ QString FromCodePage(const QByteArray& bytes);
 // Characters outside Windows-1252 become '?', as the narrow-character API does.
 QByteArray ToCodePage(const QString& text);
 bool FitsCodePage(const QString& text);
+// One character of the code page: the character of a byte, and the byte of a
+// character (-1 when the code page has none).
+QChar CodePageChar(uchar byte);
+int CodePageByte(char16_t c);
 
 // The system's own text files: a UTF-8 byte-order mark means UTF-8, anything
 // else is Windows-1252.

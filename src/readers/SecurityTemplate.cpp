@@ -2,6 +2,7 @@
 // names administrators know from the Group Policy editor.
 #include "readers/SecurityTemplate.h"
 
+#include "acquisition/LoadControl.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -58,10 +59,13 @@ qint64 AddRegFlags(const QString& field) {
 constexpr qint64 AddRegBinary = 0x1;
 constexpr qint64 AddRegDword = 0x10001;
 
-void UnexpectedEntry(const QString& label, const QString& text, const QString& path) {
-    MsgBox(QStringLiteral("Unexpected Entry in ProcessPolFile") + label + Cr + text + Cr + QStringLiteral("Filename:") +
-               path,
-           vbOKOnly);
+// The first bad line of a file is shown in a box, the rest are listed.
+void UnexpectedEntry(LineMessages& messages, const QString& label, const QString& text, const QString& path,
+                     qint32 gpoIndex) {
+    const bool known = gpoIndex > 0 && size_t(gpoIndex) < GPOs.size();
+    messages.Report(QStringLiteral("Unexpected Entry in ProcessPolFile") + label + Cr + text + Cr +
+                        QStringLiteral("Filename:") + path,
+                    known ? GPOs[size_t(gpoIndex)].name : QString(), known ? GPOs[size_t(gpoIndex)].Domain : QString());
 }
 
 QString WithoutQuotes(QString text) { return text.remove(QLatin1Char('"')); }
@@ -184,6 +188,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
     // A file that was not loaded must not be read from another file's lines.
     if (CurrentFileName != path || FileLoaded == 0) return;
 
+    LineMessages messages(path);
     QString section;
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
         QString line = RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
@@ -236,13 +241,13 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                     value = Str(qint64(dword));
                 } else {
                     // A value read from garbled bytes would be shown as if it were right.
-                    UnexpectedEntry(QStringLiteral(":"), data, path);
+                    UnexpectedEntry(messages, QStringLiteral(":"), data, path, gpoIndex);
                 }
             } else if (flags == 0) {
                 type = QStringLiteral("REG_SZ");
                 value = GetNextCSVField(rest);
             } else {
-                UnexpectedEntry(QStringLiteral(":"), rest, path);
+                UnexpectedEntry(messages, QStringLiteral(":"), rest, path, gpoIndex);
             }
         } else {
             QString fields[4];
@@ -250,7 +255,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 name = fields[1];
                 value = fields[2] + QLatin1Char(',') + fields[3];
             } else {
-                UnexpectedEntry(QStringLiteral("(2):"), line, path);
+                UnexpectedEntry(messages, QStringLiteral("(2):"), line, path, gpoIndex);
             }
         }
 
@@ -264,4 +269,5 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         row.KeyPath = keyPath;
         MarkExtensionPresent(path);
     }
+    messages.Finish();
 }

@@ -1,3 +1,4 @@
+#include "LoadWindowRecorder.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
 #include "acquisition/GpoAnalysis.h"
@@ -476,8 +477,15 @@ TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
                 QStringLiteral("Extension Type = 2- 8"), QStringLiteral("K2\t 2\tN2\tT\tV2")});
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Invalid ExtType Value:- 99"))
-        .AnswerMsgBox(vbOK, QStringLiteral("Invalid UserMach Value:- 2"));
+        .AnswerMsgBox(vbOK, QStringLiteral("1 further problem in '") + folder +
+                                QStringLiteral("\\Settings.Txt' is listed in the load errors."));
+    QStringList listed;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        listed << domain + QLatin1Char('|') + policy + QLatin1Char('|') + comment;
+    };
     LoadSnapshotFolder(0, folder);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("CORP|") + G1 + QStringLiteral("|Invalid UserMach Value:- 2")});
     ASSERT_EQ(NumGPO[0], 1);
     ASSERT_EQ(NumSettings[0], 2);
     EXPECT_EQ(Settings[1].ExtInt, 0);

@@ -266,10 +266,8 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
                                      "HKLM,Software\\Example,Tail,1,00,\\\r\n")));
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,2\rFilename:") + path)
-        .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile:\r1,0,zz,0\rFilename:") + path)
-        .AnswerMsgBox(vbOK, QStringLiteral("Unexpected Entry in ProcessPolFile(2):\r; a comment without an equals "
-                                           "sign\rFilename:") +
-                                path);
+        .AnswerMsgBox(vbOK, QStringLiteral("2 further problems in '") + path +
+                                QStringLiteral("' are listed in the load errors."));
     CurrentSide = 1;
     ProcessPolFile(path, 1);
     const std::vector<Row> expected = {
