@@ -283,10 +283,11 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     // Typed or pasted with "/": the parent is still offered, a Windows path in its one form.
     const QString linuxSub = ToLinuxPath("C:\\Archives\\Old\\Sub");
     const QString linuxOld = linuxSub.left(linuxSub.lastIndexOf('/'));
-    for (const auto& [typed, offered] : {std::pair<QString, QString>{"C:/Archives/Old/Sub/",
-                                                                     "'C:\\Archives\\Old\\Sub' does not contain a proper "
-                                                                     "archive.\r\rBut directory 'C:\\Archives\\Old' does."},
-                                         {linuxSub, "But directory '" + linuxOld + "' does."}}) {
+    for (const auto& [typed, offered] :
+         {std::pair<QString, QString>{"C:/Archives/Old/Sub/",
+                                      "'C:\\Archives\\Old\\Sub' does not contain a proper "
+                                      "archive.\r\rBut directory 'C:\\Archives\\Old' does."},
+          {linuxSub, "But directory '" + linuxOld + "' does."}}) {
         SCOPED_TRACE(typed.toStdString());
         Choose(typed);
         CancelFlag = 0;

@@ -15,7 +15,9 @@ TEST_F(VarnekWindow, ShrinkingTheWindowSnapsBackToItsDesignedSize) {
     VarnekFrm* w = OpenMain([] {});
     w->show();
     QCoreApplication::processEvents();
-    const QSize designed = w->size();
+    // The designed size is the smallest; the window opens wider than that.
+    const QSize designed(900, 620);
+    ASSERT_GE(w->width(), designed.width());
     // Height first, then width, as a corner drag reports them.
     w->resize(545, 368);
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
