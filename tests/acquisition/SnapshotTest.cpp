@@ -669,3 +669,25 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
     const std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
     for (const GpoFinding& f : findings) EXPECT_NE(f.Comment, QStringLiteral("Version Mismatch"));
 }
+
+// A damaged Settings.Txt of hundreds of bad lines: one box, the rest listed,
+// then one box with the count.
+TEST(Snapshot, HundredsOfBadLinesRaiseOneBoxAndACount) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Damaged"));
+    QStringList lines{QStringLiteral("[CORP\t") + G1};
+    for (int i = 0; i < 400; ++i) lines << QStringLiteral("Extension Type = 0- %1").arg(100 + i);
+    WriteLines(folder + QStringLiteral("\\Settings.Txt"), lines);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    QStringList listed;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString& comment, const QString&, const QString&) { listed << comment; };
+    LoadSnapshotFolder(0, folder);
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], QStringLiteral("Invalid ExtType Value:- 100"));
+    EXPECT_EQ(boxes[1], QStringLiteral("399 further problems in '") + folder +
+                            QStringLiteral("\\Settings.Txt' are listed in the load errors."));
+    ASSERT_EQ(listed.size(), 399);
+    EXPECT_EQ(listed.last(), QStringLiteral("Invalid ExtType Value:- 499"));
+}

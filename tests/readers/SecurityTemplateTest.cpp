@@ -1,5 +1,6 @@
 #include "readers/SecurityTemplate.h"
 
+#include "LoadWindowRecorder.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/sid.h"
@@ -385,4 +386,25 @@ TEST_F(SecurityTemplate, BaselineReadsByNameWithoutTheCatalogueOfThisComputer) {
         {"Registry Values", "MACHINE\\System\\CurrentControlSet\\Services\\USBSTOR\\Start", "Setting", "4,4"},
     };
     EXPECT_EQ(NewRows(), expected);
+}
+
+// Hundreds of junk lines: one box as worded for the first, the rest in the
+// load's error list, and one box with their count, not a box per line.
+TEST_F(SecurityTemplate, JunkLinesRaiseOneBoxAndACount) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    QString text = QStringLiteral("[Unicode]\nUnicode=yes\n[System Access]\n");
+    for (int i = 0; i < 500; ++i) text += QStringLiteral("junk line %1\n").arg(i);
+    Put(path, Utf16File(text));
+    testworld::Ui().SetLenientMsgBoxes(true);
+    QStringList listed;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString& comment, const QString&, const QString&) { listed << comment; };
+    CurrentSide = 0;
+    ProcessPolFile(path, 1);
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("junk line 0"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("499 further problems in '") + path)) << boxes[1].toStdString();
+    ASSERT_EQ(listed.size(), 499);
+    EXPECT_TRUE(listed.last().contains(QStringLiteral("junk line 499")));
 }
