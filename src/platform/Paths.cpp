@@ -250,6 +250,11 @@ FolderListing* ParentListing(const QString& path, QString& name) {
 }
 }  // namespace
 
+QString ShownPath(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) return path;
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QString ToLinuxPath(const QString& path) {
     if (!Caching()) return MapPath(path);
     // A relative path depends on the current directory, so it is not kept.

@@ -12,6 +12,10 @@
 #include <QString>
 
 QString ToLinuxPath(const QString& path);
+// A path as labels and boxes show it: in one form, never mixed. A Windows
+// path keeps its form; a path of this computer outside the world (it begins
+// with "/") is shown with "/" throughout, as the user can open it.
+QString ShownPath(const QString& path);
 
 // While a scope is open (a load opens one), the lookups keep the listings of
 // the folders they read and the paths they mapped, so each folder is listed

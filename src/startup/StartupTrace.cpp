@@ -13,7 +13,7 @@ void StartDebugTrace(const QString& commandLine) {
     if (upper.contains(QLatin1String("DEBUG")))
         DebugLogFile = Environ(QStringLiteral("Temp")) + QStringLiteral("\\Varnek Debug.TXT");
     if (DebugLogFile.isEmpty()) return;
-    MsgBox(QStringLiteral("Logging to '") + DebugLogFile + QLatin1Char('\''), vbOKOnly);
+    MsgBox(QStringLiteral("Logging to '") + ShownPath(DebugLogFile) + QLatin1Char('\''), vbOKOnly);
     QFile::remove(ToLinuxPath(DebugLogFile));
     const QString stars(33, QLatin1Char('*'));
     DebugLog(stars);

@@ -197,3 +197,13 @@ TEST(Env, WorldEnvIsFallbackAndTempIsPrivate) {
     EXPECT_EQ(JoinWinPath("C:\\a\\", "\\b"), "C:\\a\\b");
     EXPECT_EQ(JoinWinPath("C:\\a", "b"), "C:\\a\\b");
 }
+
+TEST(ShownPath, OneFormPerPath) {
+    const std::pair<QString, QString> cases[] = {
+        {"/home/u/.cache/oltrane/temp\\Varnek Debug.TXT", "/home/u/.cache/oltrane/temp/Varnek Debug.TXT"},
+        {"C:\\Program Files\\Oltrane\\Sample", "C:\\Program Files\\Oltrane\\Sample"},
+        {"\\\\DC1\\SYSVOL\\corp", "\\\\DC1\\SYSVOL\\corp"},
+        {"//DC1/SYSVOL", "//DC1/SYSVOL"},
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(ShownPath(path), shown) << path.toStdString();
+}

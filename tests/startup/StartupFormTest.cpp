@@ -120,7 +120,7 @@ protected:
 TEST_P(StartupKeywords, ChoosesTheEditionAndTheTrace) {
     const KeywordCase& c = GetParam();
     SetUserValue("ADMX intro", "No");
-    if (c.loggingBox) testworld::Ui().AnswerMsgBox(vbOK, "Logging to '" + testworld::Temp() + "\\Varnek Debug.TXT'");
+    if (c.loggingBox) testworld::Ui().AnswerMsgBox(vbOK, "Logging to '" + testworld::Temp() + "/Varnek Debug.TXT'");
     if (c.chooserOption >= 0) {
         const int option = c.chooserOption;
         testworld::Ui().AnswerModal(
