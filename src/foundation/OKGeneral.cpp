@@ -517,10 +517,6 @@ void SaveFile(const QString& fileName, bool takeBackup, bool force) {
             backupName = TakeBackup(name);
     }
 
-    FileErrorState = 0;
-    const short kept = GetFileAttr(name, MayExist) & short(1 | 2);
-    if (kept) SetFileAttr(name, 0, MayExist);
-
     qsizetype size = 0;
     for (qint32 i = 1; i <= LineCount; ++i) size += LineBuffer.value(i).size() + 2;
     QString text;
@@ -533,22 +529,34 @@ void SaveFile(const QString& fileName, bool takeBackup, bool force) {
 
     // Written to a temporary file and renamed over the old one, so a failed
     // write never leaves a truncated file.
+    if (!WriteFileWithRetries(name, [&](const QString& linuxPath, QString* error, bool* openFailed) {
+            return WriteFileAtomically(linuxPath, bytes, error, openFailed);
+        }))
+        return;
+    if (!backupName.isEmpty()) LogMessage(QStringLiteral("Backup is held in ") + backupName);
+}
+
+bool WriteFileWithRetries(
+    const QString& name, const std::function<bool(const QString& linuxPath, QString* error, bool* openFailed)>& write) {
+    FileErrorState = 0;
+    const short kept = GetFileAttr(name, MayExist) & short(1 | 2);
+    if (kept) SetFileAttr(name, 0, MayExist);
     for (;;) {
         QString error;
         bool openFailed = true;
-        if (!TrimBlanks(name).isEmpty() && WriteFileAtomically(ToLinuxPath(name), bytes, &error, &openFailed)) break;
+        if (!TrimBlanks(name).isEmpty() && write(ToLinuxPath(name), &error, &openFailed)) break;
         if (error.isEmpty()) error = FileErrorDescription(FileErrBadFileName);
         const QString head =
             openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
         if (LoggedMsgBox(head + DQ + name + DQ + Cr + error, vbAbortRetryIgnore) == vbRetry) continue;
         FileErrorState = SkipFile;
         if (kept) SetFileAttr(name, kept, MayExist);
-        return;
+        return false;
     }
     CurrentFileName = name;
     LogMessage(QStringLiteral("Save successful for File ") + name);
-    if (!backupName.isEmpty()) LogMessage(QStringLiteral("Backup is held in ") + backupName);
     if (kept) SetFileAttr(name, kept, MayExist);
+    return true;
 }
 
 qint32 FindLineStarting(qint32 first, qint32 last, const QString& search) {

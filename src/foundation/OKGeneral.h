@@ -3,6 +3,8 @@
 // buffer (INI paragraphs and lines, saving with .000-.999 backups).
 #include "foundation/OptionCodes.h"
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,12 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction);
 void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorAction);
 void OpenLine(const QString& key, int mayMustExist, int errorAction, const QString& separator = QString());
 void SaveFile(const QString& fileName, bool takeBackup, bool force);
+// Writes fileName through write (given its Linux path; it fills error and
+// openFailed when it fails) with the save error boxes and their Retry, its
+// read-only/hidden attributes kept; false (FileErrorState SkipFile) when the
+// user gives up.
+bool WriteFileWithRetries(const QString& fileName,
+                          const std::function<bool(const QString& linuxPath, QString* error, bool* openFailed)>& write);
 qint32 FindLineStarting(qint32 first, qint32 last, const QString& search);
 QString NormaliseLine(const QString& text);
 

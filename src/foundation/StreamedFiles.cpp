@@ -34,24 +34,7 @@ bool OpenFileStreamed(const QString& fileName, TextLineReader& reader, int error
 
 void SaveFileStreamed(const QString& fileName, const std::function<void(TextLineWriter&)>& produce) {
     if (FileErrorState > SkipParagraph) return;
-    FileErrorState = 0;
-    const short kept = GetFileAttr(fileName, MayExist) & short(1 | 2);
-    if (kept) SetFileAttr(fileName, 0, MayExist);
-    for (;;) {
-        QString error;
-        bool openFailed = true;
-        if (!TrimBlanks(fileName).isEmpty() &&
-            WriteSystemTextLines(ToLinuxPath(fileName), produce, &error, &openFailed))
-            break;
-        if (error.isEmpty()) error = FileErrorDescription(FileErrBadFileName);
-        const QString head =
-            openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
-        if (LoggedMsgBox(head + DQ + fileName + DQ + Cr + error, vbAbortRetryIgnore) == vbRetry) continue;
-        FileErrorState = SkipFile;
-        if (kept) SetFileAttr(fileName, kept, MayExist);
-        return;
-    }
-    CurrentFileName = fileName;
-    LogMessage(QStringLiteral("Save successful for File ") + fileName);
-    if (kept) SetFileAttr(fileName, kept, MayExist);
+    WriteFileWithRetries(fileName, [&](const QString& linuxPath, QString* error, bool* openFailed) {
+        return WriteSystemTextLines(linuxPath, produce, error, openFailed);
+    });
 }
