@@ -35,6 +35,7 @@ QByteArray ReadRecord(QFile& file, qint32 number) {
     return bytes;
 }
 
+// Writes whole records, the first of them at the numbered one.
 void WriteRecord(QFile& file, qint32 number, const QByteArray& bytes) {
     if (file.seek(qint64(number - 1) * ScanRecordLength)) file.write(bytes);
     file.flush();
@@ -117,17 +118,23 @@ ScanTextRecord ScanTextFromBytes(const QByteArray& bytes) {
 
 void PutChainedString(QFile& file, qint32& counter, const QString& text) {
     const QByteArray bytes = ToCodePage(text);
+    // Every record of the text in one write: a long answer is one call.
+    QByteArray records;
+    const qint32 first = counter + 1;
     qsizetype at = 0;
     ScanTextRecord r;
     while (bytes.size() - at > ScanTextLength) {
         r.Flag = 1;
         r.Text = bytes.mid(at, ScanTextLength);
-        WriteRecord(file, ++counter, ScanTextBytes(r));
+        records += ScanTextBytes(r);
+        ++counter;
         at += ScanTextLength;
     }
     r.Flag = 2;
     r.Text = bytes.mid(at).leftJustified(ScanTextLength, kBlank);
-    WriteRecord(file, ++counter, ScanTextBytes(r));
+    records += ScanTextBytes(r);
+    ++counter;
+    WriteRecord(file, first, records);
 }
 
 QString GetChainedString(QFile& file, qint32& counter) {
