@@ -384,8 +384,13 @@ TEST(LiveScannerVersionCheck, GivesEachGpoItsSysvolAndDirectoryVersionsAndDates)
     testworld::WriteFile(policies + QStringLiteral("{00000000-1111-2222-3333-444444444444}/gpt.ini"),
                          "[General]\r\nVersion=7\r\n");
     QDir().mkpath(policies + QStringLiteral("PolicyDefinitions"));
+    // A GPT.INI of megabytes is read only as far as its first megabyte.
+    const QString huge = QStringLiteral("{00000000-1111-2222-3333-555555555555}");
+    testworld::WriteFile(policies + huge + QStringLiteral("/GPT.INI"),
+                         "[General]\r\n" + QByteArray(3 << 20, ';') + "\r\nVersion=9\r\n");
     const auto more = Sections(VersionCheckAnswer(testdomain::DcFqdn()));
-    EXPECT_EQ(more.size(), sections.size() + 1);
+    EXPECT_EQ(more.size(), sections.size() + 2);
+    EXPECT_EQ(more.at(huge).at("SysvolVersion"), QStringLiteral("0"));
     const auto& orphan = more.at(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
     EXPECT_EQ(orphan.at("SysvolVersion"), QStringLiteral("7"));
     EXPECT_EQ(orphan.at("ADVersion"), QStringLiteral("-1"));
