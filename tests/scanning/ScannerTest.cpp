@@ -396,6 +396,13 @@ TEST(LiveScannerVersionCheck, GivesEachGpoItsSysvolAndDirectoryVersionsAndDates)
     EXPECT_EQ(orphan.at("ADVersion"), QStringLiteral("-1"));
     EXPECT_EQ(orphan.at("ADDate"), QStringLiteral("0.000000"));
 
+    // A controller whose address answers no LDAP gives an empty result too.
+    QFile hosts(testworld::World() + QStringLiteral("/hosts"));
+    ASSERT_TRUE(hosts.open(QIODevice::Append));
+    hosts.write("dc8." + testdomain::DnsDomain().toUtf8() + " 127.0.0.1 1\n");
+    hosts.close();
+    EXPECT_EQ(VersionCheckAnswer(QStringLiteral("dc8.") + testdomain::DnsDomain()), QString());
+
     // The same answers through the scanner program; a controller name
     // without a DC gives an empty result.
     SlotMaster master;
