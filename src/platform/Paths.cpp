@@ -173,9 +173,19 @@ std::optional<QStringList> BelowProgramFolder(const QString& path) {
     return parts;
 }
 
+// A share name is one component of the machine's shares folder: "..", "."
+// and an empty name would reach the machine's own folder or the listing of
+// its shares, so they name no share.
+bool IsShareName(const QString& share) {
+    return !share.isEmpty() && share != QLatin1String(".") && share != QLatin1String("..") &&
+           !share.contains(QLatin1Char('/')) && !share.contains(QLatin1Char('\\'));
+}
+
 QString MachineShare(const QString& machineFolder, const QString& machine, const QString& share) {
     QString base = machineFolder.isEmpty() ? MachinePlace(machine) : machineFolder;
     QString shares = base + QStringLiteral("/shares");
+    // No share name holds a colon, so nothing is there: a missing share.
+    if (!IsShareName(share)) return shares + QStringLiteral("/:none");
     QString m = MatchEntry(shares, share);
     return shares + QLatin1Char('/') + (m.isEmpty() ? share : m);
 }
@@ -202,7 +212,8 @@ QString MapPath(const QString& path) {
     if (path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"))) {
         QStringList parts = SplitParts(path.mid(2));
         QString machine = parts.value(0);
-        if (parts.size() < 2 || parts.value(1).isEmpty()) {
+        // \\NAME and \\NAME\ are the machine's shares; \\NAME\\rest names an empty share.
+        if (parts.size() < 2 || (parts.size() == 2 && parts[1].isEmpty())) {
             QString mf = MachineFolder(machine);
             return (mf.isEmpty() ? MachinePlace(machine) : mf) + QStringLiteral("/shares");
         }

@@ -37,6 +37,33 @@ TEST(Paths, NativePathsAndDotDotStayInside) {
     EXPECT_EQ(ToLinuxPath("C:\\a\\missing\\..\\b"), World() + "/machines/TESTPC/shares/C$/a/b");
 }
 
+// A share name is one component of a machine's shares: "..", "." and an
+// empty name are missing shares, with or without a lookup scope, so they
+// never reach the machine's own folder, its shares listing or another share.
+TEST(Paths, ShareNamesThatAreNoShareAreMissingShares) {
+    AddMachine("DC1");
+    const QString file = "\\registry\\HKEY_LOCAL_MACHINE.reg";
+    WriteFile(World() + "/machines/DC1/registry/HKEY_LOCAL_MACHINE.reg", "machine");
+    WriteFile(World() + "/machines/DC1/shares/registry/HKEY_LOCAL_MACHINE.reg", "share");
+    FileStatus st;
+    const int missing = StatFile(ToLinuxPath("\\\\DC1\\NOSHARE" + file), st);
+    ASSERT_NE(missing, 0);
+    for (const bool scoped : {false, true}) {
+        std::optional<PathLookupScope> scope;
+        if (scoped) scope.emplace();
+        for (const QString& path : {"\\\\DC1\\.." + file, "//DC1/.." + file, "\\\\DC1\\." + file, "\\\\DC1\\" + file,
+                                    "\\\\DC1\\/" + file, "\\\\DC1\\..\\..\\..\\machines\\DC1" + file}) {
+            const QString mapped = ToLinuxPath(path);
+            EXPECT_EQ(StatFile(mapped, st), missing)
+                << scoped << " " << path.toStdString() << " -> " << mapped.toStdString();
+            EXPECT_TRUE(mapped.startsWith(World() + "/machines/DC1/shares/")) << mapped.toStdString();
+        }
+        // A real share, and the shares listing of \\NAME\, still map.
+        EXPECT_EQ(ReadFile(ToLinuxPath("\\\\dc1" + file)), "share");
+        EXPECT_EQ(ToLinuxPath("\\\\DC1\\"), World() + "/machines/DC1/shares");
+    }
+}
+
 // The program folder has one Windows name on every machine; it and every
 // spelling of a path below it reach the real folder, before the world's C:.
 TEST(Paths, TheProgramFolderHasOneWindowsNameThatMapsToTheRealFolder) {
