@@ -28,8 +28,9 @@ constexpr int kLinks = 10000;
 
 using bench::Guid;
 
-// Data set 0 laid out as a live load leaves it.
+// Data set 0 laid out as a live load leaves it, in the benchmarks' world.
 void BuildModel(int gpos) {
+    bench::World();
     CreateGpoModelArrays(45);
     SidNameCache.resize(1);
     MoveOtherDataSetToFront(0);

@@ -121,7 +121,9 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
 // What a lookup scope keeps must give the answers of the disk: for each
 // case the folders are looked up (and so kept) first, then the program
 // changes them through the platform layer, and the paths are mapped again
-// inside the scope and compared with a fresh mapping after it.
+// inside the scope and compared with a fresh mapping after it. A name as it
+// stands on disk is kept without its folder's listing, so the cases map
+// such names too.
 TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
     const QString drive = World() + "/machines/TESTPC/shares/C$";
     const auto at = [&](const QString& rest) { return drive + "/" + rest; };
@@ -154,6 +156,16 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
         {"a folder removed and made again in another case",
          [&] { return RemoveEmptyFolder(at("Data/Empty")) + MakeFolder(at("Data/EMPTY")); },
          {"C:\\data\\empty\\x"}},
+        // Names as they stand on disk, kept without their folders' listings.
+        {"a file found as named, deleted and made again in another case",
+         [&] {
+             return DeleteFileOrLink(at("Data/Old/Deep/File.TXT")) +
+                    (WriteFileAtomically(at("Data/Old/Deep/file.txt"), "x") ? 0 : 1);
+         },
+         {"C:\\Data\\Old\\Deep\\File.TXT"}},
+        {"a folder found as named, renamed to another case",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/OLD")); },
+         {"C:\\Data\\Old\\Deep\\File.TXT"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
