@@ -8,7 +8,9 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "acquisition/Snapshot.h"
+#include "app/Wiring.h"
 #include "foundation/sid.h"
+#include "platform/Wiring.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +32,7 @@ using bench::Guid;
 
 // Data set 0 laid out as a live load leaves it, in the benchmarks' world.
 void BuildModel(int gpos) {
-    bench::World();
+    bench::ReaderWorld();
     CreateGpoModelArrays(45);
     SidNameCache.resize(1);
     MoveOtherDataSetToFront(0);
@@ -187,6 +189,10 @@ void BM_SnapshotLoad(benchmark::State& state) {
     const auto files = SnapshotFiles(folder);
     qint64 before = 0, peak = 0, read = 0;
     double analysis = 0;
+    int analysed = 0;
+    bool loaded = false;
+    // The rows pass through the security translation, as in the program.
+    InstallReaderWiring();
     bench::Measure(
         state,
         [&] {
@@ -201,24 +207,28 @@ void BM_SnapshotLoad(benchmark::State& state) {
             peak = std::max(peak, bench::StatusBytes("VmHWM:") - before);
         },
         [&] {
-            // The last iteration's model goes first, and its analysis is timed here.
-            if (NumGPO[0] > 0) {
+            // The model the last iteration loaded is analysed, then goes.
+            if (loaded) {
                 const auto start = bench::Clock::now();
                 benchmark::DoNotOptimize(AnalyseGpoFindings(0).size());
                 analysis += bench::Seconds(start);
+                ++analysed;
             }
+            loaded = true;
             CreateGpoModelArrays(45);
             SidNameCache.resize(1);
             bench::ResetPeak();
             before = bench::StatusBytes("VmRSS:");
         });
+    ResetWiring();
     if (read != TotalBytes(files)) state.SkipWithError("floor read short");
     Report(state, TotalBytes(files), peak);
+    state.counters["analysis_ms"] = analysed > 0 ? analysis / analysed * 1e3 : 0;
 }
 }  // namespace
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(2500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    b->Arg(1000)->Arg(2500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 BENCHMARK(BM_SnapshotSave)->Apply(Sizes);
 BENCHMARK(BM_SnapshotLoad)->Apply(Sizes);
