@@ -5,45 +5,26 @@
 // measured in the same run on the same input (one plain pass over the gPLink
 // text, reading and splitting the file's bytes), their ratio and the time
 // per input byte, which stays flat while the input grows.
+#include "BenchWorld.h"
+
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "foundation/sid.h"
-#include "platform/ScriptedUi.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <cstdio>
-#include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using bench::World;
 
 const QString kGuid = QStringLiteral("{AAAAAAAA-0000-4000-8000-00000000000A}");
 
 QString Link(const QString& guid, int options) {
     return QStringLiteral("[LDAP://cn=") + guid + QStringLiteral(",cn=policies,cn=system,DC=corp,DC=example;") +
            QString::number(options) + QLatin1Char(']');
-}
-
-struct BenchWorld {
-    QTemporaryDir dir;
-    BenchWorld() {
-        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->SetLenientMsgBoxes(true);
-        ui->onUnexpected = [](const QString& why) { std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why)); };
-        SetUi(std::move(ui));
-    }
-};
-BenchWorld& World() {
-    static BenchWorld world;
-    return world;
 }
 
 // An empty data set 0 holding one GPO, the one the links name.
@@ -58,27 +39,12 @@ void OneGpoModel() {
                   QStringLiteral(",CN=Policies,CN=System,DC=corp,DC=example");
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-
-// Work and floor timed per iteration; the counters give both per iteration.
+// Work and floor timed per iteration, with the time per input byte.
 template <typename Work, typename Floor>
 void Measure(benchmark::State& state, double bytes, Work work, Floor floor) {
-    double worked = 0, floored = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        floor();
-        floored += Seconds(start);
-        start = Clock::now();
-        work();
-        const double t = Seconds(start);
-        worked += t;
-        state.SetIterationTime(t);
-    }
-    const double n = double(state.iterations());
+    const bench::Timed t = bench::Measure(state, floor, work);
     state.counters["bytes"] = bytes;
-    state.counters["floor_ms"] = floored / n * 1e3;
-    state.counters["ratio"] = worked / floored;
-    state.counters["ns_per_byte"] = worked / n / bytes * 1e9;
+    state.counters["ns_per_byte"] = t.work / double(state.iterations()) / bytes * 1e9;
 }
 
 // One OU whose gPLink is the given text; the links interpreted once per iteration.

@@ -4,30 +4,19 @@
 // names hold their paths, so its row alone is quadratic by design).
 // Time and peak heap must grow linearly with the file; the floor is the
 // XML reader alone loading and walking the same bytes.
+#include "BenchWorld.h"
+
 #include "acquisition/GpoModel.h"
 #include "foundation/A_MyXML_2.h"
-#include "platform/Paths.h"
-#include "platform/PlatformState.h"
-#include "platform/ScriptedUi.h"
-#include "platform/Ui.h"
-#include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <memory>
 
 // Peak heap in use: every allocation of the program passes through here.
 namespace {
@@ -91,37 +80,7 @@ const QString kFile = QStringLiteral(
     "\\\\DC1\\SYSVOL\\corp.example\\Policies\\{00000001-0000-4000-8000-000000000000}"
     "\\Machine\\Preferences\\Drives\\Drives.xml");
 
-struct BenchWorld {
-    QTemporaryDir dir;
-    BenchWorld() {
-        const QString world = dir.path() + QStringLiteral("/world");
-        QDir().mkpath(world + QStringLiteral("/machines/TESTPC/registry"));
-        QDir().mkpath(world + QStringLiteral("/machines/DC1/shares/SYSVOL/corp.example/Policies"));
-        QDir().mkpath(dir.path() + QStringLiteral("/temp"));
-        qputenv("OLTRANE_WORLD", world.toLocal8Bit());
-        qputenv("TEMP", (dir.path() + QStringLiteral("/temp")).toLocal8Bit());
-        qputenv("COMPUTERNAME", "TESTPC");
-        qputenv("OLTRANE_HOSTS_ONLY", "1");
-        ResetPlatformState();
-        SetProgramFolder(QStringLiteral(OLTRANE_DATA_DIR));
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->SetLenientMsgBoxes(true);
-        SetUi(std::move(ui));
-        AddExtensionNames();
-        LoadPropertyFormat();
-    }
-    void Write(const QByteArray& bytes) {
-        const QString path = ToLinuxPath(kFile);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    }
-};
-BenchWorld& World() {
-    static BenchWorld world;
-    return world;
-}
+void Write(const QByteArray& bytes) { bench::ReaderWorld().Write(kFile, bytes); }
 
 QByteArray Repeat(const char* piece, int count) {
     QByteArray out;
@@ -143,17 +102,17 @@ QByteArray DeepCollections(int depth) {
 
 // Loading and walking the bytes with the XML reader alone.
 double FloorSeconds() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     XMLWalker walker;
     LoadXMLFile(walker, kFile);
     long long nodes = 0;
     while (GetNextXMLInfo(walker) != XMLEndOfDocument) ++nodes;
     benchmark::DoNotOptimize(nodes);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::Seconds(start);
 }
 
 void Run(benchmark::State& state, const QByteArray& bytes) {
-    World().Write(bytes);
+    Write(bytes);
     CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
     AddGpoEntry();
     CurrentExt = PreferencesExt;
@@ -164,9 +123,9 @@ void Run(benchmark::State& state, const QByteArray& bytes) {
         NewSettings.assign(1, SettingEntry{});
         const long long base = liveBytes.load();
         peakBytes = base;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::Clock::now();
         ProcessPreferences(kFile, 1);
-        read += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        read += bench::Seconds(start);
         peak = std::max(peak, peakBytes.load() - base);
         rows = NewSettings.size() - 1;
         state.PauseTiming();

@@ -1,32 +1,38 @@
-// Writing and loading snapshot folders of large domains: 1,000 and 5,000 GPOs
-// of 100 settings each, 2,000 containers and 10,000 links. A load must grow
-// linearly with the number of GPOs.
-#include "acquisition/Snapshot.h"
+// Saving and loading snapshot folders of large domains: 1,000, 2,500 and
+// 5,000 GPOs of 100 settings each, 2,000 containers and 10,000 links. Each
+// case prints its floor measured in the same iterations, the ratio, and the
+// resident memory's peak over the files' size; both must grow linearly.
+#include "BenchWorld.h"
+
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
+#include "acquisition/Snapshot.h"
+#include "app/Wiring.h"
 #include "foundation/sid.h"
-#include "platform/ScriptedUi.h"
+#include "platform/Wiring.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kSettingsPerGpo = 100;
 constexpr int kContainers = 2000;
 constexpr int kLinks = 10000;
 
-QString Guid(int n) {
-    return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper();
-}
+using bench::Guid;
 
-// Data set 0 laid out as a live load leaves it.
+// Data set 0 laid out as a live load leaves it, in the benchmarks' world.
 void BuildModel(int gpos) {
+    bench::ReaderWorld();
     CreateGpoModelArrays(45);
     SidNameCache.resize(1);
     MoveOtherDataSetToFront(0);
@@ -110,56 +116,120 @@ void BuildModel(int gpos) {
         SidNameCache.Add(QStringLiteral("*S-1-5-21-1-2-3-%1").arg(1000 + i), QStringLiteral("CORP\\user%1").arg(i));
 }
 
-struct BenchWorld {
-    QTemporaryDir dir;
-    BenchWorld() {
-        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->SetLenientMsgBoxes(true);
-        ui->onUnexpected = [](const QString& why) { std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why)); };
-        SetUi(std::move(ui));
-    }
-    QString Folder(int gpos) {
-        const QString folder = dir.path() + QStringLiteral("/snap%1").arg(gpos);
-        QDir().mkpath(folder);
-        return folder;
-    }
-};
-BenchWorld& World() {
-    static BenchWorld world;
-    return world;
+QString Folder(int gpos) {
+    const QString folder = bench::World().dir.path() + QStringLiteral("/snap%1").arg(gpos);
+    QDir().mkpath(folder);
+    return folder;
 }
 
-void BM_SnapshotWrite(benchmark::State& state) {
-    const int gpos = int(state.range(0));
-    BuildModel(gpos);
-    const QString folder = World().Folder(gpos);
-    for (auto _ : state) {
-        const bool ok = StoreSnapshot(folder + QLatin1Char('/'), 0);
-        benchmark::DoNotOptimize(ok);
-    }
-    state.counters["settings"] = double(NumSettings[0]);
-    state.counters["links"] = double(NumConnection[0]);
+// The files of a snapshot folder with their sizes.
+std::vector<std::pair<QString, qint64>> SnapshotFiles(const QString& folder) {
+    std::vector<std::pair<QString, qint64>> files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
+        files.emplace_back(f.absoluteFilePath(), f.size());
+    return files;
 }
 
-void BM_SnapshotLoad(benchmark::State& state) {
-    const int gpos = int(state.range(0));
-    BuildModel(gpos);
-    const QString folder = World().Folder(gpos);
-    StoreSnapshot(folder + QLatin1Char('/'), 0);
-    for (auto _ : state) {
-        CreateGpoModelArrays(45);
-        SidNameCache.resize(1);
-        LoadSnapshotFolder(0, folder);
-        const auto findings = AnalyseGpoFindings(0);
-        benchmark::DoNotOptimize(findings.size());
-    }
+qint64 TotalBytes(const std::vector<std::pair<QString, qint64>>& files) {
+    qint64 total = 0;
+    for (const auto& f : files) total += f.second;
+    return total;
+}
+
+// The counters every case gives beside the timer's.
+void Report(benchmark::State& state, qint64 fileBytes, qint64 peak) {
     state.counters["gpos"] = double(NumGPO[0]);
     state.counters["settings"] = double(NumSettings[0]);
     state.counters["links"] = double(NumConnection[0]);
+    state.counters["MB"] = double(fileBytes) / 1e6;
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    state.counters["peak_per_file"] = double(peak) / double(fileBytes);
+}
+
+// The save; floor: as many bytes as each file holds written to a temporary
+// file of the folder and renamed into place, as the save writes its files.
+void BM_SnapshotSave(benchmark::State& state) {
+    const int gpos = int(state.range(0));
+    BuildModel(gpos);
+    const QString folder = Folder(gpos);
+    if (!StoreSnapshot(folder + QLatin1Char('/'), 0)) state.SkipWithError("snapshot not saved");
+    const auto files = SnapshotFiles(folder);
+    const QString floorFolder = folder + QStringLiteral("/floor");
+    QDir().mkpath(floorFolder);
+    std::vector<QByteArray> contents;
+    for (const auto& f : files) contents.emplace_back(f.second, 'x');
+    qint64 before = 0, peak = 0;
+    bench::Measure(
+        state,
+        [&] {
+            for (size_t i = 0; i < files.size(); ++i) {
+                QSaveFile out(floorFolder + QLatin1Char('/') + QFileInfo(files[i].first).fileName());
+                if (!out.open(QIODevice::WriteOnly) || out.write(contents[i]) != contents[i].size() || !out.commit())
+                    state.SkipWithError("floor not written");
+            }
+        },
+        [&] {
+            if (!StoreSnapshot(folder + QLatin1Char('/'), 0)) state.SkipWithError("snapshot not saved");
+            peak = std::max(peak, bench::StatusBytes("VmHWM:") - before);
+        },
+        [&] {
+            bench::ResetPeak();
+            before = bench::StatusBytes("VmRSS:");
+        });
+    Report(state, TotalBytes(files), peak);
+}
+
+// The load (then the analysis, timed apart); floor: the snapshot's files read
+// whole into memory.
+void BM_SnapshotLoad(benchmark::State& state) {
+    const int gpos = int(state.range(0));
+    BuildModel(gpos);
+    const QString folder = Folder(gpos);
+    if (!StoreSnapshot(folder + QLatin1Char('/'), 0)) state.SkipWithError("snapshot not saved");
+    const auto files = SnapshotFiles(folder);
+    qint64 before = 0, peak = 0, read = 0;
+    double analysis = 0;
+    int analysed = 0;
+    bool loaded = false;
+    // The rows pass through the security translation, as in the program.
+    InstallReaderWiring();
+    bench::Measure(
+        state,
+        [&] {
+            read = 0;
+            for (const auto& f : files) {
+                QFile in(f.first);
+                if (in.open(QIODevice::ReadOnly)) read += in.readAll().size();
+            }
+        },
+        [&] {
+            LoadSnapshotFolder(0, folder);
+            peak = std::max(peak, bench::StatusBytes("VmHWM:") - before);
+        },
+        [&] {
+            // The model the last iteration loaded is analysed, then goes.
+            if (loaded) {
+                const auto start = bench::Clock::now();
+                benchmark::DoNotOptimize(AnalyseGpoFindings(0).size());
+                analysis += bench::Seconds(start);
+                ++analysed;
+            }
+            loaded = true;
+            CreateGpoModelArrays(45);
+            SidNameCache.resize(1);
+            bench::ResetPeak();
+            before = bench::StatusBytes("VmRSS:");
+        });
+    ResetWiring();
+    if (read != TotalBytes(files)) state.SkipWithError("floor read short");
+    Report(state, TotalBytes(files), peak);
+    state.counters["analysis_ms"] = analysed > 0 ? analysis / analysed * 1e3 : 0;
 }
 }  // namespace
 
-BENCHMARK(BM_SnapshotWrite)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SnapshotLoad)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(2500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+BENCHMARK(BM_SnapshotSave)->Apply(Sizes);
+BENCHMARK(BM_SnapshotLoad)->Apply(Sizes);
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -26,17 +27,8 @@ const QChar kEncodedLf = QChar(248);
 const QChar kEncodedCr = QChar(249);
 
 // A text field of a snapshot file: a TAB or a line break would split the
-// record, so each becomes a blank.
-QString FieldText(const QString& text) {
-    if (!text.contains(kTab) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return text;
-    QString out = text;
-    for (QChar& c : out)
-        if (c == kTab || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
-    return out;
-}
-
-// The same rules for a file written a line at a time; a setting's value
-// keeps its line breaks as the characters 248 and 249.
+// record, so each becomes a blank. A setting's value keeps its line breaks
+// as the characters 248 and 249.
 constexpr ControlMap FieldMap = [] {
     ControlMap m{};
     m[u'\t'] = m[u'\r'] = m[u'\n'] = u' ';
@@ -92,6 +84,15 @@ bool SaveBuffer(const QString& fileName) {
     FileChanged = true;
     FileErrorState = 0;
     SaveFile(fileName, false, false);
+    return FileErrorState == 0;
+}
+
+// Saves the lines produce writes, a line at a time; true when the file was
+// written.
+bool SaveStreamed(const QString& fileName, const std::function<void(TextLineWriter&)>& produce) {
+    FileChanged = true;
+    FileErrorState = 0;
+    SaveFileStreamed(fileName, produce);
     return FileErrorState == 0;
 }
 
@@ -220,58 +221,82 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             }
         }
     };
-    FileChanged = true;
-    FileErrorState = 0;
-    SaveFileStreamed(JoinWinPath(folder, SettingsFile), settingsLines);
-    result.SettingsSaved = FileErrorState == 0;
+    result.SettingsSaved = SaveStreamed(JoinWinPath(folder, SettingsFile), settingsLines);
 
     // GPOInfo.TXT: the title does not name the 16 fields one to one.
-    StartBuffer(qsizetype(NumGPO[k]) + 1);
-    LineBuffer.append(
-        QStringLiteral("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
-                       "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
-                       "Loopback\tLDAP\tWMI Filter"));
-    for (qint32 g = firstGpo; g <= lastGpo; ++g) {
-        const GPOEntry& gpo = GPOs[size_t(g)];
-        const QString fields[] = {FieldText(gpo.GUID),
-                                  FieldText(gpo.Domain),
-                                  FieldText(gpo.name),
-                                  Str(gpo.WhenChanged),
-                                  FieldText(gpo.Allowlist),
-                                  FieldText(gpo.Denylist),
-                                  Str(qint64(gpo.RevisionNumber)),
-                                  FieldText(gpo.GUID),
-                                  Str(gpo.WhenCreated),
-                                  Str(int(gpo.Flags)),
-                                  Str(gpo.Spare),
-                                  Str(gpo.VersionNumber),
-                                  FieldText(gpo.RootDirectory),
-                                  Str(gpo.Loopback),
-                                  FieldText(gpo.ADsPath),
-                                  FieldText(gpo.WMIFilter)};
-        LineBuffer.append(QStringList(std::begin(fields), std::end(fields)).join(kTab));
-    }
-    result.GpoInfoSaved = SaveBuffer(JoinWinPath(folder, GpoInfoFile));
+    result.GpoInfoSaved = SaveStreamed(JoinWinPath(folder, GpoInfoFile), [&](TextLineWriter& out) {
+        out.Add(
+            QLatin1StringView("GUID\tDomain\tname\tWhenChanged\tAllowlist\tDenylist\tUser Order\tMachine Order\t"
+                              "User Count\tMachine Count\tRevision Number\tGuid\tWhenCreated\tRootDirectory\t"
+                              "Loopback\tLDAP\tWMI Filter"));
+        out.EndLine();
+        const auto text = [&](const QString& field) {
+            out.Add(field, &FieldMap);
+            out.Add(kTab);
+        };
+        const auto number = [&](qint64 n) {
+            out.AddNumber(n);
+            out.Add(kTab);
+        };
+        for (qint32 g = firstGpo; g <= lastGpo && !out.StartingOver(); ++g) {
+            const GPOEntry& gpo = GPOs[size_t(g)];
+            text(gpo.GUID);
+            text(gpo.Domain);
+            text(gpo.name);
+            text(Str(gpo.WhenChanged));
+            text(gpo.Allowlist);
+            text(gpo.Denylist);
+            number(gpo.RevisionNumber);
+            text(gpo.GUID);
+            text(Str(gpo.WhenCreated));
+            number(gpo.Flags);
+            number(gpo.Spare);
+            number(gpo.VersionNumber);
+            text(gpo.RootDirectory);
+            number(gpo.Loopback);
+            text(gpo.ADsPath);
+            out.Add(gpo.WMIFilter, &FieldMap);
+            out.EndLine();
+        }
+    });
 
     // LinkInfo.Txt: parents as positions within the data set.
-    StartBuffer(qsizetype(NumOU[k]) + 1);
-    LineBuffer.append(QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"));
-    const qint32 lastOu = std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1);
-    for (qint32 i = FirstOU[k] + 1; i <= lastOu; ++i) {
-        const OUEntry& ou = OU[size_t(i)];
-        const QString path = ou.Special ? QLatin1Char('[') + ou.name + QLatin1Char(']') : ou.ADsPath;
-        const qint32 parent = ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0;
-        LineBuffer.append(FieldText(path) + kTab + FieldText(ou.GPLink) + kTab + Str(ou.GPOptions) + kTab +
-                          Str(parent) + kTab + FieldText(ou.Domain));
-    }
-    result.LinkInfoSaved = SaveBuffer(JoinWinPath(folder, LinkInfoFile));
+    result.LinkInfoSaved = SaveStreamed(JoinWinPath(folder, LinkInfoFile), [&](TextLineWriter& out) {
+        out.Add(QLatin1StringView("ADSPath \tGPLink\tGPOptions\tDomain"));
+        out.EndLine();
+        const qint32 lastOu = std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1);
+        for (qint32 i = FirstOU[k] + 1; i <= lastOu && !out.StartingOver(); ++i) {
+            const OUEntry& ou = OU[size_t(i)];
+            if (ou.Special) {
+                out.Add(QLatin1Char('['));
+                out.Add(ou.name, &FieldMap);
+                out.Add(QLatin1Char(']'));
+            } else {
+                out.Add(ou.ADsPath, &FieldMap);
+            }
+            out.Add(kTab);
+            out.Add(ou.GPLink, &FieldMap);
+            out.Add(kTab);
+            out.AddNumber(ou.GPOptions);
+            out.Add(kTab);
+            out.AddNumber(ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0);
+            out.Add(kTab);
+            out.Add(ou.Domain, &FieldMap);
+            out.EndLine();
+        }
+    });
 
     // SIDInfo.Txt: the whole cache, whatever the data set.
-    StartBuffer(qsizetype(SidNameCache.size()));
-    LineBuffer.append(QStringLiteral("SID \tUser"));
-    for (size_t i = 1; i < SidNameCache.size(); ++i)
-        LineBuffer.append(FieldText(SidNameCache[i].Sid) + kTab + FieldText(SidNameCache[i].Name));
-    result.SidInfoSaved = SaveBuffer(JoinWinPath(folder, SidInfoFile));
+    result.SidInfoSaved = SaveStreamed(JoinWinPath(folder, SidInfoFile), [&](TextLineWriter& out) {
+        out.Add(QLatin1StringView("SID \tUser"));
+        out.EndLine();
+        for (size_t i = 1; i < SidNameCache.size() && !out.StartingOver(); ++i) {
+            out.Add(SidNameCache[i].Sid, &FieldMap);
+            out.Add(kTab);
+            out.Add(SidNameCache[i].Name, &FieldMap);
+            out.EndLine();
+        }
+    });
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 
@@ -32,8 +33,10 @@ struct Lookups {
     QMap<QString, FolderListing> folders;  // ordered, so a folder's subtree is one range
     QHash<QString, QString> mapped;        // absolute Windows path -> Linux path
     QHash<QString, QString> machines;      // machine name -> MachineFolder
+    QMap<QString, char> present;           // entries found as named, in folders not listed
     void Clear() {
         folders.clear();
+        present.clear();
         mapped.clear();
         machines.clear();
     }
@@ -62,12 +65,28 @@ FolderListing ReadListing(const QString& dir) {
     return listing;
 }
 
+QString Below(const QString& dir, const QString& name) {
+    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+}
+
 // The name of an existing entry of dir matching name case-insensitively
 // (the name itself when it exists).
 QString MatchEntry(const QString& dir, const QString& name) {
     if (Caching()) {
         auto it = gLookups.folders.find(dir);
-        if (it == gLookups.folders.end()) it = gLookups.folders.insert(dir, ReadListing(dir));
+        if (it == gLookups.folders.end()) {
+            // Most names are written as they stand on disk: one status call
+            // settles them, where a listing would read the whole folder.
+            // The listing is read for the names that are not there as given.
+            const QString path = Below(dir, name);
+            if (gLookups.present.contains(path)) return name;
+            struct stat st;
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+                gLookups.present.insert(path, 0);
+                return name;
+            }
+            it = gLookups.folders.insert(dir, ReadListing(dir));
+        }
         if (it->known) {
             const auto names = it->byFolded.constFind(name.toCaseFolded());
             if (names == it->byFolded.constEnd()) return {};
@@ -82,10 +101,6 @@ QString MatchEntry(const QString& dir, const QString& name) {
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
     return {};
-}
-
-QString Below(const QString& dir, const QString& name) {
-    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
 // Resolves components below an existing base folder; the base is never left.
@@ -173,9 +188,19 @@ std::optional<QStringList> BelowProgramFolder(const QString& path) {
     return parts;
 }
 
+// A share name is one component of the machine's shares folder: "..", "."
+// and an empty name would reach the machine's own folder or the listing of
+// its shares, so they name no share.
+bool IsShareName(const QString& share) {
+    return !share.isEmpty() && share != QLatin1String(".") && share != QLatin1String("..") &&
+           !share.contains(QLatin1Char('/')) && !share.contains(QLatin1Char('\\'));
+}
+
 QString MachineShare(const QString& machineFolder, const QString& machine, const QString& share) {
     QString base = machineFolder.isEmpty() ? MachinePlace(machine) : machineFolder;
     QString shares = base + QStringLiteral("/shares");
+    // No share name holds a colon, so nothing is there: a missing share.
+    if (!IsShareName(share)) return shares + QStringLiteral("/:none");
     QString m = MatchEntry(shares, share);
     return shares + QLatin1Char('/') + (m.isEmpty() ? share : m);
 }
@@ -202,7 +227,8 @@ QString MapPath(const QString& path) {
     if (path.startsWith(QLatin1String("\\\\")) || path.startsWith(QLatin1String("//"))) {
         QStringList parts = SplitParts(path.mid(2));
         QString machine = parts.value(0);
-        if (parts.size() < 2 || parts.value(1).isEmpty()) {
+        // \\NAME and \\NAME\ are the machine's shares; \\NAME\\rest names an empty share.
+        if (parts.size() < 2 || (parts.size() == 2 && parts[1].isEmpty())) {
             QString mf = MachineFolder(machine);
             return (mf.isEmpty() ? MachinePlace(machine) : mf) + QStringLiteral("/shares");
         }
@@ -230,11 +256,17 @@ QString CleanAbsolute(const QString& linuxPath) {
 // The kept listings of path and of every folder below it go (the entry there
 // was replaced or removed); the mapped paths go with them, as any mapping may
 // have passed through a listing that changed.
-void ForgetSubtree(const QString& path) {
-    gLookups.folders.remove(path);
+template <typename Value>
+void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
+    kept.remove(path);
     const QString prefix = Below(path, QString());
-    auto it = gLookups.folders.lowerBound(prefix);
-    while (it != gLookups.folders.end() && it.key().startsWith(prefix)) it = gLookups.folders.erase(it);
+    auto it = kept.lowerBound(prefix);
+    while (it != kept.end() && it.key().startsWith(prefix)) it = kept.erase(it);
+}
+
+void ForgetSubtree(const QString& path) {
+    ForgetSubtree(gLookups.folders, path);
+    ForgetSubtree(gLookups.present, path);
     gLookups.mapped.clear();
     gLookups.machines.clear();
 }

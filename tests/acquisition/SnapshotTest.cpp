@@ -310,6 +310,33 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2], QStringLiteral("x/OU=A\t\t 1\t 1\tCORP"));
 }
 
+// The containers' and accounts' files byte for byte: CR LF after every line,
+// TABs and line breaks in fields as blanks, Windows-1252 while every
+// character fits, else UTF-8 with a mark, also when the one character that
+// does not fit comes in the last line.
+TEST(Snapshot, LinkAndSidFilesByteForByte) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    const qint32 root =
+        AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("Dom\tain"), QString(), 0, 0, true);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=é\r\nA"), QStringLiteral("A"), QStringLiteral("[LDAP://cn=x;1]"),
+          1, root);
+    SetDataSetCounts(0);
+    SidNameCache.Add(QStringLiteral("*S-1-1-0"), QStringLiteral("Every\tone"));
+    const QString folder = Folder(QStringLiteral("C:\\Bytes"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\LinkInfo.Txt")),
+              QByteArray("ADSPath \tGPLink\tGPOptions\tDomain\r\n[Dom ain]\t\t 0\t 0\tCORP\r\n"
+                         "x/OU=\xE9  A\t[LDAP://cn=x;1]\t 1\t 1\tCORP\r\n"));
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\SIDInfo.Txt")), QByteArray("SID \tUser\r\n*S-1-1-0\tEvery one\r\n"));
+
+    SidNameCache.Add(QStringLiteral("*S-1-1-1"), QStringLiteral("Zażółć"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\SIDInfo.Txt")),
+              QByteArray(
+                  "\xEF\xBB\xBFSID \tUser\r\n*S-1-1-0\tEvery one\r\n*S-1-1-1\tZa\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\r\n"));
+}
+
 TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
     NewModel();
     const QString folder = Folder(QStringLiteral("C:\\Work"));

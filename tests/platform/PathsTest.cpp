@@ -37,6 +37,33 @@ TEST(Paths, NativePathsAndDotDotStayInside) {
     EXPECT_EQ(ToLinuxPath("C:\\a\\missing\\..\\b"), World() + "/machines/TESTPC/shares/C$/a/b");
 }
 
+// A share name is one component of a machine's shares: "..", "." and an
+// empty name are missing shares, with or without a lookup scope, so they
+// never reach the machine's own folder, its shares listing or another share.
+TEST(Paths, ShareNamesThatAreNoShareAreMissingShares) {
+    AddMachine("DC1");
+    const QString file = "\\registry\\HKEY_LOCAL_MACHINE.reg";
+    WriteFile(World() + "/machines/DC1/registry/HKEY_LOCAL_MACHINE.reg", "machine");
+    WriteFile(World() + "/machines/DC1/shares/registry/HKEY_LOCAL_MACHINE.reg", "share");
+    FileStatus st;
+    const int missing = StatFile(ToLinuxPath("\\\\DC1\\NOSHARE" + file), st);
+    ASSERT_NE(missing, 0);
+    for (const bool scoped : {false, true}) {
+        std::optional<PathLookupScope> scope;
+        if (scoped) scope.emplace();
+        for (const QString& path : {"\\\\DC1\\.." + file, "//DC1/.." + file, "\\\\DC1\\." + file, "\\\\DC1\\" + file,
+                                    "\\\\DC1\\/" + file, "\\\\DC1\\..\\..\\..\\machines\\DC1" + file}) {
+            const QString mapped = ToLinuxPath(path);
+            EXPECT_EQ(StatFile(mapped, st), missing)
+                << scoped << " " << path.toStdString() << " -> " << mapped.toStdString();
+            EXPECT_TRUE(mapped.startsWith(World() + "/machines/DC1/shares/")) << mapped.toStdString();
+        }
+        // A real share, and the shares listing of \\NAME\, still map.
+        EXPECT_EQ(ReadFile(ToLinuxPath("\\\\dc1" + file)), "share");
+        EXPECT_EQ(ToLinuxPath("\\\\DC1\\"), World() + "/machines/DC1/shares");
+    }
+}
+
 // The program folder has one Windows name on every machine; it and every
 // spelling of a path below it reach the real folder, before the world's C:.
 TEST(Paths, TheProgramFolderHasOneWindowsNameThatMapsToTheRealFolder) {
@@ -94,7 +121,9 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
 // What a lookup scope keeps must give the answers of the disk: for each
 // case the folders are looked up (and so kept) first, then the program
 // changes them through the platform layer, and the paths are mapped again
-// inside the scope and compared with a fresh mapping after it.
+// inside the scope and compared with a fresh mapping after it. A name as it
+// stands on disk is kept without its folder's listing, so the cases map
+// such names too.
 TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
     const QString drive = World() + "/machines/TESTPC/shares/C$";
     const auto at = [&](const QString& rest) { return drive + "/" + rest; };
@@ -127,6 +156,16 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
         {"a folder removed and made again in another case",
          [&] { return RemoveEmptyFolder(at("Data/Empty")) + MakeFolder(at("Data/EMPTY")); },
          {"C:\\data\\empty\\x"}},
+        // Names as they stand on disk, kept without their folders' listings.
+        {"a file found as named, deleted and made again in another case",
+         [&] {
+             return DeleteFileOrLink(at("Data/Old/Deep/File.TXT")) +
+                    (WriteFileAtomically(at("Data/Old/Deep/file.txt"), "x") ? 0 : 1);
+         },
+         {"C:\\Data\\Old\\Deep\\File.TXT"}},
+        {"a folder found as named, renamed to another case",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/OLD")); },
+         {"C:\\Data\\Old\\Deep\\File.TXT"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
