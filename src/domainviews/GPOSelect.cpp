@@ -7,6 +7,7 @@
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/PrintMsgBox.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "startup/Navigation.h"
@@ -29,6 +30,8 @@ namespace {
 // The GPO list of this run; emptied the moment it unloads, so a reload that
 // shows the screen again builds a new one on the new data sets.
 QPointer<GPOSelect> TheGPOSelect;
+
+const bool kRegistered = (AddPlatformResetHook([] { delete TheGPOSelect.data(); }), true);
 
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
 
@@ -412,3 +415,5 @@ QWidget* GPOSelectWindow(bool create) {
 void UnloadGPOSelect() {
     if (TheGPOSelect) TheGPOSelect->close();
 }
+
+bool GPOSelectResetLinked() { return kRegistered; }

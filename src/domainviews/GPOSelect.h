@@ -107,3 +107,8 @@ private:
 // reload and by the program's end.
 QWidget* GPOSelectWindow(bool create);
 void UnloadGPOSelect();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool GPOSelectResetLinked();
+inline const bool GPOSelectResetAnchor = GPOSelectResetLinked();
