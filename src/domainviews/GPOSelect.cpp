@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,10 +90,11 @@ QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
     return a;
 }
 
-// The GPOs index a row stands for: the number its Tag begins with.
+// The GPOs index a row stands for (its Tag).
 qint32 RowTag(const QTreeWidgetItem* item) {
-    const double v = LeadingNumber(item->data(0, kTagRole).toString());
-    return std::isfinite(v) && v > 0 && v < 2147483647.0 ? qint32(v) : 0;
+    bool ok = false;
+    const qint32 g = item->data(0, kTagRole).toInt(&ok);
+    return ok && g > 0 ? g : 0;
 }
 }  // namespace
 
@@ -162,6 +164,10 @@ void GPOSelect::BuildControls() {
         QTreeWidget* list = ListView1[size_t(k)];
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, k](int logical) { ListView1_ColumnClick(k, logical + 1); });
+        connect(list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+            const qint32 g = RowTag(item);
+            if (column == 0 && size_t(g) < ticks_.size()) ticks_[size_t(g)] = item->checkState(0) == Qt::Checked;
+        });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this, k] { ListView1_DblClick(k); });
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& at) { PolBase->popup(list->viewport()->mapToGlobal(at)); });
@@ -274,21 +280,31 @@ void GPOSelect::FillGpoListView(short k) {
     list->clear();
     const std::vector<GpoListRow> rows =
         GpoListRows(k, [](const QString& domain) { return DomainViewCalls.DomainPrefix(domain); });
+    // Added in the order the load's sort by name gives them (upper-cased
+    // names, equal ones in table order), so that sort finds nothing to move.
+    std::vector<std::pair<QString, const GpoListRow*>> order;
+    order.reserve(rows.size());
+    for (const GpoListRow& row : rows) order.emplace_back(row.Columns[GpoColName].toUpper(), &row);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ticks_.resize(GPOs.size(), 0);
+    listed_[size_t(k)] =
+        rows.empty() ? std::pair<qint32, qint32>{1, 0} : std::pair<qint32, qint32>{rows.front().Tag, rows.back().Tag};
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
     const QColor red(255, 0, 0);
-    for (const GpoListRow& row : rows) {
+    for (const auto& [key, row] : order) {
         QStringList cells;
         cells.reserve(GpoListColumnCount);
-        for (const QString& c : row.Columns) cells << c;
+        for (const QString& c : row->Columns) cells << c;
         auto* item = new QTreeWidgetItem(cells);
-        item->setData(0, kTagRole, QString::number(row.Tag));
-        item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
+        item->setData(0, kTagRole, row->Tag);
+        item->setCheckState(0, row->Checked ? Qt::Checked : Qt::Unchecked);
+        ticks_[size_t(row->Tag)] = row->Checked;
         for (int c = 0; c < GpoListColumnCount; ++c)
             if (kColumns[c].right) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        if (row.Warning) {
+        if (row->Warning) {
             item->setForeground(GpoColStatus, red);
-            for (int c = 0; c < GpoListColumnCount; ++c) item->setToolTip(c, row.ToolTip);
+            for (int c = 0; c < GpoListColumnCount; ++c) item->setToolTip(c, row->ToolTip);
         }
         items.append(item);
     }
@@ -304,12 +320,11 @@ std::vector<QTreeWidgetItem*> GPOSelect::SelectedRows(short k) const {
 }
 
 void GPOSelect::ApplyIt_Click() {
-    for (QTreeWidget* list : ListView1)
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            const qint32 g = RowTag(item);
-            if (g <= 0 || size_t(g) >= GPOs.size()) continue;
-            const bool shown = item->checkState(0) == Qt::Checked;
+    // Every row of both lists: its tick becomes its GPO's shown flag (written
+    // only when it changes).
+    for (const auto& [first, last] : listed_)
+        for (qint32 g = first; g <= last && size_t(g) < GPOs.size() && size_t(g) < ticks_.size(); ++g) {
+            const bool shown = ticks_[size_t(g)] != 0;
             if (GPOs[size_t(g)].Selected != shown) GPOs[size_t(g)].Selected = shown;
         }
     Viewer().ShowData();

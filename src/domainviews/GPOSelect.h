@@ -13,6 +13,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -101,6 +103,10 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     int shownTab_ = 0;
+    // The rows' ticks by GPO index, kept as the rows change, and each list's
+    // range of GPO indexes: Apply reads these instead of every row's item.
+    std::vector<char> ticks_;
+    std::array<std::pair<qint32, qint32>, 2> listed_{};
 };
 
 // The GPO list of this run (screen 1): created on request, unloaded by a

@@ -18,8 +18,10 @@
 #include "startup/base.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -392,6 +394,43 @@ TEST_F(GpoList, SetupReloadsOnlyWhenTheDomainsChanged) {
         EXPECT_EQ(calls.join(","), c.call);
         EXPECT_EQ(DomainsChanged, c.changedAfter);
     }
+}
+
+TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {
+    GPOSelect* w = OpenList();
+    w->resize(w->size() + QSize(120, 60));
+    struct Before {
+        QWidget* control;
+        QRect geometry;
+    };
+    const std::vector<Before> list = {{w->ListView1[0], w->ListView1[0]->geometry()},
+                                      {w->CurrentSource[0], w->CurrentSource[0]->geometry()},
+                                      {w->Frame2, w->Frame2->geometry()},
+                                      {w->ApplyIt, w->ApplyIt->geometry()}};
+    w->resize(w->size() + QSize(100, 40));
+    // ListView1 and CurrentSource take the whole growth, Frame2 moves right,
+    // ApplyIt stays.
+    EXPECT_EQ(list[0].control->geometry(), list[0].geometry.adjusted(0, 0, 100, 40));
+    EXPECT_EQ(list[1].control->geometry(), list[1].geometry.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(list[2].control->geometry(), list[2].geometry.translated(100, 0));
+    EXPECT_EQ(list[3].control->geometry(), list[3].geometry);
+
+    CurrentGPOIndex = 1;
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* p = static_cast<PolInfo*>(d);
+            p->show();
+            const QRect applied = p->AppliedTo->geometry(), linked = p->LinkedTo->geometry(),
+                        buttons = p->Frame1->geometry(), machine = p->ListView1[0]->geometry();
+            p->resize(p->size() + QSize(100, 100));
+            EXPECT_EQ(p->AppliedTo->geometry(), applied.adjusted(0, 0, 50, 30));
+            EXPECT_EQ(p->LinkedTo->geometry(), linked.adjusted(0, 60, 50, 100));
+            EXPECT_EQ(p->Frame1->geometry(), buttons.translated(50, 100));
+            EXPECT_EQ(p->ListView1[0]->geometry(), machine.adjusted(50, 0, 100, 50));
+            return 0;
+        },
+        "PolInfo");
+    ShowPolInfo(w);
 }
 
 TEST_F(GpoList, BothWindowsOpenTheirOwnHelpPage) {
