@@ -4,7 +4,6 @@
 // navigation commands it shares with the other main screens.
 #include "DomainViewsFixture.h"
 
-#include "acquisition/LoadingData.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/PolInfo.h"
 #include "foundation/HelpTopics.h"
@@ -13,9 +12,7 @@
 #include "platform/Dates.h"
 #include "platform/HelpWindow.h"
 #include "platform/Paths.h"
-#include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
-#include "startup/base.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -455,25 +452,7 @@ TEST_F(GpoList, BothWindowsOpenTheirOwnHelpPage) {
 
 // The program as it starts without a domain, on the shipped sample data.
 TEST(GpoListOnTheSample, ListsEverySampleGpoWithItsWarnings) {
-    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    InstallProgramWiring();
-    auto& ui = testworld::Ui();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<ShowWarning*>(d)->Command1_Click();
-            return 1;
-        },
-        "ShowWarning");
-    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<LoadingData*>(d)->Timer1_Timer();
-            return 0;
-        },
-        "LoadingData");
-    BaseForm().Form_Load(QStringLiteral("VARNEK"));
+    StartOnTheSample();
     ASSERT_TRUE(MainVarnekFrm);
     QTest::mouseClick(MainVarnekFrm->HotPadCmd[1], Qt::LeftButton);
     auto* w = static_cast<GPOSelect*>(GPOSelectWindow(false));
