@@ -23,8 +23,10 @@ std::vector<GpoListRow> GpoListRows(short k, const std::function<QString(const Q
         row.Columns[GpoColName] = (prefix.isEmpty() ? QStringLiteral(" ") : prefix) + gpo.name;
         row.Columns[GpoColGuid] = gpo.GUID;
 
-        const qint32 machine = SideSettingCount(gpo, 0);
-        const qint32 user = SideSettingCount(gpo, 1);
+        // The extensions' own counts: slot 0 holds their total once the
+        // viewer has shown the data set, and would count every row twice.
+        const qint32 machine = SideSettingCount(gpo, 0, 1);
+        const qint32 user = SideSettingCount(gpo, 1, 1);
         auto warn = [&row](const QString& text) {
             row.Warning = true;
             row.ToolTip = text;

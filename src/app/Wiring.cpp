@@ -6,6 +6,8 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "domainviews/GPOSelect.h"
+#include "domainviews/SubsetHandOver.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -23,6 +25,7 @@
 #include "viewer/VarnekFrm.h"
 
 #include <QApplication>
+#include <QLabel>
 
 void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
 
@@ -83,10 +86,33 @@ void InstallViewerWiring() {
     };
 }
 
+void InstallDomainViewsWiring() {
+    MainScreens[1].Window = GPOSelectWindow;
+    MainScreens[1].Unload = UnloadGPOSelect;
+    DomainViewCalls.ShowSubsetWindow = ShowGPOSubsetWindow;
+    DomainViewCalls.ShowSelectedGPO = ShowSelectedGPO;
+    DomainViewCalls.EditSelectedGPO = EditSelectedGPO;
+    DomainViewCalls.DomainPrefix = DomainPrefix;
+    DomainViewCalls.MainDescriptionText = [](short k) {
+        const size_t i = k == 1 ? 1 : 0;
+        return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
+    };
+    DomainViewCalls.CloseMainViewer = [] {
+        if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
+    };
+    DomainViewCalls.ExtractCurrent = [] {
+        if (MainVarnekFrm) MainVarnekFrm->Extract_Click();
+    };
+    DomainViewCalls.LoadFullCurrent = [] {
+        if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
     InstallReaderWiring();
     InstallScanningWiring();
     InstallViewerWiring();
+    InstallDomainViewsWiring();
 }

@@ -24,5 +24,9 @@ void InstallScanningWiring();
 // The settings viewer as screen 0 and as the analysis edition's first window.
 void InstallViewerWiring();
 
+// The GPO list as screen 1, and what the domain views call in the settings
+// viewer (the subset window, the editor, the main window's commands).
+void InstallDomainViewsWiring();
+
 // All of the above.
 void InstallProgramWiring();

@@ -60,9 +60,6 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               RPSGPOsShown.assign(1, RPSGPOEntry{});
                               RPSSelectionValid = false;
                               AnalysisActive = false;
-                              GPOsToShow.clear();
-                              ShowAltDataSet = 0;
-                              SubsetCaption.clear();
                               DataSetADMXSource = {};
                           }),
                           true);
@@ -464,7 +461,9 @@ void VarnekFrm::Form_Load() {
             ResPol->setVisible(false);
             InitialiseSingleVarnek();
             DescriptionText[size_t(ShowAltDataSet ? 1 : 0)]->setText(DataSetDescription[ShowAltDataSet ? 1 : 0]);
-            if (SubsetCaption == QStringLiteral("Multiple GPO's")) EditPol->setEnabled(false);
+            // Edit acts on one GPO: more than one flagged leaves it nothing to
+            // open, whatever the caption says.
+            if (FlaggedGpoCount() > 1) EditPol->setEnabled(false);
             break;
         case 3:
             InitialiseMachSummary();

@@ -121,11 +121,6 @@ inline QPointer<VarnekFrm> ResultantViewer;
 // The analysis edition's main window has started its first load.
 inline bool AnalysisActive = false;
 
-// Hand-over to a GPO subset window (screen type 2).
-inline std::vector<bool> GPOsToShow;
-inline short ShowAltDataSet = 0;  // the data set holding the subset's GPOs
-inline QString SubsetCaption;
-
 // Per data set, where its administrative templates are found: 0 the stored
 // folder of data set 0, 1 that of data set 1, 2 the ADMX folder of the
 // settings (a live load). SetADMSourceDir sets both.

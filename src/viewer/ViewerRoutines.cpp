@@ -28,7 +28,6 @@
 
 namespace {
 const bool kRegistered = (AddPlatformResetHook([] {
-                              CurrentGPOIndex = 0;
                               TemplateEditorLoaded = false;
                               ShutdownConfirmed = false;
                               EditorGPOIndex = 0;
@@ -205,21 +204,18 @@ void EditSelectedGPO() {
                vbOKOnly);
 }
 
-void ShowSelectedGPO() {
-    GPOsToShow.assign(GPOs.size(), false);
-    ShowAltDataSet = (CurrentGPOIndex > FirstGPO[0] + NumGPO[0] || CurrentGPOIndex <= FirstGPO[0]) ? 1 : 0;
-    if (CurrentGPOIndex >= 0 && size_t(CurrentGPOIndex) < GPOsToShow.size()) {
-        GPOsToShow[size_t(CurrentGPOIndex)] = true;
-        SubsetCaption = GPOs[size_t(CurrentGPOIndex)].name;
-    }
+void ShowGPOSubsetWindow() {
     auto* window = new VarnekFrm;
     window->ScreenType = 2;
     window->ShowAllGPO = true;
-    {
-        ModalWindowHost host(window);
-        window->Load();
-        ShowModal(&host);
-    }
+    ModalWindowHost host(window);
+    window->Load();
+    ShowModal(&host);
+}
+
+void ShowSelectedGPO() {
+    HandOverGpos({CurrentGPOIndex}, nullptr);
+    ShowGPOSubsetWindow();
     ShowAltDataSet = 0;
 }
 

@@ -4,7 +4,8 @@
 // label, the Group Policy editor started on a GPO, a settings viewer window
 // for one GPO, a list re-sorted after its cells changed, and the template
 // editor closed when the program ends. They keep no state of their own; they
-// read the GPO model and the hand-over globals below.
+// read the GPO model and the hand-over globals (domainviews/SubsetHandOver.h).
+#include "domainviews/SubsetHandOver.h"
 #include "platform/Wiring.h"
 
 #include <QPointer>
@@ -14,11 +15,6 @@
 class QLabel;
 class QTreeWidget;
 class QWidget;
-
-// The GPO that EditSelectedGPO, ShowSelectedGPO and the GPO properties act
-// on; 0 for none. Set by whoever calls them (the GPO list, the link diagram,
-// a GPO subset window's opener).
-inline qint32 CurrentGPOIndex = 0;
 
 // The template editor has been loaded in this run (set by its load, never cleared).
 inline bool TemplateEditorLoaded = false;
@@ -74,6 +70,9 @@ void ResortListView(QTreeWidget* List);
 void EditSelectedGPO();
 // A settings viewer window for the GPO CurrentGPOIndex alone, modal.
 void ShowSelectedGPO();
+// A new GPO subset window (screen type 2) for the hand-over as it stands,
+// modal; every opener of one shows it through here.
+void ShowGPOSubsetWindow();
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
 

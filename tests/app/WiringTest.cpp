@@ -48,10 +48,8 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The GPO list, link diagram, resultant-policy screen, replication check
-    // and workstation results screens.
-    "MainScreens[1].Window",
-    "MainScreens[1].Unload",
+    // The link diagram, resultant-policy screen, replication check and
+    // workstation results screens.
     "MainScreens[2].Window",
     "MainScreens[2].Unload",
     "MainScreens[3].Window",

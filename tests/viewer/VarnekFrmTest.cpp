@@ -740,7 +740,8 @@ TEST_F(Viewer, ASubsetWindowOfTheAlternateSetStartsInTheAlternateView) {
     w->ShowAllGPO = true;
     w->Load();
     EXPECT_EQ(w->windowTitle(), "Multiple GPO's");
-    EXPECT_FALSE(w->EditPol->isEnabled());
+    // One GPO flagged: Edit has its GPO, whatever the caption reads.
+    EXPECT_TRUE(w->EditPol->isEnabled());
     EXPECT_TRUE(w->ViewViaADM->isEnabled());
     EXPECT_TRUE(w->ViewAlt->isChecked());
     EXPECT_FALSE(w->FileIt->menuAction()->isVisible());

@@ -1,0 +1,42 @@
+#include "domainviews/MainScreenCommands.h"
+
+#include "acquisition/DomainInfo.h"
+#include "domainviews/SubsetHandOver.h"
+#include "platform/Ui.h"
+#include "startup/AboutFrm.h"
+#include "startup/SetUp.h"
+#include "startup/StartupHooks.h"
+
+#include <QWidget>
+
+QWidget* MainScreenCommands::OwnerWindow() { return dynamic_cast<QWidget*>(this); }
+
+void MainScreenCommands::Endit_Click() { DomainViewCalls.CloseMainViewer(); }
+
+void MainScreenCommands::ViewWiz_Click() {
+    if (!StartupCalls.ShowTaskWizard) {
+        MsgBox(QStringLiteral("The task wizard is not built yet."), vbOKOnly);
+        return;
+    }
+    StartupCalls.ShowTaskWizard();
+}
+
+void MainScreenCommands::HelpAbout_Click() {
+    AboutFrm about(OwnerWindow());
+    ShowModal(&about);
+}
+
+void MainScreenCommands::SetupCmd_Click(bool checkSynch) {
+    DomainsChanged = false;
+    {
+        SetUp settings(OwnerWindow());
+        ShowModal(&settings);
+    }
+    if (!DomainsChanged) return;
+    if (checkSynch) {
+        DomainViewCalls.ExtractCurrent();
+        DomainsChanged = false;
+    } else {
+        DomainViewCalls.LoadFullCurrent();
+    }
+}
