@@ -1,0 +1,193 @@
+#include "logviewer/LogLines.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "logviewer/LogLocation.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace {
+const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
+
+QString Trimmed(QStringView text) { return TrimBlanks(text.toString()); }
+
+bool Has(const QString& upperText, const char* upperPhrase) { return upperText.contains(QLatin1String(upperPhrase)); }
+}  // namespace
+
+bool LogLinesResetLinked() { return kRegistered; }
+
+QString FormatSeconds(double seconds, bool thousands) {
+    const qint64 thousandths = std::llround(seconds * 1000.0);
+    const bool negative = thousandths < 0;
+    const qint64 v = negative ? -thousandths : thousandths;
+    QString whole = QString::number(v / 1000);
+    if (thousands)
+        for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, u',');
+    const QString fraction = QString::number(v % 1000).rightJustified(3, u'0');
+    return (negative ? QStringLiteral("-") : QString()) + whole + u'.' + fraction;
+}
+
+void CutDebugLine(const QString& raw, LogLine& line) {
+    // Only blanks are trimmed by the cuts; a TAB stays part of a field.
+    const QString trimmed = TrimBlanks(raw);
+    QStringView s = trimmed;
+    if (const qsizetype open = s.indexOf(u'('); open >= 0) s = s.mid(open + 1);
+    const qsizetype close = s.indexOf(u')');
+    line.Cols[EnvLogFrmPublic::HexCol] = close >= 0 ? Trimmed(s.left(close)) : QString();
+    const QString afterHex = close >= 0 ? Trimmed(s.mid(close + 1)) : Trimmed(s);
+    s = afterHex;
+    const qsizetype blank = s.indexOf(u' ');
+    line.Cols[EnvLogFrmPublic::TimeCol] = blank >= 0 ? Trimmed(s.left(blank)) : QString();
+    const QString afterTime = blank >= 0 ? Trimmed(s.mid(blank + 1)) : s.toString();
+    s = afterTime;
+    const qsizetype colon = s.indexOf(QLatin1String(": "));
+    line.FunctionName = UpperText((colon >= 0 ? s.left(colon) : s).toString());
+    line.Cols[EnvLogFrmPublic::TextCol] = colon >= 0 ? Trimmed(s.mid(colon + 2)) : s.toString();
+}
+
+double ConvertToSeconds(const QString& timeText) {
+    QStringView rest = timeText;
+    double parts[3] = {0, 0, 0};
+    for (double& part : parts) {
+        const qsizetype colon = rest.indexOf(u':');
+        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
+        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
+    }
+    return (parts[0] * 60 + parts[1]) * 60 + parts[2] + LeadingNumber(rest.toString()) / 1000;
+}
+
+QString GetExplain(const QString& text) {
+    const qsizetype at = text.indexOf(QLatin1String("with flags 0x"), 0, Qt::CaseInsensitive);
+    if (at < 0) return QString();
+    QString f = UpperText(text.mid(at + 13));
+    if (const qsizetype blank = f.indexOf(u' '); blank >= 0) f.truncate(blank);
+    if (const qsizetype dot = f.indexOf(u'.'); dot >= 0) f.truncate(dot);
+    const QString w = (QStringLiteral("     ") + f).right(4);
+    static const char* const kExplanations[4] = {"Background refresh of policy (ok to do slow stuff)",
+                                                 "Policy is being applied across a slow link",
+                                                 "Verbose output to the eventlog", "Windows safe mode boot flag"};
+    QString result;
+    for (const int position : {4, 2, 1}) {
+        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(w[position - 1]);
+        if (digit < 0) continue;
+        for (int bit = 0; bit < 4; ++bit)
+            if (digit & (1 << bit)) result += Cr + QLatin1String(kExplanations[bit]);
+    }
+    return result;
+}
+
+void ProcessUserEnv(qint32 fileIndex) {
+    const LogFile& file = LogFiles[size_t(fileIndex)];
+    const qint32 first = qint32(LogLines.size());
+    if (file.LastLine >= file.FirstLine) LogLines.reserve(LogLines.size() + size_t(file.LastLine - file.FirstLine + 1));
+    for (qint32 i = file.LastLine; i >= file.FirstLine; --i) {
+        LogLine line;
+        CutDebugLine(LineBuffer[i], line);
+        LogLines.push_back(std::move(line));
+    }
+    const qint32 end = qint32(LogLines.size());
+
+    // Grouping: keys are unique while lines are grouped, so a hash finds the
+    // group a thread change goes back to.
+    PolicyRuns.assign(1, PolicyRun());
+    QHash<QString, qint32> groupOfKey;
+    qint32 g = 0;
+    for (qint32 i = first; i < end; ++i) {
+        const QString key = UpperText(LogLines[size_t(i)].Cols[EnvLogFrmPublic::HexCol]);
+        if (g == 0 || key != PolicyRuns[size_t(g)].ThreadKey) g = groupOfKey.value(key, 0);
+        if (g == 0) {
+            PolicyRuns.push_back({key, i, i});
+            g = qint32(PolicyRuns.size() - 1);
+            groupOfKey.insert(key, g);
+        } else {
+            LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
+        }
+        PolicyRuns[size_t(g)].LastLine = i;
+    }
+
+    std::vector<QString> upper(size_t(end - first));
+    for (qint32 i = first; i < end; ++i)
+        upper[size_t(i - first)] = UpperText(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TextCol]);
+
+    bool previousUserShown = false;
+    for (size_t j = 1; j < PolicyRuns.size(); ++j) {
+        int state = 0;
+        double start = 0;
+        const qint32 groupFirst = PolicyRuns[j].FirstLine;
+        qint32 i = groupFirst;
+        qint32 previous = 0;
+        bool lastOfGroup = false;
+        while (i != 0) {
+            LogLine& line = LogLines[size_t(i)];
+            const QString& m = upper[size_t(i - first)];
+            bool found = false;
+            bool split = false;
+            const double time = ConvertToSeconds(line.Cols[EnvLogFrmPublic::TimeCol]);
+            const auto startPhrase = [&](int newState, bool restartOnly) {
+                if (state == 0) {
+                    state = newState;
+                    start = time;
+                    found = true;
+                } else if (state == 1 || state == 2) {
+                    if (!restartOnly) start = time;
+                } else if (i != groupFirst) {
+                    split = true;
+                } else if (!restartOnly) {
+                    // The group's own first line: splitting here would give a
+                    // copy that splits again without end.
+                    start = time;
+                }
+            };
+            if (!lastOfGroup) {
+                if (Has(m, "STARTING USER GROUP POLICY"))
+                    startPhrase(2, false);
+                else if (Has(m, "STARTING COMPUTER GROUP POLICY") || Has(m, "GETTING LDAP HANDLES"))
+                    startPhrase(1, false);
+                else if (Has(m, "LOCKPOLICYSECTION CALLED FOR USER"))
+                    startPhrase(1, true);
+            }
+            if (split) {
+                PolicyRun copy = PolicyRuns[j];
+                copy.FirstLine = i;
+                PolicyRuns.push_back(copy);
+                LogLines[size_t(previous)].NextInThread = 0;
+                i = previous;
+                lastOfGroup = true;
+                continue;
+            }
+            if (state != 0) {
+                line.RunKind = state;
+                line.Cols[EnvLogFrmPublic::TimeDiffCol] =
+                    time < start ? QStringLiteral(" ") : FormatSeconds(time - start, true);
+            }
+            if (Has(m, "GROUP POLICY HAS BEEN APPLIED") || Has(m, "APPLICATION COMPLETE WITH BCONNECTIVITYFAILURE"))
+                state = 9;
+            if (state == 1) {
+                if (Has(m, "USER HAS ACCESS TO THIS GPO") || Has(m, "PREVIOUS USER FG POLICY")) {
+                    state = 2;
+                    found = true;
+                } else if (Has(m, "PREVIOUS USER ")) {
+                    // One box per file; the rest only in the trace.
+                    if (!previousUserShown)
+                        MsgBox(m, vbOKOnly);
+                    else
+                        DebugLog(m);
+                    previousUserShown = true;
+                }
+            }
+            if (lastOfGroup) break;
+            if (found) {
+                i = groupFirst;
+                previous = 0;
+            } else {
+                previous = i;
+                i = line.NextInThread;
+            }
+        }
+    }
+}
