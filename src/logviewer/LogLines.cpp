@@ -14,7 +14,13 @@
 namespace {
 const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
 
-QString Trimmed(QStringView text) { return TrimBlanks(text.toString()); }
+// Blanks (not TABs) off both ends, without a copy.
+QStringView TrimmedView(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ') ++from;
+    while (to > from && text[to - 1] == u' ') --to;
+    return text.mid(from, to - from);
+}
 
 bool Has(const QString& upperText, const char* upperPhrase) { return upperText.contains(QLatin1String(upperPhrase)); }
 }  // namespace
@@ -24,30 +30,36 @@ bool LogLinesResetLinked() { return kRegistered; }
 QString FormatSeconds(double seconds, bool thousands) {
     const qint64 thousandths = std::llround(seconds * 1000.0);
     const bool negative = thousandths < 0;
-    const qint64 v = negative ? -thousandths : thousandths;
-    QString whole = QString::number(v / 1000);
-    if (thousands)
-        for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, u',');
-    const QString fraction = QString::number(v % 1000).rightJustified(3, u'0');
-    return (negative ? QStringLiteral("-") : QString()) + whole + u'.' + fraction;
+    qint64 v = negative ? -thousandths : thousandths;
+    // Built from the right in one buffer: three decimals, then the whole part.
+    char buffer[40];
+    char* p = buffer + sizeof buffer;
+    for (int i = 0; i < 3; ++i, v /= 10) *--p = char('0' + v % 10);
+    *--p = '.';
+    int digits = 0;
+    do {
+        if (thousands && digits > 0 && digits % 3 == 0) *--p = ',';
+        *--p = char('0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v > 0);
+    if (negative) *--p = '-';
+    return QString::fromLatin1(p, buffer + sizeof buffer - p);
 }
 
 void CutDebugLine(const QString& raw, LogLine& line) {
     // Only blanks are trimmed by the cuts; a TAB stays part of a field.
-    const QString trimmed = TrimBlanks(raw);
-    QStringView s = trimmed;
+    QStringView s = TrimmedView(raw);
     if (const qsizetype open = s.indexOf(u'('); open >= 0) s = s.mid(open + 1);
     const qsizetype close = s.indexOf(u')');
-    line.Cols[EnvLogFrmPublic::HexCol] = close >= 0 ? Trimmed(s.left(close)) : QString();
-    const QString afterHex = close >= 0 ? Trimmed(s.mid(close + 1)) : Trimmed(s);
-    s = afterHex;
+    line.Cols[EnvLogFrmPublic::HexCol] = close >= 0 ? TrimmedView(s.left(close)).toString() : QString();
+    s = close >= 0 ? TrimmedView(s.mid(close + 1)) : TrimmedView(s);
     const qsizetype blank = s.indexOf(u' ');
-    line.Cols[EnvLogFrmPublic::TimeCol] = blank >= 0 ? Trimmed(s.left(blank)) : QString();
-    const QString afterTime = blank >= 0 ? Trimmed(s.mid(blank + 1)) : s.toString();
-    s = afterTime;
+    line.Cols[EnvLogFrmPublic::TimeCol] = blank >= 0 ? TrimmedView(s.left(blank)).toString() : QString();
+    if (blank >= 0) s = TrimmedView(s.mid(blank + 1));
     const qsizetype colon = s.indexOf(QLatin1String(": "));
     line.FunctionName = UpperText((colon >= 0 ? s.left(colon) : s).toString());
-    line.Cols[EnvLogFrmPublic::TextCol] = colon >= 0 ? Trimmed(s.mid(colon + 2)) : s.toString();
+    line.Cols[EnvLogFrmPublic::TextCol] = (colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s).toString();
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -111,8 +123,11 @@ void ProcessUserEnv(qint32 fileIndex) {
     }
 
     std::vector<QString> upper(size_t(end - first));
-    for (qint32 i = first; i < end; ++i)
+    std::vector<double> times(size_t(end - first));
+    for (qint32 i = first; i < end; ++i) {
         upper[size_t(i - first)] = UpperText(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TextCol]);
+        times[size_t(i - first)] = ConvertToSeconds(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TimeCol]);
+    }
 
     bool previousUserShown = false;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
@@ -127,7 +142,7 @@ void ProcessUserEnv(qint32 fileIndex) {
             const QString& m = upper[size_t(i - first)];
             bool found = false;
             bool split = false;
-            const double time = ConvertToSeconds(line.Cols[EnvLogFrmPublic::TimeCol]);
+            const double time = times[size_t(i - first)];
             const auto startPhrase = [&](int newState, bool restartOnly) {
                 if (state == 0) {
                     state = newState;

@@ -11,7 +11,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -84,52 +86,57 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
-void AppendWithoutNul(QString& out, QStringView text) {
-    for (QChar c : text)
-        if (c.unicode() != 0) out.append(c);
+// Windows-1252 by table: a call per byte would cost more than the reading.
+const std::array<char16_t, 256>& CodePageTable() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) t[size_t(b)] = CodePageChar(uchar(b)).unicode();
+        return t;
+    }();
+    return table;
 }
 
-// Block k as text in the file's encoding, NULs dropped.
-bool BlockText(qint32 k, QString& text) {
+// Block k decoded in the file's encoding, NULs dropped, into `text` (whose
+// storage is reused from block to block).
+bool BlockText(qint32 k, std::vector<char16_t>& text) {
     QByteArray bytes;
     if (!BlockBytes(k, bytes)) return false;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
     text.clear();
-    switch (Reader.encoding) {
-        case Encoding::CodePage: {
-            text.reserve(bytes.size());
-            for (char b : bytes)
-                if (b != 0) text.append(CodePageChar(uchar(b)));
-            break;
+    if (Reader.encoding == Encoding::Utf8) {
+        QByteArray whole = bytes + Reader.utf8Carry;
+        Reader.utf8Carry.clear();
+        qsizetype from = 0;
+        if (k == 1) {
+            from = 3;
+        } else {
+            // Continuation bytes at the start belong to a character that
+            // began in the previous block: they go with that block.
+            while (from < 3 && from < whole.size() && (uchar(whole[from]) & 0xC0) == 0x80) ++from;
+            Reader.utf8Carry = whole.left(from);
         }
-        case Encoding::Utf16LE: {
-            // Blocks start at even offsets, so code units never straddle two;
-            // a surrogate pair split between blocks joins up in the buffer.
-            const qsizetype from = k == 1 ? 2 : 0;
-            const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-            text.reserve((bytes.size() - from) / 2);
-            for (qsizetype i = from; i + 1 < bytes.size(); i += 2) {
-                const char16_t unit = char16_t(b[i] | (b[i + 1] << 8));
-                if (unit != 0) text.append(QChar(unit));
-            }
-            break;
-        }
-        case Encoding::Utf8: {
-            QByteArray whole = bytes + Reader.utf8Carry;
-            Reader.utf8Carry.clear();
-            qsizetype from = 0;
-            if (k == 1) {
-                from = 3;
-            } else {
-                // Continuation bytes at the start belong to a character that
-                // began in the previous block: they go with that block.
-                while (from < 3 && from < whole.size() && (uchar(whole[from]) & 0xC0) == 0x80) ++from;
-                Reader.utf8Carry = whole.left(from);
-            }
-            from = std::min(from, whole.size());
-            AppendWithoutNul(text, QString::fromUtf8(whole.constData() + from, whole.size() - from));
-            break;
+        from = std::min(from, whole.size());
+        const QString decoded = QString::fromUtf8(whole.constData() + from, whole.size() - from);
+        for (QChar c : decoded)
+            if (c.unicode() != 0) text.push_back(c.unicode());
+        return true;
+    }
+    text.resize(size_t(n));
+    char16_t* o = text.data();
+    if (Reader.encoding == Encoding::CodePage) {
+        const std::array<char16_t, 256>& table = CodePageTable();
+        for (qsizetype i = 0; i < n; ++i)
+            if (b[i] != 0) *o++ = table[b[i]];
+    } else {
+        // Blocks start at even offsets, so code units never straddle two;
+        // a surrogate pair split between blocks joins up in the buffer.
+        for (qsizetype i = k == 1 ? 2 : 0; i + 1 < n; i += 2) {
+            const char16_t unit = char16_t(b[i] | (b[i + 1] << 8));
+            if (unit != 0) *o++ = unit;
         }
     }
+    text.resize(size_t(o - text.data()));
     return true;
 }
 
@@ -143,7 +150,7 @@ void ReadErrorBox(int err) {
 
 // The previous block's text, or false when the start was reached (the file
 // is then closed) or a read failed (after its box).
-bool TakePreviousBlock(QString& text, bool& failed) {
+bool TakePreviousBlock(std::vector<char16_t>& text, bool& failed) {
     failed = false;
     if (CurrentBlock <= 1) {
         CloseReader();
@@ -160,16 +167,22 @@ bool TakePreviousBlock(QString& text, bool& failed) {
 }
 
 // The buffer becomes the given pieces (oldest last) in front of what it holds.
-void PrependPieces(const std::vector<QString>& pieces) {
-    qsizetype total = BackwardsBufferLength;
-    for (const QString& p : pieces) total += p.size();
-    QString joined;
-    joined.reserve(total);
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) joined.append(*it);
-    joined.append(QStringView(BackwardsBuffer).left(BackwardsBufferLength));
-    BackwardsBuffer = std::move(joined);
-    BackwardsBufferLength = qint32(BackwardsBuffer.size());
+// Pieces are newest first. The buffer's storage is kept, so reading costs
+// no allocation per block.
+void PrependPieces(const std::vector<std::vector<char16_t>>& pieces, size_t count) {
+    qsizetype front = 0;
+    for (size_t i = 0; i < count; ++i) front += qsizetype(pieces[i].size());
+    const qsizetype pending = BackwardsBufferLength;
+    BackwardsBuffer.resize(front + pending);
+    char16_t* d = reinterpret_cast<char16_t*>(BackwardsBuffer.data());
+    std::memmove(d + front, d, size_t(pending) * sizeof(char16_t));
+    for (size_t i = count; i-- > 0;) d = std::copy(pieces[i].begin(), pieces[i].end(), d);
+    BackwardsBufferLength = qint32(front + pending);
 }
+
+// The blocks being decoded, their storage kept from block to block (more
+// than one only while a line longer than a block is assembled).
+std::vector<std::vector<char16_t>> gPieces(1);
 
 qsizetype LastTerminator(qsizetype length) {
     const QChar* d = BackwardsBuffer.constData();
@@ -186,10 +199,9 @@ const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, B
 bool ReadBackwardsModResetLinked() { return kRegistered; }
 
 bool ReadPreviousBlock() {
-    QString text;
     bool failed = false;
-    if (!TakePreviousBlock(text, failed)) return !failed;
-    PrependPieces({text});
+    if (!TakePreviousBlock(gPieces[0], failed)) return !failed;
+    PrependPieces(gPieces, 1);
     return true;
 }
 
@@ -213,20 +225,20 @@ int ReadPreviousLine(QString& line) {
     }
     qsizetype p = LastTerminator(BackwardsBufferLength);
     if (p < 0 && CurrentBlock != 0) {
-        // A line longer than what the buffer holds: gather blocks until one
-        // holds a terminator and join them once, so a long line costs its length.
-        std::vector<QString> pieces;
-        QString text;
+        // The line began before what the buffer holds: gather blocks until
+        // one holds a terminator and join them once, so a line longer than a
+        // block costs its length.
+        size_t count = 0;
         bool failed = false;
-        while (TakePreviousBlock(text, failed)) {
-            const bool ends = std::any_of(text.cbegin(), text.cend(), IsTerminator);
-            pieces.push_back(std::move(text));
-            text = QString();
-            if (ends) break;
+        for (;;) {
+            if (gPieces.size() <= count) gPieces.emplace_back();
+            if (!TakePreviousBlock(gPieces[count], failed)) break;
+            const std::vector<char16_t>& text = gPieces[count++];
+            if (std::any_of(text.cbegin(), text.cend(), [](char16_t c) { return c == u'\r' || c == u'\n'; })) break;
         }
-        if (!pieces.empty()) {
-            const qsizetype oldest = pieces.back().size();
-            PrependPieces(pieces);
+        if (count > 0) {
+            const qsizetype oldest = qsizetype(gPieces[count - 1].size());
+            PrependPieces(gPieces, count);
             p = LastTerminator(oldest);
         }
     }
@@ -283,6 +295,8 @@ int OpenBackwards(const QString& path, QString& line) {
     BackwardsFileOpen = true;
     BackwardsBuffer.clear();
     BackwardsBufferLength = 0;
+    gPieces.resize(1);
+    gPieces.shrink_to_fit();
     ReadPreviousBlock();
     return ReadPreviousLine(line);
 }
