@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
 constexpr qint32 kLimitBlocks = 50;
@@ -133,7 +135,7 @@ void EnvLoadBackwards::StartNextLog() {
         if (BackwardsFileOpen) {
             LineBuffer.append(line);
             NoteProcessingStart(line);
-            ProgressBar1->setRange(0, BlockCount);
+            ProgressBar1->setRange(0, std::max(BlockCount, 1));  // not the busy bar for an empty file
             Timer1->start();
             return;
         }

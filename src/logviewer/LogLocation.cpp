@@ -38,11 +38,11 @@ bool LogLocationResetLinked() { return kRegistered; }
 
 QString BuildPreferenceList(const QString& machine) {
     // One load reads dozens of values: a machine whose registry cannot be
-    // connected is reported at its first read only.
+    // connected is reported by one box, at its first read.
     ForgetReportedConnectFailures();
     const ConnectReport report = ConnectReport::OncePerMachine;
     QString systemRoot;
-    GetStringOnMachine(machine, HKEY_LOCAL_MACHINE, kCurrentVersionKey, QStringLiteral("SystemRoot"), systemRoot, false,
+    GetStringOnMachine(machine, HKEY_LOCAL_MACHINE, kCurrentVersionKey, QStringLiteral("SystemRoot"), systemRoot, true,
                        report);
     if (machine.isEmpty() && systemRoot.isEmpty()) systemRoot = Environ(QStringLiteral("windir"));
     const QString folder = OnMachine(machine, systemRoot + QStringLiteral("\\debug\\UserMode"));
@@ -63,7 +63,7 @@ QString BuildPreferenceList(const QString& machine) {
     for (size_t i = 1; i < ExtDescriptor.size(); ++i) {
         const QString key = kGroupPolicyKey + ExtDescriptor[i].GUID;
         qint32 level = 0;
-        if (GetDWordOnMachine(machine, HKEY_LOCAL_MACHINE, key, QStringLiteral("TraceLevel"), level, false, report) !=
+        if (GetDWordOnMachine(machine, HKEY_LOCAL_MACHINE, key, QStringLiteral("TraceLevel"), level, true, report) !=
                 0 ||
             level != 2)
             continue;
@@ -71,7 +71,7 @@ QString BuildPreferenceList(const QString& machine) {
             QString path;
             GetStringOnMachine(machine, HKEY_LOCAL_MACHINE, key,
                                computer ? QStringLiteral("TraceFilePathMachine") : QStringLiteral("TraceFilePathUser"),
-                               path, false, report);
+                               path, true, report);
             if (path.isEmpty())
                 path = kCommonAppData + (computer ? QStringLiteral("\\GroupPolicy\\Preference\\Trace\\Computer.log")
                                                   : QStringLiteral("\\GroupPolicy\\Preference\\Trace\\User.log"));
@@ -79,7 +79,7 @@ QString BuildPreferenceList(const QString& machine) {
                 if (!commonAppDataKnown) {
                     QString version;
                     GetStringOnMachine(machine, HKEY_LOCAL_MACHINE, kCurrentVersionKey,
-                                       QStringLiteral("Currentversion"), version, false, report);
+                                       QStringLiteral("Currentversion"), version, true, report);
                     commonAppData = LeadingNumber(version) >= 6 ? QStringLiteral("C:\\ProgramData")
                                                                 : Environ(QStringLiteral("ALLUSERSPROFILE")) +
                                                                       QStringLiteral("\\Application Data");

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
@@ -84,16 +85,6 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     const qint64 size = std::clamp<qint64>(Reader.cache.size() - from, 0, end - start);
     bytes = QByteArray::fromRawData(Reader.cache.constData() + from, size);
     return true;
-}
-
-// Windows-1252 by table: a call per byte would cost more than the reading.
-const std::array<char16_t, 256>& CodePageTable() {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) t[size_t(b)] = CodePageChar(uchar(b)).unicode();
-        return t;
-    }();
-    return table;
 }
 
 // Block k decoded in the file's encoding, NULs dropped, into `text` (whose

@@ -95,9 +95,8 @@ TEST(BuildPreferenceList, AnUnreachableRegistryIsReportedOncePerLoad) {
         EXPECT_EQ(BuildPreferenceList("NOWHERE"), "\\\\NOWHERE\\\\debug\\UserMode");
         EXPECT_EQ(LogFiles.size(), 1u);
         const QStringList boxes = TheUi().MsgBoxTexts();
-        ASSERT_EQ(boxes.size(), 2 * load) << boxes.join(" | ").toStdString();
-        EXPECT_TRUE(boxes[2 * load - 2].startsWith("Failed to connect to Registry on machine NOWHERE"));
-        EXPECT_EQ(boxes[2 * load - 1], "Failed to connect to Machine NOWHERE");
+        ASSERT_EQ(boxes.size(), load) << boxes.join(" | ").toStdString();
+        EXPECT_TRUE(boxes[load - 1].startsWith("Failed to connect to Registry on machine NOWHERE"));
     }
 }
 
