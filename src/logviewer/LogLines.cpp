@@ -22,7 +22,50 @@ QStringView TrimmedView(QStringView text) {
     return text.mid(from, to - from);
 }
 
-bool Has(const QString& upperText, const char* upperPhrase) { return upperText.contains(QLatin1String(upperPhrase)); }
+// The phrases of the run rules, found once per line.
+enum Phrase : quint16 {
+    StartUser = 1,
+    StartComputer = 2,
+    LdapHandles = 4,
+    LockForUser = 8,
+    Applied = 16,
+    ConnectivityFailure = 32,
+    HasAccess = 64,
+    PreviousUserFg = 128,
+    PreviousUser = 256,
+};
+
+quint16 PhrasesOf(const QString& text, QString& scratch) {
+    // Upper-cased into one reused buffer: a copy per line would cost more
+    // than the search.
+    const qsizetype n = text.size();
+    scratch.resize(n);
+    QChar* out = scratch.data();
+    const QChar* in = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            scratch = text.toUpper();
+            break;
+        }
+        out[i] = QChar(char16_t(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c));
+    }
+    static const std::pair<const char*, Phrase> kPhrases[] = {
+        {"STARTING USER GROUP POLICY", StartUser},
+        {"STARTING COMPUTER GROUP POLICY", StartComputer},
+        {"GETTING LDAP HANDLES", LdapHandles},
+        {"LOCKPOLICYSECTION CALLED FOR USER", LockForUser},
+        {"GROUP POLICY HAS BEEN APPLIED", Applied},
+        {"APPLICATION COMPLETE WITH BCONNECTIVITYFAILURE", ConnectivityFailure},
+        {"USER HAS ACCESS TO THIS GPO", HasAccess},
+        {"PREVIOUS USER FG POLICY", PreviousUserFg},
+        {"PREVIOUS USER ", PreviousUser},
+    };
+    quint16 marks = 0;
+    for (const auto& [phrase, mark] : kPhrases)
+        if (scratch.contains(QLatin1String(phrase))) marks |= mark;
+    return marks;
+}
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -110,8 +153,13 @@ void ProcessUserEnv(qint32 fileIndex) {
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
     for (qint32 i = first; i < end; ++i) {
-        const QString key = UpperText(LogLines[size_t(i)].Cols[EnvLogFrmPublic::HexCol]);
-        if (g == 0 || key != PolicyRuns[size_t(g)].ThreadKey) g = groupOfKey.value(key, 0);
+        const QString& hex = LogLines[size_t(i)].Cols[EnvLogFrmPublic::HexCol];
+        const bool sameThread = g != 0 && hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0;
+        QString key;
+        if (!sameThread) {
+            key = UpperText(hex);
+            g = groupOfKey.value(key, 0);
+        }
         if (g == 0) {
             PolicyRuns.push_back({key, i, i});
             g = qint32(PolicyRuns.size() - 1);
@@ -122,10 +170,11 @@ void ProcessUserEnv(qint32 fileIndex) {
         PolicyRuns[size_t(g)].LastLine = i;
     }
 
-    std::vector<QString> upper(size_t(end - first));
+    std::vector<quint16> phrases(size_t(end - first));
     std::vector<double> times(size_t(end - first));
+    QString scratch;
     for (qint32 i = first; i < end; ++i) {
-        upper[size_t(i - first)] = UpperText(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TextCol]);
+        phrases[size_t(i - first)] = PhrasesOf(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TextCol], scratch);
         times[size_t(i - first)] = ConvertToSeconds(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TimeCol]);
     }
 
@@ -139,7 +188,7 @@ void ProcessUserEnv(qint32 fileIndex) {
         bool lastOfGroup = false;
         while (i != 0) {
             LogLine& line = LogLines[size_t(i)];
-            const QString& m = upper[size_t(i - first)];
+            const quint16 m = phrases[size_t(i - first)];
             bool found = false;
             bool split = false;
             const double time = times[size_t(i - first)];
@@ -159,11 +208,11 @@ void ProcessUserEnv(qint32 fileIndex) {
                 }
             };
             if (!lastOfGroup) {
-                if (Has(m, "STARTING USER GROUP POLICY"))
+                if ((m & StartUser))
                     startPhrase(2, false);
-                else if (Has(m, "STARTING COMPUTER GROUP POLICY") || Has(m, "GETTING LDAP HANDLES"))
+                else if ((m & (StartComputer | LdapHandles)))
                     startPhrase(1, false);
-                else if (Has(m, "LOCKPOLICYSECTION CALLED FOR USER"))
+                else if ((m & LockForUser))
                     startPhrase(1, true);
             }
             if (split) {
@@ -180,18 +229,18 @@ void ProcessUserEnv(qint32 fileIndex) {
                 line.Cols[EnvLogFrmPublic::TimeDiffCol] =
                     time < start ? QStringLiteral(" ") : FormatSeconds(time - start, true);
             }
-            if (Has(m, "GROUP POLICY HAS BEEN APPLIED") || Has(m, "APPLICATION COMPLETE WITH BCONNECTIVITYFAILURE"))
-                state = 9;
+            if ((m & (Applied | ConnectivityFailure))) state = 9;
             if (state == 1) {
-                if (Has(m, "USER HAS ACCESS TO THIS GPO") || Has(m, "PREVIOUS USER FG POLICY")) {
+                if ((m & (HasAccess | PreviousUserFg))) {
                     state = 2;
                     found = true;
-                } else if (Has(m, "PREVIOUS USER ")) {
+                } else if ((m & PreviousUser)) {
                     // One box per file; the rest only in the trace.
+                    const QString shown = UpperText(line.Cols[EnvLogFrmPublic::TextCol]);
                     if (!previousUserShown)
-                        MsgBox(m, vbOKOnly);
+                        MsgBox(shown, vbOKOnly);
                     else
-                        DebugLog(m);
+                        DebugLog(shown);
                     previousUserShown = true;
                 }
             }
