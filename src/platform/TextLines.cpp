@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
 const std::array<char16_t, 256>& CodePageTable() {
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> t{};
@@ -23,6 +22,8 @@ const std::array<char16_t, 256>& CodePageTable() {
     }();
     return table;
 }
+
+namespace {
 
 // read() that retries when a signal interrupts it; -1 with errno on failure.
 ssize_t ReadSome(int fd, char* into, size_t bytes) {

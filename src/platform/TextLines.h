@@ -15,6 +15,10 @@
 
 class QSaveFile;
 
+// The character of each Windows-1252 byte (platform/Text.h), for readers that
+// decode byte by byte.
+const std::array<char16_t, 256>& CodePageTable();
+
 class TextLineReader {
 public:
     // chunkBytes: how much is read from the file at a time.

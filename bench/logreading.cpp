@@ -1,0 +1,397 @@
+// Reading Group Policy logs of real size: generated gpsvc.log files of 2 and
+// 200 MB (computer and user runs on several threads, Windows-1252 and
+// UTF-16LE with a byte-order mark) and two interleaved Preferences trace logs
+// of 0.5 and 50 MB each. Each figure stands beside its floor from the same run:
+// `tac` on the same file for the backwards read, the plain read of the file's
+// last 100 KB for the first listed start, one upper-casing pass over the same
+// lines for the parse and the merge; the parse and the merge also print their
+// growth against the small size (linear: 100 times the input, at most 110
+// times the time).
+#include "foundation/OKGeneral.h"
+#include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
+#include "logviewer/PreferenceLogs.h"
+#include "logviewer/ReadBackwardsMod.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include <malloc.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString Time(qint64 ms) {
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(ms / 3600000 % 24, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// A gpsvc.log of about mb megabytes: runs of 40 lines, computer runs on one
+// thread and user runs on three others, their lines interleaved.
+QString MakeDebugLog(int mb, bool utf16) {
+    const QString path = Folder().path() + QStringLiteral("/gpsvc-%1%2.log").arg(mb).arg(utf16 ? "w" : "a");
+    if (QFile::exists(path)) return path;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    const qint64 target = qint64(mb) << 20;
+    if (utf16) f.write("\xFF\xFE", 2);
+    QString chunk;
+    qint64 written = 0, ms = 0;
+    const char* threads[4] = {"3a8.4f0", "3a8.5b4", "3a8.61c", "3a8.7d8"};
+    int run = 0;
+    while (written < target) {
+        for (int t = 0; t < 4; ++t) {
+            const QString head = QStringLiteral("GPSVC(%1) ").arg(QLatin1String(threads[t]));
+            for (int i = 0; i < 40; ++i) {
+                QString message;
+                if (i == 0)
+                    message = t == 0 ? QStringLiteral(
+                                           "ProcessGPOs(Machine): Starting computer Group Policy (Background) "
+                                           "processing...")
+                                     : QStringLiteral(
+                                           "ProcessGPOs(User): Starting user Group Policy (Background) "
+                                           "processing...");
+                else if (i == 39)
+                    message = QStringLiteral("ProcessGPOs: Group Policy has been applied.");
+                else
+                    message = QStringLiteral(
+                                  "ProcessGPO(%1): Checking access to GPO {31B2F340-016D-11D2-945F-%2} "
+                                  "with flags 0x%3.")
+                                  .arg(t == 0 ? "Machine" : "User")
+                                  .arg(run * 40 + i, 12, 10, QLatin1Char('0'))
+                                  .arg(i % 16, 0, 16);
+                chunk += head + Time(ms) + u' ' + message + CrLf;
+                ms += 7;
+            }
+        }
+        ++run;
+        if (chunk.size() > (1 << 20)) {
+            const QByteArray bytes =
+                utf16 ? QByteArray(reinterpret_cast<const char*>(chunk.utf16()), chunk.size() * 2) : ToCodePage(chunk);
+            f.write(bytes);
+            written += bytes.size();
+            chunk.clear();
+        }
+    }
+    return path;
+}
+
+// Two trace logs whose lines interleave in time: each processing enters an
+// extension, announces its side and writes its work lines.
+std::pair<QString, QString> MakeTraceLogs(double mb) {
+    const QString a = Folder().path() + QStringLiteral("/trace-%1-a.log").arg(mb);
+    const QString b = Folder().path() + QStringLiteral("/trace-%1-b.log").arg(mb);
+    if (QFile::exists(a)) return {a, b};
+    QFile fa(a), fb(b);
+    fa.open(QIODevice::WriteOnly);
+    fb.open(QIODevice::WriteOnly);
+    const qint64 target = qint64(mb * (1 << 20));
+    QByteArray ca, cb;
+    qint64 written = 0, ms = 0;
+    int processing = 0;
+    const auto stamp = [](qint64 t) {
+        return QStringLiteral("2024-05-%1 %2:%3:%4.%5")
+            .arg(1 + t / 86400000 % 28, 2, 10, QLatin1Char('0'))
+            .arg(t / 3600000 % 24, 2, 10, QLatin1Char('0'))
+            .arg(t / 60000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(t / 1000 % 60, 2, 10, QLatin1Char('0'))
+            .arg(t % 1000, 3, 10, QLatin1Char('0'));
+    };
+    while (written < target) {
+        for (int file = 0; file < 2; ++file) {
+            QByteArray& c = file == 0 ? ca : cb;
+            const QString ext = file == 0 ? QStringLiteral("Drives") : QStringLiteral("Registry");
+            const bool computer = processing % 2 == 0;
+            c += (stamp(ms) + QStringLiteral(" [pid=0x3a8,tid=0x4f0] Entering ProcessGroupPolicyEx%1()\r\n").arg(ext))
+                     .toLatin1();
+            c += (stamp(ms + 1) + QStringLiteral(" [pid=0x3a8,tid=0x4f0] Apply machine policy rather than user "
+                                                 "policy %1\r\n")
+                                      .arg(computer ? "( X )" : "(   )"))
+                     .toLatin1();
+            for (int i = 0; i < 20; ++i)
+                c += (stamp(ms + 2 + i * 3) +
+                      QStringLiteral(" [pid=0x3a8,tid=0x4f0] Completed get next item. Item %1 of the list.\r\n").arg(i))
+                         .toLatin1();
+            c += "<Properties action=\"U\" name=\"x\"/>\r\n";
+            ms += 31;
+        }
+        ++processing;
+        if (ca.size() > (1 << 20)) {
+            written += ca.size();
+            fa.write(ca);
+            fb.write(cb);
+            ca.clear();
+            cb.clear();
+        }
+    }
+    fa.write(ca);
+    fb.write(cb);
+    return {a, b};
+}
+
+void StartLoad(const QStringList& paths) {
+    ResetPlatformState();
+    malloc_trim(0);
+    LogFiles.assign(1, LogFile());
+    for (const QString& p : paths) {
+        LogFile f;
+        f.Path = p;
+        LogFiles.push_back(f);
+    }
+    LineBuffer = QStringList{QString()};
+}
+
+// Reads the files through the loading dialog, as a load does.
+void ReadAll(EnvLoadBackwards& d) {
+    d.Timer2_Timer();
+    while (!d.AllRead()) d.Timer1_Timer();
+}
+
+qint64 StatusBytes(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+double TacSeconds(const QString& path) {
+    QProcess tac;
+    tac.setStandardOutputFile(QProcess::nullDevice());
+    const auto start = Clock::now();
+    tac.start(QStringLiteral("tac"), {path});
+    tac.waitForFinished(-1);
+    return Seconds(start);
+}
+
+// The floor of the parse and the merge: one upper-casing pass over the lines.
+double UpperPassSeconds() {
+    const auto start = Clock::now();
+    qsizetype n = 0;
+    for (qsizetype i = 1; i < LineBuffer.size(); ++i) n += UpperText(LineBuffer[i]).size();
+    benchmark::DoNotOptimize(n);
+    return Seconds(start);
+}
+
+// The newest processing start appears in the list: time from the first tick.
+void BM_NewestStartListed(benchmark::State& state) {
+    const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
+    double listed = 0, floor = 0;
+    for (auto _ : state) {
+        {
+            const auto start = Clock::now();
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            f.seek(std::max<qint64>(0, f.size() - 100000));
+            const QString tail = DecodeWindowsText(f.read(100000));
+            benchmark::DoNotOptimize(tail.indexOf(QLatin1String("Starting")));
+            floor += Seconds(start);
+        }
+        StartLoad({path});
+        EnvLoadBackwards d;
+        double at = -1;
+        Clock::time_point tick;
+        QObject::connect(d.List1->model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (at < 0) at = Seconds(tick);
+        });
+        d.SliceMilliseconds = 100;
+        tick = Clock::now();
+        d.Timer2_Timer();
+        while (at < 0 && !d.AllRead()) d.Timer1_Timer();
+        listed += at;
+        state.SetIterationTime(at);
+        d.reject();
+    }
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = double(state.range(0));
+    state.counters["listed_ms"] = listed / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["target_ms"] = 50;
+}
+
+// Time to take `bytes` of fresh memory from the system and touch every page:
+// what holding the lines costs before a single line is read.
+double FreshMemorySeconds(qint64 bytes) {
+    malloc_trim(0);
+    const auto start = Clock::now();
+    char* p = static_cast<char*>(malloc(size_t(bytes)));
+    for (qint64 i = 0; i < bytes; i += 4096) p[i] = 1;
+    const double t = Seconds(start);
+    free(p);
+    malloc_trim(0);
+    return t;
+}
+
+// The whole read into LineBuffer: cold (the line memory fresh from the
+// system, as at a program's first load) and warm (the memory of the previous
+// read reused, so only the reader's own work is left).
+void BM_BackwardsRead(benchmark::State& state) {
+    const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
+    const double bytes = double(QFile(path).size());
+    double cold = 0, warm = 0, floor = 0, fresh = 0;
+    qint64 peak = 0, lines = 0;
+    for (auto _ : state) {
+        floor += TacSeconds(path);
+        StartLoad({path});
+        ResetPeak();
+        const qint64 before = StatusBytes("VmRSS:");
+        auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        const double t = Seconds(start);
+        cold += t;
+        const qint64 used = StatusBytes("VmHWM:") - before;
+        peak = std::max(peak, used);
+        lines = LineBuffer.size() - 1;
+        state.SetIterationTime(t);
+        LineBuffer = QStringList{QString()};  // freed, kept by the allocator
+        LogFiles[1] = LogFile{path};
+        start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        warm += Seconds(start);
+        StartLoad({});
+        fresh += FreshMemorySeconds(used);
+    }
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = bytes / (1 << 20);
+    state.counters["lines"] = double(lines);
+    state.counters["MB_per_s"] = bytes / (1 << 20) / (cold / n);
+    state.counters["tac_ms"] = floor / n * 1000;
+    state.counters["ratio_to_tac"] = cold / floor;
+    state.counters["warm_ms"] = warm / n * 1000;
+    state.counters["warm_ratio_to_tac"] = warm / floor;
+    state.counters["fresh_memory_ms"] = fresh / n * 1000;
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+}
+
+std::map<int, double> gParseSmall, gMergeSmall;
+
+void BM_ParseUserEnv(benchmark::State& state) {
+    const int mb = int(state.range(0));
+    const QString path = MakeDebugLog(mb, false);
+    double parse = 0, floor = 0;
+    for (auto _ : state) {
+        StartLoad({path});
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        floor += UpperPassSeconds();
+        LogLines.assign(1, LogLine());
+        const auto start = Clock::now();
+        ProcessUserEnv(1);
+        const double t = Seconds(start);
+        parse += t;
+        state.SetIterationTime(t);
+    }
+    const double n = double(state.iterations());
+    const double perRun = parse / n;
+    if (mb == 2) gParseSmall[0] = perRun;
+    state.counters["file_MB"] = mb;
+    state.counters["MB_per_s"] = mb / perRun;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio_to_floor"] = parse / floor;
+    if (mb != 2 && gParseSmall.count(0)) state.counters["growth_vs_2MB"] = perRun / gParseSmall[0];
+    StartLoad({});
+}
+
+void BM_TraceMerge(benchmark::State& state) {
+    const double mb = double(state.range(0)) / 10;
+    const auto [a, b] = MakeTraceLogs(mb);
+    double merge = 0, floor = 0;
+    for (auto _ : state) {
+        StartLoad({a, b});
+        LogFiles[1].IsTraceLog = LogFiles[2].IsTraceLog = true;
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        floor += UpperPassSeconds();
+        LogLines.assign(1, LogLine());
+        TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+        const auto start = Clock::now();
+        ProcessPreference(1);
+        ProcessPreference(2);
+        ProcessPreferenceLogs();
+        const double t = Seconds(start);
+        merge += t;
+        state.SetIterationTime(t);
+        if (LogLines.size() != size_t(LineBuffer.size())) state.SkipWithError("lines lost in the merge");
+    }
+    const double n = double(state.iterations());
+    const double perRun = merge / n;
+    if (state.range(0) == 5) gMergeSmall[0] = perRun;
+    state.counters["MB_each"] = mb;
+    state.counters["MB_per_s"] = 2 * mb / perRun;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio_to_floor"] = merge / floor;
+    if (state.range(0) != 5 && gMergeSmall.count(0)) state.counters["growth_vs_small"] = perRun / gMergeSmall[0];
+    StartLoad({});
+}
+}  // namespace
+
+BENCHMARK(BM_NewestStartListed)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_BackwardsRead)->Args({2, 0})->Args({2, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BackwardsRead)
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_ParseUserEnv)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ParseUserEnv)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TraceMerge)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TraceMerge)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Freed memory stays with the allocator, so a warm read reuses it; the
+    // cold figures trim it back to the system first.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // The font database loads at the first text measured; the program has
+    // done that long before its first load, so it is not the dialog's cost.
+    benchmark::DoNotOptimize(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("x")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// "Loading Log": reads every entry of LogFiles backwards into LineBuffer in
+// time slices, records each file's line range, lists the processing starts it
+// meets, and stops a file on Cancel or after about 100 KB. Closing it with
+// its close box ends the whole load: the file being read keeps what was read,
+// the files after it get empty ranges.
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class EnvLoadBackwards : public QDialog {
+    Q_OBJECT
+public:
+    explicit EnvLoadBackwards(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* File;
+    QListWidget* List1;
+    QProgressBar* ProgressBar1;
+    QPushButton* LimitLoad;
+    QPushButton* Command2;
+    QTimer* Timer1;  // 1 ms: one slice of reading per tick
+    QTimer* Timer2;  // 10 ms, once: starts the first file
+
+    // The LogFiles entry being read; 0 before the first.
+    int CurrentLog = 0;
+    // How long one slice reads before it lets the window breathe.
+    int SliceMilliseconds = 1000;
+
+    void Form_Load();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    // Closes the current file's range and opens the next file.
+    void StartNextLog();
+    void LimitLoad_Click();
+    void Command2_Click();
+
+    // Every file has been read (the dialog unloaded itself).
+    bool AllRead() const { return allRead_; }
+
+    void done(int result) override;
+
+private:
+    bool LimitReached() const;
+    void ShowPath(const QString& path);
+    void NoteProcessingStart(const QString& line);
+
+    bool allRead_ = false;
+};
+
+// The entry the loading dialog lists for a processing start, or "" when the
+// line is none.
+QString ProcessingStartEntry(const QString& line);

@@ -1,0 +1,80 @@
+#include "logviewer/EnvLogFrmLoad.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/EnvLoadFile.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
+#include "logviewer/PreferenceLogs.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+// The hourglass while the load runs, whichever way it ends.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+bool ChooseLogLocation() {
+    const qsizetype at = MyCommand.indexOf(QLatin1String("FILE="), 0, Qt::CaseInsensitive);
+    if (at >= 0) {
+        EnvLogFrmPublic::Filename = MyCommand.mid(at + 5);
+        MyCommand.clear();
+        EnvLogFrmPublic::ByFile = true;
+        return true;
+    }
+    CancelFlag = VbFalse;
+    EnvLoadFile dialog;
+    ShowModal(&dialog);
+    DebugLog(QStringLiteral("Returned from EnvLoadFile "));
+    return CancelFlag == VbFalse;
+}
+
+bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes) {
+    DebugLog(QStringLiteral("Entering DoLoadFile"));
+    WaitCursor wait;
+    LogFiles.assign(1, LogFile());
+    QString folder;
+    if (EnvLogFrmPublic::ByFile) {
+        LogFile entry;
+        entry.Path = EnvLogFrmPublic::Filename;
+        entry.IsTraceLog = treatAsTrace;
+        LogFiles.push_back(entry);
+    } else {
+        folder = BuildPreferenceList(EnvLogFrmPublic::MachineName);
+    }
+    for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
+    if (resetPreferenceTypes) resetPreferenceTypes();
+    LogLines.assign(1, LogLine());
+    TraceLineInfo.assign(1, TraceLineEntry());
+    LineBuffer = QStringList{QString()};
+    if (LogFiles.size() == 1) {
+        MsgBox(QStringLiteral("Could not locate '") + folder + QStringLiteral("\\UserEnv.log' or '") + folder +
+                   QStringLiteral("\\gpsvc.log' or any preference logs.") + Cr + Cr +
+                   QStringLiteral("You may need to activate logging via File/Set Logging Options."),
+               vbOKOnly);
+        return false;
+    }
+    {
+        EnvLoadBackwards dialog;
+        ShowModal(&dialog);
+    }
+    TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+    for (size_t i = 1; i < LogFiles.size(); ++i) {
+        if (LogFiles[i].IsTraceLog)
+            ProcessPreference(qint32(i));
+        else
+            ProcessUserEnv(qint32(i));
+    }
+    DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
+    ProcessPreferenceLogs();
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The parsed lines of a load, and the parse of the Group Policy debug logs
+// (userenv.log, gpsvc.log): each line is cut into its fields, the lines are
+// grouped by process and thread, and every computer or user processing run
+// gives its lines their run kind and their time difference to its start.
+#include <QString>
+
+#include <array>
+#include <vector>
+
+struct LogLine {
+    // The log list's columns (EnvLogFrm::TimeCol, TimeDiffCol, HexCol, TextCol); 4 unused.
+    std::array<QString, 5> Cols;
+    // 0 not in a run, 1 computer run, 2 user run, 9 after the end of a run,
+    // 3 and 4 Preferences computer and user lines.
+    int RunKind = 0;
+    // The next line of the same process and thread; 0 = none.
+    qint32 NextInThread = 0;
+    // Upper-cased; "" for Preferences lines.
+    QString FunctionName;
+    // The Preferences extension that wrote the line; "" for debug-log lines.
+    QString Extension;
+};
+// Lines at 1..size-1, each file's lines oldest first, one file after the other.
+inline std::vector<LogLine> LogLines(1);
+
+struct PolicyRun {
+    QString ThreadKey;  // process and thread text, upper-cased
+    qint32 FirstLine = 0;
+    qint32 LastLine = 0;
+};
+// The groups and runs of the debug log being parsed, at 1..size-1.
+inline std::vector<PolicyRun> PolicyRuns(1);
+
+// Parses LogFiles(fileIndex), whose lines stand in LineBuffer from FirstLine
+// (newest) to LastLine (oldest), appending them to LogLines.
+void ProcessUserEnv(qint32 fileIndex);
+// Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
+double ConvertToSeconds(const QString& timeText);
+// The explanations of the "with flags 0x" value of a message, each after a CR.
+QString GetExplain(const QString& text);
+
+// A line cut into its fields (appended lines get these).
+void CutDebugLine(const QString& raw, LogLine& line);
+// Seconds with thousands separators and three decimals ("1,234.500").
+QString FormatSeconds(double seconds, bool thousands);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LogLinesResetLinked();
+inline const bool LogLinesResetAnchor = LogLinesResetLinked();

@@ -1,0 +1,42 @@
+#pragma once
+// Reads one text file from its end in 2000-byte blocks and hands out its
+// lines newest first, so the latest entries of a huge log are read first.
+// Each file is decoded in its own encoding: a UTF-16LE mark means UTF-16LE,
+// a UTF-8 mark UTF-8 (a character split between blocks is joined again),
+// anything else Windows-1252; NUL characters are dropped. A line ends at
+// CR LF, LF CR, a lone CR or a lone LF.
+#include <QString>
+
+constexpr qint32 BackwardsBlockSize = 2000;
+
+// Path of the file being read; "" after a missing file or a read error.
+inline QString BackwardsFileName;
+// A file has been opened; it stays true once the start has been read and the
+// file closed, until the next open, an error or the loader's cut.
+inline bool BackwardsFileOpen = false;
+// Blocks of the file (its length / 2000, rounded up).
+inline qint32 BlockCount = 0;
+// The block read last (1..BlockCount from the start of the file):
+// BlockCount + 1 before the first read, 0 once the start was reached or
+// reading was stopped.
+inline qint32 CurrentBlock = 0;
+// Text read but not yet handed out: its first BackwardsBufferLength
+// characters (handing out a line shortens the length, it copies nothing).
+inline QString BackwardsBuffer;
+inline qint32 BackwardsBufferLength = 0;
+
+// Opens the file and hands out its last line. Success is told by
+// BackwardsFileOpen; the result is that of ReadPreviousLine, 1 when the file
+// does not exist, 0 when it cannot be opened (after the error box).
+int OpenBackwards(const QString& path, QString& line);
+// 0 a line was handed out; 1 no file is open (after a box); 2 nothing left.
+int ReadPreviousLine(QString& line);
+// Puts the previous block in front of the buffer; false after a read error.
+bool ReadPreviousBlock();
+// The loader's cut: no further block is read.
+void StopBackwards();
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool ReadBackwardsModResetLinked();
+inline const bool ReadBackwardsModResetAnchor = ReadBackwardsModResetLinked();

@@ -1,0 +1,253 @@
+// The loading dialog over several files (ranges, processing starts, the
+// 100 KB limit, Cancel, the close box, an unreadable file) and the load
+// sequence on world machines.
+#include "TestWorld.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
+#include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/EnvLogFrmLoad.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
+#include "logviewer/PreferenceLogs.h"
+#include "runstate/ExtensionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+using testworld::Root;
+using testworld::World;
+using testworld::WriteFile;
+
+ScriptedUi& TheUi() { return testworld::Ui(); }
+
+void StartLoad(const QStringList& paths) {
+    LogFiles.assign(1, LogFile());
+    for (const QString& p : paths) {
+        LogFile f;
+        f.Path = p;
+        LogFiles.push_back(f);
+    }
+    LineBuffer = QStringList{QString()};
+}
+
+// Runs the dialog's timers as the event loop would, until it unloads itself.
+void RunToEnd(EnvLoadBackwards& d) {
+    if (d.Timer2->isActive()) d.Timer2_Timer();
+    for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
+    ASSERT_TRUE(d.AllRead());
+}
+
+QStringList Range(int file) {
+    QStringList out;
+    for (int i = LogFiles[size_t(file)].FirstLine; i <= LogFiles[size_t(file)].LastLine; ++i) out << LineBuffer[i];
+    return out;
+}
+
+QString Log(const QString& name, const QByteArray& bytes) {
+    const QString path = Root() + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+}
+
+// Lines of 20 bytes, 100 to a block: line n is "L" + n in 17 digits.
+QByteArray NumberedLines(int count) {
+    QByteArray out;
+    for (int n = 1; n <= count; ++n) out += "L" + QByteArray::number(n).rightJustified(17, '0') + "\r\n";
+    return out;
+}
+QString Numbered(int n) { return "L" + QString::number(n).rightJustified(17, '0'); }
+}  // namespace
+
+TEST(EnvLoadBackwards, ReadsEachFileIntoItsRangeAndListsTheStartsMet) {
+    const QString a = Log("a.log",
+                          "GPSVC(1.1) 08:00:00:000 F: Starting computer Group Policy processing\r\n"
+                          "GPSVC(1.1) 08:00:01:000 F: ProcessGPOs: bMachine = 0\r\n"
+                          "GPSVC(1.2) 09:00:00:000 F: Starting user Group Policy processing\r\n");
+    const QString c = Log("c.log", "only line");
+    StartLoad({a, Root() + "/missing.log", c});
+    EnvLoadBackwards d;
+    EXPECT_EQ(d.windowTitle(), "Loading Log");
+    EXPECT_TRUE(d.LimitLoad->isEnabled());
+    RunToEnd(d);
+    EXPECT_EQ(Range(1), QStringList({"GPSVC(1.2) 09:00:00:000 F: Starting user Group Policy processing",
+                                     "GPSVC(1.1) 08:00:01:000 F: ProcessGPOs: bMachine = 0",
+                                     "GPSVC(1.1) 08:00:00:000 F: Starting computer Group Policy processing"}));
+    EXPECT_EQ(LogFiles[2].FirstLine, LogFiles[2].LastLine + 1);
+    EXPECT_EQ(LogFiles[2].FirstLine, 4);
+    EXPECT_EQ(Range(3), QStringList({"only line"}));
+    QStringList listed;
+    for (int i = 0; i < d.List1->count(); ++i) listed << d.List1->item(i)->text();
+    EXPECT_EQ(listed, QStringList({"09:00:00:000 F: Starting user Group Policy processing",
+                                   "08:00:01:000 Processing User Policy",
+                                   "08:00:00:000 F: Starting computer Group Policy processing"}));
+    EXPECT_EQ(d.List1->currentRow(), 2);
+    EXPECT_TRUE(TheUi().Prompts().empty());
+}
+
+TEST(EnvLoadBackwards, TheLimitStopsEachFileAfter52Blocks) {
+    // 1 MB: 500 blocks of 100 lines. Block 449, the 52nd, is read to hand out
+    // the first line of block 450; then the file is cut: 51 blocks of lines.
+    const QString big1 = Log("big1.log", NumberedLines(50000));
+    const QString big2 = Log("big2.log", NumberedLines(50000));
+    const QString small = Log("small.log", NumberedLines(5050));  // 51 blocks: read whole
+    for (const bool fromStart : {true, false}) {
+        StartLoad({big1, big2, small});
+        EnvLogFrmPublic::LoadMRU = fromStart;
+        EnvLoadBackwards d;
+        EXPECT_EQ(d.LimitLoad->isEnabled(), !fromStart);
+        d.Timer2_Timer();
+        if (!fromStart) d.LimitLoad->click();
+        RunToEnd(d);
+        for (int f : {1, 2}) {
+            const QStringList r = Range(f);
+            ASSERT_EQ(r.size(), 5100) << f;
+            EXPECT_EQ(r.first(), Numbered(50000));
+            EXPECT_EQ(r.last(), Numbered(44901));
+        }
+        EXPECT_EQ(Range(3).size(), 5050);
+    }
+}
+
+TEST(EnvLoadBackwards, CancelStopsOnlyTheFileBeingRead) {
+    const QString a = Log("a.log", NumberedLines(10));
+    const QString b = Log("b.log", NumberedLines(3000));
+    const QString c = Log("c.log", NumberedLines(20));
+    StartLoad({a, b, c});
+    EnvLoadBackwards d;
+    d.Timer2_Timer();
+    d.Timer1_Timer();  // all of a, then b opens with its last line
+    ASSERT_EQ(d.CurrentLog, 2);
+    d.Command2->click();
+    RunToEnd(d);
+    EXPECT_EQ(Range(1).size(), 10);
+    EXPECT_EQ(Range(2), QStringList({Numbered(3000)}));
+    EXPECT_EQ(Range(3).size(), 20);
+    EXPECT_EQ(CancelFlag, VbFalse);
+}
+
+TEST(EnvLoadBackwards, TheCloseBoxEndsTheWholeLoad) {
+    StartLoad({Log("a.log", NumberedLines(10)), Log("b.log", NumberedLines(10)), Log("c.log", NumberedLines(10))});
+    EnvLoadBackwards d;
+    d.SliceMilliseconds = -1;  // one line per slice
+    d.show();
+    d.Timer2_Timer();
+    for (int i = 0; i < 3; ++i) d.Timer1_Timer();
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(Range(1), QStringList({Numbered(10), Numbered(9), Numbered(8), Numbered(7)}));
+    for (int f : {2, 3}) {
+        EXPECT_EQ(LogFiles[size_t(f)].FirstLine, 5) << f;
+        EXPECT_EQ(LogFiles[size_t(f)].LastLine, 4) << f;
+    }
+    EXPECT_FALSE(d.Timer1->isActive());
+}
+
+TEST(EnvLoadBackwards, AnUnreadableFileGetsOneBoxWithNoSliceUnderIt) {
+    const QString broken = Root() + "/broken.log";
+    ASSERT_TRUE(QFile::link(Root() + "/nothing-there", broken));
+    StartLoad({Log("a.log", NumberedLines(5)), broken, Log("c.log", NumberedLines(5))});
+    EnvLoadBackwards d;
+    bool timersIdle = false;
+    TheUi().AnswerMsgBoxAfter([&] { timersIdle = !d.Timer1->isActive() && !d.Timer2->isActive(); }, vbOK,
+                              "Error opening file:-" + broken);
+    RunToEnd(d);
+    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1);
+    EXPECT_TRUE(timersIdle);
+    EXPECT_EQ(LogFiles[2].FirstLine, LogFiles[2].LastLine + 1);
+    EXPECT_EQ(Range(3).size(), 5);
+}
+
+namespace {
+void WriteHive(const QString& machine, const QString& body) {
+    WriteFile(World() + "/machines/" + machine + "/registry/HKEY_LOCAL_MACHINE.reg",
+              ("Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
+               "\"SystemRoot\"=\"C:\\\\Windows\"\r\n\"Currentversion\"=\"10.0\"\r\n" +
+               body)
+                  .toLatin1());
+}
+void AnswerLoadingDialog() {
+    TheUi().AnswerModal(
+        [](QDialog* dialog) {
+            RunToEnd(*static_cast<EnvLoadBackwards*>(dialog));
+            return int(QDialog::Accepted);
+        },
+        "EnvLoadBackwards");
+}
+}  // namespace
+
+TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
+    AddExtensionNames();
+    testworld::AddMachine("PC7");
+    QString body;
+    for (int ext : {2, 6})
+        body += "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Microsoft\\Windows\\Group Policy\\" +
+                ExtDescriptor[size_t(ext)].GUID + "]\r\n\"TraceLevel\"=dword:00000002\r\n";
+    WriteHive("PC7", body);
+    const QString shares = World() + "/machines/PC7/shares/C$/";
+    WriteFile(shares + "Windows/debug/UserMode/gpsvc.log",
+              "GPSVC(1.1) 08:00:00:000 F: Starting computer Group Policy processing\r\n"
+              "GPSVC(1.1) 08:00:02:000 F: done\r\n");
+    WriteFile(shares + "ProgramData/GroupPolicy/Preference/Trace/Computer.log",
+              "2020-01-02 08:00:01.000 [p,t] Entering ProcessGroupPolicyExDrives()\r\n"
+              "2020-01-02 08:00:01.500 [p,t] Apply machine policy rather than user policy ( X )\r\n");
+    WriteFile(shares + "ProgramData/GroupPolicy/Preference/Trace/User.log",
+              "2020-01-02 08:00:03.000 [p,t] Entering ProcessGroupPolicyExFiles()\r\n"
+              "2020-01-02 08:00:03.250 [p,t] Apply machine policy rather than user policy\r\n");
+    EnvLogFrmPublic::MachineName = "PC7";
+    AnswerLoadingDialog();
+    ASSERT_TRUE(DoLoadFile(false));
+    ASSERT_EQ(LogFiles.size(), 4u);
+    EXPECT_EQ(LogFiles[1].Path, "\\\\PC7\\C$\\Windows\\debug\\UserMode\\gpsvc.log");
+    EXPECT_FALSE(LogFiles[1].IsTraceLog);
+    EXPECT_TRUE(LogFiles[3].IsTraceLog);
+    EXPECT_EQ(LineBuffer.size(), 7);
+    EXPECT_EQ(TraceLineInfo.size(), 7u);
+    ASSERT_EQ(LogLines.size(), 7u);
+    EXPECT_EQ(LogLines[2].Cols[1], "2.000");
+    EXPECT_EQ(LogLines[3].Extension, "Drives");
+    EXPECT_EQ(LogLines[3].RunKind, 3);
+    EXPECT_EQ(LogLines[6].Extension, "Files");
+    EXPECT_EQ(LogLines[6].RunKind, 4);
+}
+
+TEST(DoLoadFile, AMachineWithoutLogsNamesItsUserModeFolderTwice) {
+    AddExtensionNames();
+    testworld::AddMachine("PC8");
+    WriteHive("PC8", "");
+    EnvLogFrmPublic::MachineName = "PC8";
+    TheUi().AnswerMsgBox(vbOK,
+                         "Could not locate '\\\\PC8\\C$\\Windows\\debug\\UserMode\\UserEnv.log' or "
+                         "'\\\\PC8\\C$\\Windows\\debug\\UserMode\\gpsvc.log' or any preference logs.\r\r"
+                         "You may need to activate logging via File/Set Logging Options.");
+    bool reset = false;
+    EXPECT_FALSE(DoLoadFile(false, [&] { reset = true; }));
+    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(LineBuffer.size(), 1);
+}
+
+TEST(DoLoadFile, AChosenFileIsReadAsItIsAndACancelledLocationLoadsNothing) {
+    const QString path = Log("Chosen.LOG", "GPSVC(1.1) 08:00:00:000 F: hello\r\n");
+    EnvLogFrmPublic::ByFile = true;
+    EnvLogFrmPublic::Filename = path;
+    AnswerLoadingDialog();
+    ASSERT_TRUE(DoLoadFile(false));
+    ASSERT_EQ(LogLines.size(), 2u);
+    EXPECT_EQ(LogLines[1].Cols[3], "hello");
+
+    CancelFlag = VbFalse;
+    TheUi().AnswerModal(
+        [](QDialog* d) {
+            d->reject();
+            return 0;
+        },
+        "EnvLoadFile");
+    EXPECT_FALSE(ChooseLogLocation());
+}

@@ -1,0 +1,149 @@
+// The backwards reader on byte fixtures: terminators, block boundaries, long
+// lines, empty and missing files, and each file's own encoding.
+#include "TestWorld.h"
+#include "logviewer/ReadBackwardsMod.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+using testworld::Root;
+using testworld::WriteFile;
+
+struct Read {
+    QStringList lines;  // newest first
+    int end = 0;        // the result that ended the reading
+    qint32 blocks = 0;
+};
+
+// Every line of the bytes, newest first, as the loader takes them.
+Read ReadAll(const QByteArray& bytes) {
+    const QString path = Root() + "/f.log";
+    WriteFile(path, bytes);
+    Read r;
+    QString line;
+    int result = OpenBackwards(path, line);
+    EXPECT_TRUE(BackwardsFileOpen);
+    r.blocks = BlockCount;
+    if (result == 0) r.lines << line;
+    while (result == 0) {
+        result = ReadPreviousLine(line);
+        if (result == 0) r.lines << line;
+    }
+    r.end = result;
+    return r;
+}
+
+QByteArray Utf16le(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+struct BytesCase {
+    const char* name;
+    QByteArray bytes;
+    QStringList newestFirst;
+    qint32 blocks;
+};
+}  // namespace
+
+TEST(ReadBackwards, HandsOutLinesNewestFirstAcrossTerminatorsAndBlocks) {
+    const QByteArray x1999(1999, 'x');
+    const QByteArray x5000(5000, 'y');
+    const BytesCase cases[] = {
+        {"CR LF after each", "a\r\nb\r\n", {"b", "a"}, 1},
+        {"empty line between", "a\r\n\r\nb", {"b", "", "a"}, 1},
+        {"starts with CR LF", "\r\na", {"a", ""}, 1},
+        {"LF CR and lone CR and LF", "a\n\rb\rc\nd", {"d", "c", "b", "a"}, 1},
+        {"no terminator", "abc", {"abc"}, 1},
+        {"CR LF split at the block boundary", x1999 + "\r\nb", {"b", QString(x1999)}, 2},
+        {"5000 characters over three blocks", "a\r\n" + x5000 + "\r\nz", {"z", QString(x5000), "a"}, 3},
+        {"2000 bytes are one block", QByteArray(1998, 'q') + "\r\n", {QString(1998, 'q')}, 1},
+        {"2001 bytes are two", QByteArray(1998, 'q') + "\r\nr", {"r", QString(1998, 'q')}, 2},
+        {"NULs dropped, Windows-1252", QByteArray("a\0b\r\n\xE9t\x80", 8), {QString::fromUtf8("ét€"), "ab"}, 1},
+    };
+    for (const BytesCase& c : cases) {
+        const Read r = ReadAll(c.bytes);
+        EXPECT_EQ(r.lines, c.newestFirst) << c.name;
+        EXPECT_EQ(r.end, 2) << c.name;
+        EXPECT_EQ(r.blocks, c.blocks) << c.name;
+    }
+}
+
+TEST(ReadBackwards, EmptyAndMissingFiles) {
+    const QString path = Root() + "/empty.log";
+    WriteFile(path, "");
+    QString line = "stale";
+    EXPECT_EQ(OpenBackwards(path, line), 2);
+    EXPECT_TRUE(BackwardsFileOpen);
+    EXPECT_EQ(BlockCount, 0);
+    EXPECT_EQ(line, "stale");
+
+    EXPECT_EQ(OpenBackwards(Root() + "/none.log", line), 1);
+    EXPECT_FALSE(BackwardsFileOpen);
+    EXPECT_EQ(BackwardsFileName, "");
+    // Reading on without an open file is refused with its box.
+    testworld::Ui().AnswerMsgBox(vbOK, "No file is open");
+    EXPECT_EQ(ReadPreviousLine(line), 1);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(ReadBackwards, AFileThatCannotBeOpenedGetsItsBox) {
+    const QString path = Root() + "/dangling.log";
+    ASSERT_TRUE(QFile::link(Root() + "/gone", path));
+    testworld::Ui().AnswerMsgBox(vbOK, "Error opening file:-" + path + "\r");
+    QString line;
+    EXPECT_EQ(OpenBackwards(path, line), 0);
+    EXPECT_FALSE(BackwardsFileOpen);
+    EXPECT_EQ(CurrentBlock, 0);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(ReadBackwards, EachFileIsDecodedInItsOwnEncoding) {
+    // A character outside the first 256 in each line; the UTF-16 surrogate pair
+    // and the three UTF-8 bytes of 中 straddle the first block boundary.
+    const QString greek = QString::fromUtf8("Γειά σου κόσμε");
+    const QString chinese = QString::fromUtf8("组策略 已应用 𠀀 end");
+    {
+        // The BOM, then 998 units: the pair takes bytes 1998-2001.
+        const QString first = QString(997, 'a');
+        const QString text = first + "\n" + QString::fromUtf8("𠀀") + "\n" + greek + "\r\n" + chinese + "\r\n";
+        const Read r = ReadAll(Utf16le(text));
+        EXPECT_EQ(r.lines, QStringList({chinese, greek, QString::fromUtf8("𠀀"), first}));
+    }
+    {
+        QByteArray bytes("\xEF\xBB\xBF", 3);
+        bytes += QByteArray(1995, 'b') + "\n";  // 1999 bytes, then 中 at 1999-2001
+        bytes += QString::fromUtf8("中文\r\n").toUtf8() + greek.toUtf8() + "\r\n";
+        const Read r = ReadAll(bytes);
+        EXPECT_EQ(r.lines, QStringList({greek, QString::fromUtf8("中文"), QString(1995, 'b')}));
+        EXPECT_EQ(r.blocks, 2);
+    }
+}
+
+TEST(ReadBackwards, HostileFilesReadInOnePassWithoutAHang) {
+    // Three megabytes without a terminator: one line, each block read once.
+    const QByteArray endless(3'000'000, 'z');
+    Read r = ReadAll(endless);
+    ASSERT_EQ(r.lines.size(), 1);
+    EXPECT_EQ(r.lines[0].size(), 3'000'000);
+
+    // Binary bytes: every byte but NUL comes out as one character.
+    QByteArray binary;
+    quint32 seed = 7;
+    for (int i = 0; i < 50'000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        binary.append(char(seed >> 24));
+    }
+    r = ReadAll(binary);
+    qsizetype chars = 0;
+    for (const QString& l : r.lines) chars += l.size();
+    // Every CR and LF is taken as (part of) a terminator, never kept in a line.
+    const qsizetype terminators = binary.count('\r') + binary.count('\n');
+    EXPECT_EQ(chars, binary.size() - binary.count('\0') - terminators);
+}
