@@ -185,6 +185,11 @@ TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
          QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer")},
         {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver"), QStringLiteral("9"),
          QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver")},
+        // Keys met again after others keep their text and their extension.
+        {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("10"),
+         QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer")},
+        {QStringLiteral("software\\policies\\b"), QStringLiteral("11"), QStringLiteral("software\\policies\\b")},
+        {lone, QStringLiteral("12"), QStringLiteral("Software\\\uFFFDx")},
     };
     File file;
     for (const Case& c : cases) file.String(c.key, c.name, c.name);
@@ -198,6 +203,8 @@ TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
     }
     EXPECT_EQ(p.rows[10].ExtInt, EFSRecoveryExt);
     EXPECT_EQ(p.rows[11].ExtInt, AdminTemplateExt);
+    EXPECT_EQ(p.rows[12].ExtInt, EFSRecoveryExt);
+    EXPECT_EQ(p.rows[13].ExtInt, AdminTemplateExt);
     EXPECT_TRUE(ExtendedCharsFound);
     ExtendedCharsFound = false;
 }
