@@ -348,19 +348,16 @@ ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
 bool ReadFileBytes(const QString& path) {
     QFile file(ToLinuxPath(path));
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        gFileBytes.resize(qsizetype(std::max<qint64>(file.size(), 1)));
+        gFileBytes.resize(qsizetype(file.size()));
         qsizetype used = 0;
-        for (;;) {
-            // A file still being written may have grown since it was measured.
-            if (used == gFileBytes.size()) gFileBytes.resize(used * 2);
-            const qint64 got = file.read(gFileBytes.data() + used, gFileBytes.size() - used);
-            if (got < 0) break;
-            if (got == 0) {
-                gFileBytes.resize(used);
-                return true;
-            }
+        qint64 got = 1;
+        while (used < gFileBytes.size() && (got = file.read(gFileBytes.data() + used, gFileBytes.size() - used)) > 0)
             used += qsizetype(got);
-        }
+        gFileBytes.resize(used);
+        // A file still being written may have grown since it was measured.
+        char more[16384];
+        while (got > 0 && (got = file.read(more, sizeof more)) > 0) gFileBytes.append(more, qsizetype(got));
+        if (got == 0) return true;
     }
     return ReadGpoFile(path, gFileBytes);
 }

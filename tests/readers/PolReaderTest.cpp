@@ -402,6 +402,29 @@ TEST(LoadDotPolfile, EmptyAndHeaderOnlyFiles) {
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
+TEST(LoadDotPolfile, EachFileGivesItsOwnEntriesWhateverWasReadBefore) {
+    FreshModel();
+    // Files of falling and rising sizes, one after the other, as a load reads them.
+    const int sizes[] = {40, 3, 1, 0, 25};
+    for (size_t f = 0; f < std::size(sizes); ++f) {
+        const QString path = QStringLiteral("C:\\Pol\\%1\\").arg(f) + kGpo + QStringLiteral("\\Machine\\Registry.pol");
+        File file;
+        for (int e = 0; e < sizes[f]; ++e)
+            file.String(kKey, QStringLiteral("V%1").arg(e), QStringLiteral("file %1").arg(f));
+        WritePol(path, file.Bytes());
+        ResetPolFileSettings();
+        NewSettings.assign(1, SettingEntry{});
+        CurrentExt = AdminTemplateExt;
+        LoadDotPolfile(path, 1, List({AdminTemplateExt}));
+        ASSERT_EQ(NewSettings.size(), size_t(sizes[f]) + 1) << f;
+        for (int e = 0; e < sizes[f]; ++e) {
+            EXPECT_EQ(NewSettings[size_t(e) + 1].Name, QStringLiteral("V%1").arg(e));
+            EXPECT_EQ(NewSettings[size_t(e) + 1].Value, QStringLiteral("file %1").arg(f));
+        }
+    }
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
 TEST(LoadDotPolfile, OneParsePerSideSharedOutByKey) {
     FreshModel();
     // The GPO lies below a folder called "User": its Machine file stays Machine.
