@@ -13,7 +13,7 @@
 #include "readers/SecurityVocabulary.h"
 #include "runstate/ExtensionTable.h"
 
-#include "../tests/readers/PolBuilder.h"
+#include "PolFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,12 +41,13 @@ inline const QString kToolSec = QStringLiteral("{803E14A0-B4FB-11D0-A0D0-00A0C90
 inline const QString kToolScripts = QStringLiteral("{40B6664F-4972-11D1-A7CA-0000F87571E3}");
 inline const QString kToolPrefs = QStringLiteral("{2EA1A81B-48E5-45E9-8BB7-A6E3AC170006}");
 inline const QString kDrives = QStringLiteral("{5794DAFD-BE60-433F-88A2-1A31939AC01F}");
-constexpr int kDomainSids = 200;
+using ::kDomainSids;
+using ::DomainSid;
+using ::MakePol;
 
 inline QString Guid(int n) {
     return QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(n, 8, 16, QLatin1Char('0')).toUpper();
 }
-inline QString DomainSid(int n) { return QStringLiteral("S-1-5-21-1-2-3-%1").arg(1000 + n % kDomainSids); }
 
 // A world with this computer, the domain controller's SYSVOL share, a
 // private TEMP and the program's data folder; prompts are answered and a
@@ -161,40 +162,6 @@ inline QByteArray Utf16File(const QString& text) {
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
-}
-
-// Registry.pol entries of every type the reader knows: strings, expandable
-// strings, DWORDs, QWORDs, binary data, multi-strings, account lists and
-// value deletions, spread over keys of several extensions.
-inline QByteArray MakePol(int entries) {
-    static const char* const keys[] = {"Software\\Policies\\Microsoft\\Windows\\System",
-                                       "Software\\Policies\\Microsoft\\Windows NT\\Terminal Services",
-                                       "Software\\Policies\\Microsoft\\Windows\\Safer\\CodeIdentifiers",
-                                       "Software\\Policies\\Microsoft\\Windows\\QOS\\App",
-                                       "Software\\Policies\\Microsoft\\Internet Explorer\\Main",
-                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer"};
-    pol::File file;
-    for (int i = 0; i < entries; ++i) {
-        const QString key = QString::fromLatin1(keys[i % 6]) + QStringLiteral("\\Area%1").arg(i / 6 % 97);
-        const QString name = QStringLiteral("Value%1").arg(i);
-        switch (i % 8) {
-            case 0: file.String(key, name, QStringLiteral("Setting text %1 caf\u00e9").arg(i)); break;
-            case 1: file.Dword(key, name, quint32(i)); break;
-            case 2:
-                file.Entry(key, name, REG_EXPAND_SZ,
-                           pol::Sz(QStringLiteral("%SystemRoot%\\System32\\file%1.dll").arg(i)));
-                break;
-            case 3: file.Entry(key, name, REG_QWORD, pol::U32(quint32(i)) + pol::U32(0)); break;
-            case 4: file.Entry(key, name, REG_BINARY, QByteArray(16, char(i))); break;
-            case 5:
-                file.Entry(key, name, REG_MULTI_SZ,
-                           pol::Sz(QStringLiteral("first\nsecond %1").arg(i)) + QByteArray(2, '\0'));
-                break;
-            case 6: file.String(key, name, QLatin1Char('*') + DomainSid(i) + QStringLiteral(",*S-1-5-32-544")); break;
-            default: file.String(key, QStringLiteral("**Del.") + name, QStringLiteral(" ")); break;
-        }
-    }
-    return file.Bytes();
 }
 
 // A security template of about the given number of lines: account policy,

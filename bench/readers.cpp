@@ -25,31 +25,6 @@ bench::BenchWorld& World() { return bench::ReaderWorld(); }
 
 // --- The benchmarks ---
 
-void BM_RegistryPol(benchmark::State& state) {
-    World();
-    const int entries = int(state.range(0));
-    const QString path = kPolicies + Guid(1) + QStringLiteral("\\Machine\\Registry.pol");
-    const QByteArray file = MakePol(entries);
-    World().Write(path, file);
-    const QString list = Group(AdminTemplateExt, kToolAdm) + Group(EFSRecoveryExt, kToolAdm);
-    FreshModel();
-    AddGpoEntry();
-    size_t rows = 0;
-    for (auto _ : state) {
-        ResetPolFileSettings();
-        NewSettings.assign(1, SettingEntry{});
-        CurrentExt = AdminTemplateExt;
-        LoadDotPolfile(path, 1, list);
-        rows = NewSettings.size() - 1;
-        benchmark::DoNotOptimize(rows);
-    }
-    if (PolFileSettings.size() != size_t(entries) + 1) state.SkipWithError("entries lost");
-    state.SetItemsProcessed(state.iterations() * entries);
-    state.SetBytesProcessed(state.iterations() * file.size());
-    state.counters["rows"] = double(rows);
-    state.counters["MB"] = double(file.size()) / 1e6;
-}
-
 void BM_SecurityTemplate(benchmark::State& state) {
     World();
     const QString text = MakeSecurityTemplate(int(state.range(0)), 4);
@@ -93,7 +68,6 @@ void BM_Preferences(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RegistryPol)->Arg(5000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecurityTemplate)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preferences)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

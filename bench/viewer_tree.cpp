@@ -1,6 +1,8 @@
 // The settings viewer's tree and compare marks for a pair of data sets of
-// 200,000 settings each: the base view (tree only) and the compare view
-// (key records, compare pass, tree). Both must grow linearly with the rows.
+// up to 200,000 settings each: the base view (tree only) and the compare
+// view (key records, compare pass, tree). Both must grow linearly with the
+// rows. Beside each figure, its floor: the same tree's items made and shown
+// without finding a node.
 #include "acquisition/GpoModel.h"
 #include "platform/QtUi.h"
 #include "runstate/ExtensionTable.h"
@@ -10,8 +12,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTreeWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int kSettingsPerGpo = 100;
@@ -59,26 +66,88 @@ void View(VarnekFrm& w, bool compare) {
     w.ViewBoth->setChecked(compare);
 }
 
-void BM_MainViewTree(benchmark::State& state) {
-    auto w = std::make_unique<VarnekFrm>();
-    BuildPair(*w, int(state.range(0)));
-    View(*w, false);
-    for (auto _ : state) w->ShowData();
-    state.SetItemsProcessed(state.iterations() * NumSettings[0]);
+// The shape of the window's tree: each item's text and the index of its
+// parent (-1 for a root), parents before their children.
+struct Shape {
+    QStringList texts;
+    std::vector<int> parents;
+};
+Shape ShapeOf(QTreeWidget* tree) {
+    Shape shape;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) stack.emplace_back(tree->topLevelItem(i), -1);
+    while (!stack.empty()) {
+        const auto [item, parent] = stack.back();
+        stack.pop_back();
+        const int index = int(shape.parents.size());
+        shape.texts.append(item->text(0));
+        shape.parents.push_back(parent);
+        for (int c = item->childCount() - 1; c >= 0; --c) stack.emplace_back(item->child(c), index);
+    }
+    return shape;
 }
 
-void BM_CompareViewTreeAndMarks(benchmark::State& state) {
+// The floor: the same items made, joined and shown in a tree of their own
+// and then cleared, as the window's tree is, without a lookup.
+double FloorSeconds(const Shape& shape) {
+    QTreeWidget tree;
+    const auto from = std::chrono::steady_clock::now();
+    std::vector<QTreeWidgetItem*> items(shape.parents.size());
+    QList<QTreeWidgetItem*> roots;
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = new QTreeWidgetItem(QStringList{shape.texts[qsizetype(i)]});
+        if (shape.parents[i] < 0)
+            roots.append(items[i]);
+        else
+            items[size_t(shape.parents[i])]->addChild(items[i]);
+    }
+    tree.addTopLevelItems(roots);
+    tree.expandAll();
+    tree.clear();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// ShowData's time beside the floor of the tree it builds, in alternating rounds.
+void MeasureView(benchmark::State& state, bool compare) {
     auto w = std::make_unique<VarnekFrm>();
     BuildPair(*w, int(state.range(0)));
-    View(*w, true);
-    for (auto _ : state) w->ShowData();
-    state.SetItemsProcessed(state.iterations() * (NumSettings[0] + NumSettings[1]));
-    state.counters["records"] = double(w->KeyRecords().size() - 1);
+    View(*w, compare);
+    std::vector<double> view, floor;
+    Shape shape;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        w->ShowData();
+        view.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        state.SetIterationTime(view.back());
+        if (shape.parents.empty()) shape = ShapeOf(w->RegTree);
+        floor.push_back(FloorSeconds(shape));
+    }
+    const qint32 rows = compare ? NumSettings[0] + NumSettings[1] : NumSettings[0];
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = double(rows);
+    state.counters["nodes"] = double(shape.parents.size());
+    state.counters["view_ms"] = 1e3 * Median(view);
+    state.counters["floor_ms"] = 1e3 * Median(floor);
+    state.counters["x_floor"] = Median(view) / Median(floor);
+    if (compare) state.counters["records"] = double(w->KeyRecords().size() - 1);
+}
+
+void BM_MainViewTree(benchmark::State& state) { MeasureView(state, false); }
+void BM_CompareViewTreeAndMarks(benchmark::State& state) { MeasureView(state, true); }
+
+// 100 rows a GPO: the main view shows one set, the compare view both.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(500)->Arg(1000)->Arg(2000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 }  // namespace
 
-BENCHMARK(BM_MainViewTree)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CompareViewTreeAndMarks)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MainViewTree)->Apply(Sizes);
+BENCHMARK(BM_CompareViewTreeAndMarks)->Apply(Sizes);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,12 +17,23 @@
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
+#include <QByteArrayView>
+#include <QFile>
+#include <QHash>
+#include <QSysInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
-const bool kRegistered = KeepStartValues(PolFileParsedPath);
+// The bytes of the last file read, its allocation kept from file to file: a
+// load reads a Registry.pol for each side of each GPO, and memory touched
+// for the first time costs more here than reading the file into memory
+// used before. It holds as much as the largest file read.
+QByteArray gFileBytes;
+const bool kRegistered = KeepStartValues(PolFileParsedPath, gFileBytes);
 
 const QString kEndOfFileChar = QStringLiteral("Unexpected end of file when loading a character.");
 const QString kEndOfFileDword = QStringLiteral("Unexpected end of file when loading a DWord.");
@@ -46,6 +57,8 @@ const PrefixRow kPrefixRows[] = {
 constexpr size_t kPrefixCount = std::size(kPrefixRows);
 // The beginning of every prefix above.
 constexpr QStringView kSharedPrefix(u"Software\\Policies\\");
+// The extension of an entry whose row an extension has taken.
+constexpr short kTakenExt = std::numeric_limits<short>::min();
 
 // The answer of a case-blind QStringView::startsWith for an ASCII prefix.
 // Asked several times for every entry: ASCII text, nearly all there is, is
@@ -170,32 +183,36 @@ public:
         return false;
     }
 
-    // A key or value name: UTF-16LE up to its zero code unit, which must be
-    // followed by ";". Both are consumed; a ";" inside the text is part of
-    // it. With shareLast, a text whose code units are those of the last text
-    // read with shareLast keeps that text, as runs of entries repeat their key.
-    bool ReadTerminated(QString& text, bool shareLast = false, bool* shared = nullptr) {
-        qsizetype i = pos_;
-        while (i + 1 < size_ && (data_[i] | data_[i + 1]) != 0) i += 2;
-        if (i + 1 >= size_) {
-            pos_ = size_;
-            SetError(kEndOfFileChar);
-            return false;
-        }
-        const qsizetype bytes = i - pos_;
-        const bool same =
-            shareLast && bytes == lastBytes_ && memcmp(data_ + lastFrom_, data_ + pos_, size_t(bytes)) == 0;
-        if (shared) *shared = same;
-        if (!same) {
-            unsigned marks = 0;
-            text = Units(pos_, bytes / 2, marks);
-            if (marks & kSurrogate) RepairSurrogates(text);
-            if (shareLast) {
-                lastFrom_ = pos_;
-                lastBytes_ = bytes;
+    // A value name: UTF-16LE up to its zero code unit, which must be
+    // followed by ";". Both are consumed; a ";" inside the text is part of it.
+    bool ReadTerminated(QString& text) {
+        qsizetype end = 0;
+        if (!FindTerminator(end)) return false;
+        text = TextOf(pos_, (end - pos_) / 2);
+        pos_ = end + 2;
+        return ExpectChar(u';');
+    }
+
+    // A key, read as a name is, with the extension that owns it. Entries
+    // repeat their keys, in runs and across the file: a key is decoded and
+    // its owner found once, and every entry of it shares that text.
+    bool ReadKey(QString& key, short& ext, const PrefixTable& prefixes) {
+        qsizetype end = 0;
+        if (!FindTerminator(end)) return false;
+        const QByteArrayView bytes(data_ + pos_, end - pos_);
+        if (!haveKey_ || bytes != lastKey_) {
+            auto known = keys_.constFind(bytes);
+            if (known == keys_.constEnd()) {
+                QString text = TextOf(pos_, bytes.size() / 2);
+                const short owner = prefixes.ExtensionOf(text);
+                known = keys_.insert(bytes, KnownKey{std::move(text), owner});
             }
+            key = known->text;
+            ext = known->ext;
+            lastKey_ = bytes;
+            haveKey_ = true;
         }
-        pos_ = i + 2;
+        pos_ = end + 2;
         return ExpectChar(u';');
     }
 
@@ -229,32 +246,65 @@ public:
     }
 
 private:
-    // count code units from a byte offset, decoded straight into the one
-    // allocation of the text; marks says whether a surrogate or a line break
-    // is among them.
+    // The offset of the zero code unit that ends the text at pos_; at the
+    // end of the bytes, the error.
+    bool FindTerminator(qsizetype& end) {
+        qsizetype i = pos_;
+        while (i + 1 < size_ && (data_[i] | data_[i + 1]) != 0) i += 2;
+        if (i + 1 >= size_) {
+            pos_ = size_;
+            SetError(kEndOfFileChar);
+            return false;
+        }
+        end = i;
+        return true;
+    }
+
+    // A key or name of count code units, lone surrogates repaired.
+    QString TextOf(qsizetype from, qsizetype count) const {
+        unsigned marks = 0;
+        QString text = Units(from, count, marks);
+        if (marks & kSurrogate) RepairSurrogates(text);
+        return text;
+    }
+
+    // count code units from a byte offset, copied straight into the one
+    // allocation of the text (UTF-16LE is the layout of QChar here) and
+    // then scanned; marks says whether a surrogate or a line break is among
+    // them.
     QString Units(qsizetype from, qsizetype count, unsigned& marks) const {
         if (count <= 0) return QString();
         QString text(count, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        const unsigned char* in = data_ + from;
-        char16_t any = 0;
-        bool surrogate = false;
-        for (qsizetype k = 0; k < count; ++k) {
-            const char16_t c = char16_t(in[2 * k] | (in[2 * k + 1] << 8));
-            out[k] = c;
-            any |= char16_t(c == u'\r' || c == u'\n');
-            surrogate |= (c & 0xF800) == 0xD800;
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            memcpy(out, data_ + from, size_t(count) * 2);
+        } else {
+            const unsigned char* in = data_ + from;
+            for (qsizetype k = 0; k < count; ++k) out[k] = char16_t(in[2 * k] | (in[2 * k + 1] << 8));
         }
-        marks = (surrogate ? kSurrogate : 0u) | (any ? kLineBreak : 0u);
+        // Branch-free, so the compiler runs it over many units at a time.
+        unsigned breaks = 0, surrogates = 0;
+        for (qsizetype k = 0; k < count; ++k) {
+            const char16_t c = out[k];
+            breaks |= unsigned(c == u'\r') | unsigned(c == u'\n');
+            surrogates |= unsigned((c & 0xF800) == 0xD800);
+        }
+        marks = (surrogates ? kSurrogate : 0u) | (breaks ? kLineBreak : 0u);
         return text;
     }
+
+    struct KnownKey {
+        QString text;
+        short ext;
+    };
 
     const unsigned char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
-    // The bytes of the last shared text; none at first.
-    qsizetype lastFrom_ = 0;
-    qsizetype lastBytes_ = -1;
+    // Every key read so far by its bytes, and the last key's bytes.
+    QHash<QByteArrayView, KnownKey> keys_;
+    QByteArrayView lastKey_;
+    bool haveKey_ = false;
 };
 
 QString HexBytes(const unsigned char* p, quint32 size) {
@@ -293,6 +343,25 @@ ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
     return table[size_t(ext)];
 }
 
+// The file's bytes into gFileBytes; a file that cannot be read so is read
+// by ReadGpoFile, which names the error.
+bool ReadFileBytes(const QString& path) {
+    QFile file(ToLinuxPath(path));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        gFileBytes.resize(qsizetype(file.size()));
+        qsizetype used = 0;
+        qint64 got = 1;
+        while (used < gFileBytes.size() && (got = file.read(gFileBytes.data() + used, gFileBytes.size() - used)) > 0)
+            used += qsizetype(got);
+        gFileBytes.resize(used);
+        // A file still being written may have grown since it was measured.
+        char more[16384];
+        while (got > 0 && (got = file.read(more, sizeof more)) > 0) gFileBytes.append(more, qsizetype(got));
+        if (got == 0) return true;
+    }
+    return ReadGpoFile(path, gFileBytes);
+}
+
 bool FileHasBytes(const QString& path) {
     const std::optional<qint64> length = GetFileLen(path);
     return length && *length > 0;
@@ -328,9 +397,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
     short ext = AdminTemplateExt;
     while (in.error.isEmpty() && in.Left() > 0) {
         if (!in.ExpectChar(u'[')) break;
-        bool sameKey = false;
-        if (!in.ReadTerminated(key, true, &sameKey)) break;
-        if (!sameKey) ext = prefixes.ExtensionOf(key);
+        if (!in.ReadKey(key, ext, prefixes)) break;
         for (;;) {
             QString name;
             if (!in.ReadTerminated(name)) break;
@@ -346,7 +413,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                 break;
             }
 
-            SettingEntry row;
+            SettingEntry& row = PolFileSettings.emplace_back();
             row.GPOSource = gpoIndex;
             row.KeyPath = key;
             row.Class = side;
@@ -396,7 +463,6 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             }
             row.Name = std::move(name);
             if (StartsWithNoCase(row.Value, u"*S-1-5-")) row.Value = SidListToNames(row.Value);
-            PolFileSettings.push_back(std::move(row));
 
             char16_t after = 0;
             if (!in.ReadChar(after)) break;
@@ -415,9 +481,8 @@ void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& ext
     PolFileParsedPath = path;
     if (!FileHasBytes(path)) return;
     const short side = SideOfPath(path);
-    QByteArray bytes;
-    if (!ReadGpoFile(path, bytes)) return;
-    const QString message = ParsePolBytes(bytes, gpoIndex, side, extensionList);
+    if (!ReadFileBytes(path)) return;
+    const QString message = ParsePolBytes(gFileBytes, gpoIndex, side, extensionList);
     if (!message.isEmpty()) MsgBox(message + Cr + QStringLiteral("filename:") + DQ + path + DQ, vbOKOnly);
 }
 
@@ -433,13 +498,19 @@ void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensi
     if (PolFileSettings.size() <= 1 && PolFileParsedPath.compare(path, Qt::CaseInsensitive) != 0)
         ReadPolFileEntries(path, gpoIndex, extensionList);
 
-    qint32 count = 0;
+    // Each entry belongs to one extension, read once a pass: its row is
+    // moved, not copied, and what is left of it is marked taken.
+    size_t count = 0;
+    for (size_t i = 1; i < PolFileSettings.size(); ++i) count += PolFileSettings[i].ExtInt == CurrentExt;
+    const size_t needed = NewSettings.size() + count;
+    if (needed > NewSettings.capacity()) NewSettings.reserve(std::max(needed, 2 * NewSettings.capacity()));
     for (size_t i = 1; i < PolFileSettings.size(); ++i) {
-        if (PolFileSettings[i].ExtInt != CurrentExt) continue;
-        NewSettings.push_back(PolFileSettings[i]);
-        ++count;
+        SettingEntry& row = PolFileSettings[i];
+        if (row.ExtInt != CurrentExt) continue;
+        NewSettings.push_back(std::move(row));
+        row.ExtInt = kTakenExt;
     }
-    RangeCell(gpoIndex, side, CurrentExt).Count += count;
+    RangeCell(gpoIndex, side, CurrentExt).Count += qint32(count);
 }
 
 std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex) {

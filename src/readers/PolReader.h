@@ -1,7 +1,7 @@
 #pragma once
 // Registry.pol (the PReg format) of one side of a GPO: parsed once per side
 // into PolFileSettings, each entry given to the extension that owns its key,
-// then copied into NewSettings for the extension being read.
+// then moved into NewSettings for the extension being read.
 #include "acquisition/GpoModel.h"
 
 #include <QByteArray>

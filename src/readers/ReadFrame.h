@@ -40,8 +40,8 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex);      // GptTmpl.inf
 void ProcessIE(const QString& folder, qint32 gpoIndex);         // MICROSOFT\IEAK\ .
 void ProcessXMLFile(const QString& path, qint32 gpoIndex);      // PolicyMaker\Registry.XML
 void ProcessPreferences(const QString& path, qint32 gpoIndex);  // Preferences\<kind>\<kind>.xml
-// Registry.pol of a side, parsed once per pass into PolFileSettings; copies
-// the entries that belong to the extension CurrentExt.
+// Registry.pol of a side, parsed once per pass into PolFileSettings; moves
+// the entries that belong to the extension CurrentExt into NewSettings.
 void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensionList);
 
 // --- Shared by the readers. ---

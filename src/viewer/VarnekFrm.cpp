@@ -744,6 +744,41 @@ void VarnekFrm::SetVisible(short index, bool visible) {
 // The tree
 // ---------------------------------------------------------------------------
 
+namespace {
+// What a lookup of the build finds a node by, under a node: a child by its
+// own text or by its upper-cased text, or the end of a whole key path.
+enum class LookupKind : quint8 { Text, Upper, Path };
+struct LookupKey {
+    int under;
+    LookupKind kind;
+    QStringView text;
+    bool operator==(const LookupKey& o) const { return under == o.under && kind == o.kind && text == o.text; }
+};
+size_t qHash(const LookupKey& k, size_t seed) { return qHashMulti(seed, k.under, quint8(k.kind), k.text); }
+
+// Qt's upper-casing, with ASCII, most of the texts, done here.
+QString UpperOf(QStringView text) {
+    QString upper(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) return text.toString().toUpper();
+        out[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
+    return upper;
+}
+}  // namespace
+
+// Rows repeat their key paths, so a path already seen under an extension
+// node ends where it ended before. Otherwise each part is found under its
+// parent by its own text; only a text not yet seen there is upper-cased,
+// and its upper-cased form decides which node it shares ("Software" and
+// "SOFTWARE" are one). The texts are views into the rows' key paths and the
+// nodes' upper-cased texts, which outlive the build.
+struct ViewTreeLookup {
+    QHash<LookupKey, int> nodes;
+};
+
 void VarnekFrm::LoadTreeview() {
     RegTree->hide();
     GlobalNode = nullptr;
@@ -767,6 +802,7 @@ void VarnekFrm::LoadTreeview() {
 
     if (formSettings_.size() < Settings.size()) formSettings_.resize(Settings.size());
     const bool hideMatching = HideMatching->isChecked() && !HideMatching->isHidden();
+    ViewTreeLookup lookup;
     for (short d = 0; d <= 1; ++d) {
         const QChar head = d == 0 ? QLatin1Char('I') : QLatin1Char('J');
         const QChar clean = d == 0 ? QLatin1Char('R') : QLatin1Char('T');
@@ -794,8 +830,18 @@ void VarnekFrm::LoadTreeview() {
                 continue;
             }
             if (row.UserMach != 0 && row.UserMach != 1) continue;
-            const int node = AddNode(row.UserMach, row.ExtInt, -1, row.KeyPath);
-            QString& key = buildNodes_[size_t(node)].Key;
+            const int node = AddNode(lookup, row.UserMach, row.ExtInt, row.KeyPath);
+            ViewTreeNode& n = buildNodes_[size_t(node)];
+            if (!n.IsExtension) {
+                // Each row links to the row before it in its node; the
+                // node's key is written once its last rows are known.
+                fs.NodeLink = n.LastRow[size_t(d)];
+                n.LastRow[size_t(d)] = i;
+                n.Changed[size_t(d)] = n.Changed[size_t(d)] || (!fs.Matched && !fs.Overwritten);
+                continue;
+            }
+            // An extension node holds the rows of a path of backslashes only.
+            QString& key = n.Key;
             if (!key.contains(head)) {
                 key += clean;
                 key += head;
@@ -807,6 +853,19 @@ void VarnekFrm::LoadTreeview() {
                 key = key.left(pos) + head + QString::number(i);
             }
             if (!fs.Matched && !fs.Overwritten) key.replace(clean, changed);
+        }
+    }
+
+    // A key node's key: for each data set with rows there, R (all rows
+    // matched) or S, then I and its last row; T or U, then J and its last row.
+    for (ViewTreeNode& n : buildNodes_) {
+        if (n.IsExtension) continue;
+        for (size_t d = 0; d <= 1; ++d) {
+            if (n.LastRow[d] == 0) continue;
+            n.Key += d == 0 ? (n.Changed[0] ? QLatin1Char('S') : QLatin1Char('R'))
+                            : (n.Changed[1] ? QLatin1Char('U') : QLatin1Char('T'));
+            n.Key += d == 0 ? QLatin1Char('I') : QLatin1Char('J');
+            n.Key += QString::number(n.LastRow[d]);
         }
     }
 
@@ -827,11 +886,7 @@ void VarnekFrm::LoadTreeview() {
             n.Image = hasI ? 3 : 4;
     }
 
-    // The items are made once the shape is known, each parent's children in
-    // their final order.
-    builtItems_.assign(buildNodes_.size(), nullptr);
-    QList<QTreeWidgetItem*> roots{MaterialiseNode(0), MaterialiseNode(1)};
-    RegTree->addTopLevelItems(roots);
+    RegTree->addTopLevelItems(MaterialiseNodes());
     RegTree->expandAll();
     for (int s = 0; s <= 1; ++s)
         for (size_t e = 1; e < NodePol[size_t(s)].size(); ++e) {
@@ -842,26 +897,51 @@ void VarnekFrm::LoadTreeview() {
     DebugLog(QStringLiteral("LoadTreeview: ") + QString::number(buildNodes_.size()) + QStringLiteral(" nodes"));
 }
 
-QTreeWidgetItem* VarnekFrm::MaterialiseNode(int node) {
-    const ViewTreeNode& n = buildNodes_[size_t(node)];
-    auto* item = new QTreeWidgetItem(QStringList{n.Text});
-    item->setData(0, KeyRole, n.Key);
-    SetNodeImage(item, n.Image);
-    builtItems_[size_t(node)] = item;
+QList<QTreeWidgetItem*> VarnekFrm::MaterialiseNodes() {
+    // The items are made once the shape is known and joined before the
+    // tree holds any of them, so no insertion updates the view; a loop, not
+    // a walk down, as a key path may have any number of levels.
+    builtItems_.assign(buildNodes_.size(), nullptr);
+    for (size_t i = 0; i < buildNodes_.size(); ++i) {
+        const ViewTreeNode& n = buildNodes_[i];
+        auto* item = new QTreeWidgetItem(QStringList{n.Text});
+        item->setData(0, KeyRole, n.Key);
+        SetNodeImage(item, n.Image);
+        builtItems_[i] = item;
+    }
     QList<QTreeWidgetItem*> children;
-    children.reserve(qsizetype(n.Children.size()));
-    for (int c : n.Children) children.append(MaterialiseNode(c));
-    item->addChildren(children);
-    return item;
+    for (size_t i = 0; i < buildNodes_.size(); ++i) {
+        ViewTreeNode& n = buildNodes_[i];
+        if (n.Children.empty()) continue;
+        // Below a side root, siblings are in the order of their upper-cased
+        // texts, which differ; the extensions were put in place as they came.
+        if (n.Parent >= 0)
+            std::sort(n.Children.begin(), n.Children.end(),
+                      [this](int a, int b) { return buildNodes_[size_t(a)].Upper < buildNodes_[size_t(b)].Upper; });
+        children.clear();
+        for (const int c : n.Children) children.append(builtItems_[size_t(c)]);
+        builtItems_[i]->addChildren(children);
+    }
+    return {builtItems_[0], builtItems_[1]};
 }
 
-int VarnekFrm::AddNode(short side, short ext, int, const QString& keyPath) {
+int VarnekFrm::AddNode(ViewTreeLookup& lookup, short side, short ext, const QString& keyPath) {
     int node = NodePol[size_t(side)][size_t(ext) + 1];
     if (node < 0) node = InsertAlphabeticalOrder(side, ext);
+    const LookupKey whole{node, LookupKind::Path, keyPath};
+    const auto seen = lookup.nodes.constFind(whole);
+    if (seen != lookup.nodes.constEnd()) return *seen;
     // Every part of the path is one level, from the left; an empty part (a
     // doubled or trailing backslash) is passed over rather than dropping the
     // parts before it.
-    for (const QString& part : keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) node = AddChild(node, part);
+    const QStringView path(keyPath);
+    for (qsizetype from = 0; from < path.size();) {
+        qsizetype to = path.indexOf(QLatin1Char('\\'), from);
+        if (to < 0) to = path.size();
+        if (to > from) node = AddChild(lookup, node, path.sliced(from, to - from));
+        from = to + 1;
+    }
+    lookup.nodes.insert(whole, node);
     return node;
 }
 
@@ -883,23 +963,25 @@ int VarnekFrm::InsertAlphabeticalOrder(short side, short ext) {
     return index;
 }
 
-int VarnekFrm::AddChild(int parent, const QString& text) {
-    const QString upper = text.toUpper();
-    // Siblings stay in the order of their upper-cased texts, so the place is
-    // found by halving.
-    std::vector<int>& siblings = buildNodes_[size_t(parent)].Children;
-    auto at = std::lower_bound(siblings.begin(), siblings.end(), upper,
-                               [this](int c, const QString& u) { return buildNodes_[size_t(c)].Upper < u; });
-    if (at != siblings.end() && buildNodes_[size_t(*at)].Upper == upper) return *at;
-    ViewTreeNode n;
-    n.Text = text;
-    n.Upper = upper;
-    n.Parent = parent;
-    const int index = int(buildNodes_.size());
-    const auto offset = at - siblings.begin();
-    buildNodes_.push_back(n);
-    std::vector<int>& again = buildNodes_[size_t(parent)].Children;  // push_back may have moved it
-    again.insert(again.begin() + offset, index);
+int VarnekFrm::AddChild(ViewTreeLookup& lookup, int parent, QStringView text) {
+    const auto seen = lookup.nodes.constFind(LookupKey{parent, LookupKind::Text, text});
+    if (seen != lookup.nodes.constEnd()) return *seen;
+    QString upper = UpperOf(text);
+    int index = 0;
+    const auto same = lookup.nodes.constFind(LookupKey{parent, LookupKind::Upper, upper});
+    if (same != lookup.nodes.constEnd()) {
+        index = *same;
+    } else {
+        ViewTreeNode n;
+        n.Text = text.toString();
+        n.Upper = std::move(upper);
+        n.Parent = parent;
+        index = int(buildNodes_.size());
+        buildNodes_.push_back(std::move(n));
+        buildNodes_[size_t(parent)].Children.push_back(index);
+        lookup.nodes.insert(LookupKey{parent, LookupKind::Upper, buildNodes_.back().Upper}, index);
+    }
+    lookup.nodes.insert(LookupKey{parent, LookupKind::Text, text}, index);
     return index;
 }
 

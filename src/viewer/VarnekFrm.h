@@ -134,8 +134,14 @@ struct ViewTreeNode {
     int Parent = -1;
     int Image = 1;
     bool IsExtension = false;
-    std::vector<int> Children;  // in sibling order
+    std::vector<int> Children;  // put in sibling order before the items are made
+    // A key node's last row of each data set (0 none yet), and whether one
+    // of its rows there is unmatched: its key is made from them.
+    std::array<qint32, 2> LastRow{};
+    std::array<bool, 2> Changed{};
 };
+// How the build finds a node's child by its text (defined with the build).
+struct ViewTreeLookup;
 
 // The main window (screen type 0) is the loads' and archives' Viewer while
 // it exists; every settings viewer is the PreferenceSource of the Preference
@@ -217,9 +223,9 @@ public:
     // ---- Shown rows and tree ----
     void ShowData() override;
     void LoadTreeview();
-    int AddNode(short side, short ext, int node, const QString& keyPath);
+    int AddNode(ViewTreeLookup& lookup, short side, short ext, const QString& keyPath);
     int InsertAlphabeticalOrder(short side, short ext);
-    int AddChild(int parent, const QString& text);
+    int AddChild(ViewTreeLookup& lookup, int parent, QStringView text);
     void ResetSelectedGPOS(short dataSet) override;
     void MoveFormArrayEntries(short dataSet) override;
     void DisplaySinglePolicies();
@@ -395,7 +401,9 @@ private:
     void FillSettingsList(short k, qint32 start);
     void FillPreferenceList(short k, qint32 start);
     void ApplyRowColours(QTreeWidgetItem* item, qint32 row, int columns);
-    QTreeWidgetItem* MaterialiseNode(int node);
+    // The items of every build node, each parent's children in sibling
+    // order; the two side roots.
+    QList<QTreeWidgetItem*> MaterialiseNodes();
     // The node is one of this window's tree nodes.
     bool IsTreeNode(const QTreeWidgetItem* node) const;
     // PreferenceItem is still a row of the list PreferenceViewIndex.

@@ -185,6 +185,11 @@ TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
          QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer")},
         {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver"), QStringLiteral("9"),
          QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Saver")},
+        // Keys met again after others keep their text and their extension.
+        {QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer"), QStringLiteral("10"),
+         QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer")},
+        {QStringLiteral("software\\policies\\b"), QStringLiteral("11"), QStringLiteral("software\\policies\\b")},
+        {lone, QStringLiteral("12"), QStringLiteral("Software\\\uFFFDx")},
     };
     File file;
     for (const Case& c : cases) file.String(c.key, c.name, c.name);
@@ -198,6 +203,8 @@ TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
     }
     EXPECT_EQ(p.rows[10].ExtInt, EFSRecoveryExt);
     EXPECT_EQ(p.rows[11].ExtInt, AdminTemplateExt);
+    EXPECT_EQ(p.rows[12].ExtInt, EFSRecoveryExt);
+    EXPECT_EQ(p.rows[13].ExtInt, AdminTemplateExt);
     EXPECT_TRUE(ExtendedCharsFound);
     ExtendedCharsFound = false;
 }
@@ -392,6 +399,29 @@ TEST(LoadDotPolfile, EmptyAndHeaderOnlyFiles) {
     EXPECT_EQ(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Count, 0);
     EXPECT_FALSE(GPOs[1].ExtSettings[0][size_t(AdminTemplateExt)].Listed);
     EXPECT_EQ(NewSettings.size(), 1u);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(LoadDotPolfile, EachFileGivesItsOwnEntriesWhateverWasReadBefore) {
+    FreshModel();
+    // Files of falling and rising sizes, one after the other, as a load reads them.
+    const int sizes[] = {40, 3, 1, 0, 25};
+    for (size_t f = 0; f < std::size(sizes); ++f) {
+        const QString path = QStringLiteral("C:\\Pol\\%1\\").arg(f) + kGpo + QStringLiteral("\\Machine\\Registry.pol");
+        File file;
+        for (int e = 0; e < sizes[f]; ++e)
+            file.String(kKey, QStringLiteral("V%1").arg(e), QStringLiteral("file %1").arg(f));
+        WritePol(path, file.Bytes());
+        ResetPolFileSettings();
+        NewSettings.assign(1, SettingEntry{});
+        CurrentExt = AdminTemplateExt;
+        LoadDotPolfile(path, 1, List({AdminTemplateExt}));
+        ASSERT_EQ(NewSettings.size(), size_t(sizes[f]) + 1) << f;
+        for (int e = 0; e < sizes[f]; ++e) {
+            EXPECT_EQ(NewSettings[size_t(e) + 1].Name, QStringLiteral("V%1").arg(e));
+            EXPECT_EQ(NewSettings[size_t(e) + 1].Value, QStringLiteral("file %1").arg(f));
+        }
+    }
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 

@@ -274,6 +274,33 @@ TEST_F(Viewer, KeyPathsBecomeSortedLevelsAndEveryPartCounts) {
     }
 }
 
+TEST_F(Viewer, PartsThatUpperCaseAlikeShareANodeInEveryScript) {
+    // Written apart, so each shared node is found again later, not from the row before.
+    const char* const paths[] = {"Software\\\u00c4pfel",  "Software\\Zebra",      "software\\\u00e4pfel",
+                                 "Software\\Stra\u00dfe", "Software\\\u03a9mega", "SOFTWARE\\STRASSE",
+                                 "Software\\apfel",       "Software\\\u00d6lung", "Software\\\u03c9MEGA",
+                                 "Software\\zebra"};
+    VarnekFrm* w = OpenMain([&] {
+        model::GpoSpec a;
+        a.name = "Alpha";
+        for (const char* path : paths) a.rows.push_back(Row(0, AdminTemplateExt, QString::fromUtf8(path), "v", "1"));
+        model::AddGpo(a);
+    });
+    // Each node keeps the first row's text; siblings in the order of their upper-cased code units.
+    QTreeWidgetItem* software = Node(w->RegTree, "Machine/Admin Template/Software");
+    EXPECT_EQ(Children(software),
+              (QStringList{"apfel", "Stra\u00dfe", "Zebra", "\u00c4pfel", "\u00d6lung", "\u03a9mega"}));
+    const struct {
+        const char* text;
+        int rows;
+    } nodes[] = {{"apfel", 1},      {"Stra\u00dfe", 2}, {"Zebra", 2},
+                 {"\u00c4pfel", 2}, {"\u00d6lung", 1},  {"\u03a9mega", 2}};
+    for (const auto& n : nodes) {
+        w->RegTree_NodeClick(Child(software, QString::fromUtf8(n.text)));
+        EXPECT_EQ(w->ListView1[0]->topLevelItemCount(), n.rows) << n.text;
+    }
+}
+
 TEST_F(Viewer, AGpoLeftOutOfTheMainViewContributesNoRows) {
     VarnekFrm* w = OpenMain([] {
         model::GpoSpec a, b;
