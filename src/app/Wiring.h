@@ -23,6 +23,8 @@ void InstallReaderWiring();
 void InstallScanningWiring();
 // The settings viewer as screen 0 and as the analysis edition's first window.
 void InstallViewerWiring();
+// The resultant-policy engine, its WMI dialog and the resultant screen.
+void InstallResultantWiring();
 
 // All of the above.
 void InstallProgramWiring();
