@@ -1,17 +1,13 @@
 // The resultant-policy screen on the shipped sample data, started as the
 // program starts it: opened from the navigation bar, then computed for a
 // computer in Head Office and one in Kiosks.
+#include "../viewer/StartOnSample.h"
 #include "TestWorld.h"
 #include "acquisition/GpoModel.h"
-#include "acquisition/LoadingData.h"
-#include "app/Wiring.h"
-#include "platform/Paths.h"
 #include "rsop/RPSWMI.h"
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
 #include "startup/Navigation.h"
-#include "startup/ShowWarning.h"
-#include "startup/base.h"
 #include "viewer/VarnekFrm.h"
 
 #include <gtest/gtest.h>
@@ -35,25 +31,8 @@ qint32 GpoNamed(const QString& name) {
 }
 
 TEST(ResultantScreen, OnTheSampleDataPrecedenceAndTheWmiDialog) {
-    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    InstallProgramWiring();
+    StartVarnekOnSample();
     auto& ui = testworld::Ui();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<ShowWarning*>(d)->Command1_Click();
-            return 1;
-        },
-        "ShowWarning");
-    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<LoadingData*>(d)->Timer1_Timer();
-            return 0;
-        },
-        "LoadingData");
-    BaseForm().Form_Load(QStringLiteral("VARNEK"));
     ASSERT_TRUE(MainVarnekFrm);
     ASSERT_GE(MainVarnekFrm->HotPadCmd.size(), 4u);
 

@@ -1,6 +1,7 @@
 // The analysis edition started as the program starts it: the program's own
 // wiring, the start-up form with the keyword VARNEK, and the sample data of
 // the program folder on a workstation outside any domain.
+#include "StartOnSample.h"
 #include "TestWorld.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadingData.h"
@@ -16,30 +17,7 @@
 #include <QTreeWidget>
 
 TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) {
-    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    InstallProgramWiring();
-
-    auto& ui = testworld::Ui();
-    QString warning;
-    // The one-time warning a fresh workstation gets at start-up.
-    ui.AnswerModal(
-        [&warning](QDialog* d) {
-            auto* box = static_cast<ShowWarning*>(d);
-            warning = box->RegKey;
-            box->Command1_Click();
-            return 1;
-        },
-        "ShowWarning");
-    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<LoadingData*>(d)->Timer1_Timer();
-            return 0;
-        },
-        "LoadingData");
-    BaseForm().Form_Load(QStringLiteral("VARNEK"));
+    const QString warning = StartVarnekOnSample();
 
     EXPECT_FALSE(warning.isEmpty());
     ASSERT_TRUE(MainVarnekFrm);
