@@ -38,6 +38,31 @@ int ReadObject(const QString& path, const QStringList& attributes, DirectoryReco
     return code;
 }
 
+// The path of the account's primary group: the group whose SID is the
+// account's domain SID with the primaryGroupID as its last part. Empty when
+// the account has none or the group cannot be found.
+QString PrimaryGroupPath(const QString& accountPath, const QString& server, const DirectoryRecordset& account) {
+    const QList<QByteArray> sids = account.BinaryValues(QStringLiteral("objectSid"));
+    bool ok = false;
+    const quint32 rid = account.Value(QStringLiteral("primaryGroupID")).toUInt(&ok);
+    if (sids.isEmpty() || !ok) return {};
+    QByteArray sid = sids.front();
+    // Revision, count of parts, 6 bytes of authority, then the 32-bit parts
+    // little-endian; the last part is the account's own RID.
+    if (sid.size() < 12 || sid.size() != 8 + 4 * int(quint8(sid[1]))) return {};
+    for (int b = 0; b < 4; ++b) sid[sid.size() - 4 + b] = char((rid >> (8 * b)) & 0xFF);
+    QStringList domainParts;
+    for (const QString& rdn : SplitDn(ParseAdsPath(accountPath).dn))
+        if (rdn.startsWith(QLatin1String("DC="), Qt::CaseInsensitive)) domainParts << rdn;
+    DirectoryQuery q;
+    q.base = MakeAdsPath(server, domainParts.join(QLatin1Char(',')));
+    q.filter = QStringLiteral("(objectSid=") + EscapeLdapFilterBinary(sid) + QLatin1Char(')');
+    q.attributes = {QStringLiteral("ADsPath")};
+    DirectoryRecordset rs;
+    if (ExecuteDirectoryQuery(q, rs) != 0 || rs.Eof()) return {};
+    return MakeAdsPath(server, rs.DistinguishedName());
+}
+
 }  // namespace
 
 QString DnsNameFromDn(const QString& dn) {
@@ -102,14 +127,23 @@ QString FindADsPathByName(const QString& name, const QString& searchBase, QStrin
     // The name is a value: filter characters in it are escaped, never read
     // as wildcards or parentheses.
     const QString query = QStringLiteral("<LDAP://") + base + QStringLiteral(">;") + QStringLiteral("(anr=") +
-                          EscapeLdapFilterValue(name) + QStringLiteral(");") + QStringLiteral("ADsPath;") +
-                          QStringLiteral("subtree");
+                          EscapeLdapFilterValue(name) + QStringLiteral(");") +
+                          QStringLiteral("ADsPath,sAMAccountName;") + QStringLiteral("subtree");
     DirectoryRecordset rs;
     if (ExecuteAdoCommand(query, rs) != 0) {
         MsgBox(kReadError + DirectoryErrorDescription() + Cr + query);
         return {};
     }
     if (rs.Eof()) return {};  // nothing found: no message
+    // An ambiguous-name search matches by prefix (PC1 finds PC10 too): the
+    // account whose own name it is wins, a computer's with its "$".
+    const QString computer = name + QLatin1Char('$');
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QString account = rs.Value(QStringLiteral("sAMAccountName"));
+        if (account.compare(name, Qt::CaseInsensitive) == 0 || account.compare(computer, Qt::CaseInsensitive) == 0)
+            return rs.Value(QStringLiteral("ADsPath"));
+    }
+    rs.MoveFirst();
     return rs.Value(QStringLiteral("ADsPath"));
 }
 
@@ -140,13 +174,20 @@ void GetGroups(const QString& accountPath, std::vector<GroupEntry>& list) {
         const QString server = ParseAdsPath(path).server;
         DirectoryRecordset rs;
         if (state == 0) {
-            if (ReadObject(path, {QStringLiteral("sAMAccountName"), QStringLiteral("memberOf")}, rs) != 0) {
+            if (ReadObject(path,
+                           {QStringLiteral("sAMAccountName"), QStringLiteral("memberOf"), QStringLiteral("objectSid"),
+                            QStringLiteral("primaryGroupID")},
+                           rs) != 0) {
                 MsgBox(QStringLiteral("Error in GetGroups when Setting UserObject.") + Cr + QStringLiteral("Path=") +
                        path);
                 continue;
             }
-            list.back().Name =
+            list[i].Name =
                 Environ(QStringLiteral("USERDOMAIN")) + QLatin1Char('\\') + rs.Value(QStringLiteral("sAMAccountName"));
+            // memberOf never holds the primary group ("Domain Users",
+            // "Domain Computers"): it comes right after the account.
+            const QString primary = PrimaryGroupPath(path, server, rs);
+            if (!primary.isEmpty() && AddGroupPath(primary, list)) list.back().State = 1;
         } else {
             if (ReadObject(path, {QStringLiteral("memberOf")}, rs) != 0) {
                 MsgBox(QStringLiteral("Error in GetGroups when Setting GroupObject.") + Cr + QStringLiteral("Path=") +

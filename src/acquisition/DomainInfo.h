@@ -26,6 +26,13 @@ struct DomainEntry {
 inline std::vector<DomainEntry> DomainInfo(1);
 // Entries that passed validation during LoadDomainInfo.
 inline short ValidDomains = 0;
+// "[" domain "] " for a domain other than the first configured one; empty
+// for the first domain and for an empty name. A name that no configured
+// domain has is still put in brackets.
+QString DomainPrefix(const QString& Name);
+// The same for a DomainInfo index: empty for 1 and for indexes outside the table.
+QString DomainPrefixByIndex(short Index);
+
 // DNS names whose validation failed in this run, at 1..size-1.
 inline std::vector<QString> FailedDomains(1);
 // Set by the settings screen's OK when it stored an edited domain list.

@@ -119,3 +119,12 @@ qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt) {
 }
 
 bool GpoModelResetLinked() { return kRegistered; }
+
+QString GPOVersionText(qint32 version, short mode) {
+    const quint32 bits = quint32(version);
+    const QString machine = QString::number(bits & 0xFFFFu);
+    const QString user = QString::number(bits >> 16);
+    if (mode == 0) return machine;
+    if (mode == 1) return user;
+    return machine + QLatin1Char('-') + user;
+}

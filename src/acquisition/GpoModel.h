@@ -130,6 +130,10 @@ int MoveOtherDataSetToFront(short k);
 // After a load (finished or cancelled): each Num(k) from the array bounds.
 void SetDataSetCounts(short k);
 
+// Mode 0 the machine part (low 16 bits), 1 the user part (high 16 bits),
+// any other both as "machine-user"; both unsigned.
+QString GPOVersionText(qint32 version, short mode);
+
 // A GUID of the form {8-4-4-4-12} hex digits: the only form used in a path.
 bool IsGuidForm(const QString& guid);
 

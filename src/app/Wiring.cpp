@@ -19,6 +19,10 @@
 #include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
 #include "readers/SecurityVocabulary.h"
+#include "rsop/RPSWMI.h"
+#include "rsop/WhatIfSelection.h"
+#include "rsop/WmiFilterSimulation.h"
+#include "rsop/ZZResPolSettings.h"
 #include "scanning/Monitor.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -105,6 +109,32 @@ void InstallDomainViewsWiring() {
     };
     DomainViewCalls.LoadFullCurrent = [] {
         if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+void InstallResultantWiring() {
+    ShowRPSWMI = [] {
+        RPSWMI dialog(QApplication::activeWindow());
+        ShowModal(&dialog);
+    };
+    ResultantCalls.SetDefaultSelection = SetDefaultSelection;
+    ResultantCalls.BuildResultantGPOList = [] {
+        RPSGroupNames = RPSSavedGroupNames;
+        BuildResultantGPOList(RPSSavedSelection);
+    };
+    ResultantCalls.CollectWmiFilters = CollectWmiFilters;
+    ResultantCalls.MarkFailedWmiFilters = MarkFailedWmiFilters;
+    ResultantCalls.RestoreSavedSelection = [] {
+        CopySelectionRecords(RPSSavedSelection, RPSSelection, RPSSavedGroupNames, RPSGroupNames);
+    };
+    // The resultant-policy screen is the second settings viewer, in its
+    // resultant mode.
+    MainScreens[3].Window = [](bool create) -> QWidget* {
+        if (!ResultantViewer && create) ResultantViewer = new VarnekFrm;
+        return ResultantViewer.data();
+    };
+    MainScreens[3].Prepare = [] {
+        if (ResultantViewer) ResultantViewer->ScreenType = 1;
+    };
+    MainScreens[3].Unload = [] {
+        if (ResultantViewer) ResultantViewer->close();
     };
 }
 
@@ -115,4 +145,5 @@ void InstallProgramWiring() {
     InstallScanningWiring();
     InstallViewerWiring();
     InstallDomainViewsWiring();
+    InstallResultantWiring();
 }

@@ -23,6 +23,8 @@ void InstallReaderWiring();
 void InstallScanningWiring();
 // The settings viewer as screen 0 and as the analysis edition's first window.
 void InstallViewerWiring();
+// The resultant-policy engine, its WMI dialog and the resultant screen.
+void InstallResultantWiring();
 
 // The GPO list as screen 1, and what the domain views call in the settings
 // viewer (the subset window, the editor, the main window's commands).

@@ -158,15 +158,6 @@ void ResetOtherScreens() {
     StartupCalls.ResetTemplateModel();
 }
 
-QString GPOVersionText(qint32 version, short mode) {
-    const quint32 bits = quint32(version);
-    const QString machine = QString::number(bits & 0xFFFFu);
-    const QString user = QString::number(bits >> 16);
-    if (mode == 0) return machine;
-    if (mode == 1) return user;
-    return machine + QLatin1Char('-') + user;
-}
-
 short FindDomainIndex(const QString& name) {
     const QString wanted = name.trimmed().toUpper();
     for (size_t i = 1; i < DomainInfo.size(); ++i)

@@ -9,6 +9,7 @@
 // app/ installs each built screen's window in MainScreens, so this module
 // names none of their classes; a screen whose window is empty is not built,
 // and switching to it says so.
+#include "acquisition/GpoModel.h"
 #include "platform/Ui.h"
 #include "platform/Wiring.h"
 
@@ -78,9 +79,7 @@ void SetNavigationBar(QWidget* form, short current);
 // empties the template model.
 void ResetOtherScreens();
 
-// Mode 0 the machine part (low 16 bits), 1 the user part (high 16 bits),
-// any other both as "machine-user"; both unsigned.
-QString GPOVersionText(qint32 version, short mode);
+// GPOVersionText: acquisition/GpoModel.h.
 // The DomainInfo index of the domain with this short name (blanks around
 // name and letter case ignored); 0 when none.
 short FindDomainIndex(const QString& name);

@@ -56,9 +56,6 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               // The windows go first, so nothing they do on the way is kept.
                               delete ResultantViewer.data();
                               delete MainVarnekFrm.data();
-                              RPSGPOs.assign(1, RPSGPOEntry{});
-                              RPSGPOsShown.assign(1, RPSGPOEntry{});
-                              RPSSelectionValid = false;
                               AnalysisActive = false;
                               DataSetADMXSource = {};
                           }),
@@ -1412,12 +1409,14 @@ void VarnekFrm::CalcGPOPriorities() {
     for (size_t r = 1; r < RPSGPOs.size(); ++r) {
         const RPSGPOEntry& row = RPSGPOs[r];
         if (row.Excluded) continue;
-        if (row.GPO < 0 || size_t(row.GPO) >= gpoPriorities_.size() || row.Class < 0 || row.Class > 1) continue;
-        GPOPriorityEntry& p = gpoPriorities_[size_t(row.GPO)];
+        if (row.GPOSource < 0 || size_t(row.GPOSource) >= gpoPriorities_.size() || row.Class < 0 || row.Class > 1)
+            continue;
+        GPOPriorityEntry& p = gpoPriorities_[size_t(row.GPOSource)];
         auto& applied = p.ExtApplied[size_t(row.Class)];
         for (int e = 1; e <= LastExtIndex && size_t(e) < applied.size(); ++e) applied[size_t(e)] = true;
         p.Applied = true;
-        if (row.Order > p.Order[size_t(row.Class)]) p.Order[size_t(row.Class)] = row.Order;
+        const short order = short(std::min<qint32>(row.Order, 32767));
+        if (order > p.Order[size_t(row.Class)]) p.Order[size_t(row.Class)] = order;
     }
 }
 
@@ -1431,7 +1430,7 @@ void VarnekFrm::CalcGPOPriorities2(const QTreeWidget* LinkedTo, short CheckType)
         if (order.isEmpty()) continue;
         const qint32 tag = NumericValue(item->data(0, TagRole).toString());
         if (tag < 1 || size_t(tag) >= RPSGPOsShown.size()) continue;
-        const qint32 g = RPSGPOsShown[size_t(tag)].GPO;
+        const qint32 g = RPSGPOsShown[size_t(tag)].GPOSource;
         if (g < 0 || size_t(g) >= gpoPriorities_.size()) continue;
         const size_t s = order.contains(QStringLiteral("Mach")) ? 0 : 1;
         const int blank = order.indexOf(QLatin1Char(' '));

@@ -14,6 +14,7 @@
 #include "foundation/WindowsMngmt.h"
 #include "platform/Wiring.h"
 #include "readers/ViewPreference.h"
+#include "rsop/ZZResPolSettings.h"
 #include "startup/Navigation.h"
 #include "viewer/ViewerRoutines.h"
 
@@ -69,16 +70,8 @@ struct GPOPriorityEntry {
 
 // ---- What the resultant-policy windows hand over ----
 
-// A row of the resultant GPO list.
-struct RPSGPOEntry {
-    short Class = 0;  // 0 computer, 1 user
-    qint32 GPO = 0;   // GPOs index
-    short Order = 0;  // precedence within the class, the higher wins; 0 not applied
-    bool Excluded = false;
-};
-// Element 0 holds no row.
-inline std::vector<RPSGPOEntry> RPSGPOs(1);
-inline std::vector<RPSGPOEntry> RPSGPOsShown(1);
+// The resultant GPO list (RPSGPOs, RPSGPOsShown) and the what-if selection
+// are rsop/'s; the window reads them.
 
 // The resultant calculation lives with the resultant-policy windows; app/
 // installs these once they are built. Until then the resultant list stays
@@ -108,8 +101,6 @@ struct ResultantHooks {
                                       QStringLiteral("the resultant GPO list window")};
 };
 inline ResultantHooks ResultantCalls;
-// A what-if selection has been made (the subject dialog's OK sets it).
-inline bool RPSSelectionValid = false;
 
 // ---- Globals of the settings viewer ----
 

@@ -105,22 +105,6 @@ private:
 };
 }  // namespace
 
-QString DomainPrefix(const QString& Name) {
-    const QString upper = Name.toUpper();
-    if (upper.isEmpty()) return QString();
-    if (DomainInfo.size() > 1 && upper == DomainInfo[1].Domain.toUpper()) return QString();
-    for (size_t i = 2; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Domain.toUpper() == upper)
-            return QLatin1Char('[') + DomainInfo[i].Domain + QStringLiteral("] ");
-    return QLatin1Char('[') + Name + QStringLiteral("] ");
-}
-
-QString DomainPrefixByIndex(short Index) {
-    if (Index > 1 && size_t(Index) < DomainInfo.size())
-        return QLatin1Char('[') + DomainInfo[size_t(Index)].Domain + QStringLiteral("] ");
-    return QString();
-}
-
 QString FitLabelText(const QString& Text, const QLabel* Label) {
     if (!Label) return Text;
     const QFontMetrics metrics(Label->font());

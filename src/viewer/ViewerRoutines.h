@@ -5,6 +5,7 @@
 // for one GPO, a list re-sorted after its cells changed, and the template
 // editor closed when the program ends. They keep no state of their own; they
 // read the GPO model and the hand-over globals (domainviews/SubsetHandOver.h).
+#include "acquisition/DomainInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "platform/Wiring.h"
 
@@ -55,12 +56,7 @@ struct ViewerWindowCalls {
 };
 inline ViewerWindowCalls ViewerWindows;
 
-// "[" domain "] " for a domain other than the first configured one; empty
-// for the first domain and for an empty name. A name that no configured
-// domain has is still put in brackets.
-QString DomainPrefix(const QString& Name);
-// The same for a DomainInfo index: empty for 1 and for indexes outside the table.
-QString DomainPrefixByIndex(short Index);
+// DomainPrefix and DomainPrefixByIndex: acquisition/DomainInfo.h.
 // The text, or a shortened form beginning with ".. " that fits the label.
 QString FitLabelText(const QString& Text, const QLabel* Label);
 // Makes a sorted list sort its rows again by its key and order (after cells changed).

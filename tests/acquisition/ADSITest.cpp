@@ -205,8 +205,10 @@ TEST_F(LiveDirectoryQueries, NestedGroupsEachOnce) {
     EXPECT_EQ(list[1].Name, testdomain::NetbiosDomain() + QStringLiteral("\\alice"));
     EXPECT_EQ(list[1].State, 0);
     QStringList want;
+    // The primary group, which memberOf never holds, and the group it is in.
     for (const char* g : {"CN=Alice Archer,OU=Team,OU=East,OU=Sales", "CN=Policy Readers,OU=Sales", "CN=Staff,OU=Sales",
-                          "CN=All Staff,CN=Users", "CN=Loop A,CN=Users", "CN=Loop B,CN=Users"})
+                          "CN=All Staff,CN=Users", "CN=Loop A,CN=Users", "CN=Loop B,CN=Users",
+                          "CN=Domain Users,CN=Users", "CN=Users,CN=Builtin"})
         want << At(QString::fromLatin1(g));
     QStringList got = Paths(list);
     EXPECT_EQ(got.size(), want.size()) << got.join(QLatin1Char('\n')).toStdString();
@@ -221,6 +223,8 @@ TEST_F(LiveDirectoryQueries, NestedGroupsEachOnce) {
     EXPECT_TRUE(names.contains(QStringLiteral("oltrane\\All Staff")));
     // Staff is reached through one memberOf value, All Staff through Staff's.
     EXPECT_TRUE(names.contains(QStringLiteral("oltrane\\Staff")));
+    // The primary group comes right after the account.
+    EXPECT_EQ(list[2].Name, QStringLiteral("oltrane\\Domain Users"));
 
     // An account that is not there: one box naming it, and the list keeps it.
     testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Error in GetGroups when Setting UserObject.\rPath="));

@@ -52,18 +52,11 @@ const QStringList kNotBuilt = {
     // workstation results screens.
     "MainScreens[2].Window",
     "MainScreens[2].Unload",
-    "MainScreens[3].Window",
-    "MainScreens[3].Unload",
     "MainScreens[4].Window",
     "MainScreens[4].Unload",
     "MainScreens[5].Window",
     "MainScreens[5].Unload",
     // The resultant calculation and its windows.
-    "ResultantCalls.SetDefaultSelection",
-    "ResultantCalls.BuildResultantGPOList",
-    "ResultantCalls.CollectWmiFilters",
-    "ResultantCalls.MarkFailedWmiFilters",
-    "ResultantCalls.RestoreSavedSelection",
     "ResultantCalls.ShowSelectDialog",
     "ResultantCalls.ShowResultantGPOList",
     // Collect Data.

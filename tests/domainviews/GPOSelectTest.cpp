@@ -3,6 +3,7 @@
 // menu's hand-overs, the columns kept across runs, printing, and the
 // navigation commands it shares with the other main screens.
 #include "DomainViewsFixture.h"
+#include "../viewer/StartOnSample.h"
 
 #include "domainviews/GPOSelect.h"
 #include "domainviews/PolInfo.h"
@@ -452,7 +453,7 @@ TEST_F(GpoList, BothWindowsOpenTheirOwnHelpPage) {
 
 // The program as it starts without a domain, on the shipped sample data.
 TEST(GpoListOnTheSample, ListsEverySampleGpoWithItsWarnings) {
-    StartOnTheSample();
+    StartVarnekOnSample();
     ASSERT_TRUE(MainVarnekFrm);
     QTest::mouseClick(MainVarnekFrm->HotPadCmd[1], Qt::LeftButton);
     auto* w = static_cast<GPOSelect*>(GPOSelectWindow(false));

@@ -420,11 +420,12 @@ TEST_F(LiveDirectory, SearchScopesAndPaths) {
 
     // Without a server in the base, the paths have none either.
     DirectoryRecordset rs;
-    ASSERT_EQ(ExecuteAdoCommand(QStringLiteral("<LDAP://OU=East,OU=Sales,%1>;(objectCategory=computer);ADsPath,cn,"
-                                               "sAMAccountName;subtree")
-                                    .arg(base),
-                                rs),
-              0)
+    ASSERT_EQ(
+        ExecuteAdoCommand(QStringLiteral("<LDAP://OU=Team,OU=East,OU=Sales,%1>;(objectCategory=computer);ADsPath,cn,"
+                                         "sAMAccountName;subtree")
+                              .arg(base),
+                          rs),
+        0)
         << DirectoryErrorDescription().toStdString();
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Value(QStringLiteral("ADsPath")), QStringLiteral("LDAP://CN=WS001,OU=Team,OU=East,OU=Sales,") + base);

@@ -25,36 +25,6 @@
 #include <functional>
 #include <initializer_list>
 
-// Starts the analysis edition as the program does on a workstation without a
-// domain: the program's wiring, the start-up form with the keyword VARNEK
-// and the shipped sample data of the program folder. Returns the registry
-// value of the one-time warning that a fresh workstation is shown.
-inline QString StartOnTheSample() {
-    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    InstallProgramWiring();
-    auto& ui = testworld::Ui();
-    QString warning;
-    ui.AnswerModal(
-        [&warning](QDialog* d) {
-            auto* box = static_cast<ShowWarning*>(d);
-            warning = box->RegKey;
-            box->Command1_Click();
-            return 1;
-        },
-        "ShowWarning");
-    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<LoadingData*>(d)->Timer1_Timer();
-            return 0;
-        },
-        "LoadingData");
-    BaseForm().Form_Load(QStringLiteral("VARNEK"));
-    return warning;
-}
-
 class VarnekWindowTest : public testing::Test {
 protected:
     void SetUp() override {

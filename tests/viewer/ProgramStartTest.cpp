@@ -1,7 +1,7 @@
 // The analysis edition started as the program starts it: the program's own
 // wiring, the start-up form with the keyword VARNEK, and the sample data of
 // the program folder on a workstation outside any domain.
-#include "OpenVarnek.h"
+#include "StartOnSample.h"
 #include "TestWorld.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadingData.h"
@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) {
-    const QString warning = StartOnTheSample();
+    const QString warning = StartVarnekOnSample();
 
     EXPECT_FALSE(warning.isEmpty());
     ASSERT_TRUE(MainVarnekFrm);

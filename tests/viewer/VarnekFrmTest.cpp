@@ -31,6 +31,16 @@
 
 namespace {
 
+// A resultant list entry with the fields the viewer reads.
+RPSGPOEntry Entry(qint32 cls, qint32 gpo, qint32 order, bool excluded) {
+    RPSGPOEntry e;
+    e.Class = cls;
+    e.GPOSource = gpo;
+    e.Order = order;
+    e.Excluded = excluded;
+    return e;
+}
+
 const QChar Sep(0xFF);
 
 QString Items(std::initializer_list<const char*> parts) {
@@ -657,12 +667,12 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
     model::AddGpo(out);
     SetDataSetCounts(0);
     ResultantCalls.BuildResultantGPOList = [] {
-        RPSGPOs.push_back({0, 1, 2, false});
-        RPSGPOs.push_back({0, 2, 3, false});
-        RPSGPOs.push_back({0, 2, 5, false});  // linked twice: the greater order counts
-        RPSGPOs.push_back({1, 1, 4, false});
-        RPSGPOs.push_back({1, 2, 1, false});
-        RPSGPOs.push_back({0, 3, 9, true});
+        RPSGPOs.push_back(Entry(0, 1, 2, false));
+        RPSGPOs.push_back(Entry(0, 2, 3, false));
+        RPSGPOs.push_back(Entry(0, 2, 5, false));  // linked twice: the greater order counts
+        RPSGPOs.push_back(Entry(1, 1, 4, false));
+        RPSGPOs.push_back(Entry(1, 2, 1, false));
+        RPSGPOs.push_back(Entry(0, 3, 9, true));
     };
     auto* w = new VarnekFrm;
     ResultantViewer = w;
@@ -715,7 +725,7 @@ TEST_F(Viewer, AMachineSummaryShowsTheGposOfItsCalculatedList) {
     model::AddGpo(a);
     model::AddGpo(b);
     SetDataSetCounts(0);
-    RPSGPOsShown = {RPSGPOEntry{}, RPSGPOEntry{1, 1, 12, false}, RPSGPOEntry{0, 2, 0, false}};
+    RPSGPOsShown = {RPSGPOEntry{}, Entry(1, 1, 12, false), Entry(0, 2, 0, false)};
     QTreeWidget linkedTo;
     linkedTo.setColumnCount(5);
     auto* applied = new QTreeWidgetItem(QStringList{"Applied", "", "", "", "User 12"});
