@@ -109,6 +109,9 @@ void InstallDomainViewsWiring() {
     };
     DomainViewCalls.LoadFullCurrent = [] {
         if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+    };
+}
+
 void InstallResultantWiring() {
     ShowRPSWMI = [] {
         RPSWMI dialog(QApplication::activeWindow());
