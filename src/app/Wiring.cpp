@@ -20,6 +20,9 @@
 #include "scanning/Monitor.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
+#include "templatemodel/ADMParser.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 
 #include <QApplication>
@@ -71,6 +74,16 @@ void InstallScanningWiring() {
     };
 }
 
+void InstallTemplateModelWiring() {
+    StartupCalls.ResetTemplateModel = ResetTemplateModel;
+    StartupCalls.LoadCultureNames = LoadCultureNames;
+    StartupCalls.EmptyTemplateFiles = EmptyTemplateFiles;
+    TemplateCalls.ShowLoadError = [] {
+        ZShowError dialog(QApplication::activeWindow());
+        ShowModal(&dialog);
+    };
+}
+
 void InstallViewerWiring() {
     MainScreens[0].Window = [](bool create) -> QWidget* {
         if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
@@ -88,5 +101,6 @@ void InstallProgramWiring() {
     InstallAcquisitionWiring();
     InstallReaderWiring();
     InstallScanningWiring();
+    InstallTemplateModelWiring();
     InstallViewerWiring();
 }

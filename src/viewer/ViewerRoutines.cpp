@@ -31,7 +31,6 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               CurrentGPOIndex = 0;
                               TemplateEditorLoaded = false;
                               ShutdownConfirmed = false;
-                              EditorGPOIndex = 0;
                               ViewViaADMMode = false;
                               ViewViaADMScreen = nullptr;
                               ViewViaADMSettingIndex = 0;
