@@ -397,7 +397,7 @@ void ParseADMItemList(DropDownListPart& part) {
             }
             ReadItemValue(part.Items[1][size_t(counter)]);
         } else if (t == QLatin1String("DEFAULT")) {
-            part.Default = qint32(part.ItemNames.size()) - 1;
+            part.Default = counter;  // the item read last in this list
         } else if (t == QLatin1String("ACTIONLIST")) {
             const qint32 before = ADMErrorCount;
             ParseADMItemActionList(part);
@@ -727,8 +727,14 @@ void ParseADMCategory(TreeNodeId parentNode) {
             Report(QStringLiteral("Category"), QStringLiteral("END CATEGORY"), 3);
             open.pop_back();
         } else {
+            const qint32 at = ADMTokenIndex;
             Report(QStringLiteral("Category"), QStringLiteral("CATEGORY, POLICY, KEYNAME, EXPLAIN or END CATEGORY"), 3);
             open.pop_back();
+            // A CLASS inside a category: the categories were left open; resume at that CLASS.
+            if (t == QLatin1String("CLASS")) {
+                ADMTokenIndex = at - 1;
+                ADMResyncCode = 2;
+            }
         }
         if (ADMAbortLoad) return;
         if (ADMErrorCount != before) {

@@ -3,6 +3,7 @@
 // copied into the world, and a text dump of the model and of the tree.
 #include "TestWorld.h"
 #include "app/Wiring.h"
+#include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "runstate/StartupState.h"
