@@ -2,7 +2,10 @@
 // damaged statements and the "Load Error" dialog.
 #include "AdmTestSupport.h"
 
-#include <QTest>
+#include "platform/HelpWindow.h"
+
+#include <QCoreApplication>
+#include <QTextBrowser>
 
 using namespace admtest;
 
@@ -279,6 +282,12 @@ TEST_F(ADMParserTest, TheDialogsButtonFrameFollowsTheWindowsGrowth) {
               (QStringList{"Close", "Abort Load", "Help"}));
     EXPECT_EQ((QStringList{dialog.Label5->text(), dialog.Label2->text(), dialog.Label3->text()}),
               (QStringList{"Processing:", "String In Error:", "Expected Strings:"}));
+    // Help opens the dialog's own page.
+    dialog.Helper->click();
+    ASSERT_TRUE(HelpWindowVisible());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), LoadErrorHelpTopic);
+    EXPECT_TRUE(ExistingHelpWindow()->PageFound());
+    EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().startsWith("Load Error"));
     dialog.close();
 }
 
