@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -342,6 +343,29 @@ void ParseADMSuggestions() {
     }
 }
 
+// The clauses that take the next token as a text, and those that set a flag.
+struct TextClause {
+    const char* word;
+    QString* field;
+};
+struct FlagClause {
+    const char* word;
+    bool* field;
+};
+bool SimpleClause(const QString& t, std::initializer_list<TextClause> texts, std::initializer_list<FlagClause> flags) {
+    for (const TextClause& c : texts)
+        if (t == QLatin1String(c.word)) {
+            *c.field = GetNextADMToken();
+            return true;
+        }
+    for (const FlagClause& c : flags)
+        if (t == QLatin1String(c.word)) {
+            *c.field = true;
+            return true;
+        }
+    return false;
+}
+
 void ParseADMComboBox() {
     ComboBoxPart& created = NewPart(ComboBoxParts, PartComboBox);
     created.Key = CurrentPolicyKey();
@@ -351,23 +375,17 @@ void ParseADMComboBox() {
               QStringLiteral("Combo List")},
              [&](const QString& t) {
                  ComboBoxPart& b = ComboBoxParts.back();
-                 if (t == QLatin1String("REQUIRED")) {
-                     b.Required = true;
-                 } else if (t == QLatin1String("CLIENTEXT")) {
-                     b.ClientExt = GetNextADMToken();
-                 } else if (t == QLatin1String("NOSORT")) {
-                     b.NoSort = true;
-                 } else if (t == QLatin1String("OEMCONVERT")) {
-                     b.OEMConvert = true;
-                 } else if (t == QLatin1String("EXPANDABLETEXT")) {
-                     b.ExpandableText = true;
-                 } else if (t == QLatin1String("KEYNAME")) {
-                     b.Key = GetNextADMToken();
-                 } else if (t == QLatin1String("VALUENAME")) {
-                     b.ValueName = GetNextADMToken();
-                 } else if (t == QLatin1String("DEFAULT")) {
-                     b.Default = GetNextADMToken();
-                 } else if (t == QLatin1String("MAXLEN")) {
+                 if (SimpleClause(t,
+                                  {{"CLIENTEXT", &b.ClientExt},
+                                   {"KEYNAME", &b.Key},
+                                   {"VALUENAME", &b.ValueName},
+                                   {"DEFAULT", &b.Default}},
+                                  {{"REQUIRED", &b.Required},
+                                   {"NOSORT", &b.NoSort},
+                                   {"OEMCONVERT", &b.OEMConvert},
+                                   {"EXPANDABLETEXT", &b.ExpandableText}}))
+                     return Clause::Handled;
+                 if (t == QLatin1String("MAXLEN")) {
                      b.MaxLen = Clamp16(ADMNumber(GetNextADMToken()));
                  } else if (t == QLatin1String("SUGGESTIONS")) {
                      const qint32 before = ADMErrorCount;
@@ -424,24 +442,16 @@ void ParseADMDropDownList() {
          QStringLiteral("Drop Down List")},
         [&](const QString& t) {
             DropDownListPart& b = DropDownListParts.back();
-            if (t == QLatin1String("REQUIRED")) {
-                b.Required = true;
-            } else if (t == QLatin1String("CLIENTEXT")) {
-                b.ClientExt = GetNextADMToken();
-            } else if (t == QLatin1String("KEYNAME")) {
-                b.KeyList[1].Key = GetNextADMToken();
-            } else if (t == QLatin1String("VALUENAME")) {
-                b.KeyList[1].ValueName = GetNextADMToken();
-            } else if (t == QLatin1String("ITEMLIST")) {
-                const qint32 before = ADMErrorCount;
-                ParseADMItemList(b);
-                if (ADMErrorCount != before) return Clause::Return;
-            } else if (t == QLatin1String("NOSORT")) {
-                b.NoSort = true;
-            } else {
-                return Clause::Unknown;
-            }
-            return Clause::Handled;
+            if (SimpleClause(t,
+                             {{"CLIENTEXT", &b.ClientExt},
+                              {"KEYNAME", &b.KeyList[1].Key},
+                              {"VALUENAME", &b.KeyList[1].ValueName}},
+                             {{"REQUIRED", &b.Required}, {"NOSORT", &b.NoSort}}))
+                return Clause::Handled;
+            if (t != QLatin1String("ITEMLIST")) return Clause::Unknown;
+            const qint32 before = ADMErrorCount;
+            ParseADMItemList(b);
+            return ADMErrorCount != before ? Clause::Return : Clause::Handled;
         },
         true);
 }
@@ -453,23 +463,15 @@ void ParseADMEditText() {
               QStringLiteral("Edit Text, END")},
              [](const QString& t) {
                  EditTextPart& b = EditTextParts.back();
-                 if (t == QLatin1String("DEFAULT")) {
-                     b.Default = GetNextADMToken();
-                 } else if (t == QLatin1String("CLIENTEXT")) {
-                     b.ClientExt = GetNextADMToken();
-                 } else if (t == QLatin1String("KEYNAME")) {
-                     b.Key = GetNextADMToken();
-                 } else if (t == QLatin1String("REQUIRED")) {
-                     b.Required = true;
-                 } else if (t == QLatin1String("EXPANDABLETEXT")) {
-                     b.ExpandableText = true;
-                 } else if (t == QLatin1String("MAXLEN")) {
-                     b.MaxLen = Clamp16(ADMNumber(GetNextADMToken()));
-                 } else if (t == QLatin1String("VALUENAME")) {
-                     b.ValueName = GetNextADMToken();
-                 } else {
-                     return Clause::Unknown;
-                 }
+                 if (SimpleClause(t,
+                                  {{"DEFAULT", &b.Default},
+                                   {"CLIENTEXT", &b.ClientExt},
+                                   {"KEYNAME", &b.Key},
+                                   {"VALUENAME", &b.ValueName}},
+                                  {{"REQUIRED", &b.Required}, {"EXPANDABLETEXT", &b.ExpandableText}}))
+                     return Clause::Handled;
+                 if (t != QLatin1String("MAXLEN")) return Clause::Unknown;
+                 b.MaxLen = Clamp16(ADMNumber(GetNextADMToken()));
                  return Clause::Handled;
              });
 }
@@ -481,22 +483,11 @@ void ParseADMListBox() {
               QStringLiteral("List Box")},
              [](const QString& t) {
                  ListBoxPart& b = ListBoxParts.back();
-                 if (t == QLatin1String("KEYNAME")) {
-                     b.Key = GetNextADMToken();
-                 } else if (t == QLatin1String("VALUEPREFIX")) {
-                     b.ValuePrefix = GetNextADMToken();
-                 } else if (t == QLatin1String("ADDITIVE")) {
-                     b.Additive = true;
-                 } else if (t == QLatin1String("NOSORT")) {
-                     b.NoSort = true;
-                 } else if (t == QLatin1String("EXPLICITVALUE")) {
-                     b.ExplicitValue = true;
-                 } else if (t == QLatin1String("CLIENTEXT")) {
-                     b.ClientExt = GetNextADMToken();
-                 } else {
-                     return Clause::Unknown;
-                 }
-                 return Clause::Handled;
+                 return SimpleClause(
+                            t, {{"KEYNAME", &b.Key}, {"VALUEPREFIX", &b.ValuePrefix}, {"CLIENTEXT", &b.ClientExt}},
+                            {{"ADDITIVE", &b.Additive}, {"NOSORT", &b.NoSort}, {"EXPLICITVALUE", &b.ExplicitValue}})
+                            ? Clause::Handled
+                            : Clause::Unknown;
              });
 }
 
@@ -506,24 +497,19 @@ void ParseADMNumeric() {
               QStringLiteral("Numeric, END")},
              [](const QString& t) {
                  NumericPart& b = NumericParts.back();
-                 if (t == QLatin1String("TXTCONVERT")) {
-                     b.TxtConvert = true;
-                 } else if (t == QLatin1String("CLIENTEXT")) {
-                     b.ClientExt = GetNextADMToken();
-                 } else if (t == QLatin1String("KEYNAME")) {
-                     b.Key = GetNextADMToken();
-                 } else if (t == QLatin1String("VALUENAME")) {
-                     b.ValueName = GetNextADMToken();
-                 } else if (t == QLatin1String("SPIN")) {
+                 if (SimpleClause(t,
+                                  {{"CLIENTEXT", &b.ClientExt},
+                                   {"KEYNAME", &b.Key},
+                                   {"VALUENAME", &b.ValueName},
+                                   {"DEFAULT", &b.Default}},
+                                  {{"TXTCONVERT", &b.TxtConvert}, {"REQUIRED", &b.Required}}))
+                     return Clause::Handled;
+                 if (t == QLatin1String("SPIN")) {
                      b.Spin = Clamp32(ADMNumber(GetNextADMToken()));
                  } else if (t == QLatin1String("MIN")) {
                      b.Min = NumberText(ADMNumber(GetNextADMToken()));
                  } else if (t == QLatin1String("MAX")) {
                      b.Max = NumberText(ADMNumber(GetNextADMToken()));
-                 } else if (t == QLatin1String("REQUIRED")) {
-                     b.Required = true;
-                 } else if (t == QLatin1String("DEFAULT")) {
-                     b.Default = GetNextADMToken();
                  } else {
                      return Clause::Unknown;
                  }
