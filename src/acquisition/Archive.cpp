@@ -26,7 +26,7 @@
 #include <optional>
 
 namespace {
-const bool kRegistered = KeepStartValues(ArchiveDataFolder);
+const bool kRegistered = KeepStartValues(ArchiveDataFolder, LoadedArchiveFolder);
 
 const QString kVersionFile = QStringLiteral("Version.txt");
 const QString kSynchReport = QStringLiteral("Synchreport.txt");
@@ -277,6 +277,7 @@ void LoadHistory(short& k) {
         return;
     }
     if (Exists(folder + QLatin1Char('\\') + kSynchReport)) ArchiveDataFolder = folder;
+    LoadedArchiveFolder = folder;
     StoreHistory(BeforeLastBackslash(folder));
 
     LoadSet = k;

@@ -18,6 +18,10 @@
 // The folder of the last loaded archive that holds a replication report
 // (Synchreport.txt); empty otherwise.
 inline QString ArchiveDataFolder;
+// The folder of the archive that Load Archive opened last; emptied by a live
+// load. The one-line .adm files of a collected archive name their copy
+// relative to it.
+inline QString LoadedArchiveFolder;
 
 // One .admx file of the ADMX folder as its catalogue lists it.
 struct AdmxCatalogueEntry {

@@ -1,5 +1,6 @@
 #include "acquisition/LoadDataSet.h"
 
+#include "acquisition/Archive.h"
 #include "acquisition/CurrentPolicy.h"
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
@@ -67,6 +68,7 @@ void LoadDataSet() {
     Status(QStringLiteral("Loading Data...."));
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
+    if (SourceFolder.isEmpty()) LoadedArchiveFolder.clear();  // a live load reads no archive
 
     short k = LoadSet;
     CompactOtherDataSet(k);

@@ -26,6 +26,9 @@
 #include "scanning/Monitor.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
+#include "templatemodel/ADMParser.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 
 #include <QApplication>
@@ -75,6 +78,16 @@ void InstallScanningWiring() {
     ShowProcessMonitor = [] {
         Monitor monitor;
         ShowModal(&monitor);
+    };
+}
+
+void InstallTemplateModelWiring() {
+    StartupCalls.ResetTemplateModel = ResetTemplateModel;
+    StartupCalls.LoadCultureNames = LoadCultureNames;
+    StartupCalls.EmptyTemplateFiles = EmptyTemplateFiles;
+    TemplateCalls.ShowLoadError = [] {
+        ZShowError dialog(QApplication::activeWindow());
+        ShowModal(&dialog);
     };
 }
 
@@ -146,6 +159,7 @@ void InstallProgramWiring() {
     InstallAcquisitionWiring();
     InstallReaderWiring();
     InstallScanningWiring();
+    InstallTemplateModelWiring();
     InstallViewerWiring();
     InstallDomainViewsWiring();
     InstallResultantWiring();

@@ -16,6 +16,7 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 #include "startup/Navigation.h"
+#include "templatemodel/TemplateModel.h"
 #include "viewer/ViewerRoutines.h"
 
 #include <QAbstractItemModel>

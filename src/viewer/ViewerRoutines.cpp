@@ -30,7 +30,6 @@ namespace {
 const bool kRegistered = (AddPlatformResetHook([] {
                               TemplateEditorLoaded = false;
                               ShutdownConfirmed = false;
-                              EditorGPOIndex = 0;
                               ViewViaADMMode = false;
                               ViewViaADMScreen = nullptr;
                               ViewViaADMSettingIndex = 0;

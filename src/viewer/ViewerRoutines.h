@@ -23,7 +23,8 @@ inline bool TemplateEditorLoaded = false;
 inline bool ShutdownConfirmed = false;
 
 // ---- Hand-over to the template editor as the "View Via ADM" window ----
-inline qint32 EditorGPOIndex = 0;           // the GPO whose templates it loads
+// EditorGPOIndex, the GPO whose templates it loads, is the template model's
+// (templatemodel/TemplateModel.h).
 inline bool ViewViaADMMode = false;         // true while that window is open
 inline QPointer<QWidget> ViewViaADMScreen;  // the second template editor window
 inline qint32 ViewViaADMSettingIndex = 0;   // the Settings row it shows; 0 for none

@@ -26,12 +26,9 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The template model.
-    "StartupCalls.ResetTemplateModel",
-    "StartupCalls.LoadCultureNames",
+    // The template model's list of superseded .adm files.
     "StartupCalls.EmptySupersededADMList",
     // The ADMX catalogue.
-    "StartupCalls.EmptyTemplateFiles",
     "StartupCalls.AdmxDirectoryCatalogueLoaded",
     "StartupCalls.ClearCatalogueLoaded",
     "ArchiveCalls.LoadADMXCatalogue",

@@ -18,6 +18,7 @@
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 #include "startup/Navigation.h"
+#include "templatemodel/TemplateModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,54 @@
+#pragma once
+// The template tree of a window: a QTreeWidget behind the model's host
+// interface. Each item keeps its key and image number; the window sets the
+// icons of its image list (images) and what a node click does.
+#include "templatemodel/TemplateTree.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+class TemplateTreeWidget : public TemplateTreeHost {
+public:
+    explicit TemplateTreeWidget(QTreeWidget* tree);
+
+    QTreeWidget* tree() const { return tree_; }
+    // Icons by image number (1-based, as the image list numbers them).
+    std::vector<QIcon> images;
+    std::function<void(TreeNodeId)> onNodeClick;
+    std::function<void()> onResetCommands;
+    bool viewViaADM = false;
+
+    void Clear() override;
+    TreeNodeId AddNode(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage,
+                       TreeNodeId before = 0) override;
+    void RemoveNode(TreeNodeId node) override;
+    TreeNodeId FindNode(const QString& key) const override;
+    bool IsValid(TreeNodeId node) const override;
+    QString NodeKey(TreeNodeId node) const override;
+    QString NodeText(TreeNodeId node) const override;
+    int NodeImage(TreeNodeId node) const override;
+    TreeNodeId Parent(TreeNodeId node) const override;
+    TreeNodeId FirstChild(TreeNodeId node) const override;
+    TreeNodeId NextSibling(TreeNodeId node) const override;
+    void SetExpanded(TreeNodeId node, bool expanded) override;
+    void SetSelected(TreeNodeId node) override;
+    void EnsureVisible(TreeNodeId node) override;
+    void NodeClick(TreeNodeId node) override;
+    void ResetTreeCommands() override;
+    bool IsViewViaADM() const override { return viewViaADM; }
+
+    QTreeWidgetItem* Item(TreeNodeId node) const;
+    TreeNodeId IdOf(const QTreeWidgetItem* item) const;
+
+private:
+    void Forget(QTreeWidgetItem* item);
+
+    QTreeWidget* tree_;
+    TreeNodeId nextId_ = 1;
+    std::unordered_map<TreeNodeId, QTreeWidgetItem*> items_;
+    std::unordered_map<QString, TreeNodeId> keys_;  // the first node of each key
+};

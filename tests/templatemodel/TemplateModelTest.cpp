@@ -1,0 +1,256 @@
+// The template model's records and routines, and the tree keys.
+#include "AdmTestSupport.h"
+#include "foundation/OKMsgfile.h"
+#include "startup/StartupHooks.h"
+#include "startup/base.h"
+#include "templatemodel/TemplateTree.h"
+
+using namespace admtest;
+
+namespace {
+
+TEST(TemplateModel, ArraysGrowByDoublingAndTheResetEmptiesTheModel) {
+    ResetTemplateModel();
+    for (int i = 0; i < 11; ++i) NewPolicyRecord();
+    EXPECT_EQ(PolicyArray.size(), 23u);
+    EXPECT_EQ(PolicyCount, 11);
+    EXPECT_EQ(PolicyArray[11].States, std::vector<qint32>{0});
+    for (int i = 0; i < 1001; ++i) IncrementNumActions();
+    EXPECT_EQ(ActionList.size(), 2001u);
+    for (int i = 0; i < 1001; ++i) IncrementNumParts();
+    EXPECT_EQ(PartIndex.size(), 2003u);
+    EXPECT_EQ(PolicyArray[12].FirstValue, 0);
+    NewPolicyRecord();
+    EXPECT_EQ(PolicyArray[12].FirstValue, 1002);
+    EXPECT_EQ(PolicyArray[12].FirstPart, 1002);
+
+    ADMSpecialStrings.push_back({"ADM_TITLE", "t", "C:\\a.adm"});
+    CatalogueLoaded[2] = true;
+    ResetTemplateModel();
+    EXPECT_EQ(PolicyCount, 0);
+    EXPECT_EQ(PolicyArray.size(), 11u);
+    EXPECT_EQ(ActionList.size(), 1001u);
+    EXPECT_EQ(ADMSpecialStrings.size(), 1u);
+    EXPECT_FALSE(CatalogueLoaded[2]);
+    ASSERT_EQ(DropDownListParts.size(), 1u);
+    EXPECT_EQ(DropDownListParts[0].KeyList.size(), 2u);
+    EXPECT_EQ(DropDownListParts[0].Items.size(), 11u);
+    EXPECT_EQ(DropDownListParts[0].Items[0].size(), 2u);
+}
+
+TEST(TemplateModel, NewStringsBelongToTheFileBeingReadAndAGivenIndexOnlyChangesTheText) {
+    ResetTemplateModel();
+    CurrentFileIndex = 4;
+    qint32 a = 0, b = 0;
+    SetTemplateString("one", a);
+    SetTemplateString("two", b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(StringTable[size_t(a)].OwnerFile, 4);
+    StringTable[size_t(a)].ID = "id";
+    CurrentFileIndex = 2;
+    SetTemplateString("uno", a);
+    EXPECT_EQ(TemplateText(a), "uno");
+    EXPECT_EQ(StringTable[size_t(a)].ID, "id");
+    EXPECT_EQ(StringTable[size_t(a)].OwnerFile, 4);
+}
+
+TEST(TemplateModel, SmallLookups) {
+    const std::pair<QString, short> types[] = {{"String", 0}, {"numeric", 1},      {"DELETE", 2},    {"Undefined", 3},
+                                               {"qword", 4},  {"multi string", 5}, {"Expandable", 0}};
+    for (const auto& [name, index] : types) EXPECT_EQ(ValueTypeIndex(name), index) << name.toStdString();
+
+    ResetTemplateModel();
+    TemplateFiles.resize(2);
+    CurrentFileIndex = 1;
+    const std::pair<QString, qint32> ids[] = {
+        {"Policy_Explain_42", 42}, {"Policy", 17}, {"Policy_x", 17}, {"Policy_9", 17}};
+    for (const auto& [id, counter] : ids) {
+        TemplateFiles[1].IDCounter = 17;
+        NoteLoadedID(id);
+        EXPECT_EQ(TemplateFiles[1].IDCounter, counter) << id.toStdString();
+    }
+
+    NewPolicyRecord();
+    EXPECT_EQ(GetSupportedOnStringIndex(1), 0);
+    EXPECT_EQ(GetSupportedOnText(1), "");
+    PolicyArray[1].SupportedOn = {1, AddSupportedOnDefinition("At least Windows 7", 1), 0, 0, 0};
+    EXPECT_EQ(GetSupportedOnText(1), "At least Windows 7");
+    PolicyArray[1].SupportedOn.Kind = 9;
+    EXPECT_EQ(GetSupportedOnStringIndex(1), 0);
+}
+
+TEST(TemplateModel, DropDownItemsGrowOnlyOnTheKeySideAndKeepTheirCells) {
+    DropDownListPart part;
+    for (auto& row : part.Items) row.resize(4);
+    part.Items[3][2] = {1, "x"};
+    GrowDropListItems(part, 10);
+    EXPECT_EQ(part.Items.size(), 11u);
+    GrowDropListItems(part, 11);
+    ASSERT_EQ(part.Items.size(), 22u);
+    EXPECT_EQ(part.Items[21].size(), 4u);
+    EXPECT_EQ(part.Items[3][2].Value, "x");
+    EXPECT_EQ(part.Items[3][2].ValueType, 1);
+}
+
+TEST(TemplateModel, UnloadingDetachesTheFileSoItsPoliciesNoLongerUseADefinition) {
+    ResetTemplateModel();
+    TemplateFiles.resize(3);
+    const qint32 def = AddSupportedOnDefinition("Windows", 1);
+    for (qint32 owner : {1, 1, 2}) {
+        NewPolicyRecord();
+        PolicyArray[size_t(PolicyCount)].OwnerFile = owner;
+        PolicyArray[size_t(PolicyCount)].SupportedOn = {1, def, 0, 0, 0};
+    }
+    bool notAccurate = true;
+    EXPECT_EQ(CountSupportedOnUsers(def, 1, notAccurate), 2);
+    EXPECT_FALSE(notAccurate);
+    TemplateFiles[1].FirstCategory = 5;
+    TemplateFiles[1].LoadMark = 2;
+    UnloadTemplateFile(1);
+    EXPECT_EQ(CountSupportedOnUsers(def, 0, notAccurate), 1);
+    EXPECT_EQ(PolicyArray[1].OwnerFile, 0);
+    EXPECT_EQ(SupportedArray[size_t(def)].OwnerFile, 0);
+    EXPECT_EQ(TemplateFiles[1].FirstCategory, 0);
+    EXPECT_EQ(TemplateFiles[1].LoadMark, 0);
+
+    // An ADMX file that uses the definition's file but is not loaded: the count may be short.
+    SupportedArray[size_t(def)].OwnerFile = 2;
+    TemplateFiles[1].IsADMX = true;
+    TemplateFiles[1].Using.push_back({2, "w", "Windows"});
+    CurrentSupportedOn = {1, def, 0, 0, 0};
+    CountSupportedOnUsers(def, 0, notAccurate);
+    EXPECT_TRUE(notAccurate);
+}
+
+TEST(TemplateModel, StartUpEmptiesTheModelAndFillsTheCultureNames) {
+    InstallProgramWiring();
+    bool shown = false;
+    StartupCalls.ShowAnalysisEdition = [&] { shown = true; };
+    NewPolicyRecord();
+    TemplateFiles.resize(3);
+    testworld::Ui().SetLenientMsgBoxes(true);  // the one-time warnings of a first start
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            d->accept();
+            return 1;
+        },
+        "ShowWarning");
+    try {
+        BaseForm().Form_Load("VARNEK");
+    } catch (const ProgramEnded&) {
+        ADD_FAILURE() << "start-up ended the program";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(PolicyCount, 0);
+    EXPECT_EQ(TemplateFiles.size(), 1u);
+    ASSERT_EQ(CultureNames.size(), 37);
+    EXPECT_EQ(CultureNames[1], "ar-SA");
+    EXPECT_EQ(CultureNames[20], "LV-LV");
+    EXPECT_EQ(CultureNames[36], "zh-tw");
+}
+
+// ---- Tree keys ----
+
+TEST(TemplateTree, NodeKeysDecodeIntoClassCategoryFileAndPolicySet) {
+    struct Case {
+        QString key;
+        short cls;
+        qint32 category, file, set, type;
+    };
+    const Case cases[] = {
+        {"MC12-A3-P7", 0, 12, 3, 7, NodeCategory},
+        {"UF-A4", 1, 0, 4, 0, NodeTemplateFile},
+        {"M", 0, 0, 0, 0, NodeClassRoot},
+        {"MX", 0, 0, 0, 0, NodeADMXGroup},
+        {"MX-P2", 0, 0, 0, 2, NodeADMXGroup},
+        {"US-A5-P2", 1, 0, 5, 2, NodeSuperseded},
+        {"MC7-3", 0, 7, 0, 0, NodeCategoryWithSuffix},
+        {"uA-p3", 1, 0, 0, 3, NodeADMGroup},
+        {"MP-P9", 0, 0, 0, 9, NodePolicySet},
+        {"MQ3", 0, 0, 0, 0, NodeInvalid},
+        {"", 0, 0, 0, 0, NodeInvalid},
+    };
+    for (const Case& c : cases) {
+        const DecodedNodeKey d = DecodeNodeKey(c.key);
+        EXPECT_EQ((std::vector<qint32>{d.nodeClass, d.category, d.file, d.policySet, d.nodeType}),
+                  (std::vector<qint32>{c.cls, c.category, c.file, c.set, c.type}))
+            << c.key.toStdString();
+    }
+    DebugLogFile = "C:\\trace.log";
+    EXPECT_EQ(DecodeNodeKey("Z12").nodeType, NodeInvalid);
+    const QString trace = DecodeSystemText(testworld::ReadFile(ToLinuxPath(DebugLogFile)));
+    EXPECT_EQ(trace.count("Invalid Category key:Z12"), 1);
+    DebugLogFile.clear();
+
+    const std::tuple<QString, qint32, qint32> numbers[] = {
+        {"MC7-A2", 7, 0}, {"MF-A2", 0, 0}, {"MC7-3", 7, 3}, {"UC15-A2-P4", 15, 0}, {"UC15-9", 15, 9}};
+    for (const auto& [key, category, suffix] : numbers) {
+        EXPECT_EQ(GetNodeCategoryIndex(key), category) << key.toStdString();
+        EXPECT_EQ(GetNodeKeySuffix(key), suffix) << key.toStdString();
+    }
+}
+
+class TemplateTreeTest : public AdmTest {};
+
+TEST_F(TemplateTreeTest, SortedPositionsAndInheritedKeys) {
+    const TreeNodeId m = host->FindNode("M");
+    EXPECT_EQ(FindSortedChildPosition(*host, m, "beta"), -1);
+    host->AddNode(m, "a", "Alpha", 0, 0);
+    const TreeNodeId gamma = host->AddNode(m, "g", "Gamma", 0, 0);
+    EXPECT_EQ(FindSortedChildPosition(*host, m, "beta"), gamma);
+    EXPECT_EQ(FindSortedChildPosition(*host, m, "zeta"), -2);
+    EXPECT_TRUE(IsNodeValid(*host, gamma));
+    host->RemoveNode(gamma);
+    EXPECT_FALSE(IsNodeValid(*host, gamma));
+
+    Categories.resize(4);
+    Categories[1].Key = "Software\\A";
+    Categories[2].Parent = 1;
+    Categories[3].Parent = 3;  // a damaged chain ends
+    EXPECT_EQ(GetCategoryKey(2), "Software\\A");
+    EXPECT_EQ(GetCategoryKey(3), "");
+    EXPECT_EQ(GetNodeCategoryPath("MC2-A1"), "Software\\A");
+}
+
+TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
+    Load("allkinds.adm", FixtureBytes("allkinds.adm"));
+    QTreeWidget second;
+    TemplateTreeWidget target(&second);
+    QString name;
+    BranchPolicies = {2, 4};
+    CopyPolicyBranches(0, *host, target, name);
+    EXPECT_EQ(name, "Sync on logoff");
+    EXPECT_EQ(DumpTree(target), "");  // copied nodes carry no keys: walk from the top
+    QStringList path;
+    for (QTreeWidgetItem* i = second.topLevelItem(0); i; i = i->childCount() ? i->child(0) : nullptr)
+        path << i->text(0) + "/" + QString::number(target.NodeImage(target.IdOf(i)));
+    EXPECT_EQ(path, (QStringList{"Machine/1", "allkinds.adm/18", "Network/14", "Offline Files/14"}));
+    EXPECT_EQ(host->NodeKey(BranchFoundNodes[0]), "MC2-A1");
+    EXPECT_EQ(target.NodeText(BranchCopyNodes[0]), "Offline Files");
+
+    CopyPolicyBranches(1, *host, target, name);
+    EXPECT_EQ(second.topLevelItem(0)->text(0), "User");
+    EXPECT_EQ(second.topLevelItemCount(), 1);
+
+    // A policy of no loaded branch: only the name.
+    PolicyArray[3].OwnerFile = 0;
+    BranchPolicies[0] = 3;
+    CopyPolicyBranches(0, *host, target, name);
+    EXPECT_EQ(name, "Wallpaper");
+    EXPECT_EQ(second.topLevelItemCount(), 0);
+}
+
+TEST_F(TemplateTreeTest, TheResetReRootsTheTreeAndResetsTheWindowsCommands) {
+    int resets = 0;
+    host->onResetCommands = [&] { ++resets; };
+    Load("allkinds.adm", FixtureBytes("allkinds.adm"));
+    ADMTokenIndex = 9;
+    ResetTemplateTree(*host);
+    EXPECT_EQ(DumpTree(*host), "M [Machine] image=1\nU [User] image=2\n");
+    EXPECT_EQ(MachineFileParent, host->FindNode("M"));
+    EXPECT_EQ(UserFileParent, host->FindNode("U"));
+    EXPECT_EQ(ADMTokenIndex, 0);
+    EXPECT_EQ(resets, 1);
+}
+
+}  // namespace
