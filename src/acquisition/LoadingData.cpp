@@ -36,7 +36,11 @@ constexpr int kGrowSettleMs = 1000;  // how long a late report of the compact si
 QString LoadingDataKey() { return GetProgramRegRoot() + QStringLiteral("\\LoadingData"); }
 QString StoredErrorsKey() { return GetProgramRegRoot() + QStringLiteral("\\Stored Errors"); }
 
-bool IsGrey(const QTreeWidgetItem* item) { return item->foreground(0).color() == kGrey; }
+// Whether a row repeats the previous load lives in the row itself: its colour
+// shows it, but a version mismatch is red whether known or not.
+constexpr int kKnownRole = Qt::UserRole + 1;
+bool IsKnown(const QTreeWidgetItem* item) { return item->data(0, kKnownRole).toBool(); }
+bool IsRed(const QTreeWidgetItem* item) { return item->foreground(0).color() == kRed; }
 }  // namespace
 
 LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataSet(); }) {
@@ -161,7 +165,9 @@ void LoadingData::AddLoadError(const QString& comment, const QString& policy, co
     Errors->show();
     auto* item = new QTreeWidgetItem(QStringList{domain, policy, comment});
     // Value names of the registry do not tell letter cases apart.
-    if (knownErrors_.contains(domain + policy + comment, Qt::CaseInsensitive))
+    const bool known = knownErrors_.contains(domain + policy + comment, Qt::CaseInsensitive);
+    item->setData(0, kKnownRole, known);
+    if (known)
         for (int c = 0; c < 3; ++c) item->setForeground(c, kGrey);
     Errors->addTopLevelItem(item);
     lastRow_ = item;
@@ -242,9 +248,23 @@ void LoadingData::Timer1_Timer() {
         ExtendedCharsWarned = true;
     }
     if (OnlyNewErrors->isChecked()) {
-        bool anyNew = false;
-        for (int r = 0; r < Errors->topLevelItemCount() && !anyNew; ++r) anyNew = !IsGrey(Errors->topLevelItem(r));
-        if (!anyNew) done(Accepted);
+        // Only grey rows let the window close: a red mismatch stops the user
+        // even when the previous load had it. The label says how many rows
+        // are new, so a stop without new rows reads as the mismatch's.
+        int fresh = 0;
+        bool red = false;
+        for (int r = 0; r < Errors->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = Errors->topLevelItem(r);
+            fresh += IsKnown(item) ? 0 : 1;
+            red = red || IsRed(item);
+        }
+        if (fresh == 0 && !red) {
+            done(Accepted);
+            return;
+        }
+        Label1->setText(fresh == 0   ? QStringLiteral("Loading Complete: no new errors")
+                        : fresh == 1 ? QStringLiteral("Loading Complete: 1 new error")
+                                     : QStringLiteral("Loading Complete: %1 new errors").arg(fresh));
     }
 }
 

@@ -1,6 +1,7 @@
 // The program: one QApplication, the Qt Ui, the wiring of the subsystems,
 // then the start-up form, which opens the chosen edition's first window.
 #include "app/Wiring.h"
+#include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/Ui.h"
 #include "startup/base.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());
     InstallProgramWiring();
+    // The folder chooser and typed drive paths reach this computer's files.
+    ProvideThisComputersDrive();
     // The command line as typed, without the program name.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
     BaseForm().Form_Load(commandLine);

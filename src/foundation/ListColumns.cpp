@@ -28,6 +28,7 @@ public:
     };
     std::set<int> stored;
     std::map<int, Fitted> fitted;
+    std::map<int, int> design;
 };
 
 ColumnMemory* MemoryOf(const QTreeWidget* list, bool create) {
@@ -68,6 +69,22 @@ void MarkStoredColumnWidth(QTreeWidget* list, int column0) {
 bool HasStoredColumnWidth(const QTreeWidget* list, int column0) {
     const ColumnMemory* memory = list ? MemoryOf(list, false) : nullptr;
     return memory && memory->stored.count(column0) != 0;
+}
+
+void NoteDesignColumnWidths(QTreeWidget* list) {
+    if (!list) return;
+    ColumnMemory* memory = MemoryOf(list, true);
+    for (int c = 0; c < list->columnCount(); ++c) memory->design[c] = list->columnWidth(c);
+}
+
+bool ColumnWidthIsUsers(const QTreeWidget* list, int column0) {
+    const ColumnMemory* memory = list ? MemoryOf(list, false) : nullptr;
+    if (!memory || memory->stored.count(column0)) return true;
+    const int width = list->columnWidth(column0);
+    const auto fitted = memory->fitted.find(column0);
+    if (fitted != memory->fitted.end()) return fitted->second.width != width;
+    const auto design = memory->design.find(column0);
+    return design == memory->design.end() || design->second != width;
 }
 
 void ForgetColumnWidths(QTreeWidget* list) {

@@ -28,6 +28,15 @@ bool HasStoredColumnWidth(const QTreeWidget* list, int column0);
 // as it is; a column whose title changed (a list whose columns follow its
 // contents) is a new column. A fill without rows changes nothing.
 void FitColumnsToContents(QTreeWidget* list);
+// Notes the columns' present widths as the list's designed ones (before any
+// stored width is applied).
+void NoteDesignColumnWidths(QTreeWidget* list);
+// Whether a column's width is the user's, to be stored at close: a stored
+// width, or one the user changed. A width fitting gave the column and a
+// designed width the user never changed are not, so the next run fits that
+// column again. A list this module never saw keeps every width.
+bool ColumnWidthIsUsers(const QTreeWidget* list, int column0);
+
 // Forgets stored and fitted widths: the next fill sizes every column afresh.
 void ForgetColumnWidths(QTreeWidget* list);
 

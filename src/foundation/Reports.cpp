@@ -1,6 +1,7 @@
 #include "foundation/Reports.h"
 
 #include "foundation/OKGeneral.h"
+#include "foundation/Regedit.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +45,30 @@ QString ExportErrorMessage(const SpreadsheetError& e) {
     if (e.Number == 70) return QStringLiteral("File with this name already exits. Please specify some other name.");
     if (e.Number == 91) return QStringLiteral("Listview not provided when Opening EXCEL.");
     return QStringLiteral("Error Exporting to Excel:  ") + Cr + e.Description + QStringLiteral("  ") + Str(e.Number);
+}
+QString SpreadsheetsKey() { return GetProgramRegRoot() + QStringLiteral("\\Spreadsheets"); }
+
+// Where the user saves the export: a save dialog in the folder of the last
+// export, else the documents folder, proposing the report's name and the
+// time. The Linux path of the file, empty when cancelled.
+QString ChooseSpreadsheetFile(const QString& reportKey) {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save the spreadsheet as");
+    request.initialDir = GetRegString(HKEY_CURRENT_USER, SpreadsheetsKey(), QStringLiteral("Folder"), MayExist,
+                                      IgnoreAccessDenied, false);
+    if (request.initialDir.isEmpty())
+        request.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.fileName = SpreadsheetFileName(reportKey);
+    request.filter = QStringLiteral("Excel Workbook (*.xlsx)|*.xlsx|All Files|*.*");
+    request.mustExist = false;
+    const QString chosen = CurrentUi().GetSaveFileName(request);
+    if (chosen.isEmpty()) return {};
+    QString path = ToLinuxPath(chosen);
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) path += QStringLiteral(".xlsx");
+    const qsizetype cut = std::max(chosen.lastIndexOf(QLatin1Char('\\')), chosen.lastIndexOf(QLatin1Char('/')));
+    if (cut > 0)
+        SetRegString(HKEY_CURRENT_USER, SpreadsheetsKey(), QStringLiteral("Folder"), chosen.left(cut), MayExist);
+    return path;
 }
 }  // namespace
 
@@ -217,7 +243,13 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
         }
     }
     say(QStringLiteral("Finished Loading"));
-    if (!app->SetVisible(true, &error)) {
+    const QString place = ChooseSpreadsheetFile(reportKey);
+    if (place.isEmpty()) {
+        error = {SpreadsheetErrApplication, QStringLiteral("Cancel was selected")};
+        fail();
+        return;
+    }
+    if (!book->SaveAs(place, &error) || !app->SetVisible(true, &error)) {
         fail();
         return;
     }

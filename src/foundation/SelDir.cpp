@@ -197,6 +197,28 @@ void SelDir::FillDriveList() {
 
 QString SelDir::Drive1Drive() const { return Drive1->currentText(); }
 
+QString SelDir::DriveForm(const QString& path) const {
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//"))) return path;
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty()) return path;
+    // The drive whose folder holds the path most closely.
+    QString best, bestRoot;
+    for (int i = 0; i < Drive1->count(); ++i) {
+        const QString drive = Drive1->itemText(i);
+        const QString root = QFileInfo(ToLinuxPath(drive + QLatin1Char('\\'))).canonicalFilePath();
+        if (root.isEmpty() || root.size() <= bestRoot.size()) continue;
+        const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        if (wanted != root && !wanted.startsWith(prefix)) continue;
+        best = drive;
+        bestRoot = root;
+    }
+    if (best.isEmpty()) return path;
+    QString rest = wanted.mid(bestRoot.size());
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    while (rest.startsWith(QLatin1Char('\\'))) rest.remove(0, 1);
+    return best + QLatin1Char('\\') + rest;
+}
+
 bool SelDir::SetDir1Path(const QString& path) {
     const auto folder = SplitFolderPath(path);
     if (!folder) return false;
@@ -245,8 +267,10 @@ void SelDir::Form_Load() {
     // Qt's layout stretches the controls; the window keeps its stored place.
     RestoreFormPosition(this, QString());
     // Errors from here on are ignored: a path that cannot be opened leaves
-    // the lists as they are.
-    if (SelDirPath.startsWith(QLatin1String("\\\\"))) {
+    // the lists as they are. A folder remembered as a Linux path opens on
+    // the drive that holds it.
+    const QString start = DriveForm(SelDirPath);
+    if (start.startsWith(QLatin1String("\\\\"))) {
         QString share = SelDirPath;
         const qsizetype serverEnd = SelDirPath.indexOf(QLatin1Char('\\'), 2);
         if (serverEnd >= 0) {
@@ -255,11 +279,11 @@ void SelDir::Form_Load() {
         }
         UNCText->setText(share);
         UNCOpt->setChecked(true);
-    } else if (SelDirPath.size() >= 2 && SelDirPath[1] == QLatin1Char(':')) {
-        const int drive = Drive1->findText(SelDirPath.left(1).toUpper() + QLatin1Char(':'));
+    } else if (start.size() >= 2 && start[1] == QLatin1Char(':')) {
+        const int drive = Drive1->findText(start.left(1).toUpper() + QLatin1Char(':'));
         if (drive >= 0) Drive1->setCurrentIndex(drive);
     }
-    SetDir1Path(SelDirPath);
+    SetDir1Path(start);
     Dir1_Click();
     if (!SelDirSubDir.isEmpty()) {
         SelSub->setText(SelDirSubDir);

@@ -63,6 +63,9 @@ public:
     bool SetDir1Path(const QString& path);
     // The drive shown in the drive list ("C:"), empty when none.
     QString Drive1Drive() const;
+    // A Linux path as a folder of the drive that holds it ("/x/y" -> "C:\\y"
+    // when C: is /x); any other path as it is.
+    QString DriveForm(const QString& path) const;
 
 private:
     void FillDriveList();

@@ -293,6 +293,7 @@ void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidge
     const int count = list->columnCount();
     if (designWidths.size() < size_t(count) + 1) designWidths.resize(size_t(count) + 1, 0);
     std::vector<int> positions(size_t(count) + 1, 0);
+    NoteDesignColumnWidths(list);
     for (int i = 1; i <= count; ++i) {
         const int current = header->sectionSize(i - 1) * TwipsPerPixel;
         designWidths[i] = current;
@@ -317,9 +318,12 @@ void SaveListViewColumns(QWidget* window, const QString& listName, QTreeWidget* 
     const QString path = ListKey(window, listName, key);
     QHeaderView* header = list->header();
     for (int i = 1; i <= list->columnCount(); ++i) {
+        // Only the user's widths: a fitted or designed one stored would stop
+        // the column from being fitted in the next run.
         const int width = header->sectionSize(i - 1) * TwipsPerPixel;
-        SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Width ") + QString::number(i),
-                     width == 0 ? QStringLiteral("1") : Str(width), MayExist);
+        if (ColumnWidthIsUsers(list, i - 1))
+            SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Width ") + QString::number(i),
+                         width == 0 ? QStringLiteral("1") : Str(width), MayExist);
         SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Position ") + QString::number(i),
                      Str(header->visualIndex(i - 1) + 1), MayExist);
     }

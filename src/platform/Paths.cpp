@@ -335,6 +335,18 @@ void PathEntryRemoved(const QString& linuxPath) {
 
 void ForgetPathLookups() { gLookups.Clear(); }
 
+bool ProvideThisComputersDrive() {
+    const QString computer = ComputerName();
+    if (!IsMachineName(computer)) return false;
+    const QString machine = MachineFolder(computer);
+    const QString shares = (machine.isEmpty() ? MachinePlace(computer) : machine) + QStringLiteral("/shares");
+    for (const FolderEntry& e : ListFolder(shares, QStringLiteral("?$")))
+        if (e.name[0].isLetter() && (e.isDir || e.isLink)) return true;
+    const bool made = QDir().mkpath(shares) && QFile::link(QStringLiteral("/"), shares + QStringLiteral("/C$"));
+    ForgetPathLookups();
+    return made;
+}
+
 QString ProgramFolder() { return kProgramFolderName.toString(); }
 
 QString LinuxProgramFolder() {

@@ -52,6 +52,12 @@ void SetProgramFolder(const QString& linuxPath);
 // its first label); empty when the machine has none, i.e. is unreachable.
 QString MachineFolder(const QString& machine);
 
+// A real start gives this computer its files as drive C:: when its world
+// folder holds no drive share (?$), share C$ becomes a link to the Linux
+// root, so C:\home\... is the home folder. A world that maps a drive
+// keeps it. True when a drive share is there afterwards.
+bool ProvideThisComputersDrive();
+
 // Windows wildcards, case-insensitive: '*' any run, '?' one character;
 // "name.*" also matches "name" without a dot, so "*.*" matches every name.
 bool MatchesWildcard(const QString& name, const QString& pattern);

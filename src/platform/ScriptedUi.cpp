@@ -79,11 +79,13 @@ int ScriptedUi::ShowModal(QDialog* dialog) {
 
 QString ScriptedUi::GetOpenFileName(const FileDialogRequest& r) {
     prompts_.push_back({QStringLiteral("Open"), r.title, 0, r.title});
+    fileRequests_.push_back(r);
     auto e = Take(QStringLiteral("File"), r.title);
     return e ? std::get<QString>(e->answer) : QString();
 }
 QString ScriptedUi::GetSaveFileName(const FileDialogRequest& r) {
     prompts_.push_back({QStringLiteral("Save"), r.title, 0, r.title});
+    fileRequests_.push_back(r);
     auto e = Take(QStringLiteral("File"), r.title);
     return e ? std::get<QString>(e->answer) : QString();
 }

@@ -35,12 +35,15 @@ public:
     void SetLenientMsgBoxes(bool on) { lenientMsgBoxes_ = on; }
 
     const std::vector<Prompt>& Prompts() const { return prompts_; }
+    // The requests of the file dialogs asked, in order.
+    const std::vector<FileDialogRequest>& FileRequests() const { return fileRequests_; }
     QStringList MsgBoxTexts() const;
     bool AllAnswered() const { return queue_.empty(); }
     size_t Pending() const { return queue_.size(); }
     void Clear() {
         queue_.clear();
         prompts_.clear();
+        fileRequests_.clear();
     }
 
     std::function<void(const QString&)> onUnexpected;
@@ -65,5 +68,6 @@ private:
 
     std::deque<Entry> queue_;
     std::vector<Prompt> prompts_;
+    std::vector<FileDialogRequest> fileRequests_;
     bool lenientMsgBoxes_ = false;
 };

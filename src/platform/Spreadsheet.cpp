@@ -59,6 +59,11 @@ void SetSpreadsheetOpening(bool on) { gOpeningOn = on; }
 bool SpreadsheetOpeningEnabled() { return gOpeningOn && DisplayAvailable(); }
 QString LastSpreadsheetFile() { return gLastFile; }
 
+QString SpreadsheetFileName(const QString& title) {
+    return FileTitle(title) + QLatin1Char(' ') +
+           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss")) + QStringLiteral(".xlsx");
+}
+
 // ---- SpreadsheetSheet ----
 
 bool SpreadsheetSheet::SetName(const QString& name, SpreadsheetError* error) {
@@ -224,11 +229,14 @@ bool SpreadsheetApplication::SetVisible(bool visible, SpreadsheetError* error) {
     QDir().mkpath(folder);
     for (const auto& book : books_) {
         if (book->closed_ || book->shown_) continue;
-        const QString stem = folder + QLatin1Char('/') + FileTitle(book->title_) + QLatin1Char(' ') +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-        QString path = stem + QStringLiteral(".xlsx");
-        for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral(" (%1).xlsx").arg(n);
-        if (!book->SaveAs(path, error)) return false;
+        // A workbook the caller saved where the user chose is opened from there.
+        QString path = book->fileName_;
+        if (path.isEmpty()) {
+            const QString stem = folder + QLatin1Char('/') + SpreadsheetFileName(book->title_).chopped(5);
+            path = stem + QStringLiteral(".xlsx");
+            for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral(" (%1).xlsx").arg(n);
+            if (!book->SaveAs(path, error)) return false;
+        }
         book->shown_ = true;
         gLastFile = path;
         if (SpreadsheetOpeningEnabled() && !CurrentUi().OpenDocument(path))

@@ -101,9 +101,10 @@ public:
     // A new workbook with one empty worksheet "Sheet1". The title names the
     // file the workbook is written to when shown.
     SpreadsheetWorkbook* AddWorkbook(const QString& title);
-    // Visible := True: every open workbook not yet shown is written to TEMP
-    // under "<title> <date> <time>.xlsx" and opened with the desktop's default
-    // program (unless opening is switched off or there is no display).
+    // Visible := True: every open workbook not yet shown is opened with the
+    // desktop's default program (unless opening is switched off or there is
+    // no display); one not saved yet is first written to TEMP under
+    // SpreadsheetFileName(title).
     bool SetVisible(bool visible, SpreadsheetError* error = nullptr);
     // Ends the application; unshown workbooks are discarded.
     void Quit();
@@ -112,6 +113,9 @@ private:
     SpreadsheetApplication() = default;
     std::vector<std::unique_ptr<SpreadsheetWorkbook>> books_;
 };
+
+// "<title> <date> <time>.xlsx", the title made fit for a file name.
+QString SpreadsheetFileName(const QString& title);
 
 // Opening written workbooks with the desktop's program: on by default, off
 // when CI=true or there is no display; tests switch it off.

@@ -3,8 +3,10 @@
 #include "acquisition/LoadingData.h"
 
 #include "TestWorld.h"
+#include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -12,6 +14,8 @@
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/HelpWindow.h"
+#include "platform/Paths.h"
+#include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +76,6 @@ protected:
 
     static bool IsGrey(const QTreeWidgetItem* item, int column) {
         return item->foreground(column).color() == QColor(0x80, 0x80, 0x80);
-    }
-    static const QTreeWidgetItem* Find(const QTreeWidget* list, const QString& comment) {
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            if (list->topLevelItem(r)->text(2) == comment) return list->topLevelItem(r);
-        return nullptr;
     }
 };
 
@@ -142,14 +141,34 @@ TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingI
         bool onlyNew;
         std::vector<Row> rows;
         bool staysOpen;
+        const char* label;  // when it stays open
     };
     const std::vector<Row> known = {{"a.example", "Alpha", "Empty "}, {"a.example", "Beta", "Version Mismatch"}};
     const std::vector<Case> cases = {
-        {"all known, only new", true, {known[0]}, false},
-        {"all known, not only new", false, {known[0]}, true},
-        {"one new row, only new", true, {known[0], {"a.example", "Gamma", "Empty "}}, true},
-        // Red overrides grey: a mismatch always stops the user.
-        {"known mismatch, only new", true, {known[0], {"a.example", "Beta", "Version Mismatch", true}}, true},
+        {"all known, only new", true, {known[0]}, false, ""},
+        {"all known, not only new", false, {known[0]}, true, "Loading Complete"},
+        {"one new row, only new",
+         true,
+         {known[0], {"a.example", "Gamma", "Empty "}},
+         true,
+         "Loading Complete: 1 new error"},
+        {"two new rows, only new",
+         true,
+         {{"a.example", "Gamma", "Empty "}, {"a.example", "Delta", "Empty "}},
+         true,
+         "Loading Complete: 2 new errors"},
+        // Red overrides grey: a mismatch always stops the user, though it is
+        // not new.
+        {"known mismatch, only new",
+         true,
+         {known[0], {"a.example", "Beta", "Version Mismatch", true}},
+         true,
+         "Loading Complete: no new errors"},
+        {"new mismatch, only new",
+         true,
+         {known[0], {"a.example", "Gamma", "Version Mismatch", true}},
+         true,
+         "Loading Complete: 1 new error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,13 +179,18 @@ TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingI
         RunLoad(w, [&] { AddRows(c.rows); });
         EXPECT_EQ(w.OnlyNewErrors->isChecked(), c.onlyNew);
         EXPECT_EQ(w.isVisible(), c.staysOpen);
-        const QTreeWidgetItem* alpha = Find(w.Errors, "Empty ");
-        ASSERT_TRUE(alpha);
-        for (int col = 0; col < 3; ++col) EXPECT_TRUE(IsGrey(alpha, col));
-        if (const QTreeWidgetItem* m = Find(w.Errors, "Version Mismatch")) {
-            EXPECT_EQ(m->foreground(0).color(), QColor(255, 0, 0));
-            EXPECT_EQ(m->foreground(1).color(), QColor(255, 0, 0));
-            EXPECT_TRUE(IsGrey(m, 2));
+        if (c.staysOpen) EXPECT_EQ(w.Label1->text(), QString::fromUtf8(c.label));
+        for (int r = 0; r < w.Errors->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* row = w.Errors->topLevelItem(r);
+            const bool known = row->text(1) == "Alpha" || row->text(1) == "Beta";
+            const bool red = row->text(2) == "Version Mismatch";
+            for (int col = 0; col < 3; ++col) {
+                SCOPED_TRACE(row->text(1).toStdString() + " column " + std::to_string(col));
+                if (red && col < 2)
+                    EXPECT_EQ(row->foreground(col).color(), QColor(255, 0, 0));
+                else
+                    EXPECT_EQ(IsGrey(row, col), known);
+            }
         }
         if (w.isVisible()) w.ErrorOK_Click();
         EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", MayExist, IgnoreAccessDenied, true),
@@ -369,6 +393,50 @@ TEST_F(LoadingDataTest, RowsShowTheStoredSizeAndWholeComments) {
     EXPECT_EQ(w.width() * TwipsPerPixel, 9000);
     EXPECT_GT(w.Errors->columnWidth(2), w.Errors->fontMetrics().horizontalAdvance(comment));
     w.ErrorOK_Click();
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped sample loaded twice with "Only Stop for New Errors" ticked, as
+// a user reloads it: the second load knows every row of the first. Its
+// version mismatch is red all the same and keeps the window open, and the
+// label says that nothing is new.
+TEST_F(LoadingDataTest, SampleLoadedTwiceKnowsEveryRowOfTheFirst) {
+    AddExtensionNames();
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    DomainInfo.push_back(DomainEntry());
+    DomainInfo[1].Domain = "morvitdom";
+    SetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", "1", MayExist);
+    struct Seen {
+        int rows = 0, grey = 0;
+        QString label;
+        bool open = false;
+    };
+    auto load = [&] {
+        LoadSet = 0;
+        SourceFolder = ProgramFolder() + "\\Sample";
+        Seen s;
+        LoadingData w;
+        RunLoad(w, [] { LoadDataSet(); });
+        s.rows = w.Errors->topLevelItemCount();
+        for (int r = 0; r < s.rows; ++r) s.grey += IsGrey(w.Errors->topLevelItem(r), 2) ? 1 : 0;
+        s.label = w.Label1->text();
+        s.open = w.isVisible();
+        if (s.open) QTest::mouseClick(w.ErrorOK, Qt::LeftButton);
+        return s;
+    };
+    const Seen first = load();
+    EXPECT_EQ(first.rows, 9);
+    EXPECT_EQ(first.grey, 0);
+    EXPECT_TRUE(first.open);
+    EXPECT_EQ(first.label, "Loading Complete: 9 new errors");
+    const Seen second = load();
+    EXPECT_EQ(second.rows, 9);
+    EXPECT_EQ(second.grey, 9);
+    EXPECT_TRUE(second.open);
+    EXPECT_EQ(second.label, "Loading Complete: no new errors");
 }
 
 }  // namespace

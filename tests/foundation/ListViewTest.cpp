@@ -1,4 +1,5 @@
 #include "TestWorld.h"
+#include "foundation/ListColumns.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 
@@ -88,8 +89,9 @@ TEST(ListViewColumns, FirstOpenKeepsTheDesignAndCloseStoresWidthsAndOrder) {
     form.reset();
     EXPECT_EQ(Stored("Width 1"), " 2700");
     EXPECT_EQ(Stored("Width 2"), "1");
-    EXPECT_EQ(Stored("Width 3"), " 1350");
-    EXPECT_EQ(Stored("Width 4"), "1");
+    // Designed widths the user left alone are not stored.
+    EXPECT_EQ(Stored("Width 3"), "");
+    EXPECT_EQ(Stored("Width 4"), "");
     EXPECT_EQ(Stored("Position 1"), " 2");
     EXPECT_EQ(Stored("Position 2"), " 3");
     EXPECT_EQ(Stored("Position 3"), " 1");
@@ -105,6 +107,33 @@ TEST(ListViewColumns, FirstOpenKeepsTheDesignAndCloseStoresWidthsAndOrder) {
     EXPECT_EQ(h->sectionSize(1), 0);
     EXPECT_EQ(h->sectionSize(3), 0);
     EXPECT_EQ(form->designWidths, (std::vector<qint32>{0, 1500, 1200, 1350, 0}));
+}
+
+// Two runs of a window whose list fits its columns to the rows: the second
+// run fits again the columns whose width came from fitting (wider rows, a
+// wider column), and keeps the one the user dragged.
+TEST(ListViewColumns, FittedWidthsAreFittedAgainInTheNextRunAndDraggedOnesKept) {
+    int fittedName = 0;
+    {
+        ListForm first;
+        first.show();
+        FillRows(first);
+        FitColumnsToContents(first.ListView1);
+        fittedName = first.ListView1->columnWidth(0);
+        first.ListView1->header()->resizeSection(2, 150);  // the user widens Date
+    }
+    EXPECT_EQ(Stored("Width 1"), "");
+    EXPECT_EQ(Stored("Width 3"), " 2250");
+
+    ListForm second;
+    second.show();
+    EXPECT_FALSE(HasStoredColumnWidth(second.ListView1, 0));
+    EXPECT_TRUE(HasStoredColumnWidth(second.ListView1, 2));
+    FillRows(second);
+    second.AddRow({"a much longer name than any of the first run", "1", "2020-01-01", "e"});
+    FitColumnsToContents(second.ListView1);
+    EXPECT_GT(second.ListView1->columnWidth(0), fittedName);
+    EXPECT_EQ(second.ListView1->columnWidth(2), 150);
 }
 
 TEST(ListViewColumns, StoredWidthsOutsideTheRangeAreIgnored) {

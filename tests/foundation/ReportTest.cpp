@@ -20,11 +20,13 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
+#include <vector>
 
 namespace {
 const QString kGpoHeader = "GPO Name\tVersion\tHidden\tStatus";
@@ -524,13 +526,12 @@ TEST_F(Report, ExportsSheetsWithBoldHeaderAndColumnWidths) {
         EXPECT_FALSE(box->isVisible());
     });
     testworld::Ui().AnswerMsgBox(vbOK, "Note: Multiple Worksheets will be created");
+    testworld::Ui().AnswerFile("C:\\Reports\\gpos.xlsx");
     ShowPrintDialog("GPOs", false);
     EXPECT_EQ(ReportSheets.size(), 1u);
 
     const QString path = LastSpreadsheetFile();
-    ASSERT_FALSE(path.isEmpty());
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("GPOs ")) << path.toStdString();
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(testworld::Temp()).absolutePath());
+    EXPECT_EQ(path, Drive() + "/Reports/gpos.xlsx");
     const xlsx::Book book = xlsx::Read(path);
     ASSERT_EQ(book.sheets.size(), 3u);
     const xlsx::Sheet& gpos = book.sheets[0];
@@ -583,6 +584,7 @@ TEST_F(Report, TooWideReportExportsButCannotPrint) {
         EXPECT_TRUE(box->isVisible());
         Click(box->OkCmd[2]);
     });
+    testworld::Ui().AnswerFile("C:\\Reports\\adm.xlsx");
     ShowPrintDialog("ADM Settings", true);
     const xlsx::Book book = xlsx::Read(LastSpreadsheetFile());
     ASSERT_EQ(book.sheets.size(), 1u);
@@ -597,6 +599,7 @@ TEST_F(Report, ExportWithoutKeyUsesTheProgramNameAndReportsProgress) {
     AddReportColumn(2000, false);
     AddReportColumn(1000, true);
     QStringList said;
+    testworld::Ui().AnswerFile("C:\\Reports\\errors.xlsx");
     ExportToExcel([&](const QString& t) { said << t; }, "Load Errors");
     EXPECT_EQ(said, (QStringList{"Loading 1 out of 2 into sheet Load Errors", "Finished Loading"}));
     EXPECT_EQ(ReportSheets.size(), 1u);
@@ -606,9 +609,10 @@ TEST_F(Report, ExportWithoutKeyUsesTheProgramNameAndReportsProgress) {
     ReportColumns.assign(1, ReportColumn());
     AddReportColumn(2000, false);
     OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
+    testworld::Ui().AnswerFile("C:\\Reports\\unnamed.xlsx");
     ShowPrintDialog("", false);
-    EXPECT_TRUE(QFileInfo(LastSpreadsheetFile()).fileName().startsWith("Varnek "))
-        << LastSpreadsheetFile().toStdString();
+    EXPECT_TRUE(testworld::Ui().FileRequests().back().fileName.startsWith("Varnek "))
+        << testworld::Ui().FileRequests().back().fileName.toStdString();
     EXPECT_EQ(xlsx::Read(LastSpreadsheetFile()).sheets.at(0).name, "Varnek");
 }
 
@@ -617,12 +621,10 @@ TEST_F(Report, FailedExportSaysWhyAndClearsTheSheets) {
     AddReportColumn(2000, false);
     const QString notAFolder = testworld::Root() + "/plain-file";
     testworld::WriteFile(notAFolder, "x");
-    const QByteArray savedTemp = qgetenv("TEMP");
-    qputenv("TEMP", notAFolder.toLocal8Bit());
     OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
+    testworld::Ui().AnswerFile(notAFolder + "/gpos.xlsx");
     testworld::Ui().AnswerMsgBox(vbOK, "Error Exporting to Excel:  \r");
     ShowPrintDialog("GPOs", false);
-    qputenv("TEMP", savedTemp);
     const auto texts = testworld::Ui().MsgBoxTexts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].contains(notAFolder)) << texts[0].toStdString();
@@ -630,4 +632,84 @@ TEST_F(Report, FailedExportSaysWhyAndClearsTheSheets) {
     EXPECT_EQ(testworld::Ui().Prompts().back().style, vbOKOnly | vbInformation);
     EXPECT_EQ(ReportSheets.size(), 1u);
     EXPECT_TRUE(LastSpreadsheetFile().isEmpty());
+}
+
+// The export goes where the user saves it: first proposed in the documents
+// folder, then in the folder of the last export, under the report's name and
+// the time. Cancelled, nothing is written and nothing is said.
+TEST_F(Report, ExportIsSavedWhereTheUserChoosesAndTheFolderIsRemembered) {
+    struct Case {
+        QString answer;    // what the user picks; empty: Cancel
+        QString startsIn;  // where the dialog opens
+        QString written;   // the Linux path of the workbook, empty: none
+    };
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString elsewhere = testworld::Root() + "/Exports";
+    QDir().mkpath(elsewhere);
+    const std::vector<Case> cases = {
+        {"", documents, ""},
+        {"C:\\Reports\\links", documents, Drive() + "/Reports/links.xlsx"},
+        {elsewhere + "/links.v2.xlsx", "C:\\Reports", elsewhere + "/links.v2.xlsx"},
+        {"", elsewhere, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        testworld::Ui().Clear();
+        SetLines({"OU\tGPO", "OU=Sales\tAlpha Policy"});
+        ReportColumns.assign(1, ReportColumn());
+        AddReportColumn(2000, false);
+        AddReportColumn(2000, false);
+        OnPrintDialog([](PrintMsgBox* box) {
+            Click(box->OkCmd[2]);
+            EXPECT_FALSE(box->isVisible());
+        });
+        testworld::Ui().AnswerFile(c.answer);
+        const QString before = LastSpreadsheetFile();
+        ShowPrintDialog("Links", false);
+        ASSERT_EQ(testworld::Ui().FileRequests().size(), 1u);
+        const FileDialogRequest& asked = testworld::Ui().FileRequests()[0];
+        EXPECT_EQ(asked.initialDir, c.startsIn);
+        EXPECT_TRUE(QRegularExpression("^Links \\d{4}-\\d\\d-\\d\\d \\d{6}\\.xlsx$").match(asked.fileName).hasMatch())
+            << asked.fileName.toStdString();
+        EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
+        EXPECT_EQ(ReportSheets.size(), 1u);
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(LastSpreadsheetFile(), before);
+            continue;
+        }
+        EXPECT_EQ(LastSpreadsheetFile(), c.written);
+        EXPECT_EQ(xlsx::Read(c.written).sheets.at(0).Text(2, 2), "Alpha Policy");
+    }
+    // Nothing was left in the private temporary folder.
+    EXPECT_TRUE(QDir(testworld::Temp()).entryList({"*.xlsx"}, QDir::Files).isEmpty());
+}
+
+// A multi-string value (its strings NUL-separated, as the readers keep it)
+// reaches the text file and the workbook whole, joined by "|", without a NUL.
+TEST_F(Report, MultiStringValuesAreSavedAndExportedWhole) {
+    auto* values = new QTreeWidget;
+    list.reset(values);
+    values->setHeaderLabels({"Value Name", "Data"});
+    values->setColumnWidth(0, 150);
+    values->setColumnWidth(1, 300);
+    const QString multi =
+        QString("corp.example.com") + QChar(0) + "lab.example.com" + QChar(0) + "example.org" + QChar(0) + QChar(0);
+    values->addTopLevelItem(new QTreeWidgetItem(QStringList{"SearchList", multi}));
+    const QString shown = "corp.example.com|lab.example.com|example.org";
+
+    CaptureListView(values, false);
+    OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[1]); });
+    testworld::Ui().AnswerFile("C:\\Reports\\suffixes.txt");
+    ShowPrintDialog("DNS Suffixes", false);
+    const QByteArray text = testworld::ReadFile(Drive() + "/Reports/suffixes.txt");
+    EXPECT_FALSE(text.contains('\0'));
+    EXPECT_EQ(text, "Value Name\tData\r\nSearchList\t" + shown.toLatin1() + "\r\n");
+
+    CaptureListView(values, false);
+    OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
+    testworld::Ui().AnswerFile("C:\\Reports\\suffixes.xlsx");
+    ShowPrintDialog("DNS Suffixes", false);
+    const xlsx::Sheet sheet = xlsx::Read(Drive() + "/Reports/suffixes.xlsx").sheets.at(0);
+    EXPECT_EQ(sheet.Text(2, 1), "SearchList");
+    EXPECT_EQ(sheet.Text(2, 2), shown);
 }

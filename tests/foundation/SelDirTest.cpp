@@ -288,3 +288,43 @@ TEST(SelDir, ComesBackAtItsStoredSizeAndPlace) {
     again.resize(designed);
     EXPECT_EQ(again.size(), designed);
 }
+
+// As the program starts on a fresh world: this computer has no folder there
+// until the start gives it drive C:, the Linux root. The chooser lists that
+// drive and its folders, and a folder remembered as a Linux path (typed
+// earlier) opens on C:.
+TEST(SelDir, ARealStartBrowsesThisComputersFiles) {
+    QDir(World() + "/machines/TESTPC").removeRecursively();
+    ASSERT_TRUE(ProvideThisComputersDrive());
+    QDir().mkpath(Root() + "/Archives/One");
+    QDir().mkpath(Root() + "/Archives/Two");
+    const QString archives = QFileInfo(Root() + "/Archives").canonicalFilePath();
+    const QString archivesOnC = "C:" + QString(archives).replace('/', '\\');
+    struct Case {
+        QString start, open;
+        QStringList children;
+    };
+    for (const Case& c : {Case{"C:\\", "C:\\", {}}, Case{archives, archivesOnC, {"One", "Two"}},
+                          Case{archivesOnC, archivesOnC, {"One", "Two"}}}) {
+        SCOPED_TRACE(c.start.toStdString());
+        SelDirPath = c.start;
+        SelDirSubDir.clear();
+        SelDir d;
+        d.show();
+        ASSERT_EQ(d.Drive1->count(), 1);
+        EXPECT_EQ(d.Drive1Drive(), "C:");
+        EXPECT_EQ(d.Dir1Path(), c.open);
+        EXPECT_EQ(d.SelectedDir->text(), c.open);
+        if (c.children.isEmpty()) {
+            const QStringList rootFolders = ChildNames(&d);
+            for (const char* f : {"usr", "tmp"})
+                EXPECT_TRUE(rootFolders.contains(f)) << rootFolders.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(ChildNames(&d), c.children);
+            Click(&d, Child(&d, "Two"));
+            EXPECT_EQ(d.SelectedDir->text(), archivesOnC + "\\Two");
+            EXPECT_EQ(QFileInfo(ToLinuxPath(d.SelectedDir->text())).canonicalFilePath(), archives + "/Two");
+        }
+        d.OK_Click(1);
+    }
+}

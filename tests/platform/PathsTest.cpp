@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace testworld;
 
@@ -26,6 +27,37 @@ TEST(Paths, DrivesAndSharesMapIntoTheWorld) {
     EXPECT_EQ(ToLinuxPath("\\\\dc1.contoso.com\\SysVol\\x"), World() + "/machines/DC1/shares/SYSVOL/x");
     EXPECT_TRUE(MachineFolder("NOWHERE").isEmpty());
     EXPECT_EQ(MachineFolder("dc1"), World() + "/machines/DC1");
+}
+
+// A real start's world has no folder for this computer: its drive C: is then
+// the Linux root; a world that maps a drive of its own keeps it.
+TEST(Paths, ThisComputerGetsDriveCWhenTheWorldMapsNone) {
+    struct Case {
+        const char* name;
+        const char* computer;
+        const char* share;  // made first; empty: none
+        QString driveC;     // where C:\tmp leads afterwards
+    };
+    const QString world = World();
+    const std::vector<Case> cases = {
+        {"no folder for this computer", "FRESHPC", "", "/tmp"},
+        {"a folder without shares", "BARE", "", "/tmp"},
+        {"drive D: only", "DONLY", "D$", world + "/machines/DONLY/shares/C$/tmp"},
+        {"a drive C: of its own", "TESTPC", "C$", world + "/machines/TESTPC/shares/C$/tmp"},
+    };
+    AddMachine("BARE");
+    QDir(world + "/machines/BARE/shares").removeRecursively();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("COMPUTERNAME", c.computer);
+        if (*c.share) QDir().mkpath(world + "/machines/" + c.computer + "/shares/" + c.share);
+        EXPECT_TRUE(ProvideThisComputersDrive());
+        // Through the link, when there is one, to the Linux folder.
+        const QString mapped = ToLinuxPath("C:\\tmp");
+        EXPECT_EQ(*c.share ? mapped : QFileInfo(mapped).canonicalFilePath(), c.driveC);
+        EXPECT_EQ(QFileInfo(world + "/machines/" + c.computer + "/shares/C$").isSymLink(), !*c.share);
+        EXPECT_TRUE(ProvideThisComputersDrive());  // a second start changes nothing
+    }
 }
 
 TEST(Paths, NativePathsAndDotDotStayInside) {

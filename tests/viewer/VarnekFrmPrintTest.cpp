@@ -29,6 +29,7 @@ protected:
     static xlsx::Book ExportWith(QAction* command, bool severalSheets = false) {
         OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
         if (severalSheets) testworld::Ui().AnswerMsgBox(vbOK, "Note: Multiple Worksheets will be created");
+        testworld::Ui().AnswerFile(testworld::Root() + "/export.xlsx");
         command->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         return xlsx::Read(LastSpreadsheetFile());

@@ -260,6 +260,7 @@ TEST_F(PreferenceWindow, PrintReportsTheItemAsTextAndSpreadsheet) {
         SaveReportAs(text);
         Click(v->Command2);
         OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[2]); });
+        testworld::Ui().AnswerFile(testworld::Root() + "/item.xlsx");
         Click(v->Command2);
     });
     const QStringList expected = {
