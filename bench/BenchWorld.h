@@ -41,8 +41,8 @@ inline const QString kToolSec = QStringLiteral("{803E14A0-B4FB-11D0-A0D0-00A0C90
 inline const QString kToolScripts = QStringLiteral("{40B6664F-4972-11D1-A7CA-0000F87571E3}");
 inline const QString kToolPrefs = QStringLiteral("{2EA1A81B-48E5-45E9-8BB7-A6E3AC170006}");
 inline const QString kDrives = QStringLiteral("{5794DAFD-BE60-433F-88A2-1A31939AC01F}");
-using ::kDomainSids;
 using ::DomainSid;
+using ::kDomainSids;
 using ::MakePol;
 
 inline QString Guid(int n) {

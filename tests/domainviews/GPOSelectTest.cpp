@@ -2,8 +2,8 @@
 // viewer: its rows, the check boxes applied to the main viewer, the Policy
 // menu's hand-overs, the columns kept across runs, printing, and the
 // navigation commands it shares with the other main screens.
-#include "DomainViewsFixture.h"
 #include "../viewer/StartOnSample.h"
+#include "DomainViewsFixture.h"
 
 #include "domainviews/GPOSelect.h"
 #include "domainviews/PolInfo.h"
