@@ -13,6 +13,7 @@
 #include "readers/SecurityVocabulary.h"
 #include "runstate/ExtensionTable.h"
 
+#include "PeakMemory.h"
 #include "PolFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -136,21 +137,8 @@ Timed Measure(benchmark::State& state, Floor floor, Work work) {
     return Measure(state, floor, work, [] {});
 }
 
-// The resident set's size now and its peak since the last ResetPeak, in bytes
-// (/proc/self/status VmRSS and VmHWM).
-inline qint64 StatusBytes(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-// Freed heap handed back and the peak set to the resident size now.
-inline void ResetPeak() {
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using peakmemory::ResetPeak;
+using peakmemory::StatusBytes;
 
 // ---- Generated GPO files ----
 

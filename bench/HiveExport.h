@@ -3,6 +3,8 @@
 // chosen size shaped like a full HKEY_LOCAL_MACHINE (deep class, service and
 // installer keys; string, dword, hex and hex(N) values; long binary data
 // continued over many lines), and the resident-set measurements.
+#include "PeakMemory.h"
+
 #include <QFile>
 #include <QString>
 
@@ -108,19 +110,8 @@ inline qint64 WriteHiveExport(QFile& f, const QString& root, qint64 target, cons
     return bytes;
 }
 
-// The resident set's current size and its peak since the last reset, in bytes.
-inline qint64 StatusBytes(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-inline void ResetPeak() {
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using peakmemory::ResetPeak;
+using peakmemory::StatusBytes;
 
 inline double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();

@@ -16,6 +16,8 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -169,17 +171,9 @@ void ReadAll(EnvLoadBackwards& d) {
     while (!d.AllRead()) d.Timer1_Timer();
 }
 
-qint64 StatusBytes(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-void ResetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+// The reused-memory case must keep its freed heap, so no trim here.
+void ResetPeak() { peakmemory::ResetPeak(false); }
+using peakmemory::StatusBytes;
 
 double TacSeconds(const QString& path) {
     QProcess tac;
