@@ -205,23 +205,27 @@ void ViewPreference::AddColumnIfNeeded(const QString& Prefix, const QString& Tit
 }
 
 void ViewPreference::FillSubElementCell(const QString& tableName, int rowNumber, QString name, const QString& value) {
-    if (ListView3->topLevelItemCount() == 0) {
-        ArrayCaption->setText(tableName);
+    if (table3Rows_.empty()) {
         ArrayCaption->show();
         ListView3->show();
-        if (tableName.toUpper() == QStringLiteral("TRIGGERS"))
+    }
+    const QString upperTable = tableName.toUpper();
+    int table = int(table3Names_.indexOf(upperTable));
+    if (table < 0) {
+        table = int(table3Names_.size());
+        table3Names_.append(upperTable);
+        ArrayCaption->setText(table == 0 ? tableName : ArrayCaption->text() + QStringLiteral(" and ") + tableName);
+        if (upperTable == QStringLiteral("TRIGGERS"))
             for (const QString& title :
                  {QStringLiteral("Trigger Task"), QStringLiteral("Start Date"), QStringLiteral("End Date")})
                 AddColumnIfNeeded(QStringLiteral("TRIGGER"), title);
     }
     name = After(name, QLatin1Char('-'));
-    // Each sub-element number keeps the row made when it was first met, so
-    // the cells of one trigger never join another's, whatever the order.
-    QTreeWidgetItem* row = table3Rows_.value(rowNumber, nullptr);
-    if (!row) {
-        row = new QTreeWidgetItem(ListView3);
-        table3Rows_.insert(rowNumber, row);
-    }
+    // Keyed by table and number, so Trigger(1) and Action(1) never share a
+    // row and the cells of one trigger never join another's, whatever the
+    // order of the columns.
+    QTreeWidgetItem*& row = table3Rows_[{table, rowNumber}];
+    if (!row) row = new QTreeWidgetItem;
     int column = -1;
     const QString upper = name.toUpper();
     for (int c = 0; c < table3Columns_; ++c)
@@ -331,6 +335,8 @@ bool ViewPreference::Form_Load() {
             FillZoneCell(rowNumber, H, V);
         }
     }
+
+    for (const auto& [key, row] : table3Rows_) ListView3->addTopLevelItem(row);
 
     // Targeting and description area: what is empty gives its room to the
     // property list.

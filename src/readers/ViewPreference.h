@@ -13,10 +13,12 @@
 #include "readers/SettingDetail.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 class QGroupBox;
@@ -125,6 +127,10 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     int table3Columns_ = 0;
-    // Sub-element number -> its row of ListView3, made when the number is first met.
-    QHash<int, QTreeWidgetItem*> table3Rows_;
+    // The sub-element tables met (TRIGGERS, ACTIONS, ...), upper-cased, in order.
+    QStringList table3Names_;
+    // (place of its table in table3Names_, its number) -> its row of ListView3.
+    // The rows join the list in this order once the item is read, so each
+    // sub-element keeps a row of its own, in number order within its table.
+    std::map<std::pair<int, int>, QTreeWidgetItem*> table3Rows_;
 };

@@ -154,8 +154,8 @@ TEST_F(PreferenceWindow, AScheduledTaskListsItsTriggersInATable) {
 }
 
 TEST_F(PreferenceWindow, SubElementRowsFollowTheirNumbersNotTheirCount) {
-    // Trigger 3 is met before trigger 2; a number past the table's limit
-    // is an ordinary property.
+    // Trigger 3 is met before trigger 2 and 10 before 9; a number past the
+    // table's limit is an ordinary property.
     VarnekFrm* w = OpenMain({{"Tasks",
                               {PreferenceRow("Scheduled Tasks", {{"Task name", "Cleanup"},
                                                                  {"Description", "Empties the temp folder"},
@@ -163,11 +163,15 @@ TEST_F(PreferenceWindow, SubElementRowsFollowTheirNumbersNotTheirCount) {
                                                                  {"Trigger(3)-Trigger task", "At logon"},
                                                                  {"Trigger(2)-Start date", "1 Jan 2024"},
                                                                  {"Trigger(2)-Trigger task", "Weekly"},
+                                                                 {"Trigger(10)-Trigger task", "Monthly"},
+                                                                 {"Trigger(9)-Trigger task", "Yearly"},
                                                                  {"Trigger(1000000)-Start date", "2 Feb 2024"}})}}});
     QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Scheduled Tasks", "Cleanup");
     OpenOn(w, row, [](ViewPreference* v) {
         EXPECT_EQ(Headers(v->ListView3), (QStringList{"Trigger Task", "Start Date"}));
-        EXPECT_EQ(Rows(v->ListView3), (QStringList{"Daily | ", "At logon | ", "Weekly | 1 Jan 2024"}));
+        // In number order, compared as numbers: 10 after 9.
+        EXPECT_EQ(Rows(v->ListView3),
+                  (QStringList{"Daily | ", "Weekly | 1 Jan 2024", "At logon | ", "Yearly | ", "Monthly | "}));
         EXPECT_TRUE(Rows(v->ListView1).contains("Trigger(1000000)-Start date | 2 Feb 2024"));
         // The description is shown and cannot be edited.
         EXPECT_FALSE(v->Description->isHidden());
@@ -179,6 +183,78 @@ TEST_F(PreferenceWindow, SubElementRowsFollowTheirNumbersNotTheirCount) {
         EXPECT_EQ(v->ItemLevelLabel->text(), "(No filtering Applied)");
         EXPECT_TRUE(v->ListView2->isHidden());
     });
+}
+
+// A task definition item (TaskV2) with the given triggers and actions, each
+// written as it stands below Triggers or Actions.
+QString TaskDefinition(const QString& name, const QStringList& triggers, const QStringList& actions) {
+    return QStringLiteral("<TaskV2 clsid=\"{D8896631-B747-47a7-84A6-C155337F3BC8}\" name=\"") + name +
+           QStringLiteral("\" changed=\"2024-02-03 04:05:06\"><Properties action=\"U\" name=\"") + name +
+           QStringLiteral(
+               "\" runAs=\"NT AUTHORITY\\System\" logonType=\"S4U\"><Task version=\"1.2\">"
+               "<Settings><Priority>7</Priority></Settings><Triggers>") +
+           triggers.join(QString()) + QStringLiteral("</Triggers><Actions Context=\"Author\">") +
+           actions.join(QString()) + QStringLiteral("</Actions></Task></Properties></TaskV2>\n");
+}
+
+TEST_F(PreferenceWindow, EachTriggerAndEachActionOfATaskHasItsOwnRowInNumberOrder) {
+    const QStringList twoActions = {
+        "<Exec><Command>C:\\Tools\\inventory.exe</Command><Arguments>/full</Arguments></Exec>",
+        "<ShowMessage><Title>Inventory</Title><Body>Done</Body></ShowMessage>"};
+    QStringList twelve;
+    for (int n = 1; n <= 12; ++n)
+        twelve << (n % 2 ? QStringLiteral("<BootTrigger><Delay>PT%1M</Delay></BootTrigger>").arg(n)
+                         : QStringLiteral("<CalendarTrigger><StartBoundary>2024-03-%1T02:30:00</StartBoundary>"
+                                          "<ScheduleByDay><DaysInterval>1</DaysInterval></ScheduleByDay>"
+                                          "</CalendarTrigger>")
+                               .arg(n, 2, 10, QLatin1Char('0')));
+    const QStringList twoTriggers = {
+        "<CalendarTrigger><StartBoundary>2024-03-01T02:30:00</StartBoundary><Enabled>true</Enabled>"
+        "<ScheduleByWeek><WeeksInterval>2</WeeksInterval><DaysOfWeek><Monday/></DaysOfWeek></ScheduleByWeek>"
+        "</CalendarTrigger>",
+        "<BootTrigger><Enabled>false</Enabled><Delay>PT5M</Delay></BootTrigger>"};
+    // Both items in one file: the viewer's columns are those of both.
+    const QByteArray file =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<ScheduledTasks clsid=\"{CC63F200-7309-4ba0-B154-A71CD118DBCC}\">\n" +
+        (TaskDefinition("Twelve triggers", twelve, twoActions) + TaskDefinition("Two of each", twoTriggers, twoActions))
+            .toUtf8() +
+        "</ScheduledTasks>\n";
+    // Every trigger, then every action, each on a row of its own in number order.
+    QStringList twelveRows;
+    for (int n = 1; n <= 12; ++n)
+        twelveRows << (n % 2
+                           ? QStringLiteral("At startup |  |  |  |  |  |  | %1 minute%2").arg(n).arg(n > 1 ? "s" : "")
+                           : QStringLiteral("On a schedule, daily | %1 Mar 2024 at 02:30:00 |  |  |  |  |  | ").arg(n));
+    twelveRows << " |  | Start a program | C:\\Tools\\inventory.exe | /full |  |  | "
+               << " |  | Display a message |  |  | Inventory | Done | ";
+    const struct {
+        const char* name;
+        QStringList headers;
+        QStringList rows;
+    } cases[] = {
+        {"Two of each",
+         {"Trigger Task", "Start Date", "Enabled", "Delay task for", "Action", "Program", "Arguments", "Title",
+          "Message"},
+         {"On a schedule, every 2 weeks on Mon | 1 Mar 2024 at 02:30:00 | Yes |  |  |  |  |  | ",
+          "At startup |  | No | 5 minutes |  |  |  |  | ",
+          " |  |  |  | Start a program | C:\\Tools\\inventory.exe | /full |  | ",
+          " |  |  |  | Display a message |  |  | Inventory | Done"}},
+        {"Twelve triggers",
+         {"Trigger Task", "Start Date", "Action", "Program", "Arguments", "Title", "Message", "Delay task for"},
+         twelveRows},
+    };
+    VarnekFrm* w = OpenMain({{"Tasks", ReadPreferences("ScheduledTasks", file)}});
+    for (const auto& c : cases) {
+        QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Scheduled Tasks - Windows 7", c.name);
+        OpenOn(w, row, [&](ViewPreference* v) {
+            EXPECT_EQ(v->ArrayCaption->text(), "Triggers and Actions") << c.name;
+            EXPECT_EQ(Headers(v->ListView3), c.headers) << c.name;
+            EXPECT_EQ(Rows(v->ListView3), c.rows) << c.name;
+            // The plain properties stay in the property list.
+            EXPECT_TRUE(Rows(v->ListView1).contains("Priority | 7")) << c.name;
+        });
+    }
 }
 
 TEST_F(PreferenceWindow, AnInternetSettingsItemShowsItsTabsAndZones) {
