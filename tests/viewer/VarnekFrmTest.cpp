@@ -313,7 +313,8 @@ TEST_F(Viewer, PartsThatUpperCaseAlikeShareANodeInEveryScript) {
 }
 
 TEST_F(Viewer, AKeyPathOfAnyDepthIsShownSelectedBuiltAgainAndClosed) {
-    constexpr int depth = 100000;
+    // Deeper than the stack holds a recursive layout or delete of the path.
+    constexpr int depth = 400000;
     const QString deep = QStringList(depth, QStringLiteral("k")).join(QLatin1Char('\\'));
     VarnekFrm* w = OpenMain([&] {
         model::GpoSpec a;
