@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -74,6 +76,53 @@ qint32 NumericValue(const QString& text) {
 qint32 StartRow(const QString& key, QChar letter) {
     const int pos = key.indexOf(letter, 0, Qt::CaseInsensitive);
     return pos < 0 ? 0 : NumericValue(key.mid(pos + 1));
+}
+
+// Levels below a side root that the tree opens by itself, and so the longest
+// open chain: Qt lays an open chain out by recursion, so a key path of any
+// depth opens only this far (Windows keys go 512 levels deep at most).
+constexpr int OpenLevels = 512;
+
+int LevelOf(QModelIndex index) {
+    int level = 0;
+    for (index = index.parent(); index.isValid(); index = index.parent()) ++level;
+    return level;
+}
+
+// The key tree. Showing a row opens every level above it; a row deeper than
+// the tree opens shows its ancestor on the last level that may be open.
+class KeyTree final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        QModelIndex shown = index;
+        for (int level = LevelOf(index); level > OpenLevels + 1; --level) shown = shown.parent();
+        QTreeWidget::scrollTo(shown, hint);
+    }
+    // scrollToItem goes straight to the base's scrollTo.
+    void ScrollToNode(const QTreeWidgetItem* node) { scrollTo(indexFromItem(node), EnsureVisible); }
+};
+
+// Takes every item off the tree and deletes it leaf first, as an item's
+// destructor deletes its children by recursion. The open and selected rows
+// are let go first, so that no removal lays out or walks a deep chain.
+void EmptyTree(QTreeWidget* tree) {
+    tree->selectionModel()->clear();
+    tree->collapseAll();
+    while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem* item = tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+        while (item) {
+            if (item->childCount() > 0) {
+                item = item->child(item->childCount() - 1);
+                continue;
+            }
+            QTreeWidgetItem* parent = item->parent();
+            if (parent) parent->takeChild(parent->childCount() - 1);
+            delete item;
+            item = parent;
+        }
+    }
 }
 
 QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const QStringList& headers) {
@@ -139,6 +188,10 @@ VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
 
 VarnekFrm::~VarnekFrm() {
     Viewer.Withdraw(this);
+    if (RegTree) {
+        const QSignalBlocker quiet(RegTree);
+        EmptyTree(RegTree);
+    }
     // The lists are deleted after this object's members are gone, and their
     // models announce the reset on the way: no handler of ours may run then.
     for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]})
@@ -227,7 +280,7 @@ void VarnekFrm::BuildControls() {
     ViewViaADM->setGeometry(750, 70, 138, 26);
     ViewViaADM->setEnabled(false);
 
-    RegTree = new QTreeWidget(Client);
+    RegTree = new KeyTree(Client);
     RegTree->setObjectName(QStringLiteral("RegTree"));
     RegTree->setHeaderHidden(true);
     RegTree->setColumnCount(1);
@@ -780,7 +833,7 @@ void VarnekFrm::LoadTreeview() {
     RegTree->hide();
     GlobalNode = nullptr;
     FindNode = nullptr;
-    RegTree->clear();
+    EmptyTree(RegTree);
     builtItems_.clear();
     buildNodes_.clear();
     const int lastExt = LastExtDescriptor();
@@ -884,7 +937,8 @@ void VarnekFrm::LoadTreeview() {
     }
 
     RegTree->addTopLevelItems(MaterialiseNodes());
-    RegTree->expandAll();
+    for (int s = 0; s < RegTree->topLevelItemCount(); ++s)
+        RegTree->expandRecursively(RegTree->model()->index(s, 0), OpenLevels);
     for (int s = 0; s <= 1; ++s)
         for (size_t e = 1; e < NodePol[size_t(s)].size(); ++e) {
             const int node = NodePol[size_t(s)][e];
@@ -1033,6 +1087,10 @@ bool VarnekFrm::ViewShows(short k) const {
     return true;
 }
 
+void VarnekFrm::ShowInTree(const QTreeWidgetItem* node) {
+    if (node) static_cast<KeyTree*>(RegTree)->ScrollToNode(node);
+}
+
 void VarnekFrm::RegTree_NodeClick(QTreeWidgetItem* node) {
     if (!node) return;
     if (GlobalNode) SetNodeImage(GlobalNode, NodeImage(GlobalNode) - ImageHighlight);
@@ -1053,7 +1111,7 @@ void VarnekFrm::RegTree_NodeClick(QTreeWidgetItem* node) {
         RegTree->setAutoScroll(autoScroll);
         selectingNode_ = false;
     }
-    if (!findWalk_) RegTree->scrollToItem(node);
+    if (!findWalk_) ShowInTree(node);
 
     BaseValueLab->setText(FitLabelText(Buildname(node), BaseValueLab));
     const QString key = NodeKey(node);

@@ -229,6 +229,8 @@ public:
 
     // ---- Node lists ----
     void RegTree_NodeClick(QTreeWidgetItem* node);
+    // Scrolls the tree to the node, or to its ancestor on the deepest level the tree opens.
+    void ShowInTree(const QTreeWidgetItem* node);
     void ListView1_ItemClick(short index, QTreeWidgetItem* item);
     void PreferenceView_ItemClick(short index, QTreeWidgetItem* item);
 

@@ -189,7 +189,7 @@ void VarnekFrm::Finder() {
 
     if (kind == Kind::None) {
         if (startNode) {
-            RegTree->scrollToItem(startNode);
+            ShowInTree(startNode);
             RegTree_NodeClick(startNode);
         }
         busy.restore();
@@ -198,7 +198,7 @@ void VarnekFrm::Finder() {
     }
 
     busy.restore();
-    RegTree->scrollToItem(FindNode);
+    ShowInTree(FindNode);
     SetBold(FindNode, 0, true);
     if (kind == Kind::Node) {
         FoundMatch = QStringLiteral("KEY");

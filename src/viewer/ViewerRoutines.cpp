@@ -110,7 +110,11 @@ QString FitLabelText(const QString& Text, const QLabel* Label) {
     const int limit = Label->width() * TwipsPerPixel - 150;
     auto width = [&](const QString& s) { return metrics.horizontalAdvance(s) * TwipsPerPixel; };
     if (width(Text) < limit) return Text;
-    QString S = Text;
+    // Only a start of the text fits: cut from the shortest doubled start that
+    // is already too wide, so a long text is not measured over and over.
+    qsizetype cut = 64;
+    while (cut < Text.size() && width(QStringLiteral("..") + Text.left(cut)) < limit) cut *= 2;
+    QString S = Text.left(cut);
     int step = 16;
     for (;;) {
         if (S.size() < step) {

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -309,6 +310,50 @@ TEST_F(Viewer, PartsThatUpperCaseAlikeShareANodeInEveryScript) {
         w->RegTree_NodeClick(Child(software, QString::fromUtf8(n.text)));
         EXPECT_EQ(w->ListView1[0]->topLevelItemCount(), n.rows) << n.text;
     }
+}
+
+TEST_F(Viewer, AKeyPathOfAnyDepthIsShownSelectedBuiltAgainAndClosed) {
+    // Deeper than the stack holds a recursive layout or delete of the path.
+    constexpr int depth = 400000;
+    const QString deep = QStringList(depth, QStringLiteral("k")).join(QLatin1Char('\\'));
+    VarnekFrm* w = OpenMain([&] {
+        model::GpoSpec a;
+        a.name = "Deep";
+        a.guid = "{D}";
+        a.rows = {Row(0, AdminTemplateExt, deep, "deepest", "1"),
+                  Row(0, AdminTemplateExt, "Software\\Policies\\Vendor\\App", "app", "1")};
+        model::AddGpo(a);
+    });
+    QTreeWidget* tree = w->RegTree;
+    QCoreApplication::processEvents();  // the tree is laid out and painted
+
+    // An ordinary path is open on every level below its closed extension.
+    QTreeWidgetItem* admin = Node(tree, "Machine/Admin Template");
+    EXPECT_FALSE(admin->isExpanded());
+    for (const char* path : {"Machine/Admin Template/Software", "Machine/Admin Template/Software/Policies",
+                             "Machine/Admin Template/Software/Policies/Vendor"})
+        EXPECT_TRUE(Node(tree, path)->isExpanded()) << path;
+
+    QTreeWidgetItem* deepest = Child(admin, "k");
+    int levels = 1;
+    for (; deepest && deepest->childCount() == 1; ++levels) deepest = deepest->child(0);
+    ASSERT_EQ(levels, depth);
+    // Made current by the tree itself, which scrolls to it.
+    tree->setFocus();
+    tree->setCurrentItem(deepest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->currentItem(), deepest);
+    EXPECT_EQ(w->GlobalNode, deepest);
+    ASSERT_EQ(w->ListView1[0]->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListView1[0]->topLevelItem(0)->text(0), "deepest");
+    EXPECT_TRUE(w->BaseValueLab->text().startsWith(".. Machine\\Admin Template\\k\\k\\"));
+
+    // Built again over the open tree, then the window goes with its tree.
+    w->LoadTreeview();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Node(tree, "Machine/Admin Template/Software/Policies/Vendor")->isExpanded());
+    delete MainVarnekFrm.data();
+    EXPECT_TRUE(MainVarnekFrm.isNull());
 }
 
 TEST_F(Viewer, AGpoLeftOutOfTheMainViewContributesNoRows) {
