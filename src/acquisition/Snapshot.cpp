@@ -79,11 +79,11 @@ void StartBuffer(qsizetype lines) {
 
 // Saves the line buffer through the line buffer's own save; true when the
 // file was written.
-bool SaveBuffer(const QString& fileName) {
+bool SaveBuffer(const QString& fileName, DiskSync sync = DiskSync::Wait) {
     LineCount = qint32(LineBuffer.size()) - 1;
     FileChanged = true;
     FileErrorState = 0;
-    SaveFile(fileName, false, false);
+    SaveFile(fileName, false, false, sync);
     return FileErrorState == 0;
 }
 
@@ -533,6 +533,9 @@ QString UnescapeCacheText(QStringView text) {
 }
 }  // namespace
 
+// The last line of a whole cache file, with the number of rows.
+const QString kCacheEnd = QStringLiteral("Rows = ");
+
 QString GpoCacheFileName(const QString& workFolder, const QString& domain, const QString& guid) {
     if (!IsGuidForm(guid)) return {};
     static const QString refused = QStringLiteral("\\/:*?\"<>|");
@@ -551,16 +554,24 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
                           kTab + Str(row.Class) + kTab + EscapeCacheText(row.Type) + kTab + EscapeCacheText(row.Name) +
                           kTab + EscapeCacheText(row.Value));
     }
-    return SaveBuffer(fileName);
+    LineBuffer.append(kCacheEnd + QString::number(qint64(rows.size()) - 1));
+    // Not worth a wait for the disk: a file a power cut damaged lacks its
+    // end line and the GPO is read from SYSVOL again.
+    return SaveBuffer(fileName, DiskSync::Skip);
 }
 
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
     rows.assign(1, SettingEntry{});
     firstLine.clear();
     if (!ReadFileLines(fileName)) return false;
+    // A file cut short, or zeros where its end was, is no cache.
+    const QString& last = LineBuffer[LineCount];
+    if (LineCount < 2 || !last.startsWith(kCacheEnd)) return false;
+    bool counted = false;
+    const qint64 expected = QStringView(last).mid(kCacheEnd.size()).toLongLong(&counted);
     firstLine = LineBuffer[1];
     rows.reserve(size_t(LineCount));
-    for (qint32 i = 2; i <= LineCount; ++i) {
+    for (qint32 i = 2; i < LineCount; ++i) {
         const QString& line = LineBuffer[i];
         if (line.isEmpty()) continue;
         FieldCursor fields(line);
@@ -573,6 +584,11 @@ bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<S
         row.Name = UnescapeCacheText(fields.Next());
         row.Value = UnescapeCacheText(fields.Next());
         rows.push_back(std::move(row));
+    }
+    if (!counted || expected != qint64(rows.size()) - 1) {
+        rows.assign(1, SettingEntry{});
+        firstLine.clear();
+        return false;
     }
     return true;
 }

@@ -104,8 +104,11 @@ QString GpoCacheFileName(const QString& workFolder, const QString& domain, const
 // "Version = 0" when the cache must not be trusted next time; then one line
 // per row (from element 1): key path, extension index, side, class, type,
 // value name, value. Texts are escaped ("%" as %25, TAB %09, LF %0A, CR %0D)
-// so every character comes back. True when it was saved.
+// so every character comes back; last "Rows = " and the number of rows. The
+// file is renamed into place but not waited for on the disk. True when it was
+// saved.
 bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows);
 // Reads a cache file: line 1 into firstLine, the rows into rows (element 0
-// unused). False when the file is missing or empty.
+// unused). False, with no rows, when the file is missing, empty or damaged
+// (its last line not the count of the rows read).
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows);

@@ -502,7 +502,7 @@ void OpenLine(const QString& key, int mayMustExist, int errorAction, const QStri
     LineValue = TrimBlanks(TruncRight(CurrentLineText, sep, MayExist, NoString, 0));
 }
 
-void SaveFile(const QString& fileName, bool takeBackup, bool force) {
+void SaveFile(const QString& fileName, bool takeBackup, bool force, DiskSync sync) {
     if (FileErrorState > SkipParagraph) return;
     if (!FileChanged && !force) {
         LogMessage(QStringLiteral("Save aborted - No changes made"));
@@ -530,7 +530,7 @@ void SaveFile(const QString& fileName, bool takeBackup, bool force) {
     // Written to a temporary file and renamed over the old one, so a failed
     // write never leaves a truncated file.
     if (!WriteFileWithRetries(name, [&](const QString& linuxPath, QString* error, bool* openFailed) {
-            return WriteFileAtomically(linuxPath, bytes, error, openFailed);
+            return WriteFileAtomically(linuxPath, bytes, error, openFailed, sync);
         }))
         return;
     if (!backupName.isEmpty()) LogMessage(QStringLiteral("Backup is held in ") + backupName);

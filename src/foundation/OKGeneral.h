@@ -2,6 +2,7 @@
 // String slicing with option codes, and text files in the program-wide line
 // buffer (INI paragraphs and lines, saving with .000-.999 backups).
 #include "foundation/OptionCodes.h"
+#include "platform/Text.h"
 
 #include <functional>
 
@@ -54,7 +55,8 @@ inline QString LineValue;
 void OpenFile(const QString& fileName, int mayMustExist, int errorAction);
 void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorAction);
 void OpenLine(const QString& key, int mayMustExist, int errorAction, const QString& separator = QString());
-void SaveFile(const QString& fileName, bool takeBackup, bool force);
+// sync: whether the write waits for the disk (platform/Text.h DiskSync).
+void SaveFile(const QString& fileName, bool takeBackup, bool force, DiskSync sync = DiskSync::Wait);
 // Writes fileName through write (given its Linux path; it fills error and
 // openFailed when it fails) with the save error boxes and their Retry, its
 // read-only/hidden attributes kept; false (FileErrorState SkipFile) when the

@@ -46,11 +46,16 @@ QStringList SplitTextLines(const QString& text);
 // Reads and writes whole text files by the rules above (paths are Linux paths).
 // ReadSystemTextFile returns false when the file cannot be read.
 bool ReadSystemTextFile(const QString& linuxPath, QString& text);
+// Whether an atomic write waits for its bytes to reach the disk before the
+// rename. Skip only for a file the program can build again from others: after
+// a power cut such a file may be empty or hold zeros, so its reader must know
+// a damaged file; a running reader still sees only the old or the new file.
+enum class DiskSync { Wait, Skip };
 // Writes to a temporary file in the same folder and renames it over the target.
 // On failure returns false and puts the reason in *error; *openFailed tells
 // a file that could not be created from one that could not be written.
 bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr,
-                         bool* openFailed = nullptr);
+                         bool* openFailed = nullptr, DiskSync sync = DiskSync::Wait);
 
 // The leading number of a text, as the system reads numbers it wrote itself:
 // leading blanks and tabs skipped, an optional sign, digits and an optional

@@ -92,7 +92,8 @@ TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
         QFile::remove(ToLinuxPath(CacheFile()));
         if (!c.gpt.isEmpty()) WriteGpt(c.gpt, c.hoursAgo);
         if (!c.cacheLine1.isEmpty())
-            WriteLines(CacheFile(), {c.cacheLine1, "Software\\Cached\t8\t0\t0\tREG_SZ\tName\tcached%09value"});
+            WriteLines(CacheFile(),
+                       {c.cacheLine1, "Software\\Cached\t8\t0\t0\tREG_SZ\tName\tcached%09value", "Rows = 1"});
         fetches.clear();
         Load();
         if (c.fromCache) {
@@ -113,10 +114,48 @@ TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
             ASSERT_EQ(NewSettings.size(), 2u);  // emptied before the readers ran
             EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Fresh");
             const QStringList written = Lines(CacheFile());
-            ASSERT_EQ(written.size(), 2);
+            ASSERT_EQ(written.size(), 3);
             EXPECT_EQ(written[0], c.writtenLine1);
             EXPECT_EQ(written[1], "Software\\Fresh\t 8\t 1\t 1\tREG_SZ\tName\ttab%09here 100%25 %0D%0Anext");
+            EXPECT_EQ(written[2], "Rows = 1");
         }
+    }
+}
+
+// A cache file a power cut left short or zeroed is no cache, however good its
+// version line: the GPO is read again and a whole cache written.
+TEST_F(GpoSettingsCache, ADamagedCacheIsReadAgainFromSysvol) {
+    const QByteArray head = "Version =  5\r\nSoftware\\Cached\t8\t0\t0\tREG_SZ\tName\tv\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut after a row", head},
+        {"cut inside a row", head.left(head.size() - 6)},
+        {"cut inside the end line", head + "Rows"},
+        {"zeros where the end was", head + QByteArray(40, '\0')},
+        {"the end counts another number of rows", head + "Rows = 2\r\n"},
+        {"an end without a number", head + "Rows = \r\n"},
+        {"only the version line", "Version =  5\r\n"},
+        {"all zeros", QByteArray(200, '\0')},
+        {"empty", QByteArray()},
+    };
+    WriteGpt({"[General]", "Version=5"}, 48);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(ToLinuxPath(CacheFile()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        fetches.clear();
+        Load();
+        ASSERT_EQ(fetches.size(), 1u);
+        ASSERT_EQ(NewSettings.size(), 2u);
+        EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Fresh");
+        EXPECT_EQ(NewSettings[1].Value, "tab\there 100% \r\nnext");
+        EXPECT_EQ(Lines(CacheFile()),
+                  QStringList({"Version =  5",
+                               "Software\\Fresh\t 8\t 1\t 1\tREG_SZ\tName\ttab%09here 100%25 %0D%0Anext", "Rows = 1"}));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace model;
@@ -643,6 +644,31 @@ TEST(GpoCache, EveryCharacterComesBack) {
     EXPECT_EQ(first, QStringLiteral("Version = 0"));
     EXPECT_FALSE(ReadGpoCacheFile(file + QStringLiteral(".missing"), first, back));
     EXPECT_EQ(back.size(), 1u);
+}
+
+// A new cache takes the old one's place by a rename: a reader that opened the
+// old file still reads it whole, the name gives the whole new file, and no
+// temporary file stays in the folder.
+TEST(GpoCache, ANewCacheReplacesTheOldWholeAndLeavesNoTemporaryFile) {
+    const QString folder = Folder(QStringLiteral("C:\\Temp\\Swap"));
+    const QString file = folder + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    std::vector<SettingEntry> oldRows(1), newRows(1);
+    for (int i = 0; i < 2000; ++i)
+        oldRows.push_back(
+            Row(0, 8, QStringLiteral("Software\\Old"), QStringLiteral("N%1").arg(i), QStringLiteral("o")));
+    newRows.push_back(Row(1, 21, QStringLiteral("Drive Maps"), QStringLiteral("New"), QStringLiteral("n")));
+    ASSERT_TRUE(WriteGpoCacheFile(file, true, 7, oldRows));
+    const QByteArray oldBytes = FileBytes(file);
+
+    QFile reader(ToLinuxPath(file));
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(WriteGpoCacheFile(file, true, 8, newRows));
+    EXPECT_EQ(reader.readAll(), oldBytes);
+    EXPECT_EQ(FileLines(file),
+              QStringList({QStringLiteral("Version =  8"), QStringLiteral("Drive Maps\t 21\t 1\t 1\tREG_SZ\tNew\tn"),
+                           QStringLiteral("Rows = 1")}));
+    EXPECT_EQ(QFileInfo(ToLinuxPath(file)).dir().entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT")}));
 }
 
 // Every row read back goes through the readers' security translation.
