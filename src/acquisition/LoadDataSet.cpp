@@ -136,3 +136,7 @@ void AnalyseGpos() {
 }
 
 bool LoadDataSetResetLinked() { return kRegistered; }
+
+bool IsLiveLoadDescription(const QString& description) {
+    return description == CurrentPolicyDescription || description == CurrentPolicyDescription + CancelledLoadSuffix;
+}

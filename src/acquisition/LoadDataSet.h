@@ -20,6 +20,12 @@ inline QString SourceFolder;
 // Where each data set came from, shown above its list: "Current Policy"
 // after a live load, else the folder it was loaded from.
 inline std::array<QString, 2> DataSetDescription;
+inline const QString CurrentPolicyDescription = QStringLiteral("Current Policy");
+// Added to a live load's description when the user cancelled it.
+inline const QString CancelledLoadSuffix = QStringLiteral(" (incomplete: the load was cancelled)");
+// The description of a live load, also when the load was cancelled and the
+// description says it is incomplete.
+bool IsLiveLoadDescription(const QString& description);
 
 // Shows the load-status window modally; it runs the load of LoadSet from
 // SourceFolder and returns when the window has closed. Installed by app/;

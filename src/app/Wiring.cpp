@@ -27,6 +27,8 @@
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "templatemodel/ADMParser.h"
+#include "templatemodel/EditRoutines.h"
+#include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
@@ -85,6 +87,8 @@ void InstallTemplateModelWiring() {
     StartupCalls.ResetTemplateModel = ResetTemplateModel;
     StartupCalls.LoadCultureNames = LoadCultureNames;
     StartupCalls.EmptyTemplateFiles = EmptyTemplateFiles;
+    StartupCalls.EmptySupersededADMList = [] { SupersededADMs.clear(); };
+    EditDialog.Beep = [] { QApplication::beep(); };
     TemplateCalls.ShowLoadError = [] {
         ZShowError dialog(QApplication::activeWindow());
         ShowModal(&dialog);

@@ -3,6 +3,7 @@
 #include "platform/PlatformState.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/ADMReader.h"
+#include "templatemodel/PolicyState.h"
 
 namespace {
 const bool kRegistered = KeepStartValues(
@@ -35,6 +36,7 @@ void ResetTemplateModel() {
     TemplateFiles.assign(1, TemplateFileEntry{});
     StringTable.assign(1, StringEntry{});
     CatalogueLoaded.fill(false);
+    EmptyActiveSettings();
 }
 
 void EmptyTemplateFiles() { TemplateFiles.assign(1, TemplateFileEntry{}); }

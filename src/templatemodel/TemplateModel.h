@@ -330,6 +330,10 @@ inline QStringList CultureNames;
 // templates are loaded (0 none).
 inline qint32 CurrentFileIndex = 0;
 inline qint32 EditorGPOIndex = 0;
+// The hand-over from the settings viewer: its View-via-ADM window is open,
+// and the Settings row it was opened from (0 none).
+inline bool ViewViaADMMode = false;
+inline qint32 ViewViaADMSettingIndex = 0;
 
 // ---- Routines ----
 void ResetTemplateModel();

@@ -4,6 +4,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "templatemodel/ADMParser.h"
+#include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <vector>
@@ -95,7 +96,8 @@ TreeNodeId FindSortedChildPosition(const TemplateTreeHost& host, TreeNodeId pare
 }
 
 void ResetTemplateTree(TemplateTreeHost& host) {
-    // The active-settings list of the policy states is emptied here once it exists.
+    // The View-via-ADM twin shares the settings the editor window computes with.
+    if (!host.IsViewViaADM()) EmptyActiveSettings();
     host.Clear();
     host.ADMXNodesAdded = false;
     MachineFileParent = host.AddNode(0, QStringLiteral("M"), QStringLiteral("Machine"), 1, 1);

@@ -27,6 +27,7 @@ public:
     virtual QString NodeKey(TreeNodeId node) const = 0;
     virtual QString NodeText(TreeNodeId node) const = 0;
     virtual int NodeImage(TreeNodeId node) const = 0;
+    virtual void SetNodeImage(TreeNodeId node, int image, int selectedImage) = 0;
     virtual TreeNodeId Parent(TreeNodeId node) const = 0;
     virtual TreeNodeId FirstChild(TreeNodeId node) const = 0;
     virtual TreeNodeId NextSibling(TreeNodeId node) const = 0;
@@ -40,6 +41,9 @@ public:
     virtual void NodeClick(TreeNodeId node) = 0;
     virtual void ResetTreeCommands() {}
     virtual bool IsViewViaADM() const { return false; }
+    // The window's caption; a window shows it in its title bar.
+    virtual void SetCaption(const QString& caption) { Caption = caption; }
+    QString Caption;
     // True once the "MX" and "UX" group nodes exist.
     bool ADMXNodesAdded = false;
 };

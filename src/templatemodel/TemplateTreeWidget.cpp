@@ -137,3 +137,11 @@ void TemplateTreeWidget::NodeClick(TreeNodeId node) {
 void TemplateTreeWidget::ResetTreeCommands() {
     if (onResetCommands) onResetCommands();
 }
+
+void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedImage) {
+    Q_UNUSED(selectedImage);
+    QTreeWidgetItem* item = Item(node);
+    if (!item) return;
+    item->setData(0, ImageRole, image);
+    item->setIcon(0, image > 0 && size_t(image) < images.size() ? images[size_t(image)] : QIcon());
+}

@@ -31,6 +31,7 @@ public:
     QString NodeKey(TreeNodeId node) const override;
     QString NodeText(TreeNodeId node) const override;
     int NodeImage(TreeNodeId node) const override;
+    void SetNodeImage(TreeNodeId node, int image, int selectedImage) override;
     TreeNodeId Parent(TreeNodeId node) const override;
     TreeNodeId FirstChild(TreeNodeId node) const override;
     TreeNodeId NextSibling(TreeNodeId node) const override;

@@ -325,9 +325,6 @@ public:
     void Form_Activate();
     // Where each data set's administrative templates are read from.
     void SetADMSourceDir();
-    // The description of a live load ("Current Policy"), also when the load
-    // was cancelled and the description says it is incomplete.
-    static bool IsLiveLoadDescription(const QString& description);
     // ---- The main window's services to the loads and archives (Viewer) ----
     void EnableFileMenu(bool enabled) override;
     void FormResize() override;

@@ -27,10 +27,10 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kCurrentPolicy = QStringLiteral("Current Policy");
+const QString kCurrentPolicy = CurrentPolicyDescription;
 // What a data set's description gets when its live load was cancelled: the
 // rows are only those read before the cancel.
-const QString kIncomplete = QStringLiteral(" (incomplete: the load was cancelled)");
+const QString kIncomplete = CancelledLoadSuffix;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -93,10 +93,6 @@ void VarnekFrm::ConnectCommands() {
 void VarnekFrm::RunLoadingData() {
     LoadingData status(this);
     ShowModal(&status);
-}
-
-bool VarnekFrm::IsLiveLoadDescription(const QString& description) {
-    return description == kCurrentPolicy || description == kCurrentPolicy + kIncomplete;
 }
 
 bool VarnekFrm::LiveLoadCancelled(short k) {

@@ -30,9 +30,7 @@ namespace {
 const bool kRegistered = (AddPlatformResetHook([] {
                               TemplateEditorLoaded = false;
                               ShutdownConfirmed = false;
-                              ViewViaADMMode = false;
                               ViewViaADMScreen = nullptr;
-                              ViewViaADMSettingIndex = 0;
                           }),
                           true);
 

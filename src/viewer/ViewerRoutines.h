@@ -8,6 +8,7 @@
 #include "acquisition/DomainInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "platform/Wiring.h"
+#include "templatemodel/TemplateModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,11 +24,9 @@ inline bool TemplateEditorLoaded = false;
 inline bool ShutdownConfirmed = false;
 
 // ---- Hand-over to the template editor as the "View Via ADM" window ----
-// EditorGPOIndex, the GPO whose templates it loads, is the template model's
-// (templatemodel/TemplateModel.h).
-inline bool ViewViaADMMode = false;         // true while that window is open
+// EditorGPOIndex, the GPO whose templates it loads, ViewViaADMMode and
+// ViewViaADMSettingIndex are the template model's (templatemodel/TemplateModel.h).
 inline QPointer<QWidget> ViewViaADMScreen;  // the second template editor window
-inline qint32 ViewViaADMSettingIndex = 0;   // the Settings row it shows; 0 for none
 
 // Windows of later screens that the viewer opens. Each is installed by app/
 // once its window is part of the program; an empty entry means the window is

@@ -26,8 +26,12 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The template model's list of superseded .adm files.
-    "StartupCalls.EmptySupersededADMList",
+    // The ADMX catalogue and loader as the policy-set load calls them.
+    "PolicySetADMX.LoadADMXCatalogue",
+    "PolicySetADMX.LoadMarkedADMXFiles",
+    "PolicySetADMX.AddADMXFileToTree",
+    // The registry browser of the template edit dialogs.
+    "EditDialogCalls.ShowRegistryBrowser",
     // The ADMX catalogue.
     "StartupCalls.AdmxDirectoryCatalogueLoaded",
     "StartupCalls.ClearCatalogueLoaded",

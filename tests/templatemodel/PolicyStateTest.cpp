@@ -1,0 +1,266 @@
+// Policy states: a fixture template with one policy per part kind against
+// hand-made settings (a table of cases), the audit rows of every check, the
+// key indexes held to the plain searches, two policy sets side by side, and
+// the sample's GPO with its own template.
+#include "AdmTestSupport.h"
+#include "acquisition/GpoModel.h"
+#include "acquisition/LoadDataSet.h"
+#include "runstate/ExtensionTable.h"
+#include "templatemodel/PolicyState.h"
+#include "templatemodel/TreeImages.h"
+
+using namespace admtest;
+
+namespace {
+
+struct Row {
+    QString key, name, value;
+    short side = 0;
+    short ext = -1;  // -1: the Admin Template row
+};
+
+const QString kFix = "Software\\Policies\\Fix";
+const QStringList kPolicies = {"Plain", "Text", "Combo", "Number", "Box", "Servers", "Hosts", "Drop"};
+
+class PolicyStateTest : public AdmTest {
+protected:
+    void SetUp() override {
+        AdmTest::SetUp();
+        if (AdminTemplateExt == 0) AddExtensionNames();
+        ManagedKeys.assign(1, ManagedKey{});
+        ManagedKeyPaths.assign(1, ManagedKey{});
+    }
+    void LoadFixture(qint32 set, const QString& name = "states.adm") {
+        EditorGPOIndex = set;
+        Load(name, FixtureBytes("states.adm"));
+        EditorGPOIndex = 0;
+    }
+    // Appends one policy set's settings, as the template editor does.
+    static void AddSet(qint32 set, const std::vector<Row>& rows) {
+        ActiveSettingsStart = qint32(ActiveSettings.size());
+        for (const Row& r : rows) {
+            ActiveSetting a;
+            a.Setting.KeyPath = r.key;
+            a.Setting.Name = r.name;
+            a.Setting.Value = r.value;
+            a.Setting.UserMach = r.side;
+            a.Setting.ExtInt = r.ext < 0 ? AdminTemplateExt : r.ext;
+            a.PolicySet = set;
+            ActiveSettings.push_back(a);
+        }
+        ActiveIndexBuilt = false;
+    }
+    // Every policy of the fixture's category, in chain order.
+    static void ComputeAll(qint32 set) {
+        for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
+            CalcPolicyState(p, set, GetCategoryKey(1), "Machine", 1);
+    }
+    static QString States(qint32 set) {
+        QStringList s;
+        for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
+            s << QString::number(GetPolicySetState(p, set));
+        return s.join(' ');
+    }
+    static QStringList Rows(const std::vector<ManagedKey>& rows) {
+        QStringList out;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const ManagedKey& m = rows[i];
+            out << QStringLiteral("%1 %2 %3 %4 %5 [%6] [%7] t%8")
+                       .arg(TemplateText(PolicyArray[size_t(m.Policy)].DisplayName))
+                       .arg(m.Which)
+                       .arg(m.Active ? "on" : "off")
+                       .arg(m.Class)
+                       .arg(m.Key.mid(kFix.size()))
+                       .arg(m.ValueName, m.Value)
+                       .arg(m.ValueType);
+        }
+        return out;
+    }
+};
+
+TEST_F(PolicyStateTest, EveryCheckOfEveryPartKindIsListedAndNothingMatchesAnEmptySet) {
+    LoadFixture(3);
+    AddSet(3, {});
+    ComputeAll(3);
+    EXPECT_EQ(States(3), "0 0 0 0 0 0 0 0");
+    const QStringList expected = {
+        "Plain 3 off Machine  [Plain] [1] t1",
+        "Plain 4 off Machine  [Plain] [0] t1",
+        "Plain 3 off Machine \\Extra [Mode] [on] t0",
+        "Plain 4 off Machine \\Extra [**del.Mode] [] t2",
+        "Text 7 off Machine  [Name] [] t0",
+        "Text 4 off Machine  [**del.Name] [] t2",
+        "Combo 7 off Machine \\Combo [Pick] [] t1",
+        "Combo 4 off Machine \\Combo [**del.Pick] [] t2",
+        "Number 8 off Machine \\Num [Count] [] t1",
+        "Number 4 off Machine \\Num [**del.Count] [] t2",
+        "Box 5 off Machine  [Flag] [1] t0",
+        "Box 6 off Machine  [Flag] [0] t0",
+        "Box 4 off Machine  [**del.Flag] [] t2",
+        "Box 5 off Machine \\Box [Also] [1] t1",
+        "Box 6 off Machine \\Box [**del.Also] [] t2",
+        "Servers 11 off Machine \\Servers [] [] t0",
+        "Servers 4 off Machine \\Servers [**Delvals.] [] t0",
+        "Servers 10 off Machine \\Servers [Srv] [] t0",
+        "Servers 4 off Machine \\Servers [**del.Srv] [] t2",
+        "Hosts 11 off Machine \\Hosts [**Delvals.] [] t0",
+        "Hosts 9 off Machine \\Hosts [] [] t0",
+        "Hosts 4 off Machine \\Hosts [**del.] [] t2",
+        "Drop 14 off Machine  [Level] [1] t1",
+        "Drop 15 off Machine  [Level] [mid] t0",
+        "Drop 16 off Machine  [Level] [3] t1",
+    };
+    EXPECT_EQ(Rows(ManagedKeys), expected);
+    // The first row of each key per policy.
+    const QStringList paths = {
+        "Plain 3 off Machine  [Plain] [1] t1",         "Plain 3 off Machine \\Extra [Mode] [on] t0",
+        "Text 7 off Machine  [Name] [] t0",            "Combo 7 off Machine \\Combo [Pick] [] t1",
+        "Number 8 off Machine \\Num [Count] [] t1",    "Box 5 off Machine  [Flag] [1] t0",
+        "Box 5 off Machine \\Box [Also] [1] t1",       "Servers 11 off Machine \\Servers [] [] t0",
+        "Hosts 11 off Machine \\Hosts [**Delvals.] [] t0", "Drop 14 off Machine  [Level] [1] t1",
+    };
+    EXPECT_EQ(Rows(ManagedKeyPaths), paths);
+    for (size_t i = 1; i < ManagedKeys.size(); ++i) {
+        EXPECT_EQ(ManagedKeys[i].Category, 1);
+        EXPECT_EQ(ManagedKeys[i].GPOIndex, 3);
+        EXPECT_EQ(ManagedKeys[i].OwnerFile, 1);
+    }
+    // Computing again lists every row again.
+    ComputeAll(3);
+    EXPECT_EQ(ManagedKeys.size(), 2 * expected.size() + 1);
+    EXPECT_EQ(ManagedKeyPaths.size(), 2 * paths.size() + 1);
+}
+
+TEST_F(PolicyStateTest, SettingsGiveEachPolicyItsState) {
+    const QString k = kFix;
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        const char* states;  // Plain Text Combo Number Box Servers Hosts Drop
+    };
+    const Case cases[] = {
+        {"on values", {{k, "PLAIN", " 1 "}, {k, "Name", "x"}, {k + "\\Combo", "Pick", "7"}}, "1 1 1 0 0 0 0 0"},
+        {"off values", {{k, "Plain", "0"}, {k, "**del.Name", " "}, {k + "\\COMBO", "**DEL.pick", ""}},
+         "2 2 2 0 0 0 0 0"},
+        {"an action list entry, value in any case", {{k + "\\Extra", "mode", "ON"}}, "1 0 0 0 0 0 0 0"},
+        {"a value and its deletion: the later check wins", {{k, "Name", "x"}, {k, "**del.Name", " "}},
+         "0 2 0 0 0 0 0 0"},
+        {"a value text that differs", {{k, "Plain", "2"}, {k + "\\Extra", "Mode", "off"}}, "0 0 0 0 0 0 0 0"},
+        {"the other side", {{k + "\\Num", "Count", "4", 1}}, "0 0 0 0 0 0 0 0"},
+        {"another extension", {{k + "\\Num", "Count", "4", 0, 3}}, "0 0 0 0 0 0 0 0"},
+        {"a numeric part", {{k + "\\num", "count", "4"}}, "0 0 0 1 0 0 0 0"},
+        {"a check box off is still configured", {{k, "Flag", "0"}}, "0 0 0 0 1 0 0 0"},
+        {"a check box deleted", {{k, "**del.Flag", " "}}, "0 0 0 0 2 0 0 0"},
+        {"a check box action", {{k + "\\Box", "Also", "1"}}, "0 0 0 0 1 0 0 0"},
+        {"a list entry", {{k + "\\Servers", "Anything", "a"}}, "0 0 0 0 0 1 0 0"},
+        {"an additive list's delvals alone", {{k + "\\Servers", "**delvals.", " "}}, "0 0 0 0 0 2 0 0"},
+        {"a list's delvals", {{k + "\\Hosts", "**DelVals.", " "}}, "0 0 0 0 0 0 1 0"},
+        {"a drop-down item by number", {{k, "Level", "3"}}, "0 0 0 0 0 0 0 1"},
+        {"a drop-down item by text", {{k, "Level", "MID"}}, "0 0 0 0 0 0 0 1"},
+    };
+    for (const Case& c : cases) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        LoadFixture(2);
+        AddSet(2, c.rows);
+        ComputeAll(2);
+        EXPECT_EQ(States(2), c.states) << c.what;
+    }
+}
+
+TEST_F(PolicyStateTest, AMatchIsListedWithTheSettingsOwnNameAndValueAndMarksItsFile) {
+    LoadFixture(4);
+    AddSet(4, {{kFix, "**del.NAME", " "}, {kFix + "\\Servers", "Srv1", "alpha"}, {kFix, "Plain", "1"}});
+    ActiveSettings[2].SettingRow = 57;
+    ViewViaADMSettingIndex = 57;
+    ComputeAll(4);
+    QStringList active;
+    for (const QString& r : Rows(ManagedKeys))
+        if (r.contains(" on ")) active << r;
+    EXPECT_EQ(active, (QStringList{"Plain 3 on Machine  [Plain] [1] t1", "Text 4 on Machine  [**del.NAME] [ ] t2",
+                                   "Servers 10 on Machine \\Servers [Srv1] [alpha] t0"}));
+    EXPECT_TRUE(ActiveSettings[1].Matched && ActiveSettings[2].Matched && ActiveSettings[3].Matched);
+    EXPECT_EQ(TemplateText(PolicyArray[size_t(TargetPolicy)].DisplayName), "Servers");
+    EXPECT_EQ(TargetActiveSetting, 2);
+    EXPECT_TRUE(TemplateFiles[1].ActiveMark);
+}
+
+TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
+    const QString k = kFix;
+    const std::vector<Row> rows = {{k, "Plain", "0"},          {k, "Name", "n"},         {k, "**del.Name", ""},
+                                   {k + "\\extra", "Mode", "on"}, {k + "\\Num", "Count", "1", 1},
+                                   {k + "\\Box", "Also", "1"}, {k + "\\Servers", "x", "1"}, {k, "Level", "1"},
+                                   {k + "\\Hosts", "**delvals.", ""}};
+    QStringList results[2];
+    for (int linear = 0; linear < 2; ++linear) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        ManagedKeys.assign(1, ManagedKey{});
+        ManagedKeyPaths.assign(1, ManagedKey{});
+        ActiveIndexLinear = linear == 1;
+        LoadFixture(5);
+        AddSet(5, rows);
+        ComputeAll(5);
+        results[linear] = Rows(ManagedKeys) + Rows(ManagedKeyPaths) + QStringList{States(5)};
+    }
+    ActiveIndexLinear = false;
+    EXPECT_EQ(results[0], results[1]);
+    // Plain: off value, then its action list's on value; Text: value, then deletion.
+    EXPECT_EQ(results[0].last(), "1 2 0 0 1 1 1 1");
+}
+
+TEST_F(PolicyStateTest, TwoPolicySetsKeepTheirOwnStates) {
+    // The second set's settings are appended after the first set's, as a
+    // second load in the editor appends them; each set is computed in turn.
+    LoadFixture(6);
+    LoadFixture(9, "states2.adm");
+    const qint32 firstPlain = Categories[1].FirstPolicy[0];
+    const qint32 secondPlain = Categories[Categories.size() - 1].FirstPolicy[0];
+    AddSet(6, {{kFix, "Plain", "1"}});
+    AddSet(9, {{kFix, "Plain", "0"}});
+    for (int linear = 0; linear < 2; ++linear) {
+        ActiveIndexLinear = linear == 1;
+        ActiveIndexBuilt = false;
+        for (qint32 p : {firstPlain, secondPlain}) PolicyArray[size_t(p)].States.assign(1, 0);
+        CalcPolicyState(firstPlain, 6, kFix, "Machine", 1);
+        CalcPolicyState(secondPlain, 9, kFix, "Machine", 1);
+        const std::pair<qint32, qint32> got{GetPolicySetState(firstPlain, 6), GetPolicySetState(secondPlain, 9)};
+        // One index, over the set appended last, for the set of the first
+        // policy computed: neither set finds its own setting.
+        if (linear)
+            EXPECT_EQ(got, std::make_pair(0, 0));
+        else
+            EXPECT_EQ(got, std::make_pair(1, 2));
+    }
+    ActiveIndexLinear = false;
+}
+
+TEST_F(PolicyStateTest, AnUnknownPartTypeIsReportedAndTheRestComputed) {
+    LoadFixture(2);
+    qint32 drop = Categories[1].FirstPolicy[0];
+    while (PolicyArray[size_t(drop)].NextPolicy) drop = PolicyArray[size_t(drop)].NextPolicy;
+    PartIndex[size_t(PolicyArray[size_t(drop)].FirstPart + 1)].PartType = 16;
+    AddSet(2, {{kFix, "Level", "1"}});
+    testworld::Ui().AnswerMsgBox(vbOK, "Unexpected Part Type:-16");
+    CalcPolicyState(drop, 2, kFix, "Machine", 1);
+    EXPECT_EQ(GetPolicySetState(drop, 2), 1);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(PolicyStateTest, SubtreeStatesAndImagesFollowTheTree) {
+    LoadFixture(7);
+    AddSet(7, {{kFix, "Plain", "1"}});
+    CalcSubtreePolicyStates(*host, host->FindNode("M"));
+    EXPECT_EQ(States(7), "1 0 0 0 0 0 0 0");
+    RefreshSubtreeImages(*host, host->FindNode("M"));
+    EXPECT_EQ(host->NodeImage(host->FindNode("MC1-A1-P7")), ImageCategoryConfigured);
+    EXPECT_EQ(host->NodeImage(host->FindNode("MF-A1-P7")), ImageFileConfigured);
+    EXPECT_EQ(host->NodeImage(host->FindNode("UF-A1-P7")), ImageFile);
+    // A refresh after the setting went away shows the category as holding policies only.
+    PolicyArray[size_t(Categories[1].FirstPolicy[0])].States.assign(8, 0);
+    RefreshSubtreeImages(*host, host->FindNode("M"));
+    EXPECT_EQ(host->NodeImage(host->FindNode("MC1-A1-P7")), ImageCategoryHolding);
+    EXPECT_EQ(host->NodeImage(host->FindNode("MF-A1-P7")), ImageFileHolding);
+}
+
+}  // namespace
