@@ -71,8 +71,8 @@ void LoadADMX(TemplateTreeHost& window, const QString& set) {
 
     const TreeNodeId machine = window.AddNode(GroupParent(window, QStringLiteral("M"), set),
                                               QStringLiteral("MX-P") + set, QStringLiteral("ADMX Files"), 11, 11);
-    const TreeNodeId user = window.AddNode(GroupParent(window, QStringLiteral("U"), set),
-                                           QStringLiteral("UX-P") + set, QStringLiteral("ADMX Files"), 11, 11);
+    const TreeNodeId user = window.AddNode(GroupParent(window, QStringLiteral("U"), set), QStringLiteral("UX-P") + set,
+                                           QStringLiteral("ADMX Files"), 11, 11);
     window.SetExpanded(machine, true);
     window.SetExpanded(user, true);
 
@@ -84,8 +84,8 @@ void LoadADMX(TemplateTreeHost& window, const QString& set) {
         const QString key = GetCategoryKey(qint32(c));
         for (size_t side = 0; side < 2; ++side) {
             size_t steps = 0;
-            for (qint32 p = Categories[c].FirstPolicy[side]; p > 0 && size_t(p) < PolicyArray.size() &&
-                                                            steps++ < PolicyArray.size();
+            for (qint32 p = Categories[c].FirstPolicy[side];
+                 p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
                  p = PolicyArray[size_t(p)].NextPolicy)
                 CalcPolicyState(p, EditorGPOIndex, key, side == 0 ? kMachine : kUser, qint32(c));
         }

@@ -24,8 +24,8 @@ inline QStringList SupersededADMs;
 // this library and app/ installs them.
 struct PolicySetADMXCalls {
     // Catalogues a PolicyDefinitions folder: source 0 or 1 a data set's, 2 the local ADMX folder.
-    Hook<void(TemplateTreeHost&, short source)> LoadADMXCatalogue{
-        QStringLiteral("PolicySetADMX.LoadADMXCatalogue"), QStringLiteral("the ADMX catalogue")};
+    Hook<void(TemplateTreeHost&, short source)> LoadADMXCatalogue{QStringLiteral("PolicySetADMX.LoadADMXCatalogue"),
+                                                                  QStringLiteral("the ADMX catalogue")};
     // Reads every ADMX file whose LoadMark is 1.
     Hook<void(TemplateTreeHost&, const QString& keySuffix, bool)> LoadMarkedADMXFiles{
         QStringLiteral("PolicySetADMX.LoadMarkedADMXFiles"), QStringLiteral("the ADMX loader")};

@@ -32,9 +32,8 @@ struct LinearIndex {
 LinearIndex gLinear;
 
 const bool kRegistered = KeepStartValues(ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey,
-                                         ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes, gLinear,
-                                         ActiveIndexLinear,
-                                         ViewViaADMMode, ViewViaADMSettingIndex);
+                                         ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes,
+                                         gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
 
 bool IsRegistryExtension(short ext) {
     return ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt || ext == WirelessExt);
@@ -184,8 +183,8 @@ void MarkFileActive(qint32 file) {
     }
 }
 
-void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType,
-                      qint32 which, qint32 policy, qint32 policySet, const QString& policyClass, qint32 category) {
+void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+                      qint32 policy, qint32 policySet, const QString& policyClass, qint32 category) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     ManagedKey record;
     record.Key = key.isEmpty() ? CurrentPolicyKey : key;
@@ -331,8 +330,7 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
 void CalcPolicyStateForNode(const TemplateTreeHost& host, TreeNodeId node, qint32 policy, const QString& keyPath) {
     const QString key = host.NodeKey(node);
     const qint32 set = DecodeNodeKey(key).policySet;
-    const QString policyClass =
-        key.startsWith(QLatin1Char('M')) ? QStringLiteral("Machine") : QStringLiteral("User");
+    const QString policyClass = key.startsWith(QLatin1Char('M')) ? QStringLiteral("Machine") : QStringLiteral("User");
     CalcPolicyState(policy, set, keyPath, policyClass, GetNodeCategoryIndex(key));
 }
 

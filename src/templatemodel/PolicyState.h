@@ -17,7 +17,7 @@
 
 struct ActiveSetting {
     SettingEntry Setting;
-    bool Matched = false;  // a template value matched this setting
+    bool Matched = false;   // a template value matched this setting
     qint32 SettingRow = 0;  // its Settings index when the settings viewer handed it over, else 0
     qint32 PolicySet = 0;   // GPO index of the policy set it belongs to
 };
@@ -85,8 +85,8 @@ void CalcPolicyStateForNode(const TemplateTreeHost& host, TreeNodeId node, qint3
 // same below it.
 void CalcSubtreePolicyStates(const TemplateTreeHost& host, TreeNodeId node);
 // One value check; an empty key is CurrentPolicyKey.
-void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType,
-                      qint32 which, qint32 policy, qint32 policySet, const QString& policyClass, qint32 category);
+void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+                      qint32 policy, qint32 policySet, const QString& policyClass, qint32 category);
 // True when a setting of the set matches the check (which records it).
 bool FindActiveSetting(const ManagedKey& record, qint32 policySet);
 bool MatchSetting(const ManagedKey& record, qint32 setting);

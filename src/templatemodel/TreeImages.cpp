@@ -32,12 +32,14 @@ void SetImages(TemplateTreeHost& host, TreeNodeId node, qint32& setIndex, bool c
     const QString key = host.NodeKey(node);
     const DecodedNodeKey d = DecodeNodeKey(key);
     if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) return;
-    const bool fileIsADMX = d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+    const bool fileIsADMX =
+        d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
     int found = 0;
     if (checkSets) setIndex = PolicySetFromNode(host, node);
     size_t steps = 0;
     for (qint32 p = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
-         p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size(); p = PolicyArray[size_t(p)].NextPolicy) {
+         p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+         p = PolicyArray[size_t(p)].NextPolicy) {
         if (PolicyArray[size_t(p)].OwnerFile != d.file && fileIsADMX) continue;
         found = 1;
         if (!checkSets) break;

@@ -113,11 +113,16 @@ TEST_F(PolicyStateTest, EveryCheckOfEveryPartKindIsListedAndNothingMatchesAnEmpt
     EXPECT_EQ(Rows(ManagedKeys), expected);
     // The first row of each key per policy.
     const QStringList paths = {
-        "Plain 3 off Machine  [Plain] [1] t1",         "Plain 3 off Machine \\Extra [Mode] [on] t0",
-        "Text 7 off Machine  [Name] [] t0",            "Combo 7 off Machine \\Combo [Pick] [] t1",
-        "Number 8 off Machine \\Num [Count] [] t1",    "Box 5 off Machine  [Flag] [1] t0",
-        "Box 5 off Machine \\Box [Also] [1] t1",       "Servers 11 off Machine \\Servers [] [] t0",
-        "Hosts 11 off Machine \\Hosts [**Delvals.] [] t0", "Drop 14 off Machine  [Level] [1] t1",
+        "Plain 3 off Machine  [Plain] [1] t1",
+        "Plain 3 off Machine \\Extra [Mode] [on] t0",
+        "Text 7 off Machine  [Name] [] t0",
+        "Combo 7 off Machine \\Combo [Pick] [] t1",
+        "Number 8 off Machine \\Num [Count] [] t1",
+        "Box 5 off Machine  [Flag] [1] t0",
+        "Box 5 off Machine \\Box [Also] [1] t1",
+        "Servers 11 off Machine \\Servers [] [] t0",
+        "Hosts 11 off Machine \\Hosts [**Delvals.] [] t0",
+        "Drop 14 off Machine  [Level] [1] t1",
     };
     EXPECT_EQ(Rows(ManagedKeyPaths), paths);
     for (size_t i = 1; i < ManagedKeys.size(); ++i) {
@@ -140,10 +145,12 @@ TEST_F(PolicyStateTest, SettingsGiveEachPolicyItsState) {
     };
     const Case cases[] = {
         {"on values", {{k, "PLAIN", " 1 "}, {k, "Name", "x"}, {k + "\\Combo", "Pick", "7"}}, "1 1 1 0 0 0 0 0"},
-        {"off values", {{k, "Plain", "0"}, {k, "**del.Name", " "}, {k + "\\COMBO", "**DEL.pick", ""}},
+        {"off values",
+         {{k, "Plain", "0"}, {k, "**del.Name", " "}, {k + "\\COMBO", "**DEL.pick", ""}},
          "2 2 2 0 0 0 0 0"},
         {"an action list entry, value in any case", {{k + "\\Extra", "mode", "ON"}}, "1 0 0 0 0 0 0 0"},
-        {"a value and its deletion: the later check wins", {{k, "Name", "x"}, {k, "**del.Name", " "}},
+        {"a value and its deletion: the later check wins",
+         {{k, "Name", "x"}, {k, "**del.Name", " "}},
          "0 2 0 0 0 0 0 0"},
         {"a value text that differs", {{k, "Plain", "2"}, {k + "\\Extra", "Mode", "off"}}, "0 0 0 0 0 0 0 0"},
         {"the other side", {{k + "\\Num", "Count", "4", 1}}, "0 0 0 0 0 0 0 0"},
@@ -187,9 +194,14 @@ TEST_F(PolicyStateTest, AMatchIsListedWithTheSettingsOwnNameAndValueAndMarksItsF
 
 TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
     const QString k = kFix;
-    const std::vector<Row> rows = {{k, "Plain", "0"},          {k, "Name", "n"},         {k, "**del.Name", ""},
-                                   {k + "\\extra", "Mode", "on"}, {k + "\\Num", "Count", "1", 1},
-                                   {k + "\\Box", "Also", "1"}, {k + "\\Servers", "x", "1"}, {k, "Level", "1"},
+    const std::vector<Row> rows = {{k, "Plain", "0"},
+                                   {k, "Name", "n"},
+                                   {k, "**del.Name", ""},
+                                   {k + "\\extra", "Mode", "on"},
+                                   {k + "\\Num", "Count", "1", 1},
+                                   {k + "\\Box", "Also", "1"},
+                                   {k + "\\Servers", "x", "1"},
+                                   {k, "Level", "1"},
                                    {k + "\\Hosts", "**delvals.", ""}};
     QStringList results[2];
     for (int linear = 0; linear < 2; ++linear) {
