@@ -8,7 +8,6 @@
 #include "templatemodel/TemplateModel.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <unordered_map>
 
@@ -22,6 +21,14 @@ struct SetIndex {
 // One index per policy set (0: every set from ActiveSettingsStart on).
 std::unordered_map<qint32, SetIndex> gIndexes;
 
+// The last lookup: a policy's checks mostly ask for one key after another.
+struct LastLookup {
+    const SetIndex* index = nullptr;
+    QString key, policyClass;
+    const std::vector<qint32>* entries = nullptr;
+};
+LastLookup gLast;
+
 // The plain form: one list of keys for the set of the first policy looked
 // up, searched from the front, with the last lookup cached.
 struct LinearIndex {
@@ -33,7 +40,7 @@ LinearIndex gLinear;
 
 const bool kRegistered = KeepStartValues(ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey,
                                          ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes,
-                                         gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
+                                         gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
 
 bool IsRegistryExtension(short ext) {
     return ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt || ext == WirelessExt);
@@ -42,6 +49,7 @@ bool IsRegistryExtension(short ext) {
 void StartIndexes() {
     for (size_t f = 1; f < TemplateFiles.size(); ++f) TemplateFiles[f].ActiveMark = false;
     gIndexes.clear();
+    gLast = LastLookup{};
     gLinear = LinearIndex{};
     ActiveIndexBuilt = true;
 }
@@ -125,6 +133,7 @@ void EmptyActiveSettings() {
     ActiveSettingsStart = 1;
     ActiveIndexBuilt = false;
     gIndexes.clear();
+    gLast = LastLookup{};
     gLinear = LinearIndex{};
 }
 
@@ -156,10 +165,13 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
         return false;
     }
     const SetIndex& index = IndexOf(policySet > 0 ? policySet : record.GPOIndex);
-    const auto& side = index.bySide[record.Class == QLatin1String("Machine") ? 0 : 1];
-    const auto found = side.constFind(UpperText(record.Key));
-    if (found == side.constEnd()) return false;
-    for (qint32 s : found.value())
+    if (gLast.index != &index || gLast.key != record.Key || gLast.policyClass != record.Class) {
+        const auto& side = index.bySide[record.Class == QLatin1String("Machine") ? 0 : 1];
+        const auto found = side.constFind(UpperText(record.Key));
+        gLast = LastLookup{&index, record.Key, record.Class, found == side.constEnd() ? nullptr : &found.value()};
+    }
+    if (!gLast.entries) return false;
+    for (qint32 s : *gLast.entries)
         if (MatchSetting(record, s)) return true;
     return false;
 }
@@ -317,13 +329,14 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
         }
     }
 
-    // The first row of each key this computation checked, keys compared as written.
-    QSet<QString> seen;
+    // The first row of each key this computation checked, keys compared as
+    // written; a policy checks few keys, so a short list beats a hash.
+    const size_t firstPath = ManagedKeyPaths.size();
     for (size_t r = firstRow; r < ManagedKeys.size(); ++r) {
-        const ManagedKey row = ManagedKeys[r];
-        if (seen.contains(row.Key)) continue;
-        seen.insert(row.Key);
-        ManagedKeyPaths.push_back(row);
+        const QString& key = ManagedKeys[r].Key;
+        bool seen = false;
+        for (size_t k = firstPath; k < ManagedKeyPaths.size() && !seen; ++k) seen = ManagedKeyPaths[k].Key == key;
+        if (!seen) ManagedKeyPaths.push_back(ManagedKeys[r]);
     }
 }
 

@@ -85,9 +85,12 @@ TEST(EditRoutines, KeystrokeFiltersPassDigitsAndBeepAtTheRest) {
         int key;
         int passed;
     } cases[] = {
-        {-1, '7', '7'}, {-1, KeyBackspace, KeyBackspace}, {-1, 'a', 0}, {-1, '-', 0},
-        {1, 'a', 'A'},  {1, 'F', 'F'},                    {1, '0', '0'}, {1, 'g', 0},
-        {1, KeyBackspace, 0}, {0, KeyBackspace, KeyBackspace}, {0, 'a', 0}, {0, '9', '9'},
+        {-1, '7', '7'},       {-1, KeyBackspace, KeyBackspace},
+        {-1, 'a', 0},         {-1, '-', 0},
+        {1, 'a', 'A'},        {1, 'F', 'F'},
+        {1, '0', '0'},        {1, 'g', 0},
+        {1, KeyBackspace, 0}, {0, KeyBackspace, KeyBackspace},
+        {0, 'a', 0},          {0, '9', '9'},
     };
     int refused = 0;
     for (const auto& c : cases) {
@@ -109,8 +112,8 @@ TEST(EditRoutines, FourDigitBoxesHandleTheCaretKeys) {
         bool handled;
         int newCaret;
     } cases[] = {
-        {1, 35, true, 3}, {2, 36, true, 0}, {0, 37, true, 0}, {1, 37, true, 0}, {3, 37, true, 2},
-        {3, 39, true, 3}, {1, 39, true, 2}, {2, 38, true, 2}, {2, 40, true, 2}, {1, 46, true, 1},
+        {1, 35, true, 3},   {2, 36, true, 0},   {0, 37, true, 0},   {1, 37, true, 0}, {3, 37, true, 2},
+        {3, 39, true, 3},   {1, 39, true, 2},   {2, 38, true, 2},   {2, 40, true, 2}, {1, 46, true, 1},
         {1, 45, false, -7}, {1, 41, false, -7}, {1, 65, false, -7},
     };
     for (const auto& c : cases) {

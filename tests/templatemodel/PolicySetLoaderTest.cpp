@@ -53,8 +53,8 @@ protected:
     }
     QStringList Trace() const {
         QStringList out;
-        for (const QString& line :
-             QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/trace.txt")).split("\r\n", Qt::SkipEmptyParts))
+        for (const QString& line : QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/trace.txt"))
+                                       .split("\r\n", Qt::SkipEmptyParts))
             out << line.mid(19);
         return out;
     }
@@ -80,7 +80,8 @@ protected:
     void InstallFakeADMX(const std::vector<FakeADMX>& files) {
         PolicySetADMX.LoadADMXCatalogue = [this, files](TemplateTreeHost&, short source) {
             catalogued << source;
-            const QString folder = source == 2 ? ADMXDirectory : DataSetDescription[size_t(source)] + "\\PolicyDefinitions";
+            const QString folder =
+                source == 2 ? ADMXDirectory : DataSetDescription[size_t(source)] + "\\PolicyDefinitions";
             for (const FakeADMX& f : files) {
                 TemplateFileEntry e;
                 e.Folder = folder;
@@ -112,14 +113,16 @@ protected:
                     PolicyEntry& p = PolicyArray[size_t(PolicyCount)];
                     p.OwnerFile = qint32(i);
                     IncrementNumActions();
-                    ActionList[size_t(ActionCount)] = ActionEntry{"", f.valueName, {TypeNumeric, TypeDelete}, {"1", ""}};
+                    ActionList[size_t(ActionCount)] =
+                        ActionEntry{"", f.valueName, {TypeNumeric, TypeDelete}, {"1", ""}};
                     p.FirstValue = ActionCount;
                     p.NumValues = 1;
                     c.FirstPolicy[0] = c.LastPolicy[0] = PolicyCount;
                 }
             }
         };
-        PolicySetADMX.AddADMXFileToTree = [this](TemplateTreeHost& w, TreeNodeId m, TreeNodeId u, const QString& suffix) {
+        PolicySetADMX.AddADMXFileToTree = [this](TemplateTreeHost& w, TreeNodeId m, TreeNodeId u,
+                                                 const QString& suffix) {
             const QString n = QString::number(CurrentFileIndex);
             placed << TemplateFiles[size_t(CurrentFileIndex)].Name + suffix;
             const QString text = TemplateFiles[size_t(CurrentFileIndex)].Name;
@@ -182,9 +185,11 @@ TEST_F(PolicySetLoaderTest, TheSampleWorkstationBaselineShowsItsPoliciesWithThei
     RefreshSubtreeImages(*host, host->FindNode("U"));
 
     EXPECT_EQ(host->Caption, ADMLoadCaption);
-    const std::pair<const char*, int> expected[] = {
-        {"Configure Automatic Updates", 1}, {"Configure Windows SmartScreen", 2}, {"Enable disk quotas", 1},
-        {"Default quota limit and warning level", 1}, {"Enforce disk quota limit", 2}};
+    const std::pair<const char*, int> expected[] = {{"Configure Automatic Updates", 1},
+                                                    {"Configure Windows SmartScreen", 2},
+                                                    {"Enable disk quotas", 1},
+                                                    {"Default quota limit and warning level", 1},
+                                                    {"Enforce disk quota limit", 2}};
     for (const auto& [name, state] : expected) EXPECT_EQ(GetPolicySetState(PolicyNamed(name), g), state) << name;
     EXPECT_EQ(TemplateText(PolicyArray[size_t(TargetPolicy)].DisplayName), "Configure Windows SmartScreen");
     EXPECT_EQ(host->NodeText(host->FindNode("MF-A1-P" + QString::number(g))), "baseline.adm");
@@ -195,9 +200,8 @@ TEST_F(PolicySetLoaderTest, TheSampleWorkstationBaselineShowsItsPoliciesWithThei
 
 TEST_F(PolicySetLoaderTest, ADMXFilesWithSettingsAndTheADMFilesTheyDoNotSupersedeAreShown) {
     TwoGpos("C:\\Saved\\Corp");
-    InstallFakeADMX({{"fix.admx", "FixOn", {"OLD.ADM"}, "base.admx"},
-                     {"idle.admx", "IdleOn", {}, {}},
-                     {"base.admx", {}, {}, {}}});
+    InstallFakeADMX(
+        {{"fix.admx", "FixOn", {"OLD.ADM"}, "base.admx"}, {"idle.admx", "IdleOn", {}, {}}, {"base.admx", {}, {}, {}}});
     Place(kAdmFolder + "\\a.adm", SmallAdm("Alpha", "Alpha policy", "AlphaOn"));
     Place(kAdmFolder + "\\b.adm", SmallAdm("Beta", "Beta policy", "BetaOn"));
     Place(kAdmFolder + "\\old.adm", SmallAdm("Old", "Old policy", "OldOn"));
@@ -286,8 +290,7 @@ TEST_F(PolicySetLoaderTest, WithIgnoreADMXOnlyADMFilesAreReadAndHandLoadedADMXFi
     EditorGPOIndex = 2;
     ADMLoadFolder = kAdmFolder;
     ResetTemplateTree(*host);
-    for (const char* side : {"M", "U"})
-        host->AddNode(host->FindNode(side), QString(side) + "P-P2", "Second", 9, 9);
+    for (const char* side : {"M", "U"}) host->AddNode(host->FindNode(side), QString(side) + "P-P2", "Second", 9, 9);
     LoadADMSforPolicy(*host);
     EXPECT_TRUE(catalogued.isEmpty());
     EXPECT_TRUE(readSuffixes.isEmpty());
