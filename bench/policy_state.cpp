@@ -72,8 +72,8 @@ void MakeTemplates(int policies) {
         policy.GPOIndex = 1;
         AddAction(QString(), QStringLiteral("Enabled") + n, TypeNumeric, QStringLiteral("1"), TypeNumeric,
                   QStringLiteral("0"));
-        AddAction(key + QStringLiteral("\\Extra"), QStringLiteral("Mode"), TypeString, QStringLiteral("on"),
-                  TypeDelete, QString());
+        AddAction(key + QStringLiteral("\\Extra"), QStringLiteral("Mode"), TypeString, QStringLiteral("on"), TypeDelete,
+                  QString());
         policy.NumValues = 2;
         EditTextParts.push_back(EditTextPart{});
         EditTextParts.back().ValueName = QStringLiteral("Name") + n;
@@ -86,9 +86,8 @@ void MakeTemplates(int policies) {
         for (int i = 1; i <= 3; ++i) d.Items[1][size_t(i)] = DropListItem{TypeNumeric, QString::number(i)};
         AddPart(PartDropDownList, qint32(DropDownListParts.size()) - 1);
         CheckBoxParts.push_back(CheckBoxPart{});
-        CheckBoxParts.back().FirstAction =
-            AddAction(QString(), QStringLiteral("Flag") + n, TypeNumeric, QStringLiteral("1"), TypeNumeric,
-                      QStringLiteral("0"));
+        CheckBoxParts.back().FirstAction = AddAction(QString(), QStringLiteral("Flag") + n, TypeNumeric,
+                                                     QStringLiteral("1"), TypeNumeric, QStringLiteral("0"));
         CheckBoxParts.back().NumActions = 1;
         AddPart(PartCheckBox, qint32(CheckBoxParts.size()) - 1);
         ListBoxParts.push_back(ListBoxPart{});
@@ -114,7 +113,8 @@ void MakeSettings(int policies) {
         for (int s = 0; s < 10; ++s) {
             ActiveSetting a;
             a.Setting.KeyPath = key;
-            a.Setting.Name = s == 0 && p % 10 == 0 ? QStringLiteral("Enabled%1").arg(p) : QStringLiteral("Other%1").arg(s);
+            a.Setting.Name =
+                s == 0 && p % 10 == 0 ? QStringLiteral("Enabled%1").arg(p) : QStringLiteral("Other%1").arg(s);
             a.Setting.Value = QStringLiteral("1");
             a.Setting.Type = QStringLiteral("Dword");
             a.Setting.ExtInt = AdminTemplateExt;
@@ -143,7 +143,8 @@ void BM_PolicyStates(benchmark::State& state) {
 
         Clock::time_point start = Clock::now();
         size_t sum = 0;
-        for (size_t i = 1; i < ActiveSettings.size(); ++i) sum += size_t(UpperText(ActiveSettings[i].Setting.KeyPath).size());
+        for (size_t i = 1; i < ActiveSettings.size(); ++i)
+            sum += size_t(UpperText(ActiveSettings[i].Setting.KeyPath).size());
         benchmark::DoNotOptimize(sum);
         floored += Seconds(start);
 

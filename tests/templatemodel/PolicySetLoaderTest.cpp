@@ -253,6 +253,54 @@ TEST_F(PolicySetLoaderTest, ADMXFilesWithSettingsAndTheADMFilesTheyDoNotSupersed
         EXPECT_TRUE(host->Item(n)->isExpanded());
 }
 
+TEST_F(PolicySetLoaderTest, TwoPolicySetsShownOneAfterTheOtherKeepTheirOwnStates) {
+    TwoGpos("C:\\Saved\\Corp");
+    IgnoreADMX = true;
+    const QString second = "C:\\Sysvol\\corp\\Policies\\{22222222-2222-3333-4444-555555555555}\\Adm";
+    Place(kAdmFolder + "\\a.adm", SmallAdm("Alpha", "Alpha policy", "AlphaOn"));
+    Place(second + "\\a.adm", SmallAdm("Alpha", "Alpha policy", "AlphaOn"));
+    ResetTemplateTree(*host);
+    for (const char* set : {"1", "2"})
+        for (const char* side : {"M", "U"}) host->AddNode(host->FindNode(side), QString(side) + "P-P" + set, set, 9, 9);
+    // Each set's settings are appended when it is shown, as the editor does.
+    const std::pair<qint32, QString> shown[] = {{1, kAdmFolder}, {2, second}};
+    for (const auto& [set, folder] : shown) {
+        ActiveSettingsStart = qint32(ActiveSettings.size());
+        AddSetting(set, "Software\\Policies\\Small", set == 1 ? "AlphaOn" : "**del.AlphaOn", "1");
+        EditorGPOIndex = set;
+        ADMLoadFolder = folder;
+        LoadADMSforPolicy(*host);
+    }
+    EXPECT_EQ(PolicyNames(), (QStringList{"Alpha policy", "Alpha policy"}));
+    EXPECT_EQ(GetPolicySetState(1, 1), 1);
+    EXPECT_EQ(GetPolicySetState(2, 2), 2);
+    // Computed again under its own node, the first set still finds its setting.
+    PolicyArray[1].States.assign(1, 0);
+    CalcSubtreePolicyStates(*host, host->FindNode("MP-P1"));
+    EXPECT_EQ(GetPolicySetState(1, 1), 1);
+    RefreshSubtreeImages(*host, host->FindNode("M"));
+    EXPECT_EQ(host->NodeImage(host->FindNode("MF-A1-P1")), ImageFileConfigured);
+    EXPECT_EQ(host->NodeImage(host->FindNode("MF-A2-P2")), ImageFileConfigured);
+}
+
+TEST_F(PolicySetLoaderTest, ADamagedTemplateIsItsReadersAndTheLoadGoesOn) {
+    TwoGpos("C:\\Saved\\Corp");
+    IgnoreADMX = true;
+    Place(kAdmFolder + "\\a.adm", Ansi("CLASS MACHINE\r\nCATEGORY \"Broken\"\r\nPOLICY\r\n"));
+    Place(kAdmFolder + "\\b.adm", SmallAdm("Beta", "Beta policy", "BetaOn"));
+    AddSetting(1, "Software\\Policies\\Small", "BetaOn", "1");
+    EditorGPOIndex = 1;
+    ADMLoadFolder = kAdmFolder;
+    host->viewViaADM = true;
+    ResetTemplateTree(*host);
+    for (int i = 0; i < 2; ++i) AnswerLoadError();  // the nameless policy, then the missing ends
+    LoadADMSforPolicy(*host);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(status.labels, (QStringList{"Loading a.adm", "Loading b.adm"}));
+    EXPECT_EQ(GetPolicySetState(PolicyNamed("Beta policy"), 1), 1);
+}
+
 TEST_F(PolicySetLoaderTest, CancelBetweenFilesEndsTheLoadWithoutStates) {
     TwoGpos("C:\\Saved\\Corp");
     IgnoreADMX = true;
