@@ -6,6 +6,7 @@
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/TemplateModel.h"
+#include "templatemodel/TreeImages.h"
 
 #include <QHash>
 
@@ -121,11 +122,6 @@ void GrowStates(PolicyEntry& p, qint32 policySet) {
     if (policySet >= 0 && p.States.size() < size_t(policySet) + 1) p.States.resize(size_t(policySet) + 1, 0);
 }
 
-void Check(const QString& key, const QString& name, const QString& value, short type, qint32 which, qint32 policy,
-           qint32 policySet, const QString& policyClass, qint32 category) {
-    CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
-}
-
 }  // namespace
 
 void EmptyActiveSettings() {
@@ -230,7 +226,7 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     CurrentPolicyKey = p.Key.isEmpty() ? keyPath : p.Key;
     GrowStates(p, policySet);
     auto check = [&](const QString& key, const QString& name, const QString& value, short type, qint32 which) {
-        Check(key, name, value, type, which, policy, policySet, policyClass, category);
+        CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
     };
     auto action = [](qint32 i) -> const ActionEntry& {
         static const ActionEntry none;
@@ -342,7 +338,7 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
 
 void CalcPolicyStateForNode(const TemplateTreeHost& host, TreeNodeId node, qint32 policy, const QString& keyPath) {
     const QString key = host.NodeKey(node);
-    const qint32 set = DecodeNodeKey(key).policySet;
+    const qint32 set = PolicySetFromNode(host, node);
     const QString policyClass = key.startsWith(QLatin1Char('M')) ? QStringLiteral("Machine") : QStringLiteral("User");
     CalcPolicyState(policy, set, keyPath, policyClass, GetNodeCategoryIndex(key));
 }
