@@ -13,35 +13,90 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringMatcher>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
 constexpr qint32 kLimitBlocks = 50;
+// Lines read between two looks at the clock.
+constexpr int kLinesPerClockLook = 64;
+
+// Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
+// a case-insensitive comparison of the two texts finds: the only characters
+// outside ASCII that fold to a letter are the long s (to s) and the Kelvin
+// sign (to k).
+bool PhraseAt(const char16_t* d, qsizetype size, qsizetype at, std::string_view phrase) {
+    if (at < 0 || at + qsizetype(phrase.size()) > size) return false;
+    for (size_t j = 0; j < phrase.size(); ++j) {
+        const char16_t c = d[at + qsizetype(j)];
+        const char p = phrase[j];
+        if (p >= 'a' && p <= 'z') {
+            if ((c | 0x20) != p && !(p == 's' && c == u'\u017F') && !(p == 'k' && c == u'\u212A')) return false;
+        } else if (c != p) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Which processing start a line holds, the first rule that matches winning.
+enum class StartKind { None, Start, Machine, User };
+
+// Every phrase of a start ends in the y of "policy" or has the "=" of
+// "bMachine = ", so only those characters are looked at; nearly no line
+// holds either phrase.
+StartKind StartKindOf(const QString& line) {
+    const auto* d = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    bool machine = false, user = false;
+    // True when the line holds a "Starting ... Group Policy".
+    const auto look = [&](qsizetype i) {
+        if (d[i] == u'=') {
+            machine = machine || PhraseAt(d, n, i - 9, "bmachine = 1");
+            user = user || PhraseAt(d, n, i - 9, "bmachine = 0");
+            return false;
+        }
+        return PhraseAt(d, n, i - 29, "starting computer group policy") ||
+               PhraseAt(d, n, i - 25, "starting user group policy");
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i y = _mm_set1_epi16('y');
+    const __m128i equals = _mm_set1_epi16('=');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+        // Each character found sets two bits of the mask.
+        for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            mask &= ~(1u << (bit + 1));
+            if (look(i + bit / 2)) return StartKind::Start;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (((d[i] | 0x20) == u'y' || d[i] == u'=') && look(i)) return StartKind::Start;
+    return machine ? StartKind::Machine : user ? StartKind::User : StartKind::None;
+}
 }  // namespace
 
 QString ProcessingStartEntry(const QString& line) {
-    // One search for the common part first: nearly every line has neither.
-    static const QStringMatcher groupPolicy(u"group policy", Qt::CaseInsensitive);
-    static const QStringMatcher bMachine(u"bmachine = ", Qt::CaseInsensitive);
-    const bool hasGroupPolicy = groupPolicy.indexIn(line) >= 0;
-    const qsizetype machineAt = hasGroupPolicy ? -1 : bMachine.indexIn(line);
-    if (!hasGroupPolicy && machineAt < 0) return QString();
+    const StartKind kind = StartKindOf(line);
+    if (kind == StartKind::None) return QString();
     const qsizetype close = line.indexOf(u')');
     const QString t = TrimBlanks(close >= 0 ? line.mid(close + 1) : line);
-    if (hasGroupPolicy && (line.contains(QLatin1String("Starting computer Group Policy"), Qt::CaseInsensitive) ||
-                           line.contains(QLatin1String("Starting user Group Policy"), Qt::CaseInsensitive)))
-        return t;
-    const QString firstWord = t.section(u' ', 0, 0);
-    if (line.contains(QLatin1String("bMachine = 1"), Qt::CaseInsensitive))
-        return firstWord + QStringLiteral(" Processing Machine Policy");
-    if (line.contains(QLatin1String("bMachine = 0"), Qt::CaseInsensitive))
-        return firstWord + QStringLiteral(" Processing User Policy");
-    return QString();
+    if (kind == StartKind::Start) return t;
+    return t.section(u' ', 0, 0) + (kind == StartKind::Machine ? QStringLiteral(" Processing Machine Policy")
+                                                               : QStringLiteral(" Processing User Policy"));
 }
 
 EnvLoadBackwards::EnvLoadBackwards(QWidget* parent)
@@ -164,6 +219,9 @@ void EnvLoadBackwards::Timer1_Timer() {
     slice.start();
     ProgressBar1->setValue(BlockCount - CurrentBlock);
     QString line;
+    // The clock is looked at after the slice's first line and then every few
+    // lines, and after every long one.
+    int sinceClockLook = kLinesPerClockLook - 1;
     for (;;) {
         if (LimitReached()) {
             StopBackwards();
@@ -174,10 +232,13 @@ void EnvLoadBackwards::Timer1_Timer() {
             StartNextLog();
             return;
         }
-        LineBuffer.append(line);
+        LineBuffer.append(std::move(line));
         // The line that ends the slice is still looked at.
-        NoteProcessingStart(line);
-        if (slice.elapsed() > SliceMilliseconds) break;
+        NoteProcessingStart(LineBuffer.constLast());
+        if (++sinceClockLook >= kLinesPerClockLook || LineBuffer.constLast().size() > 4 * BackwardsBlockSize) {
+            sinceClockLook = 0;
+            if (slice.elapsed() > SliceMilliseconds) break;
+        }
     }
     Timer1->start();
 }
