@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,8 @@ namespace {
 constexpr qint32 kLimitBlocks = 50;
 // Lines read between two looks at the clock.
 constexpr int kLinesPerClockLook = 64;
+// The least time between two showings of the processing starts listed.
+constexpr qint64 kShowEveryMilliseconds = 40;
 
 // Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
 // a case-insensitive comparison of the two texts finds: the only characters
@@ -169,6 +172,7 @@ void EnvLoadBackwards::ShowPath(const QString& path) {
 }
 
 void EnvLoadBackwards::StartNextLog() {
+    const auto show = qScopeGuard([this] { ShowLastListed(); });
     for (;;) {
         const qint32 upper = qint32(LineBuffer.size()) - 1;
         if (CurrentLog >= 1) LogFiles[size_t(CurrentLog)].LastLine = upper;
@@ -202,14 +206,27 @@ void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
     if (entry.isEmpty()) return;
     DebugLog(QStringLiteral("Processing line: ") + line);
     List1->addItem(entry);
+    // The last entry is selected and shown at most every few milliseconds and
+    // when the slice ends: a log with tens of thousands of starts would spend
+    // far longer selecting and painting than reading.
+    lastNotShown_ = true;
+    if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowEveryMilliseconds) return;
+    ShowLastListed();
+}
+
+void EnvLoadBackwards::ShowLastListed() {
+    if (!lastNotShown_) return;
+    lastNotShown_ = false;
     List1->setCurrentRow(List1->count() - 1);
     if (List1->isVisible()) List1->repaint();
+    sinceShown_.start();
 }
 
 void EnvLoadBackwards::Timer1_Timer() {
     // A box opened inside this tick must not let another tick start a slice
     // under it: the timer runs again only when the slice leaves the file open.
     Timer1->stop();
+    const auto show = qScopeGuard([this] { ShowLastListed(); });
     if (LimitReached()) StopBackwards();
     if (!BackwardsFileOpen || CancelFlag != VbFalse) {
         StartNextLog();

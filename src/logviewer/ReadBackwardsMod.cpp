@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,21 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
     return -1;
 }
 
+// A piece is filled whole, so its fresh pages are taken from the system in
+// one call rather than one fault a page. Where the system cannot, they
+// fault in as they are written.
+void PrefaultPiece(char16_t* data, qsizetype count) {
+#if defined(MADV_POPULATE_WRITE)
+    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(data) + page - 1) & ~(page - 1);
+    const auto to = quintptr(data + count) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(count);
+#endif
+}
+
 // Makes room for `bound` characters in front of the pending text; a new
 // piece takes the pending text to its end. A piece is no larger than the
 // rest of the file needs, and at least twice the pending text, so a line
@@ -195,6 +211,7 @@ char16_t* Room(qsizetype bound) {
     const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
     auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
     if (header == nullptr) qBadAlloc();
+    PrefaultPiece(data, capacity + 1);
     data[capacity] = 0;
     if (pending > 0)
         std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
