@@ -207,7 +207,9 @@ void PrefaultPiece(char16_t* data, qsizetype count) {
 char16_t* Room(qsizetype bound) {
     if (Text.piece.d != nullptr && Text.front >= bound) return Text.data() + Text.front - bound;
     const qsizetype pending = Text.size();
-    const qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
+    // No more characters than bytes are left; a UTF-16 file has half as many.
+    qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
+    if (Reader.encoding == Encoding::Utf16LE) rest /= 2;
     const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
     auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
     if (header == nullptr) qBadAlloc();
@@ -331,12 +333,12 @@ int ReadPreviousLine(QString& line) {
     if (Text.size() == 0) return 2;
     const char16_t* d = Text.data();
     const char16_t last = d[Text.end - 1];
-    // Whether the character after the line is one taken off here, so it may
-    // become the line's NUL.
-    bool endFree = Text.end == Text.capacity;
+    // Whether the character after the line is a terminator taken off here,
+    // so it may become the line's NUL.
+    bool terminated = false;
     if (last == u'\r' || last == u'\n') {
         --Text.end;
-        endFree = true;
+        terminated = true;
         const char16_t other = last == u'\r' ? u'\n' : u'\r';
         if (Text.size() > 0 && d[Text.end - 1] == other) --Text.end;
     }
@@ -348,14 +350,14 @@ int ReadPreviousLine(QString& line) {
     // The line began before what is held: blocks are put in front until one
     // holds a terminator, each searched once, so a long line costs its length.
     while (p < 0 && CurrentBlock != 0) {
-        const qsizetype tail = Text.end;
         qsizetype added = 0;
         if (PreviousBlock(added) != BlockRead::Read) break;
-        if (Text.end != tail) endFree = true;  // moved to a new piece, before its NUL
         p = LastTerminator(Text.data(), Text.front, Text.front + added);
     }
     const qsizetype from = p >= 0 ? p + 1 : Text.front;
-    if (endFree)
+    // A line at the very end of a piece has the piece's closing NUL after it
+    // (the file's last line, or text moved on to a new piece).
+    if (terminated || Text.end == Text.capacity)
         line = SharedLine(from);
     else
         line = QString(reinterpret_cast<const QChar*>(Text.data() + from), Text.end - from);
