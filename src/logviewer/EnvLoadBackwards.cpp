@@ -75,15 +75,16 @@ StartKind StartKindOf(const QString& line) {
     const __m128i fold = _mm_set1_epi16(0x20);
     const __m128i y = _mm_set1_epi16('y');
     const __m128i equals = _mm_set1_epi16('=');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
-        // Each character found sets two bits of the mask.
-        for (unsigned mask = unsigned(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
-            const unsigned bit = unsigned(__builtin_ctz(mask));
-            mask &= ~(1u << (bit + 1));
-            if (look(i + bit / 2)) return StartKind::Start;
-        }
+    const auto hits = [&](const __m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+    };
+    // Sixteen characters at a time, one bit of the mask each.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b)))); mask != 0;
+             mask &= mask - 1)
+            if (look(i + qsizetype(__builtin_ctz(mask)))) return StartKind::Start;
     }
 #endif
     for (; i < n; ++i)

@@ -172,10 +172,14 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
-    for (; i - 8 >= from; i -= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 8));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
-        if (mask != 0) return i - 8 + (31 - __builtin_clz(unsigned(mask))) / 2;
+    const auto ends = [&](const char16_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+    };
+    // Sixteen characters at a time, one bit of the mask each.
+    for (; i - 16 >= from; i -= 16) {
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(d + i - 16), ends(d + i - 8))));
+        if (mask != 0) return i - 16 + (31 - __builtin_clz(mask));
     }
 #endif
     while (i > from) {
