@@ -7,7 +7,8 @@
 // CR LF, LF CR, a lone CR or a lone LF.
 // The decoded text is kept in large shared pieces and every line handed out
 // shares the piece it lies in (a copy is taken only when a line is changed),
-// so reading costs no allocation or copy per line.
+// so reading costs no allocation or copy per line. A piece (at most about
+// 512 KB) lives as long as any line cut from it.
 #include <QString>
 
 constexpr qint32 BackwardsBlockSize = 2000;
