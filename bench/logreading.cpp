@@ -381,6 +381,12 @@ int main(int argc, char** argv) {
     // Freed memory stays with the allocator, so a warm read reuses it; the
     // cold figures trim it back to the system first.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Setting the trim threshold fixes the mmap threshold at its start value,
+    // so every piece of decoded text would be a mapping of its own, returned
+    // to the system when freed. The allocator raises that threshold by itself
+    // once it has freed such a piece, so in the program a second load takes
+    // its pieces from the heap: this does the same.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The font database loads at the first text measured; the program has
     // done that long before its first load, so it is not the dialog's cost.
     benchmark::DoNotOptimize(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("x")));

@@ -13,35 +13,94 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringMatcher>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
 constexpr qint32 kLimitBlocks = 50;
+// Lines read between two looks at the clock.
+constexpr int kLinesPerClockLook = 64;
+// The least time between two showings of the processing starts listed.
+constexpr qint64 kShowEveryMilliseconds = 40;
+
+// Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
+// a case-insensitive comparison of the two texts finds: the only characters
+// outside ASCII that fold to a letter are the long s (to s) and the Kelvin
+// sign (to k).
+bool PhraseAt(const char16_t* d, qsizetype size, qsizetype at, std::string_view phrase) {
+    if (at < 0 || at + qsizetype(phrase.size()) > size) return false;
+    for (size_t j = 0; j < phrase.size(); ++j) {
+        const char16_t c = d[at + qsizetype(j)];
+        const char p = phrase[j];
+        if (p >= 'a' && p <= 'z') {
+            if ((c | 0x20) != p && !(p == 's' && c == u'\u017F') && !(p == 'k' && c == u'\u212A')) return false;
+        } else if (c != p) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Which processing start a line holds, the first rule that matches winning.
+enum class StartKind { None, Start, Machine, User };
+
+// Every phrase of a start ends in the y of "policy" or has the "=" of
+// "bMachine = ", so only those characters are looked at; nearly no line
+// holds either phrase.
+StartKind StartKindOf(const QString& line) {
+    const auto* d = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    bool machine = false, user = false;
+    // True when the line holds a "Starting ... Group Policy".
+    const auto look = [&](qsizetype i) {
+        if (d[i] == u'=') {
+            machine = machine || PhraseAt(d, n, i - 9, "bmachine = 1");
+            user = user || PhraseAt(d, n, i - 9, "bmachine = 0");
+            return false;
+        }
+        return PhraseAt(d, n, i - 29, "starting computer group policy") ||
+               PhraseAt(d, n, i - 25, "starting user group policy");
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i y = _mm_set1_epi16('y');
+    const __m128i equals = _mm_set1_epi16('=');
+    const auto hits = [&](const __m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+    };
+    // Sixteen characters at a time, one bit of the mask each.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b)))); mask != 0;
+             mask &= mask - 1)
+            if (look(i + qsizetype(__builtin_ctz(mask)))) return StartKind::Start;
+    }
+#endif
+    for (; i < n; ++i)
+        if (((d[i] | 0x20) == u'y' || d[i] == u'=') && look(i)) return StartKind::Start;
+    return machine ? StartKind::Machine : user ? StartKind::User : StartKind::None;
+}
 }  // namespace
 
 QString ProcessingStartEntry(const QString& line) {
-    // One search for the common part first: nearly every line has neither.
-    static const QStringMatcher groupPolicy(u"group policy", Qt::CaseInsensitive);
-    static const QStringMatcher bMachine(u"bmachine = ", Qt::CaseInsensitive);
-    const bool hasGroupPolicy = groupPolicy.indexIn(line) >= 0;
-    const qsizetype machineAt = hasGroupPolicy ? -1 : bMachine.indexIn(line);
-    if (!hasGroupPolicy && machineAt < 0) return QString();
+    const StartKind kind = StartKindOf(line);
+    if (kind == StartKind::None) return QString();
     const qsizetype close = line.indexOf(u')');
     const QString t = TrimBlanks(close >= 0 ? line.mid(close + 1) : line);
-    if (hasGroupPolicy && (line.contains(QLatin1String("Starting computer Group Policy"), Qt::CaseInsensitive) ||
-                           line.contains(QLatin1String("Starting user Group Policy"), Qt::CaseInsensitive)))
-        return t;
-    const QString firstWord = t.section(u' ', 0, 0);
-    if (line.contains(QLatin1String("bMachine = 1"), Qt::CaseInsensitive))
-        return firstWord + QStringLiteral(" Processing Machine Policy");
-    if (line.contains(QLatin1String("bMachine = 0"), Qt::CaseInsensitive))
-        return firstWord + QStringLiteral(" Processing User Policy");
-    return QString();
+    if (kind == StartKind::Start) return t;
+    return t.section(u' ', 0, 0) + (kind == StartKind::Machine ? QStringLiteral(" Processing Machine Policy")
+                                                               : QStringLiteral(" Processing User Policy"));
 }
 
 EnvLoadBackwards::EnvLoadBackwards(QWidget* parent)
@@ -114,6 +173,7 @@ void EnvLoadBackwards::ShowPath(const QString& path) {
 }
 
 void EnvLoadBackwards::StartNextLog() {
+    const auto show = qScopeGuard([this] { ShowLastListed(); });
     for (;;) {
         const qint32 upper = qint32(LineBuffer.size()) - 1;
         if (CurrentLog >= 1) LogFiles[size_t(CurrentLog)].LastLine = upper;
@@ -147,14 +207,27 @@ void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
     if (entry.isEmpty()) return;
     DebugLog(QStringLiteral("Processing line: ") + line);
     List1->addItem(entry);
+    // The last entry is selected and shown at most every few milliseconds and
+    // when the slice ends: a log with tens of thousands of starts would spend
+    // far longer selecting and painting than reading.
+    lastNotShown_ = true;
+    if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowEveryMilliseconds) return;
+    ShowLastListed();
+}
+
+void EnvLoadBackwards::ShowLastListed() {
+    if (!lastNotShown_) return;
+    lastNotShown_ = false;
     List1->setCurrentRow(List1->count() - 1);
     if (List1->isVisible()) List1->repaint();
+    sinceShown_.start();
 }
 
 void EnvLoadBackwards::Timer1_Timer() {
     // A box opened inside this tick must not let another tick start a slice
     // under it: the timer runs again only when the slice leaves the file open.
     Timer1->stop();
+    const auto show = qScopeGuard([this] { ShowLastListed(); });
     if (LimitReached()) StopBackwards();
     if (!BackwardsFileOpen || CancelFlag != VbFalse) {
         StartNextLog();
@@ -164,6 +237,9 @@ void EnvLoadBackwards::Timer1_Timer() {
     slice.start();
     ProgressBar1->setValue(BlockCount - CurrentBlock);
     QString line;
+    // The clock is looked at after the slice's first line and then every few
+    // lines, and after every long one.
+    int sinceClockLook = kLinesPerClockLook - 1;
     for (;;) {
         if (LimitReached()) {
             StopBackwards();
@@ -174,10 +250,13 @@ void EnvLoadBackwards::Timer1_Timer() {
             StartNextLog();
             return;
         }
-        LineBuffer.append(line);
+        LineBuffer.append(std::move(line));
         // The line that ends the slice is still looked at.
-        NoteProcessingStart(line);
-        if (slice.elapsed() > SliceMilliseconds) break;
+        NoteProcessingStart(LineBuffer.constLast());
+        if (++sinceClockLook >= kLinesPerClockLook || LineBuffer.constLast().size() > 4 * BackwardsBlockSize) {
+            sinceClockLook = 0;
+            if (slice.elapsed() > SliceMilliseconds) break;
+        }
     }
     Timer1->start();
 }

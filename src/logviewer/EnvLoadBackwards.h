@@ -50,8 +50,12 @@ private:
     bool LimitReached() const;
     void ShowPath(const QString& path);
     void NoteProcessingStart(const QString& line);
+    // Selects the last start listed and repaints the list, if not yet done.
+    void ShowLastListed();
 
     bool allRead_ = false;
+    bool lastNotShown_ = false;
+    QElapsedTimer sinceShown_;
 };
 
 // The entry the loading dialog lists for a processing start, or "" when the

@@ -18,8 +18,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 enum class Encoding { CodePage, Utf16LE, Utf8 };
@@ -27,6 +32,8 @@ enum class Encoding { CodePage, Utf16LE, Utf8 };
 // Blocks are fetched from the file this many at a time and handed out one by
 // one, so a backwards read costs one system call per 64 KB, not per block.
 constexpr qint64 kBlocksPerRead = 32;
+// Characters of one piece of decoded text (about 512 KB).
+constexpr qsizetype kPieceChars = qsizetype(1) << 18;
 
 struct OpenFileState {
     int fd = -1;
@@ -38,12 +45,33 @@ struct OpenFileState {
 };
 OpenFileState Reader;
 
+// The text read but not yet handed out: characters front .. end - 1 of a
+// piece shared with the lines already cut from it. Each block is decoded
+// straight into the room in front of it, and a line is cut off its end by
+// sharing the piece. The character at `end` is always one no longer needed
+// (a terminator already taken off, or the NUL after the piece's last
+// character), so every line handed out is followed by a NUL, as QString
+// promises for its text.
+using Piece = QString::DataPointer;
+struct PendingText {
+    Piece piece;
+    qsizetype capacity = 0;  // characters before the closing NUL
+    qsizetype front = 0;
+    qsizetype end = 0;
+    qsizetype size() const { return end - front; }
+    char16_t* data() { return piece.data(); }
+};
+PendingText Text;
+
 void CloseReader() {
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }
 
-bool IsTerminator(QChar c) { return c == u'\r' || c == u'\n'; }
+void ResetReader() {
+    CloseReader();
+    Text = PendingText();
+}
 
 // The system's text for an errno value of an open or a read.
 QString ErrnoText(int err) {
@@ -87,14 +115,130 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
-// Block k decoded in the file's encoding, NULs dropped, into `text` (whose
-// storage is reused from block to block).
-bool BlockText(qint32 k, std::vector<char16_t>& text) {
+// Windows-1252 bytes into characters, NULs dropped; the count written.
+qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
+    const std::array<char16_t, 256>& table = CodePageTable();
+    char16_t* const start = o;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes of plain ASCII without a NUL widen as they stand.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+            o += 16;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 16; ++j)
+            if (b[j] != 0) *o++ = table[b[j]];
+    }
+#endif
+    for (; i < n; ++i)
+        if (b[i] != 0) *o++ = table[b[i]];
+    return o - start;
+}
+
+// UTF-16LE bytes (whole code units only) into characters, NULs dropped.
+qsizetype DecodeUtf16(const uchar* b, qsizetype n, char16_t* o) {
+    char16_t* const start = o;
+    qsizetype i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            o += 8;
+            continue;
+        }
+        for (qsizetype j = i; j < i + 16; j += 2) {
+            const char16_t unit = char16_t(b[j] | (b[j + 1] << 8));
+            if (unit != 0) *o++ = unit;
+        }
+    }
+#endif
+    for (; i + 1 < n; i += 2) {
+        const char16_t unit = char16_t(b[i] | (b[i + 1] << 8));
+        if (unit != 0) *o++ = unit;
+    }
+    return o - start;
+}
+
+// Position of the last CR or LF in d[from .. to - 1], or -1.
+qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
+    qsizetype i = to;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const auto ends = [&](const char16_t* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+    };
+    // Sixteen characters at a time, one bit of the mask each.
+    for (; i - 16 >= from; i -= 16) {
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(d + i - 16), ends(d + i - 8))));
+        if (mask != 0) return i - 16 + (31 - __builtin_clz(mask));
+    }
+#endif
+    while (i > from) {
+        --i;
+        if (d[i] == u'\r' || d[i] == u'\n') return i;
+    }
+    return -1;
+}
+
+// A piece is filled whole, so its fresh pages are taken from the system in
+// one call rather than one fault a page. Where the system cannot, they
+// fault in as they are written.
+void PrefaultPiece(char16_t* data, qsizetype count) {
+#if defined(MADV_POPULATE_WRITE)
+    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(data) + page - 1) & ~(page - 1);
+    const auto to = quintptr(data + count) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(count);
+#endif
+}
+
+// Makes room for `bound` characters in front of the pending text; a new
+// piece takes the pending text to its end. A piece is no larger than the
+// rest of the file needs, and at least twice the pending text, so a line
+// longer than a piece is assembled in linear time.
+char16_t* Room(qsizetype bound) {
+    if (Text.piece.d != nullptr && Text.front >= bound) return Text.data() + Text.front - bound;
+    const qsizetype pending = Text.size();
+    // No more characters than bytes are left; a UTF-16 file has half as many.
+    qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
+    if (Reader.encoding == Encoding::Utf16LE) rest /= 2;
+    const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
+    if (header == nullptr) qBadAlloc();
+    PrefaultPiece(data, capacity + 1);
+    data[capacity] = 0;
+    if (pending > 0)
+        std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
+    // The old piece lives on in the lines cut from it.
+    Text.piece = Piece(header, data, 0);
+    Text.capacity = capacity;
+    Text.front = capacity - pending;
+    Text.end = capacity;
+    return data + Text.front - bound;
+}
+
+// Block k decoded in the file's encoding, NULs dropped, in front of the
+// pending text; the count of characters it added, -1 on a read error (errno
+// set).
+qsizetype DecodeBlockInFront(qint32 k) {
     QByteArray bytes;
-    if (!BlockBytes(k, bytes)) return false;
+    if (!BlockBytes(k, bytes)) return -1;
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    text.clear();
+    qsizetype n = bytes.size();
+    qsizetype count = 0;
+    char16_t* o = nullptr;
     if (Reader.encoding == Encoding::Utf8) {
         QByteArray whole = bytes + Reader.utf8Carry;
         Reader.utf8Carry.clear();
@@ -109,26 +253,25 @@ bool BlockText(qint32 k, std::vector<char16_t>& text) {
         }
         from = std::min(from, whole.size());
         const QString decoded = QString::fromUtf8(whole.constData() + from, whole.size() - from);
+        o = Room(decoded.size());
         for (QChar c : decoded)
-            if (c.unicode() != 0) text.push_back(c.unicode());
-        return true;
-    }
-    text.resize(size_t(n));
-    char16_t* o = text.data();
-    if (Reader.encoding == Encoding::CodePage) {
-        const std::array<char16_t, 256>& table = CodePageTable();
-        for (qsizetype i = 0; i < n; ++i)
-            if (b[i] != 0) *o++ = table[b[i]];
+            if (c.unicode() != 0) o[count++] = c.unicode();
+        n = decoded.size();
+    } else if (Reader.encoding == Encoding::CodePage) {
+        o = Room(n);
+        count = DecodeCodePage(b, n, o);
     } else {
         // Blocks start at even offsets, so code units never straddle two;
-        // a surrogate pair split between blocks joins up in the buffer.
-        for (qsizetype i = k == 1 ? 2 : 0; i + 1 < n; i += 2) {
-            const char16_t unit = char16_t(b[i] | (b[i + 1] << 8));
-            if (unit != 0) *o++ = unit;
-        }
+        // a surrogate pair split between blocks joins up in the text.
+        const qsizetype skip = k == 1 ? std::min<qsizetype>(2, n) : 0;
+        n = (n - skip) / 2;
+        o = Room(n);
+        count = DecodeUtf16(b + skip, 2 * n, o);
     }
-    text.resize(size_t(o - text.data()));
-    return true;
+    // Decoded forward into room for n characters: close up to the pending text.
+    if (count < n) std::memmove(o + n - count, o, size_t(count) * sizeof(char16_t));
+    Text.front -= count;
+    return count;
 }
 
 void ReadErrorBox(int err) {
@@ -139,61 +282,50 @@ void ReadErrorBox(int err) {
     CurrentBlock = 0;
 }
 
-// The previous block's text, or false when the start was reached (the file
-// is then closed) or a read failed (after its box).
-bool TakePreviousBlock(std::vector<char16_t>& text, bool& failed) {
-    failed = false;
+enum class BlockRead { Read, StartReached, Failed };
+
+// The previous block in front of the pending text; `added` its characters.
+BlockRead PreviousBlock(qsizetype& added) {
+    added = 0;
     if (CurrentBlock <= 1) {
         CloseReader();
         CurrentBlock = 0;
-        return false;
+        return BlockRead::StartReached;
     }
     --CurrentBlock;
-    if (!BlockText(CurrentBlock, text)) {
+    added = DecodeBlockInFront(CurrentBlock);
+    if (added < 0) {
+        added = 0;
         ReadErrorBox(errno);
-        failed = true;
-        return false;
+        return BlockRead::Failed;
     }
-    return true;
+    return BlockRead::Read;
 }
 
-// The buffer becomes the given pieces (oldest last) in front of what it holds.
-// Pieces are newest first. The buffer's storage is kept, so reading costs
-// no allocation per block.
-void PrependPieces(const std::vector<std::vector<char16_t>>& pieces, size_t count) {
-    qsizetype front = 0;
-    for (size_t i = 0; i < count; ++i) front += qsizetype(pieces[i].size());
-    const qsizetype pending = BackwardsBufferLength;
-    BackwardsBuffer.resize(front + pending);
-    char16_t* d = reinterpret_cast<char16_t*>(BackwardsBuffer.data());
-    std::memmove(d + front, d, size_t(pending) * sizeof(char16_t));
-    for (size_t i = count; i-- > 0;) d = std::copy(pieces[i].begin(), pieces[i].end(), d);
-    BackwardsBufferLength = qint32(front + pending);
+// The pending text's characters from .. end - 1 as a line that shares the
+// piece; `end` is followed by a character no longer needed, which becomes
+// the line's closing NUL.
+QString SharedLine(qsizetype from) {
+    char16_t* d = Text.data();
+    d[Text.end] = 0;
+    Text.piece.d->ref();
+    return QString(Piece(Text.piece.d, d + from, Text.end - from));
 }
 
-// The blocks being decoded, their storage kept from block to block (more
-// than one only while a line longer than a block is assembled).
-std::vector<std::vector<char16_t>> gPieces(1);
-
-qsizetype LastTerminator(qsizetype length) {
-    const QChar* d = BackwardsBuffer.constData();
-    for (qsizetype i = length - 1; i >= 0; --i)
-        if (IsTerminator(d[i])) return i;
-    return -1;
-}
-
-const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, BlockCount, CurrentBlock,
-                                         BackwardsBuffer, BackwardsBufferLength) &&
-                         (AddPlatformResetHook(CloseReader), true);
+const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, BlockCount, CurrentBlock) &&
+                         (AddPlatformResetHook(ResetReader), true);
 }  // namespace
 
 bool ReadBackwardsModResetLinked() { return kRegistered; }
 
+QString BackwardsBuffer() {
+    if (Text.size() == 0) return QString();
+    return QString(reinterpret_cast<const QChar*>(Text.data() + Text.front), Text.size());
+}
+
 bool ReadPreviousBlock() {
-    bool failed = false;
-    if (!TakePreviousBlock(gPieces[0], failed)) return !failed;
-    PrependPieces(gPieces, 1);
-    return true;
+    qsizetype added = 0;
+    return PreviousBlock(added) != BlockRead::Failed;
 }
 
 int ReadPreviousLine(QString& line) {
@@ -201,50 +333,44 @@ int ReadPreviousLine(QString& line) {
         LoggedMsgBox(QStringLiteral("No file is open"), vbOKCancel);
         return 1;
     }
-    if (BackwardsBufferLength < 10) ReadPreviousBlock();
-    if (BackwardsBufferLength == 0) return 2;
-    const QChar* d = BackwardsBuffer.constData();
-    const QChar last = d[BackwardsBufferLength - 1];
-    if (IsTerminator(last)) {
-        --BackwardsBufferLength;
-        const QChar other = last == u'\r' ? u'\n' : u'\r';
-        if (BackwardsBufferLength > 0 && d[BackwardsBufferLength - 1] == other) --BackwardsBufferLength;
+    if (Text.size() < 10) ReadPreviousBlock();
+    if (Text.size() == 0) return 2;
+    const char16_t* d = Text.data();
+    const char16_t last = d[Text.end - 1];
+    // Whether the character after the line is a terminator taken off here,
+    // so it may become the line's NUL.
+    bool terminated = false;
+    if (last == u'\r' || last == u'\n') {
+        --Text.end;
+        terminated = true;
+        const char16_t other = last == u'\r' ? u'\n' : u'\r';
+        if (Text.size() > 0 && d[Text.end - 1] == other) --Text.end;
     }
-    if (BackwardsBufferLength == 0) {
+    if (Text.size() == 0) {
         line.clear();
         return 0;
     }
-    qsizetype p = LastTerminator(BackwardsBufferLength);
-    if (p < 0 && CurrentBlock != 0) {
-        // The line began before what the buffer holds: gather blocks until
-        // one holds a terminator and join them once, so a line longer than a
-        // block costs its length.
-        size_t count = 0;
-        bool failed = false;
-        for (;;) {
-            if (gPieces.size() <= count) gPieces.emplace_back();
-            if (!TakePreviousBlock(gPieces[count], failed)) break;
-            const std::vector<char16_t>& text = gPieces[count++];
-            if (std::any_of(text.cbegin(), text.cend(), [](char16_t c) { return c == u'\r' || c == u'\n'; })) break;
-        }
-        if (count > 0) {
-            const qsizetype oldest = qsizetype(gPieces[count - 1].size());
-            PrependPieces(gPieces, count);
-            p = LastTerminator(oldest);
-        }
+    qsizetype p = LastTerminator(d, Text.front, Text.end);
+    // The line began before what is held: blocks are put in front until one
+    // holds a terminator, each searched once, so a long line costs its length.
+    while (p < 0 && CurrentBlock != 0) {
+        qsizetype added = 0;
+        if (PreviousBlock(added) != BlockRead::Read) break;
+        p = LastTerminator(Text.data(), Text.front, Text.front + added);
     }
-    if (p >= 0) {
-        line = BackwardsBuffer.mid(p + 1, BackwardsBufferLength - p - 1);
-        BackwardsBufferLength = qint32(p + 1);
-    } else {
-        line = BackwardsBuffer.left(BackwardsBufferLength);
-        BackwardsBufferLength = 0;
-    }
+    const qsizetype from = p >= 0 ? p + 1 : Text.front;
+    // A line at the very end of a piece has the piece's closing NUL after it
+    // (the file's last line, or text moved on to a new piece).
+    if (terminated || Text.end == Text.capacity)
+        line = SharedLine(from);
+    else
+        line = QString(reinterpret_cast<const QChar*>(Text.data() + from), Text.end - from);
+    Text.end = from;
     return 0;
 }
 
 int OpenBackwards(const QString& path, QString& line) {
-    CloseReader();
+    ResetReader();
     BackwardsFileOpen = false;
     if (MyDir1(path).isEmpty()) {
         BackwardsFileName.clear();
@@ -284,16 +410,12 @@ int OpenBackwards(const QString& path, QString& line) {
     else if (n == 3 && uchar(mark[0]) == 0xEF && uchar(mark[1]) == 0xBB && uchar(mark[2]) == 0xBF)
         Reader.encoding = Encoding::Utf8;
     BackwardsFileOpen = true;
-    BackwardsBuffer.clear();
-    BackwardsBufferLength = 0;
-    gPieces.resize(1);
-    gPieces.shrink_to_fit();
     ReadPreviousBlock();
     return ReadPreviousLine(line);
 }
 
 void StopBackwards() {
-    CloseReader();
+    ResetReader();
     BackwardsFileOpen = false;
     CurrentBlock = 0;
 }

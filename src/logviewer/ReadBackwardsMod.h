@@ -5,6 +5,10 @@
 // a UTF-8 mark UTF-8 (a character split between blocks is joined again),
 // anything else Windows-1252; NUL characters are dropped. A line ends at
 // CR LF, LF CR, a lone CR or a lone LF.
+// The decoded text is kept in large shared pieces and every line handed out
+// shares the piece it lies in (a copy is taken only when a line is changed),
+// so reading costs no allocation or copy per line. A piece (at most about
+// 512 KB) lives as long as any line cut from it.
 #include <QString>
 
 constexpr qint32 BackwardsBlockSize = 2000;
@@ -20,10 +24,8 @@ inline qint32 BlockCount = 0;
 // BlockCount + 1 before the first read, 0 once the start was reached or
 // reading was stopped.
 inline qint32 CurrentBlock = 0;
-// Text read but not yet handed out: its first BackwardsBufferLength
-// characters (handing out a line shortens the length, it copies nothing).
-inline QString BackwardsBuffer;
-inline qint32 BackwardsBufferLength = 0;
+// The text read but not yet handed out (handing out a line shortens it).
+QString BackwardsBuffer();
 
 // Opens the file and hands out its last line. Success is told by
 // BackwardsFileOpen; the result is that of ReadPreviousLine, 1 when the file

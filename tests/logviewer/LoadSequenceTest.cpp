@@ -251,3 +251,24 @@ TEST(DoLoadFile, AChosenFileIsReadAsItIsAndACancelledLocationLoadsNothing) {
         "EnvLoadFile");
     EXPECT_FALSE(ChooseLogLocation());
 }
+
+TEST(EnvLoadBackwards, ProcessingStartsAreFoundInAnyCaseAndAnywhereInTheLine) {
+    const struct {
+        QString line;
+        QString entry;
+    } cases[] = {
+        {"GPSVC(1.1) 08:00:00:000 F: STARTING COMPUTER GROUP POLICY", "08:00:00:000 F: STARTING COMPUTER GROUP POLICY"},
+        {"starting user group policy", "starting user group policy"},
+        // The long s folds to s, as in every case-insensitive comparison.
+        {QString::fromUtf8("ſtarting uſer group policy"), QString::fromUtf8("ſtarting uſer group policy")},
+        {"x) 08:00:01:000 ProcessGPOs: bmachine = 1", "08:00:01:000 Processing Machine Policy"},
+        {"GPSVC(2.2) 08:00:01:000 ProcessGPOs: BMACHINE = 0 and more", "08:00:01:000 Processing User Policy"},
+        {"Group Policy has been applied, bMachine = 1", "Group Processing Machine Policy"},
+        // Each "y" and "=" is looked at, not only the first.
+        {"(y=y=) = yy Policy Group  policy bMachine =  1 bMachine= 0 bMachine = 1", "= Processing Machine Policy"},
+        {"Starting computer Group Policies", ""},
+        {"Starting computer GroupPolicy, bMachine = 2, policy = y", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProcessingStartEntry(c.line), c.entry) << c.line.toStdString();
+}

@@ -66,6 +66,14 @@ TEST(ReadBackwards, HandsOutLinesNewestFirstAcrossTerminatorsAndBlocks) {
         {"2000 bytes are one block", QByteArray(1998, 'q') + "\r\n", {QString(1998, 'q')}, 1},
         {"2001 bytes are two", QByteArray(1998, 'q') + "\r\nr", {"r", QString(1998, 'q')}, 2},
         {"NULs dropped, Windows-1252", QByteArray("a\0b\r\n\xE9t\x80", 8), {QString::fromUtf8("ét€"), "ab"}, 1},
+        {"NUL and accents among plain runs",
+         QByteArray("abcdefghij\0klm\xE9nop\r\nqrstuvwxyz0123456789ABCDEF\x80G\0H", 50),
+         {QString::fromUtf8("qrstuvwxyz0123456789ABCDEF€GH"), QString::fromUtf8("abcdefghijklménop")},
+         1},
+        {"NUL units dropped, UTF-16LE",
+         Utf16le(QString("abcdefghij") + QChar(0) + "klmnopqrstuv\r\nwxyz0123456789"),
+         {"wxyz0123456789", "abcdefghijklmnopqrstuv"},
+         1},
     };
     for (const BytesCase& c : cases) {
         const Read r = ReadAll(c.bytes);
@@ -146,4 +154,60 @@ TEST(ReadBackwards, HostileFilesReadInOnePassWithoutAHang) {
     // Every CR and LF is taken as (part of) a terminator, never kept in a line.
     const qsizetype terminators = binary.count('\r') + binary.count('\n');
     EXPECT_EQ(chars, binary.size() - binary.count('\0') - terminators);
+}
+
+TEST(ReadBackwards, LinesStayWholeAcrossThePiecesOfALargeFile) {
+    // Every block boundary splits a CR LF pair (Windows-1252) or a surrogate
+    // pair (UTF-16LE), so the boundaries where the decoded text moves on to a
+    // new piece split them too.
+    const auto padded = [](int n, int width) { return QString::number(n).leftJustified(width, u'x'); };
+    QByteArray codePage = QByteArray(1999, 'w') + "\r\n";
+    QStringList expected{QString(1999, 'w')};
+    for (int n = 0; n < 700; ++n) {
+        codePage += padded(n, 1998).toLatin1() + "\r\n";
+        expected.prepend(padded(n, 1998));
+    }
+    const QString pair = QString::fromUtf8("𠀀");
+    QString units = "\r\n";  // after the mark: each pair takes units 999 and 1000 of 1000
+    QStringList expected16{""};
+    for (int n = 0; n < 700; ++n) {
+        units += padded(n, 996) + pair + "\r\n";
+        expected16.prepend(padded(n, 996) + pair);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList newestFirst;
+    } cases[] = {{"Windows-1252", codePage, expected}, {"UTF-16LE", Utf16le(units), expected16}};
+    for (const auto& c : cases) {
+        const Read r = ReadAll(c.bytes);
+        EXPECT_EQ(r.lines, c.newestFirst) << c.name;
+        EXPECT_EQ(r.end, 2) << c.name;
+        // The lines share the decoded text, each ending in a NUL.
+        for (const QString& line : r.lines) ASSERT_EQ(line.utf16()[line.size()], 0) << c.name;
+    }
+}
+
+TEST(ReadBackwards, LinesThatShareTheirTextAreChangedAloneAndOutliveTheReader) {
+    QByteArray bytes;
+    for (int n = 0; n < 30000; ++n) bytes += "line " + QByteArray::number(n) + "\r\n";
+    Read r = ReadAll(bytes);
+    ASSERT_EQ(r.lines.size(), 30000);
+    QString changed = r.lines[1];
+    changed += "!";
+    changed[0] = u'L';
+    r.lines[2][0] = u'W';
+    EXPECT_EQ(r.lines[0], "line 29999");
+    EXPECT_EQ(r.lines[1], "line 29998");
+    EXPECT_EQ(r.lines[2], "Wine 29997");
+    EXPECT_EQ(r.lines[3], "line 29996");
+    EXPECT_EQ(changed, "Line 29998!");
+
+    // The next file releases the reader's text; the lines keep theirs.
+    QString last = r.lines[29999];
+    ReadAll("other\r\n");
+    StopBackwards();
+    r.lines.clear();
+    last += " and more";
+    EXPECT_EQ(last, "line 0 and more");
 }
