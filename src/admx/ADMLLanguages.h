@@ -60,8 +60,9 @@ void SizeLanguageModel();
 // A new column for the policy, recorded with CurrentLanguage in row 0.
 void AddPolicyLanguageColumn(qint32 policy);
 // Adds a part to the cell of LocalizedPolicyIndex in CurrentLanguage, or
-// with overwrite works on its last part; sets type, caption and refId. False
-// when the policy has no cell to store into.
+// with overwrite works on its last part; sets type, caption and refId. A
+// policy without a column stores into column 0. False when the language has
+// no row or the column does not exist.
 bool StoreLocalizedPart(short partType, const QString& caption, const QString& refId, bool overwrite);
 // The part the cursors name, or null.
 LocalizedPart* CurrentLocalizedPart();

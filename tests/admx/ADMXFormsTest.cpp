@@ -73,8 +73,8 @@ TEST(ADMXForms, ElementsOfAnotherNamespaceStayUnexpected) {
     // One policy in a namespace of its own, and a root bound to a wrong one.
     admx.replace("<pd:policy name=\"TurnOn\"", "<other:policy xmlns:other=\"urn:other\" name=\"TurnOn\"");
     admx.replace("</pd:policy>\n    <pd:policy name=\"Mode\"", "</other:policy>\n    <pd:policy name=\"Mode\"");
-    const qint32 file =
-        ReadPair("contoso", admx.toUtf8(), Prefixed(QString::fromUtf8(FixtureBytes("en-US/contoso.adml")), "pd").toUtf8());
+    const qint32 file = ReadPair("contoso", admx.toUtf8(),
+                                 Prefixed(QString::fromUtf8(FixtureBytes("en-US/contoso.adml")), "pd").toUtf8());
     EXPECT_FALSE(Dump(file).contains("policy TurnOn"));
     EXPECT_TRUE(Dump(file).contains("policy Mode"));
     EXPECT_EQ(ErrorRows(), QStringList{"contoso.admx | Unexpected Child Node - other:policy | policyDefinitions > "

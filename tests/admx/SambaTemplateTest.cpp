@@ -29,8 +29,8 @@ TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     }
     for (size_t c = 1; c < CheckBoxParts.size(); ++c) {
         const ActionEntry& a = ActionList[size_t(CheckBoxParts[c].FirstAction)];
-        dwordBoxes += a.ValueType == std::array<short, 2>{TypeNumeric, TypeNumeric} && a.Value[0] == "1" &&
-                      a.Value[1] == "0";
+        dwordBoxes +=
+            a.ValueType == std::array<short, 2>{TypeNumeric, TypeNumeric} && a.Value[0] == "1" && a.Value[1] == "0";
     }
     EXPECT_EQ(both, 4);
     EXPECT_EQ(withParts, 360);
@@ -40,8 +40,9 @@ TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     const QStringList rows = ErrorRows();
     ASSERT_EQ(rows.size(), 5);
     for (const QString& row : rows)
-        EXPECT_TRUE(row.startsWith("samba.admx | Unexpected Attribute for 'list' - valueName | policyDefinitions > "
-                                   "policies > policy - "))
+        EXPECT_TRUE(
+            row.startsWith("samba.admx | Unexpected Attribute for 'list' - valueName | policyDefinitions > "
+                           "policies > policy - "))
             << row.toStdString();
 
     // The catalogue finds no file for the windows namespace: every reference
