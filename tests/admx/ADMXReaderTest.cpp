@@ -187,3 +187,24 @@ TEST_F(ADMXReader, MissingAndDamagedFilesReadNothingWithAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ADMXReload, AfterAnUnloadAndAReloadEachProductIsOwnedOnce) {
+    FreshModel();
+    const qint32 file = ReadPair("contoso", FixtureBytes("contoso.admx"), FixtureBytes("en-US/contoso.adml"));
+    UnloadTemplateFile(file);
+    CurrentFileIndex = file;
+    LoadADMLFile();
+    LoadADMXFile();
+    int owned = 0, definitions = 0;
+    for (size_t p = 1; p < SupportedOnProduct.size(); ++p) owned += SupportedOnProduct[p].OwnerFile == file;
+    for (size_t d = 1; d < SupportedArray.size(); ++d) definitions += SupportedArray[d].OwnerFile == file;
+    EXPECT_EQ(SupportedOnProduct.size(), 3u);
+    EXPECT_EQ(owned, 1);
+    EXPECT_EQ(definitions, 1);
+    // The reloaded file resolves to its new product.
+    EXPECT_EQ(ResolveSupportedOnRef("ContosoApp", file).Product, 2);
+}
+
+}  // namespace

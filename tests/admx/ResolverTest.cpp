@@ -58,7 +58,8 @@ protected:
         }
         TemplateFiles[size_t(base)].Target = {base, "base", "Contoso.Policies.Base"};
         TemplateFiles[size_t(app)].Target = {app, "app", "Contoso.Policies.App"};
-        TemplateFiles[size_t(app)].Using = {{}, {base, "b", "Contoso.Policies.Base"}, {0, "none", "Gone.Policies.Gone"}};
+        TemplateFiles[size_t(app)].Using = {
+            {}, {base, "b", "Contoso.Policies.Base"}, {0, "none", "Gone.Policies.Gone"}};
         AddString(base, "Prod", "Product");
         const qint32 maj = AddString(base, "Maj", "Major");
         const qint32 min = AddString(base, "Min", "Minor");
@@ -103,11 +104,8 @@ TEST_F(Resolver, SupportedOnPrefersTheDefinitionThenProductsAndVersions) {
         SupportedOnEntry expected;
     };
     const std::vector<Case> cases = {
-        {"b:SHARED", {1, shared, 0, 0, 0}},
-        {"b:prod", {2, 0, 2, 0, 0}},
-        {"B:Maj", {3, 0, 2, 1, 0}},
-        {"b:min", {4, 0, 2, 1, 1}},
-        {"base:Min", {4, 0, 2, 1, 1}},
+        {"b:SHARED", {1, shared, 0, 0, 0}}, {"b:prod", {2, 0, 2, 0, 0}},   {"B:Maj", {3, 0, 2, 1, 0}},
+        {"b:min", {4, 0, 2, 1, 1}},         {"base:Min", {4, 0, 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ref.toStdString());
@@ -123,9 +121,9 @@ TEST_F(Resolver, SupportedOnPrefersTheDefinitionThenProductsAndVersions) {
     EXPECT_EQ(ResolveSupportedOnRef("Shared", app).Kind, 0);
     EXPECT_EQ(ResolveSupportedOnRef("none:Shared", app).Kind, 0);
     EXPECT_EQ(ResolveSupportedOnRef("Shared", 0).Kind, 0);
-    EXPECT_EQ(ResolveRows(), (QStringList{"Shared | app | Did not find reference to",
-                                          "none:Shared | app | Did not find reference to",
-                                          "Shared |  | Did not find reference to"}));
+    EXPECT_EQ(ResolveRows(),
+              (QStringList{"Shared | app | Did not find reference to", "none:Shared | app | Did not find reference to",
+                           "Shared |  | Did not find reference to"}));
 }
 
 TEST_F(Resolver, PresentationsOfTheFileSearchedWhateverTheCursor) {
