@@ -250,21 +250,26 @@ SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
     return result;
 }
 
-qint32 FindStringByID(qint32 file, const QString& id) {
+namespace {
+qint32 FindUpperStringID(qint32 file, const QString& upperId) {
     if (!ValidFile(file)) return 0;
-    const FileIndex<qint32>& index = Strings(file);
-    return index.ByName.value(id.toUpper(), 0);
+    return Strings(file).ByName.value(upperId, 0);
 }
+}  // namespace
+
+qint32 FindStringByID(qint32 file, const QString& id) { return FindUpperStringID(file, id.toUpper()); }
 
 qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    if (!reference.toUpper().startsWith(QStringLiteral("$(STRING."))) {
+    static const QString kPrefix = QStringLiteral("$(string.");
+    if (!reference.startsWith(kPrefix, Qt::CaseInsensitive)) {
         AddResolveError(QStringLiteral("String references must start with '$(STRING.'"), FileName(file), reference);
         return 0;
     }
-    const QString after = TextAfterFirst(reference, QLatin1Char('.'));
-    const QString id = after.left(std::max<qsizetype>(after.size() - 1, 0)).toUpper();
-    if (const qint32 n = FindStringByID(file, id)) return n;
+    // The ID: after the first ".", less the last character.
+    const qsizetype from = kPrefix.size();
+    const QString id = reference.mid(from, std::max<qsizetype>(reference.size() - from - 1, 0)).toUpper();
+    if (const qint32 n = FindUpperStringID(file, id)) return n;
     AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
     return 0;
 }

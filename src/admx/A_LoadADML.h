@@ -1,6 +1,6 @@
 #pragma once
-// The ADML reader: the language file of a template file (<folder>\<culture>\
-// <name>.adml): its root texts, its string table and its presentations. In
+// The ADML reader: the language file of a template file
+// (<folder>\<culture>\<name>.adml): its root texts, its string table and its presentations. In
 // ADMLMode 1 it appends the file's strings and presentations to the model,
 // before the ADMX file is read; in ADMLMode 3 it fills the per-language
 // texts and parts of a file already loaded, in CurrentLanguage.

@@ -32,21 +32,25 @@ void ReadElement(int level, const AttrTake& attrs, const ChildTake& children,
     for (const XMLAttribute& a : ElementAttributes())
         if (!attrs || !attrs(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
     ContentRules r;
-    r.Child = children;
-    r.Text = text;
+    if (children) r.Child = std::cref(children);  // no copy of the table per element
+    if (text) r.Text = std::cref(text);
     r.IgnoreText = ignoreText;
     ReadContent(ADMXWalker, level, r);
 }
 
-// Calls the reader of a child named in the table.
+// Calls the reader of a child named in the table (a handful of names, so
+// a scan beats hashing).
 ChildTake Children(std::initializer_list<std::pair<const char*, std::function<void(int)>>> table) {
-    QHash<QString, std::function<void(int)>> map;
-    for (const auto& [name, reader] : table) map.insert(QString::fromLatin1(name), reader);
-    return [map](const QString& name, int level) {
-        const auto hit = map.constFind(name);
-        if (hit == map.constEnd()) return false;
-        (*hit)(level);
-        return true;
+    std::vector<std::pair<QLatin1StringView, std::function<void(int)>>> entries;
+    entries.reserve(table.size());
+    for (const auto& [name, reader] : table) entries.emplace_back(QLatin1StringView(name), reader);
+    return [entries = std::move(entries)](const QString& name, int level) {
+        for (const auto& [n, reader] : entries)
+            if (name == n) {
+                reader(level);
+                return true;
+            }
+        return false;
     };
 }
 
@@ -239,7 +243,7 @@ void ReadElementBody(int level, const AttrTake& attrs, const ChildTake& children
         if (a.Name != QStringLiteral("id") && (!attrs || !attrs(a.Name, a.Value)))
             ReportUnexpectedAttribute(level, a.Name);
     ContentRules r;
-    r.Child = children;
+    if (children) r.Child = std::cref(children);  // no copy of the table per element
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -752,14 +756,13 @@ void Process_X_category(int level) {
     f.LastCategory = n;
     ReadElement(
         level,
-        [n, level](const QString& a, const QString& v) {
+        [n](const QString& a, const QString& v) {
             CategoryEntry& c = Categories[size_t(n)];
             if (a == QStringLiteral("displayName")) {
                 c.DisplayName = ResolveStringRef(v, CurrentFileIndex);
             } else if (a == QStringLiteral("name")) {
                 c.Name = v;
                 NoteLoadedID(v);
-                SetPathValue(level, v);
             } else if (a == QStringLiteral("key")) {
                 c.Key = v;
             } else if (a == QStringLiteral("explainText")) {

@@ -2,9 +2,9 @@
 #include "AdmxTestSupport.h"
 #include "admx/ADMXLoadError.h"
 #include "admx/ADMXResolveErrors.h"
+#include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
-#include "foundation/OKGeneral.h"
 
 #include <QHeaderView>
 #include <QTest>
