@@ -6,12 +6,12 @@
 // whole, and pugixml's parse of the same bytes alone; beside them the XML
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
 // 4,000 policies show that the read grows linearly.
-#include "admx/A_LoadADML.h"
-#include "foundation/A_MyXML_2.h"
-#include "admx/A_LoadADMX.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXResolve.h"
+#include "admx/A_LoadADML.h"
+#include "admx/A_LoadADMX.h"
+#include "foundation/A_MyXML_2.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUi.h"
 #include "templatemodel/TemplateModel.h"
@@ -49,18 +49,22 @@ BenchWorld& World() {
 
 void Generate(int policies, QString& admx, QString& adml) {
     const QString ns = QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
-    admx = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions revision=\"1.0\" "
-                          "schemaVersion=\"1.0\" xmlns=\"") +
+    admx = QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions revision=\"1.0\" "
+               "schemaVersion=\"1.0\" xmlns=\"") +
            ns +
-           QStringLiteral("\">\r\n<policyNamespaces><target prefix=\"bench\" namespace=\"Bench.Policies.Bench\"/>"
-                          "</policyNamespaces>\r\n<resources minRequiredRevision=\"1.0\"/>\r\n<supportedOn><definitions>"
-                          "<definition name=\"SUPPORTED_Bench\" displayName=\"$(string.SUPPORTED_Bench)\"/>"
-                          "</definitions></supportedOn>\r\n<categories>\r\n");
-    adml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitionResources revision=\"1.0\" "
-                          "schemaVersion=\"1.0\" xmlns=\"") +
+           QStringLiteral(
+               "\">\r\n<policyNamespaces><target prefix=\"bench\" namespace=\"Bench.Policies.Bench\"/>"
+               "</policyNamespaces>\r\n<resources minRequiredRevision=\"1.0\"/>\r\n<supportedOn><definitions>"
+               "<definition name=\"SUPPORTED_Bench\" displayName=\"$(string.SUPPORTED_Bench)\"/>"
+               "</definitions></supportedOn>\r\n<categories>\r\n");
+    adml = QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitionResources revision=\"1.0\" "
+               "schemaVersion=\"1.0\" xmlns=\"") +
            ns +
-           QStringLiteral("\">\r\n<displayName>Bench</displayName><description>Bench</description>\r\n<resources>"
-                          "<stringTable>\r\n<string id=\"SUPPORTED_Bench\">At least Bench</string>\r\n");
+           QStringLiteral(
+               "\">\r\n<displayName>Bench</displayName><description>Bench</description>\r\n<resources>"
+               "<stringTable>\r\n<string id=\"SUPPORTED_Bench\">At least Bench</string>\r\n");
     QString presentations;
     const QString explain = QStringLiteral(
         "This policy setting decides how the component behaves when it starts. If you enable this policy "
@@ -85,22 +89,25 @@ void Generate(int policies, QString& admx, QString& adml) {
                     "</value></item></valueList></item></enum>\r\n<boolean id=\"Log_%1\" valueName=\"Log\"/>\r\n"
                     "<decimal id=\"Time_%1\" valueName=\"Timeout\" minValue=\"1\" maxValue=\"3600\"/>\r\n<text "
                     "id=\"Srv_%1\" valueName=\"Server\" maxLength=\"255\"/>\r\n</elements>\r\n</policy>\r\n")
-                    .arg(n, i % 3 == 0 ? QStringLiteral("Machine") : i % 3 == 1 ? QStringLiteral("User")
-                                                                               : QStringLiteral("Both"),
+                    .arg(n,
+                         i % 3 == 0   ? QStringLiteral("Machine")
+                         : i % 3 == 1 ? QStringLiteral("User")
+                                      : QStringLiteral("Both"),
                          QString::number(i % 50));
-        adml += QStringLiteral("<string id=\"Pol_%1\">Policy number %1</string>\r\n<string id=\"Pol_%1_Help\">")
-                    .arg(n) +
-                explain + QStringLiteral("</string>\r\n");
-        presentations +=
-            QStringLiteral("<presentation id=\"Pol_%1\"><dropdownList refId=\"Mode_%1\" defaultItem=\"0\">Mode"
-                           "</dropdownList><checkBox refId=\"Log_%1\">Log</checkBox><decimalTextBox "
-                           "refId=\"Time_%1\" defaultValue=\"30\" spinStep=\"5\">Timeout</decimalTextBox><textBox "
-                           "refId=\"Srv_%1\"><label>Server</label></textBox></presentation>\r\n")
-                .arg(n);
+        adml +=
+            QStringLiteral("<string id=\"Pol_%1\">Policy number %1</string>\r\n<string id=\"Pol_%1_Help\">").arg(n) +
+            explain + QStringLiteral("</string>\r\n");
+        presentations += QStringLiteral(
+                             "<presentation id=\"Pol_%1\"><dropdownList refId=\"Mode_%1\" defaultItem=\"0\">Mode"
+                             "</dropdownList><checkBox refId=\"Log_%1\">Log</checkBox><decimalTextBox "
+                             "refId=\"Time_%1\" defaultValue=\"30\" spinStep=\"5\">Timeout</decimalTextBox><textBox "
+                             "refId=\"Srv_%1\"><label>Server</label></textBox></presentation>\r\n")
+                             .arg(n);
     }
     admx += QStringLiteral("</policies>\r\n</policyDefinitions>\r\n");
-    adml += QStringLiteral("<string id=\"Fast\">Fast</string><string id=\"Safe\">Safe</string>\r\n</stringTable>"
-                           "\r\n<presentationTable>\r\n") +
+    adml += QStringLiteral(
+                "<string id=\"Fast\">Fast</string><string id=\"Safe\">Safe</string>\r\n</stringTable>"
+                "\r\n<presentationTable>\r\n") +
             presentations + QStringLiteral("</presentationTable></resources></policyDefinitionResources>\r\n");
 }
 
@@ -160,8 +167,7 @@ void BM_ReadADMXPair(benchmark::State& state) {
         for (const QString& path : {folder + "\\bench.admx", folder + "\\en-US\\bench.adml"}) {
             static XMLWalker walker;
             LoadXMLFile(walker, path);
-            while (GetNextXMLInfo(walker) != XMLEndOfDocument) {
-            }
+            while (GetNextXMLInfo(walker) != XMLEndOfDocument) {}
         }
         walked += Seconds(start);
         start = Clock::now();

@@ -435,23 +435,11 @@ void Process_L_policyDefinitionResources(int level) {
     Enter(level);
     if (Mode1()) {
         TemplateFileEntry& f = File();
-        for (const XMLAttribute& a : ElementAttributes()) {
-            const QString& n = a.Name;
-            if (n == QStringLiteral("xmlns:xsd"))
-                f.AdmlXmlnsXsd = a.Value;
-            else if (n == QStringLiteral("xmlns:xsi"))
-                f.AdmlXmlnsXsi = a.Value;
-            else if (n == QStringLiteral("revision"))
-                f.AdmlRevision = a.Value;
-            else if (n == QStringLiteral("schemaVersion"))
-                f.AdmlSchemaVersion = a.Value;
-            else if (n == QStringLiteral("xsi:schemaLocation"))
-                f.AdmlSchemaLocation = a.Value;
-            else if (n == QStringLiteral("xmlns") || IsSchemaBinding(n))
-                f.AdmlXmlns = a.Value;
-            else
-                ReportUnexpectedAttribute(level, n);
-        }
+        for (const XMLAttribute& a : ElementAttributes())
+            if (!TakeRootAttribute(a.Name, a.Value,
+                                   {&f.AdmlXmlnsXsd, &f.AdmlXmlnsXsi, &f.AdmlRevision, &f.AdmlSchemaVersion,
+                                    &f.AdmlSchemaLocation, &f.AdmlXmlns}))
+                ReportUnexpectedAttribute(level, a.Name);
     }
     ContentRules r = AdmlRules();
     r.Child = [](const QString& name, int child) {

@@ -862,21 +862,9 @@ void Process_X_policyDefinitions(int level) {
         level,
         [](const QString& n, const QString& v) {
             TemplateFileEntry& f = File();
-            if (n == QStringLiteral("xmlns:xsd"))
-                f.AdmxXmlnsXsd = v;
-            else if (n == QStringLiteral("xmlns:xsi"))
-                f.AdmxXmlnsXsi = v;
-            else if (n == QStringLiteral("revision"))
-                f.AdmxRevision = v;
-            else if (n == QStringLiteral("schemaVersion"))
-                f.AdmxSchemaVersion = v;
-            else if (n == QStringLiteral("xsi:schemaLocation"))
-                f.AdmxSchemaLocation = v;
-            else if (n == QStringLiteral("xmlns") || IsSchemaBinding(n))
-                f.AdmxXmlns = v;
-            else
-                return false;
-            return true;
+            return TakeRootAttribute(n, v,
+                                     {&f.AdmxXmlnsXsd, &f.AdmxXmlnsXsi, &f.AdmxRevision, &f.AdmxSchemaVersion,
+                                      &f.AdmxSchemaLocation, &f.AdmxXmlns});
         },
         Children({{"policyNamespaces",
                    [](int l) {

@@ -74,6 +74,20 @@ bool IsSchemaBinding(const QString& attributeName) {
     return !SchemaPrefix.isEmpty() && attributeName == QStringLiteral("xmlns:") + SchemaPrefix;
 }
 
+bool TakeRootAttribute(const QString& name, const QString& value, const std::array<QString*, 6>& fields) {
+    static const std::array<QString, 5> names = {QStringLiteral("xmlns:xsd"), QStringLiteral("xmlns:xsi"),
+                                                 QStringLiteral("revision"), QStringLiteral("schemaVersion"),
+                                                 QStringLiteral("xsi:schemaLocation")};
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) {
+            *fields[i] = value;
+            return true;
+        }
+    if (name != QStringLiteral("xmlns") && !IsSchemaBinding(name)) return false;
+    *fields[5] = value;
+    return true;
+}
+
 std::vector<XMLAttribute> ElementAttributes() {
     return std::vector<XMLAttribute>(XMLAttributes.begin() + (XMLAttributes.empty() ? 0 : 1), XMLAttributes.end());
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 
 inline const QString PolicyDefinitionsNamespace =
@@ -26,6 +27,11 @@ QString LocalName(const QString& name);
 QString RootElementName(const QString& name);
 // "xmlns:<SchemaPrefix>": the root's binding, taken as its xmlns text.
 bool IsSchemaBinding(const QString& attributeName);
+
+// The six root attributes both files keep, in the order the writer writes
+// them: xmlns:xsd, xmlns:xsi, revision, schemaVersion, xsi:schemaLocation,
+// xmlns (or the root's binding of the namespace to a prefix). False for any other.
+bool TakeRootAttribute(const QString& name, const QString& value, const std::array<QString*, 6>& fields);
 
 struct ContentRules {
     // Child met (its local name, level + 1): true when taken and read.
