@@ -5,7 +5,8 @@
 // beside two floors measured in the same run: the plain read of both files
 // whole, and pugixml's parse of the same bytes alone; beside them the XML
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
-// 4,000 policies show that the read grows linearly.
+// 4,000 policies show that the read grows linearly. A further-language read
+// of the same ADML file is timed beside the base read of it.
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXResolve.h"
@@ -190,6 +191,58 @@ void BM_ReadADMXPair(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadADMXPair)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same ADML file read again as a further language of the loaded file:
+// every string and presentation is looked up in the file's records, beside
+// the base read of that file as its floor.
+void BM_ReadFurtherLanguage(benchmark::State& state) {
+    World();
+    QString admx, adml;
+    Generate(int(state.range(0)), admx, adml);
+    const QString folder = QStringLiteral("C:\\PolicyDefinitions");
+    if (!Write(folder + "\\lang.admx", admx.toUtf8()) || !Write(folder + "\\en-US\\lang.adml", adml.toUtf8()) ||
+        !Write(folder + "\\de-DE\\lang.adml", adml.toUtf8())) {
+        state.SkipWithError("cannot write the files");
+        return;
+    }
+    double worked = 0, based = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetTemplateModel();
+        TemplateFiles.emplace_back();
+        TemplateFiles.back().Folder = folder;
+        TemplateFiles.back().Name = QStringLiteral("lang");
+        TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
+        TemplateFiles.back().IsADMX = true;
+        CurrentFileIndex = 1;
+        ADMLMode = 1;
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        LoadADMLFile();
+        based += Seconds(start);
+        state.PauseTiming();
+        LoadADMXFile();
+        LanguageList = QStringList{QString(), QStringLiteral("en-US"), QStringLiteral("de-DE")};
+        SizeLanguageModel();
+        CurrentLanguage = 1;
+        for (qint32 p = 1; p <= PolicyCount; ++p) AddPolicyLanguageColumn(p);
+        CurrentLanguage = 2;
+        ADMLMode = 3;
+        state.ResumeTiming();
+        start = Clock::now();
+        LoadADMLFile();
+        const double t = Seconds(start);
+        worked += t;
+        state.SetIterationTime(t);
+    }
+    const double n = double(state.iterations());
+    state.counters["policies"] = double(PolicyCount);
+    state.counters["base_ms"] = based / n * 1e3;
+    state.counters["further_ms"] = worked / n * 1e3;
+    state.counters["x_base"] = worked / based;
+}
+
+BENCHMARK(BM_ReadFurtherLanguage)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
