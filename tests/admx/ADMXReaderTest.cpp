@@ -208,3 +208,96 @@ TEST(ADMXReload, AfterAnUnloadAndAReloadEachProductIsOwnedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presentation controls in the base language: what each gives its part.
+TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
+    struct Case {
+        const char* name;
+        QString controls;
+        QString elements;
+        QString parts;
+    };
+    const std::vector<Case> cases = {
+        {"text, textBox, text keep their order; a textBox joins its text and label",
+         "<text>one</text><textBox refId=\"e\">A<label>B</label></textBox><text>two</text>", "",
+         "    TEXT [one]\n"
+         "    EDITTEXT [A\\rB] ref=e key=[] name=[] expandable=0 maxlen=0 required=0 default=[] multi=0\n"
+         "    TEXT [two]\n"},
+        {"a comboBox keeps its second label", "<comboBox refId=\"c\"><label>x</label><label>y</label></comboBox>", "",
+         "    COMBOBOX [y] ref=c key=[] name=[] nosort=0 default=[] suggestions=[] maxlen=0\n"},
+        {"spin alone, and a defaultItem that names no item",
+         "<decimalTextBox refId=\"n\" spin=\"true\">N</decimalTextBox><dropdownList refId=\"d\" "
+         "defaultItem=\"-1\">D</dropdownList><checkBox refId=\"b\" defaultChecked=\"1\">B</checkBox>",
+         "",
+         "    NUMERIC [N] ref=n name=[] spin=1 default=[] min= max= required=0 text=0 long=0\n"
+         "    DROPDOWNLIST [D] ref=d required=0 nosort=0 default=0\n"
+         "      key 1 [K] []\n"
+         "    CHECKBOX [B] ref=b defchecked=0\n"},
+        {"an element's key written before its id still fills the part", "<listBox refId=\"L\">L</listBox>",
+         "<list key=\"LK\" id=\"l\"/>", "    LISTBOX [L] ref=L key=[LK] prefix=[] additive=0 nosort=0 explicit=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshModel();
+        const QByteArray admx =
+            ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\"><elements>" +
+             c.elements + "</elements></policy></policies></policyDefinitions>")
+                .toUtf8();
+        const QByteArray adml =
+            ("<policyDefinitionResources><resources><presentationTable><presentation id=\"X\">" + c.controls +
+             "</presentation></presentationTable></resources></policyDefinitionResources>")
+                .toUtf8();
+        ReadPair("t", admx, adml);
+        const QString policy = DumpPolicy(1);
+        EXPECT_EQ(policy.mid(policy.indexOf('\n') + 1), c.parts);
+        EXPECT_EQ(ErrorRows(), QStringList());
+    }
+}
+
+TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
+    const std::pair<QString, QString> cases[] = {
+        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"},
+    };
+    for (const auto& [text, expected] : cases) {
+        FreshModel();
+        QString escaped = text;
+        escaped.replace("\r", "&#13;");
+        ReadPair("t",
+                 "<policyDefinitions><policies><policy name=\"P\" explainText=\"$(string.E)\"/></policies>"
+                 "</policyDefinitions>",
+                 ("<policyDefinitionResources><resources><stringTable><string id=\"E\">" + escaped +
+                  "</string></stringTable></resources></policyDefinitionResources>")
+                     .toUtf8());
+        EXPECT_EQ(GetPolicyExplain(1), expected) << Q(text).toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ADMXLoadErrors, TheReportRoutinesWriteTheirTextsWithThePath) {
+    FreshModel();
+    CurrentFileIndex = AddFile("f");
+    ReadingADMX = true;
+    SetPathLevel(1, "policyDefinitions");
+    SetPathLevel(2, "policies");
+    XMLReturnCode = 9;
+    ReportUnexpectedReturnCode(2);
+    ReportUnexpectedTerminator(2, "other");
+    ReportUnexpectedText(1, "t");
+    ReadingADMX = false;
+    ReportUnexpectedAttribute(2, "a");
+    EXPECT_EQ(ErrorRows(),
+              (QStringList{"f.admx | Unexpected Return code from GetNextXMLINFO(9) -  | policyDefinitions > policies",
+                           "f.admx | Unexpected Element Terminator - other | policyDefinitions > policies",
+                           "f.admx | Unexpected Text - t | policyDefinitions",
+                           "f.adml | Unexpected Attribute for 'policies' - a | policyDefinitions > policies"}));
+    EXPECT_EQ(ADMXLoadErrorFiles(), (QStringList{"f.admx", "f.adml"}));
+}
+
+}  // namespace
