@@ -9,6 +9,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "runstate/StartupState.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QHash>
@@ -491,7 +492,10 @@ void LoadADMLFile() {
     if (Mode1()) {
         f.FirstString = qint32(StringTable.size());
         f.LastString = f.FirstString - 1;
-        if (!f.FallbackCulture.isEmpty()) f.CultureFolder = f.FallbackCulture;
+        if (!f.FallbackCulture.isEmpty())
+            f.CultureFolder = f.FallbackCulture;
+        else if (f.CultureFolder.isEmpty())  // a file the catalogue did not give one
+            f.CultureFolder = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
         culture = f.CultureFolder;
     } else {
         culture =

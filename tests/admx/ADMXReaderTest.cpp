@@ -169,6 +169,21 @@ TEST_F(ADMXReader, AnUnknownElementTenThousandLevelsDeepIsPassedOver) {
     EXPECT_EQ(ADMXLoadErrorRows.back().Levels.size(), MaxPathLevel);
 }
 
+TEST_F(ADMXReader, TheCultureFolderComesFromTheFileOrTheDefaultLanguage) {
+    DefaultLanguage = "fr-FR";
+    CurrentFileIndex = AddFile("a", QString());
+    Place(Folder + "\\fr-FR\\a.adml", Adml("<string id=\"s\">fr</string>"));
+    LoadADMLFile();
+    EXPECT_EQ(TemplateFiles[size_t(CurrentFileIndex)].CultureFolder, "fr-FR");
+    EXPECT_EQ(TemplateText(FindStringByID(CurrentFileIndex, "S")), "fr");
+    CurrentFileIndex = AddFile("b");
+    TemplateFiles.back().FallbackCulture = "de-DE";
+    Place(Folder + "\\de-DE\\b.adml", Adml("<string id=\"s\">de</string>"));
+    LoadADMLFile();
+    EXPECT_EQ(TemplateFiles.back().CultureFolder, "de-DE");
+    EXPECT_EQ(TemplateText(FindStringByID(CurrentFileIndex, "s")), "de");
+}
+
 TEST_F(ADMXReader, MissingAndDamagedFilesReadNothingWithAMessage) {
     testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate file C:\\PolicyDefinitions\\en-US\\gone.adml");
     testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate file C:\\PolicyDefinitions\\gone.admx");
