@@ -227,6 +227,8 @@ struct ActionEntry {
 struct LanguageText {
     bool Present = false;
     QString Text;
+    // Copied from the file's own culture because the language file lacked it.
+    bool CopiedFromDefault = false;
 };
 
 struct StringEntry {
