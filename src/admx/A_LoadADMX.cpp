@@ -532,23 +532,22 @@ void Process_X_enum(int level) {
 }
 
 void Process_X_elements(int level) {
-    ReadElement(level, nullptr,
-                Children({{"list", [](int l) { Process_X_list(l); }},
-                          {"text", [](int l) { Process_X_text(l, false); }},
-                          {"multiText",
-                           [](int l) {
-                               Process_X_text(l, true);
-                               File().HasQwordOrMulti = true;
-                           }},
-                          {"decimal", [](int l) { Process_X_decimal(l, false); }},
-                          {"longDecimal",
-                           [](int l) {
-                               Process_X_decimal(l, true);
-                               File().HasQwordOrMulti = true;
-                           }},
-                          {"boolean", [](int l) { Process_X_boolean(l); }},
-                          {"enum", [](int l) { Process_X_enum(l); }}}),
-                nullptr, true);
+    static const ChildTake kElements = Children({{"list", [](int l) { Process_X_list(l); }},
+                                                 {"text", [](int l) { Process_X_text(l, false); }},
+                                                 {"multiText",
+                                                  [](int l) {
+                                                      Process_X_text(l, true);
+                                                      File().HasQwordOrMulti = true;
+                                                  }},
+                                                 {"decimal", [](int l) { Process_X_decimal(l, false); }},
+                                                 {"longDecimal",
+                                                  [](int l) {
+                                                      Process_X_decimal(l, true);
+                                                      File().HasQwordOrMulti = true;
+                                                  }},
+                                                 {"boolean", [](int l) { Process_X_boolean(l); }},
+                                                 {"enum", [](int l) { Process_X_enum(l); }}});
+    ReadElement(level, nullptr, kElements, nullptr, true);
 }
 
 // ---- supportedOn definitions and products ----
@@ -800,6 +799,20 @@ void Process_X_policySupportedOn(int level) {
         nullptr);
 }
 
+// The children of a policy: the policy being read is the last one.
+const ChildTake kPolicyChildren = Children({{"parentCategory",
+                                             [](int l) {
+                                                 const QString ref = Process_X_parentCategory(l);
+                                                 GrowTo(PolicyParentRefs, PolicyCount);
+                                                 PolicyParentRefs[PolicyCount] = ref;
+                                             }},
+                                            {"supportedOn", Process_X_policySupportedOn},
+                                            {"enabledValue", [](int l) { Process_X_enabledValue(l, 0); }},
+                                            {"disabledValue", [](int l) { Process_X_enabledValue(l, 1); }},
+                                            {"enabledList", [](int l) { Process_X_enabledList(l, 0); }},
+                                            {"disabledList", [](int l) { Process_X_enabledList(l, 1); }},
+                                            {"elements", Process_X_elements}});
+
 void Process_X_policy(int level) {
     IncrementNumPolicies();
     const qint32 index = PolicyCount;
@@ -843,18 +856,7 @@ void Process_X_policy(int level) {
             }
             return true;
         },
-        Children({{"parentCategory",
-                   [index](int l) {
-                       const QString ref = Process_X_parentCategory(l);
-                       GrowTo(PolicyParentRefs, index);
-                       PolicyParentRefs[index] = ref;
-                   }},
-                  {"supportedOn", Process_X_policySupportedOn},
-                  {"enabledValue", [](int l) { Process_X_enabledValue(l, 0); }},
-                  {"disabledValue", [](int l) { Process_X_enabledValue(l, 1); }},
-                  {"enabledList", [](int l) { Process_X_enabledList(l, 0); }},
-                  {"disabledList", [](int l) { Process_X_enabledList(l, 1); }},
-                  {"elements", Process_X_elements}}));
+        kPolicyChildren);
 }
 
 void Process_X_policyDefinitions(int level) {
