@@ -72,6 +72,9 @@ void UnloadTemplateFile(qint32 fileIndex) {
         if (Categories[i].OwnerFile == fileIndex) Categories[i].OwnerFile = 0;
     for (size_t i = 1; i < SupportedArray.size(); ++i)
         if (SupportedArray[i].OwnerFile == fileIndex) SupportedArray[i].OwnerFile = 0;
+    // Products too: a reload adds a fresh set, and the old one must not be written again.
+    for (size_t i = 1; i < SupportedOnProduct.size(); ++i)
+        if (SupportedOnProduct[i].OwnerFile == fileIndex) SupportedOnProduct[i].OwnerFile = 0;
     for (size_t i = 1; i < PolicyArray.size(); ++i)
         if (PolicyArray[i].OwnerFile == fileIndex) PolicyArray[i].OwnerFile = 0;
     if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;

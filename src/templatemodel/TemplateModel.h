@@ -71,9 +71,9 @@ struct CategoryEntry {
 struct SupportedOnEntry {
     short Kind = 0;  // 0 none, 1 definition, 2 product, 3 major, 4 minor version
     qint32 SupportedOnIndex = 0;
-    short Product = 0;
-    short Major = 0;
-    short Minor = 0;
+    qint32 Product = 0;
+    qint32 Major = 0;
+    qint32 Minor = 0;
 };
 
 struct PolicyEntry {
@@ -132,7 +132,7 @@ struct ComboBoxPart {
     bool NoSort = false;
     QStringList Suggestions{QString()};
     QString Default;
-    short MaxLen = 0;
+    qint32 MaxLen = 0;
     bool OEMConvert = false;
     bool ExpandableText = false;
     QString ClientExt;
@@ -144,7 +144,7 @@ struct EditTextPart {
     QString Key;
     QString ValueName;
     bool ExpandableText = false;
-    short MaxLen = 0;
+    qint32 MaxLen = 0;
     bool Required = false;
     QString Default;
     QString ClientExt;
@@ -227,6 +227,8 @@ struct ActionEntry {
 struct LanguageText {
     bool Present = false;
     QString Text;
+    // Copied from the file's own culture because the language file lacked it.
+    bool CopiedFromDefault = false;
 };
 
 struct StringEntry {

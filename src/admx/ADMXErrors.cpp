@@ -1,0 +1,106 @@
+#include "admx/ADMXErrors.h"
+
+#include "platform/PlatformState.h"
+#include "templatemodel/TemplateModel.h"
+
+#include <QSet>
+
+namespace {
+const bool kRegistered = KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows);
+
+QString CurrentFileText() {
+    const QString name = CurrentFileIndex >= 0 && size_t(CurrentFileIndex) < TemplateFiles.size()
+                             ? TemplateFiles[size_t(CurrentFileIndex)].Name
+                             : QString();
+    return name + (ReadingADMX ? QStringLiteral(".admx") : QStringLiteral(".adml"));
+}
+}  // namespace
+
+void SetPathLevel(int level, const QString& name) {
+    if (level < 0 || level > MaxPathLevel) return;
+    LevelNames[size_t(level)] = name;
+    LevelValues[size_t(level)].clear();
+}
+
+void SetPathValue(int level, const QString& value) {
+    if (level >= 0 && level <= MaxPathLevel) LevelValues[size_t(level)] = value;
+}
+
+QString PathName(int level) { return level >= 0 && level <= MaxPathLevel ? LevelNames[size_t(level)] : QString(); }
+
+void LogADMXLoadError(const QString& message, int level, const QString& detail) {
+    ADMXLoadErrorRow row;
+    row.File = CurrentFileText();
+    row.ErrorText = message + QStringLiteral(" - ") + detail;
+    const int shown = std::min(level, MaxPathLevel);
+    for (int i = 1; i <= shown; ++i) {
+        QString cell = LevelNames[size_t(i)];
+        if (!LevelValues[size_t(i)].isEmpty()) cell += QStringLiteral(" - ") + LevelValues[size_t(i)];
+        row.Levels.append(cell);
+    }
+    ADMXLoadErrorRows.push_back(std::move(row));
+}
+
+void ReportUnexpectedAttribute(int level, const QString& attributeName) {
+    LogADMXLoadError(QStringLiteral("Unexpected Attribute for '") + PathName(level) + QStringLiteral("'"), level,
+                     attributeName);
+}
+
+void ReportUnexpectedText(int level, const QString& text) {
+    LogADMXLoadError(QStringLiteral("Unexpected Text"), level, text);
+}
+
+void ReportUnexpectedTerminator(int level, const QString& endedName) {
+    LogADMXLoadError(QStringLiteral("Unexpected Element Terminator"), level, endedName);
+}
+
+void ReportUnexpectedReturnCode(int level) {
+    LogADMXLoadError(QStringLiteral("Unexpected Return code from GetNextXMLINFO(") + QString::number(XMLReturnCode) +
+                         QStringLiteral(")"),
+                     level, QString());
+}
+
+void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, bool quiet) {
+    SetPathLevel(level, QString());
+    if (!quiet) LogADMXLoadError(QStringLiteral("Unexpected Child Node"), level, name);
+    SetPathLevel(level, XMLNodeName);
+    SetPathLevel(level + 1, QString());
+    // Every start the walker reports is matched by one end, so a count of
+    // the open descendants finds the skipped element's own end.
+    qint64 open = 1;
+    while (open > 0) {
+        switch (GetNextXMLInfo(walker)) {
+            case XMLElementNode: {
+                const qint64 at = level + open;
+                if (at <= MaxPathLevel) {
+                    SetPathLevel(int(at), XMLNodeName);
+                    SetPathLevel(int(at) + 1, QString());
+                }
+                ++open;
+                break;
+            }
+            case XMLEndOfChildren: --open; break;
+            case XMLWalkInconsistent:
+            case XMLEndOfDocument: return;
+            default: break;
+        }
+    }
+}
+
+void AddResolveError(const QString& error, const QString& fileName, const QString& reference) {
+    ADMXResolveErrorRows.push_back({reference, fileName, error});
+}
+
+QStringList ADMXLoadErrorFiles() {
+    QStringList files;
+    QSet<QString> seen;
+    for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) {
+        const QString upper = row.File.toUpper();
+        if (seen.contains(upper)) continue;
+        seen.insert(upper);
+        files.append(row.File);
+    }
+    return files;
+}
+
+bool ADMXErrorsResetLinked() { return kRegistered; }

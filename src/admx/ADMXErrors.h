@@ -1,0 +1,61 @@
+#pragma once
+// What the ADMX and ADML readers could not take, and the references that did
+// not resolve. The readers add rows here while they read; the windows
+// ADMXLoadError and ADMXResolveErrors show them and, when they are closed,
+// drop them, so the next load starts empty.
+#include "foundation/A_MyXML_2.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+// The element path of the readers, levels 0 to 20; level 0 is the document
+// ("Base Level"), the root element level 1. Deeper levels keep no entry.
+constexpr int MaxPathLevel = 20;
+inline std::array<QString, MaxPathLevel + 1> LevelNames;
+inline std::array<QString, MaxPathLevel + 1> LevelValues;
+// An ADMX file is being read: rows name the file with ".admx", else ".adml".
+inline bool ReadingADMX = false;
+
+// One row of the load-error window: the file ("name.admx"), the error text
+// and the element path, Levels[k] holding level k + 1.
+struct ADMXLoadErrorRow {
+    QString File;
+    QString ErrorText;
+    QStringList Levels;
+};
+inline std::vector<ADMXLoadErrorRow> ADMXLoadErrorRows;
+
+// One row of the resolution-error window.
+struct ADMXResolveErrorRow {
+    QString Reference;
+    QString FileName;
+    QString Error;
+};
+inline std::vector<ADMXResolveErrorRow> ADMXResolveErrorRows;
+
+// Writes the element name at its level and clears the level's value; a
+// level beyond the path keeps nothing.
+void SetPathLevel(int level, const QString& name);
+void SetPathValue(int level, const QString& value);
+QString PathName(int level);
+
+void LogADMXLoadError(const QString& message, int level, const QString& detail);
+void ReportUnexpectedAttribute(int level, const QString& attributeName);
+void ReportUnexpectedText(int level, const QString& text);
+void ReportUnexpectedTerminator(int level, const QString& endedName);
+void ReportUnexpectedReturnCode(int level);
+// Passes over the element just met with everything inside it, without
+// recursion whatever its depth; the walker then stands after its end.
+// Unless quiet, one row names it; its descendants never give one.
+void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, bool quiet);
+
+void AddResolveError(const QString& error, const QString& fileName, const QString& reference);
+// The files of the load-error rows, each once (compared upper-cased), in
+// order of their first row.
+QStringList ADMXLoadErrorFiles();
+
+bool ADMXErrorsResetLinked();
+inline const bool ADMXErrorsResetAnchor = ADMXErrorsResetLinked();

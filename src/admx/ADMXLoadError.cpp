@@ -1,0 +1,124 @@
+#include "admx/ADMXLoadError.h"
+
+#include "admx/ADMXErrors.h"
+#include "foundation/PrintMsgBox.h"
+
+#include <QHeaderView>
+#include <QResizeEvent>
+
+namespace {
+QRect Twips(int left, int top, int width, int height) {
+    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(at);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+}  // namespace
+
+ADMXLoadError::ADMXLoadError(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ADMXLoadError"));
+    setWindowTitle(QStringLiteral("ADMX/ADML Load Errors"));
+    setSizeGripEnabled(true);
+    // Placed by hand: the layout table moves and stretches them on resizing.
+    Label1 = MakeLabel(
+        this, "Label1",
+        QStringLiteral("Errors where found when loading the files listed below. This may be due to the files being "
+                       "incorrectly created, or they may contain entries not supported in this version of the "
+                       "program. Please ensure you have the latest version of this program.") +
+            QStringLiteral(" If the problem persists, please report it as the project's README describes, "
+                           "naming the file."),
+        Twips(120, 120, 11775, 735));
+    Label2 = MakeLabel(this, "Label2",
+                       QStringLiteral("** Warning ** The additional information in these files will be lost if you "
+                                      "save them."),
+                       Twips(120, 900, 11775, 255));
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Files with Errors"), Twips(120, 1260, 2295, 255));
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Error Details"), Twips(2520, 1260, 2295, 255));
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(Twips(120, 1560, 2295, 4815));
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    SetUpListView(ListView1);
+    ListView1->setHeaderLabels({QStringLiteral("ADMX File"), QStringLiteral("Error Text")});
+    ListView1->setColumnWidth(0, 1500 / TwipsPerPixel);
+    ListView1->setColumnWidth(1, 4000 / TwipsPerPixel);
+    ListView1->setGeometry(Twips(2520, 1560, 9375, 4815));
+    PrintCommand = new QPushButton(QStringLiteral("Print"), this);
+    PrintCommand->setObjectName(QStringLiteral("PrintCommand"));
+    PrintCommand->setGeometry(Twips(4800, 6540, 1215, 375));
+    PrintCommand->setAutoDefault(false);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(Twips(6240, 6540, 1215, 375));
+    OKButton->setDefault(true);
+    connect(PrintCommand, &QPushButton::clicked, this, &ADMXLoadError::PrintCommand_Click);
+    connect(OKButton, &QPushButton::clicked, this, &ADMXLoadError::OKButton_Click);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ListView1_ColumnClick(section + 1); });
+    resize(12015 / TwipsPerPixel, 7095 / TwipsPerPixel);
+    Form_Load();
+}
+
+void ADMXLoadError::Form_Load() {
+    FormLayout = {
+        LayoutEntry(QStringLiteral("ListView1"), 0, 0, 20, 80, 100),
+        LayoutEntry(QStringLiteral("List1"), 0, 0, 0, 20, 100),
+        LayoutEntry(QStringLiteral("Label1"), 0, 0, 0, 100, 0),
+        LayoutEntry(QStringLiteral("Label2"), 0, 0, 0, 100, 0),
+        LayoutEntry(QStringLiteral("Label4"), 0, 0, 20, 0, 0),
+        LayoutEntry(QStringLiteral("OKButton"), 0, 100, 50, 0, 0),
+        LayoutEntry(QStringLiteral("PrintCommand"), 0, 100, 50, 0, 0),
+    };
+    CaptureFormLayout(this, FormLayout);
+    RestoreFormPosition(this, QString());
+
+    // A column per level that some row needs, headed by its number.
+    int levels = 0;
+    for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) levels = std::max(levels, int(row.Levels.size()));
+    QStringList headers{QStringLiteral("ADMX File"), QStringLiteral("Error Text")};
+    // Level k heads the column of path level k + 1.
+    for (int k = 0; k < levels; ++k) headers.append(QStringLiteral("Level ") + QString::number(k));
+    ListView1->setHeaderLabels(headers);
+    for (int c = 2; c < headers.size(); ++c) ListView1->setColumnWidth(c, 1800 / TwipsPerPixel);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(ADMXLoadErrorRows.size()));
+    for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) {
+        QStringList cells{row.File, row.ErrorText};
+        cells += row.Levels;
+        items.append(new QTreeWidgetItem(cells));
+    }
+    ListView1->addTopLevelItems(items);
+    List1->addItems(ADMXLoadErrorFiles());
+}
+
+void ADMXLoadError::Form_Resize() { ResizeFormControls(this, FormLayout); }
+
+void ADMXLoadError::Form_Unload() { SaveFormPosition(this, QString()); }
+
+void ADMXLoadError::ListView1_ColumnClick(int column) { SortListViewByColumn(ListView1, column, 0); }
+
+void ADMXLoadError::PrintCommand_Click() {
+    CaptureListView(ListView1, false);
+    ShowPrintDialog(QStringLiteral("Result Summary"), false);
+}
+
+void ADMXLoadError::OKButton_Click() { done(Accepted); }
+
+void ADMXLoadError::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void ADMXLoadError::done(int result) {
+    // However it closes, the window is unloaded: its rows go with it.
+    Form_Unload();
+    ADMXLoadErrorRows.clear();
+    QDialog::done(result);
+}

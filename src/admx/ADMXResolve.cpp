@@ -1,0 +1,308 @@
+#include "admx/ADMXResolve.h"
+
+#include "admx/ADMXErrors.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
+#include "platform/Ui.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// An index over one file's records, valid while its stamp holds.
+template <class Value>
+struct FileIndex {
+    std::array<qint64, 4> Stamp{-1, -1, -1, -1};
+    QHash<QString, Value> ByName;
+};
+
+struct PresentationHits {
+    std::vector<qint32> Indexes;  // chain order
+};
+
+QHash<qint32, FileIndex<qint32>> StringIndexes;
+QHash<qint32, FileIndex<qint32>> CategoryIndexes;
+QHash<qint32, FileIndex<PresentationHits>> PresentationIndexes;
+QHash<qint32, FileIndex<qint32>> DefinitionIndexes;
+QHash<qint32, FileIndex<SupportedOnEntry>> ProductIndexes;
+QSet<QString> ReportedPrefixes;
+
+const bool kRegistered = KeepStartValues(PresentationCursor);
+
+bool ValidFile(qint32 file) { return file > 0 && size_t(file) < TemplateFiles.size(); }
+
+QString FileName(qint32 file) {
+    return file >= 0 && size_t(file) < TemplateFiles.size() ? TemplateFiles[size_t(file)].Name : QString();
+}
+
+template <class Value>
+FileIndex<Value>& Fresh(QHash<qint32, FileIndex<Value>>& all, qint32 file, const std::array<qint64, 4>& stamp,
+                        bool& rebuild) {
+    FileIndex<Value>& index = all[file];
+    rebuild = index.Stamp != stamp;
+    if (rebuild) {
+        index.ByName.clear();
+        index.Stamp = stamp;
+    }
+    return index;
+}
+
+const FileIndex<qint32>& Strings(qint32 file) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    bool rebuild = false;
+    FileIndex<qint32>& index =
+        Fresh(StringIndexes, file, {qint64(StringTable.size()), f.FirstString, f.LastString, 0}, rebuild);
+    if (rebuild) {
+        const qint32 last = std::min<qint32>(f.LastString, qint32(StringTable.size()) - 1);
+        for (qint32 i = std::max(f.FirstString, 1); i <= last; ++i) {
+            const QString id = StringTable[size_t(i)].ID.toUpper();
+            if (!index.ByName.contains(id)) index.ByName.insert(id, i);
+        }
+    }
+    return index;
+}
+
+const FileIndex<qint32>& CategoriesOf(qint32 file) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    bool rebuild = false;
+    FileIndex<qint32>& index =
+        Fresh(CategoryIndexes, file, {qint64(Categories.size()), f.FirstCategory, f.LastCategory, 0}, rebuild);
+    if (rebuild) {
+        // The chain is followed at most once per record, so a damaged chain ends.
+        qint32 c = f.FirstCategory;
+        for (size_t steps = 0; c > 0 && size_t(c) < Categories.size() && steps < Categories.size(); ++steps) {
+            const QString name = Categories[size_t(c)].Name.toUpper();
+            if (!index.ByName.contains(name)) index.ByName.insert(name, c);
+            c = Categories[size_t(c)].NextOfFile;
+        }
+    }
+    return index;
+}
+
+const FileIndex<PresentationHits>& PresentationsOf(qint32 file) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    bool rebuild = false;
+    FileIndex<PresentationHits>& index = Fresh(
+        PresentationIndexes, file, {qint64(Presentations.size()), f.FirstPresentation, f.LastPresentation, 0}, rebuild);
+    if (rebuild) {
+        qint32 p = f.FirstPresentation;
+        for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
+            index.ByName[Presentations[size_t(p)].Id.toUpper()].Indexes.push_back(p);
+            p = Presentations[size_t(p)].NextOfFile;
+        }
+    }
+    return index;
+}
+
+const FileIndex<qint32>& DefinitionsOf(qint32 file) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    bool rebuild = false;
+    FileIndex<qint32>& index =
+        Fresh(DefinitionIndexes, file, {qint64(SupportedArray.size()), f.FirstSupported, f.LastSupported, 0}, rebuild);
+    if (rebuild) {
+        const qint32 last = std::min<qint32>(f.LastSupported, qint32(SupportedArray.size()) - 1);
+        for (qint32 d = std::max(f.FirstSupported, 1); d <= last; ++d) {
+            const QString name = SupportedArray[size_t(d)].Name.toUpper();
+            if (!index.ByName.contains(name)) index.ByName.insert(name, d);
+        }
+    }
+    return index;
+}
+
+QString StringID(qint32 index) {
+    return index > 0 && size_t(index) < StringTable.size() ? StringTable[size_t(index)].ID.toUpper() : QString();
+}
+
+const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
+    bool rebuild = false;
+    FileIndex<SupportedOnEntry>& index =
+        Fresh(ProductIndexes, file, {qint64(SupportedOnProduct.size()), qint64(StringTable.size()), 0, 0}, rebuild);
+    if (rebuild) {
+        auto add = [&index](qint32 stringIndex, const SupportedOnEntry& e) {
+            const QString id = StringID(stringIndex);
+            if (!index.ByName.contains(id)) index.ByName.insert(id, e);
+        };
+        for (size_t p = 1; p < SupportedOnProduct.size(); ++p) {
+            const SupportedOnProductEntry& product = SupportedOnProduct[p];
+            if (product.OwnerFile != file) continue;
+            add(product.DisplayName, {2, 0, qint32(p), 0, 0});
+            for (size_t m = 1; m < product.Majors.size(); ++m) {
+                const SupportedOnMajor& major = product.Majors[m];
+                add(major.DisplayName, {3, 0, qint32(p), qint32(m), 0});
+                for (size_t n = 1; n < major.Minors.size(); ++n)
+                    add(major.Minors[n].DisplayName, {4, 0, qint32(p), qint32(m), qint32(n)});
+            }
+        }
+    }
+    return index;
+}
+
+// The presentation of that id in file g: the one at the cursor when it is
+// one of g's, else the first of g's chain.
+qint32 LocalPresentation(const QString& name, qint32 g) {
+    if (!ValidFile(g)) return 0;
+    const FileIndex<PresentationHits>& index = PresentationsOf(g);
+    const auto hit = index.ByName.constFind(name.toUpper());
+    if (hit == index.ByName.constEnd() || hit->Indexes.empty()) return 0;
+    qint32 found = hit->Indexes.front();
+    if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
+        for (qint32 i : hit->Indexes)
+            if (i == PresentationCursor) found = i;
+    PresentationCursor = found + 1;
+    return found;
+}
+
+QString TextAfterFirst(const QString& text, QChar c) {
+    const qsizetype at = text.indexOf(c);
+    return at < 0 ? QString() : text.mid(at + 1);
+}
+
+}  // namespace
+
+qint32 FindPrefixFile(QString& reference, qint32 file) {
+    const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+    if (colon < 0) return file;
+    const QString prefix = reference.left(colon).toUpper();
+    reference = reference.mid(colon + 1).toUpper();
+    if (file >= 0 && size_t(file) < TemplateFiles.size()) {
+        const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+        for (size_t u = 1; u < f.Using.size(); ++u)
+            if (f.Using[u].Prefix.toUpper() == prefix) return f.Using[u].FileIndex;
+        if (f.Target.Prefix.toUpper() == prefix) return file;
+    }
+    // One box per prefix and file: a file names its prefix in every reference.
+    const QString key = prefix + QChar(0) + QString::number(file);
+    if (!ReportedPrefixes.contains(key)) {
+        ReportedPrefixes.insert(key);
+        MsgBox(QStringLiteral("Unable to locate prefix '") + prefix + QStringLiteral("' referenced in ADMX File '") +
+                   FileName(file) + QStringLiteral("'"),
+               vbOKOnly);
+    }
+    return 0;
+}
+
+qint32 FindCategoryReference(const QString& reference, qint32 file) {
+    if (reference.isEmpty()) return 0;
+    QString name = reference;
+    const qint32 f = FindPrefixFile(name, file);
+    if (ValidFile(f)) {
+        const FileIndex<qint32>& index = CategoriesOf(f);
+        const auto hit = index.ByName.constFind(name.toUpper());
+        if (hit != index.ByName.constEnd()) return *hit;
+    }
+    DebugLog(QStringLiteral("Did not find reference for ") + reference);
+    return 0;
+}
+
+qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
+    if (reference.isEmpty()) return 0;
+    if (reference.toUpper().startsWith(QStringLiteral("$(PRESENTATION."))) {
+        const QString after = TextAfterFirst(reference, QLatin1Char('.'));
+        return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
+    }
+    const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+    if (colon < 0) return LocalPresentation(reference, file);
+    const QString prefix = reference.left(colon).toUpper();
+    const QString name = reference.mid(colon + 1);
+    for (size_t g = 1; g < TemplateFiles.size(); ++g)
+        if (TemplateFiles[g].Name.toUpper() == prefix)
+            if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
+    if (file >= 0 && size_t(file) < TemplateFiles.size()) {
+        const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+        for (size_t u = 1; u < f.Using.size(); ++u) {
+            if (f.Using[u].Prefix.toUpper() != prefix) continue;
+            const QString& ns = f.Using[u].Namespace;
+            const qsizetype dot = ns.lastIndexOf(QLatin1Char('.'));
+            const QString stem = dot < 0 ? QString() : ns.mid(dot + 1).toUpper();
+            for (size_t g = 1; g < TemplateFiles.size(); ++g)
+                if (TemplateFiles[g].Name.toUpper() == stem)
+                    if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
+        }
+    }
+    if (const qint32 p = LocalPresentation(name, file)) return p;
+    for (size_t g = 1; g < TemplateFiles.size(); ++g)
+        if (TemplateFiles[g].Target.Prefix.toUpper() == prefix)
+            if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
+    MsgBox(QStringLiteral("Failed to resolve ") + reference, vbOKOnly);
+    return 0;
+}
+
+SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
+    SupportedOnEntry result;
+    if (reference.isEmpty()) return result;
+    QString name = reference;
+    const qint32 f = FindPrefixFile(name, file);
+    if (ValidFile(f)) {
+        const QString upper = name.toUpper();
+        const FileIndex<qint32>& definitions = DefinitionsOf(f);
+        const auto d = definitions.ByName.constFind(upper);
+        if (d != definitions.ByName.constEnd()) {
+            result.Kind = 1;
+            result.SupportedOnIndex = *d;
+            return result;
+        }
+        const FileIndex<SupportedOnEntry>& products = ProductsOf(f);
+        const auto p = products.ByName.constFind(upper);
+        if (p != products.ByName.constEnd()) return *p;
+    }
+    AddResolveError(QStringLiteral("Did not find reference to"), FileName(file), reference);
+    return result;
+}
+
+namespace {
+qint32 FindUpperStringID(qint32 file, const QString& upperId) {
+    if (!ValidFile(file)) return 0;
+    return Strings(file).ByName.value(upperId, 0);
+}
+}  // namespace
+
+qint32 FindStringByID(qint32 file, const QString& id) { return FindUpperStringID(file, id.toUpper()); }
+
+qint32 ResolveStringRef(const QString& reference, qint32 file) {
+    if (reference.isEmpty()) return 0;
+    static const QString kPrefix = QStringLiteral("$(string.");
+    if (!reference.startsWith(kPrefix, Qt::CaseInsensitive)) {
+        AddResolveError(QStringLiteral("String references must start with '$(STRING.'"), FileName(file), reference);
+        return 0;
+    }
+    // The ID: after the first ".", less the last character.
+    const qsizetype from = kPrefix.size();
+    const QString id = reference.mid(from, std::max<qsizetype>(reference.size() - from - 1, 0)).toUpper();
+    if (const qint32 n = FindUpperStringID(file, id)) return n;
+    AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
+    return 0;
+}
+
+qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {
+    qint32 failed = 0;
+    for (qint32 p = std::max(firstPolicy, 1); p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
+        PolicyEntry& policy = PolicyArray[size_t(p)];
+        const size_t rowsBefore = ADMXResolveErrorRows.size();
+        policy.SupportedOn = ResolveSupportedOnRef(policy.SupportedOnRef, policy.OwnerFile);
+        if (ADMXResolveErrorRows.size() > rowsBefore) ++failed;
+    }
+    if (failed > 0)
+        MsgBox(QString::number(failed) +
+                   QStringLiteral(" supportedOn references could not be resolved; the policies show no supported "
+                                  "text. The references are listed in \"ADML Resolution Errors\"."),
+               vbOKOnly);
+    return failed;
+}
+
+void ClearResolveIndexes() {
+    StringIndexes.clear();
+    CategoryIndexes.clear();
+    PresentationIndexes.clear();
+    DefinitionIndexes.clear();
+    ProductIndexes.clear();
+    ReportedPrefixes.clear();
+}
+
+bool ADMXResolveResetLinked() {
+    static const bool hooked = [] {
+        AddPlatformResetHook([] { ClearResolveIndexes(); });
+        return true;
+    }();
+    return kRegistered && hooked;
+}

@@ -1,0 +1,531 @@
+#include "admx/A_LoadADML.h"
+
+#include "admx/ADMLLanguages.h"
+#include "admx/ADMXErrors.h"
+#include "admx/ADMXResolve.h"
+#include "admx/ReaderDiscipline.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/TemplateModel.h"
+
+#include <QHash>
+
+namespace {
+const bool kRegistered = KeepStartValues(CurrentPresentation, CurrentPresentationPart);
+
+// Mode 3: the policies of the file by their presentation reference, in index order.
+QHash<QString, std::vector<qint32>> PoliciesByPresentation;
+// Mode 3: the further policies that share the presentation being read, and
+// where the first one's parts of it begin.
+std::vector<qint32> SharingPolicies;
+size_t SharedPartsFrom = 0;
+
+bool Mode1() { return ADMLMode != 3; }
+TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
+bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
+bool IsTrueTrimmed(const QString& v) { return v.trimmed().toUpper() == QStringLiteral("TRUE"); }
+
+void Enter(int level) { SetPathLevel(level, LocalName(XMLNodeName)); }
+
+// Handler bodies run with XMLNodeName and XMLAttributes of their element.
+void ReadAttributes(int level, const std::function<bool(const QString&, const QString&)>& take) {
+    for (const XMLAttribute& a : ElementAttributes())
+        if (!take || !take(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
+}
+
+ContentRules AdmlRules() {
+    ContentRules r;
+    r.CheckTerminator = false;
+    return r;
+}
+
+// label, defaultValue, default, suggestion: their last text.
+QString GetElementText(int level) {
+    Enter(level);
+    ReadAttributes(level, nullptr);
+    QString text;
+    ContentRules r = AdmlRules();
+    r.Text = [&text](const QString& t) {
+        text = t;
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+    return text;
+}
+
+void SkipXMLElement() {
+    // The element is passed over whole: its depth is counted, never recursed.
+    qint64 open = 1;
+    while (open > 0) {
+        switch (GetNextXMLInfo(ADMLWalker)) {
+            case XMLElementNode: ++open; break;
+            case XMLEndOfChildren: --open; break;
+            case XMLWalkInconsistent:
+            case XMLEndOfDocument: return;
+            default: break;
+        }
+    }
+}
+
+PresentationEntry& Presentation() { return Presentations[size_t(CurrentPresentation)]; }
+
+template <class Part>
+Part& AddBasePart(std::vector<Part>& list, short type) {
+    if (list.empty()) list.resize(1);
+    list.emplace_back();
+    CurrentPresentationPart = qint32(list.size()) - 1;
+    Presentation().ElementOrder.push_back({type, CurrentPresentationPart});
+    return list.back();
+}
+
+// The refId attribute is taken first, wherever it stands, so that in mode 3
+// the values written before it still reach the part it makes.
+std::vector<XMLAttribute> RefIdFirst(std::vector<XMLAttribute> attrs) {
+    std::stable_partition(attrs.begin(), attrs.end(),
+                          [](const XMLAttribute& a) { return a.Name == QStringLiteral("refId"); });
+    return attrs;
+}
+
+// One presentation control, in either mode. The kinds differ in what their
+// attributes, children and text fill; the rest is shared here.
+struct Control {
+    short Type = 0;
+    bool Multi = false;  // multiTextBox, longDecimalTextBox
+};
+
+void ReadControl(int level, Control kind) {
+    Enter(level);
+    const bool base = Mode1();
+    const short type = kind.Type;
+    // Base mode: the record of the control.
+    TextPart* text = nullptr;
+    EditTextPart* edit = nullptr;
+    NumericPart* numeric = nullptr;
+    CheckBoxPart* check = nullptr;
+    DropDownListPart* drop = nullptr;
+    ComboBoxPart* combo = nullptr;
+    ListBoxPart* list = nullptr;
+    if (base && CurrentPresentation > 0) {
+        PresentationEntry& p = Presentation();
+        switch (type) {
+            case PartText: text = &AddBasePart(p.Texts, type); break;
+            case PartEditText: edit = &AddBasePart(p.EditTexts, type); break;
+            case PartNumeric: numeric = &AddBasePart(p.Numerics, type); break;
+            case PartCheckBox: check = &AddBasePart(p.CheckBoxes, type); break;
+            case PartDropDownList: drop = &AddBasePart(p.DropDownLists, type); break;
+            case PartComboBox: combo = &AddBasePart(p.ComboBoxes, type); break;
+            case PartListBox: list = &AddBasePart(p.ListBoxes, type); break;
+            default: break;
+        }
+        if (edit) edit->MultiLine = kind.Multi;
+        if (numeric) numeric->LongDecimal = kind.Multi;
+    }
+    if (kind.Multi) File().HasQwordOrMulti = true;
+    // Mode 3: the localized part, made by the refId (text: at once).
+    bool localized = false;
+    if (!base && type == PartText) localized = StoreLocalizedPart(PartText, QString(), QString(), false);
+    auto part = [&]() -> LocalizedPart* { return localized ? CurrentLocalizedPart() : nullptr; };
+
+    auto setCaption = [&](const QString& t) {
+        if (text) text->Text = t;
+        if (numeric) numeric->Text = t;
+        if (check) check->Text = t;
+        if (drop) drop->Text = t;
+        if (list) list->Text = t;
+        if (combo) combo->Text = t;
+        if (LocalizedPart* l = part()) l->Caption = t;
+    };
+    auto addEditPiece = [&](const QString& t) {
+        if (edit) {
+            if (!edit->Text.isEmpty()) edit->Text += QChar(13);
+            edit->Text += t;
+        }
+        if (LocalizedPart* l = part()) l->Caption = t;
+    };
+
+    for (const XMLAttribute& a : RefIdFirst(ElementAttributes())) {
+        const QString& n = a.Name;
+        const QString& v = a.Value;
+        bool taken = true;
+        if (n == QStringLiteral("refId") && type != PartText) {
+            if (base) {
+                if (edit) edit->RefId = v;
+                if (numeric) numeric->RefId = v;
+                if (check) check->RefId = v;
+                if (drop) drop->RefId = v;
+                if (combo) combo->RefId = v;
+                if (list) list->RefId = v;
+                NoteLoadedID(v);
+                SetPathValue(level, v);
+            } else {
+                localized = StoreLocalizedPart(type, QString(), v, false);
+            }
+        } else if (type == PartNumeric && n == QStringLiteral("defaultValue")) {
+            if (numeric) numeric->Default = v;
+            if (LocalizedPart* l = part()) l->Parameters[1] = v;
+        } else if (type == PartNumeric && n == QStringLiteral("spinStep")) {
+            if (numeric) numeric->Spin = LeadingInt32(v);
+            if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(LeadingInt32(v));
+        } else if (type == PartNumeric && n == QStringLiteral("spin")) {
+            // Only true turns the spin on; the writer never writes another value.
+            if (IsTrue(v)) {
+                if (numeric && numeric->Spin == 0) numeric->Spin = 1;
+                if (LocalizedPart* l = part(); l && LeadingInt32(l->Parameters[2]) == 0) l->Parameters[2] = "1";
+            }
+        } else if (type == PartCheckBox && n == QStringLiteral("defaultChecked")) {
+            if (check && IsTrue(v)) check->DefChecked = true;
+            if (LocalizedPart* l = part()) l->Parameters[1] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
+        } else if (type == PartCheckBox && (n == QStringLiteral("required") || n == QStringLiteral("noSort") ||
+                                            n == QStringLiteral("defaultItem"))) {
+        } else if (type == PartDropDownList &&
+                   (n == QStringLiteral("noSort") || n == QStringLiteral("nosort") || n == QStringLiteral("oSort"))) {
+            if (drop && IsTrue(v)) drop->NoSort = true;
+            if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
+        } else if (type == PartDropDownList && n == QStringLiteral("defaultItem")) {
+            const qint32 item = LeadingInt32(v);
+            const qint32 counted = item == std::numeric_limits<qint32>::max() ? item : item + 1;
+            if (drop) drop->Default = counted;
+            if (LocalizedPart* l = part()) l->Parameters[1] = NumberText(counted);
+        } else if (type == PartComboBox && n == QStringLiteral("noSort")) {
+            if (combo && IsTrue(v)) combo->NoSort = true;
+            if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
+        } else {
+            taken = false;
+        }
+        if (!taken) ReportUnexpectedAttribute(level, n);
+    }
+
+    ContentRules r = AdmlRules();
+    if (type == PartEditText) {
+        r.Child = [&](const QString& name, int child) {
+            if (name == QStringLiteral("label")) {
+                addEditPiece(GetElementText(child));
+            } else if (name == QStringLiteral("defaultValue")) {
+                const QString d = GetElementText(child);
+                if (edit) edit->Default = d;
+                if (LocalizedPart* l = part()) l->Parameters[1] = d;
+            } else {
+                return false;
+            }
+            return true;
+        };
+        r.Text = [&](const QString& t) {
+            addEditPiece(t);
+            return true;
+        };
+    } else if (type == PartComboBox) {
+        r.Child = [&](const QString& name, int child) {
+            if (name == QStringLiteral("label")) {
+                setCaption(GetElementText(child));
+            } else if (name == QStringLiteral("suggestion")) {
+                const QString s = GetElementText(child);
+                if (combo) combo->Suggestions.append(s);
+                if (LocalizedPart* l = part()) l->Suggestions.append(s);
+            } else if (name == QStringLiteral("default")) {
+                const QString d = GetElementText(child);
+                if (combo) combo->Default = d;
+                if (LocalizedPart* l = part()) l->Parameters[1] = d;
+            } else {
+                return false;
+            }
+            return true;
+        };
+    } else {
+        r.Text = [&](const QString& t) {
+            if (type == PartText && !base && localized) {
+                StoreLocalizedPart(PartText, t, QString(), true);
+                return true;
+            }
+            setCaption(t);
+            return true;
+        };
+    }
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_presentation(int level) {
+    Enter(level);
+    const bool base = Mode1();
+    const auto attrs = ElementAttributes();
+    if (base) {
+        Presentations.emplace_back();
+        CurrentPresentation = qint32(Presentations.size()) - 1;
+        TemplateFileEntry& f = File();
+        if (f.FirstPresentation == 0)
+            f.FirstPresentation = CurrentPresentation;
+        else if (f.LastPresentation > 0 && size_t(f.LastPresentation) < Presentations.size())
+            Presentations[size_t(f.LastPresentation)].NextOfFile = CurrentPresentation;
+        f.LastPresentation = CurrentPresentation;
+        for (const XMLAttribute& a : attrs) {
+            if (a.Name == QStringLiteral("id")) {
+                Presentation().Id = a.Value;
+                NoteLoadedID(a.Value);
+                SetPathValue(level, a.Value);
+            } else {
+                ReportUnexpectedAttribute(level, a.Name);
+            }
+        }
+    } else {
+        LocalizedPolicyIndex = -1;
+        SharingPolicies.clear();
+        for (const XMLAttribute& a : attrs) {
+            if (a.Name != QStringLiteral("id")) {
+                ReportUnexpectedAttribute(level, a.Name);
+                continue;
+            }
+            LocalizedPolicyIndex = -1;
+            SharingPolicies.clear();
+            const auto hit = PoliciesByPresentation.constFind(
+                (QStringLiteral("$(presentation.") + a.Value + QStringLiteral(")")).toUpper());
+            if (hit != PoliciesByPresentation.constEnd() && !hit->empty()) {
+                LocalizedPolicyIndex = hit->front();
+                SharingPolicies.assign(hit->begin() + 1, hit->end());
+            }
+        }
+        if (LocalizedPolicyIndex < 0) {
+            ADMLRepaired = true;
+            SkipXMLElement();
+            return;
+        }
+        const qint32 column = PolicyArray[size_t(LocalizedPolicyIndex)].LanguageColumn;
+        SharedPartsFrom = size_t(CurrentLanguage) < LanguageParts.size() && column >= 0 &&
+                                  size_t(column) < LanguageParts[size_t(CurrentLanguage)].size()
+                              ? LanguageParts[size_t(CurrentLanguage)][size_t(column)].Parts.size()
+                              : 0;
+    }
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString& name, int child) {
+        static const QHash<QString, Control> kinds = {
+            {QStringLiteral("text"), {PartText, false}},
+            {QStringLiteral("textBox"), {PartEditText, false}},
+            {QStringLiteral("multiTextBox"), {PartEditText, true}},
+            {QStringLiteral("decimalTextBox"), {PartNumeric, false}},
+            {QStringLiteral("longDecimalTextBox"), {PartNumeric, true}},
+            {QStringLiteral("checkBox"), {PartCheckBox, false}},
+            {QStringLiteral("dropdownList"), {PartDropDownList, false}},
+            {QStringLiteral("comboBox"), {PartComboBox, false}},
+            {QStringLiteral("listBox"), {PartListBox, false}},
+        };
+        const auto kind = kinds.constFind(name);
+        if (kind == kinds.constEnd()) return false;
+        ReadControl(child, *kind);
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+    if (!base && !SharingPolicies.empty()) {
+        // Every policy that shows this presentation gets its parts.
+        const qint32 column = PolicyArray[size_t(LocalizedPolicyIndex)].LanguageColumn;
+        if (size_t(CurrentLanguage) >= LanguageParts.size()) return;
+        std::vector<LanguageCell>& row = LanguageParts[size_t(CurrentLanguage)];
+        if (column < 1 || size_t(column) >= row.size()) return;
+        const std::vector<LocalizedPart> parts(row[size_t(column)].Parts.begin() + qsizetype(SharedPartsFrom),
+                                               row[size_t(column)].Parts.end());
+        for (qint32 other : SharingPolicies) {
+            const qint32 c = PolicyArray[size_t(other)].LanguageColumn;
+            if (c < 1 || size_t(c) >= row.size()) continue;
+            std::vector<LocalizedPart>& target = row[size_t(c)].Parts;
+            if (target.empty()) target.resize(1);
+            target.insert(target.end(), parts.begin(), parts.end());
+        }
+    }
+}
+
+void Process_L_presentationTable(int level) {
+    Enter(level);
+    ReadAttributes(level, nullptr);
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString& name, int child) {
+        if (name != QStringLiteral("presentation")) return false;
+        Process_L_presentation(child);
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_string(int level) {
+    Enter(level);
+    qint32 record = 0;
+    for (const XMLAttribute& a : ElementAttributes()) {
+        if (a.Name != QStringLiteral("id")) {
+            ReportUnexpectedAttribute(level, a.Name);
+            continue;
+        }
+        if (Mode1()) {
+            StringTable.emplace_back();
+            record = qint32(StringTable.size()) - 1;
+            StringTable.back().OwnerFile = CurrentFileIndex;
+            StringTable.back().ID = a.Value;
+            File().LastString = record;
+            NoteLoadedID(a.Value);
+            SetPathValue(level, a.Value);
+        } else {
+            record = FindStringByID(CurrentFileIndex, a.Value);
+            if (record > 0) {
+                std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
+                if (size_t(CurrentLanguage) < texts.size()) texts[size_t(CurrentLanguage)].Present = true;
+            }
+        }
+    }
+    ContentRules r = AdmlRules();
+    r.Text = [&](const QString& t) {
+        if (Mode1()) {
+            if (record > 0) StringTable[size_t(record)].Text = t;
+        } else if (record > 0) {
+            std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
+            if (size_t(CurrentLanguage) < texts.size()) texts[size_t(CurrentLanguage)].Text = t;
+        } else {
+            DebugLog(QStringLiteral("Unresolved ID in Process_L_string - It may have been deleted"));
+        }
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_stringTable(int level) {
+    Enter(level);
+    ReadAttributes(level, nullptr);
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString& name, int child) {
+        if (name != QStringLiteral("string")) return false;
+        Process_L_string(child);
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_resources(int level) {
+    Enter(level);
+    ReadAttributes(level, nullptr);
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString& name, int child) {
+        if (name == QStringLiteral("stringTable"))
+            Process_L_stringTable(child);
+        else if (name == QStringLiteral("presentationTable"))
+            Process_L_presentationTable(child);
+        else
+            return false;
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+// displayName and description: their text, in mode 1.
+void Process_L_headerText(int level, QString& field) {
+    Enter(level);
+    ReadAttributes(level, nullptr);
+    ContentRules r = AdmlRules();
+    r.Text = [&field](const QString& t) {
+        if (Mode1()) field = t;
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_annotation(int level) {
+    Enter(level);
+    ContentRules r = AdmlRules();
+    r.IgnoreText = true;
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_policyDefinitionResources(int level) {
+    Enter(level);
+    if (Mode1()) {
+        TemplateFileEntry& f = File();
+        for (const XMLAttribute& a : ElementAttributes())
+            if (!TakeRootAttribute(a.Name, a.Value,
+                                   {&f.AdmlXmlnsXsd, &f.AdmlXmlnsXsi, &f.AdmlRevision, &f.AdmlSchemaVersion,
+                                    &f.AdmlSchemaLocation, &f.AdmlXmlns}))
+                ReportUnexpectedAttribute(level, a.Name);
+    }
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString& name, int child) {
+        if (name == QStringLiteral("displayName"))
+            Process_L_headerText(child, File().AdmlDisplayName);
+        else if (name == QStringLiteral("description"))
+            Process_L_headerText(child, File().AdmlDescription);
+        else if (name == QStringLiteral("annotation"))
+            Process_L_annotation(child);
+        else if (name == QStringLiteral("resources"))
+            Process_L_resources(child);
+        else
+            return false;
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_xml(int level) {
+    Enter(level);
+    ContentRules r;
+    r.CheckTerminator = true;
+    ReadContent(ADMLWalker, level, r);
+}
+
+void Process_L_BaseLevel(int level) {
+    SetPathLevel(level, QStringLiteral("Base Level"));
+    ContentRules r = AdmlRules();
+    r.Child = [](const QString&, int child) {
+        const QString name = RootElementName(XMLNodeName);
+        if (name == QStringLiteral("xml"))
+            Process_L_xml(child);
+        else if (name == QStringLiteral("policyDefinitionResources"))
+            Process_L_policyDefinitionResources(child);
+        else
+            return false;
+        return true;
+    };
+    ReadContent(ADMLWalker, level, r);
+}
+
+}  // namespace
+
+void LoadADMLFile() {
+    if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
+    ClearResolveIndexes();
+    TemplateFileEntry& f = File();
+    QString culture;
+    if (Mode1()) {
+        f.FirstString = qint32(StringTable.size());
+        f.LastString = f.FirstString - 1;
+        if (!f.FallbackCulture.isEmpty())
+            f.CultureFolder = f.FallbackCulture;
+        else if (f.CultureFolder.isEmpty())  // a file the catalogue did not give one
+            f.CultureFolder = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
+        culture = f.CultureFolder;
+    } else {
+        culture =
+            CurrentLanguage >= 0 && CurrentLanguage < LanguageList.size() ? LanguageList[CurrentLanguage] : QString();
+        PoliciesByPresentation.clear();
+        for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p)
+            if (PolicyArray[size_t(p)].OwnerFile == CurrentFileIndex)
+                PoliciesByPresentation[PolicyArray[size_t(p)].PresentationRef.toUpper()].push_back(p);
+    }
+    const QString path =
+        f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+    if (MyDir1(path).isEmpty()) {
+        MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
+        return;
+    }
+    const QString failure = LoadXMLFile(ADMLWalker, path);
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        return;
+    }
+    ReadingADMX = false;
+    XMLAttributes.assign(1, XMLAttribute{});
+    XMLNodeName = QStringLiteral("Base Level");
+    SchemaPrefix.clear();
+    Process_L_BaseLevel(0);
+    SchemaPrefix.clear();
+    PoliciesByPresentation.clear();
+    SharingPolicies.clear();
+    // The walk's nodes are not needed once read.
+    if (ADMLWalker.Document) ADMLWalker.Document->Clear();
+}
+
+bool A_LoadADMLResetLinked() { return kRegistered; }

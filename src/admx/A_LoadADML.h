@@ -1,0 +1,19 @@
+#pragma once
+// The ADML reader: the language file of a template file
+// (<folder>\<culture>\<name>.adml): its root texts, its string table and its presentations. In
+// ADMLMode 1 it appends the file's strings and presentations to the model,
+// before the ADMX file is read; in ADMLMode 3 it fills the per-language
+// texts and parts of a file already loaded, in CurrentLanguage.
+#include "foundation/A_MyXML_2.h"
+
+// The walker of the ADML reader, apart from the ADMX reader's.
+inline XMLWalker ADMLWalker;
+// Base mode: the presentation and the part being read.
+inline qint32 CurrentPresentation = 0;
+inline qint32 CurrentPresentationPart = 0;
+
+// Reads the ADML file of TemplateFiles(CurrentFileIndex) in ADMLMode.
+void LoadADMLFile();
+
+bool A_LoadADMLResetLinked();
+inline const bool A_LoadADMLResetAnchor = A_LoadADMLResetLinked();

@@ -1,0 +1,1036 @@
+#include "admx/A_LoadADMX.h"
+
+#include "admx/ADMXErrors.h"
+#include "admx/ADMXResolve.h"
+#include "admx/ReaderDiscipline.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "platform/Dates.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "templatemodel/TemplateModel.h"
+
+#include <QHash>
+
+namespace {
+const bool kRegistered = KeepStartValues(CurrentAction, CurrentPart, TextIsComboBox, EnumKeyIndex, EnumItemIndex);
+
+// The policy being read has its own registry value (its valueName was read).
+bool PolicyHasOwnValue = false;
+
+using AttrTake = std::function<bool(const QString&, const QString&)>;
+using ChildTake = std::function<bool(const QString&, int)>;
+
+TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
+PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
+bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
+
+// The reading discipline of one element: path entry, attributes, content.
+void ReadElement(int level, const AttrTake& attrs, const ChildTake& children,
+                 const std::function<bool(const QString&)>& text = nullptr, bool ignoreText = false) {
+    SetPathLevel(level, LocalName(XMLNodeName));
+    for (const XMLAttribute& a : ElementAttributes())
+        if (!attrs || !attrs(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
+    ContentRules r;
+    if (children) r.Child = std::cref(children);  // no copy of the table per element
+    if (text) r.Text = std::cref(text);
+    r.IgnoreText = ignoreText;
+    ReadContent(ADMXWalker, level, r);
+}
+
+// Calls the reader of a child named in the table (a handful of names, so
+// a scan beats hashing).
+ChildTake Children(std::initializer_list<std::pair<const char*, std::function<void(int)>>> table) {
+    std::vector<std::pair<QLatin1StringView, std::function<void(int)>>> entries;
+    entries.reserve(table.size());
+    for (const auto& [name, reader] : table) entries.emplace_back(QLatin1StringView(name), reader);
+    return [entries = std::move(entries)](const QString& name, int level) {
+        for (const auto& [n, reader] : entries)
+            if (name == n) {
+                reader(level);
+                return true;
+            }
+        return false;
+    };
+}
+
+void NewAction() {
+    IncrementNumActions();
+    ActionList[size_t(ActionCount)] = ActionEntry{};
+    CurrentAction = ActionCount;
+}
+
+// A record set on one side only must not write the other: both start Undefined.
+void NewUndefinedAction() {
+    NewAction();
+    ActionList[size_t(CurrentAction)].ValueType = {TypeUndefined, TypeUndefined};
+}
+
+// A record that is on with 1 and off with 0, as a REG_DWORD.
+void NewOnOffAction(const QString& key) {
+    NewAction();
+    ActionEntry& a = ActionList[size_t(CurrentAction)];
+    a.Key = key;
+    a.Value = {QStringLiteral("1"), QStringLiteral("0")};
+    a.ValueType = {TypeNumeric, TypeNumeric};
+}
+
+// ---- values (value kinds, holders, lists) ----
+
+struct ValueKind {
+    short Type;
+    bool MarksFile;
+};
+
+const QHash<QString, ValueKind>& ValueKinds() {
+    static const QHash<QString, ValueKind> kinds = {
+        {QStringLiteral("decimal"), {TypeNumeric, false}},  {QStringLiteral("longDecimal"), {TypeQword, true}},
+        {QStringLiteral("string"), {TypeString, false}},    {QStringLiteral("delete"), {TypeDelete, false}},
+        {QStringLiteral("multiString"), {TypeMulti, true}},
+    };
+    return kinds;
+}
+
+QString GetValueText(int level) {
+    QString result;
+    ReadElement(
+        level,
+        [&](const QString& n, const QString& v) {
+            if (n != QStringLiteral("value")) return false;
+            result = v;
+            return true;
+        },
+        nullptr,
+        [&](const QString& t) {
+            result = t;
+            return true;
+        });
+    return result;
+}
+
+// A value holder: each value kind child sets the type and the value.
+void ReadValueHolder(int level, short* type, QString* value, bool takesMulti) {
+    ReadElement(level, nullptr, [&](const QString& name, int child) {
+        const auto kind = ValueKinds().constFind(name);
+        if (kind == ValueKinds().constEnd() || (!takesMulti && kind->Type == TypeMulti)) return false;
+        const QString text = GetValueText(child);
+        if (type) *type = kind->Type;
+        if (value) *value = text;
+        if (kind->MarksFile) File().HasQwordOrMulti = true;
+        return true;
+    });
+}
+
+void Process_X_value(int level, qint32 action, int side) {
+    if (action > 0 && action <= ActionCount) {
+        ActionEntry& a = ActionList[size_t(action)];
+        ReadValueHolder(level, &a.ValueType[size_t(side)], &a.Value[size_t(side)], true);
+    } else {
+        ReadValueHolder(level, nullptr, nullptr, true);
+    }
+}
+
+void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
+    DropListItem* cell = nullptr;
+    if (CurrentPart > 0 && size_t(CurrentPart) < DropDownListParts.size()) {
+        auto& items = DropDownListParts[size_t(CurrentPart)].Items;
+        if (keyColumn > 0 && size_t(keyColumn) < items.size() && itemRow > 0 &&
+            size_t(itemRow) < items[size_t(keyColumn)].size())
+            cell = &items[size_t(keyColumn)][size_t(itemRow)];
+    }
+    ReadValueHolder(level, cell ? &cell->ValueType : nullptr, cell ? &cell->Value : nullptr, false);
+}
+
+// The item's record is found or made once its attributes are read.
+void Process_X_item(int level, int side) {
+    SetPathLevel(level, LocalName(XMLNodeName));
+    QString key, valueName;
+    for (const XMLAttribute& a : ElementAttributes()) {
+        if (a.Name == QStringLiteral("key"))
+            key = a.Value;
+        else if (a.Name == QStringLiteral("valueName"))
+            valueName = a.Value;
+        else if (a.Name != QStringLiteral("value"))
+            ReportUnexpectedAttribute(level, a.Name);
+    }
+    AddListItemAction(key, valueName);
+    const qint32 action = CurrentAction;
+    ContentRules r;
+    r.Child = [side, action](const QString& n, int child) {
+        if (n != QStringLiteral("value")) return false;
+        Process_X_value(child, action, side);
+        return true;
+    };
+    ReadContent(ADMXWalker, level, r);
+}
+
+void Process_X_enabledList(int level, int side) {
+    ReadElement(level, nullptr, [side](const QString& name, int child) {
+        if (name != QStringLiteral("item")) return false;
+        Process_X_item(child, side);
+        return true;
+    });
+}
+// An enabledValue or disabledValue: into the policy's own record; a policy
+// without valueName has none, so the value is reported and changes nothing.
+void Process_X_enabledValue(int level, int side) {
+    if (!PolicyHasOwnValue || Policy().FirstValue < 1) {
+        SetPathLevel(level, QString());
+        LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, LocalName(XMLNodeName));
+        SkipUnexpectedChildNode(ADMXWalker, level, LocalName(XMLNodeName), true);
+        return;
+    }
+    ActionEntry& a = ActionList[size_t(Policy().FirstValue)];
+    ReadValueHolder(level, &a.ValueType[size_t(side)], &a.Value[size_t(side)], true);
+}
+
+// ---- policy elements ----
+
+QString PartRefId(short type, qint32 index) {
+    auto get = [index](auto& parts) -> QString {
+        return index > 0 && size_t(index) < parts.size() ? parts[size_t(index)].RefId : QString();
+    };
+    switch (type) {
+        case PartDropDownList: return get(DropDownListParts);
+        case PartEditText: return get(EditTextParts);
+        case PartCheckBox: return get(CheckBoxParts);
+        case PartText: return get(TextParts);
+        case PartListBox: return get(ListBoxParts);
+        case PartComboBox: return get(ComboBoxParts);
+        case PartNumeric: return get(NumericParts);
+        default: return QString();
+    }
+}
+
+qint32 FindParts(short type, const QString& upperId, int& matches) {
+    matches = 0;
+    qint32 last = 0;
+    const PolicyEntry& p = Policy();
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+        const PartIndexEntry& e = PartIndex[size_t(i)];
+        if (e.PartType == type && PartRefId(type, e.Index).toUpper() == upperId) {
+            ++matches;
+            last = e.Index;
+        }
+    }
+    return last;
+}
+
+// The element's id is taken first, wherever it stands.
+QString ElementId() {
+    for (size_t i = 1; i < XMLAttributes.size(); ++i)
+        if (XMLAttributes[i].Name == QStringLiteral("id")) return XMLAttributes[i].Value;
+    return QString();
+}
+
+// Resolves the element's id into CurrentPart; false when it has no part.
+bool TakeElementId(int level, short& type) {
+    const QString id = ElementId();
+    SetPathLevel(level, LocalName(XMLNodeName));
+    bool hasId = false;
+    for (size_t i = 1; i < XMLAttributes.size(); ++i) hasId |= XMLAttributes[i].Name == QStringLiteral("id");
+    CurrentPart = 0;
+    if (hasId) {
+        CurrentPart = ResolveEleemntID(type, id);
+        SetPathValue(level, id);
+    }
+    return CurrentPart > 0;
+}
+
+// Reads the attributes (id already taken) and the content of an element.
+void ReadElementBody(int level, const AttrTake& attrs, const ChildTake& children) {
+    for (const XMLAttribute& a : ElementAttributes())
+        if (a.Name != QStringLiteral("id") && (!attrs || !attrs(a.Name, a.Value)))
+            ReportUnexpectedAttribute(level, a.Name);
+    ContentRules r;
+    if (children) r.Child = std::cref(children);  // no copy of the table per element
+    ReadContent(ADMXWalker, level, r);
+}
+
+void Process_X_list(int level) {
+    short type = PartListBox;
+    ListBoxPart* part = TakeElementId(level, type) ? &ListBoxParts[size_t(CurrentPart)] : nullptr;
+    ReadElementBody(
+        level,
+        [&](const QString& n, const QString& v) {
+            ListBoxPart scratch;
+            ListBoxPart& p = part ? *part : scratch;
+            if (n == QStringLiteral("key"))
+                p.Key = v;
+            else if (n == QStringLiteral("valuePrefix"))
+                p.ValuePrefix = v;
+            else if (n == QStringLiteral("additive"))
+                p.Additive = IsTrue(v) || p.Additive;
+            else if (n == QStringLiteral("explicitValue"))
+                p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
+            else if (n == QStringLiteral("noSort"))
+                p.NoSort = IsTrue(v) || p.NoSort;
+            else if (n == QStringLiteral("clientExtension"))
+                p.ClientExt = v;
+            else
+                return false;
+            return true;
+        },
+        nullptr);
+}
+
+template <class Part>
+bool TextAttribute(Part& p, const QString& n, const QString& v) {
+    if (n == QStringLiteral("key"))
+        p.Key = v;
+    else if (n == QStringLiteral("valueName"))
+        p.ValueName = v;
+    else if (n == QStringLiteral("required"))
+        p.Required = IsTrue(v) || p.Required;
+    else if (n == QStringLiteral("maxLength"))
+        p.MaxLen = LeadingInt32(v);
+    else if (n == QStringLiteral("expandable") || n == QStringLiteral("expand"))
+        p.ExpandableText = IsTrue(v) || p.ExpandableText;
+    else if (n == QStringLiteral("clientExtension"))
+        p.ClientExt = v;
+    else
+        return false;
+    return true;
+}
+
+void Process_X_text(int level, bool multi) {
+    TextIsComboBox = false;
+    short type = PartEditText;
+    const bool found = TakeElementId(level, type);
+    EditTextPart* edit = found && !TextIsComboBox ? &EditTextParts[size_t(CurrentPart)] : nullptr;
+    ComboBoxPart* combo = found && TextIsComboBox ? &ComboBoxParts[size_t(CurrentPart)] : nullptr;
+    if (edit) edit->MultiLine = multi;
+    ReadElementBody(
+        level,
+        [&](const QString& n, const QString& v) {
+            if (combo) return TextAttribute(*combo, n, v);
+            EditTextPart scratch;
+            return TextAttribute(edit ? *edit : scratch, n, v);
+        },
+        nullptr);
+}
+
+void Process_X_decimal(int level, bool isLong) {
+    short type = PartNumeric;
+    NumericPart* part = TakeElementId(level, type) ? &NumericParts[size_t(CurrentPart)] : nullptr;
+    if (part) part->LongDecimal = isLong;
+    ReadElementBody(
+        level,
+        [&](const QString& n, const QString& v) {
+            NumericPart scratch;
+            NumericPart& p = part ? *part : scratch;
+            if (n == QStringLiteral("key"))
+                p.Key = v;
+            else if (n == QStringLiteral("valueName"))
+                p.ValueName = v;
+            else if (n == QStringLiteral("minValue"))
+                p.Min = LeadingNumberText(v);
+            else if (n == QStringLiteral("maxValue") || n == QStringLiteral("maxvalue"))
+                p.Max = LeadingNumberText(v);
+            else if (n == QStringLiteral("required"))
+                p.Required = IsTrue(v) || p.Required;
+            else if (n == QStringLiteral("storeAsText"))
+                p.TxtConvert = IsTrue(v) || p.TxtConvert;
+            else if (n == QStringLiteral("clientExtension"))
+                p.ClientExt = v;
+            else
+                return false;
+            return true;
+        },
+        nullptr);
+}
+
+void Process_X_booleanItem(int level, int side, qint32 box) {
+    QString key, valueName;
+    SetPathLevel(level, LocalName(XMLNodeName));
+    for (const XMLAttribute& a : ElementAttributes()) {
+        if (a.Name == QStringLiteral("key"))
+            key = a.Value;
+        else if (a.Name == QStringLiteral("valueName"))
+            valueName = a.Value;
+        else
+            ReportUnexpectedAttribute(level, a.Name);
+    }
+    qint32 action = 0;
+    if (box > 0) {
+        CheckBoxPart& part = CheckBoxParts[size_t(box)];
+        for (qint32 i = std::max(part.FirstAction, 1); i <= ActionCount; ++i)
+            if (ActionList[size_t(i)].Key.compare(key, Qt::CaseInsensitive) == 0 &&
+                ActionList[size_t(i)].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+                action = i;
+                break;
+            }
+        if (action == 0) {
+            NewUndefinedAction();
+            action = CurrentAction;
+            ActionList[size_t(action)].Key = key;
+            ActionList[size_t(action)].ValueName = valueName;
+            ++part.NumActions;
+        }
+        CurrentAction = action;
+    }
+    ContentRules r;
+    r.Child = [side, action](const QString& n, int child) {
+        if (n != QStringLiteral("value")) return false;
+        Process_X_value(child, action, side);
+        return true;
+    };
+    ReadContent(ADMXWalker, level, r);
+}
+
+void Process_X_trueList(int level, int side, qint32 box) {
+    ReadElement(level, nullptr, [side, box](const QString& n, int child) {
+        if (n != QStringLiteral("item")) return false;
+        Process_X_booleanItem(child, side, box);
+        return true;
+    });
+}
+
+void Process_X_boolean(int level) {
+    short type = PartCheckBox;
+    const qint32 box = TakeElementId(level, type) ? CurrentPart : 0;
+    qint32 own = 0;
+    if (box > 0) {
+        NewOnOffAction(Policy().Key);
+        own = CurrentAction;
+        CheckBoxParts[size_t(box)].FirstAction = own;
+        CheckBoxParts[size_t(box)].NumActions = 1;
+    }
+    ReadElementBody(
+        level,
+        [&](const QString& n, const QString& v) {
+            if (n == QStringLiteral("valueName")) {
+                if (own) ActionList[size_t(own)].ValueName = v;
+            } else if (n == QStringLiteral("key")) {
+                if (own) ActionList[size_t(own)].Key = v;
+            } else if (n == QStringLiteral("clientExtension")) {
+                if (box) CheckBoxParts[size_t(box)].ClientExt = v;
+            } else if (n != QStringLiteral("required")) {
+                return false;
+            }
+            return true;
+        },
+        Children({{"trueValue", [own](int l) { Process_X_value(l, own, 0); }},
+                  {"falseValue", [own](int l) { Process_X_value(l, own, 1); }},
+                  {"trueList", [box](int l) { Process_X_trueList(l, 0, box); }},
+                  {"falseList", [box](int l) { Process_X_trueList(l, 1, box); }}}));
+}
+
+DropDownListPart* CurrentDropList() {
+    return CurrentPart > 0 && size_t(CurrentPart) < DropDownListParts.size() ? &DropDownListParts[size_t(CurrentPart)]
+                                                                             : nullptr;
+}
+
+// New grid cells are Undefined: an item that gives a column no value writes none.
+void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
+    for (size_t k = 1; k < part.Items.size(); ++k)
+        for (size_t r = (k >= fromColumn ? 1 : fromRow); r < part.Items[k].size(); ++r)
+            part.Items[k][r] = DropListItem{TypeUndefined, QString()};
+}
+
+void Process_X_valueListItem(int level, DropDownListPart* part) {
+    QString key, valueName;
+    SetPathLevel(level, LocalName(XMLNodeName));
+    for (const XMLAttribute& a : ElementAttributes()) {
+        if (a.Name == QStringLiteral("key"))
+            key = a.Value;
+        else if (a.Name == QStringLiteral("valueName"))
+            valueName = a.Value;
+        else
+            ReportUnexpectedAttribute(level, a.Name);
+    }
+    EnumKeyIndex = 0;
+    if (part) {
+        for (size_t k = 1; k < part->KeyList.size(); ++k)
+            if (part->KeyList[k].Key.compare(key, Qt::CaseInsensitive) == 0 &&
+                part->KeyList[k].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+                EnumKeyIndex = qint32(k);
+                break;
+            }
+        if (EnumKeyIndex == 0) {
+            part->KeyList.push_back({key, valueName});
+            EnumKeyIndex = qint32(part->KeyList.size()) - 1;
+            const size_t columns = part->Items.size();
+            if (size_t(EnumKeyIndex) >= columns) {
+                GrowDropListItems(*part, EnumKeyIndex);
+                MarkNewCells(*part, columns, part->Items.empty() ? 1 : part->Items[0].size());
+            }
+        }
+    }
+    ContentRules r;
+    r.Child = [](const QString& n, int child) {
+        if (n != QStringLiteral("value")) return false;
+        Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);
+        return true;
+    };
+    ReadContent(ADMXWalker, level, r);
+}
+
+void Process_X_enumItem(int level) {
+    DropDownListPart* part = CurrentDropList();
+    if (part) {
+        const qint32 r = ++EnumItemIndex;
+        if (part->ItemNames.size() <= size_t(r)) part->ItemNames.resize(size_t(r) + 1, 0);
+        const size_t rowsBefore = part->Items.empty() ? 0 : part->Items[0].size();
+        if (rowsBefore <= size_t(r)) {
+            for (auto& column : part->Items) column.resize(size_t(r) + 1);
+            MarkNewCells(*part, part->Items.size(), rowsBefore);
+        }
+    }
+    ReadElement(
+        level,
+        [&](const QString& n, const QString& v) {
+            if (n != QStringLiteral("displayName")) return false;
+            const qint32 s = ResolveStringRef(v, CurrentFileIndex);
+            if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
+            return true;
+        },
+        Children({{"value", [](int l) { Process_X_enumValue(l, 1, EnumItemIndex); }},
+                  {"valueList", [part](int l) {
+                       ReadElement(l, nullptr, [part](const QString& n, int child) {
+                           if (n != QStringLiteral("item")) return false;
+                           Process_X_valueListItem(child, part);
+                           return true;
+                       });
+                   }}}));
+}
+
+void Process_X_enum(int level) {
+    EnumKeyIndex = 1;
+    EnumItemIndex = 0;
+    short type = PartDropDownList;
+    DropDownListPart* part = TakeElementId(level, type) ? &DropDownListParts[size_t(CurrentPart)] : nullptr;
+    if (part) {
+        if (part->KeyList.size() < 2) part->KeyList.resize(2);
+        part->KeyList.back().Key = Policy().Key;
+    }
+    ReadElementBody(
+        level,
+        [&](const QString& n, const QString& v) {
+            DropDownListPart scratch;
+            DropDownListPart& p = part ? *part : scratch;
+            if (p.KeyList.size() < 2) p.KeyList.resize(2);
+            if (n == QStringLiteral("key"))
+                p.KeyList.back().Key = v;
+            else if (n == QStringLiteral("valueName"))
+                p.KeyList.back().ValueName = v;
+            else if (n == QStringLiteral("required"))
+                p.Required = IsTrue(v) || p.Required;
+            else if (n == QStringLiteral("noSort"))
+                p.NoSort = IsTrue(v) || p.NoSort;
+            else if (n == QStringLiteral("clientExtension"))
+                p.ClientExt = v;
+            else
+                return false;
+            return true;
+        },
+        [](const QString& n, int child) {
+            if (n != QStringLiteral("item")) return false;
+            Process_X_enumItem(child);
+            return true;
+        });
+}
+
+void Process_X_elements(int level) {
+    static const ChildTake kElements = Children({{"list", [](int l) { Process_X_list(l); }},
+                                                 {"text", [](int l) { Process_X_text(l, false); }},
+                                                 {"multiText",
+                                                  [](int l) {
+                                                      Process_X_text(l, true);
+                                                      File().HasQwordOrMulti = true;
+                                                  }},
+                                                 {"decimal", [](int l) { Process_X_decimal(l, false); }},
+                                                 {"longDecimal",
+                                                  [](int l) {
+                                                      Process_X_decimal(l, true);
+                                                      File().HasQwordOrMulti = true;
+                                                  }},
+                                                 {"boolean", [](int l) { Process_X_boolean(l); }},
+                                                 {"enum", [](int l) { Process_X_enum(l); }}});
+    ReadElement(level, nullptr, kElements, nullptr, true);
+}
+
+// ---- supportedOn definitions and products ----
+
+template <class T>
+T& Append(std::vector<T>& list) {
+    if (list.empty()) list.resize(1);
+    list.emplace_back();
+    return list.back();
+}
+
+SupportedOnBlock& NewBlock(std::vector<SupportedOnBlock>& blocks) {
+    SupportedOnBlock& b = Append(blocks);
+    b.Ranges.resize(1);
+    b.References = QStringList{QString()};
+    return b;
+}
+
+void Process_X_block(int level, bool isAnd) {
+    SupportedOnDefinition& d = SupportedArray.back();
+    const size_t block = (isAnd ? d.AndBlocks : d.OrBlocks).size();
+    NewBlock(isAnd ? d.AndBlocks : d.OrBlocks);
+    auto current = [isAnd, block]() -> SupportedOnBlock& {
+        SupportedOnDefinition& def = SupportedArray.back();
+        return (isAnd ? def.AndBlocks : def.OrBlocks)[block];
+    };
+    ReadElement(level, nullptr,
+                Children({{"range",
+                           [current](int l) {
+                               SupportedOnRange& r = Append(current().Ranges);
+                               ReadElement(
+                                   l,
+                                   [&r](const QString& n, const QString& v) {
+                                       if (n == QStringLiteral("ref"))
+                                           r.Ref = v;
+                                       else if (n == QStringLiteral("maxVersionIndex"))
+                                           r.MaxVersionIndex = v;
+                                       else if (n == QStringLiteral("minVersionIndex"))
+                                           r.MinVersionIndex = v;
+                                       else
+                                           return false;
+                                       return true;
+                                   },
+                                   nullptr);
+                           }},
+                          {"reference", [current](int l) {
+                               QStringList& refs = current().References;
+                               if (refs.isEmpty()) refs.append(QString());
+                               refs.append(QString());
+                               const qsizetype at = refs.size() - 1;
+                               ReadElement(
+                                   l,
+                                   [&refs, at](const QString& n, const QString& v) {
+                                       if (n != QStringLiteral("ref")) return false;
+                                       refs[at] = v;
+                                       return true;
+                                   },
+                                   nullptr);
+                           }}}));
+}
+
+void Process_X_definition(int level) {
+    SupportedOnDefinition& d = Append(SupportedArray);
+    d.OwnerFile = CurrentFileIndex;
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            SupportedOnDefinition& def = SupportedArray.back();
+            if (n == QStringLiteral("name")) {
+                def.Name = v;
+                NoteLoadedID(v);
+            } else if (n == QStringLiteral("displayName")) {
+                def.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+            } else {
+                return false;
+            }
+            return true;
+        },
+        Children({{"and", [](int l) { Process_X_block(l, true); }}, {"or", [](int l) { Process_X_block(l, false); }}}));
+}
+
+template <class Version>
+bool VersionAttribute(Version& e, const QString& n, const QString& v) {
+    if (n == QStringLiteral("name"))
+        e.Name = v;
+    else if (n == QStringLiteral("displayName"))
+        e.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+    else if (n == QStringLiteral("versionIndex"))
+        e.VersionIndex = LeadingInt32(v);
+    else
+        return false;
+    return true;
+}
+
+void Process_X_product(int level) {
+    SupportedOnProductEntry& p = Append(SupportedOnProduct);
+    p.OwnerFile = CurrentFileIndex;
+    p.Majors.resize(1);
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            SupportedOnProductEntry& product = SupportedOnProduct.back();
+            if (n == QStringLiteral("name"))
+                product.Name = v;
+            else if (n == QStringLiteral("displayName"))
+                product.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+            else
+                return false;
+            return true;
+        },
+        Children({{"majorVersion", [](int l) {
+                       SupportedOnMajor& m = Append(SupportedOnProduct.back().Majors);
+                       m.Minors.resize(1);
+                       ReadElement(
+                           l,
+                           [](const QString& n, const QString& v) {
+                               return VersionAttribute(SupportedOnProduct.back().Majors.back(), n, v);
+                           },
+                           Children({{"minorVersion", [](int ml) {
+                                          Append(SupportedOnProduct.back().Majors.back().Minors);
+                                          ReadElement(
+                                              ml,
+                                              [](const QString& n, const QString& v) {
+                                                  return VersionAttribute(
+                                                      SupportedOnProduct.back().Majors.back().Minors.back(), n, v);
+                                              },
+                                              nullptr);
+                                      }}}));
+                   }}}));
+}
+
+void Process_X_supportedOn(int level) {
+    ReadElement(level, nullptr,
+                Children({{"definitions",
+                           [](int l) {
+                               ReadElement(l, nullptr, Children({{"definition", Process_X_definition}}));
+                           }},
+                          {"products", [](int l) {
+                               ReadElement(l, nullptr, Children({{"product", Process_X_product}}));
+                           }}}));
+}
+
+// ---- categories and policies ----
+
+QString Process_X_parentCategory(int level) {
+    QString ref;
+    ReadElement(
+        level,
+        [&ref](const QString& n, const QString& v) {
+            if (n != QStringLiteral("ref")) return false;
+            ref = v;
+            return true;
+        },
+        nullptr);
+    return ref;
+}
+
+// Line feeds without their carriage return become CR LF, and so does a
+// carriage return standing alone, once any bare line feed is found.
+void NormaliseExplain(qint32 index) {
+    if (index <= 0 || size_t(index) >= StringTable.size()) return;
+    QString& text = StringTable[size_t(index)].Text;
+    if (!text.contains(QLatin1Char('\n'))) return;
+    bool bareLf = false;
+    for (qsizetype i = 0; i < text.size() && !bareLf; ++i)
+        bareLf = text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'));
+    if (!bareLf) return;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            out += CrLf;
+            ++i;
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += CrLf;
+        } else {
+            out += c;
+        }
+    }
+    text = out;
+}
+
+void GrowTo(QStringList& list, qint32 index) {
+    while (list.size() <= index) list.append(QString());
+}
+
+void Process_X_textOf(int level, QString CategoryEntry::*field) {
+    ReadElement(level, nullptr, nullptr, [field](const QString& t) {
+        Categories.back().*field = t;
+        return true;
+    });
+}
+
+void Process_X_category(int level) {
+    Categories.emplace_back();
+    const qint32 n = qint32(Categories.size()) - 1;
+    Categories.back().OwnerFile = CurrentFileIndex;
+    Categories.back().IsADMX = true;
+    TemplateFileEntry& f = File();
+    if (f.FirstCategory == 0)
+        f.FirstCategory = n;
+    else if (f.LastCategory > 0 && size_t(f.LastCategory) < Categories.size())
+        Categories[size_t(f.LastCategory)].NextOfFile = n;
+    f.LastCategory = n;
+    ReadElement(
+        level,
+        [n](const QString& a, const QString& v) {
+            CategoryEntry& c = Categories[size_t(n)];
+            if (a == QStringLiteral("displayName")) {
+                c.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+            } else if (a == QStringLiteral("name")) {
+                c.Name = v;
+                NoteLoadedID(v);
+            } else if (a == QStringLiteral("key")) {
+                c.Key = v;
+            } else if (a == QStringLiteral("explainText")) {
+                c.Explain = ResolveStringRef(v, CurrentFileIndex);
+                NormaliseExplain(c.Explain);
+            } else {
+                return false;
+            }
+            return true;
+        },
+        Children({{"parentCategory", [n](int l) { Categories[size_t(n)].ParentRef = Process_X_parentCategory(l); }},
+                  {"seeAlso", [](int l) { Process_X_textOf(l, &CategoryEntry::SeeAlso); }},
+                  {"keywords", [](int l) { Process_X_textOf(l, &CategoryEntry::Keywords); }}}));
+}
+
+QString ReplacedSupportedOn(const QString& ref) {
+    static const QHash<QString, QString> known = {
+        {QStringLiteral("windows:SUPPORTED_Win7"), QStringLiteral("windows:SUPPORTED_Windows7")},
+        {QStringLiteral("windows:SUPPORT_Win7"), QStringLiteral("windows:SUPPORTED_Windows7")},
+        {QStringLiteral("windows:TS_SUPPORTED_Windows7_Server"), QStringLiteral("TS_SUPPORTED_Windows7_Server")},
+        {QStringLiteral("TS_SUPPORTED_LONGHORN"), QStringLiteral("TS_SUPPORTED_WindowsServer2008OrWin7")},
+    };
+    return known.value(ref, ref);
+}
+
+void Process_X_policySupportedOn(int level) {
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            if (n != QStringLiteral("ref")) return false;
+            Policy().SupportedOnRef = ReplacedSupportedOn(v);
+            NoteLoadedID(Policy().SupportedOnRef);
+            return true;
+        },
+        nullptr);
+}
+
+// The children of a policy: the policy being read is the last one.
+const ChildTake kPolicyChildren = Children({{"parentCategory",
+                                             [](int l) {
+                                                 const QString ref = Process_X_parentCategory(l);
+                                                 GrowTo(PolicyParentRefs, PolicyCount);
+                                                 PolicyParentRefs[PolicyCount] = ref;
+                                             }},
+                                            {"supportedOn", Process_X_policySupportedOn},
+                                            {"enabledValue", [](int l) { Process_X_enabledValue(l, 0); }},
+                                            {"disabledValue", [](int l) { Process_X_enabledValue(l, 1); }},
+                                            {"enabledList", [](int l) { Process_X_enabledList(l, 0); }},
+                                            {"disabledList", [](int l) { Process_X_enabledList(l, 1); }},
+                                            {"elements", Process_X_elements}});
+
+void Process_X_policy(int level) {
+    IncrementNumPolicies();
+    const qint32 index = PolicyCount;
+    Policy().OwnerFile = CurrentFileIndex;
+    PolicyHasOwnValue = false;
+    ReadElement(
+        level,
+        [index, level](const QString& n, const QString& v) {
+            PolicyEntry& p = PolicyArray[size_t(index)];
+            if (n == QStringLiteral("presentation")) {
+                p.PresentationRef = v;
+                BuildPolicyParts(v);
+            } else if (n == QStringLiteral("name")) {
+                p.Name = v;
+                NoteLoadedID(v);
+                SetPathValue(level, v);
+            } else if (n == QStringLiteral("class")) {
+                GrowTo(PolicyClasses, index);
+                PolicyClasses[index] = v;
+            } else if (n == QStringLiteral("displayName")) {
+                p.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+            } else if (n == QStringLiteral("explainText")) {
+                p.Explain = ResolveStringRef(v, CurrentFileIndex);
+                NormaliseExplain(p.Explain);
+            } else if (n == QStringLiteral("key")) {
+                p.Key = v;
+                if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = v;
+            } else if (n == QStringLiteral("valueName")) {
+                if (p.NumValues == 0) {
+                    NewOnOffAction(p.Key);
+                    p.FirstValue = CurrentAction;
+                    p.NumValues = 1;
+                }
+                PolicyHasOwnValue = true;
+                ActionList[size_t(p.FirstValue)].Key = p.Key;
+                ActionList[size_t(p.FirstValue)].ValueName = v;
+            } else if (n == QStringLiteral("clientExtension")) {
+                p.ClientExt = v;
+            } else {
+                return false;
+            }
+            return true;
+        },
+        kPolicyChildren);
+}
+
+void Process_X_policyDefinitions(int level) {
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            TemplateFileEntry& f = File();
+            return TakeRootAttribute(n, v,
+                                     {&f.AdmxXmlnsXsd, &f.AdmxXmlnsXsi, &f.AdmxRevision, &f.AdmxSchemaVersion,
+                                      &f.AdmxSchemaLocation, &f.AdmxXmlns});
+        },
+        Children({{"policyNamespaces",
+                   [](int l) {
+                       auto takeNamespace = [](const QString& n, const QString&) {
+                           return n == QStringLiteral("prefix") || n == QStringLiteral("namespace");
+                       };
+                       ReadElement(
+                           l, nullptr,
+                           Children({{"target", [takeNamespace](int t) { ReadElement(t, takeNamespace, nullptr); }},
+                                     {"using", [takeNamespace](int t) { ReadElement(t, takeNamespace, nullptr); }}}));
+                   }},
+                  {"resources",
+                   [](int l) {
+                       ReadElement(
+                           l,
+                           [](const QString& n, const QString& v) {
+                               if (n == QStringLiteral("minRequiredRevision"))
+                                   File().MinRequiredRevision = v;
+                               else if (n == QStringLiteral("fallbackCulture"))
+                                   File().FallbackCulture = v;
+                               else
+                                   return false;
+                               return true;
+                           },
+                           nullptr);
+                   }},
+                  {"supersededAdm",
+                   [](int l) {
+                       ReadElement(
+                           l,
+                           [](const QString& n, const QString& v) {
+                               if (n != QStringLiteral("fileName")) return false;
+                               File().SupersededAdm = v;
+                               return true;
+                           },
+                           nullptr);
+                   }},
+                  {"supportedOn", Process_X_supportedOn},
+                  {"categories",
+                   [](int l) {
+                       ReadElement(l, nullptr, Children({{"category", Process_X_category}}));
+                   }},
+                  {"policies", [](int l) {
+                       ReadElement(l, nullptr, Children({{"policy", Process_X_policy}}));
+                   }}}));
+}
+
+void Process_X_BaseLevel(int level) {
+    SetPathLevel(level, QStringLiteral("Base Level"));
+    ContentRules r;
+    r.Child = [](const QString&, int child) {
+        const QString name = RootElementName(XMLNodeName);
+        if (name == QStringLiteral("xml"))
+            ReadElement(
+                child, [](const QString&, const QString&) { return true; }, nullptr);
+        else if (name == QStringLiteral("policyDefinitions"))
+            Process_X_policyDefinitions(child);
+        else
+            return false;
+        return true;
+    };
+    ReadContent(ADMXWalker, level, r);
+}
+
+}  // namespace
+
+qint32 ResolveEleemntID(short& partType, const QString& id) {
+    const QString upper = id.toUpper();
+    int matches = 0;
+    qint32 found = FindParts(partType, upper, matches);
+    if (matches == 0 && partType == PartEditText) {
+        found = FindParts(PartComboBox, upper, matches);
+        if (matches > 0) TextIsComboBox = true;
+    }
+    if (matches == 0) {
+        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), upper);
+        return 0;
+    }
+    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), upper);
+    return found;
+}
+
+void BuildPolicyParts(const QString& presentationReference) {
+    const qint32 p = ResolvePresentationRef(presentationReference, CurrentFileIndex);
+    if (p <= 0 || size_t(p) >= Presentations.size()) return;
+    PolicyEntry& policy = Policy();
+    const PresentationEntry& presentation = Presentations[size_t(p)];
+    policy.NumParts = qint32(presentation.ElementOrder.size());
+    policy.FirstPart = PartIndexCount + 1;
+    for (const PresentationElement& e : presentation.ElementOrder) {
+        IncrementNumParts();
+        PartIndex[size_t(PartIndexCount)].PartType = e.PartType;
+        auto copy = [&](const auto& from, auto& to) {
+            using Part = typename std::decay_t<decltype(to)>::value_type;
+            to.push_back(e.Index > 0 && size_t(e.Index) < from.size() ? from[size_t(e.Index)] : Part{});
+            PartIndex[size_t(PartIndexCount)].Index = qint32(to.size()) - 1;
+        };
+        switch (e.PartType) {
+            case PartText: copy(presentation.Texts, TextParts); break;
+            case PartEditText: copy(presentation.EditTexts, EditTextParts); break;
+            case PartListBox: copy(presentation.ListBoxes, ListBoxParts); break;
+            case PartNumeric: copy(presentation.Numerics, NumericParts); break;
+            case PartCheckBox: copy(presentation.CheckBoxes, CheckBoxParts); break;
+            case PartComboBox: copy(presentation.ComboBoxes, ComboBoxParts); break;
+            case PartDropDownList: {
+                copy(presentation.DropDownLists, DropDownListParts);
+                DropDownListPart& d = DropDownListParts.back();
+                d.OwnerFile = CurrentFileIndex;
+                d.KeyList.assign(2, DropListKey{});
+                d.KeyList[1].Key = policy.Key;
+                d.ItemNames.assign(1, 0);
+                d.Items.assign(11, std::vector<DropListItem>(2, DropListItem{TypeUndefined, QString()}));
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void AddListItemAction(const QString& key, const QString& valueName) {
+    PolicyEntry& p = Policy();
+    if (p.NumValues == 0) p.FirstValue = ActionCount + 1;
+    FindOrAddAction(p.FirstValue, p.NumValues, key, valueName);
+}
+
+void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QString& valueName) {
+    CurrentAction = 0;
+    for (qint32 i = first; i < first + count && i <= ActionCount; ++i)
+        if (i > 0 && ActionList[size_t(i)].Key == key && ActionList[size_t(i)].ValueName == valueName) {
+            CurrentAction = i;
+            return;
+        }
+    NewUndefinedAction();
+    ++count;
+    ActionList[size_t(CurrentAction)].Key = key;
+    ActionList[size_t(CurrentAction)].ValueName = valueName;
+}
+
+void LoadADMXFile() {
+    if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
+    ClearResolveIndexes();
+    ReadingADMX = true;
+    TemplateFileEntry& f = File();
+    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    if (MyDir1(path).isEmpty()) {
+        MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
+        ReadingADMX = false;
+        return;
+    }
+    const auto date = GetFileDateTime(path);
+    f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+    const QString failure = LoadXMLFile(ADMXWalker, path);
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        ReadingADMX = false;
+        return;
+    }
+    XMLAttributes.assign(1, XMLAttribute{});
+    XMLNodeName = QStringLiteral("Base Level");
+    SchemaPrefix.clear();
+    Process_X_BaseLevel(0);
+    SchemaPrefix.clear();
+    if (ADMXWalker.Document) ADMXWalker.Document->Clear();
+    ReadingADMX = false;
+}
+
+bool A_LoadADMXResetLinked() { return kRegistered; }

@@ -1,0 +1,35 @@
+#pragma once
+// The ADMX reader: one .admx file into the template model (its root texts
+// and resources, categories, policies with their registry values, parts and
+// supportedOn reference, and the file's supportedOn definitions and
+// products). It runs after the ADML files, so string and presentation
+// references resolve at once; parent categories and supportedOn references
+// stay texts until every marked file is read.
+#include "foundation/A_MyXML_2.h"
+
+inline XMLWalker ADMXWalker;
+// The ActionList record that the value being read goes into.
+inline qint32 CurrentAction = 0;
+// The part that the element being read fills (0 none).
+inline qint32 CurrentPart = 0;
+// The text element being read fills a combo box part.
+inline bool TextIsComboBox = false;
+// The ItemValues cell an enum value fills.
+inline qint32 EnumKeyIndex = 0;
+inline qint32 EnumItemIndex = 0;
+
+// Reads the .admx file of TemplateFiles(CurrentFileIndex).
+void LoadADMXFile();
+
+// The current policy's part of that kind whose refId is id (any case); 0
+// and a resolution-error row when none. A text element finds a combo box
+// too (TextIsComboBox). Two or more: a row, the last one.
+qint32 ResolveEleemntID(short& partType, const QString& id);
+// Copies the parts of the policy's presentation into the part arrays.
+void BuildPolicyParts(const QString& presentationReference);
+// The policy's list item record for key and value name, found or added.
+void AddListItemAction(const QString& key, const QString& valueName);
+void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QString& valueName);
+
+bool A_LoadADMXResetLinked();
+inline const bool A_LoadADMXResetAnchor = A_LoadADMXResetLinked();

@@ -1,0 +1,151 @@
+#include "admx/ReaderDiscipline.h"
+
+#include "admx/ADMXErrors.h"
+#include "platform/PlatformState.h"
+
+#include <limits>
+
+namespace {
+const bool kRegistered = KeepStartValues(SchemaPrefix);
+
+struct Leading {
+    bool negative = false;
+    unsigned __int128 magnitude = 0;  // saturates well above 2^64
+    bool any = false;
+};
+
+Leading ReadLeading(const QString& text) {
+    Leading r;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        r.negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    constexpr unsigned __int128 cap = (unsigned __int128)1 << 70;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        r.any = true;
+        if (r.magnitude < cap) r.magnitude = r.magnitude * 10 + unsigned(text[i].unicode() - '0');
+        ++i;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        int first = -1;
+        bool restNonZero = false;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            const int d = text[i].unicode() - '0';
+            if (first < 0)
+                first = d;
+            else if (d != 0)
+                restNonZero = true;
+            r.any = true;
+            ++i;
+        }
+        const bool up = first > 5 || (first == 5 && (restNonZero || (r.magnitude & 1) != 0));
+        if (up && r.magnitude < cap) ++r.magnitude;
+    }
+    return r;
+}
+}  // namespace
+
+QString LocalName(const QString& name) {
+    if (SchemaPrefix.isEmpty() || name.size() <= SchemaPrefix.size() || name[SchemaPrefix.size()] != QLatin1Char(':') ||
+        !name.startsWith(SchemaPrefix))
+        return name;
+    return name.mid(SchemaPrefix.size() + 1);
+}
+
+QString RootElementName(const QString& name) {
+    SchemaPrefix.clear();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return name;
+    const QString prefix = name.left(colon);
+    const QString binding = QStringLiteral("xmlns:") + prefix;
+    for (size_t i = 1; i < XMLAttributes.size(); ++i)
+        if (XMLAttributes[i].Name == binding && XMLAttributes[i].Value == PolicyDefinitionsNamespace) {
+            SchemaPrefix = prefix;
+            return name.mid(colon + 1);
+        }
+    return name;
+}
+
+bool IsSchemaBinding(const QString& attributeName) {
+    return !SchemaPrefix.isEmpty() && attributeName == QStringLiteral("xmlns:") + SchemaPrefix;
+}
+
+bool TakeRootAttribute(const QString& name, const QString& value, const std::array<QString*, 6>& fields) {
+    static const std::array<QString, 5> names = {QStringLiteral("xmlns:xsd"), QStringLiteral("xmlns:xsi"),
+                                                 QStringLiteral("revision"), QStringLiteral("schemaVersion"),
+                                                 QStringLiteral("xsi:schemaLocation")};
+    for (size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) {
+            *fields[i] = value;
+            return true;
+        }
+    if (name != QStringLiteral("xmlns") && !IsSchemaBinding(name)) return false;
+    *fields[5] = value;
+    return true;
+}
+
+std::vector<XMLAttribute> ElementAttributes() {
+    return std::vector<XMLAttribute>(XMLAttributes.begin() + (XMLAttributes.empty() ? 0 : 1), XMLAttributes.end());
+}
+
+void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
+    // Text nodes that follow one another (text and CDATA sections) are one text.
+    QString run;
+    bool inRun = false;
+    auto flush = [&] {
+        if (!inRun) return;
+        inRun = false;
+        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
+    };
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == XMLTextNode) {
+            if (inRun)
+                run += XMLNodeText;
+            else
+                run = XMLNodeText;
+            inRun = true;
+            continue;
+        }
+        flush();
+        switch (code) {
+            case XMLElementNode: {
+                const QString name = LocalName(XMLNodeName);
+                if (!rules.Child || !rules.Child(name, level + 1))
+                    SkipUnexpectedChildNode(walker, level + 1, name, false);
+                break;
+            }
+            case XMLCommentNode: break;
+            case XMLEndOfChildren:
+                if (rules.CheckTerminator && LocalName(XMLNodeText) != PathName(level))
+                    ReportUnexpectedTerminator(level, XMLNodeText);
+                return;
+            case XMLWalkInconsistent:
+            case XMLEndOfDocument: return;
+            default: ReportUnexpectedReturnCode(level); break;
+        }
+    }
+}
+
+qint32 LeadingInt32(const QString& text) {
+    const Leading r = ReadLeading(text);
+    constexpr unsigned __int128 maxPos = std::numeric_limits<qint32>::max();
+    if (r.negative) return r.magnitude > maxPos + 1 ? std::numeric_limits<qint32>::min() : qint32(-qint64(r.magnitude));
+    return r.magnitude > maxPos ? std::numeric_limits<qint32>::max() : qint32(r.magnitude);
+}
+
+QString LeadingNumberText(const QString& text) {
+    const Leading r = ReadLeading(text);
+    if (r.negative) {
+        constexpr unsigned __int128 limit = (unsigned __int128)1 << 63;
+        const unsigned __int128 m = r.magnitude > limit ? limit : r.magnitude;
+        if (m == 0) return QStringLiteral("0");
+        return QStringLiteral("-") + QString::number(quint64(m));
+    }
+    const unsigned __int128 maxU = std::numeric_limits<quint64>::max();
+    return QString::number(quint64(r.magnitude > maxU ? maxU : r.magnitude));
+}

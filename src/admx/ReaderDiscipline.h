@@ -1,0 +1,60 @@
+#pragma once
+// What the ADMX and ADML element readers share: element names taken by
+// their local name when the file binds the policy-definitions namespace to
+// a prefix, the walk over one element's content with its reports, and the
+// numbers that attribute texts begin with.
+#include "foundation/A_MyXML_2.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+inline const QString PolicyDefinitionsNamespace =
+    QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
+
+// The prefix the file being read binds to that namespace; empty for the
+// default form and for a file without a namespace.
+inline QString SchemaPrefix;
+
+// The element name as the readers compare it: "pd:policy" is "policy" in a
+// file whose root binds pd to the namespace; every other name stays.
+QString LocalName(const QString& name);
+
+// For the document level: the root element's name and, when it is written
+// with a prefix bound to the namespace among its attributes, that prefix
+// becomes SchemaPrefix and the local name is returned.
+QString RootElementName(const QString& name);
+// "xmlns:<SchemaPrefix>": the root's binding, taken as its xmlns text.
+bool IsSchemaBinding(const QString& attributeName);
+
+// The six root attributes both files keep, in the order the writer writes
+// them: xmlns:xsd, xmlns:xsi, revision, schemaVersion, xsi:schemaLocation,
+// xmlns (or the root's binding of the namespace to a prefix). False for any other.
+bool TakeRootAttribute(const QString& name, const QString& value, const std::array<QString*, 6>& fields);
+
+struct ContentRules {
+    // Child met (its local name, level + 1): true when taken and read.
+    std::function<bool(const QString&, int)> Child;
+    // Text met: true when taken. Text nodes that follow one another (text
+    // and CDATA sections) arrive as one text, so a split text stays whole.
+    std::function<bool(const QString&)> Text;
+    // An element end whose name differs from the element's is reported.
+    bool CheckTerminator = true;
+    // Text the element does not take is passed over without a row.
+    bool IgnoreText = false;
+};
+
+// Steps through the element's content until its end (or the document's).
+void ReadContent(XMLWalker& walker, int level, const ContentRules& rules);
+
+// The attributes of the element just met, in document order (a copy: the
+// walk overwrites XMLAttributes).
+std::vector<XMLAttribute> ElementAttributes();
+
+// The number an attribute text begins with (after blanks; 0 when none),
+// rounded to the nearest whole number, halves to the even one, and clamped
+// to 32 bits.
+qint32 LeadingInt32(const QString& text);
+// The same number, clamped to -2^63 .. 2^64-1, as decimal text with every digit.
+QString LeadingNumberText(const QString& text);

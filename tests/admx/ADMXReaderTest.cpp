@@ -1,0 +1,318 @@
+// The ADMX and ADML readers over real-shaped files and small cases of the
+// vocabulary: the records they give and the load-error rows with their paths.
+#include "AdmxTestSupport.h"
+
+#include "foundation/OKMsgfile.h"
+
+using namespace admxtest;
+
+namespace {
+
+class ADMXReader : public ::testing::Test {
+protected:
+    void SetUp() override { FreshModel(); }
+};
+
+QByteArray Admx(const QString& policies, const QString& beforePolicies = QString()) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitions revision=\"1.0\" "
+                           "schemaVersion=\"1.0\" xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/"
+                           "PolicyDefinitions\">\n<policyNamespaces><target prefix=\"t\" namespace=\"T.T\"/>"
+                           "</policyNamespaces>\n") +
+            beforePolicies + QStringLiteral("<policies>") + policies +
+            QStringLiteral("</policies>\n</policyDefinitions>\n"))
+        .toUtf8();
+}
+
+QByteArray Adml(const QString& strings, const QString& presentations = QString(), const QString& header = QString()) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitionResources revision=\"1.0\" "
+                           "schemaVersion=\"1.0\">") +
+            header + QStringLiteral("<resources><stringTable>") + strings +
+            QStringLiteral("</stringTable><presentationTable>") + presentations +
+            QStringLiteral("</presentationTable></resources></policyDefinitionResources>\n"))
+        .toUtf8();
+}
+
+TEST_F(ADMXReader, ARealShapedPairGivesEveryRecord) {
+    const qint32 file = ReadPair("contoso", FixtureBytes("contoso.admx"), FixtureBytes("en-US/contoso.adml"));
+    EXPECT_EQ(Dump(file), QString::fromUtf8(FixtureBytes("contoso.dump")));
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_EQ(ResolveRows(), QStringList());
+    EXPECT_TRUE(TemplateFiles[size_t(file)].HasQwordOrMulti);
+    EXPECT_GT(TemplateFiles[size_t(file)].FileDate, 40000.0);
+    EXPECT_EQ(TemplateFiles[size_t(file)].AdmxXmlns, PolicyDefinitionsNamespace);
+}
+
+// Each case: ADMX policies (and what stands before them), ADML strings and
+// presentations, the lines the dump must hold and the load-error rows.
+struct VocabularyCase {
+    const char* name;
+    QString policies;
+    QString before;
+    QString strings;
+    QString presentations;
+    QStringList dumpHas;
+    QStringList rows;
+};
+
+TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
+    const QString p = "<policy name=\"P\" class=\"User\" key=\"K\" ";
+    const std::vector<VocabularyCase> cases = {
+        {"unknown attribute after the name",
+         p + "bogus=\"1\" valueName=\"V\"/>",
+         {},
+         {},
+         {},
+         {"    value key=[K] name=[V] on=Numeric:[1] off=Numeric:[0]"},
+         {"t.admx | Unexpected Attribute for 'policy' - bogus | policyDefinitions > policies > policy - P"}},
+        {"unknown element with descendants, a comment, and the next policy read",
+         "<!-- note --><extra a=\"1\"><b><c><d>deep</d></c></b></extra>" + p + "valueName=\"V\"/>",
+         {},
+         {},
+         {},
+         {"policy P class=User parent= key=[K] display=[] explain=[] supportedOn="},
+         {"t.admx | Unexpected Child Node - extra | policyDefinitions > policies > "}},
+        {"values of a policy without valueName change no record",
+         p + "valueName=\"V\"/>" +
+             "<policy name=\"Q\" key=\"K2\"><enabledValue><decimal value=\"7\"/></enabledValue>"
+             "<enabledList><item key=\"L\" valueName=\"W\"/></enabledList></policy>",
+         {},
+         {},
+         {},
+         {"    value key=[K] name=[V] on=Numeric:[1] off=Numeric:[0]",
+          "    value key=[L] name=[W] on=Undefined:[] off=Undefined:[]"},
+         {"t.admx | Value Without valueName In Policy - enabledValue | policyDefinitions > policies > policy - Q > "}},
+        {"text where the element takes none, and none inside elements",
+         p + "presentation=\"$(presentation.X)\"><elements>stray<list id=\"L\">odd</list></elements></policy>",
+         {},
+         {},
+         "<presentation id=\"X\"><listBox refId=\"L\">Items</listBox></presentation>",
+         {"    LISTBOX [Items] ref=L key=[] prefix=[] additive=0 nosort=0 explicit=0"},
+         {"t.admx | Unexpected Text - odd | policyDefinitions > policies > policy - P > elements > list - L"}},
+        {"key after valueName reaches the policy's value; a list item for the own value writes into it",
+         "<policy name=\"P\" valueName=\"V\" key=\"K\"><enabledList><item key=\"K\" valueName=\"V\"><value>"
+         "<string>s</string></value></item><item key=\"k\" valueName=\"V\"/></enabledList></policy>",
+         {},
+         {},
+         {},
+         {"    value key=[K] name=[V] on=String:[s] off=Numeric:[0]",
+          "    value key=[k] name=[V] on=Undefined:[] off=Undefined:[]"},
+         {}},
+        {"supportedOn vocabulary under the wrong names",
+         p + "/>",
+         "<supportedOn a=\"1\"><definitions><Definition name=\"X\"/><definition name=\"D\" id=\"i\"><or><range "
+         "ref=\"r\">t</range><reference/></or></definition></definitions></supportedOn>",
+         {},
+         {},
+         {"definition D display=[]", "  or range(r,,) ref()"},
+         {"t.admx | Unexpected Attribute for 'supportedOn' - a | policyDefinitions > supportedOn",
+          "t.admx | Unexpected Child Node - Definition | policyDefinitions > supportedOn > definitions > ",
+          "t.admx | Unexpected Attribute for 'definition' - id | policyDefinitions > supportedOn > definitions > "
+          "definition",
+          "t.admx | Unexpected Text - t | policyDefinitions > supportedOn > definitions > definition > or > range"}},
+        {"an element id that no part has, and a text shown as a combo box",
+         p + "presentation=\"$(presentation.X)\"><elements><decimal id=\"none\"/><text id=\"C\" valueName=\"N\" "
+             "maxLength=\"99999\"/></elements></policy>",
+         {},
+         {},
+         "<presentation id=\"X\"><comboBox refId=\"c\"><label>Pick</label></comboBox></presentation>",
+         {"    COMBOBOX [Pick] ref=c key=[] name=[N] nosort=0 default=[] suggestions=[] maxlen=99999"},
+         {}},
+        {"ADML oddities: a comment between texts, an attribute on displayName, a text nodes in annotation",
+         p + "displayName=\"$(string.S)\"/>",
+         {},
+         "<string id=\"S\">first<!-- c -->second</string><string>no id</string>",
+         "<presentation id=\"X\"><comboBox refId=\"c\" nosort=\"true\"/><dropdownList refId=\"d\" oSort=\"TRUE\" "
+         "defaultItem=\"-1\"/></presentation>",
+         {"policy P class=User parent= key=[K] display=[second] explain=[] supportedOn="},
+         {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
+          "presentationTable > presentation - X > comboBox - c"}},
+    };
+    for (const VocabularyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshModel();
+        const qint32 file = ReadPair("t", Admx(c.policies, c.before), Adml(c.strings, c.presentations));
+        const QString dump = Dump(file);
+        for (const QString& line : c.dumpHas) EXPECT_TRUE(dump.contains(line + "\n")) << dump.toStdString();
+        EXPECT_EQ(ErrorRows(), c.rows);
+    }
+}
+
+TEST_F(ADMXReader, ResolutionRowsOfElementsAndStrings) {
+    const qint32 file = ReadPair(
+        "t",
+        Admx("<policy name=\"P\" key=\"K\" displayName=\"plain\" explainText=\"$(string.)\" "
+             "presentation=\"$(presentation.X)\"><elements><decimal id=\"missing\"/><boolean id=\"b\"/></elements>"
+             "</policy>"),
+        Adml("<string id=\"a\">A</string>",
+             "<presentation id=\"X\"><checkBox refId=\"b\">1</checkBox><checkBox refId=\"B\">2</checkBox>"
+             "</presentation>"));
+    EXPECT_EQ(ResolveRows(), (QStringList{"plain | t | String references must start with '$(STRING.'",
+                                          "$(string.) | t | Could not find String reference in ADML file",
+                                          "MISSING |  | Unable to Locate the Presentation entry ",
+                                          "B |  | Duplicate Presentation entries"}));
+    // The duplicate fills the last of the two.
+    EXPECT_TRUE(Dump(file).contains("    CHECKBOX [2] ref=B defchecked=0\n    value key=[K]"));
+}
+
+TEST_F(ADMXReader, AnUnknownElementTenThousandLevelsDeepIsPassedOver) {
+    QString deep;
+    for (int i = 0; i < 10000; ++i) deep += "<n>";
+    for (int i = 0; i < 10000; ++i) deep += "</n>";
+    const qint32 file =
+        ReadPair("t", Admx("<policy name=\"A\" key=\"K\"><x>" + deep + "</x></policy><policy name=\"B\" key=\"K\"/>"),
+                 Adml(QString()));
+    EXPECT_EQ(ErrorRows(),
+              QStringList{"t.admx | Unexpected Child Node - x | policyDefinitions > policies > policy - A > "});
+    EXPECT_TRUE(Dump(file).contains("policy B "));
+    // A reported row deeper than the path keeps its first twenty levels.
+    LogADMXLoadError("m", 30, "d");
+    EXPECT_EQ(ADMXLoadErrorRows.back().Levels.size(), MaxPathLevel);
+}
+
+TEST_F(ADMXReader, TheCultureFolderComesFromTheFileOrTheDefaultLanguage) {
+    DefaultLanguage = "fr-FR";
+    CurrentFileIndex = AddFile("a", QString());
+    Place(Folder + "\\fr-FR\\a.adml", Adml("<string id=\"s\">fr</string>"));
+    LoadADMLFile();
+    EXPECT_EQ(TemplateFiles[size_t(CurrentFileIndex)].CultureFolder, "fr-FR");
+    EXPECT_EQ(TemplateText(FindStringByID(CurrentFileIndex, "S")), "fr");
+    CurrentFileIndex = AddFile("b");
+    TemplateFiles.back().FallbackCulture = "de-DE";
+    Place(Folder + "\\de-DE\\b.adml", Adml("<string id=\"s\">de</string>"));
+    LoadADMLFile();
+    EXPECT_EQ(TemplateFiles.back().CultureFolder, "de-DE");
+    EXPECT_EQ(TemplateText(FindStringByID(CurrentFileIndex, "s")), "de");
+}
+
+TEST_F(ADMXReader, MissingAndDamagedFilesReadNothingWithAMessage) {
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate file C:\\PolicyDefinitions\\en-US\\gone.adml");
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate file C:\\PolicyDefinitions\\gone.admx");
+    CurrentFileIndex = AddFile("gone");
+    LoadADMLFile();
+    LoadADMXFile();
+    EXPECT_FALSE(ReadingADMX);
+    testworld::Ui().AnswerMsgBox(vbOK, "Doesn't Parse");
+    testworld::Ui().AnswerMsgBox(vbOK, "Doesn't Parse");
+    const qint32 file =
+        ReadPair("bad", "<policyDefinitions><policies><policy name=\"x\"", "<policyDefinitionResources>");
+    EXPECT_EQ(PolicyCount, 0);
+    EXPECT_EQ(TemplateFiles[size_t(file)].LastString, TemplateFiles[size_t(file)].FirstString - 1);
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ADMXReload, AfterAnUnloadAndAReloadEachProductIsOwnedOnce) {
+    FreshModel();
+    const qint32 file = ReadPair("contoso", FixtureBytes("contoso.admx"), FixtureBytes("en-US/contoso.adml"));
+    UnloadTemplateFile(file);
+    CurrentFileIndex = file;
+    LoadADMLFile();
+    LoadADMXFile();
+    int owned = 0, definitions = 0;
+    for (size_t p = 1; p < SupportedOnProduct.size(); ++p) owned += SupportedOnProduct[p].OwnerFile == file;
+    for (size_t d = 1; d < SupportedArray.size(); ++d) definitions += SupportedArray[d].OwnerFile == file;
+    EXPECT_EQ(SupportedOnProduct.size(), 3u);
+    EXPECT_EQ(owned, 1);
+    EXPECT_EQ(definitions, 1);
+    // The reloaded file resolves to its new product.
+    EXPECT_EQ(ResolveSupportedOnRef("ContosoApp", file).Product, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Presentation controls in the base language: what each gives its part.
+TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
+    struct Case {
+        const char* name;
+        QString controls;
+        QString elements;
+        QString parts;
+    };
+    const std::vector<Case> cases = {
+        {"text, textBox, text keep their order; a textBox joins its text and label",
+         "<text>one</text><textBox refId=\"e\">A<label>B</label></textBox><text>two</text>", "",
+         "    TEXT [one]\n"
+         "    EDITTEXT [A\\rB] ref=e key=[] name=[] expandable=0 maxlen=0 required=0 default=[] multi=0\n"
+         "    TEXT [two]\n"},
+        {"a comboBox keeps its second label", "<comboBox refId=\"c\"><label>x</label><label>y</label></comboBox>", "",
+         "    COMBOBOX [y] ref=c key=[] name=[] nosort=0 default=[] suggestions=[] maxlen=0\n"},
+        {"spin alone, and a defaultItem that names no item",
+         "<decimalTextBox refId=\"n\" spin=\"true\">N</decimalTextBox><dropdownList refId=\"d\" "
+         "defaultItem=\"-1\">D</dropdownList><checkBox refId=\"b\" defaultChecked=\"1\">B</checkBox>",
+         "",
+         "    NUMERIC [N] ref=n name=[] spin=1 default=[] min= max= required=0 text=0 long=0\n"
+         "    DROPDOWNLIST [D] ref=d required=0 nosort=0 default=0\n"
+         "      key 1 [K] []\n"
+         "    CHECKBOX [B] ref=b defchecked=0\n"},
+        {"an element's key written before its id still fills the part", "<listBox refId=\"L\">L</listBox>",
+         "<list key=\"LK\" id=\"l\"/>", "    LISTBOX [L] ref=L key=[LK] prefix=[] additive=0 nosort=0 explicit=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshModel();
+        const QByteArray admx =
+            ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\"><elements>" +
+             c.elements + "</elements></policy></policies></policyDefinitions>")
+                .toUtf8();
+        const QByteArray adml =
+            ("<policyDefinitionResources><resources><presentationTable><presentation id=\"X\">" + c.controls +
+             "</presentation></presentationTable></resources></policyDefinitionResources>")
+                .toUtf8();
+        ReadPair("t", admx, adml);
+        const QString policy = DumpPolicy(1);
+        EXPECT_EQ(policy.mid(policy.indexOf('\n') + 1), c.parts);
+        EXPECT_EQ(ErrorRows(), QStringList());
+    }
+}
+
+TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
+    const std::pair<QString, QString> cases[] = {
+        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"},
+    };
+    for (const auto& [text, expected] : cases) {
+        FreshModel();
+        QString escaped = text;
+        escaped.replace("\r", "&#13;");
+        ReadPair("t",
+                 "<policyDefinitions><policies><policy name=\"P\" explainText=\"$(string.E)\"/></policies>"
+                 "</policyDefinitions>",
+                 ("<policyDefinitionResources><resources><stringTable><string id=\"E\">" + escaped +
+                  "</string></stringTable></resources></policyDefinitionResources>")
+                     .toUtf8());
+        EXPECT_EQ(GetPolicyExplain(1), expected) << Q(text).toStdString();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ADMXLoadErrors, TheReportRoutinesWriteTheirTextsWithThePath) {
+    FreshModel();
+    CurrentFileIndex = AddFile("f");
+    ReadingADMX = true;
+    SetPathLevel(1, "policyDefinitions");
+    SetPathLevel(2, "policies");
+    XMLReturnCode = 9;
+    ReportUnexpectedReturnCode(2);
+    ReportUnexpectedTerminator(2, "other");
+    ReportUnexpectedText(1, "t");
+    ReadingADMX = false;
+    ReportUnexpectedAttribute(2, "a");
+    EXPECT_EQ(ErrorRows(),
+              (QStringList{"f.admx | Unexpected Return code from GetNextXMLINFO(9) -  | policyDefinitions > policies",
+                           "f.admx | Unexpected Element Terminator - other | policyDefinitions > policies",
+                           "f.admx | Unexpected Text - t | policyDefinitions",
+                           "f.adml | Unexpected Attribute for 'policies' - a | policyDefinitions > policies"}));
+    EXPECT_EQ(ADMXLoadErrorFiles(), (QStringList{"f.admx", "f.adml"}));
+}
+
+}  // namespace

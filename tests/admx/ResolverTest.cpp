@@ -1,0 +1,154 @@
+// The cross-file resolvers over a model of three files: a base file that
+// others use through a prefix, a file that uses it, and a third one.
+#include "AdmxTestSupport.h"
+
+using namespace admxtest;
+
+namespace {
+
+qint32 AddString(qint32 file, const QString& id, const QString& text) {
+    StringTable.push_back({id, text, {}, false, file});
+    const qint32 n = qint32(StringTable.size()) - 1;
+    TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    if (f.LastString < f.FirstString) f.FirstString = n;
+    f.LastString = n;
+    return n;
+}
+
+qint32 AddCategory(qint32 file, const QString& name) {
+    Categories.emplace_back();
+    Categories.back().Name = name;
+    Categories.back().OwnerFile = file;
+    const qint32 n = qint32(Categories.size()) - 1;
+    TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    if (f.FirstCategory == 0)
+        f.FirstCategory = n;
+    else
+        Categories[size_t(f.LastCategory)].NextOfFile = n;
+    f.LastCategory = n;
+    return n;
+}
+
+qint32 AddPresentation(qint32 file, const QString& id) {
+    Presentations.emplace_back();
+    Presentations.back().Id = id;
+    const qint32 n = qint32(Presentations.size()) - 1;
+    TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    if (f.FirstPresentation == 0)
+        f.FirstPresentation = n;
+    else
+        Presentations[size_t(f.LastPresentation)].NextOfFile = n;
+    f.LastPresentation = n;
+    return n;
+}
+
+class Resolver : public ::testing::Test {
+protected:
+    qint32 base = 0, app = 0, other = 0;
+    qint32 baseCat = 0, appCat = 0, shared = 0, appP = 0, appP2 = 0, otherP = 0;
+
+    void SetUp() override {
+        FreshModel();
+        base = AddFile("base");
+        app = AddFile("app");
+        other = AddFile("other");
+        for (qint32 f : {base, app, other}) {
+            TemplateFiles[size_t(f)].FirstString = qint32(StringTable.size());
+            TemplateFiles[size_t(f)].LastString = TemplateFiles[size_t(f)].FirstString - 1;
+        }
+        TemplateFiles[size_t(base)].Target = {base, "base", "Contoso.Policies.Base"};
+        TemplateFiles[size_t(app)].Target = {app, "app", "Contoso.Policies.App"};
+        TemplateFiles[size_t(app)].Using = {
+            {}, {base, "b", "Contoso.Policies.Base"}, {0, "none", "Gone.Policies.Gone"}};
+        AddString(base, "Prod", "Product");
+        const qint32 maj = AddString(base, "Maj", "Major");
+        const qint32 min = AddString(base, "Min", "Minor");
+        const qint32 sharedText = AddString(base, "Shared", "Shared product");
+        AddString(base, "Twice", "first");
+        AddString(base, "TWICE", "second");
+        baseCat = AddCategory(base, "BaseCat");
+        appCat = AddCategory(app, "AppCat");
+        // A definition, then a product whose display text has the same ID.
+        TemplateFiles[size_t(base)].FirstSupported = qint32(SupportedArray.size());
+        SupportedArray.emplace_back();
+        SupportedArray.back().Name = "Shared";
+        SupportedArray.back().OwnerFile = base;
+        shared = qint32(SupportedArray.size()) - 1;
+        TemplateFiles[size_t(base)].LastSupported = shared;
+        SupportedOnProduct.push_back({base, sharedText, "P0", {{}}});
+        SupportedOnProduct.push_back({base, 1, "P1", {{}, {maj, "M", 1, {{}, {min, "m", 2}}}}});
+        appP = AddPresentation(app, "P");
+        appP2 = AddPresentation(app, "p");
+        otherP = AddPresentation(other, "P");
+    }
+};
+
+TEST_F(Resolver, CategoriesThroughPrefixesOwnPrefixAndBareNames) {
+    EXPECT_EQ(FindCategoryReference("b:basecat", app), baseCat);
+    EXPECT_EQ(FindCategoryReference("APP:appcat", app), appCat);
+    EXPECT_EQ(FindCategoryReference("AppCat", app), appCat);
+    EXPECT_EQ(FindCategoryReference("BaseCat", app), 0);
+    EXPECT_EQ(FindCategoryReference("", app), 0);
+    // A using entry no loaded file provides: looked up in file 0, quietly.
+    EXPECT_EQ(FindCategoryReference("none:BaseCat", app), 0);
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate prefix 'ZZ' referenced in ADMX File 'app'");
+    EXPECT_EQ(FindCategoryReference("zz:AppCat", app), 0);
+    // The file names its prefix in every reference: one box is enough.
+    EXPECT_EQ(FindCategoryReference("zz:Other", app), 0);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(Resolver, SupportedOnPrefersTheDefinitionThenProductsAndVersions) {
+    struct Case {
+        QString ref;
+        SupportedOnEntry expected;
+    };
+    const std::vector<Case> cases = {
+        {"b:SHARED", {1, shared, 0, 0, 0}}, {"b:prod", {2, 0, 2, 0, 0}},   {"B:Maj", {3, 0, 2, 1, 0}},
+        {"b:min", {4, 0, 2, 1, 1}},         {"base:Min", {4, 0, 2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ref.toStdString());
+        const SupportedOnEntry e = ResolveSupportedOnRef(c.ref, c.ref.startsWith("base") ? base : app);
+        EXPECT_EQ(e.Kind, c.expected.Kind);
+        EXPECT_EQ(e.SupportedOnIndex, c.expected.SupportedOnIndex);
+        EXPECT_EQ(e.Product, c.expected.Product);
+        EXPECT_EQ(e.Major, c.expected.Major);
+        EXPECT_EQ(e.Minor, c.expected.Minor);
+    }
+    EXPECT_EQ(ResolveRows(), QStringList());
+    // Failures are rows, never a box of their own.
+    EXPECT_EQ(ResolveSupportedOnRef("Shared", app).Kind, 0);
+    EXPECT_EQ(ResolveSupportedOnRef("none:Shared", app).Kind, 0);
+    EXPECT_EQ(ResolveSupportedOnRef("Shared", 0).Kind, 0);
+    EXPECT_EQ(ResolveRows(),
+              (QStringList{"Shared | app | Did not find reference to", "none:Shared | app | Did not find reference to",
+                           "Shared |  | Did not find reference to"}));
+}
+
+TEST_F(Resolver, PresentationsOfTheFileSearchedWhateverTheCursor) {
+    PresentationCursor = otherP;
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.P)", app), appP);
+    EXPECT_EQ(PresentationCursor, appP + 1);
+    // Two of one id in a file: the first, unless the cursor names the second.
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.p)", app), appP2);
+    PresentationCursor = 0;
+    EXPECT_EQ(ResolvePresentationRef("P", app), appP);
+    EXPECT_EQ(ResolvePresentationRef("other:P", app), otherP);
+    // The using entry's file has no such presentation: the referencing file's own.
+    EXPECT_EQ(ResolvePresentationRef("b:P", app), appP);
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.other:P)", app), 0);
+    testworld::Ui().AnswerMsgBox(vbOK, "Failed to resolve zz:Q");
+    EXPECT_EQ(ResolvePresentationRef("zz:Q", app), 0);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(Resolver, StringsByIdInTheFilesRange) {
+    EXPECT_EQ(TemplateText(ResolveStringRef("$(string.twice)", base)), "first");
+    EXPECT_EQ(FindStringByID(app, "Prod"), 0);
+    EXPECT_EQ(FindStringByID(0, "Prod"), 0);
+    EXPECT_EQ(ResolveStringRef("$(string.Prod)", app), 0);
+    EXPECT_EQ(ResolveRows(), QStringList{"$(string.Prod) | app | Could not find String reference in ADML file"});
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The template Debian's samba package ships, read as the loader reads it.
+#include "AdmxTestSupport.h"
+
+#include <QFile>
+
+using namespace admxtest;
+
+namespace {
+
+QByteArray Installed(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString() << " (scripts/deps installs samba)";
+    return f.readAll();
+}
+
+TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
+    FreshModel();
+    const qint32 file = ReadPair("samba", Installed("/usr/share/samba/admx/samba.admx"),
+                                 Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    EXPECT_EQ(Categories.size() - 1, 6u);
+    EXPECT_EQ(PolicyCount, 360);
+    EXPECT_EQ(f.LastString - f.FirstString + 1, 726);
+    EXPECT_EQ(Presentations.size() - 1, 360u);
+    int both = 0, withParts = 0, dwordBoxes = 0;
+    for (qint32 p = 1; p <= PolicyCount; ++p) {
+        both += PolicyClasses.value(p) == "Both";
+        withParts += PolicyArray[size_t(p)].NumParts > 0;
+    }
+    for (size_t c = 1; c < CheckBoxParts.size(); ++c) {
+        const ActionEntry& a = ActionList[size_t(CheckBoxParts[c].FirstAction)];
+        dwordBoxes +=
+            a.ValueType == std::array<short, 2>{TypeNumeric, TypeNumeric} && a.Value[0] == "1" && a.Value[1] == "0";
+    }
+    EXPECT_EQ(both, 4);
+    EXPECT_EQ(withParts, 360);
+    EXPECT_EQ(CheckBoxParts.size() - 1, 103u);
+    EXPECT_EQ(dwordBoxes, 103);
+    EXPECT_EQ(ResolveRows(), QStringList());
+    const QStringList rows = ErrorRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (const QString& row : rows)
+        EXPECT_TRUE(
+            row.startsWith("samba.admx | Unexpected Attribute for 'list' - valueName | policyDefinitions > "
+                           "policies > policy - "))
+            << row.toStdString();
+
+    // The catalogue finds no file for the windows namespace: every reference
+    // fails, each a row, and one box tells how many.
+    TemplateFiles[size_t(file)].Target = {file, "fullarmor", "FullArmor.Policies.98BB16AF_01EE_4D17_870D_A3311A44D6C2"};
+    TemplateFiles[size_t(file)].Using = {{}, {0, "windows", "Microsoft.Policies.Windows"}};
+    testworld::Ui().AnswerMsgBox(vbOK, "360 supportedOn references");
+    EXPECT_EQ(ResolvePolicySupportedOnRefs(1), 360);
+    EXPECT_EQ(ADMXResolveErrorRows.size(), 360u);
+    EXPECT_EQ(ResolveRows().front(), PolicyArray[1].SupportedOnRef + " | samba | Did not find reference to");
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+}  // namespace
