@@ -229,8 +229,9 @@ void CheckPropTime::ScanNow_Click() {
         }
         OriginVersion = sysvol;
         if (sysvol != directory) {
-            MsgBox(QStringLiteral("Settings are not synchronised on ") + origin + QStringLiteral("\rActive Directory = ") +
-                       directory + QStringLiteral("\rSysvol = ") + OriginVersion,
+            MsgBox(QStringLiteral("Settings are not synchronised on ") + origin +
+                       QStringLiteral("\rActive Directory = ") + directory + QStringLiteral("\rSysvol = ") +
+                       OriginVersion,
                    vbOKOnly);
             SetBusy(false);
             return;
@@ -282,7 +283,8 @@ void CheckPropTime::Timer1_Timer() {
             row->setText(ColUserSysvol, GPOVersionText(v, 1));
             if (version == OriginVersion) arrived(row, ColTimeSysvol);
         }
-        if (row->text(ColTimeAd).isEmpty() && ReadDirectoryVersion(server, domain.DomainStructure, PolicyGuid, version)) {
+        if (row->text(ColTimeAd).isEmpty() &&
+            ReadDirectoryVersion(server, domain.DomainStructure, PolicyGuid, version)) {
             const double number = LeadingNumber(version);
             row->setText(ColMachAd, GPOVersionText(qint32(number), 0));
             row->setText(ColUserAd, GPOVersionText(qint32(number), 1));

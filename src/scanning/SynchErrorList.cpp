@@ -17,8 +17,7 @@ qint64 WholeUnits(double value) { return qint64(std::floor(value + 1e-7)); }
 
 double SynchNow() { return SynchClock ? SynchClock() : NowDateValue(); }
 
-void AddSynchError(short domainIndex, const SynchRow& row, short subItem, const QString& description,
-                   short gridIndex) {
+void AddSynchError(short domainIndex, const SynchRow& row, short subItem, const QString& description, short gridIndex) {
     SynchErrorRow entry;
     entry.Server = DomainPrefixByIndex(domainIndex) + row.Text();
     entry.Description = description;

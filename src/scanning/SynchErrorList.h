@@ -28,8 +28,7 @@ double SynchNow();
 
 // Adds a row for the cell in column subItem of row (of grid gridIndex, whose
 // domain is domainIndex) with the finding's text.
-void AddSynchError(short domainIndex, const SynchRow& row, short subItem, const QString& description,
-                   short gridIndex);
+void AddSynchError(short domainIndex, const SynchRow& row, short subItem, const QString& description, short gridIndex);
 // The age of the change date in the tag of the grid's column subItem:
 // " 30 Minutes" below two hours, " 5 Hours" below two days, else " 3 Days";
 // empty when the tag holds no date.

@@ -214,7 +214,8 @@ void ReadSynchReport(SynchGrid& grid, const QString& fileName) {
         const qsizetype start = at + 1;
         if (start >= titles.size()) break;
         at = titles.indexOf(kTab, start);
-        grid.Columns.push_back({titles.mid(start, (at < 0 ? titles.size() : at) - start), QString(), SynchGpoColumnWidth});
+        grid.Columns.push_back(
+            {titles.mid(start, (at < 0 ? titles.size() : at) - start), QString(), SynchGpoColumnWidth});
         ++taken;
     }
     const int columns = int(grid.Columns.size());

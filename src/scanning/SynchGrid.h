@@ -20,7 +20,7 @@
 
 #include <vector>
 
-inline constexpr qint32 SynchRed = 255;  // text colour of an error (blue, green, red order)
+inline constexpr qint32 SynchRed = 255;             // text colour of an error (blue, green, red order)
 inline constexpr qint32 SynchGpoColumnWidth = 600;  // twips
 inline constexpr int SynchReportTitleLimit = 200;
 inline const QString SynchScannedTag = QStringLiteral("Scanned");
