@@ -49,7 +49,7 @@ QComboBox* MakeCombo(QWidget* parent, const QString& name, const QString& captio
     label->setGeometry(8, y, 130, 22);
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
-    combo->setGeometry(140, y, 420, 24);
+    combo->setGeometry(140, y, 380, 24);
     return combo;
 }
 
@@ -107,11 +107,11 @@ CheckPropTime::CheckPropTime(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("Time Taken AD"), QStringLiteral("Mach Version Sysvol"),
                                 QStringLiteral("Mach Version AD"), QStringLiteral("User Ver Sysvol"),
                                 QStringLiteral("User Ver AD")});
-    const int widths[7] = {120, 110, 110, 110, 100, 90, 90};
+    const int widths[7] = {80, 120, 105, 130, 115, 105, 90};
     for (int c = 0; c < 7; ++c) ListView1->setColumnWidth(c, widths[c]);
     Label3 = new QLabel(QStringLiteral("Automatic Rescan within 1 minute"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(570, 66, 190, 22);
+    Label3->setGeometry(530, 66, 226, 22);
     Label3->hide();
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -72,6 +72,7 @@ CheckSynch::CheckSynch(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildControls();
     BuildMenus();
+    resize(900, 600 + menuBar()->sizeHint().height());
 }
 
 CheckSynch::~CheckSynch() {

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
 #include "scanning/SynchErrorList.h"
 
 #include <algorithm>
@@ -70,11 +71,31 @@ int SynchGrid::FindRow(const QString& server) const {
     return -1;
 }
 
-int SynchGrid::GpoColumn(const QString& guid, const QString& description) {
+void SynchGrid::IndexColumns() {
+    columnIndex_.clear();
     for (size_t c = 2; c < Columns.size(); ++c)
-        if (Columns[c].Tag.contains(guid, Qt::CaseInsensitive)) return int(c);
+        columnIndex_.insert(Columns[c].Tag.section(QLatin1Char('\t'), 0, 0).toUpper(), int(c));
+    indexedColumns_ = Columns.size();
+}
+
+int SynchGrid::GpoColumn(const QString& guid, const QString& description) {
+    const QString key = guid.toUpper();
+    auto valid = [&](int c) {
+        return c >= 2 && size_t(c) < Columns.size() && Columns[size_t(c)].Tag.contains(guid, Qt::CaseInsensitive);
+    };
+    if (indexedColumns_ != Columns.size()) IndexColumns();
+    auto hit = columnIndex_.constFind(key);
+    if (hit != columnIndex_.constEnd() && !valid(hit.value())) {
+        // The columns were rearranged since: index them again.
+        IndexColumns();
+        hit = columnIndex_.constFind(key);
+    }
+    if (hit != columnIndex_.constEnd() && valid(hit.value())) return hit.value();
     Columns.push_back({description.isEmpty() ? guid : description, guid, SynchGpoColumnWidth});
-    return int(Columns.size()) - 1;
+    const int c = int(Columns.size()) - 1;
+    columnIndex_.insert(key, c);
+    indexedColumns_ = Columns.size();
+    return c;
 }
 
 QString VersionPairText(qint32 version) {
@@ -191,7 +212,10 @@ bool WriteSynchReport(const SynchGrid& grid, const QString& fileName) {
     const QString folder = fileName.left(std::max<qsizetype>(fileName.lastIndexOf(QLatin1Char('\\')), 0));
     if (!folder.isEmpty()) MakeFolder(ToLinuxPath(folder));
     FileErrorState = 0;
-    SaveFile(fileName, false, true);
+    // Written whole and renamed into place; not worth a wait for the disk:
+    // the collected folder is packed at once, and a report a power cut
+    // damaged only costs the archive its grid.
+    SaveFile(fileName, false, true, DiskSync::Skip);
     const bool ok = FileErrorState == 0;
     FileErrorState = 0;
     return ok;

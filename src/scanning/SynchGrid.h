@@ -15,6 +15,7 @@
 // titles first, then one line per row; no colours, tags or dates.
 #include "platform/Wiring.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -59,8 +60,14 @@ struct SynchGrid {
     // The row of a server (no letter case); -1 when none.
     int FindRow(const QString& server) const;
     // The column whose tag contains the GUID (no letter case), else a new
-    // one titled by the description (the GUID when there is none).
+    // one titled by the description (the GUID when there is none). Found
+    // through an index of the tags' GUIDs, so filling a grid stays linear.
     int GpoColumn(const QString& guid, const QString& description);
+
+private:
+    void IndexColumns();
+    QHash<QString, int> columnIndex_;  // upper-cased GUID of a tag -> column
+    size_t indexedColumns_ = 0;        // Columns.size() when the index was made
 };
 
 // Element i for DomainInfo(i), element 0 unused; at least element 1, which

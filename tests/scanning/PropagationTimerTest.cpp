@@ -49,7 +49,10 @@ TEST(PropagationTimerParts, ElapsedTimesCountEveryHour) {
     const struct {
         double seconds;
         const char* text;
-    } cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3723, "01:02:03"}, {27 * 3600 + 190, "27:03:10"},
+    } cases[] = {{0, "00:00:00"},
+                 {59, "00:00:59"},
+                 {3723, "01:02:03"},
+                 {27 * 3600 + 190, "27:03:10"},
                  {100 * 3600, "100:00:00"}};
     for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.seconds / 86400), c.text) << c.seconds;
 }

@@ -248,12 +248,12 @@ TEST_F(ReplicationCheck, TheCellUnderThePointerIsExplained) {
     Check(w, 1, FourControllers());
     QTreeWidget* list = w->ListView1[1];
     auto hover = [&](int row, int column) {
-        const QRect r = row < list->topLevelItemCount()
-                            ? list->visualRect(list->model()->index(row, column))
-                            : QRect(list->visualRect(list->model()->index(list->topLevelItemCount() - 1, 0))
-                                        .bottomLeft() +
-                                        QPoint(2, 30),
-                                    QSize(1, 1));
+        const QRect r =
+            row < list->topLevelItemCount()
+                ? list->visualRect(list->model()->index(row, column))
+                : QRect(list->visualRect(list->model()->index(list->topLevelItemCount() - 1, 0)).bottomLeft() +
+                            QPoint(2, 30),
+                        QSize(1, 1));
         QTest::mouseMove(list->viewport(), r.center());
         QMouseEvent move(QEvent::MouseMove, r.center(), list->viewport()->mapToGlobal(r.center()), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -281,8 +281,9 @@ TEST_F(ReplicationCheck, TheCellUnderThePointerIsExplained) {
 
 TEST_F(ReplicationCheck, PrintPutsADomainLineBeforeEachGrid) {
     CheckSynch* w = Open();
-    Check(w, 1, {{1, {"DC1", true, {{kG1, "Alpha", 1, 1, ""}}}}, {2, {"SX", true, {{kG1, "A", 1, 1, ""},
-                                                                                     {kG2, "B", 2, 2, ""}}}}});
+    Check(w, 1,
+          {{1, {"DC1", true, {{kG1, "Alpha", 1, 1, ""}}}},
+           {2, {"SX", true, {{kG1, "A", 1, 1, ""}, {kG2, "B", 2, 2, ""}}}}});
     QString key;
     testworld::Ui().AnswerModal(
         [&key](QDialog* d) {
@@ -361,14 +362,16 @@ TEST_F(ReplicationCheck, CollectModeWritesTheFirstGridAndAnArchiveShowsItAgain) 
         for (const auto& [d, a] : FourControllers()) StoreAnswer(d, a);
     };
     CollectMode = true;
-    testworld::Ui().AnswerMsgBox(vbOK, "Data collection has completed.\r\rPlease Zip all files in Directory "
-                                       "'C:\\Collect' and email it to ");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Data collection has completed.\r\rPlease Zip all files in Directory "
+                                 "'C:\\Collect' and email it to ");
     auto* w = static_cast<CheckSynch*>(CheckSynchWindow(true));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(ended);
     EXPECT_FALSE(CollectMode);
     const QByteArray written = testworld::ReadFile(ToLinuxPath(folder + "\\Data\\SynchReport.txt"));
-    EXPECT_TRUE(written.startsWith("Server\tOffline\tAlpha\t" + kG2.toLatin1() + "\tGamma\r\nDC1\tOnline\t3-6\t0-7\t0-1\r\n"))
+    EXPECT_TRUE(
+        written.startsWith("Server\tOffline\tAlpha\t" + kG2.toLatin1() + "\tGamma\r\nDC1\tOnline\t3-6\t0-7\t0-1\r\n"))
         << written.toStdString();
     const QStringList titles = Titles(w->ListView1[1]);
     UnloadCheckSynch();
