@@ -25,8 +25,7 @@ void BuildGrid(int controllers, int gpos) {
     SynchGrids.assign(2, SynchGrid());
     SynchGrid& grid = SynchGrids[1];
     grid.Reset();
-    for (int g = 0; g < gpos; ++g)
-        grid.GpoColumn(bench::Guid(g), QStringLiteral("Policy %1").arg(g));
+    for (int g = 0; g < gpos; ++g) grid.GpoColumn(bench::Guid(g), QStringLiteral("Policy %1").arg(g));
     for (size_t c = 2; c < grid.Columns.size(); ++c) grid.Columns[c].Tag += QStringLiteral("\t45000.5");
     for (int r = 0; r < controllers; ++r) {
         SynchRow row;

@@ -182,7 +182,8 @@ void CheckSynch::Form_Load() {
     SetNavigationBar(this, 4);
     LastRow = 0;
     LastColumn = 0;
-    ShowErrorListEnabled = !SynchErrorRows.empty();
+    // "&Error List" waits for this window's first finding.
+    ShowErrorListEnabled = false;
     ShowErrorList->setEnabled(false);
     // One tab and one grid per configured domain; without any, one tab
     // holds what an archive brings.

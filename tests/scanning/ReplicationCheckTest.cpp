@@ -156,6 +156,26 @@ TEST_F(ReplicationCheck, NineDomainsGetNineTabsEachWithItsOwnGrid) {
     EXPECT_EQ(w->windowTitle(), "Finished Processing ");
 }
 
+TEST_F(ReplicationCheck, TheNavigationBarOpensTheScreenAndCellsShowSixteenBitMachineParts) {
+    testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=corp.invalid\n");
+    InstallReplicationWiring();
+    ShowScreen(4);
+    auto* w = static_cast<CheckSynch*>(CheckSynchWindow(false));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->HotPadCmd[4]->isEnabled());
+    EXPECT_EQ(w->SSTab1->tabText(0), "CORP");
+    const struct {
+        qint32 version;
+        const char* text;
+    } cases[] = {{0, "0-0"},
+                 {3 * 65536 + 5, "3-5"},
+                 {3 * 65536 + 5000, "3-5000"},
+                 {65535, "0-65535"},
+                 {qint32(0xFFFF0001u), "65535-1"}};
+    for (const auto& c : cases) EXPECT_EQ(VersionPairText(c.version), c.text) << c.version;
+}
+
 TEST_F(ReplicationCheck, TheComparisonMarksDisagreementsAndListsThemWithTheirAge) {
     CheckSynch* w = Open();
     EXPECT_EQ(w->windowTitle(), "Replication Check");
