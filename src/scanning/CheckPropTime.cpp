@@ -141,6 +141,8 @@ CheckPropTime::CheckPropTime(QWidget* parent) : QDialog(parent) {
             [this](int logical) { ListView1_ColumnClick(logical + 1); });
 }
 
+CheckPropTime::~CheckPropTime() { SetBusy(false); }
+
 bool CheckPropTime::Form_Load() {
     if (DomainInfo.size() < 2) {
         MsgBox(QStringLiteral("There are no domains to scan"), vbOKOnly);
@@ -192,11 +194,12 @@ void CheckPropTime::DomainCombo_Click() {
 }
 
 void CheckPropTime::SetBusy(bool busy) {
+    if (busy == busy_) return;
     busy_ = busy;
     if (busy)
-        setCursor(Qt::BusyCursor);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
     else
-        unsetCursor();
+        QApplication::restoreOverrideCursor();
 }
 
 void CheckPropTime::ScanNow_Click() {

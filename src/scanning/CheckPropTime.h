@@ -21,6 +21,7 @@ class CheckPropTime : public QDialog {
     Q_OBJECT
 public:
     explicit CheckPropTime(QWidget* parent = nullptr);
+    ~CheckPropTime() override;
 
     static constexpr int HelpContext = 410;
     static constexpr int RescanInterval = 60000;  // ms
