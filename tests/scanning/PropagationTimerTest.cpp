@@ -131,18 +131,23 @@ protected:
 };
 
 TEST_F(LivePropagationTimer, TimesEachSideUntilAllAgree) {
+    // A controller that does not answer counts as neither missing nor late.
+    SynchRow gone;
+    gone.Cells = {"DCGONE"};
+    SynchGrids[1].Rows.push_back(gone);
     CheckPropTime w;
     ASSERT_TRUE(w.Form_Load());
     w.show();
     EXPECT_EQ(w.windowTitle(), "Propagation Timer");
     ASSERT_EQ(w.GUID->count(), 1);  // only the chosen domain's GPOs
     EXPECT_EQ(w.GUID->currentText(), "Research Policy");
-    ASSERT_EQ(w.ListView1->topLevelItemCount(), 2);
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
     Choose(w, testdomain::DcName());
     QTest::mouseClick(w.ScanNow, Qt::LeftButton);
     EXPECT_EQ(RowTexts(w.ListView1, 0), (QStringList{"DC1", "Base", "Base", "", "", "", ""}));
     EXPECT_EQ(RowTexts(w.ListView1, 1), (QStringList{"DCB", "", "Initially correct", "1", "1", "0", "1"}));
-    EXPECT_EQ(w.windowTitle(), "Missing  1 out of  2 after 00:00:00");
+    EXPECT_EQ(RowTexts(w.ListView1, 2), (QStringList{"DCGONE", "Offline", "Offline", "", "", "", ""}));
+    EXPECT_EQ(w.windowTitle(), "Missing  1 out of  3 after 00:00:00");
     EXPECT_TRUE(w.Label3->isVisible());
     EXPECT_FALSE(w.GUID->isEnabled());
     EXPECT_TRUE(w.ScanNow->isEnabled());
@@ -153,7 +158,7 @@ TEST_F(LivePropagationTimer, TimesEachSideUntilAllAgree) {
     // name before its version.
     now += 60.0 / 86400;
     QMetaObject::invokeMethod(w.Timer1, "timeout");
-    EXPECT_EQ(w.windowTitle(), "Missing  1 out of  2 after 00:01:00");
+    EXPECT_EQ(w.windowTitle(), "Missing  1 out of  3 after 00:01:00");
     WriteSecondGptIni("[General]\r\ndisplayName=Research Policy\r\nVersion=65537\r\n");
     now += (27 * 3600 + 130) / 86400.0;
     testworld::Ui().AnswerMsgBox(vbOK, "All Synchronised");
