@@ -23,7 +23,9 @@
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
+#include "scanning/CheckSynch.h"
 #include "scanning/Monitor.h"
+#include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "templatemodel/ADMParser.h"
@@ -32,6 +34,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,6 +86,16 @@ void InstallScanningWiring() {
     };
 }
 
+// The replication check is screen 4; its version check waits for the scan
+// master, and its collect step drives the settings viewer's checklist.
+void InstallReplicationWiring() {
+    MainScreens[4].Window = CheckSynchWindow;
+    MainScreens[4].Unload = UnloadCheckSynch;
+    SynchCheckCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
+    SynchCheckCalls.TaskShow = [](short step) { ViewerWindows.TaskShow(step); };
+    SynchCheckCalls.BringCollectDataToFront = [] { ViewerWindows.ShowCollectDataModeless(); };
+}
+
 void InstallTemplateModelWiring() {
     StartupCalls.ResetTemplateModel = ResetTemplateModel;
     StartupCalls.LoadCultureNames = LoadCultureNames;
@@ -118,13 +131,13 @@ void InstallDomainViewsWiring() {
         const size_t i = k == 1 ? 1 : 0;
         return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
     };
-    DomainViewCalls.CloseMainViewer = [] {
+    StartupCalls.CloseMainViewer = [] {
         if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
     };
-    DomainViewCalls.ExtractCurrent = [] {
+    StartupCalls.ExtractCurrent = [] {
         if (MainVarnekFrm) MainVarnekFrm->Extract_Click();
     };
-    DomainViewCalls.LoadFullCurrent = [] {
+    StartupCalls.LoadFullCurrent = [] {
         if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
     };
 }
@@ -163,6 +176,7 @@ void InstallProgramWiring() {
     InstallAcquisitionWiring();
     InstallReaderWiring();
     InstallScanningWiring();
+    InstallReplicationWiring();
     InstallTemplateModelWiring();
     InstallViewerWiring();
     InstallDomainViewsWiring();

@@ -21,6 +21,8 @@ void InstallAcquisitionWiring();
 void InstallReaderWiring();
 // The process monitor that LaunchAndWait waits in.
 void InstallScanningWiring();
+// The replication check as screen 4, with the collect run's checklist steps.
+void InstallReplicationWiring();
 // The settings viewer as screen 0 and as the analysis edition's first window.
 void InstallViewerWiring();
 // The resultant-policy engine, its WMI dialog and the resultant screen.

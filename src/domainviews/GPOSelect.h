@@ -8,8 +8,8 @@
 // The window is loaded once and stays loaded behind the other screens until
 // it is closed or a reload unloads it (GPOSelectLoaded); the lists show the
 // data sets as they were at its load.
-#include "domainviews/MainScreenCommands.h"
 #include "foundation/WindowsMngmt.h"
+#include "startup/MainScreenCommands.h"
 
 #include <QMainWindow>
 

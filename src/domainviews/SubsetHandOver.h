@@ -56,13 +56,6 @@ struct DomainViewHooks {
     // The main settings viewer's description of data set k (its label).
     Hook<QString(short k)> MainDescriptionText{QStringLiteral("DomainViewCalls.MainDescriptionText"),
                                                QStringLiteral("the settings viewer")};
-    // The main settings viewer's Exit, Load Current and full reload.
-    Hook<void()> CloseMainViewer{QStringLiteral("DomainViewCalls.CloseMainViewer"),
-                                 QStringLiteral("the settings viewer")};
-    Hook<void()> ExtractCurrent{QStringLiteral("DomainViewCalls.ExtractCurrent"),
-                                QStringLiteral("the settings viewer")};
-    Hook<void()> LoadFullCurrent{QStringLiteral("DomainViewCalls.LoadFullCurrent"),
-                                 QStringLiteral("the settings viewer")};
 };
 inline DomainViewHooks DomainViewCalls;
 

@@ -51,11 +51,11 @@ QString FromCodePage(const QByteArray& bytes) {
 }
 
 QByteArray ToCodePage(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
     for (QChar c : text) {
-        int b = ToCodePageByte(c.unicode());
-        out.append(b < 0 ? '?' : char(b));
+        const int b = ToCodePageByte(c.unicode());
+        *to++ = b < 0 ? '?' : char(b);
     }
     return out;
 }
@@ -100,8 +100,15 @@ QString DecodeWindowsText(const QByteArray& bytes) {
 }
 
 QByteArray EncodeSystemText(const QString& text) {
-    if (FitsCodePage(text)) return ToCodePage(text);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    // One pass: the code page until a character does not fit it.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    for (QChar c : text) {
+        const int b = ToCodePageByte(c.unicode());
+        if (b < 0) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        *to++ = char(b);
+    }
+    return out;
 }
 
 QStringList SplitTextLines(const QString& text) {

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 namespace {
-const bool kRegistered = KeepStartValues(ScanRunStamp);
+const bool kRegistered = KeepStartValues(ScanRunStamp, ScanFullData);
 
 constexpr char kBlank = ' ';
 

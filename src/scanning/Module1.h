@@ -35,6 +35,10 @@ struct ScanTextRecord {
     QByteArray Text;  // exactly 20 code-page bytes, blank-padded
 };
 
+// The scan master's mode: true for a full workstation scan, false for the
+// domain controllers' version check; its caller sets it before showing it.
+inline bool ScanFullData = true;
+
 // The identity of the run: written into record 1 by PutStatusRecord.
 inline double ScanRunStamp = 0;
 

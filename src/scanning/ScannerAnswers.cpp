@@ -194,7 +194,18 @@ void ReadGptIni(const QString& linuxPath, GpoVersions& gpo) {
     FileStatus status;
     if (StatFile(linuxPath, status) == ERROR_SUCCESS) gpo.sysvolDate = LocalDateValue(status.modified);
     gpo.sysvolVersion = 0;
+    const GptIniGeneral general = ParseGptIniGeneral(text);
+    if (general.HasVersion) gpo.sysvolVersion = qint64(LeadingNumber(general.Version));
+    if (gpo.description.isEmpty()) gpo.description = general.DisplayName;
+}
+
+QString DateText(double date) { return QString::number(date, 'f', 6); }
+}  // namespace
+
+GptIniGeneral ParseGptIniGeneral(const QString& text) {
+    GptIniGeneral values;
     bool general = false;
+    bool named = false;
     for (const QString& raw : SplitTextLines(text)) {
         const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
@@ -209,15 +220,24 @@ void ReadGptIni(const QString& linuxPath, GpoVersions& gpo) {
         if (eq < 0) continue;
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0)
-            gpo.sysvolVersion = qint64(LeadingNumber(value));
-        else if (key.compare(QLatin1String("displayName"), Qt::CaseInsensitive) == 0 && gpo.description.isEmpty())
-            gpo.description = value;
+        if (key.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) {
+            values.Version = value;
+            values.HasVersion = true;
+        } else if (key.compare(QLatin1String("displayName"), Qt::CaseInsensitive) == 0 && !named) {
+            values.DisplayName = value;
+            named = !value.isEmpty();
+        }
     }
+    return values;
 }
 
-QString DateText(double date) { return QString::number(date, 'f', 6); }
-}  // namespace
+QString GptIniText(const QString& linuxPath, bool* opened) {
+    QFile f(linuxPath);
+    if (opened) *opened = false;
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (opened) *opened = true;
+    return DecodeWindowsText(f.read(kGptIniLimit));
+}
 
 bool IsScanHostName(const QString& name) { return !name.isEmpty() && IsMachineName(name); }
 

@@ -30,5 +30,18 @@ QString FullScanAnswer(const QString& name);
 // refuses the bind.
 QString VersionCheckAnswer(const QString& name);
 
+// The [General] section of a GPT.INI: its Version value (HasVersion false
+// when the section has none) and its first non-empty displayName; keys
+// without letter case, in any order.
+struct GptIniGeneral {
+    bool HasVersion = false;
+    QString Version;
+    QString DisplayName;
+};
+GptIniGeneral ParseGptIniGeneral(const QString& text);
+// The text of a GPT.INI (its first few kilobytes); opened tells whether the
+// file could be read.
+QString GptIniText(const QString& linuxPath, bool* opened);
+
 // The answer of the mode: "1" full scan, anything else the version check.
 QString ScanAnswer(const QString& mode, const QString& name);

@@ -59,6 +59,11 @@ struct StartupHooks {
                                      QStringLiteral("the settings viewer")};
     // The task wizard, modeless.
     Hook<void()> ShowTaskWizard{QStringLiteral("StartupCalls.ShowTaskWizard"), QStringLiteral("the task wizard")};
+    // The main settings viewer's Exit, Load Current and full reload, which
+    // the main screens' shared commands call.
+    Hook<void()> CloseMainViewer{QStringLiteral("StartupCalls.CloseMainViewer"), QStringLiteral("the settings viewer")};
+    Hook<void()> ExtractCurrent{QStringLiteral("StartupCalls.ExtractCurrent"), QStringLiteral("the settings viewer")};
+    Hook<void()> LoadFullCurrent{QStringLiteral("StartupCalls.LoadFullCurrent"), QStringLiteral("the settings viewer")};
 };
 
 inline StartupHooks StartupCalls;

@@ -53,8 +53,6 @@ const QStringList kNotBuilt = {
     // workstation results screens.
     "MainScreens[2].Window",
     "MainScreens[2].Unload",
-    "MainScreens[4].Window",
-    "MainScreens[4].Unload",
     "MainScreens[5].Window",
     "MainScreens[5].Unload",
     // The resultant calculation and its windows.
@@ -65,6 +63,10 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowCollectDataModeless",
     "ViewerWindows.TaskShow",
     "ViewerWindows.CollectFolder",
+    "SynchCheckCalls.SkipWorkstationData",
+    "SynchCheckCalls.EndCollectData",
+    // The scan master's version check of the replication check.
+    "SynchCheckCalls.RunVersionCheck",
 };
 
 QStringList Sorted(QStringList names) {

@@ -366,8 +366,8 @@ TEST_F(GpoList, TheNavigationCommandsSwitchScreensAndReachTheSharedWindows) {
 TEST_F(GpoList, SetupReloadsOnlyWhenTheDomainsChanged) {
     GPOSelect* w = OpenList();
     QStringList calls;
-    DomainViewCalls.LoadFullCurrent = [&calls] { calls << "full"; };
-    DomainViewCalls.ExtractCurrent = [&calls] { calls << "extract"; };
+    StartupCalls.LoadFullCurrent = [&calls] { calls << "full"; };
+    StartupCalls.ExtractCurrent = [&calls] { calls << "extract"; };
     struct Case {
         bool changed;
         bool checkSynch;

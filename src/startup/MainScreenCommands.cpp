@@ -1,7 +1,6 @@
-#include "domainviews/MainScreenCommands.h"
+#include "startup/MainScreenCommands.h"
 
 #include "acquisition/DomainInfo.h"
-#include "domainviews/SubsetHandOver.h"
 #include "platform/Ui.h"
 #include "startup/AboutFrm.h"
 #include "startup/SetUp.h"
@@ -11,7 +10,7 @@
 
 QWidget* MainScreenCommands::OwnerWindow() { return dynamic_cast<QWidget*>(this); }
 
-void MainScreenCommands::Endit_Click() { DomainViewCalls.CloseMainViewer(); }
+void MainScreenCommands::Endit_Click() { StartupCalls.CloseMainViewer(); }
 
 void MainScreenCommands::ViewWiz_Click() {
     if (!StartupCalls.ShowTaskWizard) {
@@ -34,9 +33,9 @@ void MainScreenCommands::SetupCmd_Click(bool checkSynch) {
     }
     if (!DomainsChanged) return;
     if (checkSynch) {
-        DomainViewCalls.ExtractCurrent();
+        StartupCalls.ExtractCurrent();
         DomainsChanged = false;
     } else {
-        DomainViewCalls.LoadFullCurrent();
+        StartupCalls.LoadFullCurrent();
     }
 }
