@@ -45,10 +45,7 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The link diagram, resultant-policy screen, replication check and
-    // workstation results screens.
-    "MainScreens[2].Window",
-    "MainScreens[2].Unload",
+    // The replication check and workstation results screens.
     "MainScreens[4].Window",
     "MainScreens[4].Unload",
     "MainScreens[5].Window",
