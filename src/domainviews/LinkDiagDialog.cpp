@@ -1,5 +1,6 @@
 #include "domainviews/LinkDiagDialog.h"
 
+#include "acquisition/GpoModel.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/PrintMsgBox.h"
 
@@ -8,6 +9,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 LinkDiagDialog::LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips,
                                qint32 heightTwips)
@@ -111,3 +114,15 @@ void LinkListFrm::PrintIt_Click() {
 }
 
 void LinkListFrm::ListView1_ColumnClick(int Column) { SortListViewByColumn(ListView1, Column, 0); }
+
+void LinkListFrm::ForEachBaseLink(
+    const std::function<void(const ConnectionEntry& link, const OUEntry& ou, const GPOEntry& gpo)>& row) {
+    const qint32 last = std::min<qint32>(FirstConnection[0] + NumConnection[0], qint32(Connection.size()) - 1);
+    for (qint32 c = FirstConnection[0] + 1; c <= last; ++c) {
+        const ConnectionEntry& link = Connection[size_t(c)];
+        // Placeholders carry no GPO and give no row.
+        if (link.GPOSource < 1 || size_t(link.GPOSource) >= GPOs.size()) continue;
+        if (link.OUSource < 1 || size_t(link.OUSource) >= OU.size()) continue;
+        row(link, OU[size_t(link.OUSource)], GPOs[size_t(link.GPOSource)]);
+    }
+}

@@ -7,7 +7,12 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <vector>
+
+struct ConnectionEntry;
+struct GPOEntry;
+struct OUEntry;
 
 class QFrame;
 class QPushButton;
@@ -62,4 +67,7 @@ public:
 protected:
     // The rows, added once at load.
     virtual void FillRows() = 0;
+    // Every link of the base data set that carries a GPO, in table order.
+    static void ForEachBaseLink(
+        const std::function<void(const ConnectionEntry& link, const OUEntry& ou, const GPOEntry& gpo)>& row);
 };

@@ -46,13 +46,7 @@ ViewAllListFrm::ViewAllListFrm(QWidget* parent)
 void ViewAllListFrm::FillRows() {
     const QColor red(255, 0, 0);
     QList<QTreeWidgetItem*> rows;
-    const qint32 last = std::min<qint32>(FirstConnection[0] + NumConnection[0], qint32(Connection.size()) - 1);
-    for (qint32 c = FirstConnection[0] + 1; c <= last; ++c) {
-        const ConnectionEntry& link = Connection[size_t(c)];
-        if (link.GPOSource < 1 || size_t(link.GPOSource) >= GPOs.size()) continue;
-        if (link.OUSource < 1 || size_t(link.OUSource) >= OU.size()) continue;
-        const OUEntry& ou = OU[size_t(link.OUSource)];
-        const GPOEntry& gpo = GPOs[size_t(link.GPOSource)];
+    ForEachBaseLink([&](const ConnectionEntry& link, const OUEntry& ou, const GPOEntry& gpo) {
         const qint32 machine = SideSettingCount(gpo, 0, 1);
         const qint32 user = SideSettingCount(gpo, 1, 1);
         LinkStatusText status = LinkStatus(link.LinkOptions, gpo.Flags, machine, user);
@@ -70,6 +64,6 @@ void ViewAllListFrm::FillRows() {
         if (status.red) row->setForeground(3, red);
         for (int col : {4, 5}) row->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row);
-    }
+    });
     ListView1->addTopLevelItems(rows);
 }

@@ -28,13 +28,7 @@ ViewListFrm::ViewListFrm(QWidget* parent)
 void ViewListFrm::FillRows() {
     const QColor red(255, 0, 0);
     QList<QTreeWidgetItem*> rows;
-    const qint32 last = std::min<qint32>(FirstConnection[0] + NumConnection[0], qint32(Connection.size()) - 1);
-    for (qint32 c = FirstConnection[0] + 1; c <= last; ++c) {
-        const ConnectionEntry& link = Connection[size_t(c)];
-        if (link.GPOSource < 1 || size_t(link.GPOSource) >= GPOs.size()) continue;
-        if (link.OUSource < 1 || size_t(link.OUSource) >= OU.size()) continue;
-        const OUEntry& ou = OU[size_t(link.OUSource)];
-        const GPOEntry& gpo = GPOs[size_t(link.GPOSource)];
+    ForEachBaseLink([&](const ConnectionEntry&, const OUEntry& ou, const GPOEntry& gpo) {
         const QString where = DomainPrefix(ou.Domain) + ou.name;
         for (const QString& account : Accounts(gpo.Allowlist))
             rows.append(new QTreeWidgetItem(QStringList{where, gpo.name, account, QStringLiteral("Apply")}));
@@ -43,6 +37,6 @@ void ViewListFrm::FillRows() {
             for (int col = 0; col < 4; ++col) row->setForeground(col, red);
             rows.append(row);
         }
-    }
+    });
     ListView1->addTopLevelItems(rows);
 }

@@ -38,6 +38,14 @@ const QString kF = "{AAAAAAAA-0000-0000-0000-000000000006}";
 const QString kLongWords = "Workstation lockdown settings for every branch office";
 const QString kOneWord = "Averyveryverylongpolicynamewithoutanyblanksinsideitatall";
 
+// A picture of a window, for a look (LINKDIAG_SHOTS names a folder to keep
+// it in).
+void SaveShot(QWidget* w, const QString& name) {
+    const QString shots = qEnvironmentVariable("LINKDIAG_SHOTS", testworld::Root());
+    QDir().mkpath(shots);
+    EXPECT_TRUE(w->grab().save(shots + "/" + name));
+}
+
 QString Dn(const QString& rdns) { return "dc1.corp.example/" + rdns + ",DC=corp,DC=example"; }
 
 class LinkDiagram : public DomainViewsTest {
@@ -230,10 +238,7 @@ TEST_F(LinkDiagram, OpensAsScreenTwoWithTheBoxesAndLinesOfBothDataSets) {
     EXPECT_EQ(GpoColumn(w, 0).size(), 6);
     EXPECT_GT(w->Frame1[0]->PaintedItems(), -1);
 
-    // The picture, for a look (LINKDIAG_SHOTS names a folder to keep it in).
-    const QString shots = qEnvironmentVariable("LINKDIAG_SHOTS", testworld::Root());
-    QDir().mkpath(shots);
-    EXPECT_TRUE(w->grab().save(shots + "/linkdiag.png"));
+    SaveShot(w, "linkdiag.png");
 }
 
 TEST_F(LinkDiagram, ALongColumnScrollsInStepsAndTheLinesFollow) {
@@ -557,6 +562,7 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
         [&](QDialog* d) {
             read(d);
             auto* info = static_cast<OUInfo*>(d);
+            SaveShot(d, "ouinfo.png");
             ui.AnswerMsgBox(vbOK, "You must select a Policy");
             info->Command2->click();
             info->HideLinks->click();
@@ -676,6 +682,7 @@ TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {
         [&](QDialog* d) {
             auto* list = static_cast<ViewAllListFrm*>(d);
             EXPECT_EQ(d->windowTitle(), "All Policies and Links");
+            SaveShot(d, "alllinks.png");
             for (int i = 0; i < list->ListView1->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* r = list->ListView1->topLevelItem(i);
                 QStringList cells;
@@ -713,6 +720,7 @@ TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {
     ui.AnswerModal(
         [&](QDialog* d) {
             auto* list = static_cast<ViewListFrm*>(d);
+            SaveShot(d, "securitylist.png");
             for (int i = 0; i < list->ListView1->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* r = list->ListView1->topLevelItem(i);
                 groups << QStringList{r->text(0), r->text(1), r->text(2), r->text(3)};
@@ -792,11 +800,9 @@ TEST_F(LinkDiagramOnSample, OpensOnTheShippedSampleWithBothDiagramsBuilt) {
         }
     }
     w->ViewMode[0]->trigger();
-    const QString shots = qEnvironmentVariable("LINKDIAG_SHOTS", testworld::Root());
-    QDir().mkpath(shots);
-    EXPECT_TRUE(w->grab().save(shots + "/linkdiag-sample.png"));
+    SaveShot(w, "linkdiag-sample.png");
     w->ViewMode[2]->trigger();
-    EXPECT_TRUE(w->grab().save(shots + "/linkdiag-sample-both.png"));
+    SaveShot(w, "linkdiag-sample-both.png");
     delete w;
     delete MainVarnekFrm.data();
 }
