@@ -5,7 +5,7 @@
 // prints beside a floor measured in the same run: for the build a plain pass
 // that copies every caption, measures every GPO name and hashes every link's
 // key once; for the repaint the same number of boxes and lines drawn on a
-// plain image; for the collapse one pass writing a field of every container.
+// plain image as lines; for the collapse one pass writing a field of every container.
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
@@ -137,6 +137,15 @@ void BM_OpenAndCompare(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         w->ViewMode[3]->trigger();
         compared += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        w->CheckSame();
+        state.counters["checksame_ms"] = Seconds(start) * 1e3;
+        start = std::chrono::steady_clock::now();
+        w->HideShowEverything();
+        state.counters["visibility_ms"] = Seconds(start) * 1e3;
+        start = std::chrono::steady_clock::now();
+        w->Form_Resize();
+        state.counters["layout_ms"] = Seconds(start) * 1e3;
         benchmark::DoNotOptimize(w->OrgName.size());
         const QFontMetrics metrics(w->Frame1[0]->font());
         w.reset();
@@ -169,18 +178,16 @@ void BM_ScrolledRepaint(benchmark::State& state) {
     qint64 runs = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        pane->repaint();
+        // The pane drawn into a picture of its own: its whole paint event.
+        benchmark::DoNotOptimize(pane->grab().width());
         worked += Seconds(start);
         const int items = pane->PaintedItems();
         start = std::chrono::steady_clock::now();
         {
             QPainter p(&plain);
             p.fillRect(plain.rect(), Qt::white);
-            for (int i = 0; i < items; ++i) {
-                const QRect r((i * 37) % plain.width(), (i * 18) % plain.height(), 200, 18);
-                p.drawRect(r);
-                p.drawText(r, QStringLiteral("Unit%1").arg(i));
-            }
+            p.setPen(QPen(Qt::darkGreen, 2));
+            for (int i = 0; i < items; ++i) p.drawLine(290, (i * 18) % plain.height(), 390, (i * 37) % plain.height());
         }
         floored += Seconds(start);
         ++runs;

@@ -654,7 +654,15 @@ void LinkDiag::SetLinkColours(qint32 ConnectionIndex) {
 }
 
 void LinkDiag::AdjustLinks() {
-    for (size_t c = 1; c < Connection.size() && c < Connector.size(); ++c) {
+    AdjustLinksOf(0);
+    AdjustLinksOf(1);
+}
+
+void LinkDiag::AdjustLinksOf(short k) {
+    // Within a layout pass the ends are set once, when every column is placed.
+    if (layingOut_) return;
+    const size_t last = size_t(std::max<qint32>(0, LastLink(k)));
+    for (size_t c = size_t(FirstConnection[k]) + 1; c <= last && c < Connector.size(); ++c) {
         const ConnectionEntry& link = Connection[c];
         if (!link.Displayed) continue;
         const DiagramBox& o = OrgName[size_t(link.OUSource)];
@@ -664,7 +672,7 @@ void LinkDiag::AdjustLinks() {
             qint32(std::lround(o.Top + double(link.LinkOrder) * o.Height / (OU[size_t(link.OUSource)].Numlinks + 1)));
         line.Y2 = qint32(std::lround(p.Top + p.Height / 2.0));
     }
-    for (LinkDiagPane* pane : Frame1) pane->update();
+    Frame1[size_t(k)]->update();
 }
 
 void LinkDiag::AdjustLeftBits() {
@@ -767,7 +775,7 @@ void LinkDiag::Form_Resize() {
             source->setGeometry(source->x(), source->y(), std::max(0, Px(width) - source->x()), source->height());
     }
     Label2->move(Px(Panes[0].Width - Label2->width() * TwipsPerPixel - 500), Label2->y());
-    AdjustLinks();
+    // The link ends follow once the columns are placed below.
     AdjustLeftBits();
     if (height > 4500) {
         const bool two = ViewMode[2]->isChecked() || ViewMode[3]->isChecked();
@@ -792,10 +800,13 @@ void LinkDiag::Form_Resize() {
         }
     }
     PlacePanes();
+    layingOut_ = true;
     CalcScrollValues(0);
     CalcScrollValues(1);
     CalcScrollValues2(0);
     CalcScrollValues2(1);
+    layingOut_ = false;
+    AdjustLinks();
 }
 
 namespace {
@@ -852,7 +863,8 @@ void LinkDiag::VScroll1_Change(short Index) {
         }
         y = std::round(y + box.Height + 50);
     }
-    AdjustLinks();
+    // Only this pane's boxes moved.
+    AdjustLinksOf(k);
 }
 
 void LinkDiag::VScroll2_Change(short Index) {
@@ -869,7 +881,7 @@ void LinkDiag::VScroll2_Change(short Index) {
             box.Top = qint32(std::lround(y));
             y = std::round(y + box.Height + 50);
         }
-    AdjustLinks();
+    AdjustLinksOf(k);
 }
 
 // ---- Selection ----

@@ -223,10 +223,13 @@ private:
     qint32 TextWidth(const QString& text) const;
     qint32 TextHeight() const;
     void SetLinkWidths(const std::function<bool(const ConnectionEntry&)>& selected);
+    // The vertical ends of the displayed link lines of pane k.
+    void AdjustLinksOf(short k);
 
     bool loaded_ = false;
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built
+    bool layingOut_ = false;             // inside the layout pass
 };
 
 // The link diagram of this run (screen 2): created on request, unloaded by a

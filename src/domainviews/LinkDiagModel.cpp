@@ -201,28 +201,45 @@ void CheckSame() {
     }
 
     for (size_t c = 1; c < Connection.size(); ++c) Connection[c].Matched = false;
-    // The links of data set 1 by both domains, the container's path and the
-    // GPO's GUID; link options and order do not count.
-    const auto linkKey = [](const ConnectionEntry& c) {
-        const OUEntry& o = OU[size_t(c.OUSource)];
-        const GPOEntry& g = GPOs[size_t(c.GPOSource)];
-        return o.Domain.toUpper() + QChar(1) + g.Domain.toUpper() + QChar(1) + PathAfterServer(o.ADsPath) + QChar(1) +
-               g.GUID;
+    // Links match on both domains, the container's path and the GPO's GUID
+    // (link options and order do not count). Each container and GPO is
+    // named by the first record of data set 1 with its key, or -1 when data
+    // set 1 has none, so a link's key is a pair of numbers.
+    QHash<QString, qint32> gpoOfSet1;
+    for (qint32 h = FirstGPO[1] + 1; h <= LastGPO(1); ++h) {
+        const QString key = GPOs[size_t(h)].Domain.toUpper() + QChar(1) + GPOs[size_t(h)].GUID;
+        if (!gpoOfSet1.contains(key)) gpoOfSet1.insert(key, h);
+    }
+    const auto ouId = [&](qint32 o) { return ouOfSet1.value(OuKey(OU[size_t(o)]), -1); };
+    const auto gpoId = [&](qint32 g) {
+        return gpoOfSet1.value(GPOs[size_t(g)].Domain.toUpper() + QChar(1) + GPOs[size_t(g)].GUID, -1);
+    };
+    std::vector<qint32> ids(OU.size(), -2), gpoIds(GPOs.size(), -2);
+    const auto linkKey = [&](const ConnectionEntry& c) -> qint64 {
+        qint32& o = ids[size_t(c.OUSource)];
+        if (o == -2) o = ouId(c.OUSource);
+        qint32& g = gpoIds[size_t(c.GPOSource)];
+        if (g == -2) g = gpoId(c.GPOSource);
+        return (o < 0 || g < 0) ? -1 : (qint64(o) << 32 | quint32(g));
     };
     struct Partners {
         std::vector<qint32> links;
         bool marked = false;
     };
-    QHash<QString, Partners> linksOfSet1;
+    QHash<qint64, Partners> linksOfSet1;
     for (qint32 c = FirstConnection[1] + 1; c <= LastLink(1); ++c) {
         const ConnectionEntry& link = Connection[size_t(c)];
-        if (ValidGpo(link.GPOSource) && ValidOu(link.OUSource)) linksOfSet1[linkKey(link)].links.push_back(c);
+        if (!ValidGpo(link.GPOSource) || !ValidOu(link.OUSource)) continue;
+        const qint64 key = linkKey(link);
+        if (key >= 0) linksOfSet1[key].links.push_back(c);
     }
     for (qint32 c = FirstConnection[0] + 1; c <= LastLink(0); ++c) {
         ConnectionEntry& link = Connection[size_t(c)];
         if (!ValidGpo(link.GPOSource) || !ValidOu(link.OUSource)) continue;
         if (OU[size_t(link.OUSource)].Changed || GPOs[size_t(link.GPOSource)].Changed) continue;
-        const auto found = linksOfSet1.find(linkKey(link));
+        const qint64 key = linkKey(link);
+        if (key < 0) continue;
+        const auto found = linksOfSet1.find(key);
         if (found == linksOfSet1.end()) continue;
         link.Matched = true;
         if (found->marked) continue;
