@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 QPointer<LinkDiag> TheLinkDiag;
@@ -200,6 +201,7 @@ void LinkDiagPane::mousePressEvent(QMouseEvent* event) {
     const int shift = (event->modifiers() & Qt::ShiftModifier ? 1 : 0) |
                       (event->modifiers() & Qt::ControlModifier ? 2 : 0) |
                       (event->modifiers() & Qt::AltModifier ? 4 : 0);
+    owner_->popupAt_ = event->globalPosition().toPoint();
     switch (hit.kind) {
         case 1: owner_->OrgName_MouseDown(hit.index, button, shift, at.x(), at.y()); break;
         case 2: owner_->PolName_MouseDown(hit.index, button, shift, at.x(), at.y()); break;
@@ -211,6 +213,7 @@ void LinkDiagPane::mousePressEvent(QMouseEvent* event) {
             break;
         default: QFrame::mousePressEvent(event);
     }
+    owner_->popupAt_.reset();
 }
 
 void LinkDiagPane::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -925,7 +928,7 @@ void LinkDiag::OrgName_MouseDown(qint32 Index, int Button, int, double, double) 
     if (ValidGpo(CurrentGPOIndex) && size_t(CurrentGPOIndex) < PolName.size())
         PolName[size_t(CurrentGPOIndex)].BackColor = kWhite;
     SetLinkWidths([](const ConnectionEntry& c) { return c.OUSource == CurrentOU; });
-    if (Button == 2) OrgMenu->popup(QCursor::pos());
+    if (Button == 2) OrgMenu->popup(std::exchange(popupAt_, std::nullopt).value_or(QCursor::pos()));
 }
 
 void LinkDiag::PolName_MouseDown(qint32 Index, int Button, int, double, double) {
@@ -935,7 +938,7 @@ void LinkDiag::PolName_MouseDown(qint32 Index, int Button, int, double, double) 
     if (ValidOu(CurrentOU) && size_t(CurrentOU) < OrgName.size()) OrgName[size_t(CurrentOU)].BackColor = kWhite;
     CurrentGPOIndex = Index;
     SetLinkWidths([Index](const ConnectionEntry& c) { return c.GPOSource == Index; });
-    if (Button == 2) PolMenu->popup(QCursor::pos());
+    if (Button == 2) PolMenu->popup(std::exchange(popupAt_, std::nullopt).value_or(QCursor::pos()));
 }
 
 void LinkDiag::OrgName_DblClick(qint32) { ShowOUInfo(); }

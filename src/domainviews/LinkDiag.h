@@ -20,6 +20,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -230,6 +231,7 @@ private:
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built
     bool layingOut_ = false;             // inside the layout pass
+    std::optional<QPoint> popupAt_;      // where the click that opens a pop-up menu was
 };
 
 // The link diagram of this run (screen 2): created on request, unloaded by a
