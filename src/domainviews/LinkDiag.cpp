@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -539,6 +540,12 @@ void LinkDiag::LoadLinkDisplay(short DataSet) {
         AddGPO(g, k);
         GPOs[size_t(g)].Unlinked = true;
     }
+    // The stored collapses, innermost first: an OU collapsed inside a
+    // collapsed one keeps its own children, as when it was saved, so its
+    // mark is written again at the next close.
+    std::sort(collapsed_.begin(), collapsed_.end(), std::greater<>());
+    for (qint32 i : collapsed_) ExcludeOUChildren(i);
+    collapsed_.clear();
     AdjustLinks();
 }
 
@@ -548,7 +555,7 @@ void LinkDiag::AddOU(qint32 OUIndex, short DataSet) {
     ou.Placed = true;
     if (marks_) {
         if (marks_->LinksHidden(ou)) ou.LinksHidden = true;
-        if (marks_->ChildrenHidden(ou)) ExcludeOUChildren(OUIndex);
+        if (marks_->ChildrenHidden(ou)) collapsed_.push_back(OUIndex);
     } else {
         DiagramMarkCache once;
         if (once.LinksHidden(ou)) ou.LinksHidden = true;

@@ -231,6 +231,7 @@ private:
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built
     bool layingOut_ = false;             // inside the layout pass
+    std::vector<qint32> collapsed_;      // stored collapses met while a data set is built
     std::optional<QPoint> popupAt_;      // where the click that opens a pop-up menu was
 };
 

@@ -171,6 +171,10 @@ TEST_F(LinkDiagram, OpensAsScreenTwoWithTheBoxesAndLinesOfBothDataSets) {
     EXPECT_TRUE(w->ViewMode[0]->isChecked());
     EXPECT_TRUE(w->Frame1[0]->isVisible());
     EXPECT_FALSE(w->Frame1[1]->isVisible());
+    // One pane takes the height, its width follows the window's.
+    EXPECT_EQ(w->Panes[0].Height, w->ClientHeight() - 1080 - 750);
+    EXPECT_EQ(w->Panes[0].Width, w->ClientWidth() - 240);
+    EXPECT_FALSE(w->Horizontal->isVisible());
 
     // Captions and indents: 300 twips a level; roots by kind.
     struct Box {
@@ -413,12 +417,20 @@ TEST_F(LinkDiagram, HiddenLinksAndCollapsedChildrenSurviveClosingAndARestart) {
     EXPECT_TRUE(OU[size_t(b.root)].LinksHidden);
     EXPECT_TRUE(OU[size_t(b.east)].LinksHidden);
     EXPECT_FALSE(OU[size_t(b.sales)].LinksHidden);
+    // East's own collapse inside Sales's is kept as it was saved.
     EXPECT_EQ(OU[size_t(b.east)].HiddenBy, b.sales);
-    EXPECT_EQ(OU[size_t(b.inner)].HiddenBy, b.sales);
+    EXPECT_EQ(OU[size_t(b.inner)].HiddenBy, b.east);
     EXPECT_EQ(OU[size_t(b.desk)].HiddenBy, b.salesRoot);
     EXPECT_FALSE(w->OrgName[size_t(b.desk)].Visible);
     EXPECT_EQ(w->OrgName[size_t(b.root)].BackColor, 0xE0E0E0);
     EXPECT_TRUE(w->Image2[size_t(b.sales)].Visible);
+    // Closed again: the same marks.
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Mark("Hidden Children", "CORP", "Sales_East"), "Yes");
+    EXPECT_EQ(Mark("Hidden Children", "CORP", "Sales"), "Yes");
+    w = Show();
+    ASSERT_TRUE(w);
 
     // Every mark taken back: the domains' keys go and nothing is written.
     ClickOu(w, b.root);
