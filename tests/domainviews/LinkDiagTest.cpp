@@ -787,6 +787,53 @@ TEST_F(LinkDiagram, BadParentsAndPlaceholdersAreDrawnSafely) {
     EXPECT_FALSE(w->OrgName[size_t(NumOU[0])].Exists);
 }
 
+// The comparison's GPO reasons, one pair of data sets per case; a
+// placeholder link never matches.
+TEST(LinkDiagramComparison, GpoReasonsFollowWhichListChanged) {
+    struct Case {
+        const char *allow0, *deny0, *allow1, *deny1, *text;
+    };
+    const Case cases[] = {
+        {"Authenticated User", "", "Authenticated User", "", ""},
+        {"Authenticated User", "", "Authenticated User", "Bob", "Different Deny List"},
+        {"Authenticated User", "Bob", "Sales", "Bob", "Different Allow List"},
+        {"Authenticated User", "", "Sales", "Bob", "Different Deny List and Different Allow List"},
+        {"a;b", "", "A;b", "", "Different Allow List"},  // case counts
+    };
+    for (const Case& c : cases) {
+        model::NewModel();
+        const auto side = [](short k, const char* allow, const char* deny) {
+            FirstGPO[k] = qint32(GPOs.size()) - 1;
+            FirstOU[k] = qint32(OU.size()) - 1;
+            FirstConnection[k] = qint32(Connection.size()) - 1;
+            model::GpoSpec g;
+            g.guid = kA;
+            g.allow = allow;
+            g.deny = deny;
+            const qint32 gpo = model::AddGpo(g);
+            const qint32 ou = model::AddOu("CORP", "[Domain]", "[Domain]", "", 0, 0);
+            for (qint32 target : {gpo, -1}) {
+                ConnectionEntry l;
+                l.OUSource = ou;
+                l.GPOSource = target;
+                Connection.push_back(l);
+            }
+            GPOs[size_t(gpo)].Placed = OU[size_t(ou)].Placed = true;
+            SetDataSetCounts(k);
+        };
+        side(0, c.allow0, c.deny0);
+        side(1, c.allow1, c.deny1);
+        CheckSame();
+        EXPECT_EQ(GPOs[1].ChangeText, c.text) << c.text;
+        EXPECT_EQ(GPOs[2].ChangeText, c.text) << c.text;
+        EXPECT_EQ(GPOs[1].Changed, QString(c.text) != "") << c.text;
+        EXPECT_EQ(OU[1].ChangeText, "");
+        EXPECT_EQ(Connection[1].Matched, QString(c.text).isEmpty()) << c.text;
+        EXPECT_FALSE(Connection[2].Matched);
+        EXPECT_FALSE(Connection[4].Matched);
+    }
+}
+
 // The shipped sample as users see it.
 class LinkDiagramOnSample : public testing::Test {};
 
