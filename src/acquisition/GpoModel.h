@@ -42,6 +42,12 @@ struct GPOEntry {
     bool HasUserSettings = false;
     QString RootDirectory;  // \\server\Sysvol\<dns>\Policies\ of the GPO's domain
     bool Selected = false;  // takes part in the views
+    // The link diagram's marks: never written to snapshots or archives.
+    bool Placed = false;     // its box exists
+    bool Displayed = false;  // its box is shown in the current view
+    bool Unlinked = false;   // placed without any link of its data set
+    bool Changed = false;    // the comparison found it different
+    QString ChangeText;      // the comparison's reason
 
     bool operator==(const GPOEntry&) const = default;
 };
@@ -56,6 +62,14 @@ struct OUEntry {
     short Numlinks = 0;    // ConnectionEntry records of the container
     short Level = 0;       // nesting depth
     bool Special = false;  // a site
+    // The link diagram's marks: never written to snapshots or archives.
+    qint32 HiddenBy = 0;        // the OU whose collapsed subtree holds this one; 0 = shown
+    bool LinksHidden = false;   // its link lines are hidden (stored between runs)
+    bool HasChildLine = false;  // the tree line below it exists
+    bool Displayed = false;     // its box is shown in the current view
+    bool Placed = false;        // its box exists
+    bool Changed = false;       // the comparison found it different
+    QString ChangeText;         // the comparison's reason
 
     bool operator==(const OUEntry&) const = default;
 };
@@ -65,6 +79,10 @@ struct ConnectionEntry {
     qint32 GPOSource = 0;   // GPOs index of the linked GPO; -1 for a placeholder
     short LinkOptions = 0;  // 1 disabled, 2 enforced, 3 both
     short LinkOrder = 0;    // position in the container's gPLink, counted from the end
+    // The link diagram's marks: never written to snapshots or archives.
+    bool Drawn = false;      // its line exists
+    bool Displayed = false;  // its line is shown
+    bool Matched = false;    // the comparison found the same link on the other side
 
     bool operator==(const ConnectionEntry&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
 #include "domainviews/GPOSelect.h"
+#include "domainviews/LinkDiag.h"
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -123,6 +124,8 @@ void InstallViewerWiring() {
 void InstallDomainViewsWiring() {
     MainScreens[1].Window = GPOSelectWindow;
     MainScreens[1].Unload = UnloadGPOSelect;
+    MainScreens[2].Window = LinkDiagWindow;
+    MainScreens[2].Unload = UnloadLinkDiag;
     DomainViewCalls.ShowSubsetWindow = ShowGPOSubsetWindow;
     DomainViewCalls.ShowSelectedGPO = ShowSelectedGPO;
     DomainViewCalls.EditSelectedGPO = EditSelectedGPO;

@@ -49,10 +49,7 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The link diagram, resultant-policy screen, replication check and
-    // workstation results screens.
-    "MainScreens[2].Window",
-    "MainScreens[2].Unload",
+    // The workstation results screen.
     "MainScreens[5].Window",
     "MainScreens[5].Unload",
     // The resultant calculation and its windows.

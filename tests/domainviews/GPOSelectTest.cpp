@@ -336,13 +336,14 @@ TEST_F(GpoList, AReloadUnloadsTheScreenSoItNeverShowsAReplacedDataSet) {
 TEST_F(GpoList, TheNavigationCommandsSwitchScreensAndReachTheSharedWindows) {
     GPOSelect* w = OpenList();
     auto& ui = testworld::Ui();
-    // Screen numbers: the settings viewer comes to the front; a screen that
-    // is not built says so.
+    // Screen numbers: the settings viewer comes to the front, the link
+    // diagram opens.
     MainVarnekFrm->hide();
     QTest::mouseClick(w->HotPadCmd[0], Qt::LeftButton);
     EXPECT_TRUE(MainVarnekFrm->isVisible());
-    ui.AnswerMsgBox(vbOK, "The link diagram is not part of this build of Oltrane yet.");
     w->ViewSub[2]->trigger();
+    ASSERT_TRUE(MainScreens[2].Window(false));
+    EXPECT_TRUE(MainScreens[2].Window(false)->isVisible());
     EXPECT_FALSE(w->ViewSub[1]->isVisible());
 
     ui.AnswerMsgBox(vbOK, "The task wizard is not built yet.");

@@ -1,0 +1,128 @@
+#include "domainviews/LinkDiagDialog.h"
+
+#include "acquisition/GpoModel.h"
+#include "foundation/HelpTopics.h"
+#include "foundation/PrintMsgBox.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+LinkDiagDialog::LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips,
+                               qint32 heightTwips)
+    : QDialog(parent), HelpContext(helpContext) {
+    setObjectName(name);
+    setSizeGripEnabled(true);
+    // Placed by hand: the layout table moves and stretches the controls.
+    resize(widthTwips / TwipsPerPixel, heightTwips / TwipsPerPixel);
+}
+
+void LinkDiagDialog::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    Form_Load();
+}
+
+void LinkDiagDialog::Form_Unload() { SaveFormPosition(this, QString()); }
+
+void LinkDiagDialog::done(int result) {
+    if (loaded_ && !unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void LinkDiagDialog::closeEvent(QCloseEvent* event) {
+    if (loaded_ && !unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    QDialog::closeEvent(event);
+}
+
+void LinkDiagDialog::showEvent(QShowEvent* event) {
+    if (!loaded_) Load();
+    QDialog::showEvent(event);
+}
+
+void LinkDiagDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (loaded_) Form_Resize();
+}
+
+bool LinkDiagDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QDialog::event(event);
+}
+
+void LinkDiagDialog::Form_Resize() { ResizeFormControls(this, LayoutTable); }
+void LinkDiagDialog::Form_Activate() { ShowHelp(HelpContext, true); }
+
+namespace {
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+LinkListFrm::LinkListFrm(QWidget* parent, const QString& name, int helpContext, const QStringList& headers)
+    : LinkDiagDialog(parent, name, helpContext, 10500, 6000) {
+    setWindowTitle(QStringLiteral("All Policies and Links"));
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    SetUpListView(ListView1);
+    ListView1->setHeaderLabels(headers);
+    ListView1->setGeometry(4, 4, width() - 8, height() - 48);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry((width() - 250) / 2, height() - 40, 250, 36);
+    Helper = MakeButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), QRect(2, 5, 78, 26));
+    PrintIt = MakeButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"), QRect(86, 5, 78, 26));
+    CloseIt = MakeButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("Close"), QRect(170, 5, 78, 26));
+    connect(Helper, &QPushButton::clicked, this, [this] { Helper_Click(); });
+    connect(PrintIt, &QPushButton::clicked, this, [this] { PrintIt_Click(); });
+    connect(CloseIt, &QPushButton::clicked, this, [this] { CloseIt_Click(); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int logical) { ListView1_ColumnClick(logical + 1); });
+}
+
+void LinkListFrm::Form_Load() {
+    LayoutTable.clear();
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), 0, 0, 0, 100, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Frame1"), 0, 100, 50, 0, 0));
+    CaptureFormLayout(this, LayoutTable);
+    RestoreFormPosition(this, QString());
+    FillRows();
+    SetListViewSort(ListView1, 1, 0);
+}
+
+void LinkListFrm::Form_Unload() { SaveFormPosition(this, QString()); }
+void LinkListFrm::CloseIt_Click() { done(0); }
+void LinkListFrm::Helper_Click() { ShowHelp(HelpContext, false); }
+
+void LinkListFrm::PrintIt_Click() {
+    CaptureListView(ListView1, false);
+    ShowPrintDialog(QStringLiteral("Linkview"), false);
+}
+
+void LinkListFrm::ListView1_ColumnClick(int Column) { SortListViewByColumn(ListView1, Column, 0); }
+
+void LinkListFrm::ForEachBaseLink(
+    const std::function<void(const ConnectionEntry& link, const OUEntry& ou, const GPOEntry& gpo)>& row) {
+    const qint32 last = std::min<qint32>(FirstConnection[0] + NumConnection[0], qint32(Connection.size()) - 1);
+    for (qint32 c = FirstConnection[0] + 1; c <= last; ++c) {
+        const ConnectionEntry& link = Connection[size_t(c)];
+        // Placeholders carry no GPO and give no row.
+        if (link.GPOSource < 1 || size_t(link.GPOSource) >= GPOs.size()) continue;
+        if (link.OUSource < 1 || size_t(link.OUSource) >= OU.size()) continue;
+        row(link, OU[size_t(link.OUSource)], GPOs[size_t(link.GPOSource)]);
+    }
+}

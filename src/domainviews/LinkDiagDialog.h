@@ -1,0 +1,73 @@
+#pragma once
+// What the link diagram's modal windows share: load on first show, the
+// layout table applied on resize, the window geometry kept across runs, the
+// help topic on activation; and the two link lists' common frame: one list
+// view of the base data set's links with Help, Print and Close below it.
+#include "foundation/WindowsMngmt.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+struct ConnectionEntry;
+struct GPOEntry;
+struct OUEntry;
+
+class QFrame;
+class QPushButton;
+class QTreeWidget;
+
+class LinkDiagDialog : public QDialog {
+    Q_OBJECT
+public:
+    LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips, qint32 heightTwips);
+
+    // Runs Form_Load once; showing the window loads it too.
+    void Load();
+    virtual void Form_Load() = 0;
+    virtual void Form_Unload();
+    void Form_Resize();
+    void Form_Activate();
+    void done(int result) override;
+
+    const int HelpContext;
+    std::vector<FormLayoutEntry> LayoutTable;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool loaded_ = false;
+    bool unloaded_ = false;
+};
+
+// The frame of the two link lists.
+class LinkListFrm : public LinkDiagDialog {
+    Q_OBJECT
+public:
+    LinkListFrm(QWidget* parent, const QString& name, int helpContext, const QStringList& headers);
+
+    QTreeWidget* ListView1;
+    QFrame* Frame1;
+    QPushButton* Helper;
+    QPushButton* PrintIt;
+    QPushButton* CloseIt;
+
+    void Form_Load() override;
+    void Form_Unload() override;
+    void CloseIt_Click();
+    void Helper_Click();
+    void PrintIt_Click();
+    void ListView1_ColumnClick(int Column);
+
+protected:
+    // The rows, added once at load.
+    virtual void FillRows() = 0;
+    // Every link of the base data set that carries a GPO, in table order.
+    static void ForEachBaseLink(
+        const std::function<void(const ConnectionEntry& link, const OUEntry& ou, const GPOEntry& gpo)>& row);
+};
