@@ -13,8 +13,8 @@
 // painted widget per pane draws the visible ones and hit-tests the mouse,
 // so thousands of containers cost no widget each.
 #include "domainviews/LinkDiagModel.h"
-#include "domainviews/MainScreenCommands.h"
 #include "foundation/WindowsMngmt.h"
+#include "startup/MainScreenCommands.h"
 
 #include <QFrame>
 #include <QMainWindow>
