@@ -23,6 +23,7 @@
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
+#include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -30,6 +31,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,6 +81,17 @@ void InstallScanningWiring() {
         Monitor monitor;
         ShowModal(&monitor);
     };
+    // Screen 5, the workstation results, and what it reaches of the viewer.
+    MainScreens[5].Window = GrpPolWindow;
+    MainScreens[5].Unload = UnloadGrpPol;
+    GrpPolCalls.CloseMainViewer = [] {
+        if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
+    };
+    GrpPolCalls.LoadFullCurrent = [] {
+        if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+    };
+    GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
+    GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
 }
 
 void InstallTemplateModelWiring() {

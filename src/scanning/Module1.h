@@ -35,6 +35,10 @@ struct ScanTextRecord {
     QByteArray Text;  // exactly 20 code-page bytes, blank-padded
 };
 
+// The process monitor's first line while the program waits for a program it
+// started; empty: "Waiting for <program> to shut down....".
+inline QString MonitorCaption;
+
 // The identity of the run: written into record 1 by PutStatusRecord.
 inline double ScanRunStamp = 0;
 

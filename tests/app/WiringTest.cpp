@@ -51,8 +51,6 @@ const QStringList kNotBuilt = {
     "MainScreens[2].Unload",
     "MainScreens[4].Window",
     "MainScreens[4].Unload",
-    "MainScreens[5].Window",
-    "MainScreens[5].Unload",
     // The resultant calculation and its windows.
     "ResultantCalls.ShowSelectDialog",
     "ResultantCalls.ShowResultantGPOList",
@@ -61,6 +59,15 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowCollectDataModeless",
     "ViewerWindows.TaskShow",
     "ViewerWindows.CollectFolder",
+    // The windows the workstation results screen opens: the scan master, the
+    // summary sheet, the log viewer on a workstation, the resultant policies
+    // of a workstation, the remote logging window, the end of a collect run.
+    "GrpPolCalls.ShowScanMaster",
+    "GrpPolCalls.ShowSummary",
+    "GrpPolCalls.ShowLogViewer",
+    "GrpPolCalls.ShowResultantPolicies",
+    "GrpPolCalls.ShowLoggingWindow",
+    "GrpPolCalls.EndCollectData",
 };
 
 QStringList Sorted(QStringList names) {
