@@ -13,8 +13,7 @@
 #include <QTreeWidget>
 
 namespace {
-QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const QStringList& headers,
-                      const QRect& at) {
+QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const QStringList& headers, const QRect& at) {
     auto* list = new QTreeWidget(parent);
     if (index >= 0)
         SetControlArrayMember(list, name, index);
@@ -45,14 +44,14 @@ ExcludeList::ExcludeList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExcludeList"));
     setWindowTitle(QStringLiteral("Included/Excluded Workstations"));
     resize(620, 420);
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Domains to Scan for machines"),
-                       QRect(8, 8, 296, 18));
+    Label2 =
+        MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Domains to Scan for machines"), QRect(8, 8, 296, 18));
     Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Domains to include users from"),
                        QRect(316, 8, 296, 18));
-    ListView2.push_back(MakeList(this, QStringLiteral("ListView2"), 0, {QStringLiteral("User/Machine")},
-                                 QRect(8, 28, 296, 124)));
-    ListView2.push_back(MakeList(this, QStringLiteral("ListView2"), 1, {QStringLiteral("User/Machine")},
-                                 QRect(316, 28, 296, 124)));
+    ListView2.push_back(
+        MakeList(this, QStringLiteral("ListView2"), 0, {QStringLiteral("User/Machine")}, QRect(8, 28, 296, 124)));
+    ListView2.push_back(
+        MakeList(this, QStringLiteral("ListView2"), 1, {QStringLiteral("User/Machine")}, QRect(316, 28, 296, 124)));
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Workstations to Include/Exclude"),
                        QRect(8, 160, 400, 18));
     ListView1 = MakeList(this, QStringLiteral("ListView1"), -1,

@@ -24,7 +24,7 @@ public:
     static constexpr int HelpContext = 520;
 
     std::vector<QTreeWidget*> ListView2;  // 0 machines, 1 users
-    QTreeWidget* ListView1;                // masks
+    QTreeWidget* ListView1;               // masks
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

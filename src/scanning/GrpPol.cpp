@@ -85,8 +85,8 @@ void NotBuilt(const QString& what) { MsgBox(what + QStringLiteral(" is not built
 }  // namespace
 
 QString CollectDataAddress() {
-    const QString address = GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), QStringLiteral("Collect Data Address"),
-                                         0, 0, true);
+    const QString address =
+        GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), QStringLiteral("Collect Data Address"), 0, 0, true);
     return address.isEmpty() ? QStringLiteral("gpo-analysis@morvit.example") : address;
 }
 
@@ -169,8 +169,8 @@ void GrpPol::BuildControls() {
     Errors->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     Command1 = MakeButton(Frame1, QStringLiteral("Command1"), -1, QStringLiteral("View  Policy Processing Log"),
                           QRect(4, 64, 200, 26));
-    SummaryButton = MakeButton(Frame1, QStringLiteral("SummaryButton"), -1, QStringLiteral("Summary"),
-                               QRect(210, 64, 100, 26));
+    SummaryButton =
+        MakeButton(Frame1, QStringLiteral("SummaryButton"), -1, QStringLiteral("Summary"), QRect(210, 64, 100, 26));
     DeleteBut = MakeButton(Frame1, QStringLiteral("DeleteBut"), -1, QStringLiteral("Delete"), QRect(316, 64, 100, 26));
     ActivateLogging.push_back(MakeButton(Frame1, QStringLiteral("ActivateLogging"), 0,
                                          QStringLiteral("Activate Full Logging"), QRect(4, 94, 160, 26)));
@@ -419,8 +419,9 @@ void GrpPol::List1_Click(short Index) {
     ListView1->addTopLevelItems(items);
     const Workstation& ws = Workstations[size_t(w)];
     ScanDate->setVisible(true);
-    ScanDate->setText(QStringLiteral("Scanned: ") +
-                      QLocale(QLocale::English).toString(DateValueToDateTime(ws.ScanTime), QStringLiteral("dd-MMM-yy HH:mm")));
+    ScanDate->setText(
+        QStringLiteral("Scanned: ") +
+        QLocale(QLocale::English).toString(DateValueToDateTime(ws.ScanTime), QStringLiteral("dd-MMM-yy HH:mm")));
     OS->setText(QStringLiteral("Oper Sys: ") + ws.WinVersion);
     switch (user) {
         case 0: UserCap->setText(QStringLiteral("No User")); break;
@@ -502,10 +503,11 @@ void GrpPol::SummaryButton_Click() {
 void GrpPol::DoPrint(bool All) {
     ReportColumns.assign(1, ReportColumn());
     ClearReportSheets();
-    const QString header = QStringList{QStringLiteral("Workstation"), QStringLiteral("Name"), QStringLiteral("Type"),
-                                       QStringLiteral("Ext Type"), QStringLiteral("Version"), QStringLiteral("Order"),
-                                       QStringLiteral("Source"), QStringLiteral("Status")}
-                               .join(Tab);
+    const QString header =
+        QStringList{QStringLiteral("Workstation"), QStringLiteral("Name"),    QStringLiteral("Type"),
+                    QStringLiteral("Ext Type"),    QStringLiteral("Version"), QStringLiteral("Order"),
+                    QStringLiteral("Source"),      QStringLiteral("Status")}
+            .join(Tab);
     AddReportColumn(1500, false);
     for (int c = 0; c < 6; ++c) AddReportColumn(ListView1->columnWidth(c) * TwipsPerPixel, false);
     LineBuffer = QStringList{QString(), header};

@@ -49,10 +49,8 @@ struct GrpPolHooks {
     // The main settings viewer: the program's shutdown, the full reload of
     // the current policies after the domain list changed, and whether it
     // shows the sample data (no domain).
-    Hook<void()> CloseMainViewer{QStringLiteral("GrpPolCalls.CloseMainViewer"),
-                                 QStringLiteral("the settings viewer")};
-    Hook<void()> LoadFullCurrent{QStringLiteral("GrpPolCalls.LoadFullCurrent"),
-                                 QStringLiteral("the settings viewer")};
+    Hook<void()> CloseMainViewer{QStringLiteral("GrpPolCalls.CloseMainViewer"), QStringLiteral("the settings viewer")};
+    Hook<void()> LoadFullCurrent{QStringLiteral("GrpPolCalls.LoadFullCurrent"), QStringLiteral("the settings viewer")};
     Hook<bool()> SampleDataShown{QStringLiteral("GrpPolCalls.SampleDataShown"), QStringLiteral("the settings viewer"),
                                  EntryKind::Optional};
 };

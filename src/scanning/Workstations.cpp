@@ -109,7 +109,9 @@ void CloseLastLoaded() {
     if (LoadedWorkstations.size() > 1) LoadedWorkstations.back().LastApplied = qint32(ScannedGPOs.size()) - 1;
 }
 
-bool IsBlockHeader(const QString& line) { return line.startsWith(QLatin1Char('[')) && !line.contains(QLatin1Char('\t')); }
+bool IsBlockHeader(const QString& line) {
+    return line.startsWith(QLatin1Char('[')) && !line.contains(QLatin1Char('\t'));
+}
 
 // (domain, GUID) upper-cased to the first GPO of data set 0 with them,
 // built again whenever data set 0 is not the one it was built from.
@@ -142,8 +144,8 @@ qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     }
     const qint32 g = gLookup.index.value(LookupKey(domain, guid), 0);
     // A model changed in place since: look again from scratch.
-    if (g > 0 && (GPOs[size_t(g)].GUID.toUpper() != guid.toUpper() ||
-                  GPOs[size_t(g)].Domain.toUpper() != domain.toUpper())) {
+    if (g > 0 &&
+        (GPOs[size_t(g)].GUID.toUpper() != guid.toUpper() || GPOs[size_t(g)].Domain.toUpper() != domain.toUpper())) {
         gLookup.data = nullptr;
         return FindScannedGpo(domain, guid);
     }
@@ -194,8 +196,8 @@ void ProcessPCLine(const QString& line) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? QString() : line.left(eq).trimmed().toUpper();
         const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        static const QStringList keys{QStringLiteral("SCAN TIME"), QStringLiteral("USERNAME"),
-                                      QStringLiteral("DOMAIN"),    QStringLiteral("USERDOMAIN"),
+        static const QStringList keys{QStringLiteral("SCAN TIME"),  QStringLiteral("USERNAME"),
+                                      QStringLiteral("DOMAIN"),     QStringLiteral("USERDOMAIN"),
                                       QStringLiteral("WINVERSION"), QStringLiteral("LOOPBACK")};
         const qsizetype k = keys.indexOf(key);
         if (k >= 0) {
@@ -715,8 +717,8 @@ bool EnumerateComputers(const QString& domainDn, const std::function<void(qint32
     DebugLog(QStringLiteral("In EnumComputersprogress - Set Provider"));
     DebugLog(QStringLiteral("In EnumComputersprogress - Open"));
     DebugLog(QStringLiteral("In EnumComputersprogress - Build Command"));
-    const QString command = QStringLiteral("<LDAP://") + domainDn +
-                            QStringLiteral(">;(objectclass=computer);Name,whenchanged;subtree");
+    const QString command =
+        QStringLiteral("<LDAP://") + domainDn + QStringLiteral(">;(objectclass=computer);Name,whenchanged;subtree");
     DebugLog(QStringLiteral("In EnumComputersprogress - Command=") + command);
     DebugLog(QStringLiteral("In EnumComputersprogress - Command2=") + command);
     DirectoryRecordset rs;
@@ -820,8 +822,7 @@ bool CheckItOut2(qint32 w) {
     if (w < 1 || size_t(w) >= Workstations.size()) return true;
     const Workstation& ws = Workstations[size_t(w)];
     if (IsOldWindows(ws)) return true;
-    for (qint64 i = std::max<qint64>(ws.FirstApplied, 1); i <= ws.LastApplied && size_t(i) < ScannedGPOs.size();
-         ++i) {
+    for (qint64 i = std::max<qint64>(ws.FirstApplied, 1); i <= ws.LastApplied && size_t(i) < ScannedGPOs.size(); ++i) {
         CurrentScannedGPO = ScannedGPOs[size_t(i)];
         const short status = CheckItsCurrent();
         if (status == 1 || status == 2) return false;
@@ -837,8 +838,7 @@ short CheckItOut(qint32 w, short mode, std::vector<DetailRow>* rows, short userS
     const Workstation& ws = Workstations[size_t(w)];
     if (IsOldWindows(ws)) return userState;
     const short user = GetWorkstationUserState(w);
-    for (qint64 i = std::max<qint64>(ws.FirstApplied, 1); i <= ws.LastApplied && size_t(i) < ScannedGPOs.size();
-         ++i) {
+    for (qint64 i = std::max<qint64>(ws.FirstApplied, 1); i <= ws.LastApplied && size_t(i) < ScannedGPOs.size(); ++i) {
         CurrentScannedGPO = ScannedGPOs[size_t(i)];
         const AppliedGPO& g = CurrentScannedGPO;
         if (g.Class == 1 && user != 3) continue;

@@ -222,8 +222,9 @@ TEST_F(ResultsScreen, OpenWorkfileOnANewFileCarriesEveryDomainsResults) {
 TEST_F(ResultsScreen, AnOpenArchiveListsItsOwnResultsAndLeavesTheDomainsAlone) {
     const QString archive = testworld::Root() + "/archive";
     QDir().mkpath(archive + "/OLTRANE");
-    testworld::WriteFile(archive + "/pcdata2.txt",
-                         "[ARCHPC\r\nScan Time = 44000 \r\nDomain =OLTRANE\r\nUserName =carol\r\nUserDomain =OLTRANE\r\n");
+    testworld::WriteFile(
+        archive + "/pcdata2.txt",
+        "[ARCHPC\r\nScan Time = 44000 \r\nDomain =OLTRANE\r\nUserName =carol\r\nUserDomain =OLTRANE\r\n");
     LoadedArchiveFolder = archive;
     GrpPol* w = Open();
     ASSERT_TRUE(w);
@@ -302,9 +303,9 @@ TEST_F(ResultsScreen, TheIncludeExcludeEditorEditsDomainsAndMasks) {
     EXPECT_TRUE(DomainScanFlags[2].ExcludeMachines);
     EXPECT_TRUE(DomainScanFlags[2].ExcludeUsers);
     EXPECT_FALSE(DomainScanFlags[1].ExcludeMachines);
-    EXPECT_EQ(SplitTextLines(DecodeSystemText(testworld::ReadFile(Folder + "/Varnek.TXT"))),
-              (QStringList{"[PC INCLUDE", "*", "[PC Exclude", "TEST*", "[DOMAIN EXCLUDES", "MachSECOND",
-                           "UserSECOND"}));
+    EXPECT_EQ(
+        SplitTextLines(DecodeSystemText(testworld::ReadFile(Folder + "/Varnek.TXT"))),
+        (QStringList{"[PC INCLUDE", "*", "[PC Exclude", "TEST*", "[DOMAIN EXCLUDES", "MachSECOND", "UserSECOND"}));
     EXPECT_EQ(Rows(w->List1[1]), (QStringList{"NEWPC"}));
 
     // Deleting the last mask disables Edit and Delete.

@@ -47,7 +47,9 @@ protected:
         testworld::WriteFile(Folder + "/" + (as.isEmpty() ? name : as),
                              testworld::ReadFile(testworld::Fixture("workstations/" + name)));
     }
-    QString ResultsFile(const QString& name) const { return QString::fromLatin1(testworld::ReadFile(Folder + "/" + name)); }
+    QString ResultsFile(const QString& name) const {
+        return QString::fromLatin1(testworld::ReadFile(Folder + "/" + name));
+    }
     // The world's Net.exe: net view's output per domain, its arguments
     // appended to net-args.txt, one line per run.
     void InstallNetExe() {
@@ -59,13 +61,14 @@ protected:
                                    "  '') cat '%2/netview-oltrane.txt' ;;\n"
                                    "esac\n")
                                    .arg(testworld::Root(), testworld::Fixture("workstations"));
-        const QString path = testworld::World() + "/machines/" + testworld::Computer() +
-                             "/shares/C$/Windows/system32/Net.exe";
+        const QString path =
+            testworld::World() + "/machines/" + testworld::Computer() + "/shares/C$/Windows/system32/Net.exe";
         testworld::WriteFile(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QStringList NetArguments() const {
-        return QString::fromUtf8(testworld::ReadFile(testworld::Root() + "/net-args.txt")).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(testworld::ReadFile(testworld::Root() + "/net-args.txt"))
+            .split('\n', Qt::SkipEmptyParts);
     }
     static qint32 IndexOf(const QString& name) {
         for (size_t i = 1; i < Workstations.size(); ++i)

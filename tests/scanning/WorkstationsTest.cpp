@@ -133,8 +133,8 @@ TEST_F(WorkstationsTest, ASavedDomainReadsBackEqualAndTheSettingsFileKeepsItsThr
     ASSERT_TRUE(SavePCFile());
     EXPECT_FALSE(DomainScanFlags[1].Changed);
     const QStringList settings = SplitTextLines(DecodeSystemText(testworld::ReadFile(Folder + "/Varnek.TXT")));
-    EXPECT_EQ(settings, (QStringList{"[PC INCLUDE", "PC*", "WS1", "[PC Exclude", "PC9*", "[DOMAIN EXCLUDES",
-                                     "UserSECOND"}));
+    EXPECT_EQ(settings,
+              (QStringList{"[PC INCLUDE", "PC*", "WS1", "[PC Exclude", "PC9*", "[DOMAIN EXCLUDES", "UserSECOND"}));
     const QString written = ResultsFile("oltrane.test");
     EXPECT_TRUE(written.contains("\r\nScan Time = 46000.5 \r\nDomain =OLTRANE\r\nUserName =alice\r\n"));
     EXPECT_TRUE(written.contains("[x]\t 1 \t 1 \t 2 \tOU=Sales,DC=oltrane,DC=test\t 2 \tOLTRANE\t{AAAA"));
@@ -170,8 +170,8 @@ TEST_F(WorkstationsTest, TheOlderSingleFileLayoutMovesIntoTheDomainsFilesOnce) {
     EXPECT_TRUE(ResultsFile("oltrane.test").startsWith("[OLDPC\r\n"));
     EXPECT_TRUE(ResultsFile("second.test").startsWith("[SECPC\r\n"));
     // Loaded once, from the domains' files; SECPC is online in SECOND.
-    EXPECT_EQ(Listed(), (QStringList{"OLTRANE:NEWPC*", "OLTRANE:OLDPC", "OLTRANE:PC1*", "OLTRANE:PC10*",
-                                     "SECOND:SECPC*"}));
+    EXPECT_EQ(Listed(),
+              (QStringList{"OLTRANE:NEWPC*", "OLTRANE:OLDPC", "OLTRANE:PC1*", "OLTRANE:PC10*", "SECOND:SECPC*"}));
     const Workstation& old = Workstations[size_t(IndexOf("OLDPC"))];
     ASSERT_EQ(old.LastApplied, old.FirstApplied);
     EXPECT_EQ(ScannedGPOs[size_t(old.FirstApplied)].GPOName, "Old GPO");
@@ -186,8 +186,8 @@ TEST_F(WorkstationsTest, NetViewOfEachDomainMergesWithTheResultsFiles) {
     EXPECT_EQ(NetArguments(), (QStringList{"View", "View /Domain:SECOND"}));
     // Online and in the file: one row with results; only in the file: not
     // online; only online: upper case, no results.
-    EXPECT_EQ(Listed(), (QStringList{"OLTRANE:NEWPC*", "OLTRANE:PC1*", "OLTRANE:PC10*", "OLTRANE:PC7",
-                                     "SECOND:SECPC*"}));
+    EXPECT_EQ(Listed(),
+              (QStringList{"OLTRANE:NEWPC*", "OLTRANE:PC1*", "OLTRANE:PC10*", "OLTRANE:PC7", "SECOND:SECPC*"}));
     EXPECT_GT(Workstations[size_t(IndexOf("PC10"))].ScanTime, 0);
     EXPECT_EQ(Workstations[size_t(IndexOf("NEWPC"))].ScanTime, 0);
     EXPECT_EQ(DomainScanFlags[2].FirstOnline, DomainScanFlags[2].LastOnline);
@@ -211,8 +211,9 @@ TEST_F(WorkstationsTest, WithoutDomainsToScanOrOnlineMachinesTheUserIsTold) {
     const QStringList boxes = testworld::Ui().MsgBoxTexts();
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes.first().startsWith("Unable to count the number of workstations on domain DC=oltrane,DC=test"));
-    EXPECT_EQ(boxes.last(), "No Workstations detected.\rThis may be because the Short Domain Name for oltrane.test "
-                            "is not OLTRANE\r\rThe Short Domain Name can be modified in the Setup screen");
+    EXPECT_EQ(boxes.last(),
+              "No Workstations detected.\rThis may be because the Short Domain Name for oltrane.test "
+              "is not OLTRANE\r\rThe Short Domain Name can be modified in the Setup screen");
 }
 
 TEST_F(WorkstationsTest, AFailedSaveKeepsTheOldFilesAndTheChangedFlags) {
@@ -227,7 +228,8 @@ TEST_F(WorkstationsTest, AFailedSaveKeepsTheOldFilesAndTheChangedFlags) {
     testworld::Ui().AnswerMsgBox(vbOK, "Error");
     EXPECT_FALSE(SavePCFile());
     ASSERT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
-    EXPECT_TRUE(testworld::Ui().MsgBoxTexts()[0].contains("second.test'\r")) << testworld::Ui().MsgBoxTexts()[0].toStdString();
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts()[0].contains("second.test'\r"))
+        << testworld::Ui().MsgBoxTexts()[0].toStdString();
     EXPECT_FALSE(DomainScanFlags[1].Changed);
     EXPECT_TRUE(DomainScanFlags[2].Changed);
     EXPECT_TRUE(QFileInfo(Folder + "/second.test").isDir());
