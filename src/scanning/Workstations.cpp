@@ -53,8 +53,30 @@ bool ProgressDue() {
 // A number field: its leading number to the nearest integer; a value that
 // does not fit the field reads as 0.
 template <class T>
-T FieldNumber(const QString& text) {
-    const double v = std::nearbyint(LeadingNumber(text));
+T FieldNumber(QStringView text) {
+    // Blanks around the number, as the files write them.
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    qsizetype j = i;
+    if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) ++j;
+    bool digitsOnly = j < text.size();
+    qint64 whole = 0;
+    for (qsizetype k = j; k < text.size() && digitsOnly; ++k) {
+        const char16_t c = text[k].unicode();
+        if (c == u' ') {
+            for (qsizetype t = k; t < text.size(); ++t) digitsOnly = digitsOnly && text[t] == QLatin1Char(' ');
+            break;
+        }
+        if (c < u'0' || c > u'9' || k - j > 15)
+            digitsOnly = false;
+        else
+            whole = whole * 10 + (c - u'0');
+    }
+    double v;
+    if (digitsOnly)
+        v = double(text[i] == QLatin1Char('-') ? -whole : whole);
+    else
+        v = std::nearbyint(LeadingNumber(text.toString()));
     if (!std::isfinite(v) || v < double(std::numeric_limits<T>::min()) || v > double(std::numeric_limits<T>::max()))
         return 0;
     return T(v);
@@ -66,6 +88,13 @@ short ResultsDomainIndex(const QString& name) {
     for (size_t i = 1; i < ResultsDomains.size(); ++i)
         if (ResultsDomains[i].Domain.toUpper() == wanted) return short(i);
     return 0;
+}
+
+// The domain names of the rows, one text each: thousands of rows share it.
+QString SharedDomainText(QStringView name) {
+    static QString last;
+    if (name != last) last = name.toString();
+    return last;
 }
 
 QString ResultsDomainName(qint32 index) {
@@ -214,16 +243,24 @@ void ProcessPCLine(const QString& line) {
             return;
         }
     }
-    QString rest = line;
+    // The row's eight fields, cut off one TAB at a time as TruncFast does,
+    // without copying what is left of the line each time.
+    QStringView rest(line);
+    auto next = [&rest]() {
+        const qsizetype p = rest.indexOf(QLatin1Char('\t'));
+        const QStringView field = p < 0 ? rest : rest.left(p);
+        rest = p < 0 ? QStringView() : rest.mid(p + 1);
+        return field;
+    };
     AppliedGPO g;
-    g.GPOName = TruncFast(rest);
-    g.ExtIndex = FieldNumber<short>(TruncFast(rest));
-    g.Class = FieldNumber<short>(TruncFast(rest));
-    g.Version = FieldNumber<qint32>(TruncFast(rest));
-    g.LinkPath = TruncFast(rest);
-    g.Order = FieldNumber<short>(TruncFast(rest));
-    g.Domain = TruncFast(rest);
-    g.GPOGuid = TruncFast(rest);
+    g.GPOName = next().toString();
+    g.ExtIndex = FieldNumber<short>(next());
+    g.Class = FieldNumber<short>(next());
+    g.Version = FieldNumber<qint32>(next());
+    g.LinkPath = next().toString();
+    g.Order = FieldNumber<short>(next());
+    g.Domain = SharedDomainText(next());
+    g.GPOGuid = next().toString();
     ScannedGPOs.push_back(std::move(g));
 }
 
@@ -477,7 +514,7 @@ void LoadPCDATA() {
                             : !haveLoaded ? -1
                                           : QString::compare(onlineUpper[size_t(k)], upper[order[p]]);
             if (cmp == 0) {
-                Workstation w = LoadedWorkstations[mine[order[p]]];
+                Workstation w = std::move(LoadedWorkstations[mine[order[p]]]);
                 w.Online = true;
                 Workstations.push_back(std::move(w));
                 ++p;
@@ -490,7 +527,7 @@ void LoadPCDATA() {
                 Workstations.push_back(std::move(w));
                 ++k;
             } else {
-                Workstation w = LoadedWorkstations[mine[order[p]]];
+                Workstation w = std::move(LoadedWorkstations[mine[order[p]]]);
                 w.Online = false;
                 Workstations.push_back(std::move(w));
                 ++p;

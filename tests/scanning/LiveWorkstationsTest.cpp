@@ -69,7 +69,8 @@ TEST_F(LiveWorkstations, LoadAllInsertsTheDomainsComputersInNameOrderOnce) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(label.endsWith(" computers found on '" + testdomain::BaseDn() + "' ")) << label.toStdString();
     const QStringList after = DomainNames(1);
-    for (const QString& name : {"PC1", "PC10", "WS001", "WS002", "WS003", "DC1"}) EXPECT_EQ(after.count(name), 1) << name.toStdString();
+    for (const QString& name : {"PC1", "PC10", "WS001", "WS002", "WS003", "DC1"})
+        EXPECT_EQ(after.count(name), 1) << name.toStdString();
     for (const QString& name : before) EXPECT_TRUE(after.contains(name)) << name.toStdString();
     QStringList sorted = after;
     std::sort(sorted.begin(), sorted.end());
