@@ -5,6 +5,7 @@
 // 5,000 GPOs. Each figure prints beside its floor, measured in the same run:
 // OpenFile reading the same files into the line buffer, the sort of the
 // computers' names, and the same rows added to plain lists.
+#include "scanning/Workstations.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
@@ -14,7 +15,6 @@
 #include "platform/QtUi.h"
 #include "platform/Text.h"
 #include "scanning/GrpPol.h"
-#include "scanning/Workstations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,8 +98,9 @@ struct World {
             view.write("Server Name            Remark\r\n\r\n-------------------------------------\r\n");
             for (int m = 0; m < n; ++m) view.write("\\\\PC" + QByteArray::number(m * 2) + "        desk\r\n");
             view.write("The command completed successfully.\r\n");
-            script += d == 0 ? QStringLiteral("  '') cat '%1' ;;\n").arg(online)
-                             : QStringLiteral("  /Domain:%1) cat '%2' ;;\n").arg(QString::fromLatin1(kShort[d]), online);
+            script += d == 0
+                          ? QStringLiteral("  '') cat '%1' ;;\n").arg(online)
+                          : QStringLiteral("  /Domain:%1) cat '%2' ;;\n").arg(QString::fromLatin1(kShort[d]), online);
         }
         script += QStringLiteral("esac\n");
         const QString net = dir.path() + "/world/machines/" + ComputerName() + "/shares/C$/Windows/system32/Net.exe";

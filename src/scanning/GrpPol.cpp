@@ -113,6 +113,8 @@ GrpPol::GrpPol(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildControls();
     BuildMenus();
+    // The designed size: the controls are placed for it.
+    resize(900, 560 + menuBar()->sizeHint().height());
     progress_ = new Progress(this);
 }
 
