@@ -5,6 +5,7 @@
 #include "WorkstationsFixture.h"
 
 #include "acquisition/Archive.h"
+#include "acquisition/LoadControl.h"
 #include "app/Wiring.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -321,4 +322,34 @@ TEST_F(ResultsScreen, TheIncludeExcludeEditorEditsDomainsAndMasks) {
         "ExcludeList");
     w->ViewExcl->trigger();
     EXPECT_EQ(PCExcludeMasks, (QStringList{"", "TEST*"}));
+}
+
+TEST_F(ResultsScreen, InCollectModeItScansEveryUnscannedWorkstationAndSaysWhereTheDataIs) {
+    const QString collect = testworld::Root() + "/collect";
+    CollectMode = true;
+    GrpPolCalls.CollectFolder = [collect] { return collect; };
+    int ended = 0;
+    GrpPolCalls.EndCollectData = [&ended] { ++ended; };
+    int scanned = -1;
+    GrpPolCalls.ShowScanMaster = [&scanned] {
+        auto* w = qobject_cast<GrpPol*>(GrpPolWindow(false));
+        scanned = int(w->List1[size_t(w->ScanIndex)]->selectedItems().size());
+        const qint32 i = IndexOf("NEWPC");
+        Workstations[size_t(i)].ScanTime = 46200;
+        Workstations[size_t(i)].Included = true;
+        DomainScanFlags[1].Changed = true;
+        w->MustSaveFlg = true;
+    };
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), "Collect Data Address", "collect@example.org", 2);
+    testworld::Ui().AnswerMsgBox(vbOK, "Data collection has completed.\r\rPlease Zip all files in Directory '" +
+                                           collect + "' and email it to collect@example.org");
+    ShowScreen(5);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // Collect mode starts from a folder of its own: every online machine is unscanned.
+    EXPECT_EQ(scanned, 4);
+    EXPECT_FALSE(CollectMode);
+    EXPECT_EQ(ended, 1);
+    // The first domain's results go to pcdata2.txt beside Data\PCDATA.txt.
+    EXPECT_TRUE(QFile::exists(collect + "/Data/PCDATA.txt"));
+    EXPECT_TRUE(testworld::ReadFile(collect + "/Data/pcdata2.txt").startsWith("[NEWPC\r\n"));
 }

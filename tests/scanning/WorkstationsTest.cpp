@@ -310,5 +310,12 @@ TEST_F(WorkstationsTest, ScannedGposAreJudgedOnSixteenBitVersionsAgainstDataSetZ
         EXPECT_TRUE(CheckItOut2(1)) << version;
     }
     EXPECT_EQ(OrderText(5), "  5");
+    QString line = "a\t b \t";
+    EXPECT_EQ(TruncFast(line), "a");
+    EXPECT_EQ(TruncFast(line), " b ");
+    EXPECT_EQ(line, "");
+    line = "last";
+    EXPECT_EQ(TruncFast(line), "last");
+    EXPECT_TRUE(line.isEmpty());
     EXPECT_EQ(OrderText(1234), "234");
 }
