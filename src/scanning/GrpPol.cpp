@@ -219,10 +219,8 @@ void GrpPol::BuildMenus() {
     ViewWizard = AddItem(ViewMenu, QStringLiteral("ViewWizard"), QStringLiteral("Wizard"));
     ViewMenu->addSeparator();
     ViewSub.assign(1, AddItem(ViewMenu, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
-    // The bar's other screens are added after Home; the rest follows them.
     QMenu* rest = ViewMenu;
-    QAction* sep = rest->addSeparator();
-    (void)sep;
+    rest->addSeparator();
     ViewDetail = AddItem(rest, QStringLiteral("ViewDetail"), QStringLiteral("View Resultant &Policies"));
     rest->addSeparator();
     RemOffline = AddItem(rest, QStringLiteral("RemOffline"), QStringLiteral("&OnLine Only"));
@@ -277,6 +275,17 @@ void GrpPol::Load() {
 void GrpPol::Form_Load() {
     GrpPolLoaded = true;
     SetNavigationBar(this, 5);
+    // The bar's other screens follow Home, before this window's own entries.
+    const QList<QAction*> entries = ViewMenu->actions();
+    const qsizetype home = entries.indexOf(ViewSub[0]);
+    if (home >= 0 && home + 1 < entries.size()) {
+        QAction* before = entries[home + 1];
+        for (size_t i = 1; i < ViewSub.size(); ++i) {
+            if (!ViewSub[i] || ViewSub[i] == before) continue;
+            ViewMenu->removeAction(ViewSub[i]);
+            ViewMenu->insertAction(before, ViewSub[i]);
+        }
+    }
     Hourglass(true);
     WorkstationWindow.Register(progress_);
     LayoutTable.clear();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -72,6 +73,13 @@ TEST_F(ResultsScreen, OpensFromTheNavigationBarWithDetailsAndRedOldRows) {
     EXPECT_TRUE(GrpPolLoaded);
     EXPECT_EQ(w->windowTitle(), "Group Policies Applied");
     EXPECT_FALSE(w->HotPadCmd[5]->isEnabled());
+    // The View menu: the screens after Home, then the window's own entries.
+    QStringList view;
+    for (QAction* a : w->ViewMenu->actions())
+        if (!a->isSeparator() && a->isVisible()) view << a->text();
+    EXPECT_EQ(view.indexOf(ScreenTexts(0).MenuCaption) + 1, view.indexOf(ScreenTexts(1).MenuCaption));
+    EXPECT_EQ(view.mid(view.size() - 4),
+              (QStringList{"View Resultant &Policies", "&OnLine Only", "Non Current Versions", "&Reshow All"}));
     EXPECT_EQ(Rows(w->List1[0]), (QStringList{"PC1", "PC10", "PC7"}));
     EXPECT_EQ(Rows(w->List1[1]), (QStringList{"NEWPC", "[SECOND] SECPC"}));
     EXPECT_EQ(w->Label2[0]->text(), "Scanned: 3");
