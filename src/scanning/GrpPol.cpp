@@ -182,18 +182,19 @@ void GrpPol::BuildControls() {
     SaveStatus = MakeLabel(Frame1, QStringLiteral("SaveStatus"), -1, QRect(4, 124, 524, 18));
 
     for (short k = 0; k <= 1; ++k) {
-        connect(Scan[size_t(k)], &QPushButton::clicked, this, [this, k] { Scan_Click(k); });
+        connect(Scan[size_t(k)], &QPushButton::clicked, this, [this, k] { Command([&] { Scan_Click(k); }); });
         connect(List1[size_t(k)], &QListWidget::itemSelectionChanged, this, [this, k] {
             if (!loading_) List1_Click(k);
         });
-        connect(ActivateLogging[size_t(k)], &QPushButton::clicked, this, [this, k] { ActivateLogging_Click(k); });
+        connect(ActivateLogging[size_t(k)], &QPushButton::clicked, this,
+                [this, k] { Command([&] { ActivateLogging_Click(k); }); });
     }
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int logical) { SortListViewByColumn(ListView1, logical + 1, 0); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(SummaryButton, &QPushButton::clicked, this, [this] { SummaryButton_Click(); });
-    connect(DeleteBut, &QPushButton::clicked, this, [this] { DeleteBut_Click(); });
-    connect(FixIt, &QPushButton::clicked, this, [this] { FixIt_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command([this] { Command1_Click(); }); });
+    connect(SummaryButton, &QPushButton::clicked, this, [this] { Command([this] { SummaryButton_Click(); }); });
+    connect(DeleteBut, &QPushButton::clicked, this, [this] { Command([this] { DeleteBut_Click(); }); });
+    connect(FixIt, &QPushButton::clicked, this, [this] { Command([this] { FixIt_Click(); }); });
 }
 
 void GrpPol::BuildMenus() {
@@ -238,22 +239,22 @@ void GrpPol::BuildMenus() {
     HelpAbout = AddItem(HelpMenu, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
     Helper = AddItem(HelpMenu, QStringLiteral("Helper"), QStringLiteral("&Help"));
 
-    connect(ViewExcl, &QAction::triggered, this, [this] { ViewExcl_Click(); });
-    connect(SetWorking, &QAction::triggered, this, [this] { SetWorking_Click(); });
-    connect(loadAll, &QAction::triggered, this, [this] { LoadPCsInAD(true); });
-    connect(LoadRecent, &QAction::triggered, this, [this] { LoadPCsInAD(false); });
-    connect(PrintAll, &QAction::triggered, this, [this] { DoPrint(true); });
-    connect(PrintSel, &QAction::triggered, this, [this] { DoPrint(false); });
+    connect(ViewExcl, &QAction::triggered, this, [this] { Command([this] { ViewExcl_Click(); }); });
+    connect(SetWorking, &QAction::triggered, this, [this] { Command([this] { SetWorking_Click(); }); });
+    connect(loadAll, &QAction::triggered, this, [this] { Command([this] { LoadPCsInAD(true); }); });
+    connect(LoadRecent, &QAction::triggered, this, [this] { Command([this] { LoadPCsInAD(false); }); });
+    connect(PrintAll, &QAction::triggered, this, [this] { Command([this] { DoPrint(true); }); });
+    connect(PrintSel, &QAction::triggered, this, [this] { Command([this] { DoPrint(false); }); });
     connect(CloseIt, &QAction::triggered, this, [this] { CloseIt_Click(); });
-    connect(ResetCols, &QAction::triggered, this, [this] { ResetCols_Click(); });
-    connect(ViewWizard, &QAction::triggered, this, [this] { ViewWizard_Click(); });
-    connect(ViewDetail, &QAction::triggered, this, [this] { ViewDetail_Click(); });
+    connect(ResetCols, &QAction::triggered, this, [this] { Command([this] { ResetCols_Click(); }); });
+    connect(ViewWizard, &QAction::triggered, this, [this] { Command([this] { ViewWizard_Click(); }); });
+    connect(ViewDetail, &QAction::triggered, this, [this] { Command([this] { ViewDetail_Click(); }); });
     // The check mark flips itself as the entry is clicked.
-    connect(RemOffline, &QAction::triggered, this, [this] { RefreshScreen(); });
-    connect(remMatched, &QAction::triggered, this, [this] { RefreshScreen(); });
-    connect(Reshowall, &QAction::triggered, this, [this] { Reshowall_Click(); });
+    connect(RemOffline, &QAction::triggered, this, [this] { Command([this] { RefreshScreen(); }); });
+    connect(remMatched, &QAction::triggered, this, [this] { Command([this] { RefreshScreen(); }); });
+    connect(Reshowall, &QAction::triggered, this, [this] { Command([this] { Reshowall_Click(); }); });
     connect(SetupCmd, &QAction::triggered, this, [this] { SetupCmd_Click(); });
-    connect(HelpAbout, &QAction::triggered, this, [this] { HelpAbout_Click(); });
+    connect(HelpAbout, &QAction::triggered, this, [this] { Command([this] { HelpAbout_Click(); }); });
     connect(Helper, &QAction::triggered, this, [this] { Helper_Click(); });
 }
 
@@ -262,6 +263,14 @@ void GrpPol::Hourglass(bool on) {
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
+}
+
+void GrpPol::Command(const std::function<void()>& run) {
+    // A long operation lets events through: the user's commands wait for its end.
+    if (busy_ > 0) return;
+    ++busy_;
+    run();
+    --busy_;
 }
 
 // ---- Load and unload ----
@@ -273,6 +282,7 @@ void GrpPol::Load() {
 }
 
 void GrpPol::Form_Load() {
+    ++busy_;
     GrpPolLoaded = true;
     SetNavigationBar(this, 5);
     // The bar's other screens follow Home, before this window's own entries.
@@ -311,6 +321,7 @@ void GrpPol::Form_Load() {
         Hourglass(false);
         if (GrpPolCalls.SampleDataShown()) ViewDetail->setEnabled(false);
         SetListViewSort(ListView1, 1, 0);
+        --busy_;
         return;
     }
     List1[1]->selectAll();
@@ -322,6 +333,7 @@ void GrpPol::Form_Load() {
     CollectMode = false;
     GrpPolCalls.EndCollectData();
     Hourglass(false);
+    --busy_;
 }
 
 void GrpPol::Form_Unload() {
@@ -335,6 +347,10 @@ void GrpPol::Form_Unload() {
 }
 
 void GrpPol::closeEvent(QCloseEvent* event) {
+    if (busy_ > 0) {
+        event->ignore();
+        return;
+    }
     if (loaded_) Form_Unload();
     event->accept();
     deleteLater();

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -160,12 +161,15 @@ private:
     void BuildControls();
     void BuildMenus();
     void Hourglass(bool on);
+    // Runs a command the user gave, unless a long operation is under way.
+    void Command(const std::function<void()>& run);
     // The topmost selected row of a list; nullptr when none.
     qint32 FirstSelected(short list) const;
 
     bool loaded_ = false;
     bool unloaded_ = false;
     bool loading_ = false;
+    int busy_ = 0;
     Progress* progress_ = nullptr;
 };
 

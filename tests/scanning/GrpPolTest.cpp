@@ -156,6 +156,12 @@ TEST_F(ResultsScreen, AfterAScanTheRowOfTheWorkstationStoredLastIsChosen) {
     Select(w->List1[0], "PC7");
     GrpPolCalls.ShowScanMaster = [w] {
         EXPECT_TRUE(ScanFullData);
+        // While the scan runs the window's own commands and its close wait.
+        Select(w->List1[0], "PC1");
+        QTest::mouseClick(w->DeleteBut, Qt::LeftButton);
+        EXPECT_EQ(w->List1[0]->count(), 3);
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(GrpPolLoaded);
         const qint32 i = IndexOf("PC10");
         Workstations[size_t(i)].ScanTime = 46100;
         DomainScanFlags[1].Changed = true;

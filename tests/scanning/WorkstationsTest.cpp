@@ -7,6 +7,7 @@
 #include "acquisition/Archive.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Text.h"
+#include "platform/Ui.h"
 
 #include <QDir>
 
@@ -318,4 +319,20 @@ TEST_F(WorkstationsTest, ScannedGposAreJudgedOnSixteenBitVersionsAgainstDataSetZ
     EXPECT_EQ(TruncFast(line), "last");
     EXPECT_TRUE(line.isEmpty());
     EXPECT_EQ(OrderText(1234), "234");
+}
+
+TEST_F(WorkstationsTest, WithoutAWorkFileTheResultsStayInTempAfterOneNotice) {
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Scan results will be held in your Temp directory.\r\rUse File/Set Working "
+                                 "Directory to save elsewhere.");
+    ChooseResultsFile(QString());
+    EXPECT_EQ(ToLinuxPath(PCFilePath), testworld::Temp() + "/Varnek.TXT");
+    EXPECT_EQ(ToLinuxPath(PCFileFolder), testworld::Temp());
+    ChooseResultsFile(QString());  // no second notice in this run
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // An open archive keeps its own settings file.
+    LoadedArchiveFolder = "C:\\Archive\\May";
+    ChooseResultsFile(QString());
+    EXPECT_EQ(PCFilePath, "C:\\Archive\\May\\PCDATA.TXT");
+    EXPECT_EQ(PCFileFolder, "C:\\Archive\\May");
 }
