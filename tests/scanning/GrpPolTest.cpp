@@ -9,6 +9,7 @@
 #include "app/Wiring.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
 #include "platform/Registry.h"
@@ -199,8 +200,12 @@ TEST_F(ResultsScreen, PrintAllReportsEveryScannedWorkstationUnderResultantPolici
     ASSERT_TRUE(w);
     QStringList lines;
     size_t columns = 0;
+    // The report remembers its text file under its own name.
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\PrintFiles", "Resultant Policies", "C:\\rp.txt", 2);
     testworld::Ui().AnswerModal(
-        [&](QDialog*) {
+        [&](QDialog* d) {
+            auto* box = qobject_cast<PrintMsgBox*>(d);
+            EXPECT_TRUE(box && box->TextFile == "C:\\rp.txt");
             lines = LineBuffer.mid(1, LineCount);
             columns = ReportColumns.size() - 1;
             return 0;

@@ -197,6 +197,8 @@ TEST_F(WorkstationsTest, NetViewOfEachDomainMergesWithTheResultsFiles) {
     EXPECT_EQ(online.first(), "[OLTRANE ");
     EXPECT_TRUE(online.contains("[SECOND "));
     EXPECT_TRUE(online.contains("The command completed successfully."));
+    // No batch file: Net.exe itself ran, once per domain.
+    EXPECT_FALSE(QFile::exists(testworld::Temp() + "/Online.Bat"));
 }
 
 TEST_F(WorkstationsTest, WithoutDomainsToScanOrOnlineMachinesTheUserIsTold) {
