@@ -378,6 +378,7 @@ void GrpPol::Helper_Click() { ShowHelp(HelpContext, false); }
 // ---- The lists ----
 
 void GrpPol::RefreshScreen() {
+    JudgeAgainstCurrentModel();
     const bool wasLoading = loading_;
     loading_ = true;
     for (QListWidget* list : List1) {
@@ -430,6 +431,7 @@ void GrpPol::List1_Click(short Index) {
     const qint32 w = FirstSelected(0);
     if (w < 1 || size_t(w) >= Workstations.size()) return;
     Errors->clear();
+    JudgeAgainstCurrentModel();
     std::vector<DetailRow> rows;
     const short user = CheckItOut(w, 1, &rows, 0);
     QList<QTreeWidgetItem*> items;

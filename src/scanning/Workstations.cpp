@@ -834,6 +834,8 @@ void InsertDirectoryComputers(short d, bool all) {
 
 // ---- Judging ----
 
+void JudgeAgainstCurrentModel() { gLookup = GpoLookup(); }
+
 short CheckItsCurrent() {
     short status = 0;
     const QString domain = CurrentScannedGPO.Domain.toUpper();

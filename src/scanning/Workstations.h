@@ -180,6 +180,10 @@ void InsertDirectoryComputers(short d, bool all);
 
 // 0 domain not configured, 1 GPO not in data set 0, 2 another version, 3 current.
 short CheckItsCurrent();
+// GPOs are found through a table of data set 0 built on first use; a pass
+// over many workstations begins here, so the table is that of the model as
+// it is now (it is also built again whenever data set 0 changes size or place).
+void JudgeAgainstCurrentModel();
 // The workstation reported a Windows version below 5 (or no number).
 bool IsOldWindows(const Workstation& w);
 // True when every GPO the workstation applied is current.

@@ -312,6 +312,13 @@ TEST_F(WorkstationsTest, ScannedGposAreJudgedOnSixteenBitVersionsAgainstDataSetZ
         Workstations[1].WinVersion = version;
         EXPECT_TRUE(CheckItOut2(1)) << version;
     }
+    // Data set 0 loaded again in place, the same size: judged afresh.
+    Workstations[1].WinVersion = "10.0";
+    ScannedGPOs[2].Version = 7;
+    EXPECT_TRUE(CheckItOut2(1));
+    GPOs[1].GUID = "{11111111-0000-0000-0000-000000000000}";
+    JudgeAgainstCurrentModel();
+    EXPECT_FALSE(CheckItOut2(1)) << "the old GUID is gone";
     EXPECT_EQ(OrderText(5), "  5");
     QString line = "a\t b \t";
     EXPECT_EQ(TruncFast(line), "a");
