@@ -282,3 +282,10 @@ QString DomainPrefixByIndex(short Index) {
         return QLatin1Char('[') + DomainInfo[size_t(Index)].Domain + QStringLiteral("] ");
     return QString();
 }
+
+short FindDomainIndex(const QString& name) {
+    const QString wanted = name.trimmed().toUpper();
+    for (size_t i = 1; i < DomainInfo.size(); ++i)
+        if (DomainInfo[i].Domain.toUpper() == wanted) return short(i);
+    return 0;
+}

@@ -33,6 +33,10 @@ QString DomainPrefix(const QString& Name);
 // The same for a DomainInfo index: empty for 1 and for indexes outside the table.
 QString DomainPrefixByIndex(short Index);
 
+// The DomainInfo index of the domain with this short name (blanks around
+// name and letter case ignored); 0 when none.
+short FindDomainIndex(const QString& name);
+
 // DNS names whose validation failed in this run, at 1..size-1.
 inline std::vector<QString> FailedDomains(1);
 // Set by the settings screen's OK when it stored an edited domain list.

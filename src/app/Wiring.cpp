@@ -25,6 +25,7 @@
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
 #include "scanning/CheckSynch.h"
+#include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
 #include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
@@ -85,6 +86,17 @@ void InstallScanningWiring() {
         Monitor monitor;
         ShowModal(&monitor);
     };
+    // Screen 5, the workstation results, and what it reaches of the viewer.
+    MainScreens[5].Window = GrpPolWindow;
+    MainScreens[5].Unload = UnloadGrpPol;
+    GrpPolCalls.CloseMainViewer = [] {
+        if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
+    };
+    GrpPolCalls.LoadFullCurrent = [] {
+        if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+    };
+    GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
+    GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
 }
 
 // The replication check is screen 4; its version check waits for the scan

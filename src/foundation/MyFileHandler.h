@@ -32,6 +32,10 @@ inline Hook<void()> ShowProcessMonitor{QStringLiteral("ShowProcessMonitor"), QSt
 // parameter text is split into arguments as a Windows command line is; a
 // program that does not exist is not started.
 void LaunchAndWait(const QString& program, const QString& parameter, bool hidden);
+// The same with the arguments given one by one; with outputFile (a Windows
+// path) the program's output is appended to that file.
+void LaunchAndWaitArgs(const QString& program, const QStringList& arguments, bool hidden,
+                       const QString& outputFile = QString());
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

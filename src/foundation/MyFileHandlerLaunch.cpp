@@ -2,6 +2,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -20,6 +21,12 @@ void WaitWithoutMonitor(quint32 handle) {
 }  // namespace
 
 void LaunchAndWait(const QString& program, const QString& parameter, bool hidden) {
+    // The command line "program" parameter, as an argument list: the
+    // parameter is split the way the started program would split it.
+    LaunchAndWaitArgs(program, SplitCommandLine(parameter), hidden);
+}
+
+void LaunchAndWaitArgs(const QString& program, const QStringList& arguments, bool hidden, const QString& outputFile) {
     // An empty name would ask the listing for its next entry instead.
     if (program.isEmpty() || MyDir1(program).isEmpty()) {
         LogMessage(QStringLiteral("Cannot locate File:"));
@@ -32,11 +39,11 @@ void LaunchAndWait(const QString& program, const QString& parameter, bool hidden
     MonitorWindowCount = 0;
     SnapshotChildWindows(0, MonitorWindows, 0, MonitorWindowCount);
 
-    LogMessage(QStringLiteral("Launching ") + program + QStringLiteral(" with parameter ") + parameter);
+    LogMessage(QStringLiteral("Launching ") + program + QStringLiteral(" with parameter ") +
+               arguments.join(QLatin1Char(' ')));
 
-    // The command line "program" parameter, as an argument list: the
-    // parameter is split the way the started program would split it.
-    const StartedProcess started = StartProcess(program, SplitCommandLine(parameter), hidden);
+    const StartedProcess started =
+        StartProcess(program, arguments, hidden, outputFile.isEmpty() ? QString() : ToLinuxPath(outputFile));
     JobProcessId = qint32(started.processId);
     JobHandle = started.handle;
     LogMessage(QStringLiteral("Waiting for Process to close ") + Str(qint64(JobProcessId)) + Str(qint64(JobHandle)));

@@ -216,7 +216,8 @@ int IcmpSendEcho(IcmpHandle handle, const IPv4Address& destination, const QByteA
     // and hands that socket only its own replies; a raw socket sees every
     // ICMP packet, so it matches on identifier and sequence.
     const auto id = static_cast<std::uint16_t>(getpid() & 0xFFFF);
-    const std::uint16_t seq = ++gEchoSequence;
+    // Atomic: the online list pings many machines at once from worker threads.
+    const std::uint16_t seq = __atomic_add_fetch(&gEchoSequence, std::uint16_t(1), __ATOMIC_RELAXED);
     QByteArray packet(8, '\0');
     packet[0] = char(ICMP_ECHO);
     packet[4] = char(id >> 8);

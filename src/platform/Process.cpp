@@ -32,12 +32,16 @@ QString ProgramPath(const QString& program) {
 }
 }  // namespace
 
-StartedProcess StartProcess(const QString& program, const QStringList& arguments, bool hidden) {
+StartedProcess StartProcess(const QString& program, const QStringList& arguments, bool hidden,
+                            const QString& appendOutputTo) {
     auto* process = new QProcess;
     process->setProgram(ProgramPath(program));
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
-    if (hidden) {
+    if (!appendOutputTo.isEmpty()) {
+        process->setStandardOutputFile(appendOutputTo, QIODevice::Append);
+        process->setStandardErrorFile(QProcess::nullDevice());
+    } else if (hidden) {
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
     } else {

@@ -25,9 +25,11 @@ struct StartedProcess {
 // path) with its arguments. Linux programs have no window to hide: "hidden"
 // starts it with its input and output on the null device, as a console that
 // nobody sees; otherwise its output goes where this program's output goes.
-// Its input is the null device either way. Returns zeros when the program
-// cannot be started.
-StartedProcess StartProcess(const QString& program, const QStringList& arguments, bool hidden);
+// Its input is the null device either way. With appendOutputTo (a Linux
+// path) its standard output is appended to that file instead, so no shell
+// redirection is needed. Returns zeros when the program cannot be started.
+StartedProcess StartProcess(const QString& program, const QStringList& arguments, bool hidden,
+                            const QString& appendOutputTo = QString());
 
 // Waits up to the given milliseconds (INFINITE: no limit) for the process to
 // end: WAIT_OBJECT_0 once it has ended (and for every later wait),

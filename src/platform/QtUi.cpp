@@ -26,8 +26,20 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's "Text files (*.txt);;All files (*)"
+QString CaseFreePattern(const QString& pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's "Text files (*.[tT][xX][tT]);;All files (*)":
+// patterns match names without regard to case, as Windows matches them.
 QString QtFilter(const QString& filter) {
     if (filter.isEmpty()) return {};
     QStringList parts = filter.split(QLatin1Char('|'));
@@ -36,6 +48,9 @@ QString QtFilter(const QString& filter) {
         QString pats = parts[i + 1];
         pats.replace(QLatin1Char(';'), QLatin1Char(' '));
         pats.replace(QLatin1String("*.*"), QLatin1String("*"));
+        QStringList each = pats.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString& p : each) p = CaseFreePattern(p);
+        pats = each.join(QLatin1Char(' '));
         QString desc = parts[i];
         int paren = desc.indexOf(QLatin1Char('('));
         if (paren > 0) desc = desc.left(paren).trimmed();
@@ -43,6 +58,8 @@ QString QtFilter(const QString& filter) {
     }
     return out.join(QStringLiteral(";;"));
 }
+
+namespace {
 
 class QtUi : public QtDesktopUi {
 public:

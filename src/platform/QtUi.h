@@ -25,3 +25,8 @@ public:
 
 // The program's own: real Qt dialogs.
 std::unique_ptr<Ui> MakeQtUi();
+// A file dialog's filter in the system's form ("Text (*.txt)|*.txt|All|*.*")
+// as Qt's ("Text (*.[tT][xX][tT]);;All (*)"), its letters matched without
+// regard to case; and one pattern made so.
+QString QtFilter(const QString& filter);
+QString CaseFreePattern(const QString& pattern);

@@ -39,6 +39,10 @@ struct ScanTextRecord {
 // domain controllers' version check; its caller sets it before showing it.
 inline bool ScanFullData = true;
 
+// The process monitor's first line while the program waits for a program it
+// started; empty: "Waiting for <program> to shut down....".
+inline QString MonitorCaption;
+
 // The identity of the run: written into record 1 by PutStatusRecord.
 inline double ScanRunStamp = 0;
 

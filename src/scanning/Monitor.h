@@ -5,6 +5,7 @@
 // lets the user stop waiting (the program then keeps running). LaunchAndWait
 // shows it through ShowProcessMonitor, which app/ installs.
 #include "foundation/MyFileHandler.h"
+#include "scanning/Module1.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -16,8 +17,7 @@
 // names this window reads it by.
 inline quint32& MonitorJobHandle = JobHandle;
 inline QString& MonitorProgram = LaunchedProgram;
-// The first line while waiting; empty: "Waiting for <program> to shut down....".
-inline QString MonitorCaption;
+// MonitorCaption, the first line while waiting: scanning/Module1.h.
 
 class Monitor : public QDialog {
     Q_OBJECT

@@ -158,13 +158,6 @@ void ResetOtherScreens() {
     StartupCalls.ResetTemplateModel();
 }
 
-short FindDomainIndex(const QString& name) {
-    const QString wanted = name.trimmed().toUpper();
-    for (size_t i = 1; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Domain.toUpper() == wanted) return short(i);
-    return 0;
-}
-
 void CheckDataIntegrity() {
     const bool debug = MyCommand.contains(QStringLiteral("DEBUG"));
     for (short k = 0; k <= 1; ++k) {

@@ -79,10 +79,7 @@ void SetNavigationBar(QWidget* form, short current);
 // empties the template model.
 void ResetOtherScreens();
 
-// GPOVersionText: acquisition/GpoModel.h.
-// The DomainInfo index of the domain with this short name (blanks around
-// name and letter case ignored); 0 when none.
-short FindDomainIndex(const QString& name);
+// GPOVersionText: acquisition/GpoModel.h; FindDomainIndex: acquisition/DomainInfo.h.
 
 // Checks and repairs both data sets of the GPO model (CheckDataSetIntegrity
 // below); the settings viewer runs it after every view switch.

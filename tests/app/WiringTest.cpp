@@ -49,9 +49,6 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The workstation results screen.
-    "MainScreens[5].Window",
-    "MainScreens[5].Unload",
     // The resultant calculation and its windows.
     "ResultantCalls.ShowSelectDialog",
     "ResultantCalls.ShowResultantGPOList",
@@ -64,6 +61,15 @@ const QStringList kNotBuilt = {
     "SynchCheckCalls.EndCollectData",
     // The scan master's version check of the replication check.
     "SynchCheckCalls.RunVersionCheck",
+    // The windows the workstation results screen opens: the scan master, the
+    // summary sheet, the log viewer on a workstation, the resultant policies
+    // of a workstation, the remote logging window, the end of a collect run.
+    "GrpPolCalls.ShowScanMaster",
+    "GrpPolCalls.ShowSummary",
+    "GrpPolCalls.ShowLogViewer",
+    "GrpPolCalls.ShowResultantPolicies",
+    "GrpPolCalls.ShowLoggingWindow",
+    "GrpPolCalls.EndCollectData",
 };
 
 QStringList Sorted(QStringList names) {

@@ -2,6 +2,7 @@
 #include "platform/HelpWindow.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/QtUi.h"
 #include "platform/WindowHandles.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,4 +117,12 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
     ASSERT_EQ(HtmlHelp(&window, ShippedHelp(), HH_HELP_CONTEXT, 40), HelpCallResult::Shown);
     EXPECT_TRUE(HelpWindowVisible());
     ExistingHelpWindow()->close();
+}
+
+TEST(QtFileFilter, PatternsMatchNamesWithoutRegardToCase) {
+    EXPECT_EQ(QtFilter("Text Files (.TXT)|*.TXT|All Files|*.*"), "Text Files (*.[tT][xX][tT]);;All Files (*)");
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(CaseFreePattern("*.TXT")));
+    for (const char* name : {"Varnek.TXT", "results.txt", "Mixed.TxT"}) EXPECT_TRUE(re.match(name).hasMatch()) << name;
+    EXPECT_FALSE(re.match("Varnek.TXT.bak").hasMatch());
+    EXPECT_EQ(CaseFreePattern("*.[1]?"), "*.[1]?");
 }
