@@ -36,8 +36,9 @@ struct ScanTextRecord {
 };
 
 // The scan master's mode: true for a full workstation scan, false for the
-// domain controllers' version check; its caller sets it before showing it.
-inline bool ScanFullData = true;
+// domain controllers' version check; its caller sets it before showing it
+// and sets it back to false when it returns.
+inline bool ScanFullData = false;
 
 // The process monitor's first line while the program waits for a program it
 // started; empty: "Waiting for <program> to shut down....".

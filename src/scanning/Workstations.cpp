@@ -39,7 +39,7 @@ namespace {
 const bool kRegistered =
     KeepStartValues(ScannedGPOs, Workstations, LoadedWorkstations, DomainScanFlags, PCIncludeMasks, PCExcludeMasks,
                     OnlineWorkstations, ADComputers, ResultsDomains, CurrentScannedGPO, LastScannedName,
-                    LastScannedIndex, ScanFullData, TempWarningShown, PCFilePath, PCFileFolder);
+                    LastScannedIndex, TempWarningShown, PCFilePath, PCFileFolder);
 
 // Progress captions change at most once a second.
 qint64 gLastProgress = 0;

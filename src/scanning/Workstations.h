@@ -8,6 +8,7 @@
 // Arrays are 1-based (element 0 holds no record). Workstations holds one
 // block per domain in domain order, each block sorted by upper-cased name.
 #include "platform/Wiring.h"
+#include "scanning/Module1.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,8 +100,6 @@ inline AppliedGPO CurrentScannedGPO;
 // ("NAME.dns.domain") and its Workstations index.
 inline QString LastScannedName;
 inline qint32 LastScannedIndex = 0;
-// True for a full workstation scan, False for the controllers' version check.
-inline bool ScanFullData = false;
 // The notice about results kept in the temporary folder was shown in this run.
 inline bool TempWarningShown = false;
 
