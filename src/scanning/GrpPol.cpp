@@ -17,6 +17,7 @@
 #include "platform/Ui.h"
 #include "scanning/EnumComputersProgress.h"
 #include "scanning/ExcludeList.h"
+#include "scanning/SynchGrid.h"
 #include "scanning/Workstations.h"
 #include "startup/AboutFrm.h"
 #include "startup/SetUp.h"
@@ -83,12 +84,6 @@ qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRole).
 
 void NotBuilt(const QString& what) { MsgBox(what + QStringLiteral(" is not built yet."), vbOKOnly); }
 }  // namespace
-
-QString CollectDataAddress() {
-    const QString address =
-        GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), QStringLiteral("Collect Data Address"), 0, 0, true);
-    return address.isEmpty() ? QStringLiteral("gpo-analysis@morvit.example") : address;
-}
 
 // The load and save progress shown on the window.
 class GrpPol::Progress : public WorkstationProgress {
@@ -328,7 +323,7 @@ void GrpPol::Form_Load() {
     Scan_Click(1);
     MsgBox(QStringLiteral("Data collection has completed.") + Cr + Cr +
                QStringLiteral("Please Zip all files in Directory '") + collectFolder +
-               QStringLiteral("' and email it to ") + CollectDataAddress(),
+               QStringLiteral("' and email it to ") + CollectAddress(),
            vbOKOnly);
     CollectMode = false;
     GrpPolCalls.EndCollectData();

@@ -57,10 +57,6 @@ struct GrpPolHooks {
 };
 inline GrpPolHooks GrpPolCalls;
 
-// The address that collected data is sent to (the setting "Collect Data
-// Address" under the program key).
-QString CollectDataAddress();
-
 class GrpPol : public QMainWindow, public NavigationBarOwner {
     Q_OBJECT
 public:

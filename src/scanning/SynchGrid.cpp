@@ -260,8 +260,9 @@ void ReadSynchReport(SynchGrid& grid, const QString& fileName) {
 }
 
 QString CollectAddress() {
-    return GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), QStringLiteral("Collect Address"), MayExist,
-                        IgnoreAccessDenied, true);
+    const QString address = GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), QStringLiteral("Collect Data Address"),
+                                         MayExist, IgnoreAccessDenied, true);
+    return address.isEmpty() ? QStringLiteral("gpo-analysis@morvit.example") : address;
 }
 
 bool SynchGridResetLinked() { return kRegistered; }

@@ -121,8 +121,9 @@ struct SynchCheckHooks {
 };
 inline SynchCheckHooks SynchCheckCalls;
 
-// Where a finished collection is to be sent: the setting "Collect Address"
-// under the program key, shared with the workstation results screen.
+// Where a finished collection is to be sent: the setting "Collect Data
+// Address" under the program key, shared by the replication check and the
+// workstation results screen.
 QString CollectAddress();
 
 // The module's reset to its start values (registered in its .cpp) is linked
