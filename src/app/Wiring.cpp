@@ -12,6 +12,8 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/SelDir.h"
+#include "logviewer/EnvLogFrm.h"
+#include "logviewer/EnvLogLaunch.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
@@ -30,6 +32,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -154,6 +157,12 @@ void InstallResultantWiring() {
     };
 }
 
+void InstallLogViewerWiring() {
+    StartupCalls.ShowLogViewerLaunch = ShowLogViewerLaunch;
+    StartupCalls.ShowLogViewer = [] { ShowLogViewerWindow(true); };
+    ViewerWindows.ShowLogViewer = [](bool noEdit) { ShowLogViewerWindow(noEdit); };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -163,4 +172,5 @@ void InstallProgramWiring() {
     InstallViewerWiring();
     InstallDomainViewsWiring();
     InstallResultantWiring();
+    InstallLogViewerWiring();
 }
