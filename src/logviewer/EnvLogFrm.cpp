@@ -95,9 +95,7 @@ void LogTreeModel::NodeChanged(qint32 node) {
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
 }
 
-int LogListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TabData(tab_).RowCount();
-}
+int LogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TabData(tab_).RowCount(); }
 
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
@@ -179,7 +177,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     SSTab1 = new QTabWidget(Client);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setGeometry(8, 42, clientW - 16, clientH - 50);
-    const char* tabTitles[6] = {"Machine Policy",    "User Policy", "Machine Preferences",
+    const char* tabTitles[6] = {"Machine Policy",   "User Policy", "Machine Preferences",
                                 "User Preferences", "All Entries", "History"};
     std::array<QWidget*, 6> pages{};
     for (int t = 0; t < 6; ++t) {
@@ -229,7 +227,8 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
 
         connect(tree, &QTreeView::clicked, this,
                 [this, t](const QModelIndex& i) { TreeView1_NodeClick(t, qint32(i.internalId())); });
-        connect(list, &QTreeView::clicked, this, [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
+        connect(list, &QTreeView::clicked, this,
+                [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
         if (PreferenceTypes[size_t(t)])
             connect(PreferenceTypes[size_t(t)], &QComboBox::activated, this, [this, t] { PreferenceTypes_Click(t); });
     }
@@ -372,8 +371,9 @@ void EnvLogFrm::Loadit_Click() {
     else
         ClearDisplay();  // the lines they showed are gone
     SSTab1_Click(0);
-    setWindowTitle(QStringLiteral("Rendale - ") +
-                   (ByFile ? Filename : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME")) : MachineName));
+    setWindowTitle(QStringLiteral("Rendale - ") + (ByFile                  ? Filename
+                                                   : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
+                                                                           : MachineName));
 }
 
 void EnvLogFrm::FinishLoad() {
@@ -532,8 +532,7 @@ void EnvLogFrm::RewriteNode(qint32 start, int t) {
         const bool underRoot = node.Parent >= 0 && tab.Nodes[size_t(node.Parent)].Text == QLatin1String("Root");
         if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
             node.TagRow <= tab.RowCount()) {
-            const QString d =
-                LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Cols[TimeDiffCol].trimmed();
+            const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Cols[TimeDiffCol].trimmed();
             if (!d.isEmpty()) {
                 node.Text = ticked ? d + QStringLiteral(" - ") + node.Text : WithoutTimePrefix(node.Text, d);
                 TreeModels[size_t(t)]->NodeChanged(n);

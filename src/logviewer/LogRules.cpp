@@ -140,9 +140,9 @@ bool SaveLogRules() {
     QString error;
     MakeDirLogged(RegeditTxtFolder());
     if (!WriteFileAtomically(ToLinuxPath(target), EncodeSystemText(RuleFileText(LogRules)), &error)) {
-        MsgBox(QStringLiteral("Unable to save the rules to '") + ShownPath(target) + QStringLiteral("'") + Cr + Cr +
-                   error,
-               vbOKOnly + vbExclamation);
+        MsgBox(
+            QStringLiteral("Unable to save the rules to '") + ShownPath(target) + QStringLiteral("'") + Cr + Cr + error,
+            vbOKOnly + vbExclamation);
         return false;
     }
     RuleFileName = target;

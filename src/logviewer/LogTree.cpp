@@ -195,8 +195,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 const int target = std::max(rule.Level, 0) + classDepth;
                 const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.isEmpty();
                 if (!rule.ParentText.isEmpty()) {
-                    const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText
-                                                     : rule.ParentText;
+                    const QString parentText =
+                        timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
                     while (target >= currentLevel + 1) {
                         ++currentLevel;
                         levelNodes[size_t(currentLevel)] =
@@ -205,9 +205,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                     }
                     currentLevel = target;
                     // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                    if (target > 0 &&
-                        !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText,
-                                                                                     Qt::CaseInsensitive))
+                    if (target > 0 && !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText,
+                                                                                                   Qt::CaseInsensitive))
                         levelNodes[size_t(target)] =
                             AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
                 }

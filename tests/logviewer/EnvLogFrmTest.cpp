@@ -4,10 +4,10 @@
 // tooltip, the splitter, Print selected..), and the launch screen.
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
-#include "foundation/Regedit.h"
-#include "foundation/Reports.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/PrintMsgBox.h"
+#include "foundation/Regedit.h"
+#include "foundation/Reports.h"
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/EnvLogLaunch.h"
