@@ -266,10 +266,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     connect(AllRulesTree, &QAction::triggered, this, &EnvLogFrm::NotBuiltYet_Click);
     connect(RebuildHash, &QAction::triggered, this, [this] {
         BuildHashTable();
-        if (DoLoadFile(false, [this] { ResetPreferenceTypes(); }))
-            FinishLoad();
-        else
-            ClearDisplay();
+        DoLoadFile(false);
     });
     connect(HelpIt, &QAction::triggered, this, &EnvLogFrm::HelpIt_Click);
     connect(Aboutit, &QAction::triggered, this, &EnvLogFrm::Aboutit_Click);
@@ -366,14 +363,20 @@ void EnvLogFrm::ClearDisplay() {
 
 void EnvLogFrm::Loadit_Click() {
     if (!ChooseLogLocation()) return;
-    if (DoLoadFile(false, [this] { ResetPreferenceTypes(); }))
-        FinishLoad();
-    else
-        ClearDisplay();  // the lines they showed are gone
+    DoLoadFile(false);
     SSTab1_Click(0);
     setWindowTitle(QStringLiteral("Rendale - ") + (ByFile                  ? Filename
                                                    : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
                                                                            : MachineName));
+}
+
+bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
+    if (!::DoLoadFile(treatAsTrace, [this] { ResetPreferenceTypes(); })) {
+        ClearDisplay();  // the lines they showed are gone
+        return false;
+    }
+    FinishLoad();
+    return true;
 }
 
 void EnvLogFrm::FinishLoad() {
@@ -431,7 +434,7 @@ void EnvLogFrm::ProcessTab(int t) {
     TabSelectedNode[size_t(t)] = 0;
 }
 
-void EnvLogFrm::CloseIt_Click() { close(); }
+void EnvLogFrm::CloseIt_Click() { reject(); }
 
 void EnvLogFrm::Aboutit_Click() {
     AboutFrm about(this);

@@ -122,6 +122,9 @@ public:
     void Form_Unload();
     void Timer1_Timer();
     void Loadit_Click();
+    // The load sequence and the filling of the tabs; false when no log was
+    // found (the display is then cleared).
+    bool DoLoadFile(bool treatAsTrace);
     // The load's tail: tabs filled, History reset, Preferences tabs shown or hidden.
     void FinishLoad();
     void Processtext();

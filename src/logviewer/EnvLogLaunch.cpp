@@ -66,7 +66,7 @@ void EnvLogLaunch::Command2_Click() { EndProgram(0); }
 
 void EnvLogLaunch::Command3_Click(int index) {
     ChosenEdition = index + 1;
-    close();
+    accept();
 }
 
 void EnvLogLaunch::done(int result) {

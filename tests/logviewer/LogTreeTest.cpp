@@ -69,7 +69,9 @@ void Fill(int tab = 0, ProcessTabOptions options = {}) { ProcessTab(tab, options
 }  // namespace
 
 TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
-    Rules({{"Group line number", 2, "Group A", "Line"}, {"Top level line", 1, "", "Top"}, {"Deep line here", 4, "", "Deep"}});
+    Rules({{"Group line number", 2, "Group A", "Line"},
+           {"Top level line", 1, "", "Top"},
+           {"Deep line here", 4, "", "Deep"}});
     Lines({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
     Fill();
     EXPECT_EQ(Tree(0, true), QStringList({"0 Root []", "1 Unknown - Full File not loaded [1 - 1]", "2 Group A [1 - 2]",
@@ -120,17 +122,17 @@ TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
 
 TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
     Rules({{"Item line number", 0, "", "Item"}, {"Completed class <", 0, "", "Done"}});
-    QStringList lines{"Item line number <Outer>", "Handle children.", "Item line number <Inner>", "handle CHILDREN.",
-                      "Item line number x", "Completed class <inner>", "Item line number y", "Completed class <Outer>",
-                      "Item line number z"};
+    QStringList lines{"Item line number <Outer>", "Handle children.",        "Item line number <Inner>",
+                      "handle CHILDREN.",         "Item line number x",      "Completed class <inner>",
+                      "Item line number y",       "Completed class <Outer>", "Item line number z"};
     // Sixteen more nested classes: the sixteenth open one is not stacked.
     for (int k = 0; k < 16; ++k) lines << QStringLiteral("Item line number <C%1>").arg(k) << "Handle children.";
     lines << "Item line number deepest";
     Lines(lines);
     Fill();
     const QStringList tree = Tree();
-    EXPECT_EQ(tree.mid(0, 9), QStringList({"0 Root", "1 Item", "2 Item", "3 Item", "2 Done", "2 Item", "1 Done",
-                                           "1 Item", "1 Item"}))
+    EXPECT_EQ(tree.mid(0, 9),
+              QStringList({"0 Root", "1 Item", "2 Item", "3 Item", "2 Done", "2 Item", "1 Done", "1 Item", "1 Item"}))
         << tree.join("\n").toStdString();
     EXPECT_EQ(tree.last(), "16 Item");  // 15 classes open at most
 }
@@ -172,7 +174,8 @@ TEST(Resolve, EveryConditionOnUpperCasedTexts) {
 
 namespace {
 // The node text of a rule's display for one message, under a parent with the given text.
-QString Text(const QString& display, const QString& message, QString* parent = nullptr, const QString& pre = "Value is ") {
+QString Text(const QString& display, const QString& message, QString* parent = nullptr,
+             const QString& pre = "Value is ") {
     Rules({{pre, 0, "", display}});
     Lines({message});
     LogTab& tab = LogTabs[0];
@@ -258,7 +261,8 @@ TEST(LiveResolvePolicy, TheDisplayNameComesFromTheUsersDomainOnceAndIsThenCached
     EXPECT_EQ(PolicyNameCache.size(), 2u);
     EXPECT_EQ(ResolvePolicyShare("\\\\x\\sysvol\\" + guid.toLower() + "\\gpt.ini"), "for \"Sales Policy\"");
     // A GPO that no longer exists: its path, cached.
-    const QString gone = "CN={00000000-0000-0000-0000-000000000000},CN=POLICIES,CN=SYSTEM," + testdomain::BaseDn().toUpper();
+    const QString gone =
+        "CN={00000000-0000-0000-0000-000000000000},CN=POLICIES,CN=SYSTEM," + testdomain::BaseDn().toUpper();
     EXPECT_EQ(ResolvePolicy(gone), gone);
     EXPECT_EQ(PolicyNameCache.size(), 3u);
 }
