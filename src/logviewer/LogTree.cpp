@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 const bool kRegistered = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
@@ -135,13 +136,16 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const bool prefTab = tabIndex == 2 || tabIndex == 3;
     const bool filtered = prefTab && options.PreferenceType.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0;
     const bool tracing = !DebugLogFile.isEmpty();
+    // A trace line per log line: written in blocks.
+    std::optional<DebugLogBatch> batch;
+    if (tracing) batch.emplace();
     QElapsedTimer progressClock;
     progressClock.start();
     QString upper;
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     for (qint32 i = 1; i <= lastLine; ++i) {
-        if (tracing) DebugLog(QStringLiteral("Processing Tab ") + QString::number(i));
+        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
         if ((i & 1023) == 0 && progressClock.elapsed() > 1000) {
             progressClock.restart();
             if (options.Progress) options.Progress(i);
