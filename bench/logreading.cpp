@@ -396,7 +396,7 @@ std::map<int, double> gFillSmall;
 void BM_MatchAndFill(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = MakeDebugLog(mb, false);
-    double read = 0, fill = 0, match = 0, find = 0, findFloor = 0, traced = 0;
+    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, traced = 0;
     qint64 lines = 0, matched = 0;
     for (auto _ : state) {
         StartLoad({path});
@@ -417,6 +417,7 @@ void BM_MatchAndFill(benchmark::State& state) {
         TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
         ProcessUserEnv(1);
         ProcessPreferenceLogs();
+        parse += Seconds(start);
         const auto matchStart = Clock::now();
         window->FinishLoad();
         const double m = Seconds(matchStart);
@@ -463,6 +464,9 @@ void BM_MatchAndFill(benchmark::State& state) {
     state.counters["read_ms"] = read / n * 1000;
     state.counters["ratio_to_read"] = fill / read;
     state.counters["target_ratio"] = 3;
+    state.counters["parse_ms"] = parse / n * 1000;
+    state.counters["match_and_views_ms"] = match / n * 1000;
+    state.counters["match_ratio_to_read"] = match / read;
     state.counters["ProcessTab_lines_per_s"] = double(matched) / (match / n);
     state.counters["find_first_ms"] = find / n * 1000;
     state.counters["find_floor_ms"] = findFloor / n * 1000;

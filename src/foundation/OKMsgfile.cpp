@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,15 +141,27 @@ void WriteTrace(const QString& text) {
 
 int gBatchDepth = 0;
 // ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
-QByteArray gBatched;
+constexpr qsizetype kBlock = 1 << 16;
+// The block being gathered: room for a block and one more line of any length
+// is made before each line.
+std::vector<char> gBatched;
+qsizetype gBatchedSize = 0;
+
+char* BatchRoom(qsizetype length) {
+    if (qsizetype(gBatched.size()) < gBatchedSize + length) gBatched.resize(size_t(gBatchedSize + length + kBlock));
+    char* at = gBatched.data() + gBatchedSize;
+    gBatchedSize += length;
+    return at;
+}
 
 void FlushBatched() {
-    if (gBatched.isEmpty()) return;
+    if (gBatchedSize == 0) return;
     OpenTrace& t = gTrace;
     if (!DebugLogFile.isEmpty() && ((t.windowsPath == DebugLogFile && t.StillTheFile()) || t.Open())) {
-        if (t.Write(gBatched) && t.coding == OpenTrace::Coding::Empty) t.coding = OpenTrace::Coding::CodePage;
+        if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+            t.coding = OpenTrace::Coding::CodePage;
     }
-    gBatched.clear();
+    gBatchedSize = 0;  // the block's memory serves the next one
 }
 
 // The stamp of the current second, made again only when the second changes
@@ -168,17 +181,23 @@ const QString& Stamp() {
 }
 }  // namespace
 
-DebugLogBatch::DebugLogBatch() { ++gBatchDepth; }
+DebugLogBatch::DebugLogBatch() {
+    if (gBatchDepth++ == 0) gBatched.resize(size_t(2 * kBlock));
+}
 DebugLogBatch::~DebugLogBatch() {
-    if (--gBatchDepth == 0) FlushBatched();
+    if (--gBatchDepth == 0) {
+        FlushBatched();
+        gBatched = std::vector<char>();
+    }
 }
 
 void DebugLog(const QString& message, bool) {
     if (DebugLogFile.isEmpty()) return;
     const QString line = Stamp() + message + CrLf;
     if (gBatchDepth > 0 && IsAscii(line)) {
-        gBatched += line.toLatin1();
-        if (gBatched.size() >= (1 << 16)) FlushBatched();
+        const QByteArray bytes = line.toLatin1();
+        memcpy(BatchRoom(bytes.size()), bytes.constData(), size_t(bytes.size()));
+        if (gBatchedSize >= kBlock) FlushBatched();
         return;
     }
     FlushBatched();  // keeps the lines in order
@@ -202,11 +221,19 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
         n /= 10;
     } while (n);
     if (negative) *--at = '-';
-    gBatched += gTrace.stampBytes;
-    gBatched.append(message.data(), message.size());
-    gBatched.append(at, end - at);
-    gBatched.append("\r\n", 2);
-    if (gBatched.size() >= (1 << 16)) FlushBatched();
+    // Written in place: the loops this serves trace millions of lines.
+    const QByteArray& stamp = gTrace.stampBytes;
+    const qsizetype length = stamp.size() + message.size() + (end - at) + 2;
+    char* out = BatchRoom(length);
+    memcpy(out, stamp.constData(), size_t(stamp.size()));
+    out += stamp.size();
+    memcpy(out, message.data(), size_t(message.size()));
+    out += message.size();
+    memcpy(out, at, size_t(end - at));
+    out += end - at;
+    out[0] = '\r';
+    out[1] = '\n';
+    if (gBatchedSize >= kBlock) FlushBatched();
 }
 
 void LogMessage(const QString&, int, bool, bool) {}

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringMatcher>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -489,9 +490,10 @@ void EnvLogFrm::FindCmd_Click(int index) {
     qint32 first = 1;
     if (index == 1 && TabSelectedRow[size_t(t)] >= 1 && TabSelectedRow[size_t(t)] <= tab.RowCount())
         first = TabSelectedRow[size_t(t)] + 1;
+    const QStringMatcher matcher(search, Qt::CaseInsensitive);
     for (qint32 r = first; r <= tab.RowCount(); ++r) {
         const QString& message = LogLines[size_t(tab.RowLines[size_t(r)])].Cols[TextCol];
-        if (!message.contains(search, Qt::CaseInsensitive)) continue;
+        if (matcher.indexIn(message) < 0) continue;
         ListView1_ItemClick(t, r);
         const QModelIndex i = ListModels[size_t(t)]->index(r - 1, 0);
         ListView1[size_t(t)]->selectionModel()->setCurrentIndex(
