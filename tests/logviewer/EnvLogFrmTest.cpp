@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace {
 using testworld::Fixture;
@@ -339,6 +341,16 @@ TEST(EnvLogFrm, NoEditHidesTheRuleMaintenance) {
         EXPECT_EQ(w.RebuildHash->isVisible(), !noEdit);
         EXPECT_TRUE(w.Loadit->isVisible());
     }
+    // What is not built yet says so.
+    EnvLogFrm w;
+    w.Timer1->stop();
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, "Setting the logging options is not built yet.")
+        .AnswerMsgBox(vbOK, "The rule lists are not built yet.");
+    w.SetOptions->trigger();
+    w.AllRules->trigger();
+    EXPECT_EQ(w.HistoryNote->text(), "The History tab is not built yet.");
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST(EnvLogLaunch, EachWayOut) {
@@ -395,4 +407,33 @@ TEST(EnvLogLaunch, EachWayOut) {
         EXPECT_EQ(SolvaneAutoMode, c.viewerShown) << c.button;
     }
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(EnvLogFrmLoad, ACommandLineFileThatDoesNotExistGivesAnEmptyDisplayWithoutABox) {
+    const QString path = Root() + "/No Such.log";
+    MyCommand = ("FILE=" + path).toUpper();
+    MyCommandTyped = "file=" + path;
+    EnvLogFrm w;
+    AnswerLoading();
+    w.Timer1_Timer();
+    EXPECT_EQ(w.windowTitle(), "Rendale - " + path);
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
+    EXPECT_EQ(w.TreeModels[0]->rowCount(), 1);  // the root alone
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(EnvLogFrm, TheTabsTreesAndListsGrowWithTheWindow) {
+    EnvLogFrm w;
+    w.Timer1->stop();
+    w.show();
+    QApplication::processEvents();
+    const QSize tab = w.SSTab1->size(), list = w.ListView1[0]->size(), tree = w.TreeView1[0]->size();
+    const QSize history = w.ListView3->size();
+    w.resize(w.width() + 200, w.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(w.SSTab1->size(), tab + QSize(200, 100));
+    EXPECT_EQ(w.ListView1[0]->size(), list + QSize(200, 100));
+    EXPECT_EQ(w.TreeView1[0]->size(), tree + QSize(0, 100));
+    EXPECT_EQ(w.ListView3->size(), history + QSize(200, 70));
 }
