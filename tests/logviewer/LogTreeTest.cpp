@@ -138,14 +138,18 @@ TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
 }
 
 TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
-    Rules({{"Very deep line", 25, "Deep parent", "Deep"}, {"Negative level", -3, "", "Negative"}});
-    Lines({"Very deep line", "Negative level"});
+    Rules({{"Very deep line", 25, "Deep parent", "Deep"},
+           {"Negative level", -3, "", "Negative"},
+           {"Root parent line", 0, "Top", "Under the root"}});
+    Lines({"Very deep line", "Negative level", "Root parent line"});
     Fill();
     const QStringList tree = Tree();
-    ASSERT_EQ(tree.size(), 28);
+    ASSERT_EQ(tree.size(), 29);
     EXPECT_EQ(tree[25], "25 Deep parent");
     EXPECT_EQ(tree[26], "26 Deep");
     EXPECT_EQ(tree[27], "1 Negative");
+    // A parent text at depth 0 cannot take the root's place: the node hangs under the root.
+    EXPECT_EQ(tree[28], "1 Under the root");
 }
 
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
@@ -260,9 +264,12 @@ TEST(LiveResolvePolicy, TheDisplayNameComesFromTheUsersDomainOnceAndIsThenCached
     EXPECT_EQ(ResolvePolicy(dn), "Sales Policy");
     EXPECT_EQ(PolicyNameCache.size(), 2u);
     EXPECT_EQ(ResolvePolicyShare("\\\\x\\sysvol\\" + guid.toLower() + "\\gpt.ini"), "for \"Sales Policy\"");
+    // A path that names a server is not looked up, though the directory answers.
+    const QString viaServer = "LDAP://" + testdomain::DcFqdn() + "/" + dn;
+    EXPECT_EQ(ResolvePolicy(viaServer), "CN=" + viaServer.mid(7).toUpper());
     // A GPO that no longer exists: its path, cached.
     const QString gone =
         "CN={00000000-0000-0000-0000-000000000000},CN=POLICIES,CN=SYSTEM," + testdomain::BaseDn().toUpper();
     EXPECT_EQ(ResolvePolicy(gone), gone);
-    EXPECT_EQ(PolicyNameCache.size(), 3u);
+    EXPECT_EQ(PolicyNameCache.size(), 4u);
 }
