@@ -396,7 +396,7 @@ std::map<int, double> gFillSmall;
 void BM_MatchAndFill(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = MakeDebugLog(mb, false);
-    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, traced = 0;
+    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, refill = 0, traced = 0;
     qint64 lines = 0, matched = 0;
     for (auto _ : state) {
         StartLoad({path});
@@ -446,7 +446,11 @@ void BM_MatchAndFill(benchmark::State& state) {
         findFloor += Seconds(start);
         if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First missed the first match");
 
-        // The same fill with the trace on.
+        // The same fill again without and then with the trace on, each
+        // replacing the tabs the run before it filled.
+        start = Clock::now();
+        window->Processtext();
+        refill += Seconds(start);
         DebugLogFile = Folder().path() + QStringLiteral("/Varnek Debug.TXT");
         start = Clock::now();
         window->Processtext();
@@ -471,7 +475,9 @@ void BM_MatchAndFill(benchmark::State& state) {
     state.counters["find_first_ms"] = find / n * 1000;
     state.counters["find_floor_ms"] = findFloor / n * 1000;
     state.counters["find_target_ms"] = 200;
-    state.counters["traced_ratio"] = traced / match;
+    state.counters["refill_ms"] = refill / n * 1000;
+    state.counters["traced_ms"] = traced / n * 1000;
+    state.counters["traced_ratio"] = traced / refill;
     state.counters["traced_target"] = 1.5;
     if (mb == 2) gFillSmall[0] = fill / n;
     if (mb != 2 && gFillSmall.count(0)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[0];

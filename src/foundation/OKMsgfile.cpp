@@ -206,7 +206,10 @@ void DebugLog(const QString& message, bool) {
 
 void DebugLogNumbered(QLatin1StringView message, qint64 number) {
     if (DebugLogFile.isEmpty()) return;
-    Stamp();
+    // In a batch (a loop tracing every item) the clock is read every 64th
+    // line: a stamp is then at most that many quick lines late.
+    static unsigned calls = 0;
+    if (gBatchDepth == 0 || (calls++ & 63) == 0 || gTrace.stampSecond < 0) Stamp();
     if (gBatchDepth == 0 || !gTrace.stampAscii) {
         DebugLog(QString(message) + QString::number(number));
         return;

@@ -420,10 +420,10 @@ void EnvLogFrm::ProcessTab(int t) {
     }
     options.ShowTimes = ShowTimes->isChecked();
     const double total = double(LogLines.size() - 1);
+    // The caption alone: the views are not painted while their tab's data is rebuilt.
     options.Progress = [this, total](qint32 i) {
         setWindowTitle(QStringLiteral("Loaded ") + Thousands(i / TabCount + ProgressBase) + QStringLiteral(" out of ") +
                        Thousands(total));
-        repaint();
     };
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
