@@ -197,7 +197,9 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 const LogRule& rule = LogRules[size_t(r)];
                 // A negative level has no depth above the root: it is placed at 0.
                 const int target = std::max(rule.Level, 0) + classDepth;
-                const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.isEmpty();
+                // A blank time difference (a line before its run's start) adds no
+                // prefix, as Show Times itself leaves such nodes alone.
+                const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
                 if (!rule.ParentText.isEmpty()) {
                     const QString parentText =
                         timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;

@@ -154,11 +154,12 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
 
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
     Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
-    Lines({"Top line here", "Child line here"});
+    Lines({"Top line here", "Child line here", "Child line here"});
+    LogLines[3].Cols[1] = " ";  // before the run's start
     ProcessTabOptions o;
     o.ShowTimes = true;
     Fill(0, o);
-    EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Top", "1 1.000 - Parent", "2 1.000 - Child"}));
+    EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Top", "1 1.000 - Parent", "2 1.000 - Child", "2 Child"}));
     EXPECT_EQ(WithoutTimePrefix("1.000 - Child", "1.000"), "Child");
     EXPECT_EQ(WithoutTimePrefix("Unknown - Full File not loaded", "1.000"), "Unknown - Full File not loaded");
 }
