@@ -10,10 +10,11 @@
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/LogTree.h"
 #include "platform/Paths.h"
-#include "platform/QtUi.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
+
+#include "ScreenshotUi.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -24,29 +25,7 @@
 #include <memory>
 
 namespace {
-QTextStream& Err() {
-    static QTextStream err(stderr);
-    return err;
-}
-
-// Answers every box with its default button, runs the loading dialog and
-// declines every other window.
-class ScreenshotUi : public QtDesktopUi {
-public:
-    int MsgBox(const QString& prompt, int style, const QString&) override {
-        Err() << "message box: " << QString(prompt).replace(QLatin1Char('\r'), QLatin1Char(' ')) << Qt::endl;
-        return DefaultAnswer(style);
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    int ShowModal(QDialog* dialog) override {
-        if (qobject_cast<EnvLoadBackwards*>(dialog)) return dialog->exec();
-        return 0;
-    }
-    QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
-    QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
-    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
-    bool PrinterDialog(QPrinter*) override { return false; }
-};
+using screenshot::Err;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +35,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    SetUi(std::make_unique<ScreenshotUi>());
+    // The loading dialog reads the log; every other window is declined.
+    SetUi(std::make_unique<screenshot::ScreenshotUi>([](QDialog* dialog, int& result) {
+        if (!qobject_cast<EnvLoadBackwards*>(dialog)) return false;
+        result = dialog->exec();
+        return true;
+    }));
     AddExtensionNames();
     InstallProgramWiring();
     const QString log = QString::fromLocal8Bit(argv[2]);
