@@ -8,13 +8,20 @@
 // growth against the small size (linear: 100 times the input, at most 110
 // times the time).
 #include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
 #include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/EnvLogFrm.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
+#include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
 #include "logviewer/ReadBackwardsMod.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
+#include "platform/ScriptedUi.h"
 #include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/ExtensionTable.h"
 
 #include "PeakMemory.h"
 
@@ -23,9 +30,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <map>
@@ -374,6 +384,106 @@ BENCHMARK(BM_ParseUserEnv)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_ParseUserEnv)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TraceMerge)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TraceMerge)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Matching the parsed lines against the rules and filling the window ----
+// From the end of the backwards read to the filled log viewer window (the
+// parse, the match of every line against the shipped Format.Txt in five
+// tabs, the views), against the backwards read of the same file as its
+// floor; Find First over the whole All Entries list; and the fill again with
+// the per-line trace of DEBUG on, against the untraced fill.
+std::map<int, double> gFillSmall;
+
+void BM_MatchAndFill(benchmark::State& state) {
+    const int mb = int(state.range(0));
+    const QString path = MakeDebugLog(mb, false);
+    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, refill = 0, traced = 0;
+    qint64 lines = 0, matched = 0;
+    for (auto _ : state) {
+        StartLoad({path});
+        SetProgramFolder(QStringLiteral(OLTRANE_DATA_DIR));
+        auto ui = std::make_unique<ScriptedUi>();
+        ui->SetLenientMsgBoxes(true);
+        SetUi(std::move(ui));
+        AddExtensionNames();
+        auto window = std::make_unique<EnvLogFrm>();
+        window->Timer1->stop();
+        auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        read += Seconds(start);
+        start = Clock::now();
+        TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+        ProcessUserEnv(1);
+        ProcessPreferenceLogs();
+        parse += Seconds(start);
+        const auto matchStart = Clock::now();
+        window->FinishLoad();
+        const double m = Seconds(matchStart);
+        const double t = Seconds(start);
+        match += m;
+        fill += t;
+        state.SetIterationTime(t);
+        lines = qint64(LogLines.size()) - 1;
+        matched = 0;
+        for (const LogTab& tab : LogTabs) matched += tab.RowCount();
+
+        // Find First of the last GPO check's text, found near the end of
+        // All Entries; its floor is a plain exact-text scan for the same row.
+        window->SSTab1->setCurrentIndex(4);
+        const LogTab& all = LogTabs[4];
+        qint32 last = all.RowCount();
+        while (last > 1 && !LogLines[size_t(all.RowLines[size_t(last)])].Cols[3].contains(QLatin1String("{"))) --last;
+        const QString wanted = LogLines[size_t(all.RowLines[size_t(last)])].Cols[3];
+        window->Text1->setText(wanted);
+        start = Clock::now();
+        window->FindCmd_Click(0);
+        find += Seconds(start);
+        start = Clock::now();
+        qint32 first = 1;
+        while (first < all.RowCount() && LogLines[size_t(all.RowLines[size_t(first)])].Cols[3] != wanted) ++first;
+        findFloor += Seconds(start);
+        if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First missed the first match");
+
+        // The same fill again without and then with the trace on, each
+        // replacing the tabs the run before it filled.
+        start = Clock::now();
+        window->Processtext();
+        refill += Seconds(start);
+        DebugLogFile = Folder().path() + QStringLiteral("/Varnek Debug.TXT");
+        start = Clock::now();
+        window->Processtext();
+        traced += Seconds(start);
+        DebugLogFile.clear();
+        QFile::remove(Folder().path() + QStringLiteral("/Varnek Debug.TXT"));
+        window.reset();
+        for (LogTab& tab : LogTabs) tab = LogTab();
+        StartLoad({});
+    }
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = mb;
+    state.counters["lines"] = double(lines);
+    state.counters["fill_ms"] = fill / n * 1000;
+    state.counters["read_ms"] = read / n * 1000;
+    state.counters["ratio_to_read"] = fill / read;
+    state.counters["target_ratio"] = 3;
+    state.counters["parse_ms"] = parse / n * 1000;
+    state.counters["match_and_views_ms"] = match / n * 1000;
+    state.counters["match_ratio_to_read"] = match / read;
+    state.counters["ProcessTab_lines_per_s"] = double(matched) / (match / n);
+    state.counters["find_first_ms"] = find / n * 1000;
+    state.counters["find_floor_ms"] = findFloor / n * 1000;
+    state.counters["find_target_ms"] = 200;
+    state.counters["refill_ms"] = refill / n * 1000;
+    state.counters["traced_ms"] = traced / n * 1000;
+    state.counters["traced_ratio"] = traced / refill;
+    state.counters["traced_target"] = 1.5;
+    if (mb == 2) gFillSmall[0] = fill / n;
+    if (mb != 2 && gFillSmall.count(0)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[0];
+}
+BENCHMARK(BM_MatchAndFill)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MatchAndFill)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,8 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/SelDir.h"
+#include "logviewer/EnvLogFrm.h"
+#include "logviewer/EnvLogLaunch.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
@@ -186,6 +188,12 @@ void InstallResultantWiring() {
     };
 }
 
+void InstallLogViewerWiring() {
+    StartupCalls.ShowLogViewerLaunch = ShowLogViewerLaunch;
+    StartupCalls.ShowLogViewer = [] { ShowLogViewerWindow(true); };
+    ViewerWindows.ShowLogViewer = [](bool noEdit) { ShowLogViewerWindow(noEdit); };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -196,4 +204,5 @@ void InstallProgramWiring() {
     InstallViewerWiring();
     InstallDomainViewsWiring();
     InstallResultantWiring();
+    InstallLogViewerWiring();
 }

@@ -32,5 +32,9 @@ void InstallResultantWiring();
 // viewer (the subset window, the editor, the main window's commands).
 void InstallDomainViewsWiring();
 
+// The log viewer: start-up's launch screen and log viewer window, and the
+// settings viewer's Run Rendale.
+void InstallLogViewerWiring();
+
 // All of the above.
 void InstallProgramWiring();

@@ -12,6 +12,14 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // An entry of the wiring called while nobody installed it is written here.
 const bool kTraceInstalled = (SetWiringTrace([](const QString& line) { DebugLog(line); }), true);
@@ -33,35 +41,202 @@ QString GetSystemErrorText(qint32 code) {
     return text;
 }
 
+namespace {
+// The trace file stays open between lines: opening it and mapping its path
+// for every line cost more than the line itself in a traced log load. It is
+// opened again when DebugLogFile changes or the file on disk is no longer
+// the one held (deleted at start, or rewritten in UTF-8).
+struct OpenTrace {
+    QString windowsPath;
+    QByteArray linuxPath;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    enum class Coding { Empty, CodePage, Utf8 } coding = Coding::Empty;
+    // The stamp of the current second, made once per second.
+    qint64 stampSecond = -1;
+    QString stamp;
+    QByteArray stampBytes;
+    bool stampAscii = true;
+
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool StillTheFile() const {
+        struct stat st {};
+        return fd >= 0 && ::stat(linuxPath.constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode;
+    }
+    bool Open() {
+        Close();
+        windowsPath = DebugLogFile;
+        linuxPath = QFile::encodeName(ToLinuxPath(DebugLogFile));
+        fd = ::open(linuxPath.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        struct stat st {};
+        ::fstat(fd, &st);
+        device = st.st_dev;
+        inode = st.st_ino;
+        char head[3] = {};
+        const ssize_t got = ::pread(fd, head, 3, 0);
+        coding = got <= 0                                             ? Coding::Empty
+                 : (got == 3 && memcmp(head, "\xEF\xBB\xBF", 3) == 0) ? Coding::Utf8
+                                                                      : Coding::CodePage;
+        return true;
+    }
+    bool Write(const QByteArray& bytes) {
+        return ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
+};
+OpenTrace gTrace;
+const bool kTraceReset = (AddPlatformResetHook([] {
+                              gTrace.Close();
+                              gTrace = OpenTrace();
+                          }),
+                          true);
+}  // namespace
+
+namespace {
+bool IsAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Appends text (whole lines) to the trace file in the file's own encoding.
+void WriteTrace(const QString& text) {
+    OpenTrace& t = gTrace;
+    if ((t.windowsPath != DebugLogFile || !t.StillTheFile()) && !t.Open()) return;
+    switch (t.coding) {
+        case OpenTrace::Coding::Empty: {
+            const QByteArray bytes = EncodeSystemText(text);
+            if (t.Write(bytes))
+                t.coding = bytes.startsWith("\xEF\xBB\xBF") ? OpenTrace::Coding::Utf8 : OpenTrace::Coding::CodePage;
+            return;
+        }
+        case OpenTrace::Coding::Utf8: t.Write(text.toUtf8()); return;
+        case OpenTrace::Coding::CodePage:
+            // ASCII is the same in the code page; nearly every trace line is ASCII.
+            if (IsAscii(text)) {
+                t.Write(text.toLatin1());
+                return;
+            }
+            if (FitsCodePage(text)) {
+                t.Write(ToCodePage(text));
+                return;
+            }
+            break;
+    }
+    // A character the code page lacks (a GPO or user name in another
+    // script): the lines so far become UTF-8 with a mark once, so neither
+    // they nor these lose a character.
+    const QString path = QFile::decodeName(t.linuxPath);
+    t.Close();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QString earlier = FromCodePage(f.readAll());
+    f.close();
+    WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + (earlier + text).toUtf8());
+}
+
+int gBatchDepth = 0;
+// ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
+constexpr qsizetype kBlock = 1 << 16;
+// The block being gathered: room for a block and one more line of any length
+// is made before each line.
+std::vector<char> gBatched;
+qsizetype gBatchedSize = 0;
+
+char* BatchRoom(qsizetype length) {
+    if (qsizetype(gBatched.size()) < gBatchedSize + length) gBatched.resize(size_t(gBatchedSize + length + kBlock));
+    char* at = gBatched.data() + gBatchedSize;
+    gBatchedSize += length;
+    return at;
+}
+
+void FlushBatched() {
+    if (gBatchedSize == 0) return;
+    OpenTrace& t = gTrace;
+    if (!DebugLogFile.isEmpty() && ((t.windowsPath == DebugLogFile && t.StillTheFile()) || t.Open())) {
+        if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+            t.coding = OpenTrace::Coding::CodePage;
+    }
+    gBatchedSize = 0;  // the block's memory serves the next one
+}
+
+// The stamp of the current second, made again only when the second changes
+// (the coarse clock is read per line: the trace of a long loop is one line per item).
+const QString& Stamp() {
+    OpenTrace& t = gTrace;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec != t.stampSecond) {
+        t.stampSecond = now.tv_sec;
+        t.stamp =
+            QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
+        t.stampBytes = t.stamp.toLatin1();
+        t.stampAscii = IsAscii(t.stamp);
+    }
+    return t.stamp;
+}
+}  // namespace
+
+DebugLogBatch::DebugLogBatch() {
+    if (gBatchDepth++ == 0) gBatched.resize(size_t(2 * kBlock));
+}
+DebugLogBatch::~DebugLogBatch() {
+    if (--gBatchDepth == 0) {
+        FlushBatched();
+        gBatched = std::vector<char>();
+    }
+}
+
 void DebugLog(const QString& message, bool) {
     if (DebugLogFile.isEmpty()) return;
-    const QString stamp =
-        QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("dd MMM yy HH:mm:ss "));
-    const QString line = stamp + message + CrLf;
-    const QString path = ToLinuxPath(DebugLogFile);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return;
-    // The file keeps the encoding it started with: a UTF-8 mark means UTF-8.
-    const QByteArray head = f.read(3);
-    QByteArray bytes;
-    if (head.isEmpty()) {
-        bytes = EncodeSystemText(line);
-    } else if (head == "\xEF\xBB\xBF") {
-        bytes = line.toUtf8();
-    } else if (FitsCodePage(line)) {
-        bytes = ToCodePage(line);
-    } else {
-        // A character the code page lacks (a GPO or user name in another
-        // script): the lines so far become UTF-8 with a mark once, so neither
-        // they nor this one lose a character.
-        f.seek(0);
-        const QString earlier = FromCodePage(f.readAll());
-        f.close();
-        WriteFileAtomically(path, QByteArray("\xEF\xBB\xBF") + (earlier + line).toUtf8());
+    const QString line = Stamp() + message + CrLf;
+    if (gBatchDepth > 0 && IsAscii(line)) {
+        const QByteArray bytes = line.toLatin1();
+        memcpy(BatchRoom(bytes.size()), bytes.constData(), size_t(bytes.size()));
+        if (gBatchedSize >= kBlock) FlushBatched();
         return;
     }
-    f.seek(f.size());
-    f.write(bytes);
+    FlushBatched();  // keeps the lines in order
+    WriteTrace(line);
+}
+
+void DebugLogNumbered(QLatin1StringView message, qint64 number) {
+    if (DebugLogFile.isEmpty()) return;
+    // In a batch (a loop tracing every item) the clock is read every 64th
+    // line: a stamp is then at most that many quick lines late.
+    static unsigned calls = 0;
+    if (gBatchDepth == 0 || (calls++ & 63) == 0 || gTrace.stampSecond < 0) Stamp();
+    if (gBatchDepth == 0 || !gTrace.stampAscii) {
+        DebugLog(QString(message) + QString::number(number));
+        return;
+    }
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    const bool negative = number < 0;
+    quint64 n = negative ? 0 - quint64(number) : quint64(number);
+    do {
+        *--at = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (negative) *--at = '-';
+    // Written in place: the loops this serves trace millions of lines.
+    const QByteArray& stamp = gTrace.stampBytes;
+    const qsizetype length = stamp.size() + message.size() + (end - at) + 2;
+    char* out = BatchRoom(length);
+    memcpy(out, stamp.constData(), size_t(stamp.size()));
+    out += stamp.size();
+    memcpy(out, message.data(), size_t(message.size()));
+    out += message.size();
+    memcpy(out, at, size_t(end - at));
+    out += end - at;
+    out[0] = '\r';
+    out[1] = '\n';
+    if (gBatchedSize >= kBlock) FlushBatched();
 }
 
 void LogMessage(const QString&, int, bool, bool) {}

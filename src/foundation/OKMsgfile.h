@@ -23,6 +23,20 @@ QString GetSystemErrorText(qint32 code);
 // Appends "dd mmm yy HH:MM:SS " + message to the trace file when tracing is on.
 void DebugLog(const QString& message, bool flag = false);
 
+// While one exists, trace lines are gathered in memory and written in
+// blocks (and all when the last one ends), for loops that trace every item;
+// the file's content is the same.
+class DebugLogBatch {
+public:
+    DebugLogBatch();
+    ~DebugLogBatch();
+    DebugLogBatch(const DebugLogBatch&) = delete;
+    DebugLogBatch& operator=(const DebugLogBatch&) = delete;
+};
+
+// DebugLog of message followed by the number, for the per-item traces of long loops.
+void DebugLogNumbered(QLatin1StringView message, qint64 number);
+
 // The program log is off: nothing is written.
 void LogMessage(const QString& message, int indent = 0, bool sameLine = false, bool closeAfter = false);
 

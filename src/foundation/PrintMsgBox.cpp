@@ -52,25 +52,30 @@ QString CutToRoom(const QString& text, double room, const std::function<double(c
 // ---- capture and opening ----
 
 void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
+    CaptureListView(static_cast<QTreeView*>(listView), selectedOnly);
+}
+
+void CaptureListView(QTreeView* listView, bool selectedOnly) {
     ReportColumns.assign(1, ReportColumn());
-    const int columns = listView->columnCount();
-    const QTreeWidgetItem* header = listView->headerItem();
+    const QAbstractItemModel* model = listView->model();
+    const int columns = model->columnCount();
     QStringList titles;
     for (int c = 0; c < columns; ++c) {
         const int pixels = listView->isColumnHidden(c) ? 0 : listView->columnWidth(c);
-        AddReportColumn(pixels * TwipsPerPixel, ColumnAlignment(listView, c) == 1);
-        titles << ReportField(header->text(c));
+        const int align = model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+        AddReportColumn(pixels * TwipsPerPixel, (align & Qt::AlignRight) != 0);
+        titles << ReportField(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     }
     LineBuffer.clear();
     LineBuffer << QString() << titles.join(Tab);
     LineCount = 1;
-    const int rows = listView->topLevelItemCount();
+    const int rows = model->rowCount();
+    const QItemSelectionModel* selection = listView->selectionModel();
     for (int r = 0; r < rows; ++r) {
-        const QTreeWidgetItem* item = listView->topLevelItem(r);
-        if (selectedOnly && !item->isSelected()) continue;
+        if (selectedOnly && !(selection && selection->isSelected(model->index(r, 0)))) continue;
         QStringList cells;
         cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) cells << ReportField(item->text(c));
+        for (int c = 0; c < columns; ++c) cells << ReportField(model->index(r, c).data(Qt::DisplayRole).toString());
         LineBuffer << cells.join(Tab);
         ++LineCount;
     }

@@ -11,11 +11,14 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 
 // Replaces the report with a list's header and rows (all rows, or only the
 // selected ones), columns in index order, rows in their current order.
 void CaptureListView(QTreeWidget* listView, bool selectedOnly);
+// The same for a list shown through a model (one row per top-level index).
+void CaptureListView(QTreeView* listView, bool selectedOnly);
 // Opens the print dialog for the report in the buffers and returns when it
 // closes. A too-wide report cannot be printed.
 void ShowPrintDialog(const QString& reportKey, bool tooWide);

@@ -24,10 +24,13 @@ struct WaitCursor {
 }  // namespace
 
 bool ChooseLogLocation() {
-    const qsizetype at = MyCommand.indexOf(QLatin1String("FILE="), 0, Qt::CaseInsensitive);
-    if (at >= 0) {
-        EnvLogFrmPublic::Filename = MyCommand.mid(at + 5);
+    if (MyCommand.contains(QLatin1String("FILE="), Qt::CaseInsensitive)) {
+        // The path as typed; the upper-cased launch text only when start-up kept no typed line.
+        const QString& typed = MyCommandTyped.isEmpty() ? MyCommand : MyCommandTyped;
+        const qsizetype at = typed.indexOf(QLatin1String("FILE="), 0, Qt::CaseInsensitive);
+        EnvLogFrmPublic::Filename = at >= 0 ? typed.mid(at + 5) : QString();
         MyCommand.clear();
+        MyCommandTyped.clear();
         EnvLogFrmPublic::ByFile = true;
         return true;
     }

@@ -4,8 +4,8 @@
 
 namespace {
 const bool kRegistered = KeepStartValues(
-    MyCommand, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked, ADMXDirectory,
-    ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
+    MyCommand, MyCommandTyped, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked,
+    ADMXDirectory, ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
     ExplainAsCommentsLocked, IgnoreADMX, IgnoreADMXLocked, ShowAllADMX, ShowAllADMXLocked, QwordMultiLineSupport,
     WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart);
 }  // namespace

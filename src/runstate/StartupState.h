@@ -12,6 +12,9 @@
 // keyword chosen in the edition chooser. The log viewer takes a "FILE=" path
 // from it and then clears it.
 inline QString MyCommand;
+// The command line as typed, beside MyCommand: the log viewer's FILE= path
+// keeps its letter case. Cleared with MyCommand.
+inline QString MyCommandTyped;
 
 inline bool QuintalMode = false;         // the template editor edition runs
 inline bool SolvaneAutoMode = false;     // the log viewer window was opened directly

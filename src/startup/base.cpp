@@ -83,6 +83,7 @@ void base::Form_Load(const QString& commandLine) {
     StartDebugTrace(commandLine);
 
     MyCommand = commandLine.toUpper();
+    MyCommandTyped = commandLine;
     ChooseEdition();
 
     HelpOwnerForm = this;

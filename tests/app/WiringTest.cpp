@@ -38,10 +38,6 @@ const QStringList kNotBuilt = {
     "ArchiveCalls.LoadADMXCatalogue",
     // Workstation scanning's GPO table.
     "StartupCalls.CreateScanGpoTable",
-    // The log viewer (the Solvane edition and Run Rendale).
-    "StartupCalls.ShowLogViewerLaunch",
-    "StartupCalls.ShowLogViewer",
-    "ViewerWindows.ShowLogViewer",
     // The template editor (the Quintal edition, screen 6, View Via ADM).
     "StartupCalls.ShowTemplateEditor",
     "MainScreens[6].Window",

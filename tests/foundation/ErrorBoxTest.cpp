@@ -104,3 +104,24 @@ TEST_F(ErrorBox, TraceFailuresAreIgnored) {
     EXPECT_FALSE(QFileInfo::exists(DebugLogFile));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
+
+TEST_F(ErrorBox, BatchedAndNumberedTraceLinesKeepTheirOrderAndADeletedFileIsMadeAgain) {
+    DebugLogFile = TracePath();
+    DebugLog(QStringLiteral("before"));
+    {
+        DebugLogBatch batch;
+        DebugLogNumbered(QLatin1String("Processing Tab "), 1);
+        DebugLog(QStringLiteral("Caf\u00e9"));  // not ASCII: the batch so far goes first
+        DebugLogNumbered(QLatin1String("n "), -42);
+    }
+    DebugLog(QStringLiteral("after"));
+    QStringList lines = QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    const char* const messages[] = {"before", "Processing Tab 1", "Caf\xe9", "n -42", "after"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i].mid(19), QString::fromLatin1(messages[i])) << i;
+    QFile::remove(TracePath());
+    DebugLog(QStringLiteral("again"));
+    lines = QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].mid(19), "again");
+}

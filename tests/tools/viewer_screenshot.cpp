@@ -14,11 +14,12 @@
 #include "app/Wiring.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
-#include "platform/QtUi.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 #include "startup/StartupHooks.h"
 #include "viewer/VarnekFrm.h"
+
+#include "ScreenshotUi.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,29 +33,7 @@
 #include <memory>
 
 namespace {
-QTextStream& Err() {
-    static QTextStream err(stderr);
-    return err;
-}
-
-// Answers every box with its default button (the "no domain" note), runs the
-// load-status window's load in place, and declines every other window.
-class ScreenshotUi : public QtDesktopUi {
-public:
-    int MsgBox(const QString& prompt, int style, const QString&) override {
-        Err() << "message box: " << QString(prompt).replace(QLatin1Char('\r'), QLatin1Char(' ')) << Qt::endl;
-        return DefaultAnswer(style);
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    int ShowModal(QDialog* dialog) override {
-        if (auto* status = qobject_cast<LoadingData*>(dialog)) status->Work();
-        return 0;
-    }
-    QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
-    QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
-    QString BrowseForFolder(const QString&, const QString&) override { return {}; }
-    bool PrinterDialog(QPrinter*) override { return false; }
-};
+using screenshot::Err;
 
 // The node at a path of texts ("User/Preferences/Drive Maps"); nullptr when absent.
 QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QString& path) {
@@ -127,7 +106,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    SetUi(std::make_unique<ScreenshotUi>());
+    // The load-status window's load runs in place; every other window is declined.
+    SetUi(std::make_unique<screenshot::ScreenshotUi>([](QDialog* dialog, int&) {
+        auto* status = qobject_cast<LoadingData*>(dialog);
+        if (status) status->Work();
+        return status != nullptr;
+    }));
 
     // The analysis edition's start, as the program wires it.
     AddExtensionNames();

@@ -1,0 +1,651 @@
+#include "logviewer/EnvLogFrm.h"
+
+#include "foundation/HelpTopics.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/PrintMsgBox.h"
+#include "foundation/Regedit.h"
+#include "logviewer/EnvLogFrmLoad.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogRules.h"
+#include "logviewer/LogTree.h"
+#include "platform/Env.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "startup/AboutFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStringMatcher>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+const QString kTreeWidthKey = QStringLiteral("\\EnvLogFrm\\Treeview");
+const QString kWidthTree = QStringLiteral("WidthTree");
+constexpr int kMinTree = 2000, kMaxTree = 8000;  // twips
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString Thousands(double n) {
+    QLocale english(QLocale::English);
+    return english.toString(qint64(std::nearbyint(n)));
+}
+
+const LogTab& TabData(int t) { return LogTabs[size_t(t)]; }
+}  // namespace
+
+// ---- The views' models ----
+
+QModelIndex LogTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const LogTab& tab = TabData(tab_);
+    if (column != 0 || tab.Nodes.empty()) return {};
+    if (!parent.isValid()) return row == 0 ? createIndex(0, 0, quintptr(0)) : QModelIndex();
+    const LogTreeNode& p = tab.Nodes[size_t(parent.internalId())];
+    if (row < 0 || size_t(row) >= p.Children.size()) return {};
+    return createIndex(row, 0, quintptr(p.Children[size_t(row)]));
+}
+
+QModelIndex LogTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) return {};
+    const LogTab& tab = TabData(tab_);
+    const qint32 p = tab.Nodes[size_t(child.internalId())].Parent;
+    if (p < 0) return {};
+    return createIndex(tab.Nodes[size_t(p)].RowInParent, 0, quintptr(p));
+}
+
+int LogTreeModel::rowCount(const QModelIndex& parent) const {
+    const LogTab& tab = TabData(tab_);
+    if (tab.Nodes.empty()) return 0;
+    if (!parent.isValid()) return 1;
+    return int(tab.Nodes[size_t(parent.internalId())].Children.size());
+}
+
+QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return TabData(tab_).Nodes[size_t(index.internalId())].Text;
+}
+
+QModelIndex LogTreeModel::NodeIndex(qint32 node) const {
+    const LogTab& tab = TabData(tab_);
+    if (node < 0 || size_t(node) >= tab.Nodes.size()) return {};
+    return createIndex(tab.Nodes[size_t(node)].RowInParent, 0, quintptr(node));
+}
+
+void LogTreeModel::NodeChanged(qint32 node) {
+    const QModelIndex i = NodeIndex(node);
+    Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
+}
+
+int LogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TabData(tab_).RowCount(); }
+
+QVariant LogListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const LogTab& tab = TabData(tab_);
+    const qint32 row = index.row() + 1;
+    const qint32 line = tab.RowLines[size_t(row)];
+    if (size_t(line) >= LogLines.size()) return {};
+    const LogLine& l = LogLines[size_t(line)];
+    switch (role) {
+        case Qt::DisplayRole: return l.Cols[size_t(index.column())];
+        case Qt::FontRole:
+            if (index.column() == EnvLogFrmPublic::TextCol && tab.RowRules[size_t(row)] != 0) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case Qt::ToolTipRole: {
+            const QString explain = GetExplain(l.Cols[EnvLogFrmPublic::TextCol]);
+            if (explain.isEmpty()) return {};
+            return explain.mid(1).replace(u'\r', u'\n');
+        }
+        default: return {};
+    }
+}
+
+QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* titles[4] = {"Time", "Time Diff", "Hex", "text"};
+    return section >= 0 && section < 4 ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+// ---- The window ----
+
+EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("EnvLogFrm"));
+    setWindowTitle(QStringLiteral("User Env Display"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+
+    MenuBar = new QMenuBar(this);
+    QMenu* file = MenuBar->addMenu(QStringLiteral("&File"));
+    Loadit = file->addAction(QStringLiteral("&Load"));
+    SetOptions = file->addAction(QStringLiteral("&Set Logging Options"));
+    CloseIt = file->addAction(QStringLiteral("&Close"));
+    QMenu* view = MenuBar->addMenu(QStringLiteral("&View"));
+    ResetCols = view->addAction(QStringLiteral("&Reset Columns"));
+    AllRules = view->addAction(QStringLiteral("All &Rules"));
+    AllRulesTree = view->addAction(QStringLiteral("All Rules &Tree"));
+    RebuildHash = view->addAction(QStringLiteral("Rebuild Hash"));
+    QMenu* help = MenuBar->addMenu(QStringLiteral("&Help"));
+    HelpIt = help->addAction(QStringLiteral("&Help"));
+    Aboutit = help->addAction(QStringLiteral("&About"));
+
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setMenuBar(MenuBar);
+    outer->addWidget(Client, 1);
+
+    constexpr int clientW = 960, clientH = 600;
+    Text1 = new QLineEdit(Client);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(8, 8, 260, 26);
+    const char* findCaptions[2] = {"Find First", "Find Next"};
+    for (int i = 0; i < 2; ++i) {
+        FindCmd[size_t(i)] = new QPushButton(QString::fromLatin1(findCaptions[i]), Client);
+        SetControlArrayMember(FindCmd[size_t(i)], QStringLiteral("FindCmd"), short(i));
+        FindCmd[size_t(i)]->setGeometry(276 + i * 100, 7, 94, 28);
+    }
+    Command1 = new QPushButton(QStringLiteral("Print selected.."), Client);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(484, 7, 130, 28);
+    ShowTimes = new QCheckBox(QStringLiteral("Show Times"), Client);
+    ShowTimes->setObjectName(QStringLiteral("ShowTimes"));
+    ShowTimes->setGeometry(628, 8, 140, 26);
+
+    SSTab1 = new QTabWidget(Client);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setGeometry(8, 42, clientW - 16, clientH - 50);
+    const char* tabTitles[6] = {"Machine Policy",   "User Policy", "Machine Preferences",
+                                "User Preferences", "All Entries", "History"};
+    std::array<QWidget*, 6> pages{};
+    for (int t = 0; t < 6; ++t) {
+        pages[size_t(t)] = new QWidget;
+        pages[size_t(t)]->setObjectName(QStringLiteral("SSTab1Page%1").arg(t));
+        SSTab1->addTab(pages[size_t(t)], QString::fromLatin1(tabTitles[t]));
+    }
+    // The page's size at design: the tab control less its tab bar and frame.
+    SSTab1->resize(clientW - 16, clientH - 50);
+    SSTab1->setCurrentIndex(0);
+    const int pageW = clientW - 16 - 6, pageH = clientH - 50 - 36;
+    constexpr int treeW = 300;
+    for (int t = 0; t < 5; ++t) {
+        QWidget* page = pages[size_t(t)];
+        int top = 4;
+        if (t == 2 || t == 3) {
+            PreferenceTypes[size_t(t)] = new QComboBox(page);
+            SetControlArrayMember(PreferenceTypes[size_t(t)], QStringLiteral("PreferenceTypes"), short(t));
+            PreferenceTypes[size_t(t)]->setGeometry(4, 4, treeW, 26);
+            PreferenceTypes[size_t(t)]->addItem(QStringLiteral("ALL"));
+            top = 34;
+        }
+        auto* tree = new QTreeView(page);
+        SetControlArrayMember(tree, QStringLiteral("TreeView1"), short(t));
+        tree->setHeaderHidden(true);
+        tree->setUniformRowHeights(true);
+        tree->setGeometry(4, top, treeW, pageH - top - 4);
+        TreeModels[size_t(t)] = new LogTreeModel(t, tree);
+        tree->setModel(TreeModels[size_t(t)]);
+        TreeView1[size_t(t)] = tree;
+
+        auto* list = new QTreeView(page);
+        SetControlArrayMember(list, QStringLiteral("ListView1"), short(t));
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setAllColumnsShowFocus(true);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setGeometry(4 + treeW + 8, 4, pageW - treeW - 16, pageH - 8);
+        ListModels[size_t(t)] = new LogListModel(t, list);
+        list->setModel(ListModels[size_t(t)]);
+        const int widths[4] = {160, 70, 80, 900};
+        for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
+        ListView1[size_t(t)] = list;
+        page->setMouseTracking(true);
+        page->installEventFilter(this);
+
+        connect(tree, &QTreeView::clicked, this,
+                [this, t](const QModelIndex& i) { TreeView1_NodeClick(t, qint32(i.internalId())); });
+        connect(list, &QTreeView::clicked, this,
+                [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
+        if (PreferenceTypes[size_t(t)])
+            connect(PreferenceTypes[size_t(t)], &QComboBox::activated, this, [this, t] { PreferenceTypes_Click(t); });
+    }
+    QWidget* history = pages[5];
+    Label1 = new QLabel(QStringLiteral("Most recent Processing Information for each Account"), history);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(4, 4, 420, 20);
+    HistoryNote = new QLabel(QStringLiteral("The History tab is not built yet."), history);
+    HistoryNote->setObjectName(QStringLiteral("HistoryNote"));
+    HistoryNote->setGeometry(440, 4, 400, 20);
+    const int listsH = pageH - 56;
+    ListView2 = new QTreeWidget(history);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    SetUpListView(ListView2);
+    ListView2->setHeaderLabels({QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Time")});
+    ListView2->setGeometry(4, 26, pageW - 8, listsH * 3 / 10);
+    Label2 = new QLabel(QStringLiteral("Details For"), history);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(4, 30 + listsH * 3 / 10, 420, 20);
+    ListView3 = new QTreeWidget(history);
+    ListView3->setObjectName(QStringLiteral("ListView3"));
+    SetUpListView(ListView3);
+    ListView3->setHeaderLabels({QStringLiteral("GPO"), QStringLiteral("Details")});
+    ListView3->setGeometry(4, 52 + listsH * 3 / 10, pageW - 8, listsH * 7 / 10);
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(100);
+
+    connect(Loadit, &QAction::triggered, this, &EnvLogFrm::Loadit_Click);
+    connect(SetOptions, &QAction::triggered, this, &EnvLogFrm::SetOptions_Click);
+    connect(CloseIt, &QAction::triggered, this, &EnvLogFrm::CloseIt_Click);
+    connect(ResetCols, &QAction::triggered, this, &EnvLogFrm::ResetCols_Click);
+    connect(AllRules, &QAction::triggered, this, &EnvLogFrm::NotBuiltYet_Click);
+    connect(AllRulesTree, &QAction::triggered, this, &EnvLogFrm::NotBuiltYet_Click);
+    connect(RebuildHash, &QAction::triggered, this, [this] {
+        BuildHashTable();
+        DoLoadFile(false);
+    });
+    connect(HelpIt, &QAction::triggered, this, &EnvLogFrm::HelpIt_Click);
+    connect(Aboutit, &QAction::triggered, this, &EnvLogFrm::Aboutit_Click);
+    connect(Timer1, &QTimer::timeout, this, &EnvLogFrm::Timer1_Timer);
+    for (int i = 0; i < 2; ++i)
+        connect(FindCmd[size_t(i)], &QPushButton::clicked, this, [this, i] { FindCmd_Click(i); });
+    connect(Command1, &QPushButton::clicked, this, &EnvLogFrm::Command1_Click);
+    connect(ShowTimes, &QCheckBox::clicked, this, &EnvLogFrm::ShowTimes_Click);
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(-1); });
+
+    resize(clientW, clientH + MenuBar->sizeHint().height());
+    Client->resize(clientW, clientH);
+    Form_Load();
+}
+
+EnvLogFrm::~EnvLogFrm() {
+    // The views go before the tab data they read.
+    for (QTreeView* v : TreeView1) v->setModel(nullptr);
+    for (QTreeView* v : ListView1) v->setModel(nullptr);
+}
+
+void EnvLogFrm::Form_Load() {
+    TimeCol = 0;
+    TimeDiffCol = 1;
+    HexCol = 2;
+    TextCol = 3;
+    for (int c = 1; c <= 4; ++c) DefaultColumnWidths[size_t(c)] = ListView1[2]->columnWidth(c - 1) * TwipsPerPixel;
+    if (NoEdit) {
+        AllRules->setVisible(false);
+        AllRulesTree->setVisible(false);
+        RebuildHash->setVisible(false);
+    }
+    PolicyNameCache.assign(1, PolicyNameEntry());
+    DirectoryUnavailable = false;
+    for (LogTab& tab : LogTabs) tab = LogTab();
+
+    LayoutTable.clear();
+    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("TreeView1"), t, 0, 0, 0, 100));
+    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), t, 0, 0, 100, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView2"), 0, 0, 0, 100, 30));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView3"), 0, 30, 0, 100, 70));
+    LayoutTable.push_back(LayoutEntry(QStringLiteral("Label2"), 0, 30, 0, 0, 0));
+
+    const QString stored = GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + kTreeWidthKey, kWidthTree, MayExist,
+                                        IgnoreAccessDenied, true);
+    const int w = int(std::nearbyint(LeadingNumber(stored)));
+    if (w > 0) {
+        for (int t = 0; t < 4; ++t) {
+            QRect tree = TreeView1[size_t(t)]->geometry();
+            QRect list = ListView1[size_t(t)]->geometry();
+            const int d = w / TwipsPerPixel - tree.width();
+            list.setLeft(list.left() + d);
+            tree.setWidth(w / TwipsPerPixel);
+            TreeView1[size_t(t)]->setGeometry(tree);
+            ListView1[size_t(t)]->setGeometry(list);
+        }
+    }
+    CaptureFormLayout(Client, LayoutTable);
+    Client->installEventFilter(this);
+    RestoreFormPosition(this, QString());
+    LoadLogRules();
+    SetListViewSort(ListView2, 3, 0);
+    SetListViewSort(ListView3, 1, 0);
+    Timer1->start();
+}
+
+void EnvLogFrm::Timer1_Timer() {
+    Timer1->stop();
+    Loadit_Click();
+}
+
+void EnvLogFrm::ResetPreferenceTypes() {
+    FillingPreferenceTypes = true;
+    for (int t = 2; t <= 3; ++t) {
+        PreferenceTypes[size_t(t)]->clear();
+        PreferenceTypes[size_t(t)]->addItem(QStringLiteral("ALL"));
+        PreferenceTypes[size_t(t)]->setCurrentIndex(0);
+    }
+    FillingPreferenceTypes = false;
+}
+
+void EnvLogFrm::ClearDisplay() {
+    for (int t = 0; t < 5; ++t) {
+        TreeModels[size_t(t)]->Reset();
+        ListModels[size_t(t)]->Reset();
+        LogTabs[size_t(t)] = LogTab();
+        TreeModels[size_t(t)]->Reset();
+        ListModels[size_t(t)]->Reset();
+    }
+    TabSelectedRow.fill(0);
+    TabSelectedNode.fill(0);
+}
+
+void EnvLogFrm::Loadit_Click() {
+    if (!ChooseLogLocation()) return;
+    DoLoadFile(false);
+    SSTab1_Click(0);
+    setWindowTitle(QStringLiteral("Rendale - ") + (ByFile                  ? Filename
+                                                   : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
+                                                                           : MachineName));
+}
+
+bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
+    if (!::DoLoadFile(treatAsTrace, [this] { ResetPreferenceTypes(); })) {
+        ClearDisplay();  // the lines they showed are gone
+        return false;
+    }
+    FinishLoad();
+    return true;
+}
+
+void EnvLogFrm::FinishLoad() {
+    DebugLog(QStringLiteral("calling Processtext"));
+    Processtext();
+    HistoryLoaded = false;
+    ListView2->clear();
+    ListView3->clear();
+    if (LogTabs[2].RowCount() + LogTabs[3].RowCount() == 0) {
+        DebugLog(QStringLiteral("Hiding preferences"));
+        SSTab1->setTabVisible(2, false);
+        SSTab1->setTabVisible(3, false);
+    } else {
+        DebugLog(QStringLiteral("Displaying preferences"));
+        SSTab1->setTabVisible(2, true);
+        SSTab1->setTabVisible(3, true);
+    }
+    DebugLog(QStringLiteral("Exiting DoLoadFile"));
+}
+
+void EnvLogFrm::Processtext() {
+    const QString caption = windowTitle();
+    TabCount = 5;
+    const double lines = double(LogLines.size() - 1);
+    for (int t = 0; t < 5; ++t) {
+        ProgressBase = lines * t / 5;
+        ProcessTab(t);
+    }
+    setWindowTitle(caption);
+}
+
+void EnvLogFrm::ProcessTab(int t) {
+    ProcessTabOptions options;
+    if (PreferenceTypes[size_t(t)]) {
+        options.PreferenceType = PreferenceTypes[size_t(t)]->currentText();
+        QComboBox* box = PreferenceTypes[size_t(t)];
+        options.ExtensionMet = [box](const QString& ext) {
+            if (box->findText(ext, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) box->addItem(ext);
+        };
+    }
+    options.ShowTimes = ShowTimes->isChecked();
+    const double total = double(LogLines.size() - 1);
+    // The caption alone: the views are not painted while their tab's data is rebuilt.
+    options.Progress = [this, total](qint32 i) {
+        setWindowTitle(QStringLiteral("Loaded ") + Thousands(i / TabCount + ProgressBase) + QStringLiteral(" out of ") +
+                       Thousands(total));
+    };
+    TreeModels[size_t(t)]->Reset();
+    ListModels[size_t(t)]->Reset();
+    ::ProcessTab(t, options);
+    TreeModels[size_t(t)]->Reset();
+    ListModels[size_t(t)]->Reset();
+    TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
+    TabSelectedRow[size_t(t)] = 0;
+    TabSelectedNode[size_t(t)] = 0;
+}
+
+void EnvLogFrm::CloseIt_Click() { reject(); }
+
+void EnvLogFrm::Aboutit_Click() {
+    AboutFrm about(this);
+    ShowModal(&about);
+}
+
+void EnvLogFrm::HelpIt_Click() { ShowHelp(HelpContextID, false); }
+
+void EnvLogFrm::SetOptions_Click() {
+    MsgBox(QStringLiteral("Setting the logging options is not built yet."), vbOKOnly);
+}
+
+void EnvLogFrm::NotBuiltYet_Click() { MsgBox(QStringLiteral("The rule lists are not built yet."), vbOKOnly); }
+
+void EnvLogFrm::done(int result) {
+    if (!unloaded_) Form_Unload();
+    QDialog::done(result);
+}
+
+void EnvLogFrm::Form_Unload() {
+    unloaded_ = true;
+    Timer1->stop();
+    SaveFormPosition(this, QString());
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + kTreeWidthKey, kWidthTree,
+                 Str(qint64(TreeView1[0]->width()) * TwipsPerPixel), MayExist);
+}
+
+// ---- Tree and list ----
+
+void EnvLogFrm::ListView1_ItemClick(int t, qint32 row) { TabSelectedRow[size_t(t)] = row; }
+
+void EnvLogFrm::TreeView1_NodeClick(int t, qint32 node) {
+    TabSelectedNode[size_t(t)] = node;
+    const LogTab& tab = LogTabs[size_t(t)];
+    const qint32 r = size_t(node) < tab.Nodes.size() ? tab.Nodes[size_t(node)].TagRow : 0;
+    QTreeView* list = ListView1[size_t(t)];
+    list->clearSelection();
+    const qint32 rows = tab.RowCount();
+    if (r + 10 < rows) list->scrollTo(ListModels[size_t(t)]->index(r + 10 - 1, 0));
+    if (r != 0 && r <= rows) {
+        const QModelIndex i = ListModels[size_t(t)]->index(r - 1, 0);
+        list->scrollTo(i);
+        list->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+}
+
+void EnvLogFrm::FindCmd_Click(int index) {
+    const int t = SSTab1->currentIndex();
+    if (t < 0 || t >= HistoryTab) return;
+    const QString search = Text1->text().toUpper();
+    const LogTab& tab = LogTabs[size_t(t)];
+    qint32 first = 1;
+    if (index == 1 && TabSelectedRow[size_t(t)] >= 1 && TabSelectedRow[size_t(t)] <= tab.RowCount())
+        first = TabSelectedRow[size_t(t)] + 1;
+    const QStringMatcher matcher(search, Qt::CaseInsensitive);
+    for (qint32 r = first; r <= tab.RowCount(); ++r) {
+        const QString& message = LogLines[size_t(tab.RowLines[size_t(r)])].Cols[TextCol];
+        if (matcher.indexIn(message) < 0) continue;
+        ListView1_ItemClick(t, r);
+        const QModelIndex i = ListModels[size_t(t)]->index(r - 1, 0);
+        ListView1[size_t(t)]->selectionModel()->setCurrentIndex(
+            i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ListView1[size_t(t)]->scrollTo(i);
+        return;
+    }
+    MsgBox(QStringLiteral("Text not found"), vbOKOnly);
+}
+
+std::vector<qint32> EnvLogFrm::SelectedRows(int t) const {
+    std::vector<qint32> rows;
+    for (const QModelIndex& i : ListView1[size_t(t)]->selectionModel()->selectedRows()) rows.push_back(i.row() + 1);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void EnvLogFrm::Command1_Click() {
+    const int t = SSTab1->currentIndex();
+    if (t == HistoryTab) return;
+    CaptureListView(ListView1[size_t(t)], true);
+    ShowPrintDialog(QStringLiteral("Result Summary"), false);
+}
+
+void EnvLogFrm::ShowTimes_Click() {
+    for (int t = 0; t <= 2; ++t) {
+        if (LogTabs[size_t(t)].Nodes.empty()) return;  // a tree without nodes ends the command
+        RewriteNode(0, t);
+    }
+}
+
+void EnvLogFrm::RewriteNode(qint32 start, int t) {
+    LogTab& tab = LogTabs[size_t(t)];
+    const bool ticked = ShowTimes->isChecked();
+    // Depth-first without recursion: the tree's depth comes from the rules.
+    std::vector<qint32> pending{start};
+    while (!pending.empty()) {
+        const qint32 n = pending.back();
+        pending.pop_back();
+        LogTreeNode& node = tab.Nodes[size_t(n)];
+        const bool underRoot = node.Parent >= 0 && tab.Nodes[size_t(node.Parent)].Text == QLatin1String("Root");
+        if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
+            node.TagRow <= tab.RowCount()) {
+            const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Cols[TimeDiffCol].trimmed();
+            if (!d.isEmpty()) {
+                node.Text = ticked ? d + QStringLiteral(" - ") + node.Text : WithoutTimePrefix(node.Text, d);
+                TreeModels[size_t(t)]->NodeChanged(n);
+            }
+        }
+        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) pending.push_back(*c);
+    }
+}
+
+void EnvLogFrm::ResetCols_Click() {
+    for (int t = 0; t <= 2; ++t)
+        for (int c = 1; c <= 4; ++c)
+            ListView1[size_t(t)]->setColumnWidth(c - 1, DefaultColumnWidths[size_t(c)] / TwipsPerPixel);
+}
+
+void EnvLogFrm::PreferenceTypes_Click(int t) {
+    if (FillingPreferenceTypes) return;
+    ProgressBase = 0;
+    TabCount = 1;
+    WaitCursor wait;
+    ProcessTab(t);
+}
+
+void EnvLogFrm::SSTab1_Click(int) {
+    const bool history = SSTab1->currentIndex() == HistoryTab;
+    FindCmd[0]->setEnabled(!history);
+    FindCmd[1]->setEnabled(!history);
+}
+
+// ---- The splitter between tree and list ----
+
+void EnvLogFrm::ChangeWidths(qint32 d) {
+    const int t = SSTab1->currentIndex();
+    if (t < 0 || t > 4) return;
+    LayoutTable[size_t(t)].BaseWidth += d;
+    LayoutTable[size_t(t + 5)].BaseLeft += d;
+    LayoutTable[size_t(t + 5)].BaseWidth -= d;
+    ResizeFormControls(Client, LayoutTable);
+}
+
+qint32 EnvLogFrm::SplitterWidth(qint32 x) const {
+    const int t = SSTab1->currentIndex();
+    const qint32 w = LayoutTable[size_t(t)].BaseWidth;
+    const qint32 wanted = std::clamp(x - SplitterDragStart + w, qint32(kMinTree), qint32(kMaxTree));
+    return wanted - w;
+}
+
+void EnvLogFrm::SplitterMouse(int t, QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* page = SSTab1->widget(t);
+    const qint32 x = qint32(std::lround(mouse->position().x() * TwipsPerPixel));
+    switch (event->type()) {
+        case QEvent::MouseMove: {
+            if (mouse->buttons() == Qt::NoButton) SplitterDragging = false;
+            if (SplitterDragging) {
+                const qint32 d = SplitterWidth(x);
+                if (d != 0) ChangeWidths(d);
+                SplitterDragStart += d;
+                break;
+            }
+            const QRect tree = TreeView1[size_t(t)]->geometry();
+            const int listLeft = ListView1[size_t(t)]->geometry().left();
+            const int px = int(mouse->position().x());
+            if (px > tree.right() && px < listLeft)
+                page->setCursor(Qt::SplitHCursor);
+            else
+                page->unsetCursor();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            if (page->cursor().shape() == Qt::SplitHCursor && page->testAttribute(Qt::WA_SetCursor)) {
+                SplitterDragging = true;
+                SplitterDragStart = x;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (SplitterDragging) {
+                ChangeWidths(SplitterWidth(x));
+                SplitterDragging = false;
+            }
+            page->unsetCursor();
+            break;
+        default: break;
+    }
+}
+
+bool EnvLogFrm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        for (int t = 0; t < 5; ++t)
+            if (watched == SSTab1->widget(t)) SplitterMouse(t, event);
+    } else if (watched == Client && type == QEvent::Resize) {
+        ResizeFormControls(Client, LayoutTable);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowLogViewerWindow(bool noEdit, const QString& machineName, bool byFile, const QString& filename) {
+    if (LogViewerWindow) {
+        LogViewerWindow->raise();
+        LogViewerWindow->activateWindow();
+        return;
+    }
+    EnvLogFrm::NoEdit = noEdit;
+    EnvLogFrm::MachineName = machineName;
+    EnvLogFrm::ByFile = byFile;
+    EnvLogFrm::Filename = filename;
+    EnvLogFrm window(QApplication::activeWindow());
+    LogViewerWindow = &window;
+    ShowModal(&window);
+}

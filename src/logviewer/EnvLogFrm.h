@@ -1,0 +1,170 @@
+#pragma once
+// The log viewer window: five log tabs (a tree outlining each processing
+// beside the full list of its lines) and the History tab, the find box,
+// "Print selected..", "Show Times", and the menus. Shortly after it opens it
+// asks where the logs are (or takes the start-up command line's FILE=), reads
+// and parses them and fills its tabs from the recognition rules.
+#include "logviewer/LogLocation.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <vector>
+
+#include "foundation/WindowsMngmt.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+class QTreeWidget;
+
+// The tree of one log tab, over LogTabs (logviewer/LogTree.h).
+class LogTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit LogTreeModel(int tab, QObject* parent = nullptr) : QAbstractItemModel(parent), tab_(tab) {}
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The index of a node of the tab's tree (node 0 is the root).
+    QModelIndex NodeIndex(qint32 node) const;
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void NodeChanged(qint32 node);
+
+private:
+    int tab_;
+};
+
+// The list of one log tab: a row per line, the columns Time, Time Diff, Hex
+// and text; a recognised line's text in bold; the flags explained as tooltip.
+class LogListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LogListModel(int tab, QObject* parent = nullptr) : QAbstractTableModel(parent), tab_(tab) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 4; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void Reset() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    int tab_;
+};
+
+class EnvLogFrm : public QDialog, public EnvLogFrmPublic {
+    Q_OBJECT
+public:
+    explicit EnvLogFrm(QWidget* parent = nullptr);
+    ~EnvLogFrm() override;
+
+    static constexpr int HelpContextID = 900;
+    static constexpr int HistoryTab = 5;
+
+    QMenuBar* MenuBar;
+    QAction* Loadit;
+    QAction* SetOptions;
+    QAction* CloseIt;
+    QAction* ResetCols;
+    QAction* AllRules;
+    QAction* AllRulesTree;
+    QAction* RebuildHash;
+    QAction* HelpIt;
+    QAction* Aboutit;
+    QWidget* Client;
+    QTabWidget* SSTab1;
+    std::array<QTreeView*, 5> TreeView1{};
+    std::array<QTreeView*, 5> ListView1{};
+    std::array<LogTreeModel*, 5> TreeModels{};
+    std::array<LogListModel*, 5> ListModels{};
+    std::array<QComboBox*, 5> PreferenceTypes{};  // tabs 2 and 3 only
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* HistoryNote;
+    QTreeWidget* ListView2;
+    QTreeWidget* ListView3;
+    QLineEdit* Text1;
+    std::array<QPushButton*, 2> FindCmd{};
+    QPushButton* Command1;
+    QCheckBox* ShowTimes;
+    QTimer* Timer1;
+
+    bool HistoryLoaded = false;
+    bool FillingPreferenceTypes = false;
+    std::array<qint32, 5> DefaultColumnWidths{};  // 1..4, twips
+    std::vector<FormLayoutEntry> LayoutTable;
+    double ProgressBase = 0;
+    double TabCount = 5;
+    // The row last clicked or found per tab (0 = none), and the node last clicked.
+    std::array<qint32, 6> TabSelectedRow{};
+    std::array<qint32, 6> TabSelectedNode{};
+    bool SplitterDragging = false;
+    qint32 SplitterDragStart = 0;
+
+    void Form_Load();
+    void Form_Unload();
+    void Timer1_Timer();
+    void Loadit_Click();
+    // The load sequence and the filling of the tabs; false when no log was
+    // found (the display is then cleared).
+    bool DoLoadFile(bool treatAsTrace);
+    // The load's tail: tabs filled, History reset, Preferences tabs shown or hidden.
+    void FinishLoad();
+    void Processtext();
+    void ProcessTab(int tab);
+    void CloseIt_Click();
+    void Aboutit_Click();
+    void HelpIt_Click();
+    void SetOptions_Click();
+    void NotBuiltYet_Click();
+
+    void TreeView1_NodeClick(int t, qint32 node);
+    void ListView1_ItemClick(int t, qint32 row);
+    void FindCmd_Click(int index);
+    void Command1_Click();
+    void ShowTimes_Click();
+    void RewriteNode(qint32 node, int t);
+    void ResetCols_Click();
+    void PreferenceTypes_Click(int t);
+    void ChangeWidths(qint32 d);
+    void SSTab1_Click(int previousTab);
+
+    // The selected rows of a tab's list (1-based).
+    std::vector<qint32> SelectedRows(int t) const;
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ClearDisplay();
+    void SplitterMouse(int t, QEvent* event);
+    qint32 SplitterWidth(qint32 x) const;
+    void ResetPreferenceTypes();
+    bool unloaded_ = false;
+};
+
+// The program's one log viewer window while it is open.
+inline QPointer<EnvLogFrm> LogViewerWindow;
+// Opens the log viewer modally (the one window, created for this showing):
+// the location dialog preselects the machine or the file; noEdit hides the
+// rule maintenance.
+void ShowLogViewerWindow(bool noEdit, const QString& machineName = QString(), bool byFile = false,
+                         const QString& filename = QString());

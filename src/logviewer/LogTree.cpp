@@ -1,0 +1,402 @@
+#include "logviewer/LogTree.h"
+
+#include "foundation/OKMsgfile.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
+#include "logviewer/LogRules.h"
+#include "platform/Directory.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+const bool kRegistered = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
+
+const QString kEntering = QStringLiteral("ENTERING PROCESSGROUPPOLICYEX");
+const QString kHandleChildren = QStringLiteral("HANDLE CHILDREN.");
+const QString kCompletedClass = QStringLiteral("COMPLETED CLASS <");
+const QString kUnknownFull = QStringLiteral("Unknown - Full File not loaded");
+const QString kUnknown = QStringLiteral("Unknown");
+constexpr int kMaxClassDepth = 15;
+
+const QString& Message(qint32 line) { return LogLines[size_t(line)].Cols[EnvLogFrmPublic::TextCol]; }
+
+// A rule's texts upper-cased once per tab, not once per line.
+struct CompiledRule {
+    QString Pre, Suf, Contains, Program;
+    bool DisplayHasMark = false;
+};
+
+bool Matches(const CompiledRule& rule, const QString& upper, const QString& function) {
+    if (upper.isEmpty() || !upper.startsWith(rule.Pre)) return false;
+    if (!rule.Suf.isEmpty() && !upper.endsWith(rule.Suf)) return false;
+    if (!rule.Contains.isEmpty() && !upper.contains(rule.Contains)) return false;
+    if (!rule.Program.isEmpty() && !function.contains(rule.Program)) return false;
+    return true;
+}
+
+CompiledRule Compile(const LogRule& r) {
+    return {UpperText(r.ScanPre), UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program),
+            r.Display.contains(u'&')};
+}
+
+// The class name between the first "<" and the next ">", upper-cased.
+QString ClassName(const QString& message) {
+    const qsizetype open = message.indexOf(u'<');
+    if (open < 0) return QString();
+    const qsizetype close = message.indexOf(u'>', open + 1);
+    if (close < 0) return QString();
+    return UpperText(message.mid(open + 1, close - open - 1));
+}
+
+// The text between the first "{" and the following "}", upper-cased.
+QString BracedGuid(const QString& text) {
+    const qsizetype open = text.indexOf(u'{');
+    if (open < 0) return QString();
+    const qsizetype close = text.indexOf(u'}', open + 1);
+    if (close < 0) return QString();
+    return text.mid(open + 1, close - open - 1).toUpper();
+}
+
+qint32 AddNode(LogTab& tab, qint32 parent, const QString& text, qint32 row, qint32 number) {
+    const qint32 id = qint32(tab.Nodes.size());
+    LogTreeNode node;
+    node.Text = text;
+    node.Parent = parent;
+    node.RowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
+    node.TagRow = row;
+    node.TagNumber = number;
+    tab.Nodes.push_back(std::move(node));
+    tab.Nodes[size_t(parent)].Children.push_back(id);
+    return id;
+}
+
+// A DN of the user's own domain: relative names of the form name=value and
+// no server part, so nothing from the log chooses where the program connects.
+bool IsPlainDn(const QString& p) {
+    if (p.contains(u'/')) return false;
+    const QStringList parts = SplitDn(p);
+    if (parts.isEmpty()) return false;
+    for (const QString& part : parts)
+        if (part.indexOf(u'=') <= 0) return false;
+    return true;
+}
+
+enum Mark {
+    IncPar = 1,
+    NoIncPar = 2,
+    ParentOk = 4,
+    ParentSkip = 8,
+    ParentMessage = 16,
+    ParentFailedFilter = 32,
+    ClearFilterFailed = 64
+};
+}  // namespace
+
+QString LogTreeNode::Tag() const {
+    if (TagRow == 0 && TagNumber == 0) return QString();
+    return QString::number(TagRow) + QStringLiteral(" - ") + QString::number(TagNumber);
+}
+
+QString LogTab::RowTag(qint32 row) const {
+    const qint32 r = RowRules[size_t(row)];
+    return r == 0 ? QString() : QString::number(r);
+}
+
+bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
+    const LogLine& line = LogLines[size_t(lineIndex)];
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Cols[EnvLogFrmPublic::TextCol]),
+                   line.FunctionName);
+}
+
+void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
+    LogTab& tab = LogTabs[size_t(tabIndex)];
+    tab = LogTab();
+    LogTreeNode root;
+    root.Text = QStringLiteral("Root");
+    tab.Nodes.push_back(root);
+
+    std::vector<CompiledRule> rules;
+    rules.reserve(LogRules.size());
+    int deepest = 0;
+    for (const LogRule& r : LogRules) {
+        rules.push_back(Compile(r));
+        deepest = std::max(deepest, r.Level);
+    }
+    // Room for the deepest rule with every class open, and its line node.
+    std::vector<qint32> levelNodes(size_t(deepest + kMaxClassDepth + 2), 0);
+    int currentLevel = 0;
+    std::vector<QString> classStack(1);
+    int classDepth = 0;
+
+    const bool prefTab = tabIndex == 2 || tabIndex == 3;
+    const bool filtered = prefTab && options.PreferenceType.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0;
+    const bool tracing = !DebugLogFile.isEmpty();
+    // A trace line per log line: written in blocks.
+    std::optional<DebugLogBatch> batch;
+    if (tracing) batch.emplace();
+    QElapsedTimer progressClock;
+    progressClock.start();
+    QString upper;
+
+    const qint32 lastLine = qint32(LogLines.size()) - 1;
+    for (qint32 i = 1; i <= lastLine; ++i) {
+        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
+        if ((i & 1023) == 0 && progressClock.elapsed() > 1000) {
+            progressClock.restart();
+            if (options.Progress) options.Progress(i);
+        }
+        const LogLine& line = LogLines[size_t(i)];
+        if (tabIndex != 4 && line.RunKind != tabIndex + 1) continue;
+        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) continue;
+
+        tab.RowLines.push_back(i);
+        tab.RowRules.push_back(0);
+        const qint32 row = tab.RowCount();
+        const QString& message = line.Cols[EnvLogFrmPublic::TextCol];
+        upper = UpperText(message);
+
+        if (upper == kHandleChildren) {
+            const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
+            if (!name.isEmpty() && classDepth < kMaxClassDepth) {
+                ++classDepth;
+                classStack.resize(size_t(classDepth));
+                classStack.push_back(name);
+            }
+        } else if (upper.startsWith(kCompletedClass)) {
+            const QString name = ClassName(message);
+            for (int k = 1; k <= classDepth; ++k) {
+                if (classStack[size_t(k)] == name) {
+                    classDepth = k - 1;
+                    classStack.resize(size_t(k));
+                    break;
+                }
+            }
+        }
+
+        if (prefTab) {
+            const qsizetype at = upper.indexOf(kEntering);
+            if (at >= 0) {
+                QString ext = message.mid(at + kEntering.size());
+                const qsizetype paren = ext.indexOf(u'(');
+                if (paren >= 0) ext.truncate(paren);
+                if (options.ExtensionMet) options.ExtensionMet(ext);
+            }
+        }
+
+        const int h = RuleHash(message);
+        const QString& timeDiff = line.Cols[EnvLogFrmPublic::TimeDiffCol];
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 && h == 0) break;
+            for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
+                if (!Matches(rules[size_t(r)], upper, line.FunctionName)) continue;
+                const LogRule& rule = LogRules[size_t(r)];
+                // A negative level has no depth above the root: it is placed at 0.
+                const int target = std::max(rule.Level, 0) + classDepth;
+                // A blank time difference (a line before its run's start) adds no
+                // prefix, as Show Times itself leaves such nodes alone.
+                const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
+                if (!rule.ParentText.isEmpty()) {
+                    const QString parentText =
+                        timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
+                    while (target >= currentLevel + 1) {
+                        ++currentLevel;
+                        levelNodes[size_t(currentLevel)] =
+                            AddNode(tab, levelNodes[size_t(currentLevel - 1)],
+                                    currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
+                    }
+                    currentLevel = target;
+                    // The root cannot be replaced: a parent text at depth 0 hangs under it.
+                    if (target > 0 && !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText,
+                                                                                                   Qt::CaseInsensitive))
+                        levelNodes[size_t(target)] =
+                            AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
+                }
+                while (target >= currentLevel + 1) {
+                    ++currentLevel;
+                    levelNodes[size_t(currentLevel)] =
+                        AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+                }
+                currentLevel = target + 1;
+                const qint32 parent = levelNodes[size_t(target)];
+                const qint32 node = AddNode(tab, parent, QString(), row, r);
+                QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
+                if (timed) text = timeDiff + QStringLiteral(" - ") + text;
+                tab.Nodes[size_t(node)].Text = std::move(text);
+                tab.RowRules[size_t(row)] = r;
+                levelNodes[size_t(currentLevel)] = node;
+            }
+        }
+    }
+}
+
+// ---- Node texts ----
+
+QString getParm(qint32 lineIndex, qint32 ruleIndex) {
+    const LogRule& rule = LogRules[size_t(ruleIndex)];
+    QString m = Message(lineIndex);
+    m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QString();
+    if (m.size() > rule.ScanSuf.size())
+        m.chop(rule.ScanSuf.size());
+    else
+        m.clear();
+    return m;
+}
+
+QString ResolveOU(const QString& distinguishedName) {
+    QString s = distinguishedName;
+    const qsizetype dc = s.indexOf(QLatin1String(",DC="), 0, Qt::CaseInsensitive);
+    if (dc >= 0) s.truncate(dc);
+    QString out;
+    while (!s.isEmpty()) {
+        const qsizetype eq = s.lastIndexOf(u'=');
+        out += (eq >= 0 ? s.mid(eq + 1) : s) + u'\\';
+        const qsizetype comma = s.lastIndexOf(u',');
+        s = comma >= 0 ? s.left(comma) : QString();
+    }
+    out.chop(1);
+    return out;
+}
+
+QString ResolvePolicy(const QString& text) {
+    QString p = text.toUpper().trimmed();
+    const qsizetype at = p.indexOf(QLatin1String("LDAP://"));
+    if (at >= 0) p = p.mid(at + 7);
+    if (p.endsWith(u'>')) p.chop(1);
+    if (p.startsWith(u'<')) p.remove(0, 1);
+    if (!p.startsWith(QLatin1String("CN="))) p.prepend(QLatin1String("CN="));
+    for (size_t e = 1; e < PolicyNameCache.size(); ++e)
+        if (PolicyNameCache[e].Path == p) return PolicyNameCache[e].DisplayName;
+    QString name = p;
+    if (!DirectoryUnavailable && IsPlainDn(p)) {
+        DirectoryObject rootDse;
+        if (rootDse.Bind(QStringLiteral("LDAP://RootDSE")) != 0) {
+            DirectoryUnavailable = true;
+        } else {
+            DirectoryObject gpo;
+            if (gpo.Bind(MakeAdsPath(QString(), p)) == 0) {
+                const QString shown = gpo.GetText(QStringLiteral("displayName"));
+                if (!shown.isEmpty()) name = shown;
+            }
+        }
+    }
+    PolicyNameCache.push_back({BracedGuid(p), name, p});
+    return name;
+}
+
+QString ResolvePolicyShare(const QString& text) {
+    const QString g = BracedGuid(text);
+    if (!g.isEmpty())
+        for (size_t e = 1; e < PolicyNameCache.size(); ++e)
+            if (PolicyNameCache[e].Guid == g) return QStringLiteral("for \"") + PolicyNameCache[e].DisplayName + u'"';
+    return text;
+}
+
+void IncrementParent(QString& nodeText, bool noIncrement) {
+    const QLatin1String found(" (Found ");
+    qsizetype p = nodeText.indexOf(found);
+    if (p < 0) {
+        nodeText += QLatin1String(" (Found 0)");
+        p = nodeText.indexOf(found);
+    }
+    qint64 n = qint64(LeadingNumber(nodeText.mid(p + 7)));
+    if (!noIncrement) ++n;
+    nodeText = nodeText.left(p + 1) + QStringLiteral("(Found ") + QString::number(n) + u')';
+}
+
+QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) {
+    const QString& s = LogRules[size_t(ruleIndex)].Display;
+    struct Token {
+        QLatin1String text;
+        int kind;  // 0 parameter, 1 OU, 2 policy, 3 policy share, 4 start time, else a Mark
+    };
+    static const Token tokens[] = {
+        {QLatin1String("&PARM&"), 0},
+        {QLatin1String("&OU&"), 1},
+        {QLatin1String("&POL&"), 2},
+        {QLatin1String("&POLSHARE&"), 3},
+        {QLatin1String("&INCPAR&"), 100 + IncPar},
+        {QLatin1String("&NOINCPAR&"), 100 + NoIncPar},
+        {QLatin1String("&STARTTIME&"), 4},
+        {QLatin1String("&ADDPARENTOK&"), 100 + ParentOk},
+        {QLatin1String("&ADDPARENTSKIP&"), 100 + ParentSkip},
+        {QLatin1String("&ADDPARENTMESSAGE&"), 100 + ParentMessage},
+        {QLatin1String("&ADDPARENTFAILEDFILTER&"), 100 + ParentFailedFilter},
+        {QLatin1String("&CLEARFILTERFAILED&"), 100 + ClearFilterFailed},
+    };
+    // One pass over the display text: what a placeholder is replaced by is
+    // never read again, so log text holding "&PARM&" stays as it is.
+    QString out, messagePrefix;
+    bool prefixTaken = false, haveParm = false;
+    QString parm;
+    int marks = 0;
+    const auto parameter = [&]() -> const QString& {
+        if (!haveParm) parm = getParm(lineIndex, ruleIndex), haveParm = true;
+        return parm;
+    };
+    qsizetype from = 0;
+    while (from < s.size()) {
+        const qsizetype amp = s.indexOf(u'&', from);
+        if (amp < 0) break;
+        const Token* hit = nullptr;
+        for (const Token& t : tokens)
+            if (QStringView(s).mid(amp).startsWith(t.text, Qt::CaseInsensitive)) {
+                hit = &t;
+                break;
+            }
+        const QStringView plain = QStringView(s).mid(from, amp - from);
+        out += plain;
+        if (!prefixTaken) messagePrefix += plain;
+        if (!hit) {
+            out += u'&';
+            if (!prefixTaken) messagePrefix += u'&';
+            from = amp + 1;
+            continue;
+        }
+        QString replacement;
+        switch (hit->kind) {
+            case 0: replacement = parameter(); break;
+            case 1: replacement = ResolveOU(parameter()); break;
+            case 2: replacement = ResolvePolicy(parameter()); break;
+            case 3: replacement = ResolvePolicyShare(parameter()); break;
+            case 4: replacement = LogLines[size_t(lineIndex)].Cols[EnvLogFrmPublic::TimeCol]; break;
+            default: marks |= hit->kind - 100; break;
+        }
+        out += replacement;
+        if (!prefixTaken) {
+            if (hit->kind == 100 + ParentMessage)
+                prefixTaken = true;
+            else if (hit->kind == 100 + ParentFailedFilter || hit->kind == 100 + ClearFilterFailed)
+                messagePrefix += QStringView(s).mid(amp, hit->text.size());  // replaced after the message
+            else
+                messagePrefix += replacement;
+        }
+        from = amp + hit->text.size();
+    }
+    out += QStringView(s).mid(from);
+    if (marks == 0 || parentNode < 0) return out;
+
+    QString& parent = tab.Nodes[size_t(parentNode)].Text;
+    if (marks & IncPar) IncrementParent(parent, false);
+    if (marks & NoIncPar) IncrementParent(parent, true);
+    const auto append = [&](const QString& mark) {
+        if (!parent.contains(mark)) parent += mark;
+    };
+    if (marks & ParentOk) append(QStringLiteral("- OK"));
+    if (marks & ParentSkip) append(QStringLiteral("- Skipped"));
+    if (marks & ParentMessage) parent += QStringLiteral(" - ") + messagePrefix;
+    if (marks & ParentFailedFilter) append(QStringLiteral("- Failed Filter"));
+    if (marks & ClearFilterFailed) parent.remove(QStringLiteral("- Failed Filter"));
+    return out;
+}
+
+QString WithoutTimePrefix(const QString& text, const QString& timeDiff) {
+    const QString prefix = timeDiff + QStringLiteral(" - ");
+    return !timeDiff.isEmpty() && text.startsWith(prefix) ? text.mid(prefix.size()) : text;
+}
+
+bool LogTreeResetLinked() { return kRegistered; }

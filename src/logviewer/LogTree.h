@@ -1,0 +1,82 @@
+#pragma once
+// Rule matching into the log tree and the node texts. Each of the five log
+// tabs is a list of the lines that belong to it and a tree that outlines
+// their processing: every line a rule recognises gets a node at the rule's
+// depth, under a parent carrying the rule's parent text, with the rule's
+// display text made from the line (the placeholders &PARM&, &OU&, &POL& ...).
+// The window shows these through views; nothing here is a widget.
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+struct LogTreeNode {
+    QString Text;
+    qint32 Parent = -1;  // the root has none
+    qint32 RowInParent = 0;
+    // The tag: the list row of the line that made the node, " - " and the
+    // depth (parents and their fillers) or the rule index (line nodes and
+    // "Unknown" fillers). The root has no tag (TagRow 0).
+    qint32 TagRow = 0;
+    qint32 TagNumber = 0;
+    std::vector<qint32> Children;
+    QString Tag() const;
+};
+
+struct LogTab {
+    // Node 0 is "Root".
+    std::vector<LogTreeNode> Nodes;
+    // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag
+    // is the last rule that matched it (0 = none), shown in bold.
+    std::vector<qint32> RowLines{0};
+    std::vector<qint32> RowRules{0};
+    qint32 RowCount() const { return qint32(RowLines.size()) - 1; }
+    QString RowTag(qint32 row) const;
+};
+// Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
+inline std::array<LogTab, 5> LogTabs;
+
+struct ProcessTabOptions {
+    // Tabs 2 and 3: the Preferences type chosen ("ALL" = every extension).
+    QString PreferenceType = QStringLiteral("ALL");
+    // "Show Times": node texts of rules with a level begin with the time difference.
+    bool ShowTimes = false;
+    // Tabs 2 and 3: an extension met ("Entering ProcessGroupPolicyEx").
+    std::function<void(const QString&)> ExtensionMet;
+    // About once a second: the line being matched.
+    std::function<void(qint32 line)> Progress;
+};
+
+// Fills one tab from LogLines with the rules of LogRules.
+void ProcessTab(int tab, const ProcessTabOptions& options);
+// Does the rule match the line.
+bool Resolve(qint32 lineIndex, qint32 ruleIndex);
+
+// ---- Node texts ----
+struct PolicyNameEntry {
+    QString Guid;  // between the braces, upper-cased; "" when none
+    QString DisplayName;
+    QString Path;  // normalised, upper-cased, beginning with "CN="
+};
+// Entries at 1..size-1; emptied when the log viewer window loads.
+inline std::vector<PolicyNameEntry> PolicyNameCache(1);
+// The directory failed to answer: no further lookups in this window.
+inline bool DirectoryUnavailable = false;
+
+// The node text of a line for a rule; may change the parent node's text.
+QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex);
+QString getParm(qint32 lineIndex, qint32 ruleIndex);
+QString ResolveOU(const QString& distinguishedName);
+// A GPO's display name from the user's own domain, cached per path.
+QString ResolvePolicy(const QString& text);
+QString ResolvePolicyShare(const QString& text);
+void IncrementParent(QString& nodeText, bool noIncrement);
+
+// The text without a leading "<time difference> - " (Show Times off).
+QString WithoutTimePrefix(const QString& text, const QString& timeDiff);
+
+// The module's reset to its start values (registered in its .cpp) is linked
+// into every program that includes this header.
+bool LogTreeResetLinked();
+inline const bool LogTreeResetAnchor = LogTreeResetLinked();

@@ -1,0 +1,276 @@
+// Rule matching into the log tree on small rule sets (parents, fillers,
+// buckets, nesting, depths beyond the usual) and the node-text placeholders.
+#include "TestDomain.h"
+#include "TestWorld.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogRules.h"
+#include "logviewer/LogTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct RuleSpec {
+    QString pre;
+    int level = 0;
+    QString parent;
+    QString display;
+    QString suf = {};
+    QString contains = {};
+    QString program = {};
+};
+
+void Rules(const std::vector<RuleSpec>& specs) {
+    LogRules.assign(1, LogRule());
+    for (const RuleSpec& s : specs) {
+        LogRule r;
+        r.ScanPre = s.pre;
+        r.Level = s.level;
+        r.ParentText = s.parent;
+        r.Display = s.display;
+        r.ScanSuf = s.suf;
+        r.Contains = s.contains;
+        r.Program = s.program;
+        LogRules.push_back(r);
+    }
+    BuildHashTable();
+}
+
+// Lines of one run kind (1 computer unless given), time differences 0.000, 1.000, ...
+void Lines(const QStringList& messages, int runKind = 1) {
+    LogLines.assign(1, LogLine());
+    for (const QString& m : messages) {
+        LogLine l;
+        l.Cols[0] = "10:00:00:000";
+        l.Cols[1] = QString::number(LogLines.size() - 1) + ".000";
+        l.Cols[3] = m;
+        l.RunKind = runKind;
+        l.FunctionName = "PROCESSGPO";
+        LogLines.push_back(l);
+    }
+}
+
+// The tree as "depth text [tag]" lines, depth first.
+QStringList Tree(int tab = 0, bool tags = false) {
+    const LogTab& t = LogTabs[size_t(tab)];
+    QStringList out;
+    std::vector<std::pair<qint32, int>> pending{{0, 0}};
+    while (!pending.empty()) {
+        const auto [n, depth] = pending.back();
+        pending.pop_back();
+        out << QString::number(depth) + " " + t.Nodes[size_t(n)].Text +
+                   (tags ? " [" + t.Nodes[size_t(n)].Tag() + "]" : QString());
+        const auto& kids = t.Nodes[size_t(n)].Children;
+        for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
+    }
+    return out;
+}
+
+void Fill(int tab = 0, ProcessTabOptions options = {}) { ProcessTab(tab, options); }
+}  // namespace
+
+TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
+    Rules({{"Group line number", 2, "Group A", "Line"},
+           {"Top level line", 1, "", "Top"},
+           {"Deep line here", 4, "", "Deep"}});
+    Lines({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
+    Fill();
+    EXPECT_EQ(Tree(0, true), QStringList({"0 Root []", "1 Unknown - Full File not loaded [1 - 1]", "2 Group A [1 - 2]",
+                                          "3 Line [1 - 1]", "3 Line [2 - 1]", "4 Unknown [3 - 3]", "5 Deep [3 - 3]",
+                                          "2 Top [4 - 2]"}));
+    EXPECT_EQ(LogTabs[0].RowTag(1), "1");
+    EXPECT_EQ(LogTabs[0].RowTag(4), "2");
+}
+
+TEST(ProcessTab, ALineMatchedByABucketRuleAndABucketZeroRuleGetsANodeForEach) {
+    Rules({{"", 0, "", "Any"}, {"Starting processing", 0, "", "Start"}, {"Short", 0, "", "Short"}});
+    Lines({"Starting processing now", "Short"});
+    Fill();
+    EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Start", "1 Any", "1 Any", "1 Short"}));
+    EXPECT_EQ(LogTabs[0].RowTag(1), "1");  // the bucket-0 rule came last
+}
+
+TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
+    Rules({});
+    Lines({"a", "b", "c", "d"});
+    LogLines[1].RunKind = 0;
+    LogLines[2].RunKind = 2;
+    LogLines[3].RunKind = 9;
+    for (int t = 0; t < 5; ++t) Fill(t);
+    EXPECT_EQ(LogTabs[0].RowLines, std::vector<qint32>({0, 4}));
+    EXPECT_EQ(LogTabs[1].RowLines, std::vector<qint32>({0, 2}));
+    EXPECT_EQ(LogTabs[4].RowLines, std::vector<qint32>({0, 1, 2, 3, 4}));
+}
+
+TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
+    Rules({});
+    Lines({"Entering ProcessGroupPolicyExDrives(x)", "drive work", "Entering ProcessGroupPolicyExFiles()", "file work"},
+          3);
+    for (int i = 1; i <= 4; ++i) LogLines[size_t(i)].Extension = i <= 2 ? "Drives" : "Files";
+    QStringList met;
+    ProcessTabOptions o;
+    o.PreferenceType = "files";
+    o.ExtensionMet = [&](const QString& e) { met << e; };
+    Fill(2, o);
+    EXPECT_EQ(LogTabs[2].RowLines, std::vector<qint32>({0, 3, 4}));
+    EXPECT_EQ(met, QStringList{"Files"});
+    o.PreferenceType = "ALL";
+    met.clear();
+    Fill(2, o);
+    EXPECT_EQ(LogTabs[2].RowCount(), 4);
+    EXPECT_EQ(met, QStringList({"Drives", "Files"}));
+}
+
+TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
+    Rules({{"Item line number", 0, "", "Item"}, {"Completed class <", 0, "", "Done"}});
+    QStringList lines{"Item line number <Outer>", "Handle children.",        "Item line number <Inner>",
+                      "handle CHILDREN.",         "Item line number x",      "Completed class <inner>",
+                      "Item line number y",       "Completed class <Outer>", "Item line number z"};
+    // Sixteen more nested classes: the sixteenth open one is not stacked.
+    for (int k = 0; k < 16; ++k) lines << QStringLiteral("Item line number <C%1>").arg(k) << "Handle children.";
+    lines << "Item line number deepest";
+    Lines(lines);
+    Fill();
+    const QStringList tree = Tree();
+    EXPECT_EQ(tree.mid(0, 9),
+              QStringList({"0 Root", "1 Item", "2 Item", "3 Item", "2 Done", "2 Item", "1 Done", "1 Item", "1 Item"}))
+        << tree.join("\n").toStdString();
+    EXPECT_EQ(tree.last(), "16 Item");  // 15 classes open at most
+}
+
+TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
+    Rules({{"Very deep line", 25, "Deep parent", "Deep"},
+           {"Negative level", -3, "", "Negative"},
+           {"Root parent line", 0, "Top", "Under the root"}});
+    Lines({"Very deep line", "Negative level", "Root parent line"});
+    Fill();
+    const QStringList tree = Tree();
+    ASSERT_EQ(tree.size(), 29);
+    EXPECT_EQ(tree[25], "25 Deep parent");
+    EXPECT_EQ(tree[26], "26 Deep");
+    EXPECT_EQ(tree[27], "1 Negative");
+    // A parent text at depth 0 cannot take the root's place: the node hangs under the root.
+    EXPECT_EQ(tree[28], "1 Under the root");
+}
+
+TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
+    Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
+    Lines({"Top line here", "Child line here", "Child line here"});
+    LogLines[3].Cols[1] = " ";  // before the run's start
+    ProcessTabOptions o;
+    o.ShowTimes = true;
+    Fill(0, o);
+    EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Top", "1 1.000 - Parent", "2 1.000 - Child", "2 Child"}));
+    EXPECT_EQ(WithoutTimePrefix("1.000 - Child", "1.000"), "Child");
+    EXPECT_EQ(WithoutTimePrefix("Unknown - Full File not loaded", "1.000"), "Unknown - Full File not loaded");
+}
+
+TEST(Resolve, EveryConditionOnUpperCasedTexts) {
+    Rules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
+    Lines({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
+    LogLines[5].FunctionName = "OTHER";
+    EXPECT_TRUE(Resolve(1, 1));
+    EXPECT_FALSE(Resolve(2, 1));
+    EXPECT_FALSE(Resolve(3, 1));
+    EXPECT_FALSE(Resolve(4, 1));
+    EXPECT_FALSE(Resolve(5, 1));
+}
+
+// ---- Placeholders ----
+
+namespace {
+// The node text of a rule's display for one message, under a parent with the given text.
+QString Text(const QString& display, const QString& message, QString* parent = nullptr,
+             const QString& pre = "Value is ") {
+    Rules({{pre, 0, "", display}});
+    Lines({message});
+    LogTab& tab = LogTabs[0];
+    tab = LogTab();
+    tab.Nodes.resize(1);
+    tab.Nodes[0].Text = parent ? *parent : QString("P");
+    const QString text = ReplaceBits(tab, 0, 1, 1);
+    if (parent) *parent = tab.Nodes[0].Text;
+    return text;
+}
+}  // namespace
+
+TEST(ReplaceBits, TheParameterAndTheStartTime) {
+    EXPECT_EQ(Text("Got &parm&!", "Value is 42"), "Got 42!");
+    EXPECT_EQ(Text("[&PARM&]", "Value is "), "[]");
+    EXPECT_EQ(Text("At &STARTTIME&", "Value is x"), "At 10:00:00:000");
+    // A message that itself holds placeholders is shown as it stands, without a box.
+    EXPECT_EQ(Text("&PARM& &OU&", "Value is &PARM&&OU&"), "&PARM&&OU& &PARM&&OU&");
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(ReplaceBits, OuPathsReadFromTheTopDown) {
+    EXPECT_EQ(ResolveOU("OU=Sales,OU=Europe,DC=a,DC=b"), "Europe\\Sales");
+    EXPECT_EQ(ResolveOU("CN=Computers,DC=a,DC=b"), "Computers");
+    EXPECT_EQ(ResolveOU("plain"), "plain");
+    EXPECT_EQ(ResolveOU(""), "");
+}
+
+TEST(ReplaceBits, MarksOnTheParent) {
+    struct Case {
+        QString parent;
+        std::vector<QString> displays;
+        QString parentAfter;
+        QString lastText;
+    } cases[] = {
+        {"Checking access to", {"a &IncPar&", "b &IncPar&", "c &IncPar&"}, "Checking access to (Found 3)", "c "},
+        {"P", {"&NOINCPAR&"}, "P (Found 0)", ""},
+        {"P (Found 4) tail", {"&NoIncPar&"}, "P (Found 4)", ""},
+        {"P", {"x&ADDPARENTOK&", "y&ADDPARENTOK&"}, "P- OK", "y"},
+        {"P", {"&ADDPARENTSKIP&"}, "P- Skipped", ""},
+        {"P", {"&ADDPARENTFAILEDFILTER&", "&ADDPARENTFAILEDFILTER&"}, "P- Failed Filter", ""},
+        {"P- Failed Filter x- Failed Filter", {"ok&ClearFilterFailed&"}, "P x", "ok"},
+        {"P", {"Policy &ADDPARENTMESSAGE&"}, "P - Policy ", "Policy "},
+        {"P", {"&PARM& &ADDPARENTMESSAGE&&ADDPARENTOK&"}, "P- OK - 7 ", "7 "},
+    };
+    for (const Case& c : cases) {
+        QString parent = c.parent, text;
+        for (const QString& d : c.displays) text = Text(d, "Value is 7", &parent);
+        EXPECT_EQ(parent, c.parentAfter) << c.displays.front().toStdString();
+        EXPECT_EQ(text, c.lastText) << c.displays.front().toStdString();
+    }
+}
+
+TEST(ResolvePolicy, WithoutADirectoryThePathIsShownAndCachedWithoutABox) {
+    PolicyNameCache.assign(1, PolicyNameEntry());
+    DirectoryUnavailable = false;
+    const QString path = "CN={A1},CN=POLICIES,CN=SYSTEM,DC=A,DC=B";
+    EXPECT_EQ(ResolvePolicy(" <LDAP://cn={a1},cn=policies,cn=system,DC=a,DC=b> "), path);
+    EXPECT_TRUE(DirectoryUnavailable);
+    EXPECT_EQ(ResolvePolicy("LDAP://cn={a1},cn=policies,cn=system,DC=a,DC=b"), path);
+    ASSERT_EQ(PolicyNameCache.size(), 2u);
+    EXPECT_EQ(PolicyNameCache[1].Guid, "A1");
+    // A text naming a server, or no DN, is shown as it stands.
+    EXPECT_EQ(ResolvePolicy("LDAP://evil.example/cn=x,dc=y"), "CN=EVIL.EXAMPLE/CN=X,DC=Y");
+    EXPECT_EQ(ResolvePolicy("no dn here"), "CN=NO DN HERE");
+    EXPECT_EQ(ResolvePolicyShare("\\\\dom\\sysvol\\{a1}\\gpt.ini"), "for \"" + path + "\"");
+    EXPECT_EQ(ResolvePolicyShare("{B2}"), "{B2}");
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(LiveResolvePolicy, TheDisplayNameComesFromTheUsersDomainOnceAndIsThenCached) {
+    REQUIRE_TEST_DOMAIN();
+    testdomain::Install();
+    PolicyNameCache.assign(1, PolicyNameEntry());
+    DirectoryUnavailable = false;
+    const QString guid = testdomain::Value("GPO_SALES");
+    ASSERT_FALSE(guid.isEmpty());
+    const QString dn = "cn=" + guid + ",cn=policies,cn=system," + testdomain::BaseDn();
+    EXPECT_EQ(ResolvePolicy("<LDAP://" + dn + ">"), "Sales Policy");
+    EXPECT_FALSE(DirectoryUnavailable);
+    ASSERT_EQ(PolicyNameCache.size(), 2u);
+    EXPECT_EQ(ResolvePolicy(dn), "Sales Policy");
+    EXPECT_EQ(PolicyNameCache.size(), 2u);
+    EXPECT_EQ(ResolvePolicyShare("\\\\x\\sysvol\\" + guid.toLower() + "\\gpt.ini"), "for \"Sales Policy\"");
+    // A path that names a server is not looked up, though the directory answers.
+    const QString viaServer = "LDAP://" + testdomain::DcFqdn() + "/" + dn;
+    EXPECT_EQ(ResolvePolicy(viaServer), "CN=" + viaServer.mid(7).toUpper());
+    // A GPO that no longer exists: its path, cached.
+    const QString gone =
+        "CN={00000000-0000-0000-0000-000000000000},CN=POLICIES,CN=SYSTEM," + testdomain::BaseDn().toUpper();
+    EXPECT_EQ(ResolvePolicy(gone), gone);
+    EXPECT_EQ(PolicyNameCache.size(), 4u);
+}

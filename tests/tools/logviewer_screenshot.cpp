@@ -1,0 +1,77 @@
+// logviewer_screenshot: the README's picture of the log viewer. Opens the
+// real log viewer window on a fixture gpsvc.log, as "FILE=" on the command
+// line does, at the size it opens with, expands the computer run's outline,
+// clicks a GPO's node as the user would and saves the window as a PNG
+// (scripts/screenshot).
+//
+// Usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG
+#include "app/Wiring.h"
+#include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/EnvLogFrm.h"
+#include "logviewer/LogTree.h"
+#include "platform/Paths.h"
+#include "platform/Ui.h"
+#include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
+
+#include "ScreenshotUi.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+using screenshot::Err;
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        Err() << "usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG" << Qt::endl;
+        return 2;
+    }
+    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
+    // The loading dialog reads the log; every other window is declined.
+    SetUi(std::make_unique<screenshot::ScreenshotUi>([](QDialog* dialog, int& result) {
+        if (!qobject_cast<EnvLoadBackwards*>(dialog)) return false;
+        result = dialog->exec();
+        return true;
+    }));
+    AddExtensionNames();
+    InstallProgramWiring();
+    const QString log = QString::fromLocal8Bit(argv[2]);
+    MyCommand = QStringLiteral("SOLVANE AUTO FILE=") + log.toUpper();
+    MyCommandTyped = QStringLiteral("SOLVANE AUTO FILE=") + log;
+
+    EnvLogFrm::NoEdit = true;
+    EnvLogFrm window;
+    window.show();
+    window.Timer1_Timer();
+    if (LogTabs[0].RowCount() == 0) {
+        Err() << "the log gave no computer lines" << Qt::endl;
+        return 1;
+    }
+    QTreeView* tree = window.TreeView1[0];
+    tree->expandAll();
+    // The first GPO's node, as a click selects it and its line in the list.
+    const LogTab& tab = LogTabs[0];
+    for (size_t n = 0; n < tab.Nodes.size(); ++n) {
+        if (!tab.Nodes[n].Text.startsWith(QLatin1String("Checking access to"))) continue;
+        const QModelIndex index = window.TreeModels[0]->NodeIndex(qint32(n));
+        tree->setCurrentIndex(index);
+        window.TreeView1_NodeClick(0, qint32(n));
+        break;
+    }
+    QApplication::processEvents();
+    const QString output = QString::fromLocal8Bit(argv[3]);
+    if (!window.grab().save(output, "PNG")) {
+        Err() << "cannot write " << output << Qt::endl;
+        return 1;
+    }
+    Err() << "wrote " << output << Qt::endl;
+    return 0;
+}
