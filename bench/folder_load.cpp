@@ -3,7 +3,9 @@
 // GPO entry added, its folder read through the program's readers (its cache
 // file in the work folder written, as every live load writes it), its rows
 // placed in Settings. The floor, in the same iteration: the same files
-// opened and read whole with plain system calls.
+// opened and read whole with plain system calls. On a shared machine the
+// wall times move with the other processes, so the processor time each side
+// took is reported beside them.
 #include "BenchWorld.h"
 
 #include "acquisition/GpoModel.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <vector>
@@ -39,6 +42,13 @@ Folders& Written(int gpos) {
         for (const QString& file : WriteGpoFolder(kPolicies + Guid(1000 + folders.gpos), folders.gpos))
             folders.files.push_back(QFile::encodeName(ToLinuxPath(file)));
     return folders;
+}
+
+// Processor time of this thread, in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // Opens and reads each file whole; the bytes read.
@@ -66,9 +76,16 @@ void BM_FolderLoad(benchmark::State& state) {
     WorkFolder = QStringLiteral("C:\\Temp\\Varnek\\");
     QDir().mkpath(ToLinuxPath(WorkFolder));
     qint64 bytes = 0;
+    double floorCpu = 0, workCpu = 0;
     Measure(
-        state, [&] { bytes = PlainRead(folders.files, files); },
+        state,
         [&] {
+            const double start = ThreadSeconds();
+            bytes = PlainRead(folders.files, files);
+            floorCpu += ThreadSeconds() - start;
+        },
+        [&] {
+            const double start = ThreadSeconds();
             const PathLookupScope lookups;
             for (int g = 0; g < gpos; ++g) {
                 const qint32 index = AddGpoEntry();
@@ -80,6 +97,7 @@ void BM_FolderLoad(benchmark::State& state) {
                 LoadGpoSettings(index, user, machine);
             }
             benchmark::DoNotOptimize(Settings.size());
+            workCpu += ThreadSeconds() - start;
         },
         [] { FreshModel(); });
     ResetWiring();
@@ -87,6 +105,10 @@ void BM_FolderLoad(benchmark::State& state) {
     state.counters["gpos"] = gpos;
     state.counters["files"] = double(files);
     state.counters["MB"] = double(bytes) / 1e6;
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = workCpu / n * 1e3;
+    state.counters["floor_cpu_ms"] = floorCpu / n * 1e3;
+    state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
     state.counters["settings"] = double(Settings.size() - 1);
     state.counters["us_per_gpo"] = benchmark::Counter(
         double(gpos) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -32,13 +32,20 @@ struct Lookups {
     int depth = 0;
     QMap<QString, FolderListing> folders;  // ordered, so a folder's subtree is one range
     QHash<QString, QString> mapped;        // absolute Windows path -> Linux path
-    QHash<QString, QString> machines;      // machine name -> MachineFolder
-    QMap<QString, char> present;           // entries found as named, in folders not listed
+    // The same, by the case-folded Linux path: every mapping that passes
+    // through an entry is one range, found when that entry changes.
+    QMap<QString, QStringList> mappedTo;
+    QHash<QString, QString> machines;  // machine name -> MachineFolder
+    QMap<QString, char> present;       // entries found as named, in folders not listed
+    void ClearMapped() {
+        mapped.clear();
+        mappedTo.clear();
+        machines.clear();
+    }
     void Clear() {
         folders.clear();
         present.clear();
-        mapped.clear();
-        machines.clear();
+        ClearMapped();
     }
 };
 Lookups gLookups;
@@ -254,8 +261,7 @@ QString CleanAbsolute(const QString& linuxPath) {
 }
 
 // The kept listings of path and of every folder below it go (the entry there
-// was replaced or removed); the mapped paths go with them, as any mapping may
-// have passed through a listing that changed.
+// was replaced or removed).
 template <typename Value>
 void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
     kept.remove(path);
@@ -264,11 +270,36 @@ void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
     while (it != kept.end() && it.key().startsWith(prefix)) it = kept.erase(it);
 }
 
+// The mappings that may have passed through the entry at path go. A mapping
+// names each component it passed as found on disk, or as given when missing
+// (then it differs from the entry's name at most in case), so its case-folded
+// result lies at or below the folded path. A machine folder is found through
+// its name's first label too, so a change among the machine folders (or
+// above them) forgets every mapping.
+void ForgetMappingsThrough(const QString& path) {
+    const QString machines = WorldRoot() + QStringLiteral("/machines");
+    const bool aboveMachines = path == machines || machines.startsWith(Below(path, QString()));
+    const bool aMachine = path.startsWith(Below(machines, QString())) &&
+                          !QStringView(path).mid(machines.size() + 1).contains(QLatin1Char('/'));
+    if (aboveMachines || aMachine) {
+        gLookups.ClearMapped();
+        return;
+    }
+    auto forget = [](QMap<QString, QStringList>::iterator it) {
+        for (const QString& windowsPath : *it) gLookups.mapped.remove(windowsPath);
+        return gLookups.mappedTo.erase(it);
+    };
+    const QString folded = path.toCaseFolded();
+    if (const auto it = gLookups.mappedTo.find(folded); it != gLookups.mappedTo.end()) forget(it);
+    const QString below = Below(folded, QString());
+    for (auto it = gLookups.mappedTo.lowerBound(below); it != gLookups.mappedTo.end() && it.key().startsWith(below);)
+        it = forget(it);
+}
+
 void ForgetSubtree(const QString& path) {
     ForgetSubtree(gLookups.folders, path);
     ForgetSubtree(gLookups.present, path);
-    gLookups.mapped.clear();
-    gLookups.machines.clear();
+    ForgetMappingsThrough(path);
 }
 
 // The kept listing of the folder holding path, with the entry's name; null
@@ -297,6 +328,7 @@ QString ToLinuxPath(const QString& path) {
     if (it != gLookups.mapped.constEnd()) return *it;
     const QString linuxPath = MapPath(path);
     gLookups.mapped.insert(path, linuxPath);
+    gLookups.mappedTo[CleanAbsolute(linuxPath).toCaseFolded()].append(path);
     return linuxPath;
 }
 
@@ -333,6 +365,13 @@ void PathEntryRemoved(const QString& linuxPath) {
     }
 }
 
+bool PathEntryExists(const QString& linuxPath) {
+    const QString path = CleanAbsolute(linuxPath);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == path.size() - 1) return QFileInfo::exists(path);
+    return !MatchEntry(slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)).isEmpty();
+}
+
 void ForgetPathLookups() { gLookups.Clear(); }
 
 bool ProvideThisComputersDrive() {
@@ -356,7 +395,7 @@ QString LinuxProgramFolder() {
 
 void SetProgramFolder(const QString& linuxPath) {
     gProgramFolder = linuxPath;
-    gLookups.mapped.clear();
+    gLookups.ClearMapped();
 }
 
 bool MatchesWildcard(const QString& name, const QString& pattern) {

@@ -192,7 +192,7 @@ void ReadGptIni(const QString& linuxPath, GpoVersions& gpo) {
     const QString text = DecodeWindowsText(f.read(kGptIniLimit));
     f.close();
     FileStatus status;
-    if (StatFile(linuxPath, status) == ERROR_SUCCESS) gpo.sysvolDate = LocalDateValue(status.modified);
+    if (StatFile(linuxPath, status) == ERROR_SUCCESS) gpo.sysvolDate = LocalDateValue(status.Modified());
     gpo.sysvolVersion = 0;
     bool general = false;
     for (const QString& raw : SplitTextLines(text)) {
