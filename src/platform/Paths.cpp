@@ -318,6 +318,28 @@ QString ShownPath(const QString& path) {
     return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+namespace {
+bool IsSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+// Whether a path's mapping can stand in for the folder its children are
+// resolved in: it names at least a share (\\NAME\SHARE), a drive (C:) or
+// one folder, so a child is that folder's entry of the child's name.
+bool MapsAFolderOfItsChildren(QStringView prefix) {
+    if (prefix.size() >= 2 && IsSeparator(prefix[0]) && IsSeparator(prefix[1])) {
+        const QStringView rest = prefix.mid(2);
+        qsizetype sep = 0;
+        while (sep < rest.size() && !IsSeparator(rest[sep])) ++sep;
+        return sep > 0 && sep + 1 < rest.size() && !IsSeparator(rest[sep + 1]);
+    }
+    return !prefix.isEmpty();
+}
+
+void KeepMapping(const QString& path, const QString& linuxPath) {
+    gLookups.mapped.insert(path, linuxPath);
+    gLookups.mappedTo[CleanAbsolute(linuxPath).toCaseFolded()].append(path);
+}
+}  // namespace
+
 QString ToLinuxPath(const QString& path) {
     if (!Caching()) return MapPath(path);
     // A relative path depends on the current directory, so it is not kept.
@@ -326,9 +348,45 @@ QString ToLinuxPath(const QString& path) {
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
     if (it != gLookups.mapped.constEnd()) return *it;
-    const QString linuxPath = MapPath(path);
-    gLookups.mapped.insert(path, linuxPath);
-    gLookups.mappedTo[CleanAbsolute(linuxPath).toCaseFolded()].append(path);
+    // Paths of one load share their folders: from the longest folder of the
+    // path already mapped, each further name is one lookup in the folder
+    // before it, and every folder on the way is kept for the next path.
+    // A name that resolves otherwise (".", "..", an empty one, the program
+    // folder's own name) is where the walk back stops and maps in full; so
+    // is a few dozen names back, so a path of any depth costs a bounded
+    // number of copies of it.
+    constexpr size_t kMostNamesBack = 32;
+    std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
+    QString linuxPath;
+    for (qsizetype end = path.size();;) {
+        qsizetype sep = end - 1;
+        while (sep >= 0 && !IsSeparator(path[sep])) --sep;
+        const QStringView name = QStringView(path).mid(sep + 1, end - sep - 1);
+        const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
+        const QString prefix = plain ? path.left(sep) : QString();
+        if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
+            BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
+            const QString whole = path.left(end);
+            linuxPath = MapPath(whole);
+            KeepMapping(whole, linuxPath);
+            break;
+        }
+        ends.push_back(end);
+        const auto kept = gLookups.mapped.constFind(prefix);
+        if (kept != gLookups.mapped.constEnd()) {
+            linuxPath = *kept;
+            break;
+        }
+        end = sep;
+    }
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        qsizetype sep = *e - 1;
+        while (!IsSeparator(path[sep])) --sep;
+        const QString name = path.mid(sep + 1, *e - sep - 1);
+        const QString found = MatchEntry(QDir::cleanPath(linuxPath), name);
+        linuxPath = Below(linuxPath, found.isEmpty() ? name : found);
+        KeepMapping(path.left(*e), linuxPath);
+    }
     return linuxPath;
 }
 

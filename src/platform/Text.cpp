@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <fcntl.h>
@@ -29,7 +30,18 @@ int ToCodePageByte(char16_t c) {
 }
 }  // namespace
 
-QString Str(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+void AppendStr(QString& out, qint64 n) {
+    char digits[24];
+    digits[0] = ' ';
+    const char* end = std::to_chars(n < 0 ? digits : digits + 1, digits + sizeof digits, n).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
+
+QString Str(qint64 n) {
+    QString text;
+    AppendStr(text, n);
+    return text;
+}
 QString Str(int n) { return Str(static_cast<qint64>(n)); }
 QString Str(quint32 n) { return Str(static_cast<qint64>(n)); }
 QString Str(double d) {

@@ -123,6 +123,15 @@ TEST(Paths, TheProgramFolderHasOneWindowsNameThatMapsToTheRealFolder) {
         {"C:Program Files\\Oltrane", drive + "/Program Files/Oltrane"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToLinuxPath(QString::fromUtf8(c.path)), c.linux) << c.path;
+    // Inside a scope a path is resolved from the folders kept for the paths
+    // before it: the same answers, whichever comes first.
+    for (const bool reversed : {false, true}) {
+        const PathLookupScope scope;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[reversed ? std::size(cases) - 1 - i : i];
+            EXPECT_EQ(ToLinuxPath(QString::fromUtf8(c.path)), c.linux) << c.path << " " << reversed;
+        }
+    }
 }
 
 TEST(Paths, WindowsWildcards) {
