@@ -8,6 +8,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/StreamedFiles.h"
 #include "foundation/sid.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -595,9 +596,18 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     text += QString::number(qint64(rows.size()) - 1);
     text += CrLf;
     const QByteArray bytes = EncodeSystemText(text);
+    FileErrorState = 0;
+    // A GPO changed within a day is read again by every load, mostly to the
+    // same rows: a cache that already holds these bytes stays, as reading it
+    // costs far less than a new file taking its place.
+    const QString linuxPath = ToLinuxPath(fileName);
+    QByteArray kept;
+    if (PathEntryExists(linuxPath) && ReadWholeFile(linuxPath, kept) == 0 && kept == bytes) {
+        CurrentFileName = fileName;
+        return true;
+    }
     // Not worth a wait for the disk: a file a power cut damaged lacks its
     // end line and the GPO is read from SYSVOL again.
-    FileErrorState = 0;
     return WriteFileWithRetries(fileName, [&](const QString& linuxPath, QString* error, bool* openFailed) {
         return WriteFileAtomically(linuxPath, bytes, error, openFailed, DiskSync::Skip);
     });

@@ -63,11 +63,11 @@ QString FromCodePage(const QByteArray& bytes) {
 }
 
 QByteArray ToCodePage(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        int b = ToCodePageByte(c.unicode());
-        out.append(b < 0 ? '?' : char(b));
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* bytes = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = ToCodePageByte(text[i].unicode());
+        bytes[i] = b < 0 ? '?' : char(b);
     }
     return out;
 }
