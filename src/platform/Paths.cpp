@@ -334,9 +334,10 @@ bool MapsAFolderOfItsChildren(QStringView prefix) {
     return !prefix.isEmpty();
 }
 
-void KeepMapping(const QString& path, const QString& linuxPath) {
+// folded: the clean, case-folded form of linuxPath.
+void KeepMapping(const QString& path, const QString& linuxPath, const QString& folded) {
     gLookups.mapped.insert(path, linuxPath);
-    gLookups.mappedTo[CleanAbsolute(linuxPath).toCaseFolded()].append(path);
+    gLookups.mappedTo[folded].append(path);
 }
 }  // namespace
 
@@ -368,7 +369,7 @@ QString ToLinuxPath(const QString& path) {
             BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
             const QString whole = path.left(end);
             linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath);
+            KeepMapping(whole, linuxPath, CleanAbsolute(linuxPath).toCaseFolded());
             break;
         }
         ends.push_back(end);
@@ -379,13 +380,20 @@ QString ToLinuxPath(const QString& path) {
         }
         end = sep;
     }
+    if (ends.empty()) return linuxPath;
+    // The folder the next name is looked up in, and its kept form.
+    QString folder = CleanAbsolute(linuxPath);
+    QString folded = folder.toCaseFolded();
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
         const QString name = path.mid(sep + 1, *e - sep - 1);
-        const QString found = MatchEntry(QDir::cleanPath(linuxPath), name);
-        linuxPath = Below(linuxPath, found.isEmpty() ? name : found);
-        KeepMapping(path.left(*e), linuxPath);
+        const QString found = MatchEntry(folder, name);
+        const QString& entry = found.isEmpty() ? name : found;
+        linuxPath = Below(linuxPath, entry);
+        folder = Below(folder, entry);
+        folded = Below(folded, entry.toCaseFolded());
+        KeepMapping(path.left(*e), linuxPath, folded);
     }
     return linuxPath;
 }
