@@ -2,7 +2,10 @@
 // path-lookup scope open for the whole load (LoadDataSet opens one), each
 // GPO entry added, its folder read through the program's readers (its cache
 // file in the work folder written, as every live load writes it), its rows
-// placed in Settings. The floor, in the same iteration: the same files
+// placed in Settings. A repeated load finds the caches the load before
+// wrote (GPT.INI is new, so none is trusted, but each already holds the rows
+// read); a first load finds none and writes every one. The floor, in the
+// same iteration: the same files
 // opened and read whole with plain system calls. On a shared machine the
 // wall times move with the other processes, so the processor time each side
 // took is reported beside them.
@@ -64,7 +67,7 @@ qint64 PlainRead(const std::vector<QByteArray>& files, size_t count) {
     return total;
 }
 
-void BM_FolderLoad(benchmark::State& state) {
+void FolderLoad(benchmark::State& state, bool first) {
     const int gpos = int(state.range(0));
     const Folders& folders = Written(gpos);
     const size_t files = size_t(gpos) * 6;
@@ -99,7 +102,14 @@ void BM_FolderLoad(benchmark::State& state) {
             benchmark::DoNotOptimize(Settings.size());
             workCpu += ThreadSeconds() - start;
         },
-        [] { FreshModel(); });
+        [&] {
+            FreshModel();
+            if (first) {
+                const QString work = ToLinuxPath(WorkFolder);
+                QDir(work).removeRecursively();
+                QDir().mkpath(work);
+            }
+        });
     ResetWiring();
     if (Settings.size() < size_t(gpos) * 50) state.SkipWithError("settings lost");
     state.counters["gpos"] = gpos;
@@ -113,7 +123,17 @@ void BM_FolderLoad(benchmark::State& state) {
     state.counters["us_per_gpo"] = benchmark::Counter(
         double(gpos) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_FolderLoad(benchmark::State& state) { FolderLoad(state, false); }
+void BM_FolderLoadFirst(benchmark::State& state) { FolderLoad(state, true); }
 }  // namespace
 
 BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FolderLoadFirst)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_MAIN();
