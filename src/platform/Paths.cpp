@@ -432,6 +432,10 @@ void PathEntryRemoved(const QString& linuxPath) {
 }
 
 bool PathEntryExists(const QString& linuxPath) {
+    if (!Caching()) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(linuxPath).constData(), &st) == 0;
+    }
     const QString path = CleanAbsolute(linuxPath);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash == path.size() - 1) return QFileInfo::exists(path);
