@@ -575,20 +575,22 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     else
         text += QLatin1Char('0');
     text += CrLf;
+    const auto field = [&](const QString& value) {
+        AppendEscaped(text, value);
+        text += kTab;
+    };
+    const auto number = [&](qint64 value) {
+        AppendStr(text, value);
+        text += kTab;
+    };
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];
-        AppendEscaped(text, row.KeyPath);
-        text += kTab;
-        AppendStr(text, row.ExtInt);
-        text += kTab;
-        AppendStr(text, row.UserMach);
-        text += kTab;
-        AppendStr(text, row.Class);
-        text += kTab;
-        AppendEscaped(text, row.Type);
-        text += kTab;
-        AppendEscaped(text, row.Name);
-        text += kTab;
+        field(row.KeyPath);
+        number(row.ExtInt);
+        number(row.UserMach);
+        number(row.Class);
+        field(row.Type);
+        field(row.Name);
         AppendEscaped(text, row.Value);
         text += CrLf;
     }
