@@ -62,13 +62,24 @@ QString FromCodePage(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray ToCodePage(const QString& text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
+namespace {
+// The code page's bytes of text in one pass. A character the code page lacks
+// becomes '?' when replace, else ends the pass: false.
+bool CodePageBytes(const QString& text, bool replace, QByteArray& out) {
+    out.resize(text.size());
     char* bytes = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int b = ToCodePageByte(text[i].unicode());
+        if (b < 0 && !replace) return false;
         bytes[i] = b < 0 ? '?' : char(b);
     }
+    return true;
+}
+}  // namespace
+
+QByteArray ToCodePage(const QString& text) {
+    QByteArray out;
+    CodePageBytes(text, true, out);
     return out;
 }
 
@@ -112,7 +123,8 @@ QString DecodeWindowsText(const QByteArray& bytes) {
 }
 
 QByteArray EncodeSystemText(const QString& text) {
-    if (FitsCodePage(text)) return ToCodePage(text);
+    QByteArray out;
+    if (CodePageBytes(text, false, out)) return out;
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
