@@ -12,6 +12,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "platform/Env.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -43,10 +44,9 @@ QString SecondLineOf(const QString& file) {
 // GPT.INI written within a day of now (either way): the GPO may still be
 // changing, so its cache must not be trusted.
 bool RecentlyWritten(const QString& file) {
-    const QFileInfo info(ToLinuxPath(file));
-    if (!info.exists()) return false;
-    const qint64 ms = qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime()));
-    return ms < 24LL * 60 * 60 * 1000;
+    FileStatus status;
+    if (StatFile(ToLinuxPath(file), status) != 0) return false;
+    return qAbs(QDateTime::currentMSecsSinceEpoch() - status.modifiedMs) < 24LL * 60 * 60 * 1000;
 }
 }  // namespace
 
@@ -109,10 +109,11 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // a GPO has no cache and is always read from SYSVOL.
     const QString cacheFile = GpoCacheFileName(WorkFolder, domain, guid);
 
+    // A GPO changed within a day is read from SYSVOL: its cache is not read.
     bool useCache = false;
     QString firstLine;
     std::vector<SettingEntry> cached;
-    if (!cacheFile.isEmpty() && ReadGpoCacheFile(cacheFile, firstLine, cached) &&
+    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIni) && ReadGpoCacheFile(cacheFile, firstLine, cached) &&
         firstLine.toUpper().contains(QLatin1String("VERSION ="))) {
         const QString versionLine = SecondLineOf(gptIni);
         if (versionLine.toUpper().contains(QLatin1String("VERSION="))) {
@@ -125,7 +126,6 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
             }
         }
     }
-    if (RecentlyWritten(gptIni)) useCache = false;
 
     if (useCache) {
         NewSettings = std::move(cached);
@@ -138,10 +138,11 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
 
     // The template editor's copies of this GPO's .adm files belong to the
-    // version being replaced.
-    if (!cacheFile.isEmpty())
-        RemoveDirectoryTree(WorkFolder + domain + QLatin1Char('-') + guid + QStringLiteral("-Used"),
-                            QStringLiteral("*.*"), MayExist, 0, false);
+    // version being replaced. Most GPOs have none: the load's kept listing
+    // of the work folder says so without a call to the disk.
+    const QString usedFolder = WorkFolder + domain + QLatin1Char('-') + guid + QStringLiteral("-Used");
+    if (!cacheFile.isEmpty() && PathEntryExists(ToLinuxPath(usedFolder)))
+        RemoveDirectoryTree(usedFolder, QStringLiteral("*.*"), MayExist, 0, false);
     NewSettings.assign(1, SettingEntry{});
     // Without the readers nothing was read, and a cache written now would
     // later stand in for the GPO's real settings.

@@ -8,6 +8,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/StreamedFiles.h"
 #include "foundation/sid.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -545,19 +546,73 @@ QString GpoCacheFileName(const QString& workFolder, const QString& domain, const
     return workFolder + domain + QLatin1Char('-') + guid + QStringLiteral(".TXT");
 }
 
+namespace {
+// EscapeCacheText(text) appended to out; most texts need no escape.
+void AppendEscaped(QString& out, const QString& text) {
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('%') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        out += text;
+    else
+        out += EscapeCacheText(text);
+}
+}  // namespace
+
 bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
-    StartBuffer(qsizetype(rows.size()) + 1);
-    LineBuffer.append(trusted ? QStringLiteral("Version = ") + Str(qint64(revision)) : QStringLiteral("Version = 0"));
+    // One text, formatted in place: a load writes this file for every GPO it
+    // reads from SYSVOL, so no line or field is a text of its own.
+    QString text;
+    qsizetype size = 32;
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];
-        LineBuffer.append(EscapeCacheText(row.KeyPath) + kTab + Str(int(row.ExtInt)) + kTab + Str(int(row.UserMach)) +
-                          kTab + Str(row.Class) + kTab + EscapeCacheText(row.Type) + kTab + EscapeCacheText(row.Name) +
-                          kTab + EscapeCacheText(row.Value));
+        size += row.KeyPath.size() + row.Type.size() + row.Name.size() + row.Value.size() + 40;
     }
-    LineBuffer.append(kCacheEnd + QString::number(qint64(rows.size()) - 1));
+    text.reserve(size);
+    text += QLatin1StringView("Version = ");
+    if (trusted)
+        AppendStr(text, qint64(revision));
+    else
+        text += QLatin1Char('0');
+    text += CrLf;
+    const auto field = [&](const QString& value) {
+        AppendEscaped(text, value);
+        text += kTab;
+    };
+    const auto number = [&](qint64 value) {
+        AppendStr(text, value);
+        text += kTab;
+    };
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const SettingEntry& row = rows[i];
+        field(row.KeyPath);
+        number(row.ExtInt);
+        number(row.UserMach);
+        number(row.Class);
+        field(row.Type);
+        field(row.Name);
+        AppendEscaped(text, row.Value);
+        text += CrLf;
+    }
+    text += kCacheEnd;
+    text += QString::number(qint64(rows.size()) - 1);
+    text += CrLf;
+    const QByteArray bytes = EncodeSystemText(text);
+    FileErrorState = 0;
+    // A GPO changed within a day is read again by every load, mostly to the
+    // same rows: a cache that already holds these bytes stays, as reading it
+    // costs far less than a new file taking its place.
+    const QString linuxPath = ToLinuxPath(fileName);
+    QByteArray kept;
+    if (PathEntryExists(linuxPath) && ReadWholeFile(linuxPath, kept) == 0 && kept == bytes) {
+        CurrentFileName = fileName;
+        return true;
+    }
     // Not worth a wait for the disk: a file a power cut damaged lacks its
     // end line and the GPO is read from SYSVOL again.
-    return SaveBuffer(fileName, DiskSync::Skip);
+    return WriteFileWithRetries(fileName, [&](const QString& linuxPath, QString* error, bool* openFailed) {
+        return WriteFileAtomically(linuxPath, bytes, error, openFailed, DiskSync::Skip);
+    });
 }
 
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {

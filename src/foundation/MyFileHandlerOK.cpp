@@ -177,7 +177,7 @@ std::optional<QDateTime> GetFileDateTime(const QString& name) {
         FileStatus st;
         int e = Resolve(name, path);
         if (e == 0) e = StatFile(path, st);
-        if (e == 0) return st.modified;
+        if (e == 0) return st.Modified();
         if (e == FileErrBadFileName || e == FileErrFileNotFound || e == FileErrPathNotFound) return std::nullopt;
         if (!RetryAfter(QStringLiteral("Unknown error in FileDateTime Routine") + Cr + NumberAndDescription(e) + Cr +
                         QStringLiteral("File:") + name))
@@ -249,7 +249,7 @@ void CopyFileLogged(const QString& source, const QString& target) {
         FileStatus s, t;
         if (StatFile(to, t) == 0 && StatFile(from, s) == 0 && !s.isDir && !t.isDir && s.size == t.size) {
             constexpr qint64 minute = 60 * 1000, hour = 60 * minute;
-            const qint64 d = qAbs(s.modified.msecsTo(t.modified));
+            const qint64 d = qAbs(s.modifiedMs - t.modifiedMs);
             if (d < minute || qAbs(d - hour) < minute) {
                 LogMessage(QStringLiteral("Target=") + target + QStringLiteral(" already in place"));
                 return;

@@ -77,7 +77,7 @@ int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks) {
     status.isDir = S_ISDIR(st.st_mode);
     status.size = qint64(st.st_size);
     status.mode = unsigned(st.st_mode & 07777);
-    status.modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    status.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     return 0;
 }
 

@@ -30,8 +30,11 @@ struct FileStatus {
     bool isDir = false;   // a folder, or a link to one when links are followed
     bool isLink = false;  // the entry itself is a symbolic link
     qint64 size = 0;
-    QDateTime modified;  // last change, local time
-    unsigned mode = 0;   // permission bits
+    qint64 modifiedMs = 0;  // last change, milliseconds since 1970 UTC
+    unsigned mode = 0;      // permission bits
+    // The last change in local time. Made only when asked for: a zone
+    // conversion reads the system's zone, and most callers only test.
+    QDateTime Modified() const { return QDateTime::fromMSecsSinceEpoch(modifiedMs); }
 };
 // Status of an entry; followLinks=false describes a link itself.
 int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks = true);

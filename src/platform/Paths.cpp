@@ -32,13 +32,20 @@ struct Lookups {
     int depth = 0;
     QMap<QString, FolderListing> folders;  // ordered, so a folder's subtree is one range
     QHash<QString, QString> mapped;        // absolute Windows path -> Linux path
-    QHash<QString, QString> machines;      // machine name -> MachineFolder
-    QMap<QString, char> present;           // entries found as named, in folders not listed
+    // The same, by the case-folded Linux path: every mapping that passes
+    // through an entry is one range, found when that entry changes.
+    QMap<QString, QStringList> mappedTo;
+    QHash<QString, QString> machines;  // machine name -> MachineFolder
+    QMap<QString, char> present;       // entries found as named, in folders not listed
+    void ClearMapped() {
+        mapped.clear();
+        mappedTo.clear();
+        machines.clear();
+    }
     void Clear() {
         folders.clear();
         present.clear();
-        mapped.clear();
-        machines.clear();
+        ClearMapped();
     }
 };
 Lookups gLookups;
@@ -254,8 +261,7 @@ QString CleanAbsolute(const QString& linuxPath) {
 }
 
 // The kept listings of path and of every folder below it go (the entry there
-// was replaced or removed); the mapped paths go with them, as any mapping may
-// have passed through a listing that changed.
+// was replaced or removed).
 template <typename Value>
 void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
     kept.remove(path);
@@ -264,11 +270,36 @@ void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
     while (it != kept.end() && it.key().startsWith(prefix)) it = kept.erase(it);
 }
 
+// The mappings that may have passed through the entry at path go. A mapping
+// names each component it passed as found on disk, or as given when missing
+// (then it differs from the entry's name at most in case), so its case-folded
+// result lies at or below the folded path. A machine folder is found through
+// its name's first label too, so a change among the machine folders (or
+// above them) forgets every mapping.
+void ForgetMappingsThrough(const QString& path) {
+    const QString machines = WorldRoot() + QStringLiteral("/machines");
+    const bool aboveMachines = path == machines || machines.startsWith(Below(path, QString()));
+    const bool aMachine = path.startsWith(Below(machines, QString())) &&
+                          !QStringView(path).mid(machines.size() + 1).contains(QLatin1Char('/'));
+    if (aboveMachines || aMachine) {
+        gLookups.ClearMapped();
+        return;
+    }
+    auto forget = [](QMap<QString, QStringList>::iterator it) {
+        for (const QString& windowsPath : *it) gLookups.mapped.remove(windowsPath);
+        return gLookups.mappedTo.erase(it);
+    };
+    const QString folded = path.toCaseFolded();
+    if (const auto it = gLookups.mappedTo.find(folded); it != gLookups.mappedTo.end()) forget(it);
+    const QString below = Below(folded, QString());
+    for (auto it = gLookups.mappedTo.lowerBound(below); it != gLookups.mappedTo.end() && it.key().startsWith(below);)
+        it = forget(it);
+}
+
 void ForgetSubtree(const QString& path) {
     ForgetSubtree(gLookups.folders, path);
     ForgetSubtree(gLookups.present, path);
-    gLookups.mapped.clear();
-    gLookups.machines.clear();
+    ForgetMappingsThrough(path);
 }
 
 // The kept listing of the folder holding path, with the entry's name; null
@@ -287,6 +318,29 @@ QString ShownPath(const QString& path) {
     return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+namespace {
+bool IsSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+// Whether a path's mapping can stand in for the folder its children are
+// resolved in: it names at least a share (\\NAME\SHARE), a drive (C:) or
+// one folder, so a child is that folder's entry of the child's name.
+bool MapsAFolderOfItsChildren(QStringView prefix) {
+    if (prefix.size() >= 2 && IsSeparator(prefix[0]) && IsSeparator(prefix[1])) {
+        const QStringView rest = prefix.mid(2);
+        qsizetype sep = 0;
+        while (sep < rest.size() && !IsSeparator(rest[sep])) ++sep;
+        return sep > 0 && sep + 1 < rest.size() && !IsSeparator(rest[sep + 1]);
+    }
+    return !prefix.isEmpty();
+}
+
+// folded: the clean, case-folded form of linuxPath.
+void KeepMapping(const QString& path, const QString& linuxPath, const QString& folded) {
+    gLookups.mapped.insert(path, linuxPath);
+    gLookups.mappedTo[folded].append(path);
+}
+}  // namespace
+
 QString ToLinuxPath(const QString& path) {
     if (!Caching()) return MapPath(path);
     // A relative path depends on the current directory, so it is not kept.
@@ -295,8 +349,52 @@ QString ToLinuxPath(const QString& path) {
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
     if (it != gLookups.mapped.constEnd()) return *it;
-    const QString linuxPath = MapPath(path);
-    gLookups.mapped.insert(path, linuxPath);
+    // Paths of one load share their folders: from the longest folder of the
+    // path already mapped, each further name is one lookup in the folder
+    // before it, and every folder on the way is kept for the next path.
+    // A name that resolves otherwise (".", "..", an empty one, the program
+    // folder's own name) is where the walk back stops and maps in full; so
+    // is a few dozen names back, so a path of any depth costs a bounded
+    // number of copies of it.
+    constexpr size_t kMostNamesBack = 32;
+    std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
+    QString linuxPath;
+    for (qsizetype end = path.size();;) {
+        qsizetype sep = end - 1;
+        while (sep >= 0 && !IsSeparator(path[sep])) --sep;
+        const QStringView name = QStringView(path).mid(sep + 1, end - sep - 1);
+        const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
+        const QString prefix = plain ? path.left(sep) : QString();
+        if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
+            BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
+            const QString whole = path.left(end);
+            linuxPath = MapPath(whole);
+            KeepMapping(whole, linuxPath, CleanAbsolute(linuxPath).toCaseFolded());
+            break;
+        }
+        ends.push_back(end);
+        const auto kept = gLookups.mapped.constFind(prefix);
+        if (kept != gLookups.mapped.constEnd()) {
+            linuxPath = *kept;
+            break;
+        }
+        end = sep;
+    }
+    if (ends.empty()) return linuxPath;
+    // The folder the next name is looked up in, and its kept form.
+    QString folder = CleanAbsolute(linuxPath);
+    QString folded = folder.toCaseFolded();
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        qsizetype sep = *e - 1;
+        while (!IsSeparator(path[sep])) --sep;
+        const QString name = path.mid(sep + 1, *e - sep - 1);
+        const QString found = MatchEntry(folder, name);
+        const QString& entry = found.isEmpty() ? name : found;
+        linuxPath = Below(linuxPath, entry);
+        folder = Below(folder, entry);
+        folded = Below(folded, entry.toCaseFolded());
+        KeepMapping(path.left(*e), linuxPath, folded);
+    }
     return linuxPath;
 }
 
@@ -333,6 +431,17 @@ void PathEntryRemoved(const QString& linuxPath) {
     }
 }
 
+bool PathEntryExists(const QString& linuxPath) {
+    if (!Caching()) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(linuxPath).constData(), &st) == 0;
+    }
+    const QString path = CleanAbsolute(linuxPath);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == path.size() - 1) return QFileInfo::exists(path);
+    return !MatchEntry(slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)).isEmpty();
+}
+
 void ForgetPathLookups() { gLookups.Clear(); }
 
 bool ProvideThisComputersDrive() {
@@ -356,7 +465,7 @@ QString LinuxProgramFolder() {
 
 void SetProgramFolder(const QString& linuxPath) {
     gProgramFolder = linuxPath;
-    gLookups.mapped.clear();
+    gLookups.ClearMapped();
 }
 
 bool MatchesWildcard(const QString& name, const QString& pattern) {

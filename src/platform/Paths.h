@@ -36,6 +36,10 @@ public:
 // removed (renamed away). No-ops outside a scope.
 void PathEntryAdded(const QString& linuxPath, bool isFolder = false);
 void PathEntryRemoved(const QString& linuxPath);
+// Whether an entry is at linuxPath, a path as ToLinuxPath gives it (names
+// in their case on disk). Inside a scope answered from what the scope keeps:
+// a folder's listing, once read, settles every name in it.
+bool PathEntryExists(const QString& linuxPath);
 // Forgets what the open scope kept, e.g. before a retry the user asked for
 // after changing files outside the program.
 void ForgetPathLookups();

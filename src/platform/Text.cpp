@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <fcntl.h>
@@ -29,7 +30,18 @@ int ToCodePageByte(char16_t c) {
 }
 }  // namespace
 
-QString Str(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+void AppendStr(QString& out, qint64 n) {
+    char digits[24];
+    digits[0] = ' ';
+    const char* end = std::to_chars(n < 0 ? digits : digits + 1, digits + sizeof digits, n).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
+
+QString Str(qint64 n) {
+    QString text;
+    AppendStr(text, n);
+    return text;
+}
 QString Str(int n) { return Str(static_cast<qint64>(n)); }
 QString Str(quint32 n) { return Str(static_cast<qint64>(n)); }
 QString Str(double d) {
@@ -50,13 +62,24 @@ QString FromCodePage(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray ToCodePage(const QString& text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    for (QChar c : text) {
-        const int b = ToCodePageByte(c.unicode());
-        *to++ = b < 0 ? '?' : char(b);
+namespace {
+// The code page's bytes of text in one pass. A character the code page lacks
+// becomes '?' when replace, else ends the pass: false.
+bool CodePageBytes(const QString& text, bool replace, QByteArray& out) {
+    out.resize(text.size());
+    char* bytes = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = ToCodePageByte(text[i].unicode());
+        if (b < 0 && !replace) return false;
+        bytes[i] = b < 0 ? '?' : char(b);
     }
+    return true;
+}
+}  // namespace
+
+QByteArray ToCodePage(const QString& text) {
+    QByteArray out;
+    CodePageBytes(text, true, out);
     return out;
 }
 
@@ -100,15 +123,9 @@ QString DecodeWindowsText(const QByteArray& bytes) {
 }
 
 QByteArray EncodeSystemText(const QString& text) {
-    // One pass: the code page until a character does not fit it.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    for (QChar c : text) {
-        const int b = ToCodePageByte(c.unicode());
-        if (b < 0) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        *to++ = char(b);
-    }
-    return out;
+    QByteArray out;
+    if (CodePageBytes(text, false, out)) return out;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 QStringList SplitTextLines(const QString& text) {

@@ -15,6 +15,8 @@ inline const QString DQ = QStringLiteral("\"");
 QString Str(qint64 n);
 QString Str(int n);
 QString Str(quint32 n);
+// Appends Str(n) to out, without a text of its own.
+void AppendStr(QString& out, qint64 n);
 QString Str(double d);
 
 // Windows-1252, the system code page. Undefined bytes map to the C1 control

@@ -477,13 +477,21 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
     return message + in.error + Cr + QStringLiteral("File processing terminated.");
 }
 
-void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& extensionList) {
+namespace {
+// ReadPolFileEntries of a file already known to hold bytes.
+void ReadPolFileWithBytes(const QString& path, qint32 gpoIndex, const QString& extensionList) {
     PolFileParsedPath = path;
-    if (!FileHasBytes(path)) return;
     const short side = SideOfPath(path);
     if (!ReadFileBytes(path)) return;
     const QString message = ParsePolBytes(gFileBytes, gpoIndex, side, extensionList);
     if (!message.isEmpty()) MsgBox(message + Cr + QStringLiteral("filename:") + DQ + path + DQ, vbOKOnly);
+}
+}  // namespace
+
+void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& extensionList) {
+    PolFileParsedPath = path;
+    if (!FileHasBytes(path)) return;
+    ReadPolFileWithBytes(path, gpoIndex, extensionList);
 }
 
 void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensionList) {
@@ -496,7 +504,7 @@ void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensi
     // The side's file is parsed by the first registry-based extension of
     // the pass; the later ones take their entries from what it left.
     if (PolFileSettings.size() <= 1 && PolFileParsedPath.compare(path, Qt::CaseInsensitive) != 0)
-        ReadPolFileEntries(path, gpoIndex, extensionList);
+        ReadPolFileWithBytes(path, gpoIndex, extensionList);
 
     // Each entry belongs to one extension, read once a pass: its row is
     // moved, not copied, and what is left of it is marked taken.

@@ -22,9 +22,10 @@ SettingEntry& AppendSettingRow(qint32 gpoIndex) {
     return NewSettings.back();
 }
 
-short SideOfPath(const QString& path) {
-    // Called for every row a reader appends: the components are views into
-    // the path, not copies.
+namespace {
+// The side a path names (a side folder after the GPO's GUID, else the last
+// side folder), -1 when it names none.
+short SideNamedIn(const QString& path) {
     QVarLengthArray<QStringView, 32> parts;
     qsizetype from = 0;
     for (qsizetype i = 0; i <= path.size(); ++i) {
@@ -50,7 +51,20 @@ short SideOfPath(const QString& path) {
         const short side = sideOf(parts[i]);
         if (side >= 0) return side;
     }
-    return CurrentSide;
+    return -1;
+}
+}  // namespace
+
+short SideOfPath(const QString& path) {
+    // Called for every row a reader appends, nearly always with the path of
+    // the row before: that path's answer is kept.
+    static QString lastPath;
+    static short lastSide = -1;
+    if (path.isNull() || path != lastPath) {
+        lastSide = SideNamedIn(path);
+        lastPath = path;
+    }
+    return lastSide >= 0 ? lastSide : CurrentSide;
 }
 
 void MarkExtensionPresent(const QString& path) {

@@ -192,7 +192,7 @@ void ReadGptIni(const QString& linuxPath, GpoVersions& gpo) {
     const QString text = DecodeWindowsText(f.read(kGptIniLimit));
     f.close();
     FileStatus status;
-    if (StatFile(linuxPath, status) == ERROR_SUCCESS) gpo.sysvolDate = LocalDateValue(status.modified);
+    if (StatFile(linuxPath, status) == ERROR_SUCCESS) gpo.sysvolDate = LocalDateValue(status.Modified());
     gpo.sysvolVersion = 0;
     const GptIniGeneral general = ParseGptIniGeneral(text);
     if (general.HasVersion) gpo.sysvolVersion = qint64(LeadingNumber(general.Version));

@@ -123,6 +123,15 @@ TEST(Paths, TheProgramFolderHasOneWindowsNameThatMapsToTheRealFolder) {
         {"C:Program Files\\Oltrane", drive + "/Program Files/Oltrane"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToLinuxPath(QString::fromUtf8(c.path)), c.linux) << c.path;
+    // Inside a scope a path is resolved from the folders kept for the paths
+    // before it: the same answers, whichever comes first.
+    for (const bool reversed : {false, true}) {
+        const PathLookupScope scope;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[reversed ? std::size(cases) - 1 - i : i];
+            EXPECT_EQ(ToLinuxPath(QString::fromUtf8(c.path)), c.linux) << c.path << " " << reversed;
+        }
+    }
 }
 
 TEST(Paths, WindowsWildcards) {
@@ -198,12 +207,21 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
         {"a folder found as named, renamed to another case",
          [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/OLD")); },
          {"C:\\Data\\Old\\Deep\\File.TXT"}},
+        // A DNS name found its machine through the first label; a folder of
+        // the whole name now stands first.
+        {"a machine folder made for a whole DNS name",
+         [&] {
+             const QString machine = World() + "/machines/fs1.corp.example";
+             return MakeFolder(machine) + MakeFolder(machine + "/shares") + MakeFolder(machine + "/shares/DATA");
+         },
+         {"\\\\fs1.corp.example\\data\\x", "\\\\FS1\\Data\\x"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
          [] { return 0; },
          {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file"}},
     };
+    QDir().mkpath(AddMachine("FS1") + "/shares/Data");
     for (const Case& c : cases) {
         QDir(drive).removeRecursively();
         WriteFile(at("Data/Twin.ini"), "1");
