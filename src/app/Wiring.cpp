@@ -192,6 +192,10 @@ void InstallLogViewerWiring() {
     StartupCalls.ShowLogViewerLaunch = ShowLogViewerLaunch;
     StartupCalls.ShowLogViewer = [] { ShowLogViewerWindow(true); };
     ViewerWindows.ShowLogViewer = [](bool noEdit) { ShowLogViewerWindow(noEdit); };
+    // A workstation's policy log from the workstation results, rule editing hidden.
+    GrpPolCalls.ShowLogViewer = [](const QString& machine, const QString& logFile) {
+        ShowLogViewerWindow(true, machine, false, logFile);
+    };
 }
 
 void InstallProgramWiring() {

@@ -58,11 +58,10 @@ const QStringList kNotBuilt = {
     // The scan master's version check of the replication check.
     "SynchCheckCalls.RunVersionCheck",
     // The windows the workstation results screen opens: the scan master, the
-    // summary sheet, the log viewer on a workstation, the resultant policies
-    // of a workstation, the remote logging window, the end of a collect run.
+    // summary sheet, the resultant policies of a workstation, the remote
+    // logging window, the end of a collect run.
     "GrpPolCalls.ShowScanMaster",
     "GrpPolCalls.ShowSummary",
-    "GrpPolCalls.ShowLogViewer",
     "GrpPolCalls.ShowResultantPolicies",
     "GrpPolCalls.ShowLoggingWindow",
     "GrpPolCalls.EndCollectData",
