@@ -4,6 +4,8 @@
 // LoadADMFile into a headless template tree beside its floor, OpenFile of the
 // same file measured in the same run, with their ratio; 2,500, 5,000 and
 // 10,000 policies show that the load grows linearly.
+#include "WidgetBenchMain.h"
+
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "platform/Paths.h"
@@ -14,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -151,11 +152,4 @@ void BM_LoadADMFile(benchmark::State& state) {
 BENCHMARK(BM_LoadADMFile)->Arg(2500)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

@@ -7,6 +7,8 @@
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
 // 4,000 policies show that the read grows linearly. A further-language read
 // of the same ADML file is timed beside the base read of it.
+#include "WidgetBenchMain.h"
+
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXResolve.h"
@@ -20,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -245,11 +246,4 @@ void BM_ReadFurtherLanguage(benchmark::State& state) {
 BENCHMARK(BM_ReadFurtherLanguage)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

@@ -6,57 +6,41 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 
-namespace {
-QRect Twips(int left, int top, int width, int height) {
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(at);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-}  // namespace
-
 ADMXLoadError::ADMXLoadError(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ADMXLoadError"));
     setWindowTitle(QStringLiteral("ADMX/ADML Load Errors"));
     setSizeGripEnabled(true);
     // Placed by hand: the layout table moves and stretches them on resizing.
-    Label1 = MakeLabel(
+    Label1 = MakeWrappedLabel(
         this, "Label1",
         QStringLiteral("Errors where found when loading the files listed below. This may be due to the files being "
                        "incorrectly created, or they may contain entries not supported in this version of the "
                        "program. Please ensure you have the latest version of this program.") +
             QStringLiteral(" If the problem persists, please report it as the project's README describes, "
                            "naming the file."),
-        Twips(120, 120, 11775, 735));
-    Label2 = MakeLabel(this, "Label2",
-                       QStringLiteral("** Warning ** The additional information in these files will be lost if you "
-                                      "save them."),
-                       Twips(120, 900, 11775, 255));
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Files with Errors"), Twips(120, 1260, 2295, 255));
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("Error Details"), Twips(2520, 1260, 2295, 255));
+        TwipsRect(120, 120, 11775, 735));
+    Label2 =
+        MakeWrappedLabel(this, "Label2",
+                         QStringLiteral("** Warning ** The additional information in these files will be lost if you "
+                                        "save them."),
+                         TwipsRect(120, 900, 11775, 255));
+    Label3 = MakeWrappedLabel(this, "Label3", QStringLiteral("Files with Errors"), TwipsRect(120, 1260, 2295, 255));
+    Label4 = MakeWrappedLabel(this, "Label4", QStringLiteral("Error Details"), TwipsRect(2520, 1260, 2295, 255));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Twips(120, 1560, 2295, 4815));
+    List1->setGeometry(TwipsRect(120, 1560, 2295, 4815));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("ADMX File"), QStringLiteral("Error Text")});
     ListView1->setColumnWidth(0, 1500 / TwipsPerPixel);
     ListView1->setColumnWidth(1, 4000 / TwipsPerPixel);
-    ListView1->setGeometry(Twips(2520, 1560, 9375, 4815));
-    PrintCommand = new QPushButton(QStringLiteral("Print"), this);
-    PrintCommand->setObjectName(QStringLiteral("PrintCommand"));
-    PrintCommand->setGeometry(Twips(4800, 6540, 1215, 375));
-    PrintCommand->setAutoDefault(false);
+    ListView1->setGeometry(TwipsRect(2520, 1560, 9375, 4815));
+    PrintCommand = MakeCommandButton(this, QStringLiteral("PrintCommand"), QStringLiteral("Print"),
+                                     TwipsRect(4800, 6540, 1215, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(Twips(6240, 6540, 1215, 375));
+    OKButton->setGeometry(TwipsRect(6240, 6540, 1215, 375));
     OKButton->setDefault(true);
     connect(PrintCommand, &QPushButton::clicked, this, &ADMXLoadError::PrintCommand_Click);
     connect(OKButton, &QPushButton::clicked, this, &ADMXLoadError::OKButton_Click);

@@ -63,16 +63,6 @@ bool LinkDiagDialog::event(QEvent* event) {
 void LinkDiagDialog::Form_Resize() { ResizeFormControls(this, LayoutTable); }
 void LinkDiagDialog::Form_Activate() { ShowHelp(HelpContext, true); }
 
-namespace {
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
-}  // namespace
-
 LinkListFrm::LinkListFrm(QWidget* parent, const QString& name, int helpContext, const QStringList& headers)
     : LinkDiagDialog(parent, name, helpContext, 10500, 6000) {
     setWindowTitle(QStringLiteral("All Policies and Links"));
@@ -84,9 +74,9 @@ LinkListFrm::LinkListFrm(QWidget* parent, const QString& name, int helpContext, 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry((width() - 250) / 2, height() - 40, 250, 36);
-    Helper = MakeButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), QRect(2, 5, 78, 26));
-    PrintIt = MakeButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"), QRect(86, 5, 78, 26));
-    CloseIt = MakeButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("Close"), QRect(170, 5, 78, 26));
+    Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), QRect(2, 5, 78, 26));
+    PrintIt = MakeCommandButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"), QRect(86, 5, 78, 26));
+    CloseIt = MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("Close"), QRect(170, 5, 78, 26));
     connect(Helper, &QPushButton::clicked, this, [this] { Helper_Click(); });
     connect(PrintIt, &QPushButton::clicked, this, [this] { PrintIt_Click(); });
     connect(CloseIt, &QPushButton::clicked, this, [this] { CloseIt_Click(); });

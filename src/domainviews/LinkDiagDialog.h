@@ -1,6 +1,7 @@
 #pragma once
-// What the link diagram's modal windows share: load on first show, the
-// layout table applied on resize, the window geometry kept across runs, the
+// What the link diagram's modal windows and the GPO properties window
+// share: load on first show, the layout table applied on resize, the window
+// geometry kept across runs (saved once, however the window closes), the
 // help topic on activation; and the two link lists' common frame: one list
 // view of the base data set's links with Help, Print and Close below it.
 #include "foundation/WindowsMngmt.h"

@@ -8,7 +8,6 @@
 #include "runstate/ExtensionTable.h"
 #include "startup/Navigation.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,14 +33,6 @@ QListWidget* MakeListBox(QWidget* parent, const QString& name, const QRect& at) 
     return list;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The trustees of a ";"-separated list, one row each; a list that ends in
 // ";" has no empty row after it, and an empty list has none at all.
 void AddTrustees(QListWidget* list, const QString& text) {
@@ -57,12 +48,9 @@ QString ShownDate(double value) {
 }
 }  // namespace
 
-PolInfo::PolInfo(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("PolInfo"));
+PolInfo::PolInfo(QWidget* parent)
+    : LinkDiagDialog(parent, QStringLiteral("PolInfo"), HelpContextNumber, DesignedWidth, DesignedHeight) {
     setWindowTitle(QStringLiteral("Policy Info"));
-    setSizeGripEnabled(true);
-    // Placed by hand: the layout table moves and stretches the controls.
-    resize(DesignedWidth / TwipsPerPixel, DesignedHeight / TwipsPerPixel);
 
     Frame2 = new QGroupBox(QStringLiteral("General"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -101,22 +89,16 @@ PolInfo::PolInfo(QWidget* parent) : QDialog(parent) {
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(284, 482, 273, 36);
-    EditPol = MakeButton(Frame1, QStringLiteral("EditPol"), QStringLiteral("Edit"), QRect(2, 5, 64, 26));
+    EditPol = MakeCommandButton(Frame1, QStringLiteral("EditPol"), QStringLiteral("Edit"), QRect(2, 5, 64, 26));
     ShowPolicies =
-        MakeButton(Frame1, QStringLiteral("ShowPolicies"), QStringLiteral("Show Details"), QRect(70, 5, 82, 26));
-    Command3 = MakeButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Help"), QRect(156, 5, 54, 26));
-    Command1 = MakeButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Close"), QRect(214, 5, 56, 26));
+        MakeCommandButton(Frame1, QStringLiteral("ShowPolicies"), QStringLiteral("Show Details"), QRect(70, 5, 82, 26));
+    Command3 = MakeCommandButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Help"), QRect(156, 5, 54, 26));
+    Command1 = MakeCommandButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Close"), QRect(214, 5, 56, 26));
 
     connect(EditPol, &QPushButton::clicked, this, [this] { EditPol_Click(); });
     connect(ShowPolicies, &QPushButton::clicked, this, [this] { ShowPolicies_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-}
-
-void PolInfo::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
 }
 
 void PolInfo::Form_Load() {
@@ -197,40 +179,11 @@ void PolInfo::FillPolicyInfo() {
 }
 
 void PolInfo::Form_Unload() {
-    if (unloaded_ || !loaded_) return;
-    unloaded_ = true;
     SaveFormPosition(this, QString());
     SaveListViewColumns(this, QStringLiteral("ListViewA"), ListView1[0], QString());
     SaveListViewColumns(this, QStringLiteral("ListViewB"), ListView1[1], QString());
 }
 
-void PolInfo::done(int result) {
-    Form_Unload();
-    QDialog::done(result);
-}
-
-void PolInfo::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    QDialog::closeEvent(event);
-}
-
-void PolInfo::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QDialog::showEvent(event);
-}
-
-void PolInfo::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool PolInfo::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QDialog::event(event);
-}
-
-void PolInfo::Form_Resize() { ResizeFormControls(this, LayoutTable); }
-void PolInfo::Form_Activate() { ShowHelp(HelpContext, true); }
 void PolInfo::Command3_Click() { ShowHelp(HelpContext, false); }
 void PolInfo::Command1_Click() { done(0); }
 void PolInfo::EditPol_Click() { DomainViewCalls.EditSelectedGPO(); }

@@ -5,9 +5,7 @@
 // the extensions that hold its settings with their counts. It reads the GPO
 // model only; from it the GPO opens in the Group Policy editor or in a
 // subset settings viewer. Each show builds a new window.
-#include "foundation/WindowsMngmt.h"
-
-#include <QDialog>
+#include "domainviews/LinkDiagDialog.h"
 
 #include <vector>
 
@@ -17,12 +15,12 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-class PolInfo : public QDialog {
+class PolInfo : public LinkDiagDialog {
     Q_OBJECT
 public:
     explicit PolInfo(QWidget* parent = nullptr);
 
-    static constexpr int HelpContext = 310;
+    static constexpr int HelpContextNumber = 310;
     static constexpr int DesignedWidth = 8415;  // client, twips
     static constexpr int DesignedHeight = 7845;
 
@@ -48,33 +46,15 @@ public:
     QPushButton* Command3;
     QPushButton* Command1;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    void Form_Load();
-    void Form_Unload();
-    void Form_Resize();
-    void Form_Activate();
+    void Form_Load() override;
+    void Form_Unload() override;
     void FillPolicyInfo();
     void Command3_Click();
     void Command1_Click();
     void EditPol_Click();
     void ShowPolicies_Click();
 
-    std::vector<FormLayoutEntry> LayoutTable;
     std::vector<std::vector<qint32>> DesignWidths{2};
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
-public:
-    void done(int result) override;
-
-private:
-    bool loaded_ = false;
-    bool unloaded_ = false;
 };
 
 // The properties of the GPO CurrentGPOIndex, modal over parent. An index

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,6 +60,27 @@ bool IsNormalState(const QWidget* window) {
 // A window's stored size is its size inside the frame and its position that
 // of the frame's corner: Qt sets both exactly before the window is shown, when
 // the frame is not yet known, so a window reopens at the very size it had.
+
+QRect TwipsRect(int left, int top, int width, int height) {
+    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
+}
+
+QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(at);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    button->setAutoDefault(false);
+    return button;
+}
 
 void SetControlArrayMember(QWidget* control, const QString& arrayName, short index) {
     control->setObjectName(arrayName);

@@ -14,11 +14,14 @@
 #include "foundation/HelpTopics.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <vector>
 
+class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 // ---- Window geometry and layout tables ----
@@ -59,6 +62,15 @@ inline FormLayoutEntry LayoutEntry(const QString& name, short index, double top,
 constexpr qint32 ParkedLeftLimit = -35000;
 constexpr qint32 ParkedOffset = 75000;
 constexpr int TwipsPerPixel = 15;
+
+// A place of a window's design, in twips, as pixels (each part truncated).
+QRect TwipsRect(int left, int top, int width, int height);
+// A label placed at `at` that wraps its text and keeps it to the top left,
+// as a designed caption or message text stands.
+QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& at);
+// A command button placed at `at` that Enter does not press unless it has
+// the focus: the window's default button stays the only one Enter presses.
+QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
 
 // Controls of one array share a name; each carries its index in the property
 // "ControlIndex". Controls without the property are not members of an array.

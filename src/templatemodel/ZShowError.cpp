@@ -6,55 +6,34 @@
 
 #include <QResizeEvent>
 
-namespace {
-// Twips of the designed window, in pixels.
-QRect Twips(int left, int top, int width, int height) {
-    return {left / TwipsPerPixel, top / TwipsPerPixel, width / TwipsPerPixel, height / TwipsPerPixel};
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(at);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-}  // namespace
-
 ZShowError::ZShowError(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ZShowError"));
     setWindowTitle(QStringLiteral("Load Error"));
     setSizeGripEnabled(true);
     // Placed by hand: the layout table moves the button frame on resizing.
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Processing:"), Twips(120, 120, 1095, 375));
-    Label6 = MakeLabel(this, "Label6", QString(), Twips(1800, 120, 2895, 375));
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("String In Error:"), Twips(120, 480, 1095, 375));
-    Label1 = MakeLabel(this, "Label1", QString(), Twips(1800, 480, 2895, 375));
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Expected Strings:"), Twips(120, 840, 1335, 255));
-    Label4 = MakeLabel(this, "Label4", QString(), Twips(1800, 840, 7935, 495));
+    Label5 = MakeWrappedLabel(this, "Label5", QStringLiteral("Processing:"), TwipsRect(120, 120, 1095, 375));
+    Label6 = MakeWrappedLabel(this, "Label6", QString(), TwipsRect(1800, 120, 2895, 375));
+    Label2 = MakeWrappedLabel(this, "Label2", QStringLiteral("String In Error:"), TwipsRect(120, 480, 1095, 375));
+    Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(1800, 480, 2895, 375));
+    Label3 = MakeWrappedLabel(this, "Label3", QStringLiteral("Expected Strings:"), TwipsRect(120, 840, 1335, 255));
+    Label4 = MakeWrappedLabel(this, "Label4", QString(), TwipsRect(1800, 840, 7935, 495));
     ShowNoMoreBox = new QCheckBox(QStringLiteral("Don't Show Future Errors"), this);
     ShowNoMoreBox->setObjectName(QStringLiteral("ShowNoMoreBox"));
-    ShowNoMoreBox->setGeometry(Twips(120, 1320, 2175, 375));
+    ShowNoMoreBox->setGeometry(TwipsRect(120, 1320, 2175, 375));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(Twips(120, 1800, 9855, 5325));
+    List1->setGeometry(TwipsRect(120, 1800, 9855, 5325));
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFlat(true);
-    Frame1->setGeometry(Twips(2040, 7320, 6735, 495));
+    Frame1->setGeometry(TwipsRect(2040, 7320, 6735, 495));
     OK = new QPushButton(QStringLiteral("Close"), Frame1);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(Twips(1080, 0, 855, 375));
+    OK->setGeometry(TwipsRect(1080, 0, 855, 375));
     OK->setDefault(true);
-    Abort = new QPushButton(QStringLiteral("Abort Load"), Frame1);
-    Abort->setObjectName(QStringLiteral("Abort"));
-    Abort->setGeometry(Twips(2160, 0, 1215, 375));
-    Abort->setAutoDefault(false);
-    Helper = new QPushButton(QStringLiteral("Help"), Frame1);
-    Helper->setObjectName(QStringLiteral("Helper"));
-    Helper->setGeometry(Twips(3600, 0, 855, 375));
-    Helper->setAutoDefault(false);
+    Abort =
+        MakeCommandButton(Frame1, QStringLiteral("Abort"), QStringLiteral("Abort Load"), TwipsRect(2160, 0, 1215, 375));
+    Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(3600, 0, 855, 375));
     connect(OK, &QPushButton::clicked, this, &ZShowError::OK_Click);
     connect(Abort, &QPushButton::clicked, this, &ZShowError::Abort_Click);
     connect(Helper, &QPushButton::clicked, this, &ZShowError::Helper_Click);
