@@ -36,8 +36,6 @@ const QStringList kNotBuilt = {
     "StartupCalls.AdmxDirectoryCatalogueLoaded",
     "StartupCalls.ClearCatalogueLoaded",
     "ArchiveCalls.LoadADMXCatalogue",
-    // Workstation scanning's GPO table.
-    "StartupCalls.CreateScanGpoTable",
     // The log viewer (the Solvane edition and Run Rendale).
     "StartupCalls.ShowLogViewerLaunch",
     "StartupCalls.ShowLogViewer",
@@ -49,9 +47,6 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The resultant calculation and its windows.
-    "ResultantCalls.ShowSelectDialog",
-    "ResultantCalls.ShowResultantGPOList",
     // Collect Data.
     "ViewerWindows.ShowCollectDataModal",
     "ViewerWindows.ShowCollectDataModeless",
