@@ -95,27 +95,8 @@ RPSGPOsUsed::RPSGPOsUsed(QWidget* parent)
     setWindowTitle(QStringLiteral("Policies Applied to Machine and User"));
     auto* layout = new QVBoxLayout(this);
     for (int d = 0; d <= 1; ++d) {
-        auto* frame = new QGroupBox(d == 0 ? QStringLiteral("Base Policies") : QStringLiteral("Alternate Policies"));
-        frame->setObjectName(QStringLiteral("Frame1"));
-        auto* grid = new QGridLayout(frame);
-        auto value = [frame](std::vector<QLabel*>& into, const char* name) {
-            auto* l = new QLabel(frame);
-            l->setObjectName(QString::fromLatin1(name));
-            l->setFrameShape(QFrame::StyledPanel);
-            l->setMinimumWidth(120);
-            into.push_back(l);
-            return l;
-        };
-        grid->addWidget(new QLabel(QStringLiteral("Computer Name"), frame), 0, 0);
-        grid->addWidget(value(ComputerName, "ComputerName"), 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("User Name"), frame), 0, 2);
-        grid->addWidget(value(UserName, "UserName"), 0, 3);
-        grid->addWidget(new QLabel(QStringLiteral("Computer OU"), frame), 1, 0);
-        grid->addWidget(value(ComputerOU, "ComputerOU"), 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("User OU"), frame), 1, 2);
-        grid->addWidget(value(UserOU, "UserOU"), 1, 3);
-        grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        QGridLayout* grid = nullptr;
+        QGroupBox* frame = NewSubjectFrame(d, grid, ComputerName, UserName, ComputerOU, UserOU);
         auto* list = new QTreeWidget(frame);
         list->setObjectName(QStringLiteral("LinkedTo"));
         SetUpListView(list);
@@ -201,16 +182,14 @@ void RPSGPOsUsed::Form_Load() {
         for (size_t i = 1; i < RPSGPOs.size() && !offered; ++i) {
             const RPSGPOEntry& entry = RPSGPOs[i];
             if (entry.SortKey.isEmpty()) continue;
-            if (const GPOEntry* gpo = GpoAt(entry.GPOSource)) offered = SettingCount(*gpo, entry.Class, short(e)).first != 0;
+            if (const GPOEntry* gpo = GpoAt(entry.GPOSource))
+                offered = SettingCount(*gpo, entry.Class, short(e)).first != 0;
         }
         if (offered) ExtensionUsed->addItem(ExtDescriptor[e].Name, int(e));
     }
 
     for (size_t d = 0; d <= 1; ++d) {
-        ComputerName[d]->setText(RPSSelection[d][0].Name);
-        ComputerOU[d]->setText(RPSSelection[d][0].OUPath);
-        UserName[d]->setText(RPSSelection[d][1].Name);
-        UserOU[d]->setText(RPSSelection[d][1].OUPath);
+        ShowSubjects(d, ComputerName[d], ComputerOU[d], UserName[d], UserOU[d]);
         if (RPSSelection[d][2].OUIndex != 0)
             Frame1[d]->setTitle(Frame1[d]->title() + QStringLiteral(" - ") + RPSSelection[d][2].OUPath);
     }
@@ -312,20 +291,21 @@ void RPSGPOsUsed::DoDisplay() {
     if (RPSShowActual && CheckType != 0) {
         for (qint32 c = 0; c <= 1; ++c) {
             qint32 n = 0;
-            for (qint32 k = ActualHead(c, CheckType); k >= 1 && size_t(k) < ScannedGPOs.size() &&
-                                                      size_t(n) < ScannedGPOs.size();
+            for (qint32 k = ActualHead(c, CheckType);
+                 k >= 1 && size_t(k) < ScannedGPOs.size() && size_t(n) < ScannedGPOs.size();
                  k = ScannedGPOs[size_t(k)].NextApplied) {
                 const AppliedGPO& r = ScannedGPOs[size_t(k)];
                 ++n;
                 QString order;
                 FormatOrder(r.Class, n, order);
                 QString entries = QStringLiteral("Unknown");
-                if (const GPOEntry* gpo = GpoAt(r.GPOIndex)) entries = QString::number(SettingCount(*gpo, r.Class, CheckType).first);
+                if (const GPOEntry* gpo = GpoAt(r.GPOIndex))
+                    entries = QString::number(SettingCount(*gpo, r.Class, CheckType).first);
                 const QString prefix = DomainPrefix(r.Domain);
-                auto* item = new QTreeWidgetItem(QStringList{prefix + r.GPOName, QString::number(r.Version),
-                                                             c == 0 ? QStringLiteral("Mach") : QStringLiteral("User"),
-                                                             QString(), order,
-                                                             prefix + DnToDisplayPath(r.LinkPath), entries, QString()});
+                auto* item =
+                    new QTreeWidgetItem(QStringList{prefix + r.GPOName, QString::number(r.Version),
+                                                    c == 0 ? QStringLiteral("Mach") : QStringLiteral("User"), QString(),
+                                                    order, prefix + DnToDisplayPath(r.LinkPath), entries, QString()});
                 item->setData(0, TagRole, QLatin1Char(' ') + QString::number(k) + QLatin1Char('P'));
                 rows[1] << item;
             }
@@ -436,9 +416,9 @@ void RPSGPOsUsed::PolDetails_Click() {
     RPSGPOsShown.insert(RPSGPOsShown.end(), RPSGPOs.begin() + 1, RPSGPOs.end());
     const qint32 pc = ShownWorkstation();
     const QString name = pc ? Workstations[size_t(pc)].Name : QString();
-    const QString caption = CheckType != 0
-                                ? ExtensionName(CheckType) + QStringLiteral(" components for '") + name + QLatin1Char('\'')
-                                : QStringLiteral("Policies for '") + name + QLatin1Char('\'');
+    const QString caption =
+        CheckType != 0 ? ExtensionName(CheckType) + QStringLiteral(" components for '") + name + QLatin1Char('\'')
+                       : QStringLiteral("Policies for '") + name + QLatin1Char('\'');
     ResultantWindowCalls.ShowDetails(LinkedTo[0], CheckType, caption);
 }
 

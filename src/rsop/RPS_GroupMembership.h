@@ -6,10 +6,21 @@
 
 #include <vector>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+
+// The frame of data set d ("Base Policies", "Alternate Policies") with the
+// subject rows both what-if lists show in rows 0 and 1 of its grid:
+// "Computer Name", "User Name", "Computer OU", "User OU" and their values,
+// appended to the windows' control arrays.
+QGroupBox* NewSubjectFrame(int d, QGridLayout*& grid, std::vector<QLabel*>& computerName,
+                           std::vector<QLabel*>& userName, std::vector<QLabel*>& computerOU,
+                           std::vector<QLabel*>& userOU);
+// The values of data set d's computer and user of RPSSelection.
+void ShowSubjects(size_t d, QLabel* computerName, QLabel* computerOU, QLabel* userName, QLabel* userOU);
 
 class RPS_GroupMembership : public QDialog {
     Q_OBJECT

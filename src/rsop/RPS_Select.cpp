@@ -25,9 +25,7 @@
 namespace {
 const QString kNoSelection = QStringLiteral("-- No Selection --");
 
-qint32 ChosenData(const QComboBox* combo) {
-    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
-}
+qint32 ChosenData(const QComboBox* combo) { return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt(); }
 
 QString DisplayPath(qint32 index) {
     return index > 0 && size_t(index) < OU.size() ? OU[size_t(index)].name : QString();
@@ -56,7 +54,8 @@ RPS_Select::RPS_Select(QWidget* parent)
         auto* page = new QWidget(SSTab1);
         auto* grid = new QGridLayout(page);
         auto* heading = new QLabel(QString::fromLatin1(kSource[ds]), page);
-        auto* groupsHeading = new QLabel(QStringLiteral("Select the Group Membership of the Machine and the User"), page);
+        auto* groupsHeading =
+            new QLabel(QStringLiteral("Select the Group Membership of the Machine and the User"), page);
         auto* site = new QComboBox(page);
         site->setObjectName(QStringLiteral("ComboSite"));
         ComboSite.push_back(site);
@@ -169,7 +168,8 @@ void RPS_Select::LoadCombos() {
                 names.insert(RPSGroupNames[size_t(g)]);
             QTreeWidget* list = ListView1[size_t(ds * 2 + side)];
             for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (names.contains(list->topLevelItem(i)->text(0))) list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                if (names.contains(list->topLevelItem(i)->text(0)))
+                    list->topLevelItem(i)->setCheckState(0, Qt::Checked);
         }
     }
     SSTab1->setTabEnabled(1, NumConnection[1] > 0);
@@ -206,8 +206,9 @@ void RPS_Select::BuildRpsSubjectLists() {
 }
 
 void RPS_Select::FillGroups(int ds) {
-    const RpsGroupOffer offer = OfferedGroups(ds, ChosenData(Combo1[size_t(ds * 2)]),
-                                              ChosenData(Combo1[size_t(ds * 2 + 1)]), ChosenData(ComboSite[size_t(ds)]));
+    const RpsGroupOffer offer =
+        OfferedGroups(ds, ChosenData(Combo1[size_t(ds * 2)]), ChosenData(Combo1[size_t(ds * 2 + 1)]),
+                      ChosenData(ComboSite[size_t(ds)]));
     for (int side = 0; side <= 1; ++side) {
         QSet<QString> ticked;
         for (const GroupEntry& e : RPSGroupLists[size_t(RpsGroupListIndex(ds, side))]) ticked.insert(e.Name.toUpper());

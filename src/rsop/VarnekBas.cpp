@@ -97,7 +97,9 @@ struct GroupCollector {
     }
 };
 
-bool IsBlockedRecord(const AppliedGPO& r) { return r.Status.compare(QLatin1String("BLOCKED"), Qt::CaseInsensitive) == 0; }
+bool IsBlockedRecord(const AppliedGPO& r) {
+    return r.Status.compare(QLatin1String("BLOCKED"), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 

@@ -17,8 +17,8 @@
 // [0 machine base, 1 machine alternate, 2 user base, 3 user alternate]:
 // the names ticked in the dialog's group lists, from element 1. The dialog's
 // list view k = data set * 2 + side pairs with list side * 2 + data set.
-inline std::array<std::vector<GroupEntry>, 4> RPSGroupLists{
-    std::vector<GroupEntry>(1), std::vector<GroupEntry>(1), std::vector<GroupEntry>(1), std::vector<GroupEntry>(1)};
+inline std::array<std::vector<GroupEntry>, 4> RPSGroupLists{std::vector<GroupEntry>(1), std::vector<GroupEntry>(1),
+                                                            std::vector<GroupEntry>(1), std::vector<GroupEntry>(1)};
 // One record per link met on the chain of the last ComputeRpsStates, in walk
 // order, from element 1.
 inline std::vector<AppliedGPO> RPSLinkStates(1);

@@ -34,8 +34,8 @@ protected:
 TEST_F(LinkStates, EachSideGetsItsStatesAlongTheChain) {
     // No side: links only; the OUs above the blocking one are blocked unless enforced.
     ComputeRpsStates(f.east, 0, 3);
-    EXPECT_EQ(States(), (QStringList{"East Policy:", "Loop Policy:", "Sales Policy:Blocked x", "Root Policy:No Override",
-                                     "Root Policy:Blocked x"}));
+    EXPECT_EQ(States(), (QStringList{"East Policy:", "Loop Policy:", "Sales Policy:Blocked x",
+                                     "Root Policy:No Override", "Root Policy:Blocked x"}));
     const AppliedGPO& enforced = RPSLinkStates[4];
     EXPECT_EQ(enforced.LinkPath, "Sales");
     EXPECT_EQ(enforced.LinkDomain, "CORP");
@@ -48,8 +48,9 @@ TEST_F(LinkStates, EachSideGetsItsStatesAlongTheChain) {
     // The user side: a switched-off user part refuses the enforced link too.
     GPOs[size_t(f.gRoot)].Flags = 1;
     ComputeRpsStates(f.east, 0, 1);
-    EXPECT_EQ(States(), (QStringList{"East Policy:No User Entries x", "Loop Policy:Not In Apply List x",
-                                     "Sales Policy:Blocked x", "Root Policy:User Disabled x", "Root Policy:Blocked x"}));
+    EXPECT_EQ(States(),
+              (QStringList{"East Policy:No User Entries x", "Loop Policy:Not In Apply List x", "Sales Policy:Blocked x",
+                           "Root Policy:User Disabled x", "Root Policy:Blocked x"}));
     ComputeRpsStates(f.east, 0, 3);
     EXPECT_EQ(States()[3], "Root Policy:No Override");
     GPOs[size_t(f.gRoot)].Flags = 0;
@@ -96,8 +97,7 @@ TEST_F(LinkStates, OffersEachLinkedContainerOnceAndTheGroupsOfTheChosenChains) {
     for (const auto& c : offer.Containers) containers << c.Text + "=" + QString::number(c.Index);
     for (const auto& s : offer.Sites) sites << s.Text + "=" + QString::number(s.Index);
     EXPECT_EQ(containers, (QStringList{"corp.example=" + QString::number(f.root), "Sales=" + QString::number(f.sales),
-                                       "Sales/East=" + QString::number(f.east),
-                                       "Staff=" + QString::number(f.staff)}));
+                                       "Sales/East=" + QString::number(f.east), "Staff=" + QString::number(f.staff)}));
     EXPECT_EQ(sites, QStringList{"Default-Site=" + QString::number(f.site)});
     EXPECT_TRUE(OfferedContainers(1).Containers.empty());
 

@@ -91,10 +91,10 @@ TEST_F(PoliciesApplied, NumbersEachDataSetAndSideInProcessingOrder) {
     EXPECT_EQ(Items(w.ExtensionUsed), (QStringList{"All Extensions", "Security", "Admin Template"}));
     const QStringList base = Rows(w.LinkedTo[0]);
     const QStringList machine = base.filter("|Mach|");
-    EXPECT_EQ(machine, (QStringList{"East Policy|Mach| |Mach  2|1", "Loop Policy|Mach| |Mach  1|1",
-                                    "Root Policy|Mach|Blocked| | ", "Root Policy|Mach|No Override|Mach  3|2",
-                                    "Sales Policy|Mach|Not In Apply List| | ",
-                                    "Site Policy|Mach|Not In Apply List| | "}));
+    EXPECT_EQ(machine,
+              (QStringList{"East Policy|Mach| |Mach  2|1", "Loop Policy|Mach| |Mach  1|1",
+                           "Root Policy|Mach|Blocked| | ", "Root Policy|Mach|No Override|Mach  3|2",
+                           "Sales Policy|Mach|Not In Apply List| | ", "Site Policy|Mach|Not In Apply List| | "}));
     // The user's chain, then the computer's chain for the user (loopback Merge).
     EXPECT_EQ(base.filter("|User  ").size(), 3);
     EXPECT_EQ(RPSSelection[0][0].NumberedCount, 3);

@@ -40,8 +40,7 @@ TEST_F(WhatIfFromViewer, SelectOUGroupsThenViewResultantPolicies) {
     EXPECT_EQ(RPSSavedSelection[0][0].OUIndex, f.sales);
     // The viewer's list now holds the Kiosks GPO as applied.
     bool applied = false;
-    for (size_t i = 1; i < RPSGPOs.size(); ++i)
-        applied |= RPSGPOs[i].GPOSource == f.gSales && RPSGPOs[i].Order > 0;
+    for (size_t i = 1; i < RPSGPOs.size(); ++i) applied |= RPSGPOs[i].GPOSource == f.gSales && RPSGPOs[i].Order > 0;
     EXPECT_TRUE(applied);
 
     QStringList rows;
@@ -50,7 +49,8 @@ TEST_F(WhatIfFromViewer, SelectOUGroupsThenViewResultantPolicies) {
             auto* list = static_cast<RPSGPOsUsed*>(d);
             for (int i = 0; i < list->LinkedTo[0]->topLevelItemCount(); ++i)
                 if (!list->LinkedTo[0]->topLevelItem(i)->text(4).trimmed().isEmpty())
-                    rows << list->LinkedTo[0]->topLevelItem(i)->text(0) + ":" + list->LinkedTo[0]->topLevelItem(i)->text(4);
+                    rows << list->LinkedTo[0]->topLevelItem(i)->text(0) + ":" +
+                                list->LinkedTo[0]->topLevelItem(i)->text(4);
             return 0;
         },
         "RPSGPOsUsed");
