@@ -116,8 +116,9 @@ void BM_Offering(benchmark::State& state) {
         offered = 0;
         for (qint32 ds = 0; ds <= 1; ++ds) {
             const RpsDataSetOffer c = OfferedContainers(ds);
-            const RpsGroupOffer g = OfferedGroups(ds, RPSSelection[size_t(ds)][0].OUIndex,
-                                                  RPSSelection[size_t(ds)][1].OUIndex, RPSSelection[size_t(ds)][2].OUIndex);
+            const RpsGroupOffer g =
+                OfferedGroups(ds, RPSSelection[size_t(ds)][0].OUIndex, RPSSelection[size_t(ds)][1].OUIndex,
+                              RPSSelection[size_t(ds)][2].OUIndex);
             offered += c.Containers.size() + c.Sites.size() + size_t(g.Machine.size() + g.User.size());
         }
         const double t = Seconds(start);
@@ -201,8 +202,8 @@ void BM_DoDisplay(benchmark::State& state) {
         plain.clear();
         QList<QTreeWidgetItem*> rows;
         for (size_t i = 1; i < RPSGPOs.size(); ++i)
-            rows << new QTreeWidgetItem(QStringList{RPSGPOs[i].GPOName, RPSGPOs[i].Version, "Mach", RPSGPOs[i].Status,
-                                                    " ", "OU", "1", " "});
+            rows << new QTreeWidgetItem(
+                QStringList{RPSGPOs[i].GPOName, RPSGPOs[i].Version, "Mach", RPSGPOs[i].Status, " ", "OU", "1", " "});
         plain.addTopLevelItems(rows);
         plain.sortItems(0, Qt::AscendingOrder);
         floored += Seconds(start);

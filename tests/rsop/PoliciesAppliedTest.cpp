@@ -185,6 +185,15 @@ TEST_F(PoliciesApplied, ViewPolicyAndTheRightPressHandOverTheRowsGpo) {
     QTest::mouseDClick(w.LinkedTo[0]->viewport(), Qt::LeftButton, {}, w.LinkedTo[0]->visualItemRect(east).center());
     EXPECT_EQ(shownPolicies.back(), (std::pair<qint32, short>{f.gEast, 0}));
     EXPECT_EQ(shownProperties.size(), 1u);
+    // A tag that names no entry is passed over, never read out of range.
+    const size_t before = shownPolicies.size();
+    for (const char* tag : {"junk", " 99999", " -1"}) {
+        w.SelectedItem->setData(0, Qt::UserRole, QString::fromLatin1(tag));
+        testworld::Ui().AnswerMsgBox(vbOK, "Cannot locate the policy related to the selection");
+        QTest::mouseClick(w.ViewPol, Qt::LeftButton);
+    }
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(shownPolicies.size(), before);
 }
 
 TEST_F(PoliciesApplied, NoRowLeavesNothingToView) {
