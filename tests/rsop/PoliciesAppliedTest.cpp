@@ -3,6 +3,7 @@
 // through the window's buttons and mouse presses, the group membership
 // window, and the comparison with what a scanned workstation reported.
 #include "WhatIfFixture.h"
+#include "domainviews/SubsetHandOver.h"
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/RPSWMI.h"
 #include "rsop/RPS_GroupMembership.h"
@@ -194,6 +195,37 @@ TEST_F(PoliciesApplied, ViewPolicyAndTheRightPressHandOverTheRowsGpo) {
     }
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(shownPolicies.size(), before);
+}
+
+TEST_F(PoliciesApplied, TheProgramsWiringOpensTheSubsetViewerAndTheProperties) {
+    InstallProgramWiring();
+    RPSGPOsUsed w;
+    w.show();
+    auto& ui = testworld::Ui();
+    bool subset = false, properties = false;
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* v = d->findChild<VarnekFrm*>();
+            EXPECT_TRUE(v);
+            subset = v && v->ScreenType == 2 && v->ShowAllGPO;
+            EXPECT_EQ(ShowAltDataSet, 1);
+            EXPECT_EQ(d->windowTitle(), "Alt Policy");
+            return 0;
+        },
+        "QDialog");
+    Press(w.LinkedTo[1], RowNamed(w.LinkedTo[1], "Alt Policy"), Qt::LeftButton);
+    QTest::mouseClick(w.ViewPol, Qt::LeftButton);
+    EXPECT_TRUE(subset);
+    EXPECT_EQ(ShowAltDataSet, 0);
+    ui.AnswerModal(
+        [&](QDialog*) {
+            properties = CurrentGPOIndex == f.gLoop;
+            return 0;
+        },
+        "PolInfo");
+    Press(w.LinkedTo[0], RowNamed(w.LinkedTo[0], "Loop Policy"), Qt::RightButton);
+    EXPECT_TRUE(properties);
+    EXPECT_TRUE(ui.AllAnswered());
 }
 
 TEST_F(PoliciesApplied, NoRowLeavesNothingToView) {
