@@ -362,7 +362,21 @@ TEST_F(Comparison, ViewDetailsOpensAMachineSummaryOfTheCalculatedRows) {
             EXPECT_EQ(d->windowTitle(), "Admin Template components for 'PC1'");
             EXPECT_EQ(RPSGPOsShown.size(), RPSGPOs.size());
             // The precedence came after the load: the rows are there.
-            EXPECT_TRUE(v->RegTree->topLevelItemCount() > 0);
+            // The precedence came after the load: the numbered GPOs' rows are there.
+            auto has = [v](const QStringList& path) {
+                QTreeWidgetItem* node = nullptr;
+                for (int i = 0; i < v->RegTree->topLevelItemCount() && !node; ++i)
+                    if (v->RegTree->topLevelItem(i)->text(0) == path[0]) node = v->RegTree->topLevelItem(i);
+                for (int p = 1; p < path.size() && node; ++p) {
+                    QTreeWidgetItem* next = nullptr;
+                    for (int c = 0; c < node->childCount(); ++c)
+                        if (node->child(c)->text(0) == path[p]) next = node->child(c);
+                    node = next;
+                }
+                return node != nullptr;
+            };
+            EXPECT_TRUE(has({"Machine", "Admin Template", "Software", "Policies", "Contoso"}));
+            EXPECT_TRUE(has({"User", "Admin Template", "Software", "Policies", "Contoso"}));
             return 0;
         },
         "QDialog");
