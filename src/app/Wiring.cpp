@@ -8,6 +8,7 @@
 #include "acquisition/ReaderHooks.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
+#include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -22,7 +23,10 @@
 #include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
 #include "readers/SecurityVocabulary.h"
+#include "rsop/RPSGPOsUsed.h"
 #include "rsop/RPSWMI.h"
+#include "rsop/RPS_Select.h"
+#include "rsop/VarnekBas.h"
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
@@ -198,6 +202,31 @@ void InstallLogViewerWiring() {
     };
 }
 
+// The what-if windows: the subject dialog and the resultant GPO list, and
+// what the list opens in the domain views and the settings viewer.
+void InstallWhatIfWiring() {
+    StartupCalls.CreateScanGpoTable = CreateScanGpoTable;
+    ResultantCalls.ShowSelectDialog = [] {
+        RPS_Select dialog(QApplication::activeWindow());
+        ShowModal(&dialog);
+    };
+    ResultantCalls.ShowResultantGPOList = [] {
+        RPSGPOsUsed window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+    ResultantWindowCalls.ShowPolicy = [](qint32 g, short dataSet) {
+        HandOverGpos({g}, nullptr);
+        ShowAltDataSet = dataSet;
+        ShowGPOSubsetWindow();
+        ShowAltDataSet = 0;
+    };
+    ResultantWindowCalls.ShowProperties = [](qint32 g) {
+        CurrentGPOIndex = g;
+        ShowPolInfo(QApplication::activeWindow());
+    };
+    ResultantWindowCalls.ShowDetails = ShowMachineSummaryWindow;
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -209,4 +238,5 @@ void InstallProgramWiring() {
     InstallDomainViewsWiring();
     InstallResultantWiring();
     InstallLogViewerWiring();
+    InstallWhatIfWiring();
 }

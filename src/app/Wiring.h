@@ -27,6 +27,7 @@ void InstallReplicationWiring();
 void InstallViewerWiring();
 // The resultant-policy engine, its WMI dialog and the resultant screen.
 void InstallResultantWiring();
+void InstallWhatIfWiring();
 
 // The GPO list as screen 1, and what the domain views call in the settings
 // viewer (the subset window, the editor, the main window's commands).

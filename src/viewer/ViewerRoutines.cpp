@@ -198,6 +198,19 @@ void ShowGPOSubsetWindow() {
     ShowModal(&host);
 }
 
+void ShowMachineSummaryWindow(const QTreeWidget* calculated, short checkType, const QString& caption) {
+    auto* window = new VarnekFrm;
+    window->ScreenType = 3;
+    window->ShowAllGPO = false;
+    ModalWindowHost host(window);
+    window->Load();
+    // The load shows its rows before any precedence exists: show them again.
+    window->CalcGPOPriorities2(calculated, checkType);
+    window->ShowData();
+    window->setWindowTitle(caption);
+    ShowModal(&host);
+}
+
 void ShowSelectedGPO() {
     HandOverGpos({CurrentGPOIndex}, nullptr);
     ShowGPOSubsetWindow();

@@ -69,6 +69,10 @@ void ShowSelectedGPO();
 // A new GPO subset window (screen type 2) for the hand-over as it stands,
 // modal; every opener of one shows it through here.
 void ShowGPOSubsetWindow();
+// A machine-summary settings viewer (screen type 3) whose precedence comes
+// from the rows of the resultant GPO list window's calculated list (their
+// tags index RPSGPOsShown), modal, with the given caption.
+void ShowMachineSummaryWindow(const QTreeWidget* calculated, short checkType, const QString& caption);
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
 

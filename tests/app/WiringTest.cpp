@@ -36,8 +36,6 @@ const QStringList kNotBuilt = {
     "StartupCalls.AdmxDirectoryCatalogueLoaded",
     "StartupCalls.ClearCatalogueLoaded",
     "ArchiveCalls.LoadADMXCatalogue",
-    // Workstation scanning's GPO table.
-    "StartupCalls.CreateScanGpoTable",
     // The template editor (the Quintal edition, screen 6, View Via ADM).
     "StartupCalls.ShowTemplateEditor",
     "MainScreens[6].Window",
@@ -45,9 +43,6 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The resultant calculation and its windows.
-    "ResultantCalls.ShowSelectDialog",
-    "ResultantCalls.ShowResultantGPOList",
     // Collect Data.
     "ViewerWindows.ShowCollectDataModal",
     "ViewerWindows.ShowCollectDataModeless",
