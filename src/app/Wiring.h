@@ -32,5 +32,9 @@ void InstallResultantWiring();
 // viewer (the subset window, the editor, the main window's commands).
 void InstallDomainViewsWiring();
 
+// The ADMX catalogue, loader and tree branches behind the policy-set load,
+// set-up's and the viewer's catalogue flags and Save As; the report windows.
+void InstallADMXWiring();
+
 // All of the above.
 void InstallProgramWiring();
