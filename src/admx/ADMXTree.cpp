@@ -52,7 +52,8 @@ void BuildBranchIndex() {
         const CategoryEntry& cat = Categories[c];
         if (cat.OwnerFile == 0) continue;
         for (short side = 0; side < 2; ++side) {
-            if (size_t(cat.OwnerFile) < Branches.ByFile.size()) Branches.ByFile[size_t(cat.OwnerFile)].push_back({qint32(c), side});
+            if (size_t(cat.OwnerFile) < Branches.ByFile.size())
+                Branches.ByFile[size_t(cat.OwnerFile)].push_back({qint32(c), side});
             size_t steps = 0;
             for (qint32 p = cat.FirstPolicy[size_t(side)];
                  p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
@@ -60,7 +61,8 @@ void BuildBranchIndex() {
                 const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
                 if (owner < 1 || size_t(owner) >= Branches.ByFile.size() || owner == cat.OwnerFile) continue;
                 auto& list = Branches.ByFile[size_t(owner)];
-                if (list.empty() || list.back() != std::pair<qint32, short>{qint32(c), side}) list.push_back({qint32(c), side});
+                if (list.empty() || list.back() != std::pair<qint32, short>{qint32(c), side})
+                    list.push_back({qint32(c), side});
             }
         }
     }
@@ -96,8 +98,8 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     const QString number = QString::number(CurrentFileIndex);
     MachineFileNode = window.AddNode(machineParent, QStringLiteral("MF-A") + number + keySuffix, text, ImageFile,
                                      ImageFile, machineBefore);
-    UserFileNode = window.AddNode(userParent, QStringLiteral("UF-A") + number + keySuffix, text, ImageFile,
-                                  ImageFile, userBefore);
+    UserFileNode =
+        window.AddNode(userParent, QStringLiteral("UF-A") + number + keySuffix, text, ImageFile, ImageFile, userBefore);
 }
 
 TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHost& window, const QString& keySuffix) {
@@ -109,8 +111,7 @@ TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHos
     // category of the file, and every category of the loop shows once.
     std::vector<qint32> chain{category};
     TreeNodeId parent = nodeClass == 0 ? MachineFileNode : UserFileNode;
-    for (qint32 up = Categories[size_t(category)].Parent; ValidCategory(up);
-         up = Categories[size_t(up)].Parent) {
+    for (qint32 up = Categories[size_t(category)].Parent; ValidCategory(up); up = Categories[size_t(up)].Parent) {
         if (const TreeNodeId node = NodeOf(up, nodeClass)) {
             parent = node;
             break;

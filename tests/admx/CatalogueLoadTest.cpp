@@ -29,8 +29,8 @@ void PlaceFixture(const QString& folder, const QString& relative) {
 }
 
 void PlaceAll(const QString& folder) {
-    for (const char* f : {"alpha.admx", "de-DE/alpha.adml", "base.admx", "en-US/base.adml", "dep.admx",
-                          "en-US/dep.adml"})
+    for (const char* f :
+         {"alpha.admx", "de-DE/alpha.adml", "base.admx", "en-US/base.adml", "dep.admx", "en-US/dep.adml"})
         PlaceFixture(folder, QString::fromLatin1(f));
 }
 
@@ -52,8 +52,7 @@ QString Namespaces(qint32 row) {
     const TemplateFileEntry& f = TemplateFiles[size_t(row)];
     QString out = f.Target.Prefix + "=" + f.Target.Namespace + " culture=" + f.FallbackCulture;
     for (size_t u = 1; u < f.Using.size(); ++u)
-        out += " using " + f.Using[u].Prefix + "=" + f.Using[u].Namespace + "@" +
-               QString::number(f.Using[u].FileIndex);
+        out += " using " + f.Using[u].Prefix + "=" + f.Using[u].Namespace + "@" + QString::number(f.Using[u].FileIndex);
     return out;
 }
 
@@ -264,8 +263,7 @@ TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
         "ADMXPlusError");
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
-    EXPECT_EQ(order, QStringList({"ADMX/ADML Load Errors", "ADML Resolution Errors:1",
-                                  "Advanced ADMX functions:dep"}));
+    EXPECT_EQ(order, QStringList({"ADMX/ADML Load Errors", "ADML Resolution Errors:1", "Advanced ADMX functions:dep"}));
     EXPECT_EQ(tree.host.Caption, "Processing ADMX file dep");
 
     // The Both policy: Machine half in place, User half a copy at the end,
@@ -285,10 +283,11 @@ TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     EXPECT_EQ(user.NumValues, machine.NumValues);
     QStringList values;
     for (qint32 a = machine.FirstValue; a < machine.FirstValue + machine.NumValues; ++a) values << Action(a).trimmed();
-    EXPECT_EQ(values, QStringList({"value key=[Software\\Policies\\Dep] name=[Both] on=QWORD:[5] off=Numeric:[0]",
-                                   "value key=[Software\\Policies\\Dep\\List] name=[First] on=Numeric:[1] off=Delete:[]",
-                                   "value key=[Software\\Policies\\Dep\\Own] name=[Second] on=String:[two] "
-                                   "off=Undefined:[]"}));
+    EXPECT_EQ(values,
+              QStringList({"value key=[Software\\Policies\\Dep] name=[Both] on=QWORD:[5] off=Numeric:[0]",
+                           "value key=[Software\\Policies\\Dep\\List] name=[First] on=Numeric:[1] off=Delete:[]",
+                           "value key=[Software\\Policies\\Dep\\Own] name=[Second] on=String:[two] "
+                           "off=Undefined:[]"}));
     EXPECT_EQ(loadErrors, QStringList({"dep.admx | Unexpected Attribute for 'policy' - bogus | policyDefinitions > "
                                        "policies > policy - DepUser2"}));
     EXPECT_TRUE(ErrorRows().isEmpty());
