@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
+
 namespace {
 
 void ShowProgress(TemplateTreeHost& window, bool useLoadingWindow, const QString& text) {
@@ -21,6 +23,14 @@ void ShowProgress(TemplateTreeHost& window, bool useLoadingWindow, const QString
         LoadingADMDataStatus().ShowLoadLabel(text);
     else
         window.SetCaption(text);
+}
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point& from) {
+    const Clock::time_point now = Clock::now();
+    const double s = std::chrono::duration<double>(now - from).count();
+    from = now;
+    return s;
 }
 
 bool Marked(const TemplateFileEntry& f) { return f.IsADMX && f.LoadMark == 1; }
@@ -98,6 +108,9 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     status.SetHourglass(true);
     const qint32 firstCategory = qint32(Categories.size());
     const qint32 firstPolicy = PolicyCount + 1;
+    ADMXLoadStepTimes& times = LastADMXLoadTimes;
+    times = {};
+    Clock::time_point mark = Clock::now();
 
     // The language files first, so the ADMX files' string and presentation
     // references find their records.
@@ -110,6 +123,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         LoadADMLFile();
         TemplateFiles[f].ReadFailed = ADMLReadFailed;
     }
+    times.Adml = Since(mark);
     ADMXResolveErrorRows.clear();
     bool qwordMet = false;
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
@@ -134,6 +148,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         if (file->LoadMark > 0 && !file->SupersededAdm.isEmpty()) SupersededADMs.append(file->SupersededAdm);
     }
 
+    times.Admx = Since(mark);
     ClearResolveIndexes();
     for (qint32 c = firstCategory; size_t(c) < Categories.size(); ++c) {
         CategoryEntry& cat = Categories[size_t(c)];
@@ -144,12 +159,14 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     ResolvePolicySupportedOnRefs(firstPolicy);
     ChainPolicies(firstPolicy);
     ForgetADMXBranchIndex();
+    times.Resolve = Since(mark);
 
     // The reports once every row is collected, the load errors first.
     status.SetHourglass(false);
     if (!ADMXLoadErrorRows.empty()) ADMXReports.ShowLoadErrors();
     if (!ADMXResolveErrorRows.empty()) ADMXReports.ShowResolveErrors();
     status.SetHourglass(true);
+    times.Reports = Since(mark);
 
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         const TemplateFileEntry& file = TemplateFiles[f];
@@ -162,7 +179,9 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         AddADMXFileToTree(window, machine, user, keySuffix);
         TemplateFiles[f].ExplicitMark = 2;
     }
+    times.Tree = Since(mark);
     SetAllImages(window);
+    times.Images = Since(mark);
     status.SetHourglass(false);
     if (qwordMet && !QwordMultiLineSupport) ADMXReports.ShowPlusError();
 }

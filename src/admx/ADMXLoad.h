@@ -22,6 +22,12 @@ struct ADMXReportCalls {
 };
 inline ADMXReportCalls ADMXReports;
 
+// Seconds the last load spent in each of its steps, for the benchmarks.
+struct ADMXLoadStepTimes {
+    double Adml = 0, Admx = 0, Resolve = 0, Reports = 0, Tree = 0, Images = 0;
+};
+inline ADMXLoadStepTimes LastADMXLoadTimes;
+
 // keySuffix ends every node key of the branches; with the loading window
 // the progress goes to its label, else to the window's caption.
 void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, bool useLoadingWindow);

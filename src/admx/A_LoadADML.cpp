@@ -508,7 +508,7 @@ void LoadADMLFile() {
     }
     const QString path =
         f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
-    if (MyDir1(path).isEmpty()) {
+    if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }

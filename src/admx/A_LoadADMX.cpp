@@ -1026,7 +1026,7 @@ void LoadADMXFile() {
     ReadingADMX = true;
     TemplateFileEntry& f = File();
     const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
-    if (MyDir1(path).isEmpty()) {
+    if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         ReadingADMX = false;
         return;

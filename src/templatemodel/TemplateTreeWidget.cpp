@@ -111,7 +111,12 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
     const QTreeWidgetItem* i = Item(node);
     if (!i) return 0;
     if (const QTreeWidgetItem* p = i->parent()) {
-        const int at = p->indexOfChild(const_cast<QTreeWidgetItem*>(i));
+        // A walk along the children asks for the one after the child it got
+        // last: the position remembered saves a search of the parent's list.
+        int at = siblingHint_ >= 0 && siblingHint_ < p->childCount() && p->child(siblingHint_) == i
+                     ? siblingHint_
+                     : p->indexOfChild(const_cast<QTreeWidgetItem*>(i));
+        siblingHint_ = at + 1;
         return at + 1 < p->childCount() ? IdOf(p->child(at + 1)) : 0;
     }
     const int at = tree_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(i));

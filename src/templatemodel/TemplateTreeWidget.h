@@ -52,4 +52,5 @@ private:
     TreeNodeId nextId_ = 1;
     std::unordered_map<TreeNodeId, QTreeWidgetItem*> items_;
     std::unordered_map<QString, TreeNodeId> keys_;  // the first node of each key
+    mutable int siblingHint_ = -1;                  // the position NextSibling handed out last
 };
