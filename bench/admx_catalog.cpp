@@ -95,14 +95,16 @@ void MakeBase(QString& admx, QString& adml) {
     admx = Head(QStringLiteral("policyDefinitions"), QStringLiteral("windows"), false);
     admx.replace(QStringLiteral("Bench.Policies.windows"), QStringLiteral("Microsoft.Policies.Windows"));
     adml = Head(QStringLiteral("policyDefinitionResources"), {}, false) +
-           QStringLiteral("  <displayName>Windows</displayName>\r\n  <description>Base</description>\r\n"
-                          "  <resources>\r\n    <stringTable>\r\n");
+           QStringLiteral(
+               "  <displayName>Windows</displayName>\r\n  <description>Base</description>\r\n"
+               "  <resources>\r\n    <stringTable>\r\n");
     admx += QStringLiteral(
         "  <supportedOn>\r\n    <products>\r\n      <product name=\"Windows\" displayName=\"$(string.Windows)\">\r\n");
     adml += QStringLiteral("      <string id=\"Windows\">Microsoft Windows</string>\r\n");
     for (int m = 1; m <= 10; ++m) {
-        admx += QStringLiteral("        <majorVersion name=\"V%1\" displayName=\"$(string.V%1)\" versionIndex=\"%1\">\r\n")
-                    .arg(m);
+        admx +=
+            QStringLiteral("        <majorVersion name=\"V%1\" displayName=\"$(string.V%1)\" versionIndex=\"%1\">\r\n")
+                .arg(m);
         adml += QStringLiteral("      <string id=\"V%1\">Windows %1</string>\r\n").arg(m);
         for (int n = 0; n < 3; ++n) {
             admx += QStringLiteral(
@@ -129,8 +131,9 @@ void MakeBase(QString& admx, QString& adml) {
     for (int c = 0; c < kBaseCategories; ++c) {
         const QString parent = c < 20 ? QString() : QStringLiteral("Cat_%1").arg(c < 100 ? c % 20 : 20 + c % 80);
         admx += QStringLiteral("    <category name=\"Cat_%1\" displayName=\"$(string.Cat_%1)\"").arg(c);
-        admx += parent.isEmpty() ? QStringLiteral(" />\r\n")
-                                 : QStringLiteral(">\r\n      <parentCategory ref=\"%1\" />\r\n    </category>\r\n").arg(parent);
+        admx += parent.isEmpty()
+                    ? QStringLiteral(" />\r\n")
+                    : QStringLiteral(">\r\n      <parentCategory ref=\"%1\" />\r\n    </category>\r\n").arg(parent);
         adml += QStringLiteral("      <string id=\"Cat_%1\">Shared category %1</string>\r\n").arg(c);
     }
     admx += QStringLiteral("  </categories>\r\n</policyDefinitions>\r\n");
@@ -142,8 +145,9 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
     const QString t = QStringLiteral("f%1").arg(file);
     admx = Head(QStringLiteral("policyDefinitions"), t, true);
     adml = Head(QStringLiteral("policyDefinitionResources"), {}, false) +
-           QStringLiteral("  <displayName>File %1</displayName>\r\n  <description>Generated</description>\r\n"
-                          "  <resources>\r\n    <stringTable>\r\n")
+           QStringLiteral(
+               "  <displayName>File %1</displayName>\r\n  <description>Generated</description>\r\n"
+               "  <resources>\r\n    <stringTable>\r\n")
                .arg(file);
     QString presentations;
     admx += QStringLiteral("  <categories>\r\n");
@@ -223,7 +227,8 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
                                      .arg(n);
                 break;
             default:
-                admx += QStringLiteral("        <text id=\"Name_%1\" valueName=\"Name\" required=\"true\" />\r\n").arg(n);
+                admx +=
+                    QStringLiteral("        <text id=\"Name_%1\" valueName=\"Name\" required=\"true\" />\r\n").arg(n);
                 presentations += QStringLiteral(
                                      "        <comboBox refId=\"Name_%1\" noSort=\"true\"><label>Name</label>"
                                      "<default>one</default><suggestion>one</suggestion><suggestion>two</suggestion>"
@@ -232,8 +237,9 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
         }
         admx += QStringLiteral("      </elements>\r\n    </policy>\r\n");
         presentations += QStringLiteral("      </presentation>\r\n");
-        adml += QStringLiteral("      <string id=\"Pol_%1\">Policy %1 of file %2</string>\r\n      <string "
-                               "id=\"Pol_%1_Help\">")
+        adml += QStringLiteral(
+                    "      <string id=\"Pol_%1\">Policy %1 of file %2</string>\r\n      <string "
+                    "id=\"Pol_%1_Help\">")
                     .arg(n)
                     .arg(file) +
                 kExplain + QStringLiteral("</string>\r\n");
@@ -242,7 +248,8 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
     adml += QStringLiteral(
                 "      <string id=\"Fast\">Fast</string>\r\n      <string id=\"Safe\">Safe</string>\r\n"
                 "    </stringTable>\r\n    <presentationTable>\r\n") +
-            presentations + QStringLiteral("    </presentationTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n");
+            presentations +
+            QStringLiteral("    </presentationTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n");
 }
 
 QByteArray Encode(const QString& text, int file) {

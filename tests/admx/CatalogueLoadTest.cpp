@@ -56,22 +56,6 @@ QString Namespaces(qint32 row) {
     return out;
 }
 
-// The tree as text: one line per node, indented by depth, "key text image".
-QString DumpTree(const TemplateTreeWidget& host, TreeNodeId from) {
-    QString out;
-    std::vector<std::pair<TreeNodeId, int>> stack{{from, 0}};
-    while (!stack.empty()) {
-        const auto [n, depth] = stack.back();
-        stack.pop_back();
-        out += QString(depth * 2, ' ') + host.NodeKey(n) + " " + host.NodeText(n) + " " +
-               QString::number(host.NodeImage(n)) + "\n";
-        std::vector<std::pair<TreeNodeId, int>> kids;
-        for (TreeNodeId c = host.FirstChild(n); c; c = host.NextSibling(c)) kids.push_back({c, depth + 1});
-        stack.insert(stack.end(), kids.rbegin(), kids.rend());
-    }
-    return out;
-}
-
 struct Loaded {
     QTreeWidget widget;
     TemplateTreeWidget host{&widget};

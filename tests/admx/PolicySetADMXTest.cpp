@@ -28,21 +28,6 @@ struct RecordingStatus : ADMLoadStatus {
     void SetHourglass(bool on) override { hourglass += on ? 1 : -1; }
 };
 
-QString DumpTree(const TemplateTreeWidget& host, TreeNodeId from) {
-    QString out;
-    std::vector<std::pair<TreeNodeId, int>> stack{{from, 0}};
-    while (!stack.empty()) {
-        const auto [n, depth] = stack.back();
-        stack.pop_back();
-        out += QString(depth * 2, ' ') + host.NodeKey(n) + " " + host.NodeText(n) + " " +
-               QString::number(host.NodeImage(n)) + "\n";
-        std::vector<std::pair<TreeNodeId, int>> kids;
-        for (TreeNodeId c = host.FirstChild(n); c; c = host.NextSibling(c)) kids.push_back({c, depth + 1});
-        stack.insert(stack.end(), kids.rbegin(), kids.rend());
-    }
-    return out;
-}
-
 TEST(PolicySetADMX, AStoredDataSetsPolicyDefinitionsAreCataloguedLoadedAndShownWithStates) {
     FreshModel();
     InstallADMXWiring();
