@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
@@ -214,12 +215,16 @@ bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, shor
     for (size_t r = 1; r < TemplateFiles.size(); ++r) {
         TemplateFileEntry& f = TemplateFiles[r];
         if (!f.IsADMX) continue;
+        QSet<QString> reported;  // one box per missing namespace of the file
         for (size_t u = 1; u < f.Using.size(); ++u) {
-            const auto found = providers.constFind(qMakePair(f.Source, f.Using[u].Namespace.toUpper()));
+            const QString wanted = f.Using[u].Namespace.toUpper();
+            const auto found = providers.constFind(qMakePair(f.Source, wanted));
             if (found != providers.constEnd()) {
                 f.Using[u].FileIndex = *found;
                 continue;
             }
+            if (reported.contains(wanted)) continue;
+            reported.insert(wanted);
             MsgBox(QStringLiteral("Missing ADMX file.") + Cr + Cr + QStringLiteral("The ADMX File '") + f.Name +
                        QStringLiteral("' also requires an ADMX file with the namespace of '") + f.Using[u].Namespace +
                        QStringLiteral("'."),

@@ -74,14 +74,16 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
     FreshCatalogue();
     MakeWorkFolder();
     PlaceAll(Store);
-    // A namespace nobody provides: one box for it, at every scan.
+    // Namespaces nobody provides: one box for each, however often the file
+    // uses it, at every scan.
     Place(Store + "\\orphan.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"o\" namespace=\"Test.Orphan\"/>"
-          "<using prefix=\"x\" namespace=\"Test.Nowhere\"/><using prefix=\"y\" namespace=\"Test.Nowhere\"/>"
-          "</policyNamespaces><resources/></policyDefinitions>");
+          "<using prefix=\"x\" namespace=\"Test.Nowhere\"/><using prefix=\"y\" namespace=\"test.nowhere\"/>"
+          "<using prefix=\"z\" namespace=\"Test.Elsewhere\"/></policyNamespaces><resources/></policyDefinitions>");
     Loaded tree;
-    testworld::Ui().AnswerMsgBox(vbOK, "also requires an ADMX file with the namespace of 'Test.Nowhere'");
-    testworld::Ui().AnswerMsgBox(vbOK, "also requires an ADMX file with the namespace of 'Test.Nowhere'");
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "The ADMX File 'orphan' also requires an ADMX file with the namespace of 'Test.Nowhere'");
+    testworld::Ui().AnswerMsgBox(vbOK, "also requires an ADMX file with the namespace of 'Test.Elsewhere'");
     EXPECT_EQ(LoadADMXCatalogue(&tree.host, 2), 2);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(tree.host.Caption, "Quintal");
@@ -89,7 +91,7 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
         "alpha=Test.Policies.Alpha culture=de-DE using base=Test.Policies.Base@2",
         "base=Test.Policies.Base culture=",
         "dep=Test.Policies.Dep culture= using b=Test.Policies.Base@2",
-        "o=Test.Orphan culture= using x=Test.Nowhere@0 using y=Test.Nowhere@0",
+        "o=Test.Orphan culture= using x=Test.Nowhere@0 using y=test.nowhere@0 using z=Test.Elsewhere@0",
     };
     QStringList got;
     for (qint32 r = 1; r < qint32(TemplateFiles.size()); ++r) got << Namespaces(r);
