@@ -407,3 +407,40 @@ TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last policy names neither class nor category, so the reader's class
+// and parent lists end short of it: the User half of the Both policy still
+// gets entries of its own, and the policy after it keeps its own.
+TEST(Catalogue, ABothPolicyBeforeAPolicyWithoutClassSplitsIntoItsOwnEntries) {
+    FreshCatalogue();
+    Place(Store + "\\short.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"s\" namespace=\"Test.Short\"/></policyNamespaces>"
+          "<resources/><categories><category name=\"C\" displayName=\"$(string.C)\"/></categories><policies>"
+          "<policy name=\"Two\" class=\"Both\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"T\">"
+          "<parentCategory ref=\"C\"/></policy>"
+          "<policy name=\"Bare\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"B\"/>"
+          "</policies></policyDefinitions>");
+    Place(Store + "\\en-US\\short.adml",
+          "<policyDefinitionResources><resources><stringTable><string id=\"C\">Short</string></stringTable>"
+          "</resources></policyDefinitionResources>");
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(1, true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    ASSERT_EQ(PolicyCount, 3);
+    EXPECT_EQ(PolicyArray[3].Name, "Two");
+    EXPECT_EQ(PolicyClasses.value(1), "Machine");
+    EXPECT_EQ(PolicyClasses.value(2), "");
+    EXPECT_EQ(PolicyClasses.value(3), "User");
+    EXPECT_EQ(PolicyParentRefs.value(2), "");
+    EXPECT_EQ(PolicyParentRefs.value(3), "C");
+    EXPECT_EQ(Categories[1].FirstPolicy[0], 1);
+    EXPECT_EQ(Categories[1].FirstPolicy[1], 3);
+    EXPECT_EQ(PolicyArray[1].NextPolicy, 0);  // Bare is chained under record 0, not here
+    EXPECT_EQ(Categories[0].FirstPolicy[0], 2);
+}
+
+}  // namespace
