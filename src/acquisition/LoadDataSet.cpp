@@ -18,7 +18,7 @@
 #include <QCoreApplication>
 
 namespace {
-const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription);
+const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
 
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();

@@ -20,6 +20,10 @@ inline QString SourceFolder;
 // Where each data set came from, shown above its list: "Current Policy"
 // after a live load, else the folder it was loaded from.
 inline std::array<QString, 2> DataSetDescription;
+// Per data set, where its administrative templates are found: 0 the stored
+// folder of data set 0, 1 that of data set 1, 2 the ADMX folder of the
+// settings (a live load). The viewer's SetADMSourceDir sets both.
+inline std::array<short, 2> DataSetADMXSource{};
 inline const QString CurrentPolicyDescription = QStringLiteral("Current Policy");
 // Added to a live load's description when the user cancelled it.
 inline const QString CancelledLoadSuffix = QStringLiteral(" (incomplete: the load was cancelled)");

@@ -485,6 +485,7 @@ void Process_L_BaseLevel(int level) {
 }  // namespace
 
 void LoadADMLFile() {
+    ADMLReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
     TemplateFileEntry& f = File();
@@ -507,7 +508,7 @@ void LoadADMLFile() {
     }
     const QString path =
         f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
-    if (MyDir1(path).isEmpty()) {
+    if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }
@@ -516,6 +517,13 @@ void LoadADMLFile() {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         return;
     }
+    // An empty walk: the file did not parse (the box has named it) or holds nothing.
+    if (ADMLWalker.NodeLists[0].size() <= 1) {
+        if (GetFileLen(path).value_or(0) == 0)
+            MsgBox(QStringLiteral("Input File ") + DQ + path + DQ + QStringLiteral(" is empty"), vbOKOnly);
+        return;
+    }
+    ADMLReadFailed = false;
     ReadingADMX = false;
     XMLAttributes.assign(1, XMLAttribute{});
     XMLNodeName = QStringLiteral("Base Level");

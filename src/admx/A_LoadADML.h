@@ -15,5 +15,9 @@ inline qint32 CurrentPresentationPart = 0;
 // Reads the ADML file of TemplateFiles(CurrentFileIndex) in ADMLMode.
 void LoadADMLFile();
 
+// The last read found no .adml file, could not read it, or it gave no
+// document (after its message).
+inline bool ADMLReadFailed = false;
+
 bool A_LoadADMLResetLinked();
 inline const bool A_LoadADMLResetAnchor = A_LoadADMLResetLinked();

@@ -17,6 +17,8 @@ const bool kRegistered = KeepStartValues(CurrentAction, CurrentPart, TextIsCombo
 
 // The policy being read has its own registry value (its valueName was read).
 bool PolicyHasOwnValue = false;
+// The defaultKey of the enabledList or disabledList being read.
+QString ListDefaultKey;
 
 using AttrTake = std::function<bool(const QString&, const QString&)>;
 using ChildTake = std::function<bool(const QString&, int)>;
@@ -153,6 +155,7 @@ void Process_X_item(int level, int side) {
         else if (a.Name != QStringLiteral("value"))
             ReportUnexpectedAttribute(level, a.Name);
     }
+    if (key.isEmpty()) key = ListDefaultKey;
     AddListItemAction(key, valueName);
     const qint32 action = CurrentAction;
     ContentRules r;
@@ -164,12 +167,23 @@ void Process_X_item(int level, int side) {
     ReadContent(ADMXWalker, level, r);
 }
 
+// A list's defaultKey is the key of each of its items that names none.
 void Process_X_enabledList(int level, int side) {
-    ReadElement(level, nullptr, [side](const QString& name, int child) {
-        if (name != QStringLiteral("item")) return false;
-        Process_X_item(child, side);
-        return true;
-    });
+    const QString outer = ListDefaultKey;
+    ListDefaultKey.clear();
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            if (n != QStringLiteral("defaultKey")) return false;
+            ListDefaultKey = v;
+            return true;
+        },
+        [side](const QString& name, int child) {
+            if (name != QStringLiteral("item")) return false;
+            Process_X_item(child, side);
+            return true;
+        });
+    ListDefaultKey = outer;
 }
 // An enabledValue or disabledValue: into the policy's own record; a policy
 // without valueName has none, so the value is reported and changes nothing.
@@ -1006,12 +1020,13 @@ void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QSt
 }
 
 void LoadADMXFile() {
+    ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
     ReadingADMX = true;
     TemplateFileEntry& f = File();
     const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
-    if (MyDir1(path).isEmpty()) {
+    if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         ReadingADMX = false;
         return;
@@ -1024,6 +1039,14 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
+    // An empty walk: the file did not parse (the box has named it) or holds nothing.
+    if (ADMXWalker.NodeLists[0].size() <= 1) {
+        if (GetFileLen(path).value_or(0) == 0)
+            MsgBox(QStringLiteral("Input File ") + DQ + path + DQ + QStringLiteral(" is empty"), vbOKOnly);
+        ReadingADMX = false;
+        return;
+    }
+    ADMXReadFailed = false;
     XMLAttributes.assign(1, XMLAttribute{});
     XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();

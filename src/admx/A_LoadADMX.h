@@ -31,5 +31,9 @@ void BuildPolicyParts(const QString& presentationReference);
 void AddListItemAction(const QString& key, const QString& valueName);
 void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QString& valueName);
 
+// The last read found no .admx file, could not read it, or it gave no
+// document (after its message).
+inline bool ADMXReadFailed = false;
+
 bool A_LoadADMXResetLinked();
 inline const bool A_LoadADMXResetAnchor = A_LoadADMXResetLinked();

@@ -1,7 +1,10 @@
 #include "admx/ReaderDiscipline.h"
 
 #include "admx/ADMXErrors.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
+
+#include <QFileInfo>
 
 #include <limits>
 
@@ -149,3 +152,5 @@ QString LeadingNumberText(const QString& text) {
     const unsigned __int128 maxU = std::numeric_limits<quint64>::max();
     return QString::number(quint64(r.magnitude > maxU ? maxU : r.magnitude));
 }
+
+bool TemplateFileExists(const QString& path) { return QFileInfo(ToLinuxPath(path)).isFile(); }

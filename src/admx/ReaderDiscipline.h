@@ -48,6 +48,10 @@ struct ContentRules {
 // Steps through the element's content until its end (or the document's).
 void ReadContent(XMLWalker& walker, int level, const ContentRules& rules);
 
+// A template file is there: one look at its path, not a listing of its
+// whole folder (a load asks for every file of a PolicyDefinitions folder).
+bool TemplateFileExists(const QString& path);
+
 // The attributes of the element just met, in document order (a copy: the
 // walk overwrites XMLAttributes).
 std::vector<XMLAttribute> ElementAttributes();

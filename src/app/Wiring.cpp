@@ -6,6 +6,12 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXLoadError.h"
+#include "admx/ADMXPlusError.h"
+#include "admx/ADMXResolveErrors.h"
+#include "admx/ADMXTree.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
@@ -227,6 +233,44 @@ void InstallWhatIfWiring() {
     ResultantWindowCalls.ShowDetails = ShowMachineSummaryWindow;
 }
 
+void InstallADMXWiring() {
+    PolicySetADMX.LoadADMXCatalogue = [](TemplateTreeHost& window, short source) {
+        LoadADMXCatalogue(&window, source);
+    };
+    PolicySetADMX.LoadMarkedADMXFiles = LoadMarkedADMXFiles;
+    PolicySetADMX.AddADMXFileToTree = AddADMXFileToTree;
+    StartupCalls.AdmxDirectoryCatalogueLoaded = [] { return CatalogueLoaded[2]; };
+    StartupCalls.ClearCatalogueLoaded = [] { CatalogueLoaded = {}; };
+    // Save As copies each catalogued file with the ADML of its own culture.
+    ArchiveCalls.LoadADMXCatalogue = [](const QString& admxFolder) {
+        ArchiveCatalogueLoad = true;
+        LoadADMXCatalogue(nullptr, 2);
+        ArchiveCatalogueLoad = false;
+        std::vector<AdmxCatalogueEntry> entries;
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+            const TemplateFileEntry& row = TemplateFiles[f];
+            if (!row.IsADMX || row.Source != 2) continue;
+            QString folder = row.Folder;
+            while (folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+            if (folder.compare(admxFolder, Qt::CaseInsensitive) != 0) continue;
+            entries.push_back({row.Name, row.FallbackCulture, true});
+        }
+        return entries;
+    };
+    ADMXReports.ShowLoadErrors = [] {
+        ADMXLoadError window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+    ADMXReports.ShowResolveErrors = [] {
+        ADMXResolveErrors window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+    ADMXReports.ShowPlusError = [] {
+        ADMXPlusError window(QApplication::activeWindow());
+        ShowModal(&window);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -239,4 +283,5 @@ void InstallProgramWiring() {
     InstallResultantWiring();
     InstallLogViewerWiring();
     InstallWhatIfWiring();
+    InstallADMXWiring();
 }

@@ -37,5 +37,9 @@ void InstallDomainViewsWiring();
 // settings viewer's Run Rendale.
 void InstallLogViewerWiring();
 
+// The ADMX catalogue, loader and tree branches behind the policy-set load,
+// set-up's and the viewer's catalogue flags and Save As; the report windows.
+void InstallADMXWiring();
+
 // All of the above.
 void InstallProgramWiring();

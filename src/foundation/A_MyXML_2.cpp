@@ -13,6 +13,9 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,6 +140,23 @@ short Reported(const XMLWalker& w, short code) {
 }
 
 bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
+
+// Element and attribute names repeat throughout a document: each distinct
+// name is converted once and shared. A document of endless distinct names
+// stops adding to the table and converts the rest each time.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+QString Interned(const char* utf8) {
+    static std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
+    const std::string_view key(utf8);
+    const auto found = names.find(key);
+    if (found != names.end()) return found->second;
+    QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+    if (names.size() < 4096) names.emplace(std::string(key), name);
+    return name;
+}
 }  // namespace
 
 QString DecodeUTF8(QByteArrayView bytes) {
@@ -263,24 +283,32 @@ short GetNextXMLInfo(XMLWalker& w) {
     }
 
     const XmlNode node = nodes[size_t(index)];
-    XMLAttributes.resize(1);
     XMLAttributes[0] = XMLAttribute();
     XMLNodeText.clear();
-    XMLNodeName = node.Name();
-    if (XMLNodeName.compare(QLatin1String("#COMMENT"), Qt::CaseInsensitive) == 0) {
+    if (node.IsComment() || node.IsText()) {
+        XMLAttributes.resize(1);
+        XMLNodeName = node.IsComment() ? QStringLiteral("#comment") : QStringLiteral("#text");
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, XMLCommentNode);
+        return XMLReturnCode = Reported(w, node.IsComment() ? XMLCommentNode : XMLTextNode);
     }
-    if (XMLNodeName.compare(QLatin1String("#TEXT"), Qt::CaseInsensitive) == 0) {
-        w.ElementNames[size_t(level)].clear();
-        XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, XMLTextNode);
-    }
+    const char* raw = node.RawName();
+    XMLNodeName = raw ? Interned(raw) : node.Name();
 
     w.ElementNames[size_t(level)] = XMLNodeName;
-    for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next())
-        XMLAttributes.push_back({a.Name(), a.Value()});
+    // The entries are overwritten in place: their storage outlives the step.
+    size_t taken = 1;
+    for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
+        if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
+        XMLAttribute& entry = XMLAttributes[taken];
+        entry.Name = Interned(a.RawName());
+        const char* value = a.RawValue();
+        if (*value)
+            entry.Value = QString::fromUtf8(value);
+        else
+            entry.Value.clear();
+    }
+    XMLAttributes.resize(taken);
     // Enter the element: its children become the next level. Storage of a
     // deeper level left earlier is reused.
     const size_t next = size_t(level) + 1;

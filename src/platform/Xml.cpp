@@ -37,6 +37,8 @@ void AppendDescendantText(pugi::xml_node n, QString& out) {
 
 QString XmlAttribute::Name() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).name()) : QString(); }
 QString XmlAttribute::Value() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).value()) : QString(); }
+const char* XmlAttribute::RawName() const { return attr_ ? pugi::xml_attribute(attr_).name() : ""; }
+const char* XmlAttribute::RawValue() const { return attr_ ? pugi::xml_attribute(attr_).value() : ""; }
 XmlAttribute XmlAttribute::Next() const {
     return attr_ ? XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object()) : XmlAttribute();
 }
@@ -53,6 +55,25 @@ QString XmlNode::Name() const {
         default: return FromUtf8(n.name());  // element, declaration ("xml"), processing instruction
     }
 }
+
+const char* XmlNode::RawName() const {
+    if (!node_) return nullptr;
+    pugi::xml_node n(node_);
+    switch (n.type()) {
+        case pugi::node_element:
+        case pugi::node_declaration:
+        case pugi::node_pi: return n.name();
+        default: return nullptr;
+    }
+}
+
+bool XmlNode::IsText() const {
+    if (!node_) return false;
+    const pugi::xml_node_type t = pugi::xml_node(node_).type();
+    return t == pugi::node_pcdata || t == pugi::node_cdata;
+}
+
+bool XmlNode::IsComment() const { return node_ && pugi::xml_node(node_).type() == pugi::node_comment; }
 
 QString XmlNode::Text() const {
     if (!node_) return {};

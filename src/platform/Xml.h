@@ -36,6 +36,9 @@ public:
     bool IsNull() const { return attr_ == nullptr; }
     QString Name() const;
     QString Value() const;
+    // The same texts as the parser holds them (UTF-8, never null).
+    const char* RawName() const;
+    const char* RawValue() const;
     XmlAttribute Next() const;
 
 private:
@@ -51,6 +54,11 @@ public:
 
     bool IsNull() const { return node_ == nullptr; }
     QString Name() const;
+    // The name as the parser holds it (UTF-8) for the nodes whose Name() is
+    // their own (elements, the declaration); null for the others.
+    const char* RawName() const;
+    bool IsText() const;  // text or CDATA
+    bool IsComment() const;
     // Text and comment nodes: their content. Elements: the text of every
     // descendant text node in document order. Others: empty.
     QString Text() const;

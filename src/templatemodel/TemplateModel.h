@@ -47,6 +47,9 @@ struct TemplateFileEntry {
     double FileDate = 0;  // day count from 30 December 1899
     bool NewFile = false;
     bool HasQwordOrMulti = false;
+    // Its .admx or own-culture .adml could not be found or read: what the
+    // model holds of it is not the file, so it must never be saved over it.
+    bool ReadFailed = false;
     TemplateEncoding FileEncoding = TemplateEncoding::Ansi;
 };
 

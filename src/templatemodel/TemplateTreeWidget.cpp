@@ -111,7 +111,21 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
     const QTreeWidgetItem* i = Item(node);
     if (!i) return 0;
     if (const QTreeWidgetItem* p = i->parent()) {
-        const int at = p->indexOfChild(const_cast<QTreeWidgetItem*>(i));
+        // A walk along the children asks for the one after the child it got
+        // last: the position remembered saves a search of the parent's list.
+        // Walks of a few parents side by side each keep their own.
+        SiblingHint* hint = nullptr;
+        for (SiblingHint& h : siblingHints_)
+            if (h.parent == p) hint = &h;
+        if (!hint) {
+            hint = &siblingHints_[nextHint_];
+            nextHint_ = (nextHint_ + 1) % siblingHints_.size();
+            *hint = {p, -1};
+        }
+        const int at = hint->index >= 0 && hint->index < p->childCount() && p->child(hint->index) == i
+                           ? hint->index
+                           : p->indexOfChild(const_cast<QTreeWidgetItem*>(i));
+        hint->index = at + 1;
         return at + 1 < p->childCount() ? IdOf(p->child(at + 1)) : 0;
     }
     const int at = tree_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(i));

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -52,4 +53,11 @@ private:
     TreeNodeId nextId_ = 1;
     std::unordered_map<TreeNodeId, QTreeWidgetItem*> items_;
     std::unordered_map<QString, TreeNodeId> keys_;  // the first node of each key
+    // Per parent walked lately, the position NextSibling handed out last.
+    struct SiblingHint {
+        const QTreeWidgetItem* parent = nullptr;
+        int index = -1;
+    };
+    mutable std::array<SiblingHint, 4> siblingHints_{};
+    mutable size_t nextHint_ = 0;
 };

@@ -112,11 +112,6 @@ inline QPointer<VarnekFrm> ResultantViewer;
 // The analysis edition's main window has started its first load.
 inline bool AnalysisActive = false;
 
-// Per data set, where its administrative templates are found: 0 the stored
-// folder of data set 0, 1 that of data set 1, 2 the ADMX folder of the
-// settings (a live load). SetADMSourceDir sets both.
-inline std::array<short, 2> DataSetADMXSource{};
-
 // Node tree of the build in progress: [side][extension index + 1], 0 the side root.
 struct ViewTreeNode {
     QString Text;

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTree.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,23 @@ inline QStringList ResolveRows() {
     for (const ADMXResolveErrorRow& r : ADMXResolveErrorRows)
         rows.append(r.Reference + " | " + r.FileName + " | " + r.Error);
     return rows;
+}
+
+// The tree below a node as text: one line per node, indented by depth,
+// "key text image".
+inline QString DumpTree(const TemplateTreeHost& host, TreeNodeId from) {
+    QString out;
+    std::vector<std::pair<TreeNodeId, int>> stack{{from, 0}};
+    while (!stack.empty()) {
+        const auto [n, depth] = stack.back();
+        stack.pop_back();
+        out += QString(depth * 2, ' ') + host.NodeKey(n) + " " + host.NodeText(n) + " " +
+               QString::number(host.NodeImage(n)) + "\n";
+        std::vector<std::pair<TreeNodeId, int>> kids;
+        for (TreeNodeId c = host.FirstChild(n); c; c = host.NextSibling(c)) kids.push_back({c, depth + 1});
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
+    return out;
 }
 
 }  // namespace admxtest

@@ -1,7 +1,15 @@
 // The template Debian's samba package ships, read as the loader reads it.
 #include "AdmxTestSupport.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "app/Wiring.h"
+#include "templatemodel/TemplateTreeWidget.h"
+#include "templatemodel/TreeImages.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
 
 using namespace admxtest;
 
@@ -54,6 +62,65 @@ TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     EXPECT_EQ(ADMXResolveErrorRows.size(), 360u);
     EXPECT_EQ(ResolveRows().front(), PolicyArray[1].SupportedOnRef + " | samba | Did not find reference to");
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+}  // namespace
+
+namespace {
+
+// The pair loads end to end from a folder that also holds a small Windows
+// base template for its windows: references.
+TEST(SambaTemplate, LoadsFromAPolicyDefinitionsFolderWithAWindowsBase) {
+    FreshModel();
+    InstallADMXWiring();
+    ADMXDirectory = Folder;
+    QwordMultiLineSupport = true;
+    Place(Folder + "\\samba.admx", Installed("/usr/share/samba/admx/samba.admx"));
+    Place(Folder + "\\en-US\\samba.adml", Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    Place(Folder + "\\windows.admx", FixtureBytes("catalogue/windows/windows.admx"));
+    Place(Folder + "\\en-US\\windows.adml", FixtureBytes("catalogue/windows/en-US/windows.adml"));
+    QTreeWidget widget;
+    TemplateTreeWidget tree(&widget);
+    ResetTemplateTree(tree);
+    LoadADMXCatalogue(&tree, 2);
+    ASSERT_EQ(TemplateFiles.size(), 3u);
+    EXPECT_EQ(TemplateFiles[1].Using[1].FileIndex, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(1, true));
+
+    ScriptedUi& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbOK, "353 supportedOn references could not be resolved");
+    int loadRows = 0, resolveRows = 0;
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            loadRows = d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount();
+            d->findChild<QPushButton*>("OKButton")->click();
+            return 1;
+        },
+        "ADMXLoadError");
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            resolveRows = d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount();
+            d->findChild<QPushButton*>("Command1")->click();
+            return 1;
+        },
+        "ADMXResolveErrors");
+    LoadMarkedADMXFiles(tree, QString(), false);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(PolicyCount, 364);
+    EXPECT_EQ(loadRows, 5);
+    EXPECT_EQ(resolveRows, 353);
+    qint32 vista = 0;
+    for (qint32 p = 1; p <= PolicyCount; ++p) vista += GetSupportedOnText(p) == "At least Windows Vista";
+    EXPECT_EQ(vista, 11);  // 7 references, 4 of them on policies of both classes
+    const TreeNodeId machine = tree.FindNode("MF-A1"), user = tree.FindNode("UF-A1");
+    ASSERT_NE(machine, 0);
+    ASSERT_NE(user, 0);
+    EXPECT_EQ(tree.NodeKey(tree.Parent(machine)), "MX");
+    EXPECT_EQ(tree.NodeText(tree.Parent(user)), "ADMX Entries");
+    EXPECT_EQ(tree.NodeImage(machine), ImageFileHolding);
+    // windows.admx, chosen with samba, has a branch of its own, without categories.
+    ASSERT_NE(tree.FindNode("MF-A2"), 0);
+    EXPECT_EQ(tree.FirstChild(tree.FindNode("MF-A2")), 0);
 }
 
 }  // namespace

@@ -26,16 +26,8 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The ADMX catalogue and loader as the policy-set load calls them.
-    "PolicySetADMX.LoadADMXCatalogue",
-    "PolicySetADMX.LoadMarkedADMXFiles",
-    "PolicySetADMX.AddADMXFileToTree",
     // The registry browser of the template edit dialogs.
     "EditDialogCalls.ShowRegistryBrowser",
-    // The ADMX catalogue.
-    "StartupCalls.AdmxDirectoryCatalogueLoaded",
-    "StartupCalls.ClearCatalogueLoaded",
-    "ArchiveCalls.LoadADMXCatalogue",
     // The template editor (the Quintal edition, screen 6, View Via ADM).
     "StartupCalls.ShowTemplateEditor",
     "MainScreens[6].Window",

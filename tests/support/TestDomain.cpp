@@ -92,6 +92,10 @@ void Install(Bind bind) {
     testworld::WriteFile(world + QStringLiteral("/directory.conf"), conf.toUtf8());
     const QString machine = testworld::AddMachine(DcName());
     QFile::link(SysvolPath(), machine + QStringLiteral("/shares/SYSVOL"));
+    // \\<dns>\SYSVOL, the domain's own name for its SYSVOL share (where its
+    // central store of templates lives), reaches the same folder.
+    const QString domain = testworld::AddMachine(DnsDomain());
+    QFile::link(SysvolPath(), domain + QStringLiteral("/shares/SYSVOL"));
 }
 
 void InstallSecond() {

@@ -33,7 +33,8 @@ enum class Bind { Simple, Kerberos };
 // and the domain's name, with address and LDAP port), env (USERDNSDOMAIN,
 // USERDOMAIN, LOGONSERVER), directory.conf (a simple bind as Administrator
 // with the fixture's password file, or GSSAPI) and the link
-// <world>/machines/<DC>/shares/SYSVOL to the DC's sysvol.
+// <world>/machines/<DC>/shares/SYSVOL to the DC's sysvol, and the same link
+// for the domain's DNS name (\\<dns>\SYSVOL).
 void Install(Bind bind = Bind::Simple);
 // Adds the second domain to the world Install made: the hosts lines of its
 // DC, its DNS name and domain name, a directory.conf section for its DNS

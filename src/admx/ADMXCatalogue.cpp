@@ -1,0 +1,305 @@
+#include "admx/ADMXCatalogue.h"
+
+#include "acquisition/LoadDataSet.h"
+#include "admx/A_LoadADMX.h"
+#include "admx/ReaderDiscipline.h"
+#include "foundation/MyFileHandlerOK.h"
+#include "platform/Dates.h"
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+const bool kRegistered = KeepStartValues(ADMXCatalogue, ArchiveCatalogueLoad);
+
+// Dates less than 3 seconds apart are the same file; compared in whole
+// milliseconds, so that exactly 3 seconds counts as changed whatever the
+// rounding of the day counts.
+bool SameDate(double a, double b) { return std::llround(std::abs(a - b) * 86400000.0) < 3000; }
+
+const QChar kTab = QLatin1Char('\t');
+
+// First cache entry of each upper-cased name.
+QHash<QString, qint32> CacheIndex;
+
+void ShowCaption(TemplateTreeHost* window, const QString& caption) {
+    if (window && !ArchiveCatalogueLoad) window->SetCaption(caption);
+}
+
+QLocale DateLocale() {
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// A line's date field; false when it does not convert.
+bool ReadDate(const QString& field, double& value) {
+    const QString t = field.trimmed();
+    bool ok = false;
+    value = DateLocale().toDouble(t, &ok);
+    if (!ok) value = t.toDouble(&ok);  // a cache written under another locale
+    return ok;
+}
+
+void ReadCache() {
+    ADMXCatalogue.assign(1, ADMXCatalogueEntry{});
+    CacheIndex.clear();
+    const QString path = ADMXCacheFile();
+    if (path.isEmpty()) return;
+    QFile file(ToLinuxPath(path));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QString text = DecodeSystemText(file.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString& raw : lines) {
+        QString line = raw;
+        if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
+        if (line.isEmpty()) continue;
+        const QStringList f = line.split(kTab);
+        ADMXCatalogueEntry e;
+        e.Name = f[0];
+        if (f.size() < 2 || !ReadDate(f[1], e.FileDate)) return;  // the cache ends here
+        e.Target.Prefix = f.value(2);
+        e.Target.Namespace = f.value(3);
+        e.FallbackCulture = f.value(4);
+        for (qsizetype k = 5; k + 1 < f.size(); k += 2) e.Using.push_back({0, f[k], f[k + 1]});
+        // A trailing pair with only its prefix (no TAB after it) still counts.
+        if (f.size() > 5 && (f.size() - 5) % 2 == 1 && !f.last().isEmpty()) e.Using.push_back({0, f.last(), {}});
+        if (e.Target.Prefix.isEmpty() || e.Target.Namespace.isEmpty()) continue;
+        ADMXCatalogue.push_back(std::move(e));
+        CacheIndex.insert(ADMXCatalogue.back().Name.toUpper(), qint32(ADMXCatalogue.size()) - 1);
+    }
+}
+
+void WriteCache() {
+    const QString path = ADMXCacheFile();
+    if (path.isEmpty()) return;
+    const QLocale locale = DateLocale();
+    QString text;
+    for (size_t r = 1; r < TemplateFiles.size(); ++r) {
+        const TemplateFileEntry& f = TemplateFiles[r];
+        text += f.Name + kTab + QLatin1Char(' ') + locale.toString(f.FileDate, 'f', 10) + QLatin1Char(' ') + kTab +
+                f.Target.Prefix + kTab + f.Target.Namespace + kTab + f.FallbackCulture + kTab;
+        for (size_t u = 1; u < f.Using.size(); ++u) text += f.Using[u].Prefix + kTab + f.Using[u].Namespace + kTab;
+        text += QStringLiteral("\r\n");
+    }
+    // An unwritable cache only costs the next scan its header reads.
+    WriteFileAtomically(ToLinuxPath(path), EncodeSystemText(text));
+}
+
+// One pass over the header; NotFound when the document ended before both
+// the policyNamespaces and the resources element did.
+enum class Pass { Done, NotFound, Unreadable };
+
+Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
+    const QString failure = LoadXMLFile(ADMXWalker, path);
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        return Pass::Unreadable;
+    }
+    // Nothing to walk: the file did not parse (its box has named it), or is
+    // missing or empty; a second pass would find no more.
+    if (ADMXWalker.NodeLists[0].size() <= 1) return Pass::Unreadable;
+    bool namespacesDone = false, resourcesDone = false;
+    for (;;) {
+        const short code = GetNextXMLInfo(ADMXWalker);
+        if (code == XMLEndOfDocument) break;
+        if (code == XMLElementNode) {
+            const QString name = LocalName(XMLNodeName);
+            NamespaceRef* target = nullptr;
+            if (name.compare(QLatin1String("target"), Qt::CaseInsensitive) == 0) {
+                target = &f.Target;
+            } else if (name.compare(QLatin1String("using"), Qt::CaseInsensitive) == 0) {
+                f.Using.emplace_back();
+                target = &f.Using.back();
+            } else if (name.compare(QLatin1String("resources"), Qt::CaseInsensitive) == 0) {
+                for (size_t a = 1; a < XMLAttributes.size(); ++a)
+                    if (XMLAttributes[a].Name.compare(QLatin1String("fallbackCulture"), Qt::CaseInsensitive) == 0)
+                        f.FallbackCulture = XMLAttributes[a].Value;
+            }
+            if (target)
+                for (size_t a = 1; a < XMLAttributes.size(); ++a) {
+                    if (XMLAttributes[a].Name.compare(QLatin1String("prefix"), Qt::CaseInsensitive) == 0)
+                        target->Prefix = XMLAttributes[a].Value;
+                    else if (XMLAttributes[a].Name.compare(QLatin1String("namespace"), Qt::CaseInsensitive) == 0)
+                        target->Namespace = XMLAttributes[a].Value;
+                }
+        } else if (code == XMLEndOfChildren) {
+            const QString name = LocalName(XMLNodeText);
+            if (name == QLatin1String("policyNamespaces")) namespacesDone = true;
+            if (name == QLatin1String("resources")) resourcesDone = true;
+            if (namespacesDone && resourcesDone) {
+                if (ADMXWalker.Document) ADMXWalker.Document->Clear();
+                return Pass::Done;
+            }
+        }
+    }
+    if (ADMXWalker.Document) ADMXWalker.Document->Clear();
+    MsgBox(QStringLiteral("Unable to locate Using & Target data for '") + path + QLatin1Char('\''), vbOKOnly);
+    return Pass::NotFound;
+}
+
+// The header read binds SchemaPrefix as the readers do, from the root.
+struct SchemaPrefixScope {
+    QString saved = SchemaPrefix;
+    ~SchemaPrefixScope() { SchemaPrefix = saved; }
+};
+
+}  // namespace
+
+QString ADMXCacheFile() {
+    const QString folder = Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek");
+    if (!QFileInfo(ToLinuxPath(folder)).isDir()) return {};
+    return folder + QStringLiteral("\\ADMXFileDATA.TXT");
+}
+
+short LoadADMXCatalogue(TemplateTreeHost* window, short source) {
+    const short effective = source == 2 ? short(2) : DataSetADMXSource[size_t(source == 1 ? 1 : 0)];
+    if (effective < 0 || effective > 2) return effective;
+    if (!CatalogueLoaded[size_t(effective)]) {
+        QString folder;
+        if (effective == 2) {
+            folder = ADMXDirectory;
+            while (folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+        } else {
+            folder = DataSetDescription[size_t(effective)] + QStringLiteral("\\policydefinitions");
+        }
+        CatalogueLoaded[size_t(effective)] = ScanPolicyDefinitions(window, folder, effective);
+    }
+    return effective;
+}
+
+bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, short source) {
+    // The View-via-ADM window keeps the caption of its policy set once the
+    // scan's progress is over; the editor's shows "Quintal".
+    const QString finalCaption = window && window->IsViewViaADM() ? window->Caption : QStringLiteral("Quintal");
+    MyDir1(folder + QStringLiteral("\\*.admx"));
+    const QStringList names = MyDir1Listing.ListedFiles.mid(1);
+    for (const QString& name : names) {
+        TemplateFileEntry row;
+        row.Folder = folder;
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        row.Name = dot >= 0 ? name.left(dot) : name;
+        row.CultureFolder = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
+        row.IsADMX = true;
+        row.Source = source;
+        TemplateFiles.push_back(std::move(row));
+    }
+    ReadCache();
+    const qint32 saved = CurrentFileIndex;
+    for (size_t r = 1; r < TemplateFiles.size(); ++r) {
+        if (!TemplateFiles[r].IsADMX) continue;
+        CurrentFileIndex = qint32(r);
+        ReadADMXHeader(window);
+    }
+    CurrentFileIndex = saved;
+    WriteCache();
+
+    // The provider of a namespace is the first row of the same source.
+    QHash<QPair<short, QString>, qint32> providers;
+    for (size_t r = 1; r < TemplateFiles.size(); ++r) {
+        const TemplateFileEntry& f = TemplateFiles[r];
+        const auto key = qMakePair(f.Source, f.Target.Namespace.toUpper());
+        if (!providers.contains(key)) providers.insert(key, qint32(r));
+    }
+    for (size_t r = 1; r < TemplateFiles.size(); ++r) {
+        TemplateFileEntry& f = TemplateFiles[r];
+        if (!f.IsADMX) continue;
+        QSet<QString> reported;  // one box per missing namespace of the file
+        for (size_t u = 1; u < f.Using.size(); ++u) {
+            const QString wanted = f.Using[u].Namespace.toUpper();
+            const auto found = providers.constFind(qMakePair(f.Source, wanted));
+            if (found != providers.constEnd()) {
+                f.Using[u].FileIndex = *found;
+                continue;
+            }
+            if (reported.contains(wanted)) continue;
+            reported.insert(wanted);
+            MsgBox(QStringLiteral("Missing ADMX file.") + Cr + Cr + QStringLiteral("The ADMX File '") + f.Name +
+                       QStringLiteral("' also requires an ADMX file with the namespace of '") + f.Using[u].Namespace +
+                       QStringLiteral("'."),
+                   vbOKOnly | vbExclamation);
+        }
+    }
+    ShowCaption(window, finalCaption);
+    return true;
+}
+
+void ReadADMXHeader(TemplateTreeHost* window) {
+    if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
+    TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
+    const QString path = f.Folder + QLatin1Char('\\') + f.Name + QStringLiteral(".admx");
+    ShowCaption(window, QStringLiteral("Loading General info for ") + f.Name);
+    const auto date = GetFileDateTime(path);
+    f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+
+    const auto cached = CacheIndex.constFind(f.Name.toUpper());
+    if (cached != CacheIndex.constEnd()) {
+        const ADMXCatalogueEntry& e = ADMXCatalogue[size_t(*cached)];
+        if (SameDate(e.FileDate, f.FileDate)) {
+            f.FallbackCulture = e.FallbackCulture;
+            f.Target = e.Target;
+            f.Using = e.Using;
+            return;
+        }
+    }
+    SchemaPrefixScope scope;
+    for (int pass = 0; pass < 2; ++pass) {
+        // Each pass starts clean, so a second one (or a rescan) adds no
+        // namespace twice.
+        f.Target = NamespaceRef{};
+        f.Using.assign(1, NamespaceRef{});
+        f.FallbackCulture.clear();
+        SchemaPrefix.clear();
+        if (ReadHeaderPass(f, path) != Pass::NotFound) return;
+    }
+}
+
+bool MarkADMXFileNeeded(qint32 fileIndex, bool explicitChoice) {
+    // The walk over used namespaces keeps its own stack: chains of files
+    // using one another can be as long as the folder.
+    struct Frame {
+        qint32 File;
+        bool NewlyChosen;
+        size_t NextUsing;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](qint32 file) {
+        if (file < 1 || size_t(file) >= TemplateFiles.size()) return false;
+        TemplateFileEntry& f = TemplateFiles[size_t(file)];
+        if (f.LoadMark == 0) f.LoadMark = 1;
+        bool chosen = false;
+        if (explicitChoice && f.ExplicitMark == 0) {
+            f.ExplicitMark = 1;
+            chosen = true;
+        }
+        stack.push_back({file, chosen, 1});
+        return true;
+    };
+    if (!enter(fileIndex)) return false;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const TemplateFileEntry& f = TemplateFiles[size_t(top.File)];
+        if (top.NextUsing >= f.Using.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const qint32 u = f.Using[top.NextUsing++].FileIndex;
+        const bool unmarked = u < 1 || size_t(u) >= TemplateFiles.size() || TemplateFiles[size_t(u)].LoadMark == 0;
+        if (unmarked || top.NewlyChosen)
+            if (!enter(u)) return false;
+    }
+    return true;
+}
+
+bool ADMXCatalogueResetLinked() { return kRegistered; }

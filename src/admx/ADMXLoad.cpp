@@ -1,0 +1,189 @@
+#include "admx/ADMXLoad.h"
+
+#include "admx/ADMLLanguages.h"
+#include "admx/ADMXErrors.h"
+#include "admx/ADMXResolve.h"
+#include "admx/ADMXTree.h"
+#include "admx/A_LoadADML.h"
+#include "admx/A_LoadADMX.h"
+#include "foundation/OKMsgfile.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/PolicySetLoader.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TreeImages.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+namespace {
+
+void ShowProgress(TemplateTreeHost& window, bool useLoadingWindow, const QString& text) {
+    if (useLoadingWindow)
+        LoadingADMDataStatus().ShowLoadLabel(text);
+    else
+        window.SetCaption(text);
+}
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point& from) {
+    const Clock::time_point now = Clock::now();
+    const double s = std::chrono::duration<double>(now - from).count();
+    from = now;
+    return s;
+}
+
+bool Marked(const TemplateFileEntry& f) { return f.IsADMX && f.LoadMark == 1; }
+
+// Both parallel lists hold an entry for every policy.
+void SizeParallelLists() {
+    while (PolicyClasses.size() <= PolicyCount) PolicyClasses.append(QString());
+    while (PolicyParentRefs.size() <= PolicyCount) PolicyParentRefs.append(QString());
+}
+
+void SplitBothPolicies(qint32 firstNew) {
+    SizeParallelLists();
+    const qint32 last = PolicyCount;
+    for (qint32 p = firstNew; p <= last; ++p) {
+        if (PolicyClasses[p].toUpper() != QLatin1String("BOTH")) continue;
+        IncrementNumPolicies();
+        const qint32 user = PolicyCount;
+        PolicyArray[size_t(user)] = PolicyArray[size_t(p)];
+        PolicyArray[size_t(p)].SplitOriginal = user;
+        PolicyArray[size_t(user)].SplitOriginal = p;
+        PolicyArray[size_t(user)].IsSplitCopy = true;
+        SizeParallelLists();
+        PolicyClasses[p] = QStringLiteral("Machine");
+        PolicyClasses[user] = QStringLiteral("User");
+        PolicyParentRefs[user] = PolicyParentRefs[p];
+    }
+}
+
+void ChainPolicies(qint32 firstNew) {
+    SizeParallelLists();
+    for (qint32 p = firstNew; p <= PolicyCount; ++p) {
+        PolicyEntry& policy = PolicyArray[size_t(p)];
+        qint32 c = FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);
+        if (c < 0 || size_t(c) >= Categories.size()) c = 0;
+        const size_t side = PolicyClasses[p].toUpper() == QLatin1String("USER") ? 1 : 0;
+        policy.NextPolicy = 0;
+        CategoryEntry& cat = Categories[size_t(c)];
+        if (cat.FirstPolicy[side] == 0)
+            cat.FirstPolicy[side] = p;
+        else
+            PolicyArray[size_t(cat.LastPolicy[side])].NextPolicy = p;
+        cat.LastPolicy[side] = p;
+    }
+}
+
+// The parents of the branches: the class roots in the View-via-ADM window,
+// else the "ADMX Entries" groups, made once.
+void GroupNodes(TemplateTreeHost& window, TreeNodeId& machine, TreeNodeId& user) {
+    if (ViewViaADMMode || window.IsViewViaADM()) {
+        machine = window.FindNode(QStringLiteral("M"));
+        user = window.FindNode(QStringLiteral("U"));
+    } else if (window.ADMXNodesAdded) {
+        machine = window.FindNode(QStringLiteral("MX"));
+        user = window.FindNode(QStringLiteral("UX"));
+    } else {
+        machine = window.AddNode(window.FindNode(QStringLiteral("M")), QStringLiteral("MX"),
+                                 QStringLiteral("ADMX Entries"), ImageADMXGroup, ImageADMXGroup);
+        user = window.AddNode(window.FindNode(QStringLiteral("U")), QStringLiteral("UX"),
+                              QStringLiteral("ADMX Entries"), ImageADMXGroup, ImageADMXGroup);
+        window.ADMXNodesAdded = true;
+    }
+}
+
+}  // namespace
+
+QStringList QwordMultiStringFiles() {
+    QStringList names;
+    for (size_t f = 0; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].HasQwordOrMulti) names << TemplateFiles[f].Name;
+    return names;
+}
+
+void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, bool useLoadingWindow) {
+    ADMLoadStatus& status = LoadingADMDataStatus();
+    status.SetHourglass(true);
+    const qint32 firstCategory = qint32(Categories.size());
+    const qint32 firstPolicy = PolicyCount + 1;
+    ADMXLoadStepTimes& times = LastADMXLoadTimes;
+    times = {};
+    Clock::time_point mark = Clock::now();
+
+    // The language files first, so the ADMX files' string and presentation
+    // references find their records.
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        if (!Marked(TemplateFiles[f])) continue;
+        CurrentFileIndex = qint32(f);
+        ShowProgress(window, useLoadingWindow, QStringLiteral("Processing ADML file ") + TemplateFiles[f].Name);
+        QCoreApplication::processEvents();
+        ADMLMode = 1;
+        LoadADMLFile();
+        TemplateFiles[f].ReadFailed = ADMLReadFailed;
+    }
+    times.Adml = Since(mark);
+    ADMXResolveErrorRows.clear();
+    bool qwordMet = false;
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        TemplateFileEntry* file = &TemplateFiles[f];
+        if (!file->IsADMX) continue;
+        if (file->LoadMark == 1) {
+            CurrentFileIndex = qint32(f);
+            ShowProgress(window, useLoadingWindow, QStringLiteral("Processing ADMX file ") + file->Name);
+            QCoreApplication::processEvents();
+            file->FirstSupported = qint32(SupportedArray.size());
+            // Without its language file the template would be read without
+            // its texts: it stays unread, as a file that failed.
+            if (!file->ReadFailed) {
+                LoadADMXFile();
+                file = &TemplateFiles[f];
+                file->ReadFailed = ADMXReadFailed;
+            }
+            file->LastSupported = qint32(SupportedArray.size()) - 1;
+            file->LoadMark = 2;
+            qwordMet = qwordMet || file->HasQwordOrMulti;
+        }
+        if (file->LoadMark > 0 && !file->SupersededAdm.isEmpty()) SupersededADMs.append(file->SupersededAdm);
+    }
+
+    times.Admx = Since(mark);
+    ClearResolveIndexes();
+    for (qint32 c = firstCategory; size_t(c) < Categories.size(); ++c) {
+        CategoryEntry& cat = Categories[size_t(c)];
+        const qint32 parent = cat.ParentRef.isEmpty() ? 0 : FindCategoryReference(cat.ParentRef, cat.OwnerFile);
+        Categories[size_t(c)].Parent = parent > 0 && size_t(parent) < Categories.size() ? parent : 0;
+    }
+    SplitBothPolicies(firstPolicy);
+    ResolvePolicySupportedOnRefs(firstPolicy);
+    ChainPolicies(firstPolicy);
+    ForgetADMXBranchIndex();
+    times.Resolve = Since(mark);
+
+    // The reports once every row is collected, the load errors first.
+    status.SetHourglass(false);
+    if (!ADMXLoadErrorRows.empty()) ADMXReports.ShowLoadErrors();
+    if (!ADMXResolveErrorRows.empty()) ADMXReports.ShowResolveErrors();
+    status.SetHourglass(true);
+    times.Reports = Since(mark);
+
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        const TemplateFileEntry& file = TemplateFiles[f];
+        if (file.ExplicitMark != 1 || file.Source != 2 || !file.IsADMX || file.ReadFailed) continue;
+        CurrentFileIndex = qint32(f);
+        TreeNodeId machine = 0, user = 0;
+        GroupNodes(window, machine, user);
+        window.SetExpanded(machine, true);
+        window.SetExpanded(user, true);
+        AddADMXFileToTree(window, machine, user, keySuffix);
+        TemplateFiles[f].ExplicitMark = 2;
+    }
+    times.Tree = Since(mark);
+    SetAllImages(window);
+    times.Images = Since(mark);
+    status.SetHourglass(false);
+    if (qwordMet && !QwordMultiLineSupport) ADMXReports.ShowPlusError();
+}
+
+bool ADMXLoadResetLinked() { return true; }

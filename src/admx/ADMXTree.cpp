@@ -1,0 +1,166 @@
+#include "admx/ADMXTree.h"
+
+#include "platform/PlatformState.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TreeImages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+const bool kRegistered = KeepStartValues(ADMXEditing, MachineFileNode, UserFileNode);
+
+QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
+    return QLatin1String(nodeClass == 0 ? "MC" : "UC") + QString::number(category) + QStringLiteral("-A") +
+           QString::number(CurrentFileIndex) + keySuffix;
+}
+
+bool ValidCategory(qint32 c) { return c >= 1 && size_t(c) < Categories.size(); }
+
+// The node of category c in the branch being built, when it has one.
+TreeNodeId NodeOf(qint32 c, short nodeClass) { return Categories[size_t(c)].ClassNode[size_t(nodeClass)]; }
+
+// Adds one category's node under parent; its parents have their nodes.
+TreeNodeId AddOneCategoryNode(qint32 c, short nodeClass, TreeNodeId parent, TemplateTreeHost& window,
+                              const QString& keySuffix) {
+    CategoryEntry& cat = Categories[size_t(c)];
+    const QString text = TemplateText(cat.DisplayName);
+    TreeNodeId before = 0;
+    if (ADMXEditing) {
+        const TreeNodeId at = FindSortedChildPosition(window, parent, text);
+        if (at > 0) before = at;
+    }
+    const TreeNodeId node =
+        window.AddNode(parent, CategoryKey(c, nodeClass, keySuffix), text, ImageCategory, 15, before);
+    cat.ClassNode[size_t(nodeClass)] = qint32(node);
+    return node;
+}
+
+// Per file, the (category, class) pairs its branch shows, in category
+// order: one pass over every chain instead of one per file.
+struct BranchIndex {
+    bool Built = false;
+    size_t Categories = 0;
+    qint32 Policies = 0;
+    std::vector<std::vector<std::pair<qint32, short>>> ByFile;
+};
+BranchIndex Branches;
+
+void BuildBranchIndex() {
+    Branches.ByFile.assign(TemplateFiles.size(), {});
+    for (size_t c = 1; c < Categories.size(); ++c) {
+        const CategoryEntry& cat = Categories[c];
+        if (cat.OwnerFile == 0) continue;
+        for (short side = 0; side < 2; ++side) {
+            if (size_t(cat.OwnerFile) < Branches.ByFile.size())
+                Branches.ByFile[size_t(cat.OwnerFile)].push_back({qint32(c), side});
+            size_t steps = 0;
+            for (qint32 p = cat.FirstPolicy[size_t(side)];
+                 p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+                 p = PolicyArray[size_t(p)].NextPolicy) {
+                const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
+                if (owner < 1 || size_t(owner) >= Branches.ByFile.size() || owner == cat.OwnerFile) continue;
+                auto& list = Branches.ByFile[size_t(owner)];
+                if (list.empty() || list.back() != std::pair<qint32, short>{qint32(c), side})
+                    list.push_back({qint32(c), side});
+            }
+        }
+    }
+    Branches.Built = true;
+    Branches.Categories = Categories.size();
+    Branches.Policies = PolicyCount;
+}
+
+const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
+    if (!Branches.Built || Branches.Categories != Categories.size() || Branches.Policies != PolicyCount ||
+        Branches.ByFile.size() != TemplateFiles.size())
+        BuildBranchIndex();
+    return Branches.ByFile[size_t(file)];
+}
+
+}  // namespace
+
+void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                      const QString& keySuffix) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
+    const QString name = f.Name.toUpper();
+    TreeNodeId machineBefore = 0, userBefore = 0;
+    TreeNodeId u = window.FirstChild(userParent);
+    for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
+        if (window.NodeText(m).toUpper() > name) {
+            machineBefore = m;
+            userBefore = u;
+            break;
+        }
+        if (u) u = window.NextSibling(u);
+    }
+    const QString text = f.Name + QStringLiteral(".admx");
+    const QString number = QString::number(CurrentFileIndex);
+    MachineFileNode = window.AddNode(machineParent, QStringLiteral("MF-A") + number + keySuffix, text, ImageFile,
+                                     ImageFile, machineBefore);
+    UserFileNode =
+        window.AddNode(userParent, QStringLiteral("UF-A") + number + keySuffix, text, ImageFile, ImageFile, userBefore);
+}
+
+TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHost& window, const QString& keySuffix) {
+    if (!ValidCategory(category)) return 0;
+    if (const TreeNodeId node = NodeOf(category, nodeClass)) return node;
+    // The chain up to the first ancestor that has a node (or to the top),
+    // built from the top down. A chain that comes back to one of its own
+    // categories stops there: its topmost category shows as a top-level
+    // category of the file, and every category of the loop shows once.
+    std::vector<qint32> chain{category};
+    TreeNodeId parent = nodeClass == 0 ? MachineFileNode : UserFileNode;
+    for (qint32 up = Categories[size_t(category)].Parent; ValidCategory(up); up = Categories[size_t(up)].Parent) {
+        if (const TreeNodeId node = NodeOf(up, nodeClass)) {
+            parent = node;
+            break;
+        }
+        if (std::find(chain.begin(), chain.end(), up) != chain.end()) break;
+        chain.push_back(up);
+    }
+    TreeNodeId node = 0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        node = AddOneCategoryNode(*it, nodeClass, parent, window, keySuffix);
+        parent = node;
+    }
+    return node;
+}
+
+void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                       const QString& keySuffix) {
+    if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
+    AddADMXFileNodes(window, machineParent, userParent, keySuffix);
+    for (size_t c = 1; c < Categories.size(); ++c)
+        if (Categories[c].IsADMX) Categories[c].ClassNode = {0, 0};
+    // Its own categories (also empty ones) and every category of another
+    // file that holds one of its policies, in category order.
+    for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
+    window.SetExpanded(window.FindNode(QStringLiteral("M")), true);
+    window.SetExpanded(window.FindNode(QStringLiteral("U")), true);
+}
+
+void SetAllImages(TemplateTreeHost& window) {
+    // Every node, counted before any image changes: the roots from the
+    // first root on ("M" is the first), each subtree parents first.
+    std::vector<TreeNodeId> nodes, pending;
+    TreeNodeId root = window.FindNode(QStringLiteral("M"));
+    while (root && window.Parent(root)) root = window.Parent(root);
+    for (TreeNodeId r = root; r; r = window.NextSibling(r)) {
+        pending.push_back(r);
+        while (!pending.empty()) {
+            const TreeNodeId n = pending.back();
+            pending.pop_back();
+            nodes.push_back(n);
+            const size_t at = pending.size();
+            for (TreeNodeId c = window.FirstChild(n); c; c = window.NextSibling(c)) pending.push_back(c);
+            std::reverse(pending.begin() + qsizetype(at), pending.end());
+        }
+    }
+    qint32 scratch = 0;
+    for (TreeNodeId n : nodes) SetImages(window, n, scratch, false);
+}
+
+void ForgetADMXBranchIndex() { Branches.Built = false; }
+
+bool ADMXTreeResetLinked() { return kRegistered; }

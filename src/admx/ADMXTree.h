@@ -1,0 +1,33 @@
+#pragma once
+// The branches of ADMX files in the template tree: per file a Machine and a
+// User file node ("MF-A"/"UF-A" + file + suffix) and below them the
+// categories that hold the file's policies, nested as in the model
+// (class letter + "C" + category + "-A" + file + suffix); and the images of
+// every node from what it holds.
+#include "templatemodel/TemplateTree.h"
+
+#include <QString>
+
+// The editor works on ADMX templates: sibling categories are then sorted by
+// their text.
+inline bool ADMXEditing = false;
+// The file nodes added last: parents of the file's top-level categories.
+inline TreeNodeId MachineFileNode = 0;
+inline TreeNodeId UserFileNode = 0;
+
+// The branch of file CurrentFileIndex under the two parents.
+void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                       const QString& keySuffix);
+// The file's two nodes only, in name order among the parents' children.
+void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                      const QString& keySuffix);
+// The category's node for the class, added with its parents when missing.
+TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHost& window, const QString& keySuffix);
+// Forgets which categories hold which file's policies; the loader calls it
+// once the chains change.
+void ForgetADMXBranchIndex();
+// SetImages, without the policy sets' states, on every node of the tree.
+void SetAllImages(TemplateTreeHost& window);
+
+bool ADMXTreeResetLinked();
+inline const bool ADMXTreeResetAnchor = ADMXTreeResetLinked();

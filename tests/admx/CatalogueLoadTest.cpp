@@ -1,0 +1,446 @@
+// The PolicyDefinitions catalogue with its cache, the marking of needed
+// files, and whole loads through the real tree control and report windows.
+#include "AdmxTestSupport.h"
+#include "acquisition/LoadDataSet.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXPlusError.h"
+#include "admx/ADMXTree.h"
+#include "app/Wiring.h"
+#include "platform/Env.h"
+#include "templatemodel/PolicySetLoader.h"
+#include "templatemodel/TemplateTreeWidget.h"
+#include "templatemodel/TreeImages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+using namespace admxtest;
+
+namespace {
+
+const QString Store = QStringLiteral("C:\\Store");
+
+void PlaceFixture(const QString& folder, const QString& relative) {
+    QString win = relative;
+    win.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    Place(folder + "\\" + win, FixtureBytes("catalogue/" + relative));
+}
+
+void PlaceAll(const QString& folder) {
+    for (const char* f :
+         {"alpha.admx", "de-DE/alpha.adml", "base.admx", "en-US/base.adml", "dep.admx", "en-US/dep.adml"})
+        PlaceFixture(folder, QString::fromLatin1(f));
+}
+
+void MakeWorkFolder() { QDir().mkpath(ToLinuxPath(Environ("temp") + "\\Varnek")); }
+
+void SetDate(const QString& winPath, const QDateTime& when) {
+    QFile f(ToLinuxPath(winPath));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+qint32 Row(const QString& name) {
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].Name == name) return qint32(f);
+    return 0;
+}
+
+QString Namespaces(qint32 row) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(row)];
+    QString out = f.Target.Prefix + "=" + f.Target.Namespace + " culture=" + f.FallbackCulture;
+    for (size_t u = 1; u < f.Using.size(); ++u)
+        out += " using " + f.Using[u].Prefix + "=" + f.Using[u].Namespace + "@" + QString::number(f.Using[u].FileIndex);
+    return out;
+}
+
+struct Loaded {
+    QTreeWidget widget;
+    TemplateTreeWidget host{&widget};
+};
+
+void FreshCatalogue() {
+    FreshModel();
+    ADMXDirectory = Store;
+    DefaultLanguage = "en-US";
+    QwordMultiLineSupport = false;
+    ADMXEditing = false;
+    InstallADMXWiring();
+}
+
+TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
+    FreshCatalogue();
+    MakeWorkFolder();
+    PlaceAll(Store);
+    // Namespaces nobody provides: one box for each, however often the file
+    // uses it, at every scan.
+    Place(Store + "\\orphan.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"o\" namespace=\"Test.Orphan\"/>"
+          "<using prefix=\"x\" namespace=\"Test.Nowhere\"/><using prefix=\"y\" namespace=\"test.nowhere\"/>"
+          "<using prefix=\"z\" namespace=\"Test.Elsewhere\"/></policyNamespaces><resources/></policyDefinitions>");
+    Loaded tree;
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "The ADMX File 'orphan' also requires an ADMX file with the namespace of 'Test.Nowhere'");
+    testworld::Ui().AnswerMsgBox(vbOK, "also requires an ADMX file with the namespace of 'Test.Elsewhere'");
+    EXPECT_EQ(LoadADMXCatalogue(&tree.host, 2), 2);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(tree.host.Caption, "Quintal");
+    const QStringList expected{
+        "alpha=Test.Policies.Alpha culture=de-DE using base=Test.Policies.Base@2",
+        "base=Test.Policies.Base culture=",
+        "dep=Test.Policies.Dep culture= using b=Test.Policies.Base@2",
+        "o=Test.Orphan culture= using x=Test.Nowhere@0 using y=test.nowhere@0 using z=Test.Elsewhere@0",
+    };
+    QStringList got;
+    for (qint32 r = 1; r < qint32(TemplateFiles.size()); ++r) got << Namespaces(r);
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(CatalogueLoaded[2]);
+    // Once per run: a second call reads nothing.
+    EXPECT_EQ(LoadADMXCatalogue(&tree.host, 2), 2);
+    EXPECT_EQ(TemplateFiles.size(), 5u);
+
+    // A file replaced by another under its old date is still served from
+    // the cache; 2 s after it too; at 3 s it is read again.
+    const QDateTime date = QDateTime::currentDateTime().addSecs(-100);
+    for (const char* f : {"alpha", "base", "dep", "orphan"}) SetDate(Store + "\\" + f + ".admx", date);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    FreshCatalogue();
+    LoadADMXCatalogue(&tree.host, 2);
+    const QByteArray cache = testworld::ReadFile(ToLinuxPath(ADMXCacheFile()));
+    Place(Store + "\\dep.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"d2\" namespace=\"Test.Changed\"/>"
+          "</policyNamespaces><resources/></policyDefinitions>");
+    Place(Store + "\\base.admx", "not xml at all");
+    SetDate(Store + "\\base.admx", date.addSecs(2));
+    struct Case {
+        int seconds;
+        QString dep;
+    } cases[] = {{0, "dep=Test.Policies.Dep culture= using b=Test.Policies.Base@2"},
+                 {2, "dep=Test.Policies.Dep culture= using b=Test.Policies.Base@2"},
+                 {3, "d2=Test.Changed culture="}};
+    for (const Case& c : cases) {
+        SetDate(Store + "\\dep.admx", date.addSecs(c.seconds));
+        testworld::WriteFile(ToLinuxPath(ADMXCacheFile()), cache);
+        FreshCatalogue();
+        testworld::Ui().Clear();
+        LoadADMXCatalogue(&tree.host, 2);
+        EXPECT_EQ(Namespaces(Row("dep")), c.dep) << c.seconds;
+        // base.admx no longer parses: only the cache can have given it.
+        EXPECT_EQ(Namespaces(Row("base")), "base=Test.Policies.Base culture=") << c.seconds;
+        EXPECT_FALSE(testworld::Ui().MsgBoxTexts().join("|").contains("Doesn't Parse")) << c.seconds;
+    }
+}
+
+TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
+    FreshCatalogue();
+    MakeWorkFolder();
+    PlaceAll(Store);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Loaded tree;
+    LoadADMXCatalogue(&tree.host, 2);
+    const QString cache = ToLinuxPath(ADMXCacheFile());
+    QByteArray text = testworld::ReadFile(cache);
+    ASSERT_EQ(text.count("\r\n"), 3);
+    // alpha's line keeps its date, base's does not convert: dep is not
+    // served any more although its line follows.
+    QList<QByteArray> lines = text.split('\n');
+    QList<QByteArray> fields = lines[1].split('\t');
+    fields[1] = " tomorrow ";
+    lines[1] = fields.join('\t');
+    lines[2].replace("Test.Policies.Dep", "Test.Cached");
+    lines[0].replace("Test.Policies.Alpha", "Test.CachedAlpha");
+    testworld::WriteFile(cache, lines.join('\n'));
+    FreshCatalogue();
+    LoadADMXCatalogue(&tree.host, 2);
+    EXPECT_EQ(TemplateFiles[size_t(Row("alpha"))].Target.Namespace, "Test.CachedAlpha");
+    EXPECT_EQ(TemplateFiles[size_t(Row("dep"))].Target.Namespace, "Test.Policies.Dep");
+
+    // A second source re-reads the first's rows: each keeps one using entry.
+    PlaceAll("C:\\Archive\\policydefinitions");
+    DataSetDescription[0] = "C:\\Archive";
+    DataSetADMXSource[0] = 0;
+    QFile::remove(cache);
+    EXPECT_EQ(LoadADMXCatalogue(&tree.host, 0), 0);
+    ASSERT_EQ(TemplateFiles.size(), 7u);
+    for (size_t r = 1; r < TemplateFiles.size(); ++r)
+        EXPECT_EQ(TemplateFiles[r].Using.size(), TemplateFiles[r].Name == "base" ? 1u : 2u) << r;
+    // Each using entry names the provider of its own source.
+    EXPECT_EQ(TemplateFiles[size_t(Row("dep"))].Using[1].FileIndex, 2);
+    EXPECT_EQ(TemplateFiles[6].Using[1].FileIndex, 5);
+    EXPECT_EQ(testworld::ReadFile(cache).count("\r\n"), 6);
+}
+
+TEST(Catalogue, MarkingFollowsUsedNamespaces) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<qint32>> uses;  // per row from 1
+        qint32 chosen;
+        bool explicitChoice;
+        bool result;
+        QString marks;  // LoadMark/TreeMark per row
+    } cases[] = {
+        {"chain", {{2}, {3}, {}}, 1, true, true, "1/1 1/1 1/1"},
+        {"only loading", {{2}, {}, {}}, 1, false, true, "1/0 1/0 0/0"},
+        {"cycle", {{2}, {1}}, 1, true, true, "1/1 1/1"},
+        {"missing second prerequisite", {{2, 0, 3}, {}, {}}, 1, true, false, "1/1 1/1 0/0"},
+    };
+    for (const Case& c : cases) {
+        FreshModel();
+        for (size_t r = 0; r < c.uses.size(); ++r) {
+            AddFile(QString::number(r + 1));
+            for (qint32 u : c.uses[r]) TemplateFiles.back().Using.push_back({u, "p", "n"});
+        }
+        EXPECT_EQ(MarkADMXFileNeeded(c.chosen, c.explicitChoice), c.result) << c.name;
+        QStringList marks;
+        for (size_t r = 1; r < TemplateFiles.size(); ++r)
+            marks << QString::number(TemplateFiles[r].LoadMark) + "/" + QString::number(TemplateFiles[r].ExplicitMark);
+        EXPECT_EQ(marks.join(' '), c.marks) << c.name;
+    }
+    // A prerequisite loaded earlier and never chosen is chosen now.
+    FreshModel();
+    AddFile("a");
+    AddFile("b");
+    TemplateFiles[1].Using.push_back({2, "p", "n"});
+    TemplateFiles[2].LoadMark = 2;
+    EXPECT_TRUE(MarkADMXFileNeeded(1, true));
+    EXPECT_EQ(TemplateFiles[2].ExplicitMark, 1);
+    EXPECT_EQ(TemplateFiles[2].LoadMark, 2);
+}
+
+TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
+    FreshCatalogue();
+    PlaceAll(Store);
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("dep"), true));
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("alpha"), true));
+
+    QStringList order, loadErrors;
+    ScriptedUi& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbOK, "1 supportedOn references could not be resolved");
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            order << d->windowTitle();
+            loadErrors = ErrorRows();
+            d->findChild<QPushButton*>("OKButton")->click();
+            return 1;
+        },
+        "ADMXLoadError");
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            order << d->windowTitle() + ":" +
+                         QString::number(d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount());
+            d->findChild<QPushButton*>("Command1")->click();
+            return 1;
+        },
+        "ADMXResolveErrors");
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("List1");
+            QStringList names;
+            for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+            order << d->windowTitle() + ":" + names.join(',');
+            d->findChild<QPushButton*>("Command1")->click();
+            return 1;
+        },
+        "ADMXPlusError");
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(order, QStringList({"ADMX/ADML Load Errors", "ADML Resolution Errors:1", "Advanced ADMX functions:dep"}));
+    EXPECT_EQ(tree.host.Caption, "Processing ADMX file dep");
+
+    // The Both policy: Machine half in place, User half a copy at the end,
+    // sharing one value range; the list items took the list's defaultKey.
+    ASSERT_EQ(PolicyCount, 6);
+    const PolicyEntry& machine = PolicyArray[4];
+    const PolicyEntry& user = PolicyArray[6];
+    EXPECT_EQ(machine.Name, "DepBoth");
+    EXPECT_EQ(user.Name, "DepBoth");
+    EXPECT_EQ(PolicyClasses[4], "Machine");
+    EXPECT_EQ(PolicyClasses[6], "User");
+    EXPECT_EQ(PolicyParentRefs[6], "b:BaseShared");
+    EXPECT_EQ(machine.SplitOriginal, 6);
+    EXPECT_EQ(user.SplitOriginal, 4);
+    EXPECT_TRUE(user.IsSplitCopy && !machine.IsSplitCopy);
+    EXPECT_EQ(user.FirstValue, machine.FirstValue);
+    EXPECT_EQ(user.NumValues, machine.NumValues);
+    QStringList values;
+    for (qint32 a = machine.FirstValue; a < machine.FirstValue + machine.NumValues; ++a) values << Action(a).trimmed();
+    EXPECT_EQ(values,
+              QStringList({"value key=[Software\\Policies\\Dep] name=[Both] on=QWORD:[5] off=Numeric:[0]",
+                           "value key=[Software\\Policies\\Dep\\List] name=[First] on=Numeric:[1] off=Delete:[]",
+                           "value key=[Software\\Policies\\Dep\\Own] name=[Second] on=String:[two] "
+                           "off=Undefined:[]"}));
+    EXPECT_EQ(loadErrors, QStringList({"dep.admx | Unexpected Attribute for 'policy' - bogus | policyDefinitions > "
+                                       "policies > policy - DepUser2"}));
+    EXPECT_TRUE(ErrorRows().isEmpty());
+
+    // Parents across files, the chains in file order, supportedOn resolved.
+    const qint32 baseRoot = 1, baseShared = 2, depCat = 3;  // alpha has none; base, then dep
+    EXPECT_EQ(Categories[size_t(baseShared)].Parent, baseRoot);
+    EXPECT_EQ(Categories[size_t(depCat)].Parent, baseRoot);
+    auto chain = [](qint32 c, size_t side) {
+        QList<qint32> out;
+        for (qint32 p = Categories[size_t(c)].FirstPolicy[side]; p; p = PolicyArray[size_t(p)].NextPolicy) out << p;
+        return out;
+    };
+    EXPECT_EQ(chain(baseShared, 0), QList<qint32>({1, 2, 4}));
+    EXPECT_EQ(chain(baseShared, 1), QList<qint32>({3, 6}));
+    EXPECT_EQ(chain(depCat, 1), QList<qint32>({5}));
+    EXPECT_EQ(PolicyArray[3].SupportedOn.Kind, 1);
+    EXPECT_EQ(PolicyArray[6].SupportedOn.Kind, 1);
+    EXPECT_EQ(TemplateText(SupportedArray[size_t(PolicyArray[3].SupportedOn.SupportedOnIndex)].DisplayName),
+              "At least Base 1");
+    EXPECT_EQ(PolicyArray[5].SupportedOn.Kind, 0);
+    EXPECT_EQ(TemplateText(PolicyArray[1].DisplayName), "Alpha-Richtlinie");
+
+    // Every chosen file and its prerequisite has a branch, in name order;
+    // the shared category shows under each file that has a policy in it.
+    const QString expected =
+        "M Machine 1\n"
+        "  MX ADMX Entries 11\n"
+        "    MF-A1 alpha.admx 5\n"
+        "      MC1-A1 Base Root 3\n"
+        "        MC2-A1 Zeta Shared 3\n"
+        "    MF-A2 base.admx 5\n"
+        "      MC1-A2 Base Root 3\n"
+        "        MC2-A2 Zeta Shared 3\n"
+        "    MF-A3 dep.admx 5\n"
+        "      MC1-A3 Base Root 3\n"
+        "        MC2-A3 Zeta Shared 3\n"
+        "        MC3-A3 Dep Category 14\n";
+    EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("M")), expected);
+    const QString expectedUser =
+        "U User 2\n"
+        "  UX ADMX Entries 11\n"
+        "    UF-A1 alpha.admx 18\n"
+        "    UF-A2 base.admx 18\n"
+        "      UC1-A2 Base Root 14\n"
+        "        UC2-A2 Zeta Shared 14\n"
+        "    UF-A3 dep.admx 5\n"
+        "      UC1-A3 Base Root 3\n"
+        "        UC2-A3 Zeta Shared 3\n"
+        "        UC3-A3 Dep Category 3\n";
+    EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("U")), expectedUser);
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        EXPECT_EQ(TemplateFiles[f].LoadMark, 2);
+        EXPECT_EQ(TemplateFiles[f].ExplicitMark, 2);
+    }
+
+    // A second load of nothing new leaves the model and the tree alone.
+    ui.Clear();
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_EQ(PolicyCount, 6);
+    EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("U")), expectedUser);
+}
+
+TEST(Catalogue, SortsSiblingsWhileEditingAndEndsAParentLoop) {
+    FreshCatalogue();
+    ADMXEditing = true;
+    PlaceAll(Store);
+    // loop: A's parent is B, B's is A; C's parent is A.
+    Place(Store + "\\loop.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"l\" namespace=\"Test.Loop\"/></policyNamespaces>"
+          "<resources/><categories>"
+          "<category name=\"A\" displayName=\"$(string.A)\"><parentCategory ref=\"B\"/></category>"
+          "<category name=\"B\" displayName=\"$(string.B)\"><parentCategory ref=\"A\"/></category>"
+          "<category name=\"C\" displayName=\"$(string.C)\"><parentCategory ref=\"A\"/></category>"
+          "</categories></policyDefinitions>");
+    Place(Store + "\\en-US\\loop.adml",
+          "<policyDefinitionResources><resources><stringTable><string id=\"A\">Loop A</string>"
+          "<string id=\"B\">Loop B</string><string id=\"C\">Loop C</string></stringTable></resources>"
+          "</policyDefinitionResources>");
+    testworld::Ui().SetLenientMsgBoxes(true);
+    testworld::Ui().AnswerModal([](QDialog*) { return 1; });
+    testworld::Ui().AnswerModal([](QDialog*) { return 1; });
+    testworld::Ui().AnswerModal([](QDialog*) { return 1; });
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("dep"), true));
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("loop"), true));
+    LoadMarkedADMXFiles(tree.host, "-P7", false);
+    const QString dep = DumpTree(tree.host, tree.host.FindNode("MF-A3-P7"));
+    EXPECT_EQ(dep,
+              "MF-A3-P7 dep.admx 5\n"
+              "  MC1-A3-P7 Base Root 3\n"
+              "    MC3-A3-P7 Dep Category 14\n"
+              "    MC2-A3-P7 Zeta Shared 3\n");
+    EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("MF-A4-P7")),
+              "MF-A4-P7 loop.admx 18\n"
+              "  MC5-A4-P7 Loop B 14\n"
+              "    MC4-A4-P7 Loop A 14\n"
+              "      MC6-A4-P7 Loop C 14\n");
+    EXPECT_EQ(PolicySetFromNode(tree.host, tree.host.FindNode("MC2-A3-P7")), 7);
+}
+
+TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
+    FreshCatalogue();
+    PlaceAll(Store);
+    Place(Store + "\\broken.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"x\" namespace=\"Test.Broken\"/>"
+          "</policyNamespaces><resources/><categories><category name=\"Oops\"></policyDefinitions>");
+    Place(Store + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
+    Place(Store + "\\nolang.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"n\" namespace=\"Test.NoLang\"/>"
+          "</policyNamespaces><resources/></policyDefinitions>");
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    ScriptedUi& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
+    LoadADMXCatalogue(&tree.host, 2);
+    for (const char* f : {"broken", "nolang", "base"}) MarkADMXFileNeeded(Row(f), true);
+    ui.AnswerMsgBox(vbOK, "nolang.adml");
+    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(TemplateFiles[size_t(Row("broken"))].ReadFailed);
+    EXPECT_TRUE(TemplateFiles[size_t(Row("nolang"))].ReadFailed);
+    EXPECT_FALSE(TemplateFiles[size_t(Row("base"))].ReadFailed);
+    EXPECT_EQ(tree.host.FindNode("MF-A" + QString::number(Row("broken"))), 0);
+    EXPECT_EQ(tree.host.FindNode("MF-A" + QString::number(Row("nolang"))), 0);
+    EXPECT_NE(tree.host.FindNode("MF-A" + QString::number(Row("base"))), 0);
+    EXPECT_EQ(PolicyCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The last policy names neither class nor category, so the reader's class
+// and parent lists end short of it: the User half of the Both policy still
+// gets entries of its own, and the policy after it keeps its own.
+TEST(Catalogue, ABothPolicyBeforeAPolicyWithoutClassSplitsIntoItsOwnEntries) {
+    FreshCatalogue();
+    Place(Store + "\\short.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"s\" namespace=\"Test.Short\"/></policyNamespaces>"
+          "<resources/><categories><category name=\"C\" displayName=\"$(string.C)\"/></categories><policies>"
+          "<policy name=\"Two\" class=\"Both\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"T\">"
+          "<parentCategory ref=\"C\"/></policy>"
+          "<policy name=\"Bare\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"B\"/>"
+          "</policies></policyDefinitions>");
+    Place(Store + "\\en-US\\short.adml",
+          "<policyDefinitionResources><resources><stringTable><string id=\"C\">Short</string></stringTable>"
+          "</resources></policyDefinitionResources>");
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(1, true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    ASSERT_EQ(PolicyCount, 3);
+    EXPECT_EQ(PolicyArray[3].Name, "Two");
+    EXPECT_EQ(PolicyClasses.value(1), "Machine");
+    EXPECT_EQ(PolicyClasses.value(2), "");
+    EXPECT_EQ(PolicyClasses.value(3), "User");
+    EXPECT_EQ(PolicyParentRefs.value(2), "");
+    EXPECT_EQ(PolicyParentRefs.value(3), "C");
+    EXPECT_EQ(Categories[1].FirstPolicy[0], 1);
+    EXPECT_EQ(Categories[1].FirstPolicy[1], 3);
+    EXPECT_EQ(PolicyArray[1].NextPolicy, 0);  // Bare is chained under record 0, not here
+    EXPECT_EQ(Categories[0].FirstPolicy[0], 2);
+}
+
+}  // namespace
