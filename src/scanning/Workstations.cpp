@@ -156,6 +156,19 @@ QString LookupKey(const QString& domain, const QString& guid) {
     return domain.toUpper() + QLatin1Char('\t') + guid.toUpper();
 }
 
+void AppendLine(const QString& line) {
+    ++LineCount;
+    if (LineBuffer.size() <= LineCount) LineBuffer.resize(LineCount + 1);
+    LineBuffer[LineCount] = line;
+}
+
+QString ExtensionName(short ext) {
+    return ext >= 1 && size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
+}
+
+double Now() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
+}  // namespace
+
 qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     if (gLookup.first != FirstGPO[0] || gLookup.count != NumGPO[0] || gLookup.data != GPOs.data() ||
         gLookup.size != GPOs.size()) {
@@ -180,19 +193,6 @@ qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     }
     return g;
 }
-
-void AppendLine(const QString& line) {
-    ++LineCount;
-    if (LineBuffer.size() <= LineCount) LineBuffer.resize(LineCount + 1);
-    LineBuffer[LineCount] = line;
-}
-
-QString ExtensionName(short ext) {
-    return ext >= 1 && size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
-}
-
-double Now() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
-}  // namespace
 
 // ---- One line, one block ----
 

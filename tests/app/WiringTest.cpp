@@ -59,12 +59,9 @@ const QStringList kNotBuilt = {
     "ViewerWindows.CollectFolder",
     "SynchCheckCalls.SkipWorkstationData",
     "SynchCheckCalls.EndCollectData",
-    // The scan master's version check of the replication check.
-    "SynchCheckCalls.RunVersionCheck",
-    // The windows the workstation results screen opens: the scan master, the
-    // summary sheet, the log viewer on a workstation, the resultant policies
-    // of a workstation, the remote logging window, the end of a collect run.
-    "GrpPolCalls.ShowScanMaster",
+    // The windows the workstation results screen opens: the summary sheet,
+    // the log viewer on a workstation, the resultant policies of a
+    // workstation, the remote logging window, the end of a collect run.
     "GrpPolCalls.ShowSummary",
     "GrpPolCalls.ShowLogViewer",
     "GrpPolCalls.ShowResultantPolicies",
