@@ -17,7 +17,10 @@
 #include "scanning/ScanResults.h"
 #include "scanning/SynchErrorList.h"
 #include "scanning/SynchGrid.h"
+#include "scanning/CheckSynch.h"
 #include "startup/Navigation.h"
+
+#include "SysvolCopy.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -700,4 +703,93 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     EXPECT_EQ(w->List1[0]->selectedItems()[0]->text(), "PC10");
     EXPECT_EQ(record("PC10").WinVersion, "10.0.22631 Windows 10 Pro");
     WaitForScannersToEnd();
+}
+
+// ---- A version check against the test domain controllers ----
+
+TEST(LiveScanMaster, AVersionCheckFillsTheGridOfEachDomain) {
+    REQUIRE_TEST_DOMAIN();
+    testdomain::Install();
+    testdomain::InstallSecond();
+    DomainInfo.assign(1, DomainEntry());
+    for (int dc = 1; dc <= 2; ++dc) {
+        DomainEntry e;
+        e.Domain = testdomain::NetbiosDomain(dc);
+        e.DNSName = testdomain::DnsDomain(dc);
+        e.DomainStructure = testdomain::BaseDn(dc);
+        e.Valid = true;
+        DomainInfo.push_back(e);
+    }
+    // The test's own SYSVOL of DC1, where one GPO's GPT.INI is ahead.
+    const QString policies = CopySysvol();
+    const QString research = testdomain::Value("GPO_RESEARCH").toUpper();
+    const QString sales = testdomain::Value("GPO_SALES").toUpper();
+    const qint32 directoryVersion = testdomain::IntValue("RESEARCH_GPO_VERSION");
+    ASSERT_NE(directoryVersion, 131073);
+    bool written = false;
+    for (const QFileInfo& d : QDir(policies).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d.fileName().compare(research, Qt::CaseInsensitive) == 0) {
+            testworld::WriteFile(d.filePath() + "/GPT.INI", "[General]\r\nVersion=131073\r\n");
+            written = true;
+        }
+    ASSERT_TRUE(written);
+    InstallReplicationWiring();
+    auto* w = static_cast<CheckSynch*>(CheckSynchWindow(true));
+    ASSERT_TRUE(w);
+    SynchRow ghost;  // a controller row without a running DC
+    ghost.Cells = {"DC9"};
+    SynchGrids[1].Rows.push_back(ghost);
+    w->ShowGrid(1);
+    SynchErrorRows.clear();
+
+    testworld::Ui().AnswerModal([](QDialog* d) {
+        auto* m = qobject_cast<MonitorScans*>(d);
+        EXPECT_TRUE(m);
+        if (!m) return 0;
+        EXPECT_EQ(ScanCounters.TotalRequests, 3);
+        m->Timer1->setInterval(100);
+        return d->exec();
+    });
+    w->CheckSynchBut[1]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+
+    auto column = [](QTreeWidget* list, const QString& title) {
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerItem()->text(c) == title) return c;
+        return -1;
+    };
+    QTreeWidget* first = w->ListView1[1];
+    ASSERT_EQ(first->topLevelItemCount(), 2);
+    QTreeWidgetItem* dc1 = first->topLevelItem(0);
+    QTreeWidgetItem* dc9 = first->topLevelItem(1);
+    EXPECT_EQ(dc1->text(0), testdomain::DcName(1));
+    EXPECT_EQ(dc1->text(1), "Online");
+    EXPECT_EQ(dc9->text(1), "Offline");
+    const int r = column(first, "Research Policy");
+    ASSERT_GE(r, 2);
+    EXPECT_EQ(dc1->text(r), "2-1\\" + BuildAnswer(directoryVersion));
+    EXPECT_EQ(dc1->foreground(r).color(), QColor(255, 0, 0));
+    EXPECT_EQ(dc9->text(r), "");
+    const int s = column(first, "Sales Policy");
+    ASSERT_GE(s, 2);
+    EXPECT_FALSE(dc1->text(s).contains('\\'));
+    EXPECT_TRUE(QRegularExpression("^\\d+-\\d+$").match(dc1->text(s)).hasMatch()) << dc1->text(s).toStdString();
+    EXPECT_NE(dc1->foreground(s).color(), QColor(255, 0, 0));
+    // The columns carry the GPO's key and its newest change date.
+    const SynchColumn& researchColumn = SynchGrids[1].Columns[size_t(r)];
+    EXPECT_TRUE(researchColumn.Tag.startsWith(research, Qt::CaseInsensitive));
+    EXPECT_GT(LeadingNumber(researchColumn.Tag.section('\t', 1)), 45000.0);
+    EXPECT_TRUE(SynchGrids[1].Columns[size_t(s)].Tag.startsWith(sales, Qt::CaseInsensitive));
+    bool reported = false;
+    for (const SynchErrorRow& e : SynchErrorRows)
+        if (e.Policy == "Research Policy" && e.Server == testdomain::DcName(1))
+            reported = e.Description == "Sysvol and Active directory entries differ (2-1 versus " +
+                                            BuildAnswer(directoryVersion) + ")";
+    EXPECT_TRUE(reported);
+
+    QTreeWidget* second = w->ListView1[2];
+    ASSERT_EQ(second->topLevelItemCount(), 1);
+    EXPECT_EQ(second->topLevelItem(0)->text(1), "Online");
+    EXPECT_GT(second->columnCount(), 2);
+    UnloadCheckSynch();
 }
