@@ -128,7 +128,7 @@ MonitorScans::MonitorScans(QWidget* parent) : QDialog(parent) {
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
-    ListView1->setGeometry(8, 78, 640, 330);
+    ListView1->setGeometry(8, 92, 640, 330);
     ListView1->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Active"), QStringLiteral("Current Machine"),
                                 QStringLiteral("Time Taken"), QStringLiteral("Number Processed"),
                                 QStringLiteral("Number Assigned")});
@@ -190,6 +190,8 @@ void MonitorScans::Form_Load() {
 
     InitialiseLists();
     if (ScanCounters.TotalRequests > 0) InitialiseControlFiles();
+    // The size of the run is known now: shown before the first tick.
+    ShowProgress();
 }
 
 void MonitorScans::InitialiseLists() {
@@ -360,9 +362,12 @@ void MonitorScans::ShowProgress() {
 void MonitorScans::CanIt_Click() { CancelFlag = -1; }
 
 void MonitorScans::Details_Click() {
+    // The new height becomes the layout's recorded one, so the slot list
+    // keeps its size rather than stretching with the window.
     const qint32 units = DetailsShown ? CompactHeight : ExpandedHeight;
-    for (FormLayoutEntry& e : LayoutTable) e.BaseClientHeight = units;
-    resize(width(), int(std::nearbyint(units * 17.0 / kPx)));
+    const int pixels = int(std::nearbyint(units * 17.0 / kPx));
+    for (FormLayoutEntry& e : LayoutTable) e.BaseClientHeight = pixels;
+    resize(width(), pixels);
     if (DetailsShown) {
         Details->setText(QStringLiteral("Details >>"));
         DetailsShown = false;

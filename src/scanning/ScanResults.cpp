@@ -21,12 +21,22 @@ const QChar kCr(u'\r');
 // A number read from an answer, rounded to the nearest whole number (halves
 // to even) and held within the field's range.
 template <class T>
-T WholeNumber(const QString& text) {
+T WholeNumber(QStringView text) {
     const double v = std::nearbyint(LeadingNumber(text));
     if (!(v >= double(std::numeric_limits<T>::min()))) return std::numeric_limits<T>::min();
     if (v > double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
     return T(v);
 }
+
+// Leading and trailing blanks off (tabs stay, as in the answers' keys).
+QStringView WithoutBlanks(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == QLatin1Char(' ')) ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' ')) --to;
+    return text.mid(from, to - from);
+}
+
+bool IsKey(QStringView key, QLatin1String name) { return key.compare(name, Qt::CaseInsensitive) == 0; }
 
 // Upper-cased full names of the rows of the list a scan reads, each to the
 // Workstations indexes of its rows in row order, so each answer finds the
@@ -44,6 +54,8 @@ struct ExtLookup {
     size_t size = 0;
     const ExtDescriptorEntry* data = nullptr;
     QHash<QString, short> index;
+    QString lastGuid;
+    short lastIndex = 0;
 };
 ExtLookup gExt;
 
@@ -70,49 +82,50 @@ std::vector<qint32>* RowsNamed(const QString& machine) {
     return it == gRows.rows.end() || it->empty() ? nullptr : &it.value();
 }
 
-short ExtensionIndex(const QString& guid) {
+short ExtensionIndex(QStringView guid) {
     if (gExt.size != ExtDescriptor.size() || gExt.data != ExtDescriptor.data()) {
         gExt = ExtLookup();
         gExt.size = ExtDescriptor.size();
         gExt.data = ExtDescriptor.data();
-        for (size_t e = ExtDescriptor.size() - 1; e >= 1; --e) gExt.index.insert(ExtDescriptor[e].GUID.toUpper(), short(e));
+        for (size_t e = ExtDescriptor.size() - 1; e >= 1; --e)
+            gExt.index.insert(ExtDescriptor[e].GUID.toUpper(), short(e));
     }
-    return gExt.index.value(UpperText(guid), 0);
+    // The lines of one answer mostly name the extension of the line before.
+    if (guid == gExt.lastGuid) return gExt.lastIndex;
+    gExt.lastGuid = guid.toString();
+    gExt.lastIndex = gExt.index.value(UpperText(gExt.lastGuid), 0);
+    return gExt.lastIndex;
 }
 
 double ScanNow() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
 
 // The first label of the server or domain after "\\" of a file-system path;
 // "" for any other text.
-QString DomainOfPath(const QString& path) {
+QString DomainOfPath(QStringView path) {
     if (!path.startsWith(QStringLiteral("\\\\"))) return {};
-    QString rest = path.mid(2);
+    QStringView rest = path.mid(2);
     const qsizetype dot = rest.indexOf(QLatin1Char('.'));
     if (dot >= 0) rest.truncate(dot);
     const qsizetype slash = rest.indexOf(QLatin1Char('\\'));
     if (slash >= 0) rest.truncate(slash);
-    return rest;
+    return rest.toString();
 }
 
 void AppendGpoLine(const QString& line) {
-    QString fields[8];
+    QStringView fields[8];
+    const QStringView all(line);
     qsizetype at = 0;
-    for (int f = 0; f < 8; ++f) {
-        if (at > line.size()) break;
-        const qsizetype tab = line.indexOf(kTab, at);
-        if (tab < 0) {
-            fields[f] = line.mid(at);
-            at = line.size() + 1;
-        } else {
-            fields[f] = line.mid(at, tab - at);
-            at = tab + 1;
-        }
+    for (int f = 0; f < 8 && at <= all.size(); ++f) {
+        const qsizetype tab = all.indexOf(kTab, at);
+        const qsizetype end = tab < 0 ? all.size() : tab;
+        fields[f] = all.mid(at, end - at);
+        at = end + 1;
     }
     AppliedGPO g;
     g.ExtIndex = ExtensionIndex(fields[0]);
-    g.GPOName = fields[1];
-    g.GPOGuid = fields[2];
-    g.LinkPath = fields[3];
+    g.GPOName = fields[1].toString();
+    g.GPOGuid = fields[2].toString();
+    g.LinkPath = fields[3].toString();
     g.Class = WholeNumber<short>(fields[4]);
     g.Order = WholeNumber<short>(fields[5]);
     g.Version = WholeNumber<qint32>(fields[6]);
@@ -284,8 +297,8 @@ void ProcessData(short slot, const ScanStatusRecord& status, QFile& resultFile) 
     while (s.ResultCursor < status.Status) {
         const QString text = GetChainedString(resultFile, s.ResultCursor);
         const qsizetype eq = text.indexOf(QLatin1Char('='));
-        const QString key = (eq < 0 ? text : text.left(eq)).trimmed();
-        const QString value = eq < 0 ? QString() : text.mid(eq + 1).trimmed();
+        const QStringView key = WithoutBlanks(eq < 0 ? QStringView(text) : QStringView(text).left(eq));
+        const QString value = eq < 0 ? QString() : WithoutBlanks(QStringView(text).mid(eq + 1)).toString();
         if (LeadingNumber(key) == 0) {
             ++ScanCounters.ProcessedTotal;
             --s.WaitingCount;
@@ -345,17 +358,17 @@ void ProcessNew(const QString& machine) {
     for (qint32 i = 1; i <= LineCount; ++i) {
         const QString& line = LineBuffer[i];
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = eq < 0 ? QString() : UpperText(line.left(eq)).trimmed();
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        if (key == QLatin1String("USERNAME")) {
-            w.UserName = value.trimmed();
-        } else if (key == QLatin1String("VERSION")) {
-            w.WinVersion = value.trimmed();
-        } else if (key == QLatin1String("LOOPBACK")) {
+        const QStringView key = eq < 0 ? QStringView() : WithoutBlanks(QStringView(line).left(eq));
+        const QStringView value = eq < 0 ? QStringView() : QStringView(line).mid(eq + 1);
+        if (IsKey(key, QLatin1String("USERNAME"))) {
+            w.UserName = WithoutBlanks(value).toString();
+        } else if (IsKey(key, QLatin1String("VERSION"))) {
+            w.WinVersion = WithoutBlanks(value).toString();
+        } else if (IsKey(key, QLatin1String("LOOPBACK"))) {
             w.Loopback = WholeNumber<qint32>(value);
-        } else if (key == QLatin1String("USERDOMAIN")) {
-            const QString domain = value.trimmed();
-            w.UserDomainIndex = domain.isEmpty() ? short(-1) : FindDomainIndex(domain);
+        } else if (IsKey(key, QLatin1String("USERDOMAIN"))) {
+            const QStringView domain = WithoutBlanks(value);
+            w.UserDomainIndex = domain.isEmpty() ? short(-1) : FindDomainIndex(domain.toString());
         } else {
             AppendGpoLine(line);
         }

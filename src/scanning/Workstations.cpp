@@ -153,7 +153,7 @@ struct GpoLookup {
 GpoLookup gLookup;
 
 QString LookupKey(const QString& domain, const QString& guid) {
-    return domain.toUpper() + QLatin1Char('\t') + guid.toUpper();
+    return UpperText(domain) + QLatin1Char('\t') + UpperText(guid);
 }
 
 void AppendLine(const QString& line) {
@@ -186,8 +186,8 @@ qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     }
     const qint32 g = gLookup.index.value(LookupKey(domain, guid), 0);
     // A model changed in place since: look again from scratch.
-    if (g > 0 &&
-        (GPOs[size_t(g)].GUID.toUpper() != guid.toUpper() || GPOs[size_t(g)].Domain.toUpper() != domain.toUpper())) {
+    if (g > 0 && (GPOs[size_t(g)].GUID.compare(guid, Qt::CaseInsensitive) != 0 ||
+                  GPOs[size_t(g)].Domain.compare(domain, Qt::CaseInsensitive) != 0)) {
         gLookup.data = nullptr;
         return FindScannedGpo(domain, guid);
     }

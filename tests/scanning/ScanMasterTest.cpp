@@ -12,12 +12,12 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Win32Errors.h"
+#include "scanning/CheckSynch.h"
 #include "scanning/GrpPol.h"
 #include "scanning/MonitorScans.h"
 #include "scanning/ScanResults.h"
 #include "scanning/SynchErrorList.h"
 #include "scanning/SynchGrid.h"
-#include "scanning/CheckSynch.h"
 #include "startup/Navigation.h"
 
 #include "SysvolCopy.h"
@@ -142,7 +142,7 @@ TEST(ScanSizes, SlotCountsAndBatchSizesFollowTheSizeOfTheWorkList) {
     const struct {
         qint32 requests;
         short slots;
-    } slots[] = {{0, 0},  {1, 1},   {2, 2},   {3, 3},   {19, 6},  {20, 7},
+    } slots[] = {{0, 0},  {1, 1},   {2, 2},    {3, 3},    {19, 6},   {20, 7},
                  {50, 8}, {70, 10}, {589, 35}, {590, 36}, {599, 36}, {600, 30}};
     for (const auto& c : slots) EXPECT_EQ(SlaveCountFor(c.requests), c.slots) << c.requests;
     const struct {
@@ -165,8 +165,15 @@ TEST_F(ScanMaster, AFullScanAnswerFillsTheRecordAndItsAppliedGpos) {
     ScannedGPOs.push_back(AppliedGPO());  // an earlier scan's entry stays
     BuildScanRequests();
 
-    const QString gpo = QStringList{kAdmin.toLower(), "Sales Policy", kSales, "OU=Sales,DC=oltrane,DC=test", "1",
-                                    "2", "65537", "\\\\oltrane.test\\SysVol\\oltrane.test\\Policies\\x", "extra"}
+    const QString gpo = QStringList{kAdmin.toLower(),
+                                    "Sales Policy",
+                                    kSales,
+                                    "OU=Sales,DC=oltrane,DC=test",
+                                    "1",
+                                    "2",
+                                    "65537",
+                                    "\\\\oltrane.test\\SysVol\\oltrane.test\\Policies\\x",
+                                    "extra"}
                             .join('\t');
     SplitIntoLineBuffer(Lines({" username = jsmith ", "", gpo, "LOOPBACK=2.5", "USERDOMAIN=second", "VERSION= 10.0 ",
                                "{NOT-A-CSE}\tShort", "x\ty\t" + kSales + "\t\t0\t1\t7\t\\\\DC1\\sysvol"}));
@@ -239,12 +246,8 @@ TEST(ScanAnswerLines, CarriageReturnsCutTheAnswerIntoLines) {
     const struct {
         QString value;
         QStringList lines;
-    } cases[] = {{"", {}},
-                 {"a", {"a"}},
-                 {"a\r", {"a"}},
-                 {"a\r\rb", {"a", "", "b"}},
-                 {"\r", {""}},
-                 {"a\nb\r\r", {"a\nb", ""}}};
+    } cases[] = {
+        {"", {}}, {"a", {"a"}}, {"a\r", {"a"}}, {"a\r\rb", {"a", "", "b"}}, {"\r", {""}}, {"a\nb\r\r", {"a\nb", ""}}};
     for (const auto& c : cases) {
         SplitIntoLineBuffer(c.value);
         EXPECT_EQ(LineCount, c.lines.size()) << c.value.toStdString();
@@ -284,11 +287,11 @@ TEST_F(ScanMaster, AVersionAnswerFillsTheControllersRowAndReportsItsErrors) {
         return l;
     };
     QStringList answer;
-    answer << section("{G1}", "Agree", "65537", "65537") << "SysvolDate=46005.5" << "ADDate=46001"
-           << section("{G2}", "", "65537", "-1") << section("{G3}", "Neither", "", "")
+    answer << section("{G1}", "Agree", "65537", "65537") << "SysvolDate=46005.5"
+           << "ADDate=46001" << section("{G2}", "", "65537", "-1") << section("{G3}", "Neither", "", "")
            << section("{G4}", "Differ", "65537", "131073") << section("{G5}", "NoSysvol", "", "65537")
-           << section("{g0}", "Ignored", "3", "3") << "SysvolVersion =9" << "ADVersion=4101.5"
-           << section("{G6}", "Unfinished", "1", "1");
+           << section("{g0}", "Ignored", "3", "3") << "SysvolVersion =9"
+           << "ADVersion=4101.5" << section("{G6}", "Unfinished", "1", "1");
     SplitIntoLineBuffer(Lines(answer));
     ProcessVersionScan("dc2.SECOND.test");
 
@@ -302,8 +305,9 @@ TEST_F(ScanMaster, AVersionAnswerFillsTheControllersRowAndReportsItsErrors) {
         int column;
         const char* text;
         qint32 color;
-    } cells[] = {{2, "0-3\\0-4102", SynchRed}, {3, "1-1", 0},      {4, "1-1\\?-?", SynchRed},
-                 {5, "?-?", SynchRed},        {6, "1-1\\2-1", SynchRed}, {7, "?-?\\1-1", SynchRed}};
+    } cells[] = {{2, "0-3\\0-4102", SynchRed}, {3, "1-1", 0},
+                 {4, "1-1\\?-?", SynchRed},    {5, "?-?", SynchRed},
+                 {6, "1-1\\2-1", SynchRed},    {7, "?-?\\1-1", SynchRed}};
     for (const auto& c : cells) {
         EXPECT_EQ(dc2.Cell(c.column), c.text) << c.column;
         EXPECT_EQ(dc2.CellColor(c.column), c.color) << c.column;
@@ -426,11 +430,11 @@ TEST_F(ScanMaster, ASilentScannerKeepsTheWindowOpenUntilCancel) {
             times << m->ListView1->topLevelItem(0)->text(3);
         }
         // Last row first: 7, then 4, then the last one, in three ticks.
-        EXPECT_EQ(ControlNames(1), (QStringList{"PC12.oltrane.test", "PC11.oltrane.test", "PC10.oltrane.test",
-                                                "PC9.oltrane.test", "PC8.oltrane.test", "PC7.oltrane.test",
-                                                "PC6.oltrane.test"}));
-        EXPECT_EQ(ControlNames(2), (QStringList{"PC5.oltrane.test", "PC4.oltrane.test", "PC3.oltrane.test",
-                                                "PC2.oltrane.test"}));
+        EXPECT_EQ(ControlNames(1),
+                  (QStringList{"PC12.oltrane.test", "PC11.oltrane.test", "PC10.oltrane.test", "PC9.oltrane.test",
+                               "PC8.oltrane.test", "PC7.oltrane.test", "PC6.oltrane.test"}));
+        EXPECT_EQ(ControlNames(2),
+                  (QStringList{"PC5.oltrane.test", "PC4.oltrane.test", "PC3.oltrane.test", "PC2.oltrane.test"}));
         EXPECT_EQ(ControlNames(3), (QStringList{"PC1.oltrane.test"}));
         EXPECT_EQ(ControlNames(4), QStringList());
         EXPECT_EQ(Column(m->ListView1, 1).mid(0, 5), (QStringList{"True", "True", "True", "False", "False"}));
@@ -576,6 +580,35 @@ TEST_F(ScanMaster, AScannerThatCannotStartIsToldOnceAndItsMachinesWaitForCancel)
     EXPECT_EQ(ScanCounters.OutstandingTotal, 7);
 }
 
+TEST_F(ScanMaster, DetailsOpenAndCloseTheSlotList) {
+    UseStandInScanner();
+    ScanLists.Register(&lists);
+    lists.rows[0] = {AddWorkstation("PC1", 1)};
+    lists.selected[0] = {true};
+    ScanFullData = true;
+    MonitorScans m;
+    m.Timer1->stop();
+    m.show();
+    EXPECT_EQ(m.windowTitle(), "Monitoring Scans...");
+    EXPECT_EQ(m.Details->text(), "Details >>");
+    const int compact = m.height();
+    // Compact: the slot list lies below the window's bottom.
+    EXPECT_GE(m.ListView1->y(), compact);
+    EXPECT_TRUE(m.CanIt->geometry().bottom() < compact && m.Helper->geometry().bottom() < compact);
+    QTest::mouseClick(m.Details, Qt::LeftButton);
+    EXPECT_EQ(m.Details->text(), "<< Details");
+    EXPECT_TRUE(m.DetailsShown);
+    EXPECT_GT(m.height(), compact);
+    EXPECT_LE(m.ListView1->geometry().bottom(), m.height());
+    EXPECT_GE(m.ListView1->height(), 300);
+    QTest::mouseClick(m.Details, Qt::LeftButton);
+    EXPECT_EQ(m.Details->text(), "Details >>");
+    EXPECT_FALSE(m.DetailsShown);
+    EXPECT_NEAR(m.height(), compact, 10);
+    EXPECT_GE(m.ListView1->y(), m.height());
+    m.done(QDialog::Accepted);
+}
+
 // ---- A full scan through real scanners ----
 
 namespace {
@@ -594,8 +627,7 @@ protected:
     }
     static void Machine(const QString& name, const QString& like) {
         const QString dir = testworld::AddMachine(name) + "/registry";
-        for (const QFileInfo& f :
-             QDir(testworld::Fixture("scanner/" + like)).entryInfoList(QDir::Files))
+        for (const QFileInfo& f : QDir(testworld::Fixture("scanner/" + like)).entryInfoList(QDir::Files))
             ASSERT_TRUE(QFile::copy(f.filePath(), dir + "/" + f.fileName()));
     }
     static QStringList Rows(QListWidget* list) {
@@ -662,7 +694,8 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     EXPECT_GE(maxBusy, 2);
     EXPECT_LE(maxBusy, 4);
     ASSERT_FALSE(progress.isEmpty());
-    EXPECT_TRUE(QRegularExpression(R"(^Processed  12 out of 12( \(\d+\.\d\d per sec\))?$)").match(progress.last()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Processed  12 out of 12( \(\d+\.\d\d per sec\))?$)").match(progress.last()).hasMatch())
         << progress.last().toStdString();
     EXPECT_TRUE(w->MustSaveFlg);
 
@@ -783,8 +816,8 @@ TEST(LiveScanMaster, AVersionCheckFillsTheGridOfEachDomain) {
     bool reported = false;
     for (const SynchErrorRow& e : SynchErrorRows)
         if (e.Policy == "Research Policy" && e.Server == testdomain::DcName(1))
-            reported = e.Description == "Sysvol and Active directory entries differ (2-1 versus " +
-                                            BuildAnswer(directoryVersion) + ")";
+            reported = e.Description ==
+                       "Sysvol and Active directory entries differ (2-1 versus " + BuildAnswer(directoryVersion) + ")";
     EXPECT_TRUE(reported);
 
     QTreeWidget* second = w->ListView1[2];
