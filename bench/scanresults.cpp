@@ -4,12 +4,12 @@
 // row and each GPO line its GPO. Beside the figure: its floor, the same
 // answers cut into lines and fields without storing anything, and the worst
 // time of one tick's share of answers (36 scanners of 7 machines each).
+#include "scanning/ScanResults.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
 #include "platform/PlatformState.h"
 #include "runstate/ExtensionTable.h"
-#include "scanning/ScanResults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +79,7 @@ struct Domain {
             const int pc = int((qint64(a) * 7919) % kRowsInList) + 1;
             names.push_back(QStringLiteral("PC%1.CORP.EXAMPLE").arg(pc, 5, 10, QLatin1Char('0')));
             QStringList lines{QStringLiteral("USERNAME=user%1").arg(a % 500), QStringLiteral("USERDOMAIN=CORP"),
-                              QStringLiteral("VERSION=10.0.19045 Windows 10 Enterprise"),
-                              QStringLiteral("LOOPBACK=0")};
+                              QStringLiteral("VERSION=10.0.19045 Windows 10 Enterprise"), QStringLiteral("LOOPBACK=0")};
             for (int l = 0; l < kGpoLines; ++l) {
                 const int g = (a * 31 + l * 17) % kGpos + 1;
                 lines << QStringList{kCse,

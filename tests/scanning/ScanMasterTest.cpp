@@ -536,6 +536,58 @@ TEST_F(ScanMaster, ClosingMessagesCountOfflineAndInaccessibleMachines) {
     }
 }
 
+TEST_F(ScanMaster, FiveRequestsAllGoToTheFirstScanner) {
+    const QString started = UseStandInScanner();
+    ScanLists.Register(&lists);
+    for (int i = 1; i <= 5; ++i) {
+        lists.rows[0].push_back(AddWorkstation("PC" + QString::number(i), i == 5 ? 0 : 1));
+        lists.selected[0].push_back(true);
+    }
+    ScanFullData = true;
+    testworld::Ui().AnswerModal([&](QDialog* d) {
+        auto* m = static_cast<MonitorScans*>(d);
+        m->Timer1->stop();
+        EXPECT_EQ(SlaveCount, 3);
+        for (int tick = 0; tick < 3; ++tick) m->Timer1_Timer();
+        EXPECT_EQ(ControlNames(1),
+                  (QStringList{"PC5", "PC4.oltrane.test", "PC3.oltrane.test", "PC2.oltrane.test", "PC1.oltrane.test"}));
+        EXPECT_EQ(m->Label2->text(), " 1 slaves active");
+        m->CanIt_Click();
+        m->Timer1_Timer();
+        return 0;
+    });
+    ShowScanMaster();
+    QElapsedTimer clock;
+    clock.start();
+    while (Started(started).isEmpty() && clock.elapsed() < kPatienceMs) QThread::msleep(20);
+    QThread::msleep(100);
+    EXPECT_EQ(Started(started), QStringList{"1"});
+}
+
+// Without its work files no scanner can be given a machine: one message
+// naming the file, and the first tick closes the window.
+TEST_F(ScanMaster, AWorkFolderThatCannotBeWrittenStopsTheRunWithOneMessage) {
+    const QString started = UseStandInScanner();
+    ScanLists.Register(&lists);
+    lists.rows[0] = {AddWorkstation("PC1", 1)};
+    lists.selected[0] = {true};
+    ScanFullData = true;
+    testworld::WriteFile(ToLinuxPath(ScanWorkFolder()), "not a folder");
+    // Told while the window loads, before it shows.
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, "The scan cannot start: the control file " + ToLinuxPath(ScanControlFile(1)) + ": ")
+        .AnswerModal([&](QDialog* d) {
+            auto* m = static_cast<MonitorScans*>(d);
+            m->Timer1->stop();
+            m->Timer1_Timer();
+            EXPECT_TRUE(m->Unloaded());
+            return 0;
+        });
+    ShowScanMaster();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_FALSE(QFile::exists(started));
+}
+
 TEST_F(ScanMaster, NoRequestClosesAtTheFirstTickWithoutAMessage) {
     const QString started = UseStandInScanner();
     ScanLists.Register(&lists);
@@ -566,14 +618,17 @@ TEST_F(ScanMaster, AScannerThatCannotStartIsToldOnceAndItsMachinesWaitForCancel)
         lists.selected[0].push_back(true);
     }
     ScanFullData = true;
+    MonitorScans* master = nullptr;
     testworld::Ui()
         .AnswerModal([&](QDialog* d) {
             auto* m = static_cast<MonitorScans*>(d);
+            master = m;
             m->Timer1->setInterval(20);
             QTimer::singleShot(400, m, [m] { QTest::mouseClick(m->CanIt, Qt::LeftButton); });
             return d->exec();
         })
-        .AnswerMsgBox(vbOK, "The scanner program could not be started: " + testworld::Root() + "/nowhere/Scanner");
+        .AnswerMsgBoxAfter([&] { EXPECT_FALSE(master && master->Timer1->isActive()); }, vbOK,
+                           "The scanner program could not be started: " + testworld::Root() + "/nowhere/Scanner");
     ShowScanMaster();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(ScanCounters.ProcessedTotal, 0);
@@ -635,11 +690,17 @@ protected:
         for (int r = 0; r < list->count(); ++r) out << list->item(r)->text();
         return out;
     }
-    static void WaitForScannersToEnd() {
+    // True once no scanner holds its result file: each has read its stop order.
+    static bool ScannersEnded() {
         QElapsedTimer clock;
         clock.start();
         for (int i = 1; i <= ScanSlotCount; ++i)
-            while (ScanFileHeld(ToLinuxPath(ScanResultFile(i))) && clock.elapsed() < kPatienceMs) QThread::msleep(20);
+            while (ScanFileHeld(ToLinuxPath(ScanResultFile(i))))
+                if (clock.elapsed() > kPatienceMs)
+                    return false;
+                else
+                    QThread::msleep(20);
+        return true;
     }
 };
 }  // namespace
@@ -667,6 +728,7 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
             auto* m = qobject_cast<MonitorScans*>(d);
             if (!m) return 0;
             m->Timer1->stop();
+            QThread::msleep(1100);  // so the rate shows from the first tick on
             QElapsedTimer clock;
             clock.start();
             while (!m->Unloaded() && clock.elapsed() < kPatienceMs) {
@@ -695,7 +757,7 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     EXPECT_LE(maxBusy, 4);
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_TRUE(
-        QRegularExpression(R"(^Processed  12 out of 12( \(\d+\.\d\d per sec\))?$)").match(progress.last()).hasMatch())
+        QRegularExpression(R"(^Processed  12 out of 12 \(\d+\.\d\d per sec\)$)").match(progress.last()).hasMatch())
         << progress.last().toStdString();
     EXPECT_TRUE(w->MustSaveFlg);
 
@@ -722,7 +784,7 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     EXPECT_TRUE(ResultsFile("oltrane.test").contains("[PC9\r\n"));
 
     // PC10 scanned alone, PC1 listed before it: PC10 is the row chosen.
-    WaitForScannersToEnd();
+    EXPECT_TRUE(ScannersEnded());
     Machine("PC10", "WS2");
     w->List1[1]->clearSelection();
     w->List1[1]->item(0)->setSelected(true);
@@ -735,7 +797,7 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     ASSERT_EQ(w->List1[0]->selectedItems().size(), 1);
     EXPECT_EQ(w->List1[0]->selectedItems()[0]->text(), "PC10");
     EXPECT_EQ(record("PC10").WinVersion, "10.0.22631 Windows 10 Pro");
-    WaitForScannersToEnd();
+    EXPECT_TRUE(ScannersEnded());
 }
 
 // ---- A version check against the test domain controllers ----
