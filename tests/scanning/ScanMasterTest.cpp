@@ -503,6 +503,32 @@ TEST_F(ScanMaster, BoxesInsideATickStopTheTimerWhileTheyAreOpen) {
     EXPECT_GE(ticks, 2);
 }
 
+// A scanner that names more machines than it was given: the hand-out finds
+// nothing left to give, says so once, and the run ends all the same.
+TEST_F(ScanMaster, MoreAnswersThanMachinesEndTheHandOutWithOneBox) {
+    UseStandInScanner();
+    ScanLists.Register(&lists);
+    lists.rows[0] = {AddWorkstation("PC1", 1)};
+    lists.selected[0] = {true};
+    ScanFullData = true;
+    testworld::Ui()
+        .AnswerModal([&](QDialog* d) {
+            auto* m = static_cast<MonitorScans*>(d);
+            m->Timer1->stop();
+            m->Timer1_Timer();
+            QFile result(ToLinuxPath(ScanResultFile(1)));
+            EXPECT_TRUE(result.open(QIODevice::ReadWrite));
+            WriteAnswers(result, ScanRunStamp, {"0=A", "0=B", "0=C"});
+            m->Timer1_Timer();
+            EXPECT_TRUE(m->Unloaded());
+            return 0;
+        })
+        .AnswerMsgBox(vbOK, "Houston, we have a problem");
+    ShowScanMaster();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(ScanCounters.ProcessedTotal, 3);
+}
+
 TEST_F(ScanMaster, ClosingMessagesCountOfflineAndInaccessibleMachines) {
     UseStandInScanner();
     ScanLists.Register(&lists);
