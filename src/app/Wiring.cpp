@@ -39,6 +39,7 @@
 #include "scanning/CheckSynch.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
+#include "scanning/MonitorScans.h"
 #include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -109,6 +110,8 @@ void InstallScanningWiring() {
     };
     GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
     GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
+    // The scan master: a full scan of the selected workstations.
+    GrpPolCalls.ShowScanMaster = ShowScanMaster;
 }
 
 // The replication check is screen 4; its version check waits for the scan
@@ -119,6 +122,8 @@ void InstallReplicationWiring() {
     SynchCheckCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
     SynchCheckCalls.TaskShow = [](short step) { ViewerWindows.TaskShow(step); };
     SynchCheckCalls.BringCollectDataToFront = [] { ViewerWindows.ShowCollectDataModeless(); };
+    // The scan master: the version check of the selected controllers.
+    SynchCheckCalls.RunVersionCheck = ShowScanMaster;
 }
 
 void InstallTemplateModelWiring() {

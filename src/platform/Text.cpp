@@ -212,11 +212,13 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
     return true;
 }
 
-double LeadingNumber(const QString& text) {
-    int i = 0;
-    const int n = text.size();
+double LeadingNumber(const QString& text) { return LeadingNumber(QStringView(text)); }
+
+double LeadingNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
-    const int start = i;
+    const qsizetype start = i;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) ++i;
     int digits = 0;
     while (i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) ++i, ++digits;

@@ -63,6 +63,7 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
 // leading blanks and tabs skipped, an optional sign, digits and an optional
 // fraction; anything after them is ignored. No number reads as 0.
 double LeadingNumber(const QString& text);
+double LeadingNumber(QStringView text);
 
 // The same text as QString::toUpper(). ASCII text, nearly all that the
 // readers compare, takes a quick path; anything else the full rules.

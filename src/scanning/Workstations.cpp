@@ -153,8 +153,21 @@ struct GpoLookup {
 GpoLookup gLookup;
 
 QString LookupKey(const QString& domain, const QString& guid) {
-    return domain.toUpper() + QLatin1Char('\t') + guid.toUpper();
+    return UpperText(domain) + QLatin1Char('\t') + UpperText(guid);
 }
+
+void AppendLine(const QString& line) {
+    ++LineCount;
+    if (LineBuffer.size() <= LineCount) LineBuffer.resize(LineCount + 1);
+    LineBuffer[LineCount] = line;
+}
+
+QString ExtensionName(short ext) {
+    return ext >= 1 && size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
+}
+
+double Now() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
+}  // namespace
 
 qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     if (gLookup.first != FirstGPO[0] || gLookup.count != NumGPO[0] || gLookup.data != GPOs.data() ||
@@ -173,26 +186,13 @@ qint32 FindScannedGpo(const QString& domain, const QString& guid) {
     }
     const qint32 g = gLookup.index.value(LookupKey(domain, guid), 0);
     // A model changed in place since: look again from scratch.
-    if (g > 0 &&
-        (GPOs[size_t(g)].GUID.toUpper() != guid.toUpper() || GPOs[size_t(g)].Domain.toUpper() != domain.toUpper())) {
+    if (g > 0 && (GPOs[size_t(g)].GUID.compare(guid, Qt::CaseInsensitive) != 0 ||
+                  GPOs[size_t(g)].Domain.compare(domain, Qt::CaseInsensitive) != 0)) {
         gLookup.data = nullptr;
         return FindScannedGpo(domain, guid);
     }
     return g;
 }
-
-void AppendLine(const QString& line) {
-    ++LineCount;
-    if (LineBuffer.size() <= LineCount) LineBuffer.resize(LineCount + 1);
-    LineBuffer[LineCount] = line;
-}
-
-QString ExtensionName(short ext) {
-    return ext >= 1 && size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
-}
-
-double Now() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
-}  // namespace
 
 // ---- One line, one block ----
 

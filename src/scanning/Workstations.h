@@ -177,6 +177,9 @@ void InsertDirectoryComputers(short d, bool all);
 
 // ---- Judging a scanned workstation ----
 
+// The first GPO of data set 0 with that domain (short name) and GUID, no
+// letter case; 0 when none.
+qint32 FindScannedGpo(const QString& domain, const QString& guid);
 // 0 domain not configured, 1 GPO not in data set 0, 2 another version, 3 current.
 short CheckItsCurrent();
 // GPOs are found through a table of data set 0 built on first use; a pass

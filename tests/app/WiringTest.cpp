@@ -42,12 +42,9 @@ const QStringList kNotBuilt = {
     "ViewerWindows.CollectFolder",
     "SynchCheckCalls.SkipWorkstationData",
     "SynchCheckCalls.EndCollectData",
-    // The scan master's version check of the replication check.
-    "SynchCheckCalls.RunVersionCheck",
-    // The windows the workstation results screen opens: the scan master, the
-    // summary sheet, the resultant policies of a workstation, the remote
-    // logging window, the end of a collect run.
-    "GrpPolCalls.ShowScanMaster",
+    // The windows the workstation results screen opens: the summary sheet,
+    // the resultant policies of a workstation, the remote logging window,
+    // the end of a collect run.
     "GrpPolCalls.ShowSummary",
     "GrpPolCalls.ShowResultantPolicies",
     "GrpPolCalls.ShowLoggingWindow",

@@ -138,6 +138,7 @@ TEST_F(ResultsScreen, CommandsOfWindowsNotBuiltSaySo) {
     testworld::WriteFile(testworld::World() + "/hosts", "PC1.oltrane.test 127.0.0.1\n");
     GrpPol* w = Open();
     ASSERT_TRUE(w);
+    GrpPolCalls.ShowScanMaster.Clear();
     testworld::Ui()
         .AnswerMsgBox(vbOK, "The scan master is not built yet.")
         .AnswerMsgBox(vbOK, "The scan summary sheet is not built yet.")
