@@ -94,9 +94,9 @@ void EnvAllTree::LoadTreeview() {
                 int parent = 0;
                 for (size_t n = 1; n < tree.Nodes.size() && parent == 0; ++n) {
                     const int tag = tree.Tags[n];
-                    const bool atLevel = tree.Anchor[n] ? tag == -(level - 1)
-                                                        : LogRules.size() > size_t(tag) &&
-                                                              LogRules[size_t(tag)].Level == level - 1;
+                    const bool atLevel =
+                        tree.Anchor[n] ? tag == -(level - 1)
+                                       : LogRules.size() > size_t(tag) && LogRules[size_t(tag)].Level == level - 1;
                     if (atLevel && tree.Nodes[n]->text(0).contains(rule.ParentText, Qt::CaseInsensitive))
                         parent = int(n);
                 }

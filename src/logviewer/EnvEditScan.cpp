@@ -41,10 +41,10 @@ EnvEditScan::EnvEditScan(EnvLogFrm* owner, QWidget* parent) : QDialog(parent), o
     ParentTextLis->setObjectName(QStringLiteral("ParentTextLis"));
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Level", Text1[7]},    {"Parent Text", ParentText}, {"Display Message", Text1[6]},
-        {"Original Message", Sourcetext}, {"Prefix", Prefixtext}, {"Suffix", Suffixtext},
-        {"Contains", ContainsText}, {"Program", ProgramText}};
+    const std::pair<const char*, QLineEdit*> rows[] = {{"Level", Text1[7]},           {"Parent Text", ParentText},
+                                                       {"Display Message", Text1[6]}, {"Original Message", Sourcetext},
+                                                       {"Prefix", Prefixtext},        {"Suffix", Suffixtext},
+                                                       {"Contains", ContainsText},    {"Program", ProgramText}};
     int r = 0;
     for (const auto& [label, edit] : rows) {
         grid->addWidget(new QLabel(QString::fromLatin1(label), this), r, 0);

@@ -93,7 +93,8 @@ void EnvLogEdit::Command1_Click() {
     }
     CancelFlag = VbFalse;
     if (item_) {
-        item_->setText(EnvLogOptions::TracingCol, LogOption->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+        item_->setText(EnvLogOptions::TracingCol,
+                       LogOption->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
         item_->setText(EnvLogOptions::MachineLogCol, LogFile[0]->text());
         item_->setText(EnvLogOptions::UserLogCol, LogFile[1]->text());
         item_->setText(EnvLogOptions::MaxSizeCol, kb == 0 ? QString() : QString::number(kb));

@@ -100,9 +100,9 @@ void EnvLogFrm::SSTab1_Click(int) {
     WaitCursor wait;
 
     QByteArray raw;
-    const bool readable = GetRegBinary(HKEY_LOCAL_MACHINE,
-                                       QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation"),
-                                       QStringLiteral("ActiveTimeBias"), raw) == VbTrue;
+    const bool readable =
+        GetRegBinary(HKEY_LOCAL_MACHINE, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation"),
+                     QStringLiteral("ActiveTimeBias"), raw) == VbTrue;
     const qint32 bias = TimeBiasMinutes(raw, readable);
 
     ListView2->clear();
@@ -133,7 +133,7 @@ void EnvLogFrm::SSTab1_Click(int) {
             row->setText(3, location);
             row->setText(4, ReadString(hive, key, QStringLiteral("Site-Name")));
             row->setText(5, ReadDword(hive, key, QStringLiteral("SlowLink")) == 0 ? QStringLiteral("Fast Link")
-                                                                                   : QStringLiteral("Slow Link"));
+                                                                                  : QStringLiteral("Slow Link"));
             const quint64 start = ReadFileTime(hive, key + kTimesKey, QStringLiteral("StartTime"));
             const quint64 end = ReadFileTime(hive, key + kTimesKey, QStringLiteral("EndTime"));
             QString shown, sortKey;
@@ -224,11 +224,13 @@ void EnvLogFrm::LoadGPLink(HKEY hive, const QString& accountKey, const QString& 
         const QString p = accountKey + u'\\' + listName + u'\\' + n;
         AccountGpoRow r;
         r[0] = ReadString(hive, p, QStringLiteral("Dspath"));
-        if (r[0].compare(QLatin1String("LocalGPO"), Qt::CaseInsensitive) == 0) r[0] = QStringLiteral("Local Group Policy");
+        if (r[0].compare(QLatin1String("LocalGPO"), Qt::CaseInsensitive) == 0)
+            r[0] = QStringLiteral("Local Group Policy");
         if (GetRegValueByEnum(hive, p, QStringLiteral("Enabled"), MayExist, true) == 0)
             r[2] = QStringLiteral("Policy Disabled");
-        r[3] = GetRegValueByEnum(hive, p, QStringLiteral("NoOverride"), MayExist, true) == 1 ? QStringLiteral("No Override")
-                                                                                            : QStringLiteral("Override");
+        r[3] = GetRegValueByEnum(hive, p, QStringLiteral("NoOverride"), MayExist, true) == 1
+                   ? QStringLiteral("No Override")
+                   : QStringLiteral("Override");
         if (loopBack) r[5] = QStringLiteral("Via LoopBack");
         r[1] = ReadString(hive, p, QStringLiteral("SOM"));
         rows.push_back(r);

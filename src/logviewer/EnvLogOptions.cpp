@@ -8,9 +8,9 @@
 #include "foundation/envStoredErrors.h"
 #include "logviewer/EnvLogEdit.h"
 #include "logviewer/LogLocation.h"
-#include "runstate/ExtensionTable.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -61,7 +61,8 @@ EnvLogOptions::EnvLogOptions(QWidget* parent) : QDialog(parent) {
     ListView2 = new QTreeWidget(sizes);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     SetUpListView(ListView2);
-    ListView2->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Preference?"), QStringLiteral("File Size")});
+    ListView2->setHeaderLabels(
+        {QStringLiteral("File Name"), QStringLiteral("Preference?"), QStringLiteral("File Size")});
     ListView2->setColumnWidth(0, 460);
     ListView2->setColumnWidth(1, 90);
     ListView2->setGeometry(4, 4, w - 30, h - 140);
@@ -122,8 +123,8 @@ void EnvLogOptions::Form_Load() {
         const qsizetype at = ext.Name.indexOf(QLatin1String("Preferences "), 0, Qt::CaseInsensitive);
         auto* r = new QTreeWidgetItem;
         r->setText(PreferenceCol, at < 0 ? ext.Name : ext.Name.mid(at + 12));
-        r->setText(TracingCol, MachineDword(key, QStringLiteral("TraceLevel")) == 2 ? QStringLiteral("Yes")
-                                                                                  : QStringLiteral("No"));
+        r->setText(TracingCol,
+                   MachineDword(key, QStringLiteral("TraceLevel")) == 2 ? QStringLiteral("Yes") : QStringLiteral("No"));
         r->setText(MachineLogCol, MachineString(key, QStringLiteral("TraceFilePathMachine")));
         r->setText(UserLogCol, MachineString(key, QStringLiteral("TraceFilePathUser")));
         const quint32 size = quint32(MachineDword(key, QStringLiteral("TraceFileMaxSize")));
@@ -139,7 +140,8 @@ void EnvLogOptions::Form_Load() {
     const QLocale english(QLocale::English);
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         const qint64 bytes = GetFileLen(LogFiles[i].Path).value_or(0);
-        auto* r = new QTreeWidgetItem({LogFiles[i].Path, LogFiles[i].IsTraceLog ? QStringLiteral("Yes") : QStringLiteral("No"),
+        auto* r = new QTreeWidgetItem({LogFiles[i].Path,
+                                       LogFiles[i].IsTraceLog ? QStringLiteral("Yes") : QStringLiteral("No"),
                                        english.toString(bytes / 1024) + QStringLiteral(" Kb")});
         r->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         ListView2->addTopLevelItem(r);

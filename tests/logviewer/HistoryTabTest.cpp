@@ -25,7 +25,9 @@ quint64 FileTime(const QString& isoUtc) {
     const QDateTime t = QDateTime::fromString(isoUtc, Qt::ISODate);
     return quint64(t.toMSecsSinceEpoch()) * 10000ull + 116444736000000000ull;
 }
-QString Dword(const QString& name, quint32 v) { return QString("\"%1\"=dword:%2\r\n").arg(name).arg(v, 8, 16, QChar('0')); }
+QString Dword(const QString& name, quint32 v) {
+    return QString("\"%1\"=dword:%2\r\n").arg(name).arg(v, 8, 16, QChar('0'));
+}
 QString Sz(const QString& name, const QString& v) { return "\"" + name + "\"=\"" + v + "\"\r\n"; }
 
 QString Account(const QString& sid, const QString& dn, const QString& site, quint32 slow, quint64 start, quint64 end) {
@@ -83,9 +85,10 @@ QString StateHive() {
              0x00051005, 0, 0, 1);
     s += Gpo(kUser1, "GPO-List", 1, "{AAAAAAAA-0000-0000-0000-000000000009}", "LDAP://DC=corp", "Disabled One", 5, 1, 0,
              1);
-    s += Gpo(kUser1, "GPO-List", 2, "{AAAAAAAA-0000-0000-0000-00000000000A}", "LDAP://DC=corp", "Denied One", 5, 0, 1, 1);
-    s += Gpo(kUser1, "GPO-List", 3, "{AAAAAAAA-0000-0000-0000-00000000000B}", "LDAP://DC=corp", "Zero One", 0x00050000, 0,
-             0, 1);
+    s += Gpo(kUser1, "GPO-List", 2, "{AAAAAAAA-0000-0000-0000-00000000000A}", "LDAP://DC=corp", "Denied One", 5, 0, 1,
+             1);
+    s += Gpo(kUser1, "GPO-List", 3, "{AAAAAAAA-0000-0000-0000-00000000000B}", "LDAP://DC=corp", "Zero One", 0x00050000,
+             0, 0, 1);
     s += Gpo(kUser1, "GPO-List", 4, "{AAAAAAAA-0000-0000-0000-00000000000C}", "LDAP://DC=corp", "Wmi One", 7, 0, 0, 0);
     s += Gpo(kUser1, "LoopBack-GPO-List", 0, "{AAAAAAAA-0000-0000-0000-000000000004}", "LDAP://" + staff, "Loop Policy",
              0x00050005, 0, 0, 1);
@@ -175,8 +178,8 @@ TEST(HistoryTab, DetailsMergeLinksWithTheGpoListAndAreReadOnce) {
 
     // The second visit comes from the cache: the registry is gone and the rows stay.
     WriteHive(kBias);
-    QTreeWidgetItem* other = h.w.ListView2->topLevelItem(0) == reception ? h.w.ListView2->topLevelItem(1)
-                                                                          : h.w.ListView2->topLevelItem(0);
+    QTreeWidgetItem* other =
+        h.w.ListView2->topLevelItem(0) == reception ? h.w.ListView2->topLevelItem(1) : h.w.ListView2->topLevelItem(0);
     h.w.ListView2_ItemClick(other);
     h.w.ListView2_ItemClick(reception);
     EXPECT_EQ(Rows(h.w.ListView3), expected);
@@ -191,8 +194,9 @@ TEST(HistoryTab, DetailsMergeLinksWithTheGpoListAndAreReadOnce) {
 TEST(HistoryTab, NoStateKeySaysSoAndTriesAgainNextVisit) {
     WriteHive(kBias);
     HistoryWindow h;
-    testworld::Ui().AnswerMsgBox(vbOK, "No Group Policy performance data found.\r\rNote: Performance data is not "
-                                       "generated on Windows 2000 prior to  XP");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "No Group Policy performance data found.\r\rNote: Performance data is not "
+                                 "generated on Windows 2000 prior to  XP");
     h.Visit();
     EXPECT_EQ(h.w.ListView2->topLevelItemCount(), 0);
     EXPECT_FALSE(h.w.HistoryLoaded);
