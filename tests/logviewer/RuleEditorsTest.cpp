@@ -254,7 +254,8 @@ TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
     // follows at once, and the lines are matched again with the new indexes.
     qint32 rowOf13 = 0;
     for (qint32 r = 1; r <= LogTabs[4].RowCount() && !rowOf13; ++r)
-        if (LogTabs[4].RowRules[size_t(r)] > 13 && !LogRules[size_t(LogTabs[4].RowRules[size_t(r)])].Generated) rowOf13 = r;
+        if (LogTabs[4].RowRules[size_t(r)] > 13 && !LogRules[size_t(LogTabs[4].RowRules[size_t(r)])].Generated)
+            rowOf13 = r;
     ASSERT_GT(rowOf13, 0);
     const int ruleOfRow = LogTabs[4].RowRules[size_t(rowOf13)];
     TheUi().AnswerModal(
