@@ -111,17 +111,20 @@ void EnvEditScan::ParentTextLis_Click() {
     if (QListWidgetItem* item = ParentTextLis->currentItem()) ParentText->setText(item->text());
 }
 
-bool EnvEditScan::StoreBoxes() {
-    const QString text = Text1[7]->text().trimmed();
+bool EnvEditScan::ReadLevel(int& level) {
     bool ok = false;
-    const int level = text.toInt(&ok);
-    if (!ok || level < 0 || level > MaxRuleLevel) {
-        MsgBox(QStringLiteral("The Level '") + Text1[7]->text() + QStringLiteral("' is not a whole number from 0 to ") +
-                   QString::number(MaxRuleLevel) + u'.',
-               vbOKOnly);
-        Text1[7]->setFocus();
-        return false;
-    }
+    level = Text1[7]->text().trimmed().toInt(&ok);
+    if (ok && level >= 0 && level <= MaxRuleLevel) return true;
+    MsgBox(QStringLiteral("The Level '") + Text1[7]->text() + QStringLiteral("' is not a whole number from 0 to ") +
+               QString::number(MaxRuleLevel) + u'.',
+           vbOKOnly);
+    Text1[7]->setFocus();
+    return false;
+}
+
+bool EnvEditScan::StoreBoxes() {
+    int level = 0;
+    if (!ReadLevel(level)) return false;
     LogRule& rule = LogRules[size_t(CurrentRule)];
     rule.ScanPre = Prefixtext->text();
     rule.ScanSuf = Suffixtext->text();
@@ -142,13 +145,8 @@ void EnvEditScan::Command1_Click() {
 
 void EnvEditScan::SaveNew_Click() {
     // Checked before the new rule exists, so a refused Level leaves none behind.
-    const QString text = Text1[7]->text().trimmed();
-    bool ok = false;
-    const int level = text.toInt(&ok);
-    if (!ok || level < 0 || level > MaxRuleLevel) {
-        StoreBoxes();  // shows the message
-        return;
-    }
+    int level = 0;
+    if (!ReadLevel(level)) return;
     CancelFlag = VbFalse;
     LogRules.push_back(LogRule());
     CurrentRule = int(LogRules.size()) - 1;

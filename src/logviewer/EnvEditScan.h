@@ -53,6 +53,8 @@ private:
     // The boxes into LogRules(CurrentRule); false (after a message, the editor
     // staying open) when Level is not a whole number from 0 to 15.
     bool StoreBoxes();
+    // The Level box as a whole number from 0 to 15; false after the message.
+    bool ReadLevel(int& level);
     EnvLogFrm* owner_;
 };
 

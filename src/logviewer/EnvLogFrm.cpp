@@ -253,7 +253,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("Site"), QStringLiteral("Line speed"), QStringLiteral("StartTime"),
                                 QStringLiteral("End Time"), QStringLiteral("Time (Seconds)")});
     {
-        const int widths[9] = {0, 0, 140, 300, 110, 80, 130, 130, 100};
+        const int widths[9] = {0, 0, 140, 230, 110, 80, 130, 130, 100};
         for (int c = 0; c < 9; ++c) ListView2->setColumnWidth(c, widths[c]);
         ListView2->setColumnHidden(0, true);
         ListView2->setColumnHidden(1, true);
@@ -270,7 +270,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("Reject Reason"), QStringLiteral("No Override"),
                                 QStringLiteral("Version"), QStringLiteral("LoopBack")});
     {
-        const int widths[6] = {260, 300, 200, 90, 70, 90};
+        const int widths[6] = {250, 220, 190, 90, 70, 90};
         for (int c = 0; c < 6; ++c) ListView3->setColumnWidth(c, widths[c]);
         for (int c = 2; c <= 4; ++c) ListView3->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
