@@ -1,5 +1,6 @@
 // The History tab on a machine's processing state: the account rows, their
 // times in local time, the sorts, the merged details and their cache.
+#include "TestDomain.h"
 #include "TestWorld.h"
 #include "foundation/OptionCodes.h"
 #include "logviewer/EnvLogFrm.h"
@@ -223,4 +224,22 @@ TEST(HistoryTab, TextForms) {
     QString account, location;
     SplitAccountName("CN=Reception,OU=Staff,DC=corp", account, location);
     EXPECT_EQ(account + "|" + location, "Reception|OU=Staff,DC=corp");
+}
+
+TEST(LiveHistoryTab, ALinkOutsideTheGpoListIsNamedFromTheDirectory) {
+    REQUIRE_TEST_DOMAIN();
+    testdomain::Install();
+    const QString guid = testdomain::Value("GPO_SALES");
+    ASSERT_FALSE(guid.isEmpty());
+    const QString dn = "cn=" + guid + ",cn=policies,cn=system," + testdomain::BaseDn();
+    WriteHive(kBias + Account(kUser1, "CN=Reception,OU=Staff,DC=corp", "HQ", 0, 1, 2) +
+              Link(kUser1, "GPLink-List", 0, dn, 1, 1, "OU=Sales," + testdomain::BaseDn()));
+    EnvLogFrm w;
+    w.Timer1->stop();
+    EnvLogFrm::MachineName.clear();
+    w.SSTab1->setCurrentIndex(EnvLogFrm::HistoryTab);
+    ASSERT_EQ(w.ListView3->topLevelItemCount(), 1);
+    EXPECT_EQ(w.ListView3->topLevelItem(0)->text(0), "Sales Policy");
+    EXPECT_EQ(w.ListView3->topLevelItem(0)->text(2), "Blocked");
+    EXPECT_EQ(w.ListView3->topLevelItem(0)->text(3), "");
 }
