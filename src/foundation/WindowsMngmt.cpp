@@ -385,6 +385,13 @@ void SetListViewSort(QTreeWidget* list, int column, int order) {
     SortRows(list, st);
 }
 
+void StopListViewSort(QTreeWidget* list) {
+    if (!list) return;
+    SortState* st = StateOf(list);
+    st->state.Sorted = false;
+    for (int c = 0; c < list->columnCount(); ++c) SetHeaderSortImage(list, c, 0, false, 0, ColumnAlignment(list, c));
+}
+
 void MarkSortColumn(QTreeWidget* list, int column, int order) {
     if (!list || column < 1 || column > list->columnCount()) return;
     MarkColumn(list, column, order);

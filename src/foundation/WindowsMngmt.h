@@ -104,6 +104,8 @@ void SortListViewByColumn(QTreeWidget* list, int column, short keyOffset);
 // The initial sort of a list: order 0 ascending, any other value descending.
 void SetListViewSort(QTreeWidget* list, int column, int order);
 void MarkSortColumn(QTreeWidget* list, int column, int order);
+// Automatic sorting off: rows keep the order they are added in.
+void StopListViewSort(QTreeWidget* list);
 // image (0-based): 1 descending arrow, 2 ascending; alignment 0 left, 1 right,
 // 2 centre. Of the flag word only HDF_BITMAP_ON_RIGHT is meaningful (the style
 // places the arrow, so it changes nothing here).

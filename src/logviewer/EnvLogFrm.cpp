@@ -230,6 +230,14 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
                 [this, t](const QModelIndex& i) { TreeView1_NodeClick(t, qint32(i.internalId())); });
         connect(list, &QTreeView::clicked, this,
                 [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
+        connect(tree, &QTreeView::doubleClicked, this, [this, t](const QModelIndex& i) {
+            TreeView1_NodeClick(t, qint32(i.internalId()));
+            TreeView1_DblClick(t);
+        });
+        connect(list, &QTreeView::doubleClicked, this, [this, t](const QModelIndex& i) {
+            ListView1_ItemClick(t, i.row() + 1);
+            ListView1_DblClick(t);
+        });
         if (PreferenceTypes[size_t(t)])
             connect(PreferenceTypes[size_t(t)], &QComboBox::activated, this, [this, t] { PreferenceTypes_Click(t); });
     }
@@ -237,14 +245,20 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(QStringLiteral("Most recent Processing Information for each Account"), history);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(4, 4, 420, 20);
-    HistoryNote = new QLabel(QStringLiteral("The History tab is not built yet."), history);
-    HistoryNote->setObjectName(QStringLiteral("HistoryNote"));
-    HistoryNote->setGeometry(440, 4, 400, 20);
     const int listsH = pageH - 56;
     ListView2 = new QTreeWidget(history);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     SetUpListView(ListView2);
-    ListView2->setHeaderLabels({QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Time")});
+    ListView2->setHeaderLabels({QString(), QString(), QStringLiteral("Account"), QStringLiteral("Location"),
+                                QStringLiteral("Site"), QStringLiteral("Line speed"), QStringLiteral("StartTime"),
+                                QStringLiteral("End Time"), QStringLiteral("Time (Seconds)")});
+    {
+        const int widths[9] = {0, 0, 140, 230, 110, 80, 130, 130, 100};
+        for (int c = 0; c < 9; ++c) ListView2->setColumnWidth(c, widths[c]);
+        ListView2->setColumnHidden(0, true);
+        ListView2->setColumnHidden(1, true);
+        for (int c = 6; c <= 8; ++c) ListView2->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
     ListView2->setGeometry(4, 26, pageW - 8, listsH * 3 / 10);
     Label2 = new QLabel(QStringLiteral("Details For"), history);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -252,7 +266,19 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     ListView3 = new QTreeWidget(history);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     SetUpListView(ListView3);
-    ListView3->setHeaderLabels({QStringLiteral("GPO"), QStringLiteral("Details")});
+    ListView3->setHeaderLabels({QStringLiteral("Policy"), QStringLiteral("OU Connection"),
+                                QStringLiteral("Reject Reason"), QStringLiteral("No Override"),
+                                QStringLiteral("Version"), QStringLiteral("LoopBack")});
+    {
+        const int widths[6] = {250, 220, 190, 90, 70, 90};
+        for (int c = 0; c < 6; ++c) ListView3->setColumnWidth(c, widths[c]);
+        for (int c = 2; c <= 4; ++c) ListView3->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    connect(ListView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row) { ListView2_ItemClick(row); });
+    connect(ListView2->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ListView2_ColumnClick(section + 1); });
+    connect(ListView3->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ListView3_ColumnClick(section + 1); });
     ListView3->setGeometry(4, 52 + listsH * 3 / 10, pageW - 8, listsH * 7 / 10);
 
     Timer1 = new QTimer(this);
@@ -260,15 +286,12 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     Timer1->setInterval(100);
 
     connect(Loadit, &QAction::triggered, this, &EnvLogFrm::Loadit_Click);
-    connect(SetOptions, &QAction::triggered, this, &EnvLogFrm::SetOptions_Click);
+    connect(SetOptions, &QAction::triggered, this, &EnvLogFrm::enable_Click);
     connect(CloseIt, &QAction::triggered, this, &EnvLogFrm::CloseIt_Click);
     connect(ResetCols, &QAction::triggered, this, &EnvLogFrm::ResetCols_Click);
-    connect(AllRules, &QAction::triggered, this, &EnvLogFrm::NotBuiltYet_Click);
-    connect(AllRulesTree, &QAction::triggered, this, &EnvLogFrm::NotBuiltYet_Click);
-    connect(RebuildHash, &QAction::triggered, this, [this] {
-        BuildHashTable();
-        DoLoadFile(false);
-    });
+    connect(AllRules, &QAction::triggered, this, &EnvLogFrm::AllRules_Click);
+    connect(AllRulesTree, &QAction::triggered, this, &EnvLogFrm::AllRulesTree_Click);
+    connect(RebuildHash, &QAction::triggered, this, &EnvLogFrm::RebuildMenu_Click);
     connect(HelpIt, &QAction::triggered, this, &EnvLogFrm::HelpIt_Click);
     connect(Aboutit, &QAction::triggered, this, &EnvLogFrm::Aboutit_Click);
     connect(Timer1, &QTimer::timeout, this, &EnvLogFrm::Timer1_Timer);
@@ -362,13 +385,16 @@ void EnvLogFrm::ClearDisplay() {
     TabSelectedNode.fill(0);
 }
 
-void EnvLogFrm::Loadit_Click() {
-    if (!ChooseLogLocation()) return;
+void EnvLogFrm::Loadit_Click() { LoadFromChosenLocation(); }
+
+bool EnvLogFrm::LoadFromChosenLocation() {
+    if (!ChooseLogLocation()) return false;
     DoLoadFile(false);
     SSTab1_Click(0);
     setWindowTitle(QStringLiteral("Rendale - ") + (ByFile                  ? Filename
                                                    : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
                                                                            : MachineName));
+    return true;
 }
 
 bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
@@ -443,12 +469,6 @@ void EnvLogFrm::Aboutit_Click() {
 }
 
 void EnvLogFrm::HelpIt_Click() { ShowHelp(HelpContextID, false); }
-
-void EnvLogFrm::SetOptions_Click() {
-    MsgBox(QStringLiteral("Setting the logging options is not built yet."), vbOKOnly);
-}
-
-void EnvLogFrm::NotBuiltYet_Click() { MsgBox(QStringLiteral("The rule lists are not built yet."), vbOKOnly); }
 
 void EnvLogFrm::done(int result) {
     if (!unloaded_) Form_Unload();
@@ -559,12 +579,6 @@ void EnvLogFrm::PreferenceTypes_Click(int t) {
     TabCount = 1;
     WaitCursor wait;
     ProcessTab(t);
-}
-
-void EnvLogFrm::SSTab1_Click(int) {
-    const bool history = SSTab1->currentIndex() == HistoryTab;
-    FindCmd[0]->setEnabled(!history);
-    FindCmd[1]->setEnabled(!history);
 }
 
 // ---- The splitter between tree and list ----

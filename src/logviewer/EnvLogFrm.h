@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "foundation/WindowsMngmt.h"
+#include "logviewer/EnvLogHistory.h"
+#include "platform/Registry.h"
 
 class QAction;
 class QCheckBox;
@@ -27,6 +29,7 @@ class QTabWidget;
 class QTimer;
 class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The tree of one log tab, over LogTabs (logviewer/LogTree.h).
 class LogTreeModel : public QAbstractItemModel {
@@ -97,7 +100,6 @@ public:
     std::array<QComboBox*, 5> PreferenceTypes{};  // tabs 2 and 3 only
     QLabel* Label1;
     QLabel* Label2;
-    QLabel* HistoryNote;
     QTreeWidget* ListView2;
     QTreeWidget* ListView3;
     QLineEdit* Text1;
@@ -122,6 +124,11 @@ public:
     void Form_Unload();
     void Timer1_Timer();
     void Loadit_Click();
+    // Asks for the location and loads; false when the dialog was cancelled.
+    bool LoadFromChosenLocation();
+    // After a rule was deleted: reload from a chosen location, or, when that
+    // is cancelled, match the lines shown again, so no tag names a shifted rule.
+    void ReloadAfterRuleChange();
     // The load sequence and the filling of the tabs; false when no log was
     // found (the display is then cleared).
     bool DoLoadFile(bool treatAsTrace);
@@ -132,8 +139,15 @@ public:
     void CloseIt_Click();
     void Aboutit_Click();
     void HelpIt_Click();
-    void SetOptions_Click();
-    void NotBuiltYet_Click();
+    // File/"Set Logging Options": the Log Options window for the machine shown.
+    void enable_Click();
+    // The rule windows and the re-indexing of the View menu.
+    void AllRules_Click();
+    void AllRulesTree_Click();
+    void RebuildMenu_Click();
+    // A double-click on a line or node of log tab t opens its rule in the editor.
+    void ListView1_DblClick(int t);
+    void TreeView1_DblClick(int t);
 
     void TreeView1_NodeClick(int t, qint32 node);
     void ListView1_ItemClick(int t, qint32 row);
@@ -145,6 +159,15 @@ public:
     void PreferenceTypes_Click(int t);
     void ChangeWidths(qint32 d);
     void SSTab1_Click(int previousTab);
+
+    // The History tab (logviewer/EnvLogHistory.cpp).
+    void ListView2_ItemClick(QTreeWidgetItem* row);
+    void LoadGPLink(HKEY hive, const QString& accountKey, const QString& listName, bool loopBack,
+                    std::vector<AccountGpoRow>& rows);
+    void LoadGPList(HKEY hive, const QString& accountKey, const QString& listName, bool loopBack,
+                    std::vector<AccountGpoRow>& rows);
+    void ListView2_ColumnClick(int column);
+    void ListView3_ColumnClick(int column);
 
     // The selected rows of a tab's list (1-based).
     std::vector<qint32> SelectedRows(int t) const;

@@ -220,10 +220,12 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                     ++currentLevel;
                     levelNodes[size_t(currentLevel)] =
                         AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+                    tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
                 }
                 currentLevel = target + 1;
                 const qint32 parent = levelNodes[size_t(target)];
                 const qint32 node = AddNode(tab, parent, QString(), row, r);
+                tab.Nodes[size_t(node)].TagIsRule = true;
                 QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
                 if (timed) text = timeDiff + QStringLiteral(" - ") + text;
                 tab.Nodes[size_t(node)].Text = std::move(text);

@@ -20,6 +20,8 @@ struct LogTreeNode {
     // "Unknown" fillers). The root has no tag (TagRow 0).
     qint32 TagRow = 0;
     qint32 TagNumber = 0;
+    // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
+    bool TagIsRule = false;
     std::vector<qint32> Children;
     QString Tag() const;
 };

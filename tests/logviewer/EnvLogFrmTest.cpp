@@ -225,7 +225,9 @@ TEST(EnvLogFrmDisplay, NodeClickFindAndPrintSelected) {
         "PrintMsgBox");
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_EQ(report, QStringList({"Time\tTime Diff\tHex\ttext", "\t\t\tsome Policy 45"}));
-    // On the History tab neither finding nor printing does anything.
+    // On the History tab neither finding nor printing does anything (this
+    // computer's hive holds no processing state).
+    testworld::Ui().AnswerMsgBox(vbOK, "No Group Policy performance data found.");
     w.SSTab1->setCurrentIndex(EnvLogFrm::HistoryTab);
     EXPECT_FALSE(w.FindCmd[0]->isEnabled());
     w.Command1_Click();
@@ -341,16 +343,6 @@ TEST(EnvLogFrm, NoEditHidesTheRuleMaintenance) {
         EXPECT_EQ(w.RebuildHash->isVisible(), !noEdit);
         EXPECT_TRUE(w.Loadit->isVisible());
     }
-    // What is not built yet says so.
-    EnvLogFrm w;
-    w.Timer1->stop();
-    testworld::Ui()
-        .AnswerMsgBox(vbOK, "Setting the logging options is not built yet.")
-        .AnswerMsgBox(vbOK, "The rule lists are not built yet.");
-    w.SetOptions->trigger();
-    w.AllRules->trigger();
-    EXPECT_EQ(w.HistoryNote->text(), "The History tab is not built yet.");
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST(EnvLogLaunch, EachWayOut) {
