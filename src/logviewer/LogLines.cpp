@@ -252,7 +252,9 @@ void ProcessUserEnv(qint32 fileIndex) {
         QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
         const LineCut cut = CutViews(raw);
         LogLine& line = LogLines[size_t(i)];
-        if (cut.hex != hex) hex = cut.hex.toString();
+        // The same thread text as the line before stays in that line's group.
+        const bool hexChanged = i == first || cut.hex != hex;
+        if (hexChanged) hex = cut.hex.toString();
         line.Cols[EnvLogFrmPublic::HexCol] = hex;
         if (i == first || cut.time != timeText) {
             timeText = cut.time.toString();
@@ -272,7 +274,8 @@ void ProcessUserEnv(qint32 fileIndex) {
             line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
         }
 
-        const bool sameThread = g != 0 && hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0;
+        const bool sameThread =
+            g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
         QString key;
         if (!sameThread) {
             key = UpperText(hex);
@@ -289,6 +292,9 @@ void ProcessUserEnv(qint32 fileIndex) {
     }
 
     bool previousUserShown = false;
+    const QString blank = QStringLiteral(" ");
+    QString diffText;
+    double shownDiff = 0;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
         double start = 0;
@@ -336,8 +342,16 @@ void ProcessUserEnv(qint32 fileIndex) {
             }
             if (state != 0) {
                 line.RunKind = state;
-                line.Cols[EnvLogFrmPublic::TimeDiffCol] =
-                    time < start ? QStringLiteral(" ") : FormatSeconds(time - start, true);
+                if (time < start) {
+                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = blank;
+                } else {
+                    // Lines of one time in one run share their text.
+                    if (time - start != shownDiff || diffText.isNull()) {
+                        shownDiff = time - start;
+                        diffText = FormatSeconds(shownDiff, true);
+                    }
+                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = diffText;
+                }
             }
             if ((m & (Applied | ConnectivityFailure))) state = 9;
             if (state == 1) {
