@@ -10,7 +10,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -57,45 +56,47 @@ quint16 PhrasesOfUpperCased(QStringView text) {
     return marks;
 }
 
-// The phrases a line holds, found in one scan without upper-casing: at each
-// position only the phrases beginning with that letter are compared.
+// The phrases a line holds, searched without upper-casing the line: each
+// phrase skips through the line by the letter under its last character
+// (most lines hold none, and the phrases are long).
 quint16 PhrasesOf(QStringView text) {
-    // Bit k of kFirst[c]: phrase k begins with letter c (either case).
-    static const auto kFirst = [] {
-        std::array<quint16, 128> first{};
+    struct Skips {
+        std::array<std::array<quint8, 128>, kPhraseCount> skip{};
+        std::array<qsizetype, kPhraseCount> length{};
+    };
+    static const Skips kSkips = [] {
+        Skips t;
         for (int k = 0; k < kPhraseCount; ++k) {
-            const char c = kPhrases[k].first[0];
-            first[size_t(c)] |= quint16(1u << k);
-            first[size_t(c | 0x20)] |= quint16(1u << k);
+            const char* phrase = kPhrases[k].first;
+            const qsizetype m = qsizetype(strlen(phrase));
+            t.length[size_t(k)] = m;
+            t.skip[size_t(k)].fill(quint8(m));
+            for (qsizetype q = 0; q + 1 < m; ++q) t.skip[size_t(k)][size_t(phrase[q])] = quint8(m - 1 - q);
         }
-        return first;
-    }();
-    static const auto kLengths = [] {
-        std::array<qsizetype, kPhraseCount> lengths{};
-        for (int k = 0; k < kPhraseCount; ++k) lengths[size_t(k)] = qsizetype(strlen(kPhrases[k].first));
-        return lengths;
+        return t;
     }();
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
+    char16_t high = 0;
+    for (qsizetype p = 0; p < n; ++p) high |= s[p];
+    if (high >= 0x80) return PhrasesOfUpperCased(text);
+    const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
-    for (qsizetype p = 0; p < n; ++p) {
-        const char16_t c = s[p];
-        if (c >= 0x80) return PhrasesOfUpperCased(text);
-        quint16 candidates = kFirst[c];
-        while (candidates) {
-            const int k = std::countr_zero(candidates);
-            candidates &= quint16(candidates - 1);
-            const qsizetype length = kLengths[size_t(k)];
-            if ((marks & kPhrases[k].second) || length > n - p) continue;
-            const char* phrase = kPhrases[k].first;
-            qsizetype q = 1;
-            while (q < length) {
-                char16_t d = s[p + q];
-                if (d >= u'a' && d <= u'z') d = char16_t(d - (u'a' - u'A'));
-                if (d != char16_t(phrase[q])) break;
-                ++q;
+    for (int k = 0; k < kPhraseCount; ++k) {
+        const qsizetype m = kSkips.length[size_t(k)];
+        const char* phrase = kPhrases[k].first;
+        const auto& skip = kSkips.skip[size_t(k)];
+        for (qsizetype end = m - 1; end < n;) {
+            const char16_t c = up(s[end]);
+            if (c == char16_t(phrase[m - 1])) {
+                qsizetype q = m - 2;
+                while (q >= 0 && up(s[end - (m - 1) + q]) == char16_t(phrase[q])) --q;
+                if (q < 0) {
+                    marks |= kPhrases[k].second;
+                    break;
+                }
             }
-            if (q == length) marks |= kPhrases[k].second;
+            end += skip[c];
         }
     }
     return marks;
