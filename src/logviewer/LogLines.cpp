@@ -267,7 +267,7 @@ void ProcessUserEnv(qint32 fileIndex) {
         phrases[size_t(i - first)] = PhrasesOf(cut.text);
         const qsizetype textFrom = cut.text.data() - raw.constData();
         const qsizetype textSize = cut.text.size();
-        if (raw.isDetached()) {
+        if (raw.isDetached() && textFrom >= 0 && textFrom + textSize <= raw.size()) {
             raw.truncate(textFrom + textSize);
             raw.remove(0, textFrom);
             line.Cols[EnvLogFrmPublic::TextCol] = std::move(raw);
