@@ -226,6 +226,9 @@ void WriteTrace(const QString& text) {
 }
 
 int gBatchDepth = 0;
+// Blocks flushed in the current batch.
+int gBatchBlocks = 0;
+constexpr int kBlocksWrittenAtOnce = 8;
 // ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
 // Each block goes to the writing thread.
 constexpr qsizetype kBlock = 1 << 18;
@@ -247,9 +250,16 @@ void FlushBatched() {
     const bool sameFile = t.windowsPath == DebugLogFile && t.fd >= 0;
     if (!sameFile) WaitForWriter();
     if (!DebugLogFile.isEmpty() && ((sameFile && t.StillTheFile()) || t.Open())) {
-        // The block is written from the queue; a written one gathers the next.
-        gWriter.Submit(t.fd, gBatched, size_t(gBatchedSize));
-        gWriterUsed = true;
+        // A batch's first blocks are written at once: a short batch would
+        // wait longer for a thread to start than for its writes. Later ones
+        // go to the queue, and a written block gathers the next.
+        if (gBatchBlocks++ < kBlocksWrittenAtOnce) {
+            if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+                t.coding = OpenTrace::Coding::CodePage;
+        } else {
+            gWriter.Submit(t.fd, gBatched, size_t(gBatchedSize));
+            gWriterUsed = true;
+        }
     }
     gBatchedSize = 0;
 }
@@ -272,7 +282,10 @@ const QString& Stamp() {
 }  // namespace
 
 DebugLogBatch::DebugLogBatch() {
-    if (gBatchDepth++ == 0) gBatched.resize(size_t(2 * kBlock));
+    if (gBatchDepth++ == 0) {
+        gBatched.resize(size_t(2 * kBlock));
+        gBatchBlocks = 0;
+    }
 }
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
@@ -308,10 +321,12 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
     }
     // The previous number's digits: a loop's numbers count up by one, so
     // they mostly change in their last digit alone.
-    static char digits[24];
-    static char* at = digits + sizeof digits;
+    // The digits end at the middle, so a fixed 24 bytes can be copied from
+    // their first.
+    static char digits[48];
+    static char* at = digits + 24;
     static qint64 previous = -1;
-    char* const end = digits + sizeof digits;
+    char* const end = digits + 24;
     if (previous >= 0 && number == previous + 1) {
         char* p = end - 1;
         while (*p == '9' && p != at) *p-- = '0';
@@ -332,18 +347,44 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
         if (negative) *--at = '-';
     }
     previous = number;
-    // Written in place: the loops this serves trace millions of lines.
+    // Written in place: the loops this serves trace millions of lines. The
+    // stamp and the message are kept together while neither changes, and
+    // short parts are copied in fixed sizes into the block's spare room (what
+    // lies past the line is written over by the next).
+    constexpr qsizetype kPrefixRoom = 64;
+    static char prefix[kPrefixRoom];
+    static qsizetype prefixSize = 0, prefixMessageSize = -1;
+    static qint64 prefixSecond = -1;
     const QByteArray& stamp = gTrace.stampBytes;
-    const qsizetype length = stamp.size() + message.size() + (end - at) + 2;
-    char* out = BatchRoom(length);
-    memcpy(out, stamp.constData(), size_t(stamp.size()));
-    out += stamp.size();
-    memcpy(out, message.data(), size_t(message.size()));
-    out += message.size();
-    memcpy(out, at, size_t(end - at));
-    out += end - at;
-    out[0] = '\r';
-    out[1] = '\n';
+    const qsizetype digitCount = end - at;
+    if (stamp.size() + message.size() > kPrefixRoom) {
+        const qsizetype length = stamp.size() + message.size() + digitCount + 2;
+        char* out = BatchRoom(length);
+        memcpy(out, stamp.constData(), size_t(stamp.size()));
+        out += stamp.size();
+        memcpy(out, message.data(), size_t(message.size()));
+        out += message.size();
+        memcpy(out, at, size_t(digitCount));
+        out += digitCount;
+        out[0] = '\r';
+        out[1] = '\n';
+    } else {
+        if (prefixSecond != gTrace.stampSecond || prefixMessageSize != message.size() ||
+            memcmp(prefix + stamp.size(), message.data(), size_t(message.size())) != 0) {
+            memcpy(prefix, stamp.constData(), size_t(stamp.size()));
+            memcpy(prefix + stamp.size(), message.data(), size_t(message.size()));
+            prefixSize = stamp.size() + message.size();
+            prefixMessageSize = message.size();
+            prefixSecond = gTrace.stampSecond;
+        }
+        const qsizetype length = prefixSize + digitCount + 2;
+        char* out = BatchRoom(length + kPrefixRoom + 24);
+        gBatchedSize -= kPrefixRoom + 24;
+        memcpy(out, prefix, size_t(kPrefixRoom));
+        memcpy(out + prefixSize, at, 24);
+        out[prefixSize + digitCount] = '\r';
+        out[prefixSize + digitCount + 1] = '\n';
+    }
     if (gBatchedSize >= kBlock) FlushBatched();
 }
 
