@@ -390,13 +390,15 @@ BENCHMARK(BM_TraceMerge)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecon
 // parse, the match of every line against the shipped Format.Txt in five
 // tabs, the views), against the backwards read of the same file as its
 // floor; Find First over the whole All Entries list; and the fill again with
-// the per-line trace of DEBUG on, against the untraced fill.
+// the per-line trace of DEBUG on, against the untraced fill, beside the time
+// a plain write of as many bytes takes.
 std::map<int, double> gFillSmall;
 
 void BM_MatchAndFill(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = MakeDebugLog(mb, false);
-    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, refill = 0, traced = 0;
+    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, refill = 0, traced = 0, writeFloor = 0;
+    qint64 traceBytes = 0;
     qint64 lines = 0, matched = 0;
     for (auto _ : state) {
         StartLoad({path});
@@ -456,7 +458,22 @@ void BM_MatchAndFill(benchmark::State& state) {
         window->Processtext();
         traced += Seconds(start);
         DebugLogFile.clear();
-        QFile::remove(Folder().path() + QStringLiteral("/Varnek Debug.TXT"));
+        // The trace's own floor: as many bytes written to a new file in the
+        // same blocks, which the traced fill cannot go below.
+        {
+            const QString tracePath = Folder().path() + QStringLiteral("/Varnek Debug.TXT");
+            traceBytes = QFile(tracePath).size();
+            QFile::remove(tracePath);
+            const QByteArray block(1 << 18, 'x');
+            QFile f(Folder().path() + QStringLiteral("/floor.TXT"));
+            start = Clock::now();
+            f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+            for (qint64 left = traceBytes; left > 0; left -= block.size())
+                f.write(block.constData(), std::min<qint64>(left, block.size()));
+            f.close();
+            writeFloor += Seconds(start);
+            f.remove();
+        }
         window.reset();
         for (LogTab& tab : LogTabs) tab = LogTab();
         StartLoad({});
@@ -479,6 +496,8 @@ void BM_MatchAndFill(benchmark::State& state) {
     state.counters["traced_ms"] = traced / n * 1000;
     state.counters["traced_ratio"] = traced / refill;
     state.counters["traced_target"] = 1.5;
+    state.counters["trace_MB"] = double(traceBytes) / (1 << 20);
+    state.counters["trace_write_floor_ms"] = writeFloor / n * 1000;
     if (mb == 2) gFillSmall[0] = fill / n;
     if (mb != 2 && gFillSmall.count(0)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[0];
 }

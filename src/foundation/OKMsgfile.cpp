@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QLocale>
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -42,6 +47,80 @@ QString GetSystemErrorText(qint32 code) {
 }
 
 namespace {
+// Blocks of batched lines are written on a thread of their own while the
+// loop goes on tracing: a traced log load writes hundreds of MB. The blocks
+// are written in order, and whatever touches the file next waits for all of
+// them first.
+class TraceWriter {
+public:
+    // Queues the block; waits only while many blocks are still unwritten.
+    void Submit(int fd, std::vector<char>& block, size_t size) {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] { Run(); });
+        }
+        changed_.wait(lock, [this] { return pending_.size() < kMaxPending; });
+        pending_.push_back({fd, size, std::move(block)});
+        block = spare_.empty() ? std::vector<char>() : std::move(spare_.back());
+        if (!spare_.empty()) spare_.pop_back();
+        changed_.notify_all();
+    }
+    // Every queued block written; whether all went well since the last wait.
+    bool Wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return pending_.empty() && !writing_; });
+        const bool ok = ok_;
+        ok_ = true;
+        return ok;
+    }
+    // The thread ends (at the end of a batch): none is left running.
+    void Stop() {
+        {
+            std::unique_lock lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        spare_.clear();
+    }
+    ~TraceWriter() { Stop(); }
+
+private:
+    struct Block {
+        int fd;
+        size_t size;
+        std::vector<char> bytes;
+    };
+    static constexpr size_t kMaxPending = 16;
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            Block b = std::move(pending_.front());
+            pending_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            const bool ok = ::write(b.fd, b.bytes.data(), b.size) == ssize_t(b.size);
+            lock.lock();
+            writing_ = false;
+            ok_ = ok_ && ok;
+            spare_.push_back(std::move(b.bytes));
+            changed_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> pending_;
+    std::vector<std::vector<char>> spare_;
+    std::thread thread_;
+    bool writing_ = false, ok_ = true, stop_ = false;
+};
+TraceWriter gWriter;
+bool gWriterUsed = false;
+void WaitForWriter();
+
 // The trace file stays open between lines: opening it and mapping its path
 // for every line cost more than the line itself in a traced log load. It is
 // opened again when DebugLogFile changes or the file on disk is no longer
@@ -60,6 +139,7 @@ struct OpenTrace {
     bool stampAscii = true;
 
     void Close() {
+        WaitForWriter();
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
@@ -89,6 +169,11 @@ struct OpenTrace {
     }
 };
 OpenTrace gTrace;
+void WaitForWriter() {
+    if (!gWriterUsed) return;
+    gWriterUsed = false;
+    if (gWriter.Wait() && gTrace.coding == OpenTrace::Coding::Empty) gTrace.coding = OpenTrace::Coding::CodePage;
+}
 const bool kTraceReset = (AddPlatformResetHook([] {
                               gTrace.Close();
                               gTrace = OpenTrace();
@@ -105,6 +190,7 @@ bool IsAscii(const QString& text) {
 
 // Appends text (whole lines) to the trace file in the file's own encoding.
 void WriteTrace(const QString& text) {
+    WaitForWriter();
     OpenTrace& t = gTrace;
     if ((t.windowsPath != DebugLogFile || !t.StillTheFile()) && !t.Open()) return;
     switch (t.coding) {
@@ -140,8 +226,12 @@ void WriteTrace(const QString& text) {
 }
 
 int gBatchDepth = 0;
+// Blocks flushed in the current batch.
+int gBatchBlocks = 0;
+constexpr int kBlocksWrittenAtOnce = 8;
 // ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
-constexpr qsizetype kBlock = 1 << 16;
+// Each block goes to the writing thread.
+constexpr qsizetype kBlock = 1 << 18;
 // The block being gathered: room for a block and one more line of any length
 // is made before each line.
 std::vector<char> gBatched;
@@ -157,11 +247,21 @@ char* BatchRoom(qsizetype length) {
 void FlushBatched() {
     if (gBatchedSize == 0) return;
     OpenTrace& t = gTrace;
-    if (!DebugLogFile.isEmpty() && ((t.windowsPath == DebugLogFile && t.StillTheFile()) || t.Open())) {
-        if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
-            t.coding = OpenTrace::Coding::CodePage;
+    const bool sameFile = t.windowsPath == DebugLogFile && t.fd >= 0;
+    if (!sameFile) WaitForWriter();
+    if (!DebugLogFile.isEmpty() && ((sameFile && t.StillTheFile()) || t.Open())) {
+        // A batch's first blocks are written at once: a short batch would
+        // wait longer for a thread to start than for its writes. Later ones
+        // go to the queue, and a written block gathers the next.
+        if (gBatchBlocks++ < kBlocksWrittenAtOnce) {
+            if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+                t.coding = OpenTrace::Coding::CodePage;
+        } else {
+            gWriter.Submit(t.fd, gBatched, size_t(gBatchedSize));
+            gWriterUsed = true;
+        }
     }
-    gBatchedSize = 0;  // the block's memory serves the next one
+    gBatchedSize = 0;
 }
 
 // The stamp of the current second, made again only when the second changes
@@ -182,11 +282,16 @@ const QString& Stamp() {
 }  // namespace
 
 DebugLogBatch::DebugLogBatch() {
-    if (gBatchDepth++ == 0) gBatched.resize(size_t(2 * kBlock));
+    if (gBatchDepth++ == 0) {
+        gBatched.resize(size_t(2 * kBlock));
+        gBatchBlocks = 0;
+    }
 }
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
         FlushBatched();
+        WaitForWriter();
+        gWriter.Stop();
         gBatched = std::vector<char>();
     }
 }
@@ -214,28 +319,72 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
         DebugLog(QString(message) + QString::number(number));
         return;
     }
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    const bool negative = number < 0;
-    quint64 n = negative ? 0 - quint64(number) : quint64(number);
-    do {
-        *--at = char('0' + n % 10);
-        n /= 10;
-    } while (n);
-    if (negative) *--at = '-';
-    // Written in place: the loops this serves trace millions of lines.
+    // The previous number's digits: a loop's numbers count up by one, so
+    // they mostly change in their last digit alone.
+    // The digits end at the middle, so a fixed 24 bytes can be copied from
+    // their first.
+    static char digits[48];
+    static char* at = digits + 24;
+    static qint64 previous = -1;
+    char* const end = digits + 24;
+    if (previous >= 0 && number == previous + 1) {
+        char* p = end - 1;
+        while (*p == '9' && p != at) *p-- = '0';
+        if (*p == '9') {
+            *p = '0';
+            *--at = '1';
+        } else {
+            ++*p;
+        }
+    } else {
+        at = end;
+        const bool negative = number < 0;
+        quint64 n = negative ? 0 - quint64(number) : quint64(number);
+        do {
+            *--at = char('0' + n % 10);
+            n /= 10;
+        } while (n);
+        if (negative) *--at = '-';
+    }
+    previous = number;
+    // Written in place: the loops this serves trace millions of lines. The
+    // stamp and the message are kept together while neither changes, and
+    // short parts are copied in fixed sizes into the block's spare room (what
+    // lies past the line is written over by the next).
+    constexpr qsizetype kPrefixRoom = 64;
+    static char prefix[kPrefixRoom];
+    static qsizetype prefixSize = 0, prefixMessageSize = -1;
+    static qint64 prefixSecond = -1;
     const QByteArray& stamp = gTrace.stampBytes;
-    const qsizetype length = stamp.size() + message.size() + (end - at) + 2;
-    char* out = BatchRoom(length);
-    memcpy(out, stamp.constData(), size_t(stamp.size()));
-    out += stamp.size();
-    memcpy(out, message.data(), size_t(message.size()));
-    out += message.size();
-    memcpy(out, at, size_t(end - at));
-    out += end - at;
-    out[0] = '\r';
-    out[1] = '\n';
+    const qsizetype digitCount = end - at;
+    if (stamp.size() + message.size() > kPrefixRoom) {
+        const qsizetype length = stamp.size() + message.size() + digitCount + 2;
+        char* out = BatchRoom(length);
+        memcpy(out, stamp.constData(), size_t(stamp.size()));
+        out += stamp.size();
+        memcpy(out, message.data(), size_t(message.size()));
+        out += message.size();
+        memcpy(out, at, size_t(digitCount));
+        out += digitCount;
+        out[0] = '\r';
+        out[1] = '\n';
+    } else {
+        if (prefixSecond != gTrace.stampSecond || prefixMessageSize != message.size() ||
+            memcmp(prefix + stamp.size(), message.data(), size_t(message.size())) != 0) {
+            memcpy(prefix, stamp.constData(), size_t(stamp.size()));
+            memcpy(prefix + stamp.size(), message.data(), size_t(message.size()));
+            prefixSize = stamp.size() + message.size();
+            prefixMessageSize = message.size();
+            prefixSecond = gTrace.stampSecond;
+        }
+        const qsizetype length = prefixSize + digitCount + 2;
+        char* out = BatchRoom(length + kPrefixRoom + 24);
+        gBatchedSize -= kPrefixRoom + 24;
+        memcpy(out, prefix, size_t(kPrefixRoom));
+        memcpy(out + prefixSize, at, 24);
+        out[prefixSize + digitCount] = '\r';
+        out[prefixSize + digitCount + 1] = '\n';
+    }
     if (gBatchedSize >= kBlock) FlushBatched();
 }
 

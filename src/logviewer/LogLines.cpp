@@ -9,7 +9,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
@@ -35,37 +37,133 @@ enum Phrase : quint16 {
     PreviousUser = 256,
 };
 
-quint16 PhrasesOf(const QString& text, QString& scratch) {
-    // Upper-cased into one reused buffer: a copy per line would cost more
-    // than the search.
-    const qsizetype n = text.size();
-    scratch.resize(n);
-    QChar* out = scratch.data();
-    const QChar* in = text.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c >= 0x80) {
-            scratch = text.toUpper();
-            break;
-        }
-        out[i] = QChar(char16_t(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c));
-    }
-    static const std::pair<const char*, Phrase> kPhrases[] = {
-        {"STARTING USER GROUP POLICY", StartUser},
-        {"STARTING COMPUTER GROUP POLICY", StartComputer},
-        {"GETTING LDAP HANDLES", LdapHandles},
-        {"LOCKPOLICYSECTION CALLED FOR USER", LockForUser},
-        {"GROUP POLICY HAS BEEN APPLIED", Applied},
-        {"APPLICATION COMPLETE WITH BCONNECTIVITYFAILURE", ConnectivityFailure},
-        {"USER HAS ACCESS TO THIS GPO", HasAccess},
-        {"PREVIOUS USER FG POLICY", PreviousUserFg},
-        {"PREVIOUS USER ", PreviousUser},
-    };
+const std::pair<const char*, Phrase> kPhrases[] = {
+    {"STARTING USER GROUP POLICY", StartUser},  {"STARTING COMPUTER GROUP POLICY", StartComputer},
+    {"GETTING LDAP HANDLES", LdapHandles},      {"LOCKPOLICYSECTION CALLED FOR USER", LockForUser},
+    {"GROUP POLICY HAS BEEN APPLIED", Applied}, {"APPLICATION COMPLETE WITH BCONNECTIVITYFAILURE", ConnectivityFailure},
+    {"USER HAS ACCESS TO THIS GPO", HasAccess}, {"PREVIOUS USER FG POLICY", PreviousUserFg},
+    {"PREVIOUS USER ", PreviousUser},
+};
+constexpr int kPhraseCount = int(std::size(kPhrases));
+
+// The general search: the text upper-cased as UpperText does (so also
+// characters beyond ASCII that upper-case into ASCII letters), then each phrase.
+quint16 PhrasesOfUpperCased(QStringView text) {
+    const QString upper = text.toString().toUpper();
     quint16 marks = 0;
     for (const auto& [phrase, mark] : kPhrases)
-        if (scratch.contains(QLatin1String(phrase))) marks |= mark;
+        if (upper.contains(QLatin1String(phrase))) marks |= mark;
     return marks;
 }
+
+// The phrases a line holds, searched without upper-casing the line: each
+// phrase skips through the line by the letter under its last character
+// (most lines hold none, and the phrases are long).
+quint16 PhrasesOf(QStringView text) {
+    struct Skips {
+        std::array<std::array<quint8, 128>, kPhraseCount> skip{};
+        std::array<qsizetype, kPhraseCount> length{};
+    };
+    static const Skips kSkips = [] {
+        Skips t;
+        for (int k = 0; k < kPhraseCount; ++k) {
+            const char* phrase = kPhrases[k].first;
+            const qsizetype m = qsizetype(strlen(phrase));
+            t.length[size_t(k)] = m;
+            t.skip[size_t(k)].fill(quint8(m));
+            for (qsizetype q = 0; q + 1 < m; ++q) t.skip[size_t(k)][size_t(phrase[q])] = quint8(m - 1 - q);
+        }
+        return t;
+    }();
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    char16_t high = 0;
+    for (qsizetype p = 0; p < n; ++p) high |= s[p];
+    if (high >= 0x80) return PhrasesOfUpperCased(text);
+    const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
+    quint16 marks = 0;
+    for (int k = 0; k < kPhraseCount; ++k) {
+        const qsizetype m = kSkips.length[size_t(k)];
+        const char* phrase = kPhrases[k].first;
+        const auto& skip = kSkips.skip[size_t(k)];
+        for (qsizetype end = m - 1; end < n;) {
+            const char16_t c = up(s[end]);
+            if (c == char16_t(phrase[m - 1])) {
+                qsizetype q = m - 2;
+                while (q >= 0 && up(s[end - (m - 1) + q]) == char16_t(phrase[q])) --q;
+                if (q < 0) {
+                    marks |= kPhrases[k].second;
+                    break;
+                }
+            }
+            end += skip[c];
+        }
+    }
+    return marks;
+}
+
+// A line's fields as views into it (CutDebugLine's cuts).
+struct LineCut {
+    QStringView hex, time, function, text;
+};
+LineCut CutViews(QStringView raw) {
+    // Only blanks are trimmed by the cuts; a TAB stays part of a field.
+    LineCut cut;
+    QStringView s = TrimmedView(raw);
+    if (const qsizetype open = s.indexOf(u'('); open >= 0) s = s.mid(open + 1);
+    const qsizetype close = s.indexOf(u')');
+    if (close >= 0) cut.hex = TrimmedView(s.left(close));
+    s = close >= 0 ? TrimmedView(s.mid(close + 1)) : TrimmedView(s);
+    const qsizetype blank = s.indexOf(u' ');
+    if (blank >= 0) {
+        cut.time = TrimmedView(s.left(blank));
+        s = TrimmedView(s.mid(blank + 1));
+    }
+    const qsizetype colon = s.indexOf(QLatin1String(": "));
+    cut.function = colon >= 0 ? s.left(colon) : s;
+    cut.text = colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s;
+    return cut;
+}
+
+// ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
+// shapes go the general way. The sums are the general way's, so the value
+// is the same to the bit.
+double TimeSeconds(QStringView t) {
+    const auto digit = [&](qsizetype i) { return unsigned(t[i].unicode() - u'0'); };
+    if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
+        bool digits = true;
+        for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
+        if (digits) {
+            const double h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
+            const double ms = digit(9) * 100 + digit(10) * 10 + digit(11);
+            return (h * 60 + m) * 60 + sec + ms / 1000;
+        }
+    }
+    return ConvertToSeconds(t.toString());
+}
+
+// The upper-cased function names met, by their text as written: a log
+// repeats a few hundred names millions of times.
+class FunctionNames {
+public:
+    const QString& Upper(QStringView name) {
+        Entry& e = entries_[qHash(name) & (kSize - 1)];
+        if (!e.filled || e.raw != name) {
+            e.raw = name.toString();
+            e.upper = UpperText(e.raw);
+            e.filled = true;
+        }
+        return e.upper;
+    }
+
+private:
+    static constexpr size_t kSize = 512;
+    struct Entry {
+        QString raw, upper;
+        bool filled = false;
+    };
+    std::vector<Entry> entries_ = std::vector<Entry>(kSize);
+};
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -91,18 +189,11 @@ QString FormatSeconds(double seconds, bool thousands) {
 }
 
 void CutDebugLine(const QString& raw, LogLine& line) {
-    // Only blanks are trimmed by the cuts; a TAB stays part of a field.
-    QStringView s = TrimmedView(raw);
-    if (const qsizetype open = s.indexOf(u'('); open >= 0) s = s.mid(open + 1);
-    const qsizetype close = s.indexOf(u')');
-    line.Cols[EnvLogFrmPublic::HexCol] = close >= 0 ? TrimmedView(s.left(close)).toString() : QString();
-    s = close >= 0 ? TrimmedView(s.mid(close + 1)) : TrimmedView(s);
-    const qsizetype blank = s.indexOf(u' ');
-    line.Cols[EnvLogFrmPublic::TimeCol] = blank >= 0 ? TrimmedView(s.left(blank)).toString() : QString();
-    if (blank >= 0) s = TrimmedView(s.mid(blank + 1));
-    const qsizetype colon = s.indexOf(QLatin1String(": "));
-    line.FunctionName = UpperText((colon >= 0 ? s.left(colon) : s).toString());
-    line.Cols[EnvLogFrmPublic::TextCol] = (colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s).toString();
+    const LineCut cut = CutViews(raw);
+    line.Cols[EnvLogFrmPublic::HexCol] = cut.hex.toString();
+    line.Cols[EnvLogFrmPublic::TimeCol] = cut.time.toString();
+    line.FunctionName = UpperText(cut.function.toString());
+    line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -139,22 +230,53 @@ QString GetExplain(const QString& text) {
 void ProcessUserEnv(qint32 fileIndex) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
-    if (file.LastLine >= file.FirstLine) LogLines.reserve(LogLines.size() + size_t(file.LastLine - file.FirstLine + 1));
-    for (qint32 i = file.LastLine; i >= file.FirstLine; --i) {
-        LogLine line;
-        CutDebugLine(LineBuffer[i], line);
-        LogLines.push_back(std::move(line));
-    }
-    const qint32 end = qint32(LogLines.size());
+    const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
+    LogLines.resize(size_t(first + count));
+    const qint32 end = first + count;
 
+    // One pass cuts each line, groups it and finds its phrases and time.
     // Grouping: keys are unique while lines are grouped, so a hash finds the
     // group a thread change goes back to.
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
+    std::vector<quint16> phrases(static_cast<size_t>(count));
+    std::vector<double> times(static_cast<size_t>(count));
+    FunctionNames functions;
+    // Neighbouring lines mostly share their thread and often their time:
+    // such fields share the previous line's text.
+    QString hex, timeText;
+    double time = 0;
     for (qint32 i = first; i < end; ++i) {
-        const QString& hex = LogLines[size_t(i)].Cols[EnvLogFrmPublic::HexCol];
-        const bool sameThread = g != 0 && hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0;
+        // The line moves out of LineBuffer: its message is cut from it in
+        // place, without a copy.
+        QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
+        const LineCut cut = CutViews(raw);
+        LogLine& line = LogLines[size_t(i)];
+        // The same thread text as the line before stays in that line's group.
+        const bool hexChanged = i == first || cut.hex != hex;
+        if (hexChanged) hex = cut.hex.toString();
+        line.Cols[EnvLogFrmPublic::HexCol] = hex;
+        if (i == first || cut.time != timeText) {
+            timeText = cut.time.toString();
+            time = TimeSeconds(cut.time);
+        }
+        line.Cols[EnvLogFrmPublic::TimeCol] = timeText;
+        times[size_t(i - first)] = time;
+        line.FunctionName = functions.Upper(cut.function);
+        phrases[size_t(i - first)] = PhrasesOf(cut.text);
+        const qsizetype textFrom = cut.text.data() - raw.constData();
+        const qsizetype textSize = cut.text.size();
+        if (raw.isDetached() && textFrom >= 0 && textFrom + textSize <= raw.size()) {
+            raw.truncate(textFrom + textSize);
+            raw.remove(0, textFrom);
+            line.Cols[EnvLogFrmPublic::TextCol] = std::move(raw);
+        } else {
+            line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
+        }
+
+        const bool sameThread =
+            g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
         QString key;
         if (!sameThread) {
             key = UpperText(hex);
@@ -170,15 +292,10 @@ void ProcessUserEnv(qint32 fileIndex) {
         PolicyRuns[size_t(g)].LastLine = i;
     }
 
-    std::vector<quint16> phrases(size_t(end - first));
-    std::vector<double> times(size_t(end - first));
-    QString scratch;
-    for (qint32 i = first; i < end; ++i) {
-        phrases[size_t(i - first)] = PhrasesOf(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TextCol], scratch);
-        times[size_t(i - first)] = ConvertToSeconds(LogLines[size_t(i)].Cols[EnvLogFrmPublic::TimeCol]);
-    }
-
     bool previousUserShown = false;
+    const QString blank = QStringLiteral(" ");
+    QString diffText;
+    double shownDiff = 0;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
         double start = 0;
@@ -226,8 +343,16 @@ void ProcessUserEnv(qint32 fileIndex) {
             }
             if (state != 0) {
                 line.RunKind = state;
-                line.Cols[EnvLogFrmPublic::TimeDiffCol] =
-                    time < start ? QStringLiteral(" ") : FormatSeconds(time - start, true);
+                if (time < start) {
+                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = blank;
+                } else {
+                    // Lines of one time in one run share their text.
+                    if (time - start != shownDiff || diffText.isNull()) {
+                        shownDiff = time - start;
+                        diffText = FormatSeconds(shownDiff, true);
+                    }
+                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = diffText;
+                }
             }
             if ((m & (Applied | ConnectivityFailure))) state = 9;
             if (state == 1) {

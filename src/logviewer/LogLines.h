@@ -33,7 +33,9 @@ struct PolicyRun {
 inline std::vector<PolicyRun> PolicyRuns(1);
 
 // Parses LogFiles(fileIndex), whose lines stand in LineBuffer from FirstLine
-// (newest) to LastLine (oldest), appending them to LogLines.
+// (newest) to LastLine (oldest), appending them to LogLines. The lines move
+// out of LineBuffer (their messages are cut from them in place), leaving
+// those entries empty.
 void ProcessUserEnv(qint32 fileIndex);
 // Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
 double ConvertToSeconds(const QString& timeText);

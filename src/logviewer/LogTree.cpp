@@ -9,8 +9,10 @@
 #include "platform/Text.h"
 
 #include <QElapsedTimer>
+#include <QStringMatcher>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -25,23 +27,39 @@ constexpr int kMaxClassDepth = 15;
 
 const QString& Message(qint32 line) { return LogLines[size_t(line)].Cols[EnvLogFrmPublic::TextCol]; }
 
-// A rule's texts upper-cased once per tab, not once per line.
+// Exact comparisons of the upper-cased texts, inline: the matching makes
+// several per line and tab.
+bool HasPrefix(const QString& text, const QString& prefix) {
+    return text.size() >= prefix.size() &&
+           memcmp(text.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
+}
+bool HasSuffix(const QString& text, const QString& suffix) {
+    return text.size() >= suffix.size() && memcmp(text.constData() + (text.size() - suffix.size()), suffix.constData(),
+                                                  size_t(suffix.size()) * sizeof(QChar)) == 0;
+}
+
+// A rule's texts upper-cased once per tab, not once per line; a searched
+// text with its skip table made once.
 struct CompiledRule {
     QString Pre, Suf, Contains, Program;
+    QStringMatcher ContainsMatcher, ProgramMatcher;
     bool DisplayHasMark = false;
 };
 
 bool Matches(const CompiledRule& rule, const QString& upper, const QString& function) {
-    if (upper.isEmpty() || !upper.startsWith(rule.Pre)) return false;
-    if (!rule.Suf.isEmpty() && !upper.endsWith(rule.Suf)) return false;
-    if (!rule.Contains.isEmpty() && !upper.contains(rule.Contains)) return false;
-    if (!rule.Program.isEmpty() && !function.contains(rule.Program)) return false;
+    if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
+    if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
+    if (!rule.Contains.isEmpty() && rule.ContainsMatcher.indexIn(upper) < 0) return false;
+    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function) < 0) return false;
     return true;
 }
 
 CompiledRule Compile(const LogRule& r) {
-    return {UpperText(r.ScanPre), UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program),
-            r.Display.contains(u'&')};
+    CompiledRule c{UpperText(r.ScanPre),    UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program), {}, {},
+                   r.Display.contains(u'&')};
+    c.ContainsMatcher.setPattern(c.Contains);
+    c.ProgramMatcher.setPattern(c.Program);
+    return c;
 }
 
 // The class name between the first "<" and the next ">", upper-cased.
@@ -84,6 +102,24 @@ bool IsPlainDn(const QString& p) {
     for (const QString& part : parts)
         if (part.indexOf(u'=') <= 0) return false;
     return true;
+}
+
+// Upper-cased as UpperText does, into a buffer kept from line to line (a
+// copy per line per tab cost more than the matching). Whether the text is ASCII.
+bool UpperInto(const QString& text, QString& out) {
+    const qsizetype n = text.size();
+    out.resize(n);
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        high |= c;
+        o[i] = unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
+    }
+    if (high < 0x80) return true;
+    out = UpperText(text);
+    return false;
 }
 
 enum Mark {
@@ -142,6 +178,12 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     QElapsedTimer progressClock;
     progressClock.start();
     QString upper;
+    // RuleHash's letters, for ASCII messages read from their upper-cased text.
+    std::array<int, 128> hashCode{};
+    for (char16_t c = 0; c < 128; ++c) {
+        const int code = CodePageByte(c);
+        hashCode[c] = code >= 0 ? code : '?';
+    }
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     for (qint32 i = 1; i <= lastLine; ++i) {
@@ -158,16 +200,16 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         tab.RowRules.push_back(0);
         const qint32 row = tab.RowCount();
         const QString& message = line.Cols[EnvLogFrmPublic::TextCol];
-        upper = UpperText(message);
+        const bool ascii = UpperInto(message, upper);
 
-        if (upper == kHandleChildren) {
+        if (upper.size() == kHandleChildren.size() && HasPrefix(upper, kHandleChildren)) {
             const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
             if (!name.isEmpty() && classDepth < kMaxClassDepth) {
                 ++classDepth;
                 classStack.resize(size_t(classDepth));
                 classStack.push_back(name);
             }
-        } else if (upper.startsWith(kCompletedClass)) {
+        } else if (HasPrefix(upper, kCompletedClass)) {
             const QString name = ClassName(message);
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
@@ -188,7 +230,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             }
         }
 
-        const int h = RuleHash(message);
+        int h = 0;
+        if (!ascii) {
+            h = RuleHash(message);
+        } else if (upper.size() >= 11) {
+            for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
+            h = h % 255 + 1;
+        }
         const QString& timeDiff = line.Cols[EnvLogFrmPublic::TimeDiffCol];
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1 && h == 0) break;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace {
 class ErrorBox : public ::testing::Test {
 protected:
@@ -124,4 +126,23 @@ TEST_F(ErrorBox, BatchedAndNumberedTraceLinesKeepTheirOrderAndADeletedFileIsMade
     lines = QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].mid(19), "again");
+}
+
+TEST_F(ErrorBox, ALongBatchWritesEveryNumberInOrder) {
+    // Several blocks (each written while the next is gathered), numbers
+    // counting through carries, a jump back and a repeat.
+    DebugLogFile = TracePath();
+    std::vector<qint64> numbers;
+    for (qint64 n = 0; n <= 120000; ++n) numbers.push_back(n);
+    for (const qint64 n : {9LL, 10LL, 10LL, 999999LL, 1000000LL, -1LL, 0LL}) numbers.push_back(n);
+    {
+        DebugLogBatch batch;
+        for (const qint64 n : numbers) DebugLogNumbered(QLatin1String("Processing Tab "), n);
+    }
+    DebugLog(QStringLiteral("after"));
+    const QStringList lines = QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(numbers.size()) + 1);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(lines[qsizetype(i)].mid(19), "Processing Tab " + QString::number(numbers[i])) << i;
+    EXPECT_EQ(lines.last().mid(19), "after");
 }

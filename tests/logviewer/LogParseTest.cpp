@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <tuple>
 
 namespace {
 // Puts the files' lines (each oldest first) into LineBuffer newest first, as
@@ -213,4 +214,36 @@ TEST(PreferenceParse, TraceDatesInEachFormAndOneBoxPerUnreadableLog) {
     ProcessPreferenceLogs();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+}
+
+TEST(UserEnvParse, UnusualTimesAndLettersReadAsTheUsualOnes) {
+    // "ſ" upper-cases to "S": the run still starts there. A time of another
+    // shape is read part by part; a line still shared elsewhere keeps its text.
+    const QString shared = "GPSVC(2.b) 10:00:01:000 F: Getting LDAP handles";
+    LoadFiles({{{
+                    "GPSVC(2.a) 10:00:00:000 F: \u017Ftarting computer Group Policy",
+                    "GPSVC(2.a) 10:00:02:250 F: next",
+                    "GPSVC(2.a) 10:0:3.5 F: short time",
+                    "GPSVC(2.a) 1x:00:04:000 F: damaged time",
+                    shared,
+                    "GPSVC(2.b) 10:00:01:000 F: same time",
+                },
+                false}});
+    const QString keep = LineBuffer[2];
+    ProcessUserEnv(1);
+    const std::vector<std::tuple<int, QString, QString>> expected = {
+        {1, "0.000", "\u017Ftarting computer Group Policy"},
+        {1, "2.250", "next"},
+        {1, "3.500", "short time"},
+        {1, " ", "damaged time"},
+        {1, "0.000", "Getting LDAP handles"},
+        {1, "0.000", "same time"},
+    };
+    ASSERT_EQ(LogLines.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(LogLines[i + 1].RunKind, std::get<0>(expected[i])) << "line " << i + 1;
+        EXPECT_EQ(LogLines[i + 1].Cols[1], std::get<1>(expected[i])) << "line " << i + 1;
+        EXPECT_EQ(LogLines[i + 1].Cols[3], std::get<2>(expected[i])) << "line " << i + 1;
+    }
+    EXPECT_EQ(keep, shared);
 }
