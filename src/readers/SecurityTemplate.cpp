@@ -106,9 +106,9 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
     if (key.contains(QLatin1Char(' ')) && !registryPath) return;
 
     bool throughSection = false;
-    qint32 entryIndex = FindSecuritySlot(key);
+    qint32 entryIndex = FindSecuritySlotOnce(key);
     if (entryIndex == 0) {
-        entryIndex = FindSecuritySlot(section + QLatin1Char('|') + key);
+        entryIndex = FindSecuritySlotOnce(section, key);
         throughSection = true;
     }
 

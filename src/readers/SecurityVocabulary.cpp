@@ -19,6 +19,28 @@ const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
 // Looked up for every template line.
 QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 
+// Every GPO's template repeats the same few hundred keys, spelt the same way:
+// each spelling, bare or under its section, is trimmed and upper-cased once
+// and its slot kept. The kept answers hold while the index is the one they
+// were found in; any change of it (a row added, the start values restored)
+// is a different index, and they are found again.
+struct SlotMemo {
+    QHash<QString, qint32> index;  // shares the index the answers came from
+    QHash<QString, qint32> bare;
+    QHash<QString, QHash<QString, qint32>> bySection;
+    void Clear() {
+        index = {};
+        bare.clear();
+        bySection.clear();
+    }
+    void Check() {
+        if (index.isSharedWith(SecurityHashIndex)) return;
+        Clear();
+        index = SecurityHashIndex;
+    }
+};
+SlotMemo gSlots;
+
 struct BuiltInRow {
     const char* infKey;
     const char* displayName;
@@ -208,10 +230,31 @@ void AddCatalogue(const QString& catalogue) {
 
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
+qint32 FindSecuritySlotOnce(const QString& key) {
+    gSlots.Check();
+    const auto kept = gSlots.bare.constFind(key);
+    if (kept != gSlots.bare.constEnd()) return *kept;
+    const qint32 slot = FindSecuritySlot(key);
+    gSlots.bare.insert(key, slot);
+    return slot;
+}
+
+qint32 FindSecuritySlotOnce(const QString& section, const QString& key) {
+    gSlots.Check();
+    QHash<QString, qint32>& keys = gSlots.bySection[section];
+    const auto kept = keys.constFind(key);
+    if (kept != keys.constEnd()) return *kept;
+    const qint32 slot = FindSecuritySlot(section + QLatin1Char('|') + key);
+    keys.insert(key, slot);
+    return slot;
+}
+
 void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName, const QString& kind,
                         const QString& options) {
     const QString hashKey = HashKey(infKey);
     if (SecurityHashIndex.contains(hashKey)) return;
+    // The kept answers would share the index and make each insert copy it.
+    gSlots.Clear();
     QString list = options;
     list.replace(QLatin1Char(','), QLatin1Char('\t'));
     list.replace(QStringLiteral("\t\t"), QStringLiteral(","));
@@ -231,6 +274,7 @@ QString SecurityValueText(const QString& value, const QString& list) {
 
 void LoadSecurityVocabulary() {
     SecuritySettings.assign(1, SecuritySettingEntry());
+    gSlots.Clear();
     SecurityHashIndex.clear();
     for (const BuiltInRow& row : BuiltInRows)
         AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),

@@ -164,3 +164,34 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerWinsRowByRow) {
     EXPECT_EQ(Entry(QStringLiteral("Registry Values|MACHINE\\Software\\Example\\Orphan")).DisplayName,
               "Security Options|%NoSuchString%");
 }
+
+// The kept answers of the repeated lookups follow every change of the
+// vocabulary: a row added after a miss, the start values restored, a reload.
+TEST(SecurityVocabulary, KeptLookupsFollowTheVocabulary) {
+    WithoutProgramVocabulary();
+    LoadSecurityVocabulary();
+    const QString section = QStringLiteral("System Access");
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("MinimumPasswordAge")), 0);
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 0);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("NewKey")), 0);
+
+    AddSecuritySetting(QStringLiteral("NEWKEY"), {}, QStringLiteral("New"), QStringLiteral("0"), {});
+    AddSecuritySetting(QStringLiteral("System Access|newkey"), {}, QStringLiteral("New2"), QStringLiteral("0"), {});
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 85);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("NewKey")), 86);
+    // Spellings are kept apart; each gives the answer of its own lookup.
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("System Access"), QStringLiteral("NEWKEY ")), 86);
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("Other"), QStringLiteral("NewKey")), 0);
+
+    // The index changed from outside (a start-values reset assigns it).
+    SecurityHashIndex = QHash<QString, qint32>{{QStringLiteral("NEWKEY"), 7}};
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 7);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 0);
+    SecurityHashIndex.insert(QStringLiteral("SYSTEM ACCESS|MINIMUMPASSWORDAGE"), 9);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 9);
+
+    LoadSecurityVocabulary();
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 0);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
+}
