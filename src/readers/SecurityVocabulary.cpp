@@ -30,11 +30,16 @@ struct SlotMemo {
     QHash<QString, QHash<QString, qint32>> bySection;
     void Clear() {
         index = {};
+        kept = 0;
         bare.clear();
         bySection.clear();
     }
+    // Keys that differ from GPO to GPO (registry value paths, group SIDs)
+    // would keep growing the answers: past this many they start again.
+    static constexpr qsizetype kMostKept = 8192;
+    qsizetype kept = 0;
     void Check() {
-        if (index.isSharedWith(SecurityHashIndex)) return;
+        if (index.isSharedWith(SecurityHashIndex) && kept < kMostKept) return;
         Clear();
         index = SecurityHashIndex;
     }
@@ -236,6 +241,7 @@ qint32 FindSecuritySlotOnce(const QString& key) {
     if (kept != gSlots.bare.constEnd()) return *kept;
     const qint32 slot = FindSecuritySlot(key);
     gSlots.bare.insert(key, slot);
+    ++gSlots.kept;
     return slot;
 }
 
@@ -246,6 +252,7 @@ qint32 FindSecuritySlotOnce(const QString& section, const QString& key) {
     if (kept != keys.constEnd()) return *kept;
     const qint32 slot = FindSecuritySlot(section + QLatin1Char('|') + key);
     keys.insert(key, slot);
+    ++gSlots.kept;
     return slot;
 }
 

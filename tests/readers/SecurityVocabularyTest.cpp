@@ -194,4 +194,10 @@ TEST(SecurityVocabulary, KeptLookupsFollowTheVocabulary) {
     LoadSecurityVocabulary();
     EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 0);
     EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
+
+    // Keys that never repeat: the answers start again, and stay right.
+    for (int i = 0; i < 20000; ++i)
+        EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("Registry Values"), QStringLiteral("Key%1").arg(i)), 0);
+    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
+    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("RequireLogonToChangePassword")), 25);
 }
