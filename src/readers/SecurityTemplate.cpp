@@ -121,12 +121,7 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
     const bool registryPath = key.contains(QLatin1Char('\\'));
     if (key.contains(QLatin1Char(' ')) && !registryPath) return;
 
-    bool throughSection = false;
-    qint32 entryIndex = FindSecuritySlotOnce(key);
-    if (entryIndex == 0) {
-        entryIndex = FindSecuritySlotOnce(section, key);
-        throughSection = true;
-    }
+    const auto [entryIndex, throughSection] = FindTemplateSlot(section, key);
 
     if (entryIndex == 0) {
         const SectionKind sectionKind = KindOfSection(section);

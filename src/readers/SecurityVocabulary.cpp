@@ -19,29 +19,39 @@ const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
 // Looked up for every template line.
 QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 
-// Every GPO's template repeats the same few hundred keys, spelt the same way:
-// each spelling, bare or under its section, is trimmed and upper-cased once
-// and its slot kept. The kept answers hold while the index is the one they
-// were found in; any change of it (a row added, the start values restored)
-// is a different index, and they are found again.
+// Every GPO's template repeats the same few hundred keys, spelt the same way
+// and mostly in the same section as the row before: each spelling is trimmed
+// and upper-cased once per section and its answer kept, so a repeated row
+// costs one lookup of its key as written. The kept answers hold while the
+// index is the one they were found in; any change of it (a row added, the
+// start values restored) is a different index, and they are found again.
 struct SlotMemo {
     QHash<QString, qint32> index;  // shares the index the answers came from
-    QHash<QString, qint32> bare;
-    QHash<QString, QHash<QString, qint32>> bySection;
-    void Clear() {
-        index = {};
-        kept = 0;
-        bare.clear();
-        bySection.clear();
-    }
+    QHash<QString, QHash<QString, TemplateSlot>> bySection;
+    QString lastSection;
+    QHash<QString, TemplateSlot>* lastKeys = nullptr;  // bySection's entry of lastSection
     // Keys that differ from GPO to GPO (registry value paths, group SIDs)
     // would keep growing the answers: past this many they start again.
     static constexpr qsizetype kMostKept = 8192;
     qsizetype kept = 0;
-    void Check() {
-        if (index.isSharedWith(SecurityHashIndex) && kept < kMostKept) return;
-        Clear();
-        index = SecurityHashIndex;
+    void Clear() {
+        index = {};
+        bySection.clear();
+        lastSection.clear();
+        lastKeys = nullptr;
+        kept = 0;
+    }
+    QHash<QString, TemplateSlot>& KeysOf(const QString& section) {
+        if (!index.isSharedWith(SecurityHashIndex) || kept >= kMostKept) {
+            Clear();
+            index = SecurityHashIndex;
+        }
+        if (lastKeys == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
+            // Taken after the insert: adding a section may move the others.
+            lastKeys = &bySection[section];
+            lastSection = section;
+        }
+        return *lastKeys;
     }
 };
 SlotMemo gSlots;
@@ -235,25 +245,15 @@ void AddCatalogue(const QString& catalogue) {
 
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
-qint32 FindSecuritySlotOnce(const QString& key) {
-    gSlots.Check();
-    const auto kept = gSlots.bare.constFind(key);
-    if (kept != gSlots.bare.constEnd()) return *kept;
-    const qint32 slot = FindSecuritySlot(key);
-    gSlots.bare.insert(key, slot);
-    ++gSlots.kept;
-    return slot;
-}
-
-qint32 FindSecuritySlotOnce(const QString& section, const QString& key) {
-    gSlots.Check();
-    QHash<QString, qint32>& keys = gSlots.bySection[section];
+TemplateSlot FindTemplateSlot(const QString& section, const QString& key) {
+    QHash<QString, TemplateSlot>& keys = gSlots.KeysOf(section);
     const auto kept = keys.constFind(key);
     if (kept != keys.constEnd()) return *kept;
-    const qint32 slot = FindSecuritySlot(section + QLatin1Char('|') + key);
-    keys.insert(key, slot);
+    TemplateSlot found{FindSecuritySlot(key), false};
+    if (found.slot == 0) found = {FindSecuritySlot(section + QLatin1Char('|') + key), true};
+    keys.insert(key, found);
     ++gSlots.kept;
-    return slot;
+    return found;
 }
 
 void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName, const QString& kind,

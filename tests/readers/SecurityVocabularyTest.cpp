@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,34 +172,40 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerWinsRowByRow) {
 TEST(SecurityVocabulary, KeptLookupsFollowTheVocabulary) {
     WithoutProgramVocabulary();
     LoadSecurityVocabulary();
-    const QString section = QStringLiteral("System Access");
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("MinimumPasswordAge")), 0);
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 0);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("NewKey")), 0);
+    auto slot = [](const char* section, const char* key) {
+        const TemplateSlot found = FindTemplateSlot(QString::fromLatin1(section), QString::fromLatin1(key));
+        return std::pair(found.slot, found.throughSection);
+    };
+    using Answer = std::pair<qint32, bool>;
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
+    EXPECT_EQ(slot("Other", "RequireLogonToChangePassword"), Answer(25, false));
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(0, true));
 
-    AddSecuritySetting(QStringLiteral("NEWKEY"), {}, QStringLiteral("New"), QStringLiteral("0"), {});
-    AddSecuritySetting(QStringLiteral("System Access|newkey"), {}, QStringLiteral("New2"), QStringLiteral("0"), {});
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 85);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("NewKey")), 86);
-    // Spellings are kept apart; each gives the answer of its own lookup.
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("System Access"), QStringLiteral("NEWKEY ")), 86);
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("Other"), QStringLiteral("NewKey")), 0);
+    AddSecuritySetting(QStringLiteral("System Access|newkey"), {}, QStringLiteral("New"), QStringLiteral("0"), {});
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(85, true));
+    EXPECT_EQ(slot("Other", "NewKey"), Answer(0, true));
+    AddSecuritySetting(QStringLiteral("NEWKEY"), {}, QStringLiteral("New2"), QStringLiteral("0"), {});
+    // Spellings and sections are kept apart; the key alone comes first.
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(86, false));
+    EXPECT_EQ(slot("System Access", "NEWKEY "), Answer(86, false));
+    EXPECT_EQ(slot("Other", "NewKey"), Answer(86, false));
 
     // The index changed from outside (a start-values reset assigns it).
     SecurityHashIndex = QHash<QString, qint32>{{QStringLiteral("NEWKEY"), 7}};
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 7);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 0);
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(7, false));
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(0, true));
     SecurityHashIndex.insert(QStringLiteral("SYSTEM ACCESS|MINIMUMPASSWORDAGE"), 9);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 9);
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(9, true));
 
     LoadSecurityVocabulary();
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("NewKey")), 0);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(0, true));
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
 
-    // Keys that never repeat: the answers start again, and stay right.
+    // Keys that never repeat, in sections taking turns: the answers start
+    // again, and stay right.
     for (int i = 0; i < 20000; ++i)
-        EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("Registry Values"), QStringLiteral("Key%1").arg(i)), 0);
-    EXPECT_EQ(FindSecuritySlotOnce(section, QStringLiteral("minimumpasswordage ")), 3);
-    EXPECT_EQ(FindSecuritySlotOnce(QStringLiteral("RequireLogonToChangePassword")), 25);
+        EXPECT_EQ(FindTemplateSlot(QStringLiteral("Registry Values%1").arg(i % 3), QStringLiteral("Key%1").arg(i)).slot,
+                  0);
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
+    EXPECT_EQ(slot("Registry Values1", "RequireLogonToChangePassword"), Answer(25, false));
 }
