@@ -552,8 +552,11 @@ void SetAttributeValue(const QString& name, const QString& value) {
 
 void AddItemColumn(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    ItemColumnNames += name + ColumnEnd;
-    ItemColumnValues += value + ColumnEnd;
+    // Appended in place: no joined copy per column.
+    ItemColumnNames += name;
+    ItemColumnNames += ColumnEnd;
+    ItemColumnValues += value;
+    ItemColumnValues += ColumnEnd;
 }
 
 void ApplyGreyConditions(qint32 section) {

@@ -69,6 +69,22 @@ void UnexpectedEntry(LineMessages& messages, const QString& label, const QString
 }
 
 QString WithoutQuotes(QString text) { return text.remove(QLatin1Char('"')); }
+
+// The sections whose unnamed keys are renamed.
+enum class SectionKind { Other, GroupMembership, Services };
+// Asked for every key without a vocabulary entry, mostly of one section in a
+// row: the answer of the last section is kept.
+SectionKind KindOfSection(const QString& section) {
+    static QString lastSection;
+    static SectionKind lastKind = SectionKind::Other;
+    if (section.isSharedWith(lastSection) || section == lastSection) return lastKind;
+    const QString upper = UpperText(section.trimmed());
+    lastSection = section;
+    lastKind = upper == QLatin1String("GROUP MEMBERSHIP")          ? SectionKind::GroupMembership
+               : upper == QLatin1String("SERVICE GENERAL SETTING") ? SectionKind::Services
+                                                                   : SectionKind::Other;
+    return lastKind;
+}
 }  // namespace
 
 qint32 NextHexByte(QString& line) {
@@ -105,16 +121,11 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
     const bool registryPath = key.contains(QLatin1Char('\\'));
     if (key.contains(QLatin1Char(' ')) && !registryPath) return;
 
-    bool throughSection = false;
-    qint32 entryIndex = FindSecuritySlot(key);
-    if (entryIndex == 0) {
-        entryIndex = FindSecuritySlot(section + QLatin1Char('|') + key);
-        throughSection = true;
-    }
+    const auto [entryIndex, throughSection] = FindTemplateSlot(section, key);
 
     if (entryIndex == 0) {
-        const QString upperSection = UpperText(section.trimmed());
-        if (upperSection == QLatin1String("GROUP MEMBERSHIP")) {
+        const SectionKind sectionKind = KindOfSection(section);
+        if (sectionKind == SectionKind::GroupMembership) {
             if (!key.startsWith(QLatin1Char('*'))) return;
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
             const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
@@ -123,7 +134,7 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
                                : QStringLiteral(" contains these members"));
             value = SidListToNames(value);
             section = QStringLiteral("Restricted Groups");
-        } else if (upperSection == QLatin1String("SERVICE GENERAL SETTING")) {
+        } else if (sectionKind == SectionKind::Services) {
             section = QStringLiteral("System Services");
         }
         return;

@@ -19,6 +19,43 @@ const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
 // Looked up for every template line.
 QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 
+// Every GPO's template repeats the same few hundred keys, spelt the same way
+// and mostly in the same section as the row before: each spelling is trimmed
+// and upper-cased once per section and its answer kept, so a repeated row
+// costs one lookup of its key as written. The kept answers hold while the
+// index is the one they were found in; any change of it (a row added, the
+// start values restored) is a different index, and they are found again.
+struct SlotMemo {
+    QHash<QString, qint32> index;  // shares the index the answers came from
+    QHash<QString, QHash<QString, TemplateSlot>> bySection;
+    QString lastSection;
+    QHash<QString, TemplateSlot>* lastKeys = nullptr;  // bySection's entry of lastSection
+    // Keys that differ from GPO to GPO (registry value paths, group SIDs)
+    // would keep growing the answers: past this many they start again.
+    static constexpr qsizetype kMostKept = 8192;
+    qsizetype kept = 0;
+    void Clear() {
+        index = {};
+        bySection.clear();
+        lastSection.clear();
+        lastKeys = nullptr;
+        kept = 0;
+    }
+    QHash<QString, TemplateSlot>& KeysOf(const QString& section) {
+        if (!index.isSharedWith(SecurityHashIndex) || kept >= kMostKept) {
+            Clear();
+            index = SecurityHashIndex;
+        }
+        if (lastKeys == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
+            // Taken after the insert: adding a section may move the others.
+            lastKeys = &bySection[section];
+            lastSection = section;
+        }
+        return *lastKeys;
+    }
+};
+SlotMemo gSlots;
+
 struct BuiltInRow {
     const char* infKey;
     const char* displayName;
@@ -208,10 +245,23 @@ void AddCatalogue(const QString& catalogue) {
 
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
+TemplateSlot FindTemplateSlot(const QString& section, const QString& key) {
+    QHash<QString, TemplateSlot>& keys = gSlots.KeysOf(section);
+    const auto kept = keys.constFind(key);
+    if (kept != keys.constEnd()) return *kept;
+    TemplateSlot found{FindSecuritySlot(key), false};
+    if (found.slot == 0) found = {FindSecuritySlot(section + QLatin1Char('|') + key), true};
+    keys.insert(key, found);
+    ++gSlots.kept;
+    return found;
+}
+
 void AddSecuritySetting(const QString& infKey, const QString& regType, const QString& displayName, const QString& kind,
                         const QString& options) {
     const QString hashKey = HashKey(infKey);
     if (SecurityHashIndex.contains(hashKey)) return;
+    // The kept answers would share the index and make each insert copy it.
+    gSlots.Clear();
     QString list = options;
     list.replace(QLatin1Char(','), QLatin1Char('\t'));
     list.replace(QStringLiteral("\t\t"), QStringLiteral(","));
@@ -231,6 +281,7 @@ QString SecurityValueText(const QString& value, const QString& list) {
 
 void LoadSecurityVocabulary() {
     SecuritySettings.assign(1, SecuritySettingEntry());
+    gSlots.Clear();
     SecurityHashIndex.clear();
     for (const BuiltInRow& row : BuiltInRows)
         AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),

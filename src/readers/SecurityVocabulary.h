@@ -35,6 +35,14 @@ void AddSecuritySetting(const QString& infKey, const QString& regType, const QSt
 // The SecuritySettings index of the entry whose InfKey matches the key (case
 // and surrounding blanks ignored); 0 when there is none.
 qint32 FindSecuritySlot(const QString& key);
+// The entry a template row names: its key alone, else "section|key" (then
+// throughSection is set); slot 0 when neither is there. The answers are kept
+// for each spelling, so a key repeated in every GPO is folded once a run.
+struct TemplateSlot {
+    qint32 slot = 0;
+    bool throughSection = false;
+};
+TemplateSlot FindTemplateSlot(const QString& section, const QString& key);
 // The text of the first TAB-separated "code|text" item whose code (trimmed,
 // case ignored) matches the trimmed value; "" when none does.
 QString SecurityValueText(const QString& value, const QString& list);

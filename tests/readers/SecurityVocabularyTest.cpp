@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,4 +165,47 @@ TEST(SecurityVocabulary, CatalogueOfThisComputerWinsRowByRow) {
     // The catalogue's unresolved reference stays its own.
     EXPECT_EQ(Entry(QStringLiteral("Registry Values|MACHINE\\Software\\Example\\Orphan")).DisplayName,
               "Security Options|%NoSuchString%");
+}
+
+// The kept answers of the repeated lookups follow every change of the
+// vocabulary: a row added after a miss, the start values restored, a reload.
+TEST(SecurityVocabulary, KeptLookupsFollowTheVocabulary) {
+    WithoutProgramVocabulary();
+    LoadSecurityVocabulary();
+    auto slot = [](const char* section, const char* key) {
+        const TemplateSlot found = FindTemplateSlot(QString::fromLatin1(section), QString::fromLatin1(key));
+        return std::pair(found.slot, found.throughSection);
+    };
+    using Answer = std::pair<qint32, bool>;
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
+    EXPECT_EQ(slot("Other", "RequireLogonToChangePassword"), Answer(25, false));
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(0, true));
+
+    AddSecuritySetting(QStringLiteral("System Access|newkey"), {}, QStringLiteral("New"), QStringLiteral("0"), {});
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(85, true));
+    EXPECT_EQ(slot("Other", "NewKey"), Answer(0, true));
+    AddSecuritySetting(QStringLiteral("NEWKEY"), {}, QStringLiteral("New2"), QStringLiteral("0"), {});
+    // Spellings and sections are kept apart; the key alone comes first.
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(86, false));
+    EXPECT_EQ(slot("System Access", "NEWKEY "), Answer(86, false));
+    EXPECT_EQ(slot("Other", "NewKey"), Answer(86, false));
+
+    // The index changed from outside (a start-values reset assigns it).
+    SecurityHashIndex = QHash<QString, qint32>{{QStringLiteral("NEWKEY"), 7}};
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(7, false));
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(0, true));
+    SecurityHashIndex.insert(QStringLiteral("SYSTEM ACCESS|MINIMUMPASSWORDAGE"), 9);
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(9, true));
+
+    LoadSecurityVocabulary();
+    EXPECT_EQ(slot("System Access", "NewKey"), Answer(0, true));
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
+
+    // Keys that never repeat, in sections taking turns: the answers start
+    // again, and stay right.
+    for (int i = 0; i < 20000; ++i)
+        EXPECT_EQ(FindTemplateSlot(QStringLiteral("Registry Values%1").arg(i % 3), QStringLiteral("Key%1").arg(i)).slot,
+                  0);
+    EXPECT_EQ(slot("System Access", "minimumpasswordage "), Answer(3, true));
+    EXPECT_EQ(slot("Registry Values1", "RequireLogonToChangePassword"), Answer(25, false));
 }
