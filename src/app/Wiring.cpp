@@ -31,8 +31,11 @@
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
 #include "scanning/CheckSynch.h"
+#include "scanning/CollectData.h"
+#include "scanning/GPOSummary.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
+#include "scanning/SelSite.h"
 #include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -103,6 +106,16 @@ void InstallScanningWiring() {
     };
     GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
     GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
+    // The summary sheet, and the collect-data checklist that the settings
+    // viewer, the replication check and this screen share.
+    GrpPolCalls.ShowSummary = ShowGPOSummary;
+    GrpPolCalls.EndCollectData = EndCollectData;
+    ViewerWindows.ShowCollectDataModal = ShowCollectDataModal;
+    ViewerWindows.ShowCollectDataModeless = ShowCollectDataModeless;
+    ViewerWindows.TaskShow = CollectTaskShow;
+    ViewerWindows.CollectFolder = CollectDataFolder;
+    // The site choice sets the site of data set 0's what-if selection.
+    StoreChosenSite = [](qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; };
 }
 
 // The replication check is screen 4; its version check waits for the scan
@@ -113,6 +126,8 @@ void InstallReplicationWiring() {
     SynchCheckCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
     SynchCheckCalls.TaskShow = [](short step) { ViewerWindows.TaskShow(step); };
     SynchCheckCalls.BringCollectDataToFront = [] { ViewerWindows.ShowCollectDataModeless(); };
+    SynchCheckCalls.SkipWorkstationData = SkipWorkstationData;
+    SynchCheckCalls.EndCollectData = EndCollectData;
 }
 
 void InstallTemplateModelWiring() {

@@ -43,23 +43,13 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // Collect Data.
-    "ViewerWindows.ShowCollectDataModal",
-    "ViewerWindows.ShowCollectDataModeless",
-    "ViewerWindows.TaskShow",
-    "ViewerWindows.CollectFolder",
-    "SynchCheckCalls.SkipWorkstationData",
-    "SynchCheckCalls.EndCollectData",
     // The scan master's version check of the replication check.
     "SynchCheckCalls.RunVersionCheck",
     // The windows the workstation results screen opens: the scan master, the
-    // summary sheet, the resultant policies of a workstation, the remote
-    // logging window, the end of a collect run.
+    // resultant policies of a workstation, the remote logging window.
     "GrpPolCalls.ShowScanMaster",
-    "GrpPolCalls.ShowSummary",
     "GrpPolCalls.ShowResultantPolicies",
     "GrpPolCalls.ShowLoggingWindow",
-    "GrpPolCalls.EndCollectData",
 };
 
 QStringList Sorted(QStringList names) {
