@@ -48,16 +48,16 @@ CollectData::CollectData(QWidget* parent) : QDialog(parent) {
     Label1 = MakeLabel(this, QStringLiteral("Label1"), -1,
                        QStringLiteral("This screen allows you to collect data for offsite analysis."),
                        QRect(12, 10, 496, 20));
-    general = MakeLabel(this, QStringLiteral("general"), -1,
-                        QStringLiteral("Please define the directory to store the information:"), QRect(12, 38, 496, 20));
+    general =
+        MakeLabel(this, QStringLiteral("general"), -1,
+                  QStringLiteral("Please define the directory to store the information:"), QRect(12, 38, 496, 20));
     DirName = new QLineEdit(QStringLiteral("c:\\data\\collect3"), this);
     DirName->setObjectName(QStringLiteral("DirName"));
     DirName->setGeometry(12, 62, 400, 24);
     Browse = MakeCommandButton(this, QStringLiteral("Browse"), QStringLiteral("Browse"), QRect(420, 61, 88, 26));
-    const QStringList steps{QStringLiteral("1. Load Policy and OU information"),
-                            QStringLiteral("2. SavePolicy and OU  Data"),
-                            QStringLiteral("3. Collect Domain Synchronisation Data"),
-                            QStringLiteral("4. Collect Workstation Data")};
+    const QStringList steps{
+        QStringLiteral("1. Load Policy and OU information"), QStringLiteral("2. SavePolicy and OU  Data"),
+        QStringLiteral("3. Collect Domain Synchronisation Data"), QStringLiteral("4. Collect Workstation Data")};
     for (short i = 0; i < 4; ++i) {
         const int top = 100 + i * 26;
         Label3.push_back(MakeLabel(this, QStringLiteral("Label3"), i, QString(), QRect(20, top, 20, 22)));
@@ -125,8 +125,8 @@ void CollectData::Command1_Click() {
     const QString folder = DirName->text();
     // A folder that is already there serves as well as a new one: a run
     // may be repeated into the same folder.
-    const bool exists = !folder.trimmed().isEmpty() && PathEntryExists(ToLinuxPath(folder)) &&
-                        QFileInfo(ToLinuxPath(folder)).isDir();
+    const bool exists =
+        !folder.trimmed().isEmpty() && PathEntryExists(ToLinuxPath(folder)) && QFileInfo(ToLinuxPath(folder)).isDir();
     if (!exists && !MakeDirLogged(folder)) {
         MsgBox(QStringLiteral("Unable to create Directory '") + folder + QStringLiteral("'"), vbOKOnly);
         return;

@@ -127,8 +127,7 @@ GPOSummary::GPOSummary(GrpPol* results, QWidget* parent) : QDialog(parent), resu
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!filling_) RebuildCounts();
     });
-    for (int i = 0; i < 2; ++i)
-        connect(HidePC[size_t(i)], &QPushButton::clicked, this, [this, i] { HidePC_Click(i); });
+    for (int i = 0; i < 2; ++i) connect(HidePC[size_t(i)], &QPushButton::clicked, this, [this, i] { HidePC_Click(i); });
     connect(Command1, &QPushButton::clicked, this, &GPOSummary::Command1_Click);
 
     adjustSize();

@@ -190,16 +190,17 @@ TEST_F(SummarySheet, OpensWithCountsStatusesRedRowsAndBothLayouts) {
         EXPECT_EQ(s->windowTitle(), "Summary Sheet");
         EXPECT_EQ(s->MachCount->text(), " 10 Machines,  9 Users");
         EXPECT_TRUE(s->OneRow->isChecked());
-        EXPECT_EQ(Headers(s->ListView1), (QStringList{"Policy Name", "Version", "Type", "Status", "Admin Template",
-                                                      "Security", "Scripts"}));
+        EXPECT_EQ(Headers(s->ListView1),
+                  (QStringList{"Policy Name", "Version", "Type", "Status", "Admin Template", "Security", "Scripts"}));
         // Sorted by name; the two GPOs named "Dup" keep rows of their own,
         // the excluded domain's user is not counted, PC10 only as a machine.
         QStringList rows = Rows(s->ListView1);
         EXPECT_EQ(rows.size(), 8);
         rows.sort();
-        EXPECT_EQ(rows, (QStringList{"Alpha|2|User|OK|1||", "Alpha|3|Machine|OK|7|7|7", "Beta|4|Machine|Wrong Version|1||",
-                                     "Beta|5|Machine|OK|4|3|", "Dup|1|Machine|OK|1||", "Dup|1|Machine|OK|1||",
-                                     "Ghost|1|Machine|Unknown Policy|1||", "[FAR] Remote|1|Machine|Unknown Domain|1||"}));
+        EXPECT_EQ(rows,
+                  (QStringList{"Alpha|2|User|OK|1||", "Alpha|3|Machine|OK|7|7|7", "Beta|4|Machine|Wrong Version|1||",
+                               "Beta|5|Machine|OK|4|3|", "Dup|1|Machine|OK|1||", "Dup|1|Machine|OK|1||",
+                               "Ghost|1|Machine|Unknown Policy|1||", "[FAR] Remote|1|Machine|Unknown Domain|1||"}));
         EXPECT_EQ(s->ListView1->topLevelItem(0)->text(0), "Alpha");
         EXPECT_EQ(RedRows(s->ListView1), (QStringList{"Beta 5 Machine"}));
 
@@ -314,8 +315,9 @@ TEST_F(SummarySheet, DeleteAsksFirstAndDeletesThroughTheResultsScreen) {
     WithSheet([this](GPOSummary* s) {
         SelectWithKeys(s->ListView1, FindRow(s->ListView1, "Alpha", "Machine", 3));
         SelectMatchLine(s->ListView2, 0);
-        testworld::Ui().AnswerMsgBox(vbNo, "This will delete the Scan results for workstations matching your "
-                                           "selection. Are you sure you do not want to hide them?");
+        testworld::Ui().AnswerMsgBox(vbNo,
+                                     "This will delete the Scan results for workstations matching your "
+                                     "selection. Are you sure you do not want to hide them?");
         QTest::mouseClick(s->HidePC[1], Qt::LeftButton);
         EXPECT_EQ(results->List1[0]->count(), 10);
         EXPECT_EQ(s->MachCount->text(), " 10 Machines,  9 Users");
