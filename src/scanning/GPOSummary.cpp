@@ -81,7 +81,8 @@ GPOSummary::GPOSummary(GrpPol* results, QWidget* parent) : QDialog(parent), resu
     ListView2->setHeaderLabels({QStringLiteral("Matches"), QStringLiteral("Count")});
     ListView2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView2->setGeometry(8, 34, 170, 250);
-    ListView2->setColumnWidth(0, 70);
+    ListView2->setColumnWidth(0, 64);
+    ListView2->setColumnWidth(1, 84);
     HidePC.push_back(MakeButton(Client, QStringLiteral("HidePC"), 0, QStringLiteral("Hide"), QRect(8, 292, 82, 26)));
     HidePC.push_back(MakeButton(Client, QStringLiteral("HidePC"), 1, QStringLiteral("Delete"), QRect(96, 292, 82, 26)));
     Command1 = MakeButton(Client, QStringLiteral("Command1"), -1, QStringLiteral("Reshow All"), QRect(8, 324, 170, 26));
