@@ -127,7 +127,8 @@ void BM_RebuildCounts(benchmark::State& state) {
     sheet.ListView1->blockSignals(true);
     sheet.ListView1->clearSelection();
     const int rows = sheet.ListView1->topLevelItemCount();
-    for (int i = 0; i < 50 && i * (rows / 50) < rows; ++i) sheet.ListView1->topLevelItem(i * (rows / 50))->setSelected(true);
+    for (int i = 0; i < 50 && i * (rows / 50) < rows; ++i)
+        sheet.ListView1->topLevelItem(i * (rows / 50))->setSelected(true);
     sheet.ListView1->blockSignals(false);
     double worked = 0, floored = 0;
     qint64 runs = 0;

@@ -23,14 +23,8 @@ namespace {
 QPointer<CollectData> gChecklist;
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    if (index >= 0)
-        SetControlArrayMember(l, name, index);
-    else
-        l->setObjectName(name);
-    l->setGeometry(at);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QLabel* l = MakeWrappedLabel(parent, qPrintable(name), text, at);
+    if (index >= 0) SetControlArrayMember(l, name, index);
     return l;
 }
 

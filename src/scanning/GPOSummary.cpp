@@ -33,13 +33,8 @@ const QColor kRed(255, 0, 0);
 constexpr int kCountWidth = 900 / TwipsPerPixel;
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    if (index >= 0)
-        SetControlArrayMember(b, name, index);
-    else
-        b->setObjectName(name);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
+    QPushButton* b = MakeCommandButton(parent, name, text, at);
+    if (index >= 0) SetControlArrayMember(b, name, index);
     return b;
 }
 
