@@ -137,6 +137,9 @@ void CollectData::Command1_Click() {
 void CollectData::Command2_Click() { reject(); }
 
 void CollectData::reject() {
+    // Once the run is under way the steps still read the folder from here:
+    // the close box and Escape leave the checklist loaded.
+    if (Frame2->isHidden()) return;
     CancelFlag = VbTrue;
     QDialog::reject();
     deleteLater();

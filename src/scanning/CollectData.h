@@ -48,8 +48,7 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Timer1_Timer();
-
-protected:
+    // Cancel, the close box and Escape.
     void reject() override;
 };
 

@@ -89,6 +89,11 @@ TEST_F(Checklist, ContinueCreatesTheFolderThenStepsAreMarkedAndTheWindowComesToT
     }
     EXPECT_TRUE(Bold(c->StepNum[3]));
     EXPECT_FALSE(SynchCheckCalls.SkipWorkstationData());
+    // Closing it mid-run would lose the folder the later steps read.
+    c->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(CollectDataWindow(), c);
+    EXPECT_EQ(SynchCheckCalls.CollectFolder(), "c:\\data\\collect3");
     // The run's end unloads it.
     GrpPolCalls.EndCollectData();
     EXPECT_FALSE(CollectDataWindow());
