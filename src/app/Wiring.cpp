@@ -37,9 +37,12 @@
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/ZZResPolSettings.h"
 #include "scanning/CheckSynch.h"
+#include "scanning/CollectData.h"
+#include "scanning/GPOSummary.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
 #include "scanning/MonitorScans.h"
+#include "scanning/SelSite.h"
 #include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -112,6 +115,16 @@ void InstallScanningWiring() {
     GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
     // The scan master: a full scan of the selected workstations.
     GrpPolCalls.ShowScanMaster = ShowScanMaster;
+    // The summary sheet, and the collect-data checklist that the settings
+    // viewer, the replication check and this screen share.
+    GrpPolCalls.ShowSummary = ShowGPOSummary;
+    GrpPolCalls.EndCollectData = EndCollectData;
+    ViewerWindows.ShowCollectDataModal = ShowCollectDataModal;
+    ViewerWindows.ShowCollectDataModeless = ShowCollectDataModeless;
+    ViewerWindows.TaskShow = CollectTaskShow;
+    ViewerWindows.CollectFolder = CollectDataFolder;
+    // The site choice sets the site of data set 0's what-if selection.
+    StoreChosenSite = [](qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; };
 }
 
 // The replication check is screen 4; its version check waits for the scan
@@ -124,6 +137,8 @@ void InstallReplicationWiring() {
     SynchCheckCalls.BringCollectDataToFront = [] { ViewerWindows.ShowCollectDataModeless(); };
     // The scan master: the version check of the selected controllers.
     SynchCheckCalls.RunVersionCheck = ShowScanMaster;
+    SynchCheckCalls.SkipWorkstationData = SkipWorkstationData;
+    SynchCheckCalls.EndCollectData = EndCollectData;
 }
 
 void InstallTemplateModelWiring() {

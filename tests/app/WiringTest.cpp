@@ -35,20 +35,10 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // Collect Data.
-    "ViewerWindows.ShowCollectDataModal",
-    "ViewerWindows.ShowCollectDataModeless",
-    "ViewerWindows.TaskShow",
-    "ViewerWindows.CollectFolder",
-    "SynchCheckCalls.SkipWorkstationData",
-    "SynchCheckCalls.EndCollectData",
-    // The windows the workstation results screen opens: the summary sheet,
-    // the resultant policies of a workstation, the remote logging window,
-    // the end of a collect run.
-    "GrpPolCalls.ShowSummary",
+    // The windows the workstation results screen opens: the resultant
+    // policies of a workstation, the remote logging window.
     "GrpPolCalls.ShowResultantPolicies",
     "GrpPolCalls.ShowLoggingWindow",
-    "GrpPolCalls.EndCollectData",
 };
 
 QStringList Sorted(QStringList names) {

@@ -141,11 +141,9 @@ TEST_F(ResultsScreen, CommandsOfWindowsNotBuiltSaySo) {
     GrpPolCalls.ShowScanMaster.Clear();
     testworld::Ui()
         .AnswerMsgBox(vbOK, "The scan master is not built yet.")
-        .AnswerMsgBox(vbOK, "The scan summary sheet is not built yet.")
         .AnswerMsgBox(vbOK, "The log viewer is not built yet.")
         .AnswerMsgBox(vbOK, "PC10.oltrane.test Is offline");
     QTest::mouseClick(w->Scan[0], Qt::LeftButton);
-    QTest::mouseClick(w->SummaryButton, Qt::LeftButton);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     Select(w->List1[0], "PC10");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
