@@ -43,6 +43,7 @@
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
+#include "wizard/Wizard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -227,6 +228,11 @@ void InstallWhatIfWiring() {
     ResultantWindowCalls.ShowDetails = ShowMachineSummaryWindow;
 }
 
+// The task wizard, modeless, from every Wizard entry and from start-up.
+void InstallWizardWiring() {
+    StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -239,4 +245,5 @@ void InstallProgramWiring() {
     InstallResultantWiring();
     InstallLogViewerWiring();
     InstallWhatIfWiring();
+    InstallWizardWiring();
 }

@@ -38,4 +38,6 @@ void InstallDomainViewsWiring();
 void InstallLogViewerWiring();
 
 // All of the above.
+// The task wizard behind every Wizard entry and start-up's request.
+void InstallWizardWiring();
 void InstallProgramWiring();

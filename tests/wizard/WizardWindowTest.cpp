@@ -1,0 +1,195 @@
+// The task wizard's window: the tree and its buttons, the explanation pages
+// and help pages it opens, its place on the screen, the unknown action and
+// the running flag, and start-up's request that opens it.
+#include "WizardFixture.h"
+
+#include "../viewer/StartOnSample.h"
+#include "foundation/HelpTopics.h"
+#include "foundation/Regedit.h"
+#include "platform/HelpWindow.h"
+#include "platform/Paths.h"
+#include "runstate/TaskWizardState.h"
+#include "startup/WizardRequest.h"
+#include "viewer/VarnekFrm.h"
+#include "wizard/WizardHooks.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextBrowser>
+
+#include <stdexcept>
+
+using namespace wiztest;
+
+namespace {
+
+class WizardWindow : public testing::Test {
+protected:
+    void SetUp() override { SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR)); }
+    void TearDown() override { delete TheWizard.data(); }
+};
+
+TEST_F(WizardWindow, OpensAtTheBottomRightWithOnlyTheRootExpandedAndTheOverview) {
+    Wizard* w = OpenWizard();
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "Varnek Wizard");
+    ASSERT_EQ(w->TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
+    EXPECT_EQ(root->text(0), "Varnek Wizard");
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(w->TreeView1->currentItem(), root);
+    // The headings are the root's children; each is closed over its topics.
+    QStringList headings;
+    for (int c = 0; c < root->childCount(); ++c) {
+        headings << root->child(c)->text(0);
+        EXPECT_FALSE(root->child(c)->isExpanded());
+    }
+    EXPECT_EQ(headings, (QStringList{"General", "Technical Terms", "Setup", "Replication", "Check Workstations",
+                                     "OU-Policy Links", "Policy display", "Policy Simulation", "Quintal",
+                                     "Audit Functions"}));
+    EXPECT_EQ(root->child(9)->childCount(), 4);
+    EXPECT_EQ(WizardTopic, 0);
+    EXPECT_TRUE(w->RichTextBox1->toPlainText().contains("Do It For me"));
+    EXPECT_FALSE(w->HelpBut->isEnabled());
+    EXPECT_FALSE(w->DoIt->isEnabled());
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = w->frameGeometry();
+    EXPECT_NEAR(area.right() - frame.right(), Wizard::EdgeGap / 15, 2);
+    EXPECT_NEAR(area.bottom() - frame.bottom(), Wizard::EdgeGap / 15, 2);
+
+    // A second request brings the same window forward, not a second one.
+    StartupCalls.ShowTaskWizard();
+    EXPECT_EQ(TheWizard.data(), w);
+}
+
+TEST_F(WizardWindow, TheButtonsFollowTheChosenRowsHelpAndAction) {
+    Wizard* w = OpenWizard();
+    struct Case {
+        const char* text;
+        bool help, action;
+    } cases[] = {{"Replication", true, false},
+                 {"Launch Bar", false, false},
+                 {"General", false, false},
+                 {"What is LoopBack", true, false},
+                 {"Check policies on all machines", true, true}};
+    for (const Case& c : cases) {
+        int row = -1;
+        for (size_t r = 1; r < TaskTopics.size() && row < 0; ++r)
+            if (TaskTopics[r].TopicText == c.text) row = int(r);
+        Choose(w, row);
+        EXPECT_EQ(w->HelpBut->isEnabled(), c.help) << c.text;
+        EXPECT_EQ(w->DoIt->isEnabled(), c.action) << c.text;
+    }
+}
+
+TEST_F(WizardWindow, EveryRowsPageLoadsFromTheWizardFolder) {
+    Wizard* w = OpenWizard();
+    ASSERT_EQ(TaskTopics.size(), 56u);
+    for (int r = 1; r <= 55; ++r) {
+        Choose(w, r);
+        const QString file = QStringLiteral(OLTRANE_BIN_DIR "/wizard/") + TaskTopics[size_t(r)].PageName + ".html";
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        // Each page heads itself with the topic it explains.
+        EXPECT_GT(w->RichTextBox1->toPlainText().size(), 80) << r;
+        EXPECT_FALSE(w->RichTextBox1->toHtml().contains("<html>", Qt::CaseSensitive) &&
+                     w->RichTextBox1->toPlainText().isEmpty());
+    }
+}
+
+TEST_F(WizardWindow, AMissingPageLeavesThePageEmpty) {
+    const QString folder = testworld::Root() + "/bin";
+    testworld::WriteFile(folder + "/wizard/Overview.html", "<p>Start here</p>");
+    SetProgramFolder(folder);
+    Wizard* w = OpenWizard();
+    EXPECT_EQ(w->RichTextBox1->toPlainText(), "Start here");
+    Choose(w, 1);  // "General": no file in this folder
+    EXPECT_TRUE(w->RichTextBox1->toPlainText().isEmpty());
+}
+
+TEST_F(WizardWindow, MoreHelpOpensTheRowsTopicAndActivationTheWizardsOwn) {
+    HelpFilePath = QStringLiteral(OLTRANE_BIN_DIR "/help");
+    AutoHelp = true;
+    Wizard* w = OpenWizard();
+    Choose(w, 7);  // "What is a Policy (GPO)", topic 5
+    QTest::mouseClick(w->HelpBut, Qt::LeftButton);
+    ASSERT_TRUE(ExistingHelpWindow());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 5);
+    EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Group Policy Object"));
+    // Activating the wizard moves the open help window to the wizard's page.
+    w->Form_Activate();
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), Wizard::HelpContext);
+    EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Do It For me"));
+    // The other topics "More Help" opens have their pages too.
+    for (int topic : {1, 2, 3, 4, 5, 6, 7, 30, 105, Wizard::HelpContext})
+        EXPECT_TRUE(QFile::exists(QStringLiteral(OLTRANE_BIN_DIR "/help/%1.html").arg(topic))) << topic;
+    ExistingHelpWindow()->close();
+}
+
+TEST_F(WizardWindow, AnUnknownActionNamesTheSupportContactFromTheSettings) {
+    Wizard* w = OpenWizard();
+    Choose(w, 2);
+    TaskTopics[2].ActionKey = "Juggle";
+    auto& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbOK, "Cannot locate action instructions\r\rPlease inform your Oltrane support contact");
+    w->DoIt_Click();
+    SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), "Support Contact", "helpdesk@corp.example", MayExist);
+    ui.AnswerMsgBoxAfter([] { EXPECT_TRUE(TaskWizardRunning); }, vbOK, "Please inform helpdesk@corp.example");
+    w->DoIt_Click();
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_FALSE(TaskWizardRunning);
+}
+
+TEST_F(WizardWindow, TheRunningFlagIsClearedWhenAnActionFails) {
+    Wizard* w = OpenWizard();
+    bool seen = false;
+    WizardTemplateCalls.Show = [&seen] {
+        seen = TaskWizardRunning;
+        throw std::runtime_error("editor failed");
+    };
+    Choose(w, RowWithAction("Template Wizard"));
+    EXPECT_THROW(w->DoIt_Click(), std::runtime_error);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(TaskWizardRunning);
+}
+
+TEST_F(WizardWindow, CloseClosesIt) {
+    Wizard* w = OpenWizard();
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(TheWizard);
+}
+
+TEST(WizardAtStart, YesPleaseHelpMeOpensTheWizardBesideTheSettingsViewer) {
+    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
+    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    InstallProgramWiring();
+    auto& ui = testworld::Ui();
+    ui.AnswerModal([](QDialog* d) { static_cast<ShowWarning*>(d)->Command1_Click(); return 1; }, "ShowWarning");
+    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* request = static_cast<WizardRequest*>(d);
+            QTest::mouseClick(request->Command1, Qt::LeftButton);
+            return 1;
+        },
+        "WizardRequest");
+    ui.AnswerModal(
+        [](QDialog* d) {
+            static_cast<LoadingData*>(d)->Timer1_Timer();
+            return 0;
+        },
+        "LoadingData");
+    BaseForm().Form_Load(QStringLiteral("VARNEK"));
+    EXPECT_TRUE(ui.AllAnswered());
+    ASSERT_TRUE(MainVarnekFrm && MainVarnekFrm->isVisible());
+    ASSERT_TRUE(TheWizard);
+    EXPECT_TRUE(TheWizard->isVisible());
+    EXPECT_FALSE(ShowWizardAtStart);
+    delete TheWizard.data();
+    delete MainVarnekFrm.data();
+}
+
+}  // namespace
