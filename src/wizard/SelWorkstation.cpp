@@ -49,8 +49,8 @@ void SelWorkstation::Form_Load() {
 }
 
 void SelWorkstation::Command1_Click() {
-    const QString chosen = List1->currentItem() && List1->currentItem()->isSelected() ? List1->currentItem()->text()
-                                                                                        : QString();
+    const QString chosen =
+        List1->currentItem() && List1->currentItem()->isSelected() ? List1->currentItem()->text() : QString();
     if (GrpPol* g = Results(); g && !chosen.isEmpty()) {
         for (short k = 0; k <= 1; ++k) {
             QListWidget* list = g->List1[size_t(k)];

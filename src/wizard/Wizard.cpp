@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QShowEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -161,8 +161,9 @@ void LinkBoxProperties(bool ou) {
     if (!d) return;
     const qint32 i = FirstVisibleBox(ou ? d->OrgName : d->PolName);
     if (i < 0) {
-        MsgBox(ou ? QStringLiteral("Could not find an OU to display") : QStringLiteral("Could not find a GPO to display"),
-               vbOKOnly);
+        MsgBox(
+            ou ? QStringLiteral("Could not find an OU to display") : QStringLiteral("Could not find a GPO to display"),
+            vbOKOnly);
         return;
     }
     if (ou) {
@@ -515,8 +516,8 @@ void Wizard::RunAction(const QString& key) {
         a.run();
         return;
     }
-    MsgBox(QStringLiteral("Cannot locate action instructions") + QStringLiteral("\r\r") + QStringLiteral("Please inform ") +
-               SupportContact(),
+    MsgBox(QStringLiteral("Cannot locate action instructions") + QStringLiteral("\r\r") +
+               QStringLiteral("Please inform ") + SupportContact(),
            vbOKOnly);
 }
 

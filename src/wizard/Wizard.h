@@ -28,9 +28,9 @@ public:
 
     QTreeWidget* TreeView1;
     QTextBrowser* RichTextBox1;
-    QPushButton* HelpBut;  // "More Help"
-    QPushButton* DoIt;     // "Do It For me"
-    QPushButton* Command3; // "Close"
+    QPushButton* HelpBut;   // "More Help"
+    QPushButton* DoIt;      // "Do It For me"
+    QPushButton* Command3;  // "Close"
 
     // Rebuilds the tree from TaskTopics and selects the root.
     void LoadData();

@@ -27,7 +27,7 @@ struct WizardTemplateHooks {
     Hook<int(short list)> BaseListUBound{QStringLiteral("WizardTemplateCalls.BaseListUBound"),
                                          QStringLiteral("the template editor")};
     Hook<QString(short list, int element)> BaseListCaption{QStringLiteral("WizardTemplateCalls.BaseListCaption"),
-                                                          QStringLiteral("the template editor")};
+                                                           QStringLiteral("the template editor")};
     Hook<void(short list, int element)> BaseList_Click{QStringLiteral("WizardTemplateCalls.BaseList_Click"),
                                                        QStringLiteral("the template editor")};
 };

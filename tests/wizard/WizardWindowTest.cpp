@@ -46,9 +46,9 @@ TEST_F(WizardWindow, OpensAtTheBottomRightWithOnlyTheRootExpandedAndTheOverview)
         headings << root->child(c)->text(0);
         EXPECT_FALSE(root->child(c)->isExpanded());
     }
-    EXPECT_EQ(headings, (QStringList{"General", "Technical Terms", "Setup", "Replication", "Check Workstations",
-                                     "OU-Policy Links", "Policy display", "Policy Simulation", "Quintal",
-                                     "Audit Functions"}));
+    EXPECT_EQ(headings,
+              (QStringList{"General", "Technical Terms", "Setup", "Replication", "Check Workstations",
+                           "OU-Policy Links", "Policy display", "Policy Simulation", "Quintal", "Audit Functions"}));
     EXPECT_EQ(root->child(9)->childCount(), 4);
     EXPECT_EQ(WizardTopic, 0);
     EXPECT_TRUE(w->RichTextBox1->toPlainText().contains("Do It For me"));
@@ -167,7 +167,12 @@ TEST(WizardAtStart, YesPleaseHelpMeOpensTheWizardBesideTheSettingsViewer) {
     SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
     InstallProgramWiring();
     auto& ui = testworld::Ui();
-    ui.AnswerModal([](QDialog* d) { static_cast<ShowWarning*>(d)->Command1_Click(); return 1; }, "ShowWarning");
+    ui.AnswerModal(
+        [](QDialog* d) {
+            static_cast<ShowWarning*>(d)->Command1_Click();
+            return 1;
+        },
+        "ShowWarning");
     ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
     ui.AnswerModal(
         [](QDialog* d) {
