@@ -16,8 +16,7 @@ using namespace wiztest;
 
 namespace {
 
-const QString kNoDomain =
-    "This feature is only available if you are connected to a Windows 2000, 2003 or 2008 domain";
+const QString kNoDomain = "This feature is only available if you are connected to a Windows 2000, 2003 or 2008 domain";
 
 QStringList PromptsSeen() {
     QStringList seen;
@@ -86,7 +85,8 @@ TEST(WizardActions, EveryKeyReachesItsActionAndTheFlagIsDownAfterEach) {
     for (const ActionCase& c : kCases) {
         SCOPED_TRACE(c.key);
         ui.Clear();
-        for (QWidget* screen : {static_cast<QWidget*>(MainVarnekFrm.data()), LinkDiagWindow(false), static_cast<QWidget*>(ResultantViewer.data())})
+        for (QWidget* screen : {static_cast<QWidget*>(MainVarnekFrm.data()), LinkDiagWindow(false),
+                                static_cast<QWidget*>(ResultantViewer.data())})
             if (screen) screen->move(50, 50);
         DoIt(w, c.key);
         EXPECT_FALSE(TaskWizardRunning);
