@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -396,11 +397,14 @@ Wizard::Wizard(QWidget* parent)
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     TreeView1->setHeaderHidden(true);
+    // Long topic texts scroll sideways rather than being cut.
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     RichTextBox1->setReadOnly(true);
     RichTextBox1->setOpenLinks(false);
     auto* panes = new QHBoxLayout;
-    panes->addWidget(TreeView1, 2);
-    panes->addWidget(RichTextBox1, 3);
+    panes->addWidget(TreeView1, 1);
+    panes->addWidget(RichTextBox1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(HelpBut);
     buttons->addWidget(DoIt);
@@ -463,6 +467,7 @@ void Wizard::LoadData() {
         const TaskTopic& t = TaskTopics[r];
         auto* node = new QTreeWidgetItem(t.IsHeading ? root : heading, QStringList{t.TopicText});
         node->setData(0, kTagRole, int(r));
+        node->setToolTip(0, t.TopicText);
         if (t.IsHeading) heading = node;
     }
     root->setExpanded(true);

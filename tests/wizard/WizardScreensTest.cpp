@@ -14,6 +14,7 @@
 #include "foundation/Regedit.h"
 #include "platform/Registry.h"
 #include "runstate/TaskWizardState.h"
+#include "scanning/CheckSynch.h"
 #include "scanning/GrpPol.h"
 #include "startup/Navigation.h"
 #include "viewer/VarnekFrm.h"
@@ -150,7 +151,8 @@ TEST_F(WizardOnModel, ViewViaAdmHandsAUserSideTemplateToTheViewer) {
     ViewerWindows.ShowViewViaADMScreen = [&handed] { handed = EditorGPOIndex; };
     DoIt(w, "View Via ADM");
     EXPECT_EQ(handed, 1);
-    for (const auto& p : testworld::Ui().Prompts()) ADD_FAILURE() << p.kind.toStdString() << ": " << p.text.toStdString();
+    for (const auto& p : testworld::Ui().Prompts())
+        ADD_FAILURE() << p.kind.toStdString() << ": " << p.text.toStdString();
     EXPECT_FALSE(ViewViaADMMode);
 }
 
@@ -175,8 +177,18 @@ TEST(WizardOnLinks, OuAndGpoPropertiesUseTheFirstVisibleBoxOrSaySoWhenNoneIs) {
     const qint32 nextGpo = firstVisible(d->PolName, size_t(gpo) + 1);
     qint32 shownOu = -1, shownGpo = -1;
     testworld::Ui()
-        .AnswerModal([&shownOu](QDialog*) { shownOu = CurrentOU; return 0; }, "OUInfo")
-        .AnswerModal([&shownGpo](QDialog*) { shownGpo = CurrentGPOIndex; return 0; }, "PolInfo");
+        .AnswerModal(
+            [&shownOu](QDialog*) {
+                shownOu = CurrentOU;
+                return 0;
+            },
+            "OUInfo")
+        .AnswerModal(
+            [&shownGpo](QDialog*) {
+                shownGpo = CurrentGPOIndex;
+                return 0;
+            },
+            "PolInfo");
     DoIt(w, "OU Properties");
     DoIt(w, "GPO Properties");
     EXPECT_EQ(shownOu, nextOu);
@@ -281,6 +293,33 @@ TEST_F(WizardOnWorkstations, TheWorkstationChoiceScansTheChosenEntryOrSaysItFoun
     for (QListWidget* list : g->List1)
         for (QListWidgetItem* item : list->selectedItems()) selected << item->text();
     EXPECT_EQ(selected, QStringList{chosen});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WizardOnWorkstations, ReplicationChecksOpenTheirScreensAndStopAtTheirOwnMessages) {
+    Wizard* w = OpenWizard();
+    auto& ui = testworld::Ui();
+    // The check waits for the scan master's version check, which says so.
+    ui.AnswerMsgBox(vbOK, "The scan master is not built yet.");
+    DoIt(w, "Repl Check");
+    EXPECT_TRUE(ui.AllAnswered());
+    ASSERT_TRUE(CheckSynchWindow(false));
+    EXPECT_TRUE(CheckSynchWindow(false)->isVisible());
+    UnloadCheckSynch();
+    ASSERT_FALSE(CheckSynchLoaded);
+
+    // The timer over the replication check it opened, which goes again after.
+    DomainInfo.assign(1, DomainEntry());
+    bool openDuringTimer = false;
+    ui.AnswerMsgBoxAfter([&openDuringTimer] { openDuringTimer = CheckSynchLoaded && TaskWizardRunning; }, vbOK,
+                         "There are no domains to scan");
+    DoIt(w, "Single Repl Check");
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(openDuringTimer);
+    EXPECT_FALSE(CheckSynchLoaded);
 }
 
 }  // namespace
