@@ -163,31 +163,8 @@ TEST_F(WizardWindow, CloseClosesIt) {
 }
 
 TEST(WizardAtStart, YesPleaseHelpMeOpensTheWizardBesideTheSettingsViewer) {
-    testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
-    InstallProgramWiring();
+    StartVarnekOnSample(true);
     auto& ui = testworld::Ui();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<ShowWarning*>(d)->Command1_Click();
-            return 1;
-        },
-        "ShowWarning");
-    ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            auto* request = static_cast<WizardRequest*>(d);
-            QTest::mouseClick(request->Command1, Qt::LeftButton);
-            return 1;
-        },
-        "WizardRequest");
-    ui.AnswerModal(
-        [](QDialog* d) {
-            static_cast<LoadingData*>(d)->Timer1_Timer();
-            return 0;
-        },
-        "LoadingData");
-    BaseForm().Form_Load(QStringLiteral("VARNEK"));
     EXPECT_TRUE(ui.AllAnswered());
     ASSERT_TRUE(MainVarnekFrm && MainVarnekFrm->isVisible());
     ASSERT_TRUE(TheWizard);
