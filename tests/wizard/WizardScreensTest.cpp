@@ -242,14 +242,22 @@ TEST_F(WizardOnWorkstations, ShowWrongHidesTheMachinesWhosePoliciesAreCurrent) {
     UseFixture("oltrane.test");
     AddModelGpo("OLTRANE", "{31B2F340-016D-11D2-945F-00C04FB984F9}", 4099);
     Wizard* w = OpenWizard();
-    testworld::Ui().SetLenientMsgBoxes(true);
     DoIt(w, "Show wrong");
     GrpPol* g = Results();
     ASSERT_TRUE(g);
     EXPECT_TRUE(g->remMatched->isChecked());
-    const QStringList shown = testworld::Ui().MsgBoxTexts();
-    EXPECT_TRUE(g->List1[0]->count() > 0 || shown.contains("All scanned machines have correct policies"));
-    EXPECT_FALSE(shown.contains("There are no scanned machines. You must first scan some machines"));
+    // PC7's policies are current; PC1 and PC10 stay.
+    QStringList rows;
+    for (int i = 0; i < g->List1[0]->count(); ++i) rows << g->List1[0]->item(i)->text();
+    EXPECT_EQ(rows, (QStringList{"PC1", "PC10"}));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+
+    // When nothing is left after the filter, it says all are correct.
+    for (size_t i = 1; i < Workstations.size(); ++i) Workstations[i].Hidden = true;
+    testworld::Ui().AnswerMsgBox(vbOK, "All scanned machines have correct policies");
+    DoIt(w, "Show wrong");
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(g->List1[0]->count(), 0);
     EXPECT_FALSE(TaskWizardRunning);
 }
 

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 
+#include <array>
 #include <stdexcept>
 
 using namespace wiztest;
@@ -172,6 +173,74 @@ TEST(WizardAtStart, YesPleaseHelpMeOpensTheWizardBesideTheSettingsViewer) {
     EXPECT_FALSE(ShowWizardAtStart);
     delete TheWizard.data();
     delete MainVarnekFrm.data();
+}
+
+}  // namespace
+
+namespace {
+
+// The template editor as its hooks show it: four base-policy lists with
+// their highest element indexes, and a template tree of some nodes.
+struct FakeEditor {
+    std::array<int, 4> ubound{};
+    int treeNodes = 0;
+    QStringList calls;
+    void Install() {
+        WizardTemplateCalls.Show = [this] { calls << "Show"; };
+        WizardTemplateCalls.TreeNodeCount = [this] { return treeNodes; };
+        WizardTemplateCalls.BaseListUBound = [this](short list) { return ubound[size_t(list)]; };
+        WizardTemplateCalls.BaseListCaption = [](short list, int element) {
+            return QStringLiteral("GPO %1.%2").arg(list).arg(element);
+        };
+        WizardTemplateCalls.BaseList_Click = [this](short list, int element) {
+            calls << QStringLiteral("List %1(%2)").arg(list).arg(element);
+        };
+        WizardTemplateCalls.Showaudit_Click = [this] { calls << "Audit"; };
+        WizardTemplateCalls.AddFile_Click = [this] { calls << "AddFile"; };
+        WizardTemplateCalls.LoadADMXBut_Click = [this] { calls << "LoadADMX"; };
+        WizardTemplateCalls.TempWiz_Click = [this] { calls << "TempWiz"; };
+    }
+};
+
+TEST_F(WizardWindow, TheTemplateActionsLoadTheFirstListThatQualifies) {
+    Wizard* w = OpenWizard();
+    struct Case {
+        const char* key;
+        std::array<int, 4> ubound;
+        int treeNodes;
+        QStringList calls;
+        const char* message;
+    } cases[] = {
+        {"View Active Template", {1, 3, 3, 3}, 0, {"Show", "List 0(1)"}, "Loading ADM Templates for 'GPO 0.1'"},
+        {"View Active Template", {0, 0, 1, 0}, 0, {"Show", "List 2(1)"}, "Loading ADM Templates for 'GPO 2.1'"},
+        {"View Active Template",
+         {0, 0, 0, 0},
+         0,
+         {"Show"},
+         "Sorry.. There are no policies loaded that contain Administrative template settings"},
+        {"Audit Template", {5, 5, 5, 5}, 3, {"Show", "Audit"}, nullptr},
+        {"Audit Template", {1, 2, 9, 0}, 2, {"Show", "List 1(1)", "Audit"}, "Loading ADM Templates for 'GPO 1.1'"},
+        {"Audit Template",
+         {1, 1, 1, 1},
+         0,
+         {"Show"},
+         "Sorry.. There are no policies loaded that contain Active ADM Templates"},
+        {"View Template", {}, 0, {"Show", "AddFile"}, nullptr},
+        {"View ADMX Template", {}, 0, {"Show", "LoadADMX"}, nullptr},
+        {"Template Wizard", {}, 0, {"Show", "TempWiz"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.ubound[0]) + std::to_string(c.ubound[1]));
+        FakeEditor editor;
+        editor.ubound = c.ubound;
+        editor.treeNodes = c.treeNodes;
+        editor.Install();
+        if (c.message) testworld::Ui().AnswerMsgBox(vbOK, c.message);
+        DoIt(w, c.key);
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(editor.calls, c.calls);
+        testworld::Ui().Clear();
+    }
 }
 
 }  // namespace
