@@ -5,8 +5,8 @@
 #include "platform/Ui.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, TaskWizardRunning, ExtendedCharsFound,
-                                         ExtendedCharsWarned, KnownErrorsRead);
+const bool kRegistered =
+    KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned, KnownErrorsRead);
 }  // namespace
 
 bool LoadControlResetLinked() { return kRegistered; }

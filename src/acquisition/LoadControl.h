@@ -5,6 +5,7 @@
 // LoadWindow while it is open; without one a load still runs (tests, tools):
 // its labels go nowhere and its error rows into the debug trace.
 #include "platform/Wiring.h"
+#include "runstate/TaskWizardState.h"
 
 #include <QString>
 
@@ -15,7 +16,6 @@ inline bool RestorePrevious = false;
 
 // Read by the load-status window when the load is over.
 inline bool CollectMode = false;          // the settings viewer's collect-data run is active
-inline bool TaskWizardRunning = false;    // the task wizard is running a task
 inline bool ExtendedCharsFound = false;   // a policy file held characters the lists cannot show
 inline bool ExtendedCharsWarned = false;  // the warning about them was shown in this run
 

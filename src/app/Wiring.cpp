@@ -53,6 +53,7 @@
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
+#include "wizard/Wizard.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -291,6 +292,11 @@ void InstallADMXWiring() {
     };
 }
 
+// The task wizard, modeless, from every Wizard entry and from start-up.
+void InstallWizardWiring() {
+    StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -304,4 +310,5 @@ void InstallProgramWiring() {
     InstallLogViewerWiring();
     InstallWhatIfWiring();
     InstallADMXWiring();
+    InstallWizardWiring();
 }

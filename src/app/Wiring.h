@@ -42,4 +42,6 @@ void InstallLogViewerWiring();
 void InstallADMXWiring();
 
 // All of the above.
+// The task wizard behind every Wizard entry and start-up's request.
+void InstallWizardWiring();
 void InstallProgramWiring();

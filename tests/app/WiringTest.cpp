@@ -33,8 +33,16 @@ const QStringList kNotBuilt = {
     "MainScreens[6].Window",
     "MainScreens[6].Unload",
     "ViewerWindows.ShowViewViaADMScreen",
-    // The task wizard.
-    "StartupCalls.ShowTaskWizard",
+    // The template editor as the task wizard's template actions drive it.
+    "WizardTemplateCalls.Show",
+    "WizardTemplateCalls.AddFile_Click",
+    "WizardTemplateCalls.LoadADMXBut_Click",
+    "WizardTemplateCalls.TempWiz_Click",
+    "WizardTemplateCalls.Showaudit_Click",
+    "WizardTemplateCalls.TreeNodeCount",
+    "WizardTemplateCalls.BaseListUBound",
+    "WizardTemplateCalls.BaseListCaption",
+    "WizardTemplateCalls.BaseList_Click",
     // The windows the workstation results screen opens: the resultant
     // policies of a workstation, the remote logging window.
     "GrpPolCalls.ShowResultantPolicies",

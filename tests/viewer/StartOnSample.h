@@ -1,18 +1,20 @@
 #pragma once
 // Starts the analysis edition as the program does, with its own wiring, on a
 // workstation outside any domain: the one-time warning is confirmed, the
-// task wizard declined and the shipped sample loaded by the load-status
-// window. Returns the registry value of the warning that was shown.
+// task wizard declined (or, with acceptWizard, asked for through "Yes...
+// Please Help Me!") and the shipped sample loaded by the load-status window.
+// Returns the registry value of the warning that was shown.
 #include "TestWorld.h"
 #include "acquisition/LoadingData.h"
 #include "app/Wiring.h"
 #include "platform/Paths.h"
 #include "startup/ShowWarning.h"
+#include "startup/WizardRequest.h"
 #include "startup/base.h"
 
 #include <QString>
 
-inline QString StartVarnekOnSample() {
+inline QString StartVarnekOnSample(bool acceptWizard = false) {
     testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
     SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
     InstallProgramWiring();
@@ -27,7 +29,13 @@ inline QString StartVarnekOnSample() {
         },
         "ShowWarning");
     ui.AnswerMsgBox(vbOK, "You are not connected to a Windows 2000, 2003 or 2008 Domain");
-    ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
+    ui.AnswerModal(
+        [acceptWizard](QDialog* d) {
+            if (!acceptWizard) return 0;
+            static_cast<WizardRequest*>(d)->Command1->click();
+            return 1;
+        },
+        "WizardRequest");
     ui.AnswerModal(
         [](QDialog* d) {
             static_cast<LoadingData*>(d)->Timer1_Timer();
