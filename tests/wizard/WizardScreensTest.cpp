@@ -265,11 +265,25 @@ TEST_F(WizardOnWorkstations, ScanAllSelectsBothListsAndScansEach) {
     UseFixture("oltrane.test");
     Wizard* w = OpenWizard();
     testworld::Ui().SetLenientMsgBoxes(true);
+    // Each of the two lists goes to the scan master in turn, all its rows selected.
+    QList<int> selectedPerScan;
+    for (int scan = 0; scan < 2; ++scan)
+        testworld::Ui().AnswerModal(
+            [&selectedPerScan](QDialog*) {
+                int selected = 0;
+                if (GrpPol* g = Results())
+                    for (QListWidget* list : g->List1) selected += int(list->selectedItems().size());
+                selectedPerScan << selected;
+                return int(QDialog::Rejected);
+            },
+            "MonitorScans");
     DoIt(w, "Scan all");
     GrpPol* g = Results();
     ASSERT_TRUE(g);
     EXPECT_EQ(g->pos(), QPoint(0, 0));
-    EXPECT_EQ(testworld::Ui().MsgBoxTexts().count("The scan master is not built yet."), 2);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    ASSERT_EQ(selectedPerScan.size(), 2);
+    EXPECT_GT(selectedPerScan[0], 0);
 }
 
 TEST_F(WizardOnWorkstations, TheWorkstationChoiceScansTheChosenEntryOrSaysItFoundNone) {
@@ -277,8 +291,9 @@ TEST_F(WizardOnWorkstations, TheWorkstationChoiceScansTheChosenEntryOrSaysItFoun
     Wizard* w = OpenWizard();
     auto& ui = testworld::Ui();
     QString chosen;
+    QStringList selected;  // what the scan master was given
     ui.AnswerModal(
-        [&ui, &chosen](QDialog* d) {
+        [&ui, &chosen, &selected](QDialog* d) {
             auto* dialog = static_cast<SelWorkstation*>(d);
             EXPECT_EQ(dialog->windowTitle(), "Select Workstation");
             EXPECT_TRUE(TaskWizardRunning);
@@ -288,18 +303,21 @@ TEST_F(WizardOnWorkstations, TheWorkstationChoiceScansTheChosenEntryOrSaysItFoun
             EXPECT_FALSE(ui.Prompts().empty());
             dialog->List1->setCurrentRow(dialog->List1->count() - 1);
             chosen = dialog->List1->currentItem()->text();
-            ui.AnswerMsgBox(vbOK, "The scan master is not built yet.");
+            ui.AnswerModal(
+                [&selected](QDialog*) {
+                    if (GrpPol* g = Results())
+                        for (QListWidget* list : g->List1)
+                            for (QListWidgetItem* item : list->selectedItems()) selected << item->text();
+                    return int(QDialog::Rejected);
+                },
+                "MonitorScans");
             QTest::mouseClick(dialog->Command1, Qt::LeftButton);
             return dialog->result();
         },
         "SelWorkstation");
     DoIt(w, "Scan single workstation");
     EXPECT_TRUE(ui.AllAnswered());
-    GrpPol* g = Results();
-    ASSERT_TRUE(g);
-    QStringList selected;
-    for (QListWidget* list : g->List1)
-        for (QListWidgetItem* item : list->selectedItems()) selected << item->text();
+    ASSERT_TRUE(Results());
     EXPECT_EQ(selected, QStringList{chosen});
 }
 
