@@ -35,10 +35,6 @@ const QStringList kNotBuilt = {
     "ViewerWindows.ShowViewViaADMScreen",
     // The task wizard.
     "StartupCalls.ShowTaskWizard",
-    // The windows the workstation results screen opens: the resultant
-    // policies of a workstation, the remote logging window.
-    "GrpPolCalls.ShowResultantPolicies",
-    "GrpPolCalls.ShowLoggingWindow",
 };
 
 QStringList Sorted(QStringList names) {
