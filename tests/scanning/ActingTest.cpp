@@ -245,3 +245,23 @@ TEST_F(Acting, TheComparisonNeedsASelectedWorkstationOfWindows2000OrLater) {
     w->ViewDetail->trigger();
     EXPECT_TRUE(ui.AllAnswered());
 }
+
+TEST_F(Acting, ADeniedKeyIsReportedAndTheNextMachineStillSwitched) {
+    for (const QString& m : {"LOCKED", "WSB"}) testworld::AddMachine(m);
+    testworld::WriteFile(testworld::World() + "/machines/LOCKED/registry/HKEY_LOCAL_MACHINE.acl",
+                         "read HKEY_LOCAL_MACHINE\\SOFTWARE\r\n");
+    Answering({"LOCKED", "WSB"});
+    GrpPol* w = Open(Block("LOCKED", "a", {}) + Block("WSB", "b", {}));
+    ASSERT_TRUE(w);
+    SelectAll(w->List1[0]);
+    RunWindow();
+    // The registry routines' own boxes, three for each of the six values.
+    auto& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbOK, "Access Denied when creating Key:").AnswerMsgBox(vbOK, "Unable to Find key:");
+    ui.AnswerMsgBox(vbOK, "Unable to create Key:\rKey=SOFTWARE\\Microsoft\\Windows nt\\CurrentVersion\\Winlogon");
+    for (int k = 3; k < 18; ++k) ui.AnswerMsgBox(vbOK);
+    QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_FALSE(Hive("LOCKED").contains("RunDiagnosticLoggingGroupPolicy"));
+    EXPECT_TRUE(Hive("WSB").contains("RunDiagnosticLoggingGroupPolicy"));
+}
