@@ -3,9 +3,11 @@
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
 #include "foundation/PingModule.h"
 #include "foundation/Regedit.h"
 #include "platform/Env.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -56,6 +58,15 @@ bool Reachable(const QString& machine) {
 
 QString ShareForm(const QString& folder) { return ReplaceString(folder, QStringLiteral(":"), QStringLiteral("$")); }
 
+// Every error of a cached file's removal is passed over: a missing file, a
+// denied one or an unreachable share must not stop the remaining ones with
+// a box. The attributes are cleared first so a read-only file goes too.
+void DeleteQuietly(const QString& name, bool clearAttributes) {
+    const QString path = ToLinuxPath(name);
+    if (clearAttributes) SetAttributes(path, 0);
+    if (DeleteFileOrLink(path) == 0) LogMessage(QStringLiteral("File Successfully Deleted:") + name);
+}
+
 QString EnvOr(const char* name, const QString& fallback) {
     const QString v = Environ(QString::fromLatin1(name));
     return v.isEmpty() ? fallback : v;
@@ -100,7 +111,7 @@ QStringList CachedPolicyFiles(const QString& key, const QString& machine, const 
 void ClearLocWorkingDir(const QString& folder) {
     QStringList names;
     for (QString f = MyDir(folder + QStringLiteral("\\*.*")); !f.isEmpty(); f = MyDir(QString())) names << f;
-    for (const QString& f : names) KillFileLogged(folder + QLatin1Char('\\') + f, MayExist);
+    for (const QString& f : names) DeleteQuietly(folder + QLatin1Char('\\') + f, true);
 }
 
 GrpPolScan::GrpPolScan(GrpPol* owner, QWidget* parent) : QDialog(parent), owner_(owner) {
@@ -187,9 +198,9 @@ void GrpPolScan::Fixer() {
                         const QString dir = target.left(target.lastIndexOf(QLatin1Char('\\')) + 1);
                         QStringList names;
                         for (QString f = MyDir1(target); !f.isEmpty(); f = MyDir1(QString())) names << f;
-                        for (const QString& f : names) KillFileLogged(dir + f, MayExist);
+                        for (const QString& f : names) DeleteQuietly(dir + f, true);
                     } else {
-                        KillFileLogged(target, MayExist);
+                        DeleteQuietly(target, !target.endsWith(QLatin1String("\\Machine\\Registry.pol")));
                     }
                 }
             }
