@@ -265,3 +265,21 @@ TEST_F(Acting, ADeniedKeyIsReportedAndTheNextMachineStillSwitched) {
     EXPECT_FALSE(Hive("LOCKED").contains("RunDiagnosticLoggingGroupPolicy"));
     EXPECT_TRUE(Hive("WSB").contains("RunDiagnosticLoggingGroupPolicy"));
 }
+
+TEST_F(Acting, AWorkstationOfAnotherDomainIsAddressedByItsBareName) {
+    testworld::AddMachine("WSX");
+    Answering({"WSX"});
+    QString other = Block("WSX", "x", {});
+    other.replace("Domain =OLTRANE", "Domain =SECOND");
+    testworld::WriteFile(Folder + "/second.test", other.toLatin1());
+    GrpPol* w = Open(Block("WSA", "a", {}));
+    ASSERT_TRUE(w);
+    w->List1[0]->clearSelection();
+    for (int r = 0; r < w->List1[0]->count(); ++r)
+        if (w->List1[0]->item(r)->text() == "[SECOND] WSX") w->List1[0]->item(r)->setSelected(true);
+    ASSERT_EQ(w->List1[0]->selectedItems().size(), 1);
+    RunWindow();
+    QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(Hive("WSX").contains("RunDiagnosticLoggingGroupPolicy"));
+}
