@@ -35,11 +35,13 @@
 #include "rsop/VarnekBas.h"
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
+#include "rsop/WorkstationComparison.h"
 #include "rsop/ZZResPolSettings.h"
 #include "scanning/CheckSynch.h"
 #include "scanning/CollectData.h"
 #include "scanning/GPOSummary.h"
 #include "scanning/GrpPol.h"
+#include "scanning/GrpPolScan.h"
 #include "scanning/Monitor.h"
 #include "scanning/MonitorScans.h"
 #include "scanning/SelSite.h"
@@ -126,6 +128,13 @@ void InstallScanningWiring() {
     ViewerWindows.CollectFolder = CollectDataFolder;
     // The site choice sets the site of data set 0's what-if selection.
     StoreChosenSite = [](qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; };
+    // Acting on scanned workstations: the calculated against the applied
+    // GPOs, and the logging switch and cached-policy removal.
+    GrpPolCalls.ShowResultantPolicies = [] {
+        auto* results = qobject_cast<GrpPol*>(GrpPolWindow(false));
+        ViewDetail_Click(results ? results->CurrentPCIndex : 0, results);
+    };
+    GrpPolCalls.ShowLoggingWindow = ShowGrpPolScan;
 }
 
 // The replication check is screen 4; its version check waits for the scan

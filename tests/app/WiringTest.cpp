@@ -43,10 +43,6 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseListUBound",
     "WizardTemplateCalls.BaseListCaption",
     "WizardTemplateCalls.BaseList_Click",
-    // The windows the workstation results screen opens: the resultant
-    // policies of a workstation, the remote logging window.
-    "GrpPolCalls.ShowResultantPolicies",
-    "GrpPolCalls.ShowLoggingWindow",
 };
 
 QStringList Sorted(QStringList names) {
