@@ -13,8 +13,15 @@ namespace {
 const bool kRegistered = KeepStartValues(ADMXEditing, MachineFileNode, UserFileNode);
 
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
-    return QLatin1String(nodeClass == 0 ? "MC" : "UC") + QString::number(category) + QStringLiteral("-A") +
-           QString::number(CurrentFileIndex) + keySuffix;
+    // Built in one buffer: a folder's load makes one per category node.
+    QString key;
+    key.reserve(28 + keySuffix.size());
+    key += QLatin1String(nodeClass == 0 ? "MC" : "UC");
+    key += QString::number(category);
+    key += QLatin1String("-A");
+    key += QString::number(CurrentFileIndex);
+    key += keySuffix;
+    return key;
 }
 
 bool ValidCategory(qint32 c) { return c >= 1 && size_t(c) < Categories.size(); }
@@ -110,7 +117,7 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
 // their upper-case names are kept, remade only when a node's text changed.
 std::unordered_map<TreeNodeId, std::pair<QString, QString>> UpperTexts;
 
-QString UpperText(const TemplateTreeHost& window, TreeNodeId node) {
+QString KeptUpperName(const TemplateTreeHost& window, TreeNodeId node) {
     const QString text = window.NodeText(node);
     auto& kept = UpperTexts[node];
     if (kept.first.isNull() || kept.first != text) kept = {text, text.toUpper()};
@@ -126,7 +133,7 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     TreeNodeId machineBefore = 0, userBefore = 0;
     TreeNodeId u = window.FirstChild(userParent);
     for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
-        if (UpperText(window, m) > name) {
+        if (KeptUpperName(window, m) > name) {
             machineBefore = m;
             userBefore = u;
             break;
