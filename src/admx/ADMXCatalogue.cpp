@@ -164,6 +164,8 @@ QString ADMXCacheFile() {
 }
 
 short LoadADMXCatalogue(TemplateTreeHost* window, short source) {
+    // The scan looks up every file of the folder: each folder listed and mapped once.
+    const PathLookupScope lookups;
     const short effective = source == 2 ? short(2) : DataSetADMXSource[size_t(source == 1 ? 1 : 0)];
     if (effective < 0 || effective > 2) return effective;
     if (!CatalogueLoaded[size_t(effective)]) {

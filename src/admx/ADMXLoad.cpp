@@ -7,6 +7,7 @@
 #include "admx/A_LoadADML.h"
 #include "admx/A_LoadADMX.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/TemplateModel.h"
@@ -104,6 +105,8 @@ QStringList QwordMultiStringFiles() {
 }
 
 void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, bool useLoadingWindow) {
+    // Every file of the folder is looked up: each folder listed and mapped once.
+    const PathLookupScope lookups;
     ADMLoadStatus& status = LoadingADMDataStatus();
     status.SetHourglass(true);
     const qint32 firstCategory = qint32(Categories.size());

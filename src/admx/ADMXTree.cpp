@@ -5,20 +5,36 @@
 #include "templatemodel/TreeImages.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMXEditing, MachineFileNode, UserFileNode);
 
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
-    return QLatin1String(nodeClass == 0 ? "MC" : "UC") + QString::number(category) + QStringLiteral("-A") +
-           QString::number(CurrentFileIndex) + keySuffix;
+    // Built in one buffer: a folder's load makes one per category node.
+    QString key;
+    key.reserve(28 + keySuffix.size());
+    key += QLatin1String(nodeClass == 0 ? "MC" : "UC");
+    key += QString::number(category);
+    key += QLatin1String("-A");
+    key += QString::number(CurrentFileIndex);
+    key += keySuffix;
+    return key;
 }
 
 bool ValidCategory(qint32 c) { return c >= 1 && size_t(c) < Categories.size(); }
 
 // The node of category c in the branch being built, when it has one.
 TreeNodeId NodeOf(qint32 c, short nodeClass) { return Categories[size_t(c)].ClassNode[size_t(nodeClass)]; }
+
+struct ShownCategories {
+    const CategoryEntry* Base = nullptr;
+    size_t Size = 0;
+    std::vector<qint32> List;
+};
+ShownCategories Shown;
 
 // Adds one category's node under parent; its parents have their nodes.
 TreeNodeId AddOneCategoryNode(qint32 c, short nodeClass, TreeNodeId parent, TemplateTreeHost& window,
@@ -33,7 +49,26 @@ TreeNodeId AddOneCategoryNode(qint32 c, short nodeClass, TreeNodeId parent, Temp
     const TreeNodeId node =
         window.AddNode(parent, CategoryKey(c, nodeClass, keySuffix), text, ImageCategory, 15, before);
     cat.ClassNode[size_t(nodeClass)] = qint32(node);
+    Shown.List.push_back(c);
     return node;
+}
+
+// Each file's branch starts with no category nodes. Clearing only the
+// categories given one since the last clear keeps a folder's load from
+// visiting every category once per file; a changed table, or a new load,
+// gets the full clear.
+void ClearCategoryNodes() {
+    if (Shown.Base != Categories.data() || Shown.Size != Categories.size()) {
+        for (size_t c = 1; c < Categories.size(); ++c)
+            if (Categories[c].IsADMX) Categories[c].ClassNode = {0, 0};
+    } else {
+        for (const qint32 c : Shown.List)
+            if (c >= 1 && size_t(c) < Categories.size() && Categories[size_t(c)].IsADMX)
+                Categories[size_t(c)].ClassNode = {0, 0};
+    }
+    Shown.Base = Categories.data();
+    Shown.Size = Categories.size();
+    Shown.List.clear();
 }
 
 // Per file, the (category, class) pairs its branch shows, in category
@@ -78,6 +113,17 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
     return Branches.ByFile[size_t(file)];
 }
 
+// Each new file node is placed by a walk over the file nodes before it:
+// their upper-case names are kept, remade only when a node's text changed.
+std::unordered_map<TreeNodeId, std::pair<QString, QString>> UpperTexts;
+
+QString KeptUpperName(const TemplateTreeHost& window, TreeNodeId node) {
+    const QString text = window.NodeText(node);
+    auto& kept = UpperTexts[node];
+    if (kept.first.isNull() || kept.first != text) kept = {text, text.toUpper()};
+    return kept.second;
+}
+
 }  // namespace
 
 void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
@@ -87,7 +133,7 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     TreeNodeId machineBefore = 0, userBefore = 0;
     TreeNodeId u = window.FirstChild(userParent);
     for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
-        if (window.NodeText(m).toUpper() > name) {
+        if (KeptUpperName(window, m) > name) {
             machineBefore = m;
             userBefore = u;
             break;
@@ -131,8 +177,7 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
                        const QString& keySuffix) {
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     AddADMXFileNodes(window, machineParent, userParent, keySuffix);
-    for (size_t c = 1; c < Categories.size(); ++c)
-        if (Categories[c].IsADMX) Categories[c].ClassNode = {0, 0};
+    ClearCategoryNodes();
     // Its own categories (also empty ones) and every category of another
     // file that holds one of its policies, in category order.
     for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
@@ -157,10 +202,38 @@ void SetAllImages(TemplateTreeHost& window) {
             std::reverse(pending.begin() + qsizetype(at), pending.end());
         }
     }
-    qint32 scratch = 0;
-    for (TreeNodeId n : nodes) SetImages(window, n, scratch, false);
+    // Which files have a policy in each category's chain, per class: one
+    // walk of every chain, where asking each node would walk a shared
+    // category's chain once per file that shows it.
+    const auto heldKey = [](qint32 category, qint32 file) {
+        return (quint64(quint32(category)) << 32) | quint32(file);
+    };
+    std::unordered_set<quint64> held[2];
+    for (size_t c = 1; c < Categories.size(); ++c)
+        for (short side = 0; side < 2; ++side) {
+            size_t steps = 0;
+            for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
+                 p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+                 p = PolicyArray[size_t(p)].NextPolicy)
+                held[side].insert(heldKey(qint32(c), PolicyArray[size_t(p)].OwnerFile));
+        }
+    for (TreeNodeId n : nodes) {
+        if (!IsNodeValid(window, n)) continue;
+        const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
+        if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
+        if (d.nodeClass != 0 && d.nodeClass != 1) continue;
+        const bool fileIsADMX =
+            d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+        const qint32 first = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
+        const bool found = fileIsADMX ? held[d.nodeClass].contains(heldKey(d.category, d.file))
+                                      : first > 0 && size_t(first) < PolicyArray.size();
+        ShowCategoryHolds(window, n, found ? 1 : 0);
+    }
 }
 
-void ForgetADMXBranchIndex() { Branches.Built = false; }
+void ForgetADMXBranchIndex() {
+    Branches.Built = false;
+    Shown.Base = nullptr;
+}
 
 bool ADMXTreeResetLinked() { return kRegistered; }

@@ -48,6 +48,10 @@ void SetImages(TemplateTreeHost& host, TreeNodeId node, qint32& setIndex, bool c
             break;
         }
     }
+    ShowCategoryHolds(host, node, found);
+}
+
+void ShowCategoryHolds(TemplateTreeHost& host, TreeNodeId node, int found) {
     if (found == 0) return;
     for (TreeNodeId n = node; n && IsNodeValid(host, n); n = host.Parent(n)) {
         const int image = host.NodeImage(n);

@@ -29,5 +29,8 @@ qint32 GetPolicySetState(qint32 policy, qint32 setIndex);
 // checkSets also resets the node's own image first and looks at the states
 // in the node's policy set (setIndex receives it).
 void SetImages(TemplateTreeHost& host, TreeNodeId node, qint32& setIndex, bool checkSets);
+// The upward part of SetImages: found 1 marks the category node and its
+// ancestors as holding policies, 2 as holding configured ones.
+void ShowCategoryHolds(TemplateTreeHost& host, TreeNodeId node, int found);
 // SetImages with the states, on the node and every node below it.
 void RefreshSubtreeImages(TemplateTreeHost& host, TreeNodeId node);
