@@ -455,7 +455,10 @@ TEST_F(ScanMaster, ASilentScannerKeepsTheWindowOpenUntilCancel) {
     QElapsedTimer clock;
     clock.start();
     while (Started(started).size() < 3 && clock.elapsed() < kPatienceMs) QThread::msleep(20);
-    EXPECT_EQ(Started(started), (QStringList{"1", "2", "3"}));
+    // The stand-in scanners run side by side, so their lines may land in any order.
+    QStringList startedSlots = Started(started);
+    startedSlots.sort();
+    EXPECT_EQ(startedSlots, (QStringList{"1", "2", "3"}));
     for (int slot = 1; slot <= 4; ++slot) {
         qint32 status = 0;
         ControlNames(slot, &status);
