@@ -6,6 +6,7 @@
 // Beside each figure, a floor from the same run on the same model: the
 // same chains walked with plain calls, each link's fields copied into a
 // plain array, with the links grouped by container beforehand.
+#include "ChainDomain.h"
 #include "acquisition/GpoModel.h"
 #include "rsop/ZZResPolSettings.h"
 
@@ -19,48 +20,16 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-constexpr int kDepth = 8;
+using benchdomain::kDepth;
 
-// Container i of a data set (1-based) hangs below i - N/8: the first eighth
-// are the domain's top level, and the last eighth lie 8 deep.
 void Generate(qint32 containers) {
-    CreateGpoModelArrays(45);
-    const qint32 step = containers / kDepth;
-    for (short ds = 0; ds <= 1; ++ds) {
-        FirstGPO[ds] = qint32(GPOs.size()) - 1;
-        FirstOU[ds] = qint32(OU.size()) - 1;
-        FirstConnection[ds] = qint32(Connection.size()) - 1;
-        FirstSettings[ds] = qint32(Settings.size()) - 1;
-        for (qint32 g = 1; g <= containers; ++g) {
-            GPOEntry& gpo = GPOs[size_t(AddGpoEntry())];
-            gpo.Domain = QStringLiteral("CORP");
-            gpo.name = QStringLiteral("GPO %1").arg(g);
+    benchdomain::GenerateChainDomain(
+        containers, 45,
+        [](GPOEntry& gpo, qint32 g) {
             gpo.Allowlist = QStringLiteral("Authenticated User");
             gpo.Denylist = g % 7 == 0 ? QStringLiteral("CORP\\Staff") : QString();
-            gpo.HasMachineSettings = gpo.HasUserSettings = gpo.HasSettings = true;
-            gpo.Loopback = g % 50 == 0 ? 2 : 0;
-        }
-        for (qint32 i = 1; i <= containers; ++i) {
-            OUEntry ou;
-            ou.Domain = QStringLiteral("CORP");
-            ou.name = QStringLiteral("OU %1").arg(i);
-            ou.Parent = i > step ? FirstOU[ds] + i - step : 0;
-            ou.GPOptions = i % 97 == 0 ? 1 : 0;
-            ou.Special = i == containers;  // the last one stands for the site
-            OU.push_back(ou);
-        }
-        // The links spread over the containers, not grouped by them.
-        static const short options[] = {0, 0, 0, 2, 1};
-        for (qint32 l = 0; l < 4 * containers; ++l) {
-            ConnectionEntry c;
-            c.OUSource = FirstOU[ds] + 1 + qint32((qint64(l) * 7919) % containers);
-            c.GPOSource = FirstGPO[ds] + 1 + qint32((qint64(l) * 104729) % containers);
-            c.LinkOptions = options[l % 5];
-            Connection.push_back(c);
-            ++OU[size_t(c.OUSource)].Numlinks;
-        }
-        SetDataSetCounts(ds);
-    }
+        },
+        true);
 }
 
 // The floor: each chain walked and its links' fields copied, from links

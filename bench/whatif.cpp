@@ -9,6 +9,7 @@
 // Floors from the same run: every link of both data sets read once with its
 // fields copied, and the chains walked (offering); E rows of eight texts put
 // into a list and sorted by name (display).
+#include "ChainDomain.h"
 #include "acquisition/GpoModel.h"
 #include "platform/QtUi.h"
 #include "platform/Ui.h"
@@ -35,45 +36,17 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-constexpr int kDepth = 8;
+using benchdomain::kDepth;
 
 void Generate(qint32 containers) {
-    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
-    const qint32 step = containers / kDepth;
     const qint32 groups = std::max<qint32>(containers * 2 / 5, 1);
-    for (short ds = 0; ds <= 1; ++ds) {
-        FirstGPO[ds] = qint32(GPOs.size()) - 1;
-        FirstOU[ds] = qint32(OU.size()) - 1;
-        FirstConnection[ds] = qint32(Connection.size()) - 1;
-        FirstSettings[ds] = qint32(Settings.size()) - 1;
-        for (qint32 g = 1; g <= containers; ++g) {
-            GPOEntry& gpo = GPOs[size_t(AddGpoEntry())];
-            gpo.Domain = QStringLiteral("CORP");
-            gpo.name = QStringLiteral("GPO %1").arg(g);
+    benchdomain::GenerateChainDomain(
+        containers, int(ExtDescriptor.size()) - 1,
+        [groups](GPOEntry& gpo, qint32 g) {
             gpo.Allowlist = QStringLiteral("CORP\\Group %1;Authenticated User").arg(g % groups);
             gpo.Denylist = QStringLiteral("corp\\group %1").arg((g * 7) % groups);
-            gpo.HasMachineSettings = gpo.HasUserSettings = gpo.HasSettings = true;
-            gpo.Loopback = g % 50 == 0 ? 2 : 0;
-        }
-        for (qint32 i = 1; i <= containers; ++i) {
-            OUEntry ou;
-            ou.Domain = QStringLiteral("CORP");
-            ou.name = QStringLiteral("OU %1").arg(i);
-            ou.Parent = i > step ? FirstOU[ds] + i - step : 0;
-            ou.GPOptions = i % 97 == 0 ? 1 : 0;
-            ou.Special = i == containers;
-            OU.push_back(ou);
-        }
-        static const short options[] = {0, 0, 0, 2, 1};
-        for (qint32 l = 0; l < 4 * containers; ++l) {
-            ConnectionEntry c;
-            c.OUSource = FirstOU[ds] + 1 + qint32((qint64(l) * 7919) % containers);
-            c.GPOSource = FirstGPO[ds] + 1 + qint32((qint64(l) * 104729) % containers);
-            c.LinkOptions = options[l % 5];
-            Connection.push_back(c);
-        }
-        SetDataSetCounts(ds);
-    }
+        },
+        false);
     for (auto& ds : RPSSelection)
         for (RPSSubject& s : ds) s = RPSSubject();
     RPSGroupNames.assign(1, QString());
