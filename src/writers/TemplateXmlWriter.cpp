@@ -1,0 +1,193 @@
+#include "writers/TemplateXmlWriter.h"
+
+#include "platform/Text.h"
+
+namespace {
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+}  // namespace
+
+QString XMLEscape(const QString& text) {
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    // Most texts need nothing: hand them back without a copy.
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') ||
+            c >= 0xD800)
+            break;
+    }
+    if (i == n) return text;
+    QString out;
+    out.reserve(n + 16);
+    out.append(QStringView(s, i));
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        switch (c) {
+            case u'&': out += QLatin1StringView("&amp;"); continue;
+            case u'<': out += QLatin1StringView("&lt;"); continue;
+            case u'>': out += QLatin1StringView("&gt;"); continue;
+            case u'"': out += QLatin1StringView("&quot;"); continue;
+            case 0x19:
+                out += QLatin1Char('\'');
+                if (i + 1 < n && s[i + 1] == u' ') ++i;
+                continue;
+            case 0x1D: out += QLatin1Char('\''); continue;
+            default: break;
+        }
+        if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') continue;
+        if (c == 0xFFFE || c == 0xFFFF) continue;
+        if (IsHigh(c)) {
+            if (i + 1 < n && IsLow(s[i + 1])) {
+                out += QChar(c);
+                out += QChar(s[++i]);
+            } else {
+                out += QChar(0xFFFD);
+            }
+            continue;
+        }
+        if (IsLow(c)) {
+            out += QChar(0xFFFD);
+            continue;
+        }
+        out += QChar(c);
+    }
+    return out;
+}
+
+void AppendUtf8(QByteArray& out, QStringView text) {
+    const qsizetype n = text.size();
+    const char16_t* s = text.utf16();
+    qsizetype i = 0;
+    while (i < n) {
+        // ASCII runs, the bulk of every template, go over in one append.
+        qsizetype j = i;
+        while (j < n && s[j] < 0x80) ++j;
+        if (j > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (j - i));
+            char* d = out.data() + at;
+            for (qsizetype k = i; k < j; ++k) *d++ = char(s[k]);
+            i = j;
+            if (i == n) break;
+        }
+        char32_t c = s[i++];
+        if (IsHigh(char16_t(c)) && i < n && IsLow(s[i])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(s[i++]) - 0xDC00);
+        } else if (IsHigh(char16_t(c)) || IsLow(char16_t(c))) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+QString UTF8Encode(const QString& text) {
+    QByteArray bytes;
+    AppendUtf8(bytes, text);
+    return QString::fromLatin1(bytes);
+}
+
+QString IndentTabs(int depth) { return depth < 2 ? QString() : QString(depth - 1, QLatin1Char('\t')); }
+
+QString BoolText(bool flag) { return flag ? QStringLiteral("TRUE") : QString(); }
+
+void TemplateXmlOutput::Reset() {
+    stack_ = QStringList{QString()};
+    pendingTag_.clear();
+    pendingContent_.clear();
+}
+
+void TemplateXmlOutput::Line(std::initializer_list<QStringView> pieces) {
+    if (!emits_) return;
+    if (depth_ > 1) buffer_.append(QByteArray(depth_ - 1, '\t'));
+    for (QStringView p : pieces) AppendUtf8(buffer_, p);
+    buffer_.append("\r\n", 2);
+}
+
+void TemplateXmlOutput::WriteRawLine(const QString& line) {
+    if (!emits_) return;
+    AppendUtf8(buffer_, line);
+    buffer_.append("\r\n", 2);
+}
+
+bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, int occurrence) {
+    if (!active_) return false;
+    qsizetype chosen = -1;
+    int left = occurrence;
+    for (qsizetype i = 0; i < stack_.size(); ++i) {
+        if (stack_[i].compare(parent, Qt::CaseInsensitive) != 0) continue;
+        if (left <= 1) {
+            chosen = i;
+            break;
+        }
+        --left;
+    }
+    if (chosen < 0) {
+        if (missingParent_) {
+            QString message = QStringLiteral("Unable to find Parentnode for ") + name + Cr + QStringLiteral("Parent Node:") +
+                              parent + Cr + Cr + QStringLiteral("Available nodes:");
+            for (qsizetype i = 1; i < stack_.size(); ++i) message += Cr + stack_[i];
+            missingParent_(message);
+        }
+        return false;
+    }
+    const qsizetype last = stack_.size() - 1;
+    static const QString open = QStringLiteral(">"), selfClose = QStringLiteral("/>"), endOpen = QStringLiteral("</");
+    if (chosen == last) {
+        if (!pendingTag_.isEmpty()) {
+            depth_ = int(last);
+            Line({pendingTag_, open, pendingContent_});
+            pendingContent_.clear();
+        }
+    } else {
+        depth_ = int(last);
+        if (pendingContent_.isEmpty()) {
+            Line({pendingTag_, selfClose});
+        } else {
+            Line({pendingTag_, open, pendingContent_, endOpen, stack_[last], open});
+            pendingContent_.clear();
+        }
+        for (qsizetype k = last - 1; k > chosen; --k) {
+            depth_ = int(k);
+            Line({endOpen, stack_[k], open});
+        }
+    }
+    pendingTag_ = QLatin1Char('<') + name + QLatin1Char(' ');
+    stack_.resize(chosen + 1);
+    stack_.append(name);
+    depth_ = int(chosen + 1);
+    return true;
+}
+
+void TemplateXmlOutput::AddAttribute(const QString& name, const QString& value, bool force) {
+    if (!active_ || (value.isEmpty() && !force)) return;
+    pendingTag_ += name;
+    pendingTag_ += QLatin1StringView("=\"");
+    pendingTag_ += XMLEscape(value);
+    pendingTag_ += QLatin1StringView("\" ");
+}
+
+void TemplateXmlOutput::AddText(const QString& text) {
+    if (!active_) return;
+    pendingContent_ += XMLEscape(text);
+}
+
+void TemplateXmlOutput::AddComment(const QString& text) {
+    if (!active_) return;
+    pendingContent_ += QLatin1StringView("<!--");
+    pendingContent_ += XMLEscape(text);
+    pendingContent_ += QLatin1StringView("-->\r\n");
+}
