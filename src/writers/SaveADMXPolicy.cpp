@@ -61,7 +61,9 @@ bool ValueKindElement(const QString& parent, short type, const QString& value, b
                 out.AddText(value);
             return true;
         case TypeUndefined: return false;
-        default: Report(QStringLiteral("Unexpected ActionTuype in AddActionNode: ") + QString::number(type)); return false;
+        default:
+            Report(QStringLiteral("Unexpected ActionTuype in AddActionNode: ") + QString::number(type));
+            return false;
     }
 }
 
@@ -166,7 +168,8 @@ void SaveNumeric(qint32 position, qint32 column) {
     }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
-        out.AddElement(QStringLiteral("Elements"), work.LongDecimal ? QStringLiteral("longDecimal") : QStringLiteral("decimal"));
+        out.AddElement(QStringLiteral("Elements"),
+                       work.LongDecimal ? QStringLiteral("longDecimal") : QStringLiteral("decimal"));
         out.AddAttribute(QStringLiteral("id"), work.RefId);
         Key(out, work.Key);
         out.AddAttribute(QStringLiteral("valueName"), work.ValueName, true);
@@ -233,7 +236,8 @@ void SaveTextBox(qint32 position, qint32 column) {
     }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
-        out.AddElement(QStringLiteral("Elements"), work.MultiLine ? QStringLiteral("multiText") : QStringLiteral("text"));
+        out.AddElement(QStringLiteral("Elements"),
+                       work.MultiLine ? QStringLiteral("multiText") : QStringLiteral("text"));
         out.AddAttribute(QStringLiteral("id"), work.RefId);
         Key(out, work.Key);
         out.AddAttribute(QStringLiteral("valueName"), work.ValueName, true);
@@ -310,7 +314,8 @@ void SaveCheckBox(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartCheckBox, work.Text, work.RefId)) l->Parameters[1] = BoolText(work.DefChecked);
+        if (LocalizedPart* l = StoreLocal(PartCheckBox, work.Text, work.RefId))
+            l->Parameters[1] = BoolText(work.DefChecked);
         return;
     }
     TemplateXmlOutput& out = ADMLOut();
@@ -568,8 +573,8 @@ void PolicyPass1(PolicyEntry& p) {
 
 QString SupportedOnReference(const PolicyEntry& p) {
     const qint32 d = p.SupportedOn.SupportedOnIndex;
-    if (p.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size() && !SupportedArray[size_t(d)].Name.isEmpty() &&
-        SupportedArray[size_t(d)].OwnerFile != 0)
+    if (p.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size() &&
+        !SupportedArray[size_t(d)].Name.isEmpty() && SupportedArray[size_t(d)].OwnerFile != 0)
         return GetUsingPrefix(SaveFileIndex, SupportedArray[size_t(d)].OwnerFile) + SupportedArray[size_t(d)].Name;
     return p.SupportedOnRef;
 }
@@ -590,9 +595,9 @@ void PolicyPass3(qint32 policy) {
     w.PolicyNameStem = PolicyNameStem(p.Name);
     out.AddAttribute(QStringLiteral("name"), p.Name);
     const bool both = p.SplitOriginal != 0 && !p.IsSplitCopy;
-    out.AddAttribute(QStringLiteral("class"), w.Class == 1   ? QStringLiteral("User")
-                                              : both         ? QStringLiteral("Both")
-                                                             : QStringLiteral("Machine"));
+    out.AddAttribute(QStringLiteral("class"), w.Class == 1 ? QStringLiteral("User")
+                                              : both       ? QStringLiteral("Both")
+                                                           : QStringLiteral("Machine"));
     if (ValidString(p.DisplayName)) {
         AssignStringID(p.DisplayName, QStringLiteral("Policy_"));
         out.AddAttribute(QStringLiteral("displayName"),
@@ -614,16 +619,15 @@ void PolicyPass3(qint32 policy) {
     if (own) out.AddAttribute(QStringLiteral("valueName"), own->ValueName, true);
     const QString presentation = PresentationId(policy);
     if (!presentation.isEmpty())
-        out.AddAttribute(QStringLiteral("presentation"), p.PresentationRef.isEmpty()
-                                                             ? QStringLiteral("$(presentation.") + presentation +
-                                                                   QLatin1Char(')')
-                                                             : p.PresentationRef);
+        out.AddAttribute(QStringLiteral("presentation"),
+                         p.PresentationRef.isEmpty()
+                             ? QStringLiteral("$(presentation.") + presentation + QLatin1Char(')')
+                             : p.PresentationRef);
     const qint32 parent = w.CategoryIndex;
     if (parent > 0 && size_t(parent) < Categories.size()) {
         out.AddElement(QStringLiteral("policy"), QStringLiteral("parentCategory"));
-        out.AddAttribute(QStringLiteral("ref"),
-                         GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
-                             Categories[size_t(parent)].Name);
+        out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
+                                                    Categories[size_t(parent)].Name);
     }
     const QString supported = SupportedOnReference(p);
     if (!supported.isEmpty()) {
@@ -816,9 +820,8 @@ void SaveADMXCategory(qint32 c) {
     const qint32 parent = cat.Parent;
     if (parent > 0 && size_t(parent) < Categories.size()) {
         out.AddElement(QStringLiteral("category"), QStringLiteral("parentCategory"));
-        out.AddAttribute(QStringLiteral("ref"),
-                         GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
-                             Categories[size_t(parent)].Name);
+        out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
+                                                    Categories[size_t(parent)].Name);
     }
     if (!cat.SeeAlso.isEmpty()) {
         out.AddElement(QStringLiteral("category"), QStringLiteral("seeAlso"));
@@ -832,8 +835,8 @@ void SaveADMXCategory(qint32 c) {
 
 void SaveCategoryChain(qint32 c) {
     // Bounded by the number of categories, so a loop of parents ends too.
-    for (size_t steps = 0; c > 0 && size_t(c) < Categories.size() && !Categories[size_t(c)].Written &&
-                           steps < Categories.size();
+    for (size_t steps = 0;
+         c > 0 && size_t(c) < Categories.size() && !Categories[size_t(c)].Written && steps < Categories.size();
          ++steps) {
         SaveADMXCategory(c);
         c = Categories[size_t(c)].Parent;

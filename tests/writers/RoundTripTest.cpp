@@ -51,4 +51,36 @@ TEST(RoundTrip, SambaAndTheWindowsBaseReloadEqual) {
     EXPECT_TRUE(admx.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions "));
 }
 
+TEST(RoundTrip, EveryElementKindReloadsEqual) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    EXPECT_EQ(ErrorRows(), QStringList());
+    // A version named as a policy's supportedOn stays a reference as read.
+    const QStringList resolveRows = ResolveRows();
+    EXPECT_EQ(resolveRows, QStringList{"V2 | every | Did not find reference to"});
+    const qint32 every = FileNamed("every"), base = FileNamed("base");
+    const QStringList everyBefore = Blocks(every), baseBefore = Blocks(base);
+
+    testworld::Ui().Clear();
+    ASSERT_TRUE(Save(editor, every));
+    ASSERT_TRUE(Save(editor, base));
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
+    // Written as UTF-8 whatever the source was; the policy of both classes once.
+    const QByteArray written = Disk(Folder + "\\every.admx");
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF<?xml"));
+    EXPECT_EQ(written.count("class=\"Both\""), 1);
+    EXPECT_EQ(written.count("name=\"BothPolicy\""), 1);
+    EXPECT_TRUE(Disk(Folder + "\\en-US\\every.adml").contains("Contoso Caf\xC3\xA9"));
+
+    LoadFolder(editor, {"every"});
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_EQ(ResolveRows(), resolveRows);
+    const QStringList everyAfter = Blocks(FileNamed("every")), baseAfter = Blocks(FileNamed("base"));
+    EXPECT_TRUE(everyAfter == everyBefore) << Difference(everyBefore, everyAfter).toStdString();
+    EXPECT_TRUE(baseAfter == baseBefore) << Difference(baseBefore, baseAfter).toStdString();
+    EXPECT_TRUE(everyBefore.join("\n").contains(
+        "parent=base:BaseRoot seeAlso=[See the Contoso guide] keywords=[contoso every]"));
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ TEST(TemplateXmlOutput, WritesEachFormOfElementByteForByte) {
     out.AddComment("second");
     out.AddElement("policyDefinitions", "resources");  // self-closing
     out.AddAttribute("minRequiredRevision", "1.0");
-    out.AddAttribute("fallbackCulture", "", true);  // forced: written empty
+    out.AddAttribute("fallbackCulture", "", true);      // forced: written empty
     out.AddElement("POLICYDEFINITIONS", "categories");  // parent found without regard to case
     out.AddElement("categories", "category");
     out.AddAttribute("name", "A&B");
@@ -68,7 +68,7 @@ TEST(TemplateXmlOutput, AMissingParentAddsNothingAndNamesTheOpenElements) {
     out.AddElement("", "root");
     out.AddElement("root", "a");
     out.AddElement("nowhere", "b");
-    out.AddAttribute("x", "1");  // still goes to a
+    out.AddAttribute("x", "1");   // still goes to a
     out.AddElement("a", "b", 2);  // only one a is open
     out.Finish();
     ASSERT_EQ(missing.size(), 2);
@@ -121,7 +121,8 @@ TEST(TemplateXmlText, Utf8NumbersFlagsAndIndents) {
         {QString(QChar(0xFFFD)), "\xEF\xBF\xBD"},
         {QString::fromUtf8("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80"},
     };
-    for (const auto& [text, bytes] : utf8) EXPECT_EQ(UTF8Encode(text), QString::fromLatin1(bytes)) << bytes.toHex().data();
+    for (const auto& [text, bytes] : utf8)
+        EXPECT_EQ(UTF8Encode(text), QString::fromLatin1(bytes)) << bytes.toHex().data();
 
     const std::pair<qint32, QString> numbers[] = {{0, ""}, {12, "12"}, {-5, "-5"}, {2147483647, "2147483647"}};
     for (const auto& [n, text] : numbers) EXPECT_EQ(NumberText(n), text);

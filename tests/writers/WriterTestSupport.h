@@ -26,6 +26,20 @@ inline QByteArray Installed(const QString& path) {
     return f.readAll();
 }
 
+inline QByteArray WriterFixture(const QString& relative) {
+    QFile f(QStringLiteral(OLTRANE_FIXTURES "/writers/") + relative);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return f.readAll();
+}
+
+// The hand-made pair with every element kind, and the base file it uses.
+inline void PlaceEvery() {
+    Place(Folder + "\\every.admx", WriterFixture("every/every.admx"));
+    Place(Folder + "\\en-US\\every.adml", WriterFixture("every/en-US/every.adml"));
+    Place(Folder + "\\base.admx", WriterFixture("every/base.admx"));
+    Place(Folder + "\\en-US\\base.adml", WriterFixture("every/en-US/base.adml"));
+}
+
 inline QByteArray Disk(const QString& winPath) { return testworld::ReadFile(ToLinuxPath(winPath)); }
 
 // The editor's tree over a real tree control.
@@ -80,8 +94,9 @@ inline QStringList Blocks(qint32 file) {
         dump += QStringLiteral("using %1 %2\n").arg(f.Using[u].Prefix, f.Using[u].Namespace);
     for (qint32 p = 1; p <= PolicyCount; ++p)
         if (PolicyArray[size_t(p)].OwnerFile == file)
-            dump += QStringLiteral("presentation of %1 class %2: %3\n")
-                        .arg(PolicyArray[size_t(p)].Name, PolicyClasses.value(p), PolicyArray[size_t(p)].PresentationRef);
+            dump +=
+                QStringLiteral("presentation of %1 class %2: %3\n")
+                    .arg(PolicyArray[size_t(p)].Name, PolicyClasses.value(p), PolicyArray[size_t(p)].PresentationRef);
     QStringList blocks;
     for (const QString& line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1Char(' ')) && !blocks.isEmpty())
