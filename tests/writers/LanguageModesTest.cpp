@@ -12,9 +12,10 @@ namespace {
 QSet<QString> Matches(const QByteArray& xml, const QString& pattern) {
     QSet<QString> values;
     const QRegularExpression re(pattern);
-    const QString text = xml.startsWith("\xFF\xFE")
-                             ? QString::fromUtf16(reinterpret_cast<const char16_t*>(xml.constData() + 2), (xml.size() - 2) / 2)
-                             : QString::fromUtf8(xml);
+    const QString text =
+        xml.startsWith("\xFF\xFE")
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(xml.constData() + 2), (xml.size() - 2) / 2)
+            : QString::fromUtf8(xml);
     for (auto m = re.globalMatch(text); m.hasNext();) values.insert(m.next().captured(1));
     return values;
 }
@@ -64,14 +65,16 @@ TEST(LanguageModes, PreparingTheOwnCultureWritesNoFile) {
         QString line = PolicyArray[size_t(policy)].Name + ":";
         for (size_t k = 1; k < LanguageParts[1][column].Parts.size(); ++k) {
             const LocalizedPart& l = LanguageParts[1][column].Parts[k];
-            line += QString(" %1/%2/%3/%4/%5").arg(l.PartType).arg(l.RefId, l.Caption, l.Parameters[1], l.Parameters[2]);
+            line +=
+                QString(" %1/%2/%3/%4/%5").arg(l.PartType).arg(l.RefId, l.Caption, l.Parameters[1], l.Parameters[2]);
         }
         stored.append(line);
     }
-    EXPECT_EQ(stored, (QStringList{"BothPolicy: 14//Settings for \"both\"// 18/Count/Count/5/5 18/Big/Big/10/ "
-                                   "12/Name/Name/guest/ 12/Lines/Lines// 17/Pick/Pick one/red/TRUE 13/Flag/Flag it/TRUE/ "
-                                   "11/Mode/Mode/2/TRUE 15/Servers/Servers//",
-                                   "Labels: 14//First line// 14//Second line//"}));
+    EXPECT_EQ(stored,
+              (QStringList{"BothPolicy: 14//Settings for \"both\"// 18/Count/Count/5/5 18/Big/Big/10/ "
+                           "12/Name/Name/guest/ 12/Lines/Lines// 17/Pick/Pick one/red/TRUE 13/Flag/Flag it/TRUE/ "
+                           "11/Mode/Mode/2/TRUE 15/Servers/Servers//",
+                           "Labels: 14//First line// 14//Second line//"}));
     const StringEntry& cafe = StringTable[size_t(SupportedOnProduct[1].DisplayName)];
     ASSERT_GT(cafe.LanguageTexts.size(), 1u);
     EXPECT_TRUE(cafe.LanguageTexts[1].Present);
@@ -113,7 +116,8 @@ TEST(LanguageModes, OneLanguageWritesOnlyItsFileMatchingTheAdmxOnDisk) {
               Matches(admx, "presentation=\"\\$\\(presentation\\.([^)]*)\\)\""));
     EXPECT_TRUE(written.contains("<multiTextBox refId=\"Lines\" >Zeilen</multiTextBox>"));
     EXPECT_TRUE(written.contains("<longDecimalTextBox refId=\"Big\" defaultValue=\"10\" >Groß</longDecimalTextBox>"));
-    EXPECT_TRUE(written.contains("<dropdownList refId=\"Mode\" noSort=\"true\" defaultItem=\"1\" >Mode</dropdownList>"));
+    EXPECT_TRUE(
+        written.contains("<dropdownList refId=\"Mode\" noSort=\"true\" defaultItem=\"1\" >Mode</dropdownList>"));
     EXPECT_TRUE(written.contains(">Contoso Kaffee</string>"));
     EXPECT_EQ(Matches(written, "<string id=\"([^\"]*)\""), Matches(own, "<string id=\"([^\"]*)\""));
 }
