@@ -12,14 +12,16 @@
 #include "templatemodel/TemplateModel.h"
 #include "writers/ADMXWriterState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -57,7 +59,10 @@ public:
     PendingFile(QString shown, QString target, qint64 failAt)
         : shown_(std::move(shown)), target_(std::move(target)), failAt_(failAt) {}
     ~PendingFile() {
-        if (temp_) temp_->remove();
+        if (temp_) {
+            temp_->close();
+            temp_->remove();
+        }
         if (!backup_.isEmpty()) QFile::remove(backup_);
     }
 
@@ -73,14 +78,18 @@ public:
             message = OpenError(QStringLiteral("A folder has that name."));
             return false;
         }
-        temp_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + info.fileName() +
-                                                 QStringLiteral(".XXXXXX"));
-        if (!temp_->open()) {
-            message = OpenError(temp_->errorString());
-            temp_.reset();
-            return false;
+        // A name of its own beside the target, so the rename stays in one folder.
+        static quint32 serial = 0;
+        const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                             QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp_ = std::make_unique<QFile>(stem + QString::number(++serial) + QStringLiteral(".tmp"));
+            if (temp_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+            if (temp_->error() != QFileDevice::OpenError || !temp_->exists()) break;
         }
-        return true;
+        message = OpenError(temp_->errorString());
+        temp_.reset();
+        return false;
     }
 
     // Drains the buffer; after a failure only remembers the first error.
@@ -103,9 +112,17 @@ public:
         buffer.clear();
     }
 
-    bool Finish() {
+    // Hands the bytes to the system and starts their way to the disk, so
+    // that the two files of a save travel together.
+    void StartFlush() {
         if (error_.isEmpty() && !temp_->flush()) error_ = temp_->errorString();
-        if (error_.isEmpty() && ::fsync(temp_->handle()) != 0) error_ = QString::fromLocal8Bit(std::strerror(errno));
+        if (error_.isEmpty()) ::sync_file_range(temp_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // Waits until the bytes are on the disk, as the platform's atomic write does.
+    bool Finish() {
+        if (error_.isEmpty() && ::fdatasync(temp_->handle()) != 0)
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
         if (error_.isEmpty()) {
             // The replacement keeps the permissions the file had.
             const QFileInfo old(target_);
@@ -119,9 +136,11 @@ public:
 
     // Puts the new file in place, keeping the old one under a second name
     // until the save is complete, so that it can come back.
-    bool Replace(bool injectFailure, QString& message) {
+    // Only a file that may have to come back keeps its old form: a failed
+    // rename leaves the target as it was.
+    bool Replace(bool keepOld, bool injectFailure, QString& message) {
         hadOriginal_ = QFileInfo::exists(target_);
-        if (hadOriginal_) {
+        if (hadOriginal_ && keepOld) {
             backup_ = temp_->fileName() + QStringLiteral(".old");
             QFile::remove(backup_);
             const QByteArray from = QFile::encodeName(target_), to = QFile::encodeName(backup_);
@@ -136,7 +155,6 @@ public:
             message = ReplaceError(QString::fromLocal8Bit(std::strerror(injectFailure ? EIO : errno)));
             return false;
         }
-        temp_->setAutoRemove(false);
         temp_.reset();
         replaced_ = true;
         PathEntryAdded(target_);
@@ -173,7 +191,7 @@ private:
     QString shown_, target_;
     qint64 failAt_ = -1;
     qint64 written_ = 0;
-    std::unique_ptr<QTemporaryFile> temp_;
+    std::unique_ptr<QFile> temp_;
     QString error_;
     QString backup_;
     bool hadOriginal_ = false;
@@ -197,20 +215,25 @@ QString MachineNodeKey(const TemplateTreeHost& window, qint32 file) {
     return QString();
 }
 
-// Every policy of the file that a category chain holds.
-std::vector<bool> ChainedPolicies() {
-    std::vector<bool> chained(PolicyArray.size(), false);
-    for (size_t c = 1; c < Categories.size(); ++c)
-        for (int side = 0; side < 2; ++side)
-            for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
-                 p > 0 && size_t(p) < PolicyArray.size() && !chained[size_t(p)] && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
-                chained[size_t(p)] = true;
-    return chained;
+// Pre-order over the nodes below a file node, without recursion.
+template <class Visit>
+void ForEachBranchNode(const TemplateTreeHost& window, TreeNodeId root, Visit visit) {
+    TreeNodeId node = window.FirstChild(root);
+    while (node != 0 && IsNodeValid(window, node)) {
+        visit(node);
+        if (const TreeNodeId child = window.FirstChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node != root && node != 0 && window.NextSibling(node) == 0) node = window.Parent(node);
+        if (node == root || node == 0) break;
+        node = window.NextSibling(node);
+    }
 }
 
 // The parent references of the file that did not resolve at its load: such
-// items would be written at the top level or not at all.
+// items would be written at the top level or not at all. The loader hangs
+// a policy whose parent did not resolve under category 0.
 QStringList UnresolvedReferences() {
     QStringList refs;
     for (size_t c = 1; c < Categories.size(); ++c) {
@@ -218,14 +241,16 @@ QStringList UnresolvedReferences() {
         if (cat.OwnerFile == SaveFileIndex && !cat.ParentRef.isEmpty() && cat.Parent == 0)
             refs.append(QStringLiteral("category ") + cat.Name + QStringLiteral(": parent ") + cat.ParentRef);
     }
-    const std::vector<bool> chained = ChainedPolicies();
-    for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        if (policy.OwnerFile != SaveFileIndex || policy.IsSplitCopy || chained[size_t(p)]) continue;
-        const QString parent = PolicyParentRefs.value(p);
-        refs.append(QStringLiteral("policy ") + policy.Name + QStringLiteral(": parent ") +
-                    (parent.isEmpty() ? QStringLiteral("(none)") : parent));
-    }
+    for (int side = 0; side < 2; ++side)
+        for (qint32 p = Categories[0].FirstPolicy[size_t(side)], steps = 0;
+             p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+             p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
+            const PolicyEntry& policy = PolicyArray[size_t(p)];
+            if (policy.OwnerFile != SaveFileIndex || policy.IsSplitCopy) continue;
+            const QString parent = PolicyParentRefs.value(p);
+            refs.append(QStringLiteral("policy ") + policy.Name + QStringLiteral(": parent ") +
+                        (parent.isEmpty() ? QStringLiteral("(none)") : parent));
+        }
     return refs;
 }
 
@@ -238,8 +263,9 @@ QString ListedShort(const QStringList& items) {
     return out;
 }
 
-// The files whose items the written file refers to.
-std::vector<qint32> ReferencedFiles() {
+// The files whose items the written file refers to: the parents of its
+// categories, and the categories and definitions its policies in the tree use.
+std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QString& machineKey) {
     std::vector<bool> seen(TemplateFiles.size(), false);
     std::vector<qint32> files;
     auto note = [&](qint32 owner) {
@@ -251,32 +277,36 @@ std::vector<qint32> ReferencedFiles() {
         const CategoryEntry& cat = Categories[c];
         if (cat.OwnerFile == SaveFileIndex && cat.Parent > 0 && size_t(cat.Parent) < Categories.size())
             note(Categories[size_t(cat.Parent)].OwnerFile);
-        if (cat.OwnerFile == SaveFileIndex) continue;
-        for (int side = 0; side < 2; ++side)
+    }
+    for (short side = 0; side < 2; ++side) {
+        const QString key = side == 0 ? machineKey : QStringLiteral("U") + machineKey.mid(1);
+        const TreeNodeId root = window.FindNode(key);
+        if (root == 0) continue;
+        ForEachBranchNode(window, root, [&](TreeNodeId node) {
+            const qint32 c = GetNodeCategoryIndex(window.NodeKey(node));
+            if (c < 1 || size_t(c) >= Categories.size()) return;
+            const CategoryEntry& cat = Categories[size_t(c)];
             for (qint32 p = cat.FirstPolicy[size_t(side)], steps = 0;
                  p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
-                if (PolicyArray[size_t(p)].OwnerFile == SaveFileIndex) {
-                    note(cat.OwnerFile);
-                    break;
-                }
-    }
-    for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        const qint32 d = policy.SupportedOn.SupportedOnIndex;
-        if (policy.OwnerFile == SaveFileIndex && policy.SupportedOn.Kind == 1 && d > 0 &&
-            size_t(d) < SupportedArray.size())
-            note(SupportedArray[size_t(d)].OwnerFile);
+                 p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
+                const PolicyEntry& policy = PolicyArray[size_t(p)];
+                if (policy.OwnerFile != SaveFileIndex) continue;
+                note(cat.OwnerFile);
+                const qint32 d = policy.SupportedOn.SupportedOnIndex;
+                if (policy.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size())
+                    note(SupportedArray[size_t(d)].OwnerFile);
+            }
+        });
     }
     return files;
 }
 
 // A using entry for each referenced file the written file does not name,
 // under the referenced file's own prefix made unique; one box tells them.
-void AddMissingUsingEntries() {
+void AddMissingUsingEntries(const TemplateTreeHost& window, const QString& machineKey) {
     TemplateFileEntry& f = File();
     QStringList added;
-    for (const qint32 o : ReferencedFiles()) {
+    for (const qint32 o : ReferencedFiles(window, machineKey)) {
         if (!admxwriter::GetUsingPrefix(SaveFileIndex, o).isEmpty()) continue;
         const TemplateFileEntry& other = TemplateFiles[size_t(o)];
         const QString base = other.Target.Prefix.isEmpty() ? other.Name : other.Target.Prefix;
@@ -405,24 +435,12 @@ void SaveADMXBranch(const TemplateTreeHost& window, TreeNodeId node) {
     if (w.Pass == 2 && !cat.Written && cat.OwnerFile == SaveFileIndex) SaveCategoryChain(c);
 }
 
-// Pre-order over the children of a file node, without recursion.
 void WalkBranch(const TemplateTreeHost& window, TreeNodeId root) {
-    TreeNodeId node = window.FirstChild(root);
-    while (node != 0 && IsNodeValid(window, node)) {
-        SaveADMXBranch(window, node);
-        if (const TreeNodeId child = window.FirstChild(node)) {
-            node = child;
-            continue;
-        }
-        while (node != root && window.NextSibling(node) == 0) node = window.Parent(node);
-        if (node == root || node == 0) break;
-        node = window.NextSibling(node);
-    }
+    ForEachBranchNode(window, root, [&window](TreeNodeId node) { SaveADMXBranch(window, node); });
 }
 
-// What the tree does not show still belongs to the file: its other
-// definitions and categories, and policies the tree holds nowhere, in index
-// order after the walk.
+// What the tree does not show still belongs to the file: its definitions
+// and categories that no shown policy uses, in index order after the walk.
 void SaveTheRest() {
     WriterState& w = State();
     w.ReferencingFileWalk = false;
@@ -432,20 +450,6 @@ void SaveTheRest() {
     } else if (w.Pass == 2) {
         for (size_t c = 1; c < Categories.size(); ++c)
             if (Categories[c].OwnerFile == SaveFileIndex && !Categories[c].Written) SaveCategoryChain(qint32(c));
-    } else {
-        for (size_t c = 1; c < Categories.size(); ++c)
-            for (short side = 0; side < 2; ++side) {
-                w.Class = side;
-                w.CategoryIndex = qint32(c);
-                for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
-                     p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                     p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-                    const PolicyEntry& policy = PolicyArray[size_t(p)];
-                    if (policy.IsSplitCopy || policy.OwnerFile != SaveFileIndex) continue;
-                    if (w.Pass == 3 ? policy.AdmxWritten : policy.AdmlWritten) continue;
-                    SaveADMXPolicy(p);
-                }
-            }
     }
 }
 
@@ -523,7 +527,7 @@ bool SaveADMX(TemplateTreeHost& window) {
             return false;
         }
     }
-    if (ADMLMode == 1) AddMissingUsingEntries();
+    if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     // The ADML file goes where it was read from: the file's culture folder.
     QString culture;
@@ -600,6 +604,8 @@ bool SaveADMX(TemplateTreeHost& window) {
 
     if (admxFile) admxFile->Write(admx.Buffer());
     admlFile->Write(adml.Buffer());
+    for (PendingFile* file : {admxFile.get(), admlFile.get()})
+        if (file) file->StartFlush();
     for (PendingFile* file : {admxFile.get(), admlFile.get()}) {
         if (file && !file->Finish()) {
             MsgBox(file->WriteMessage(), vbOKOnly);
@@ -612,7 +618,7 @@ bool SaveADMX(TemplateTreeHost& window) {
     if (admxFile) order.push_back(admxFile.get());
     order.push_back(admlFile.get());
     for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i]->Replace(SaveADMXFaults.FailReplace == int(i) + 1, message)) continue;
+        if (order[i]->Replace(i + 1 < order.size(), SaveADMXFaults.FailReplace == int(i) + 1, message)) continue;
         for (size_t j = 0; j < i; ++j) order[j]->Restore();
         MsgBox(message, vbOKOnly);
         return false;
