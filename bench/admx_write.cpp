@@ -31,20 +31,25 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 namespace {
 using namespace pdfolder;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
-// The thread's own processor time: the writer's work without the waits for the disk.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+// The thread's own processor time, in the program and in the system: the
+// writer's work without the waits for the disk.
+struct Cpu {
+    double user = 0, system = 0;
+};
+Cpu CpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return {double(r.ru_utime.tv_sec) + double(r.ru_utime.tv_usec) / 1e6,
+            double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6};
 }
 
 int prompts = 0;
@@ -103,7 +108,7 @@ void BM_SavePolicyDefinitions(benchmark::State& state) {
     ADMXDirectory = folder.win;
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
-    double floor = 0, save = 0, load = 0, saveCpu = 0;
+    double floor = 0, save = 0, load = 0, saveUser = 0, saveSystem = 0;
     qint64 written = 0;
     bool failed = false, rows = false;
     for (auto _ : state) {
@@ -124,7 +129,7 @@ void BM_SavePolicyDefinitions(benchmark::State& state) {
         floor += Seconds(start);
 
         start = Clock::now();
-        const double cpu = CpuSeconds();
+        const Cpu cpu = CpuSeconds();
         for (size_t f = 1; f < TemplateFiles.size(); ++f) {
             if (!TemplateFiles[f].IsADMX || TemplateFiles[f].LoadMark != 2) continue;
             SaveFileIndex = qint32(f);
@@ -133,7 +138,9 @@ void BM_SavePolicyDefinitions(benchmark::State& state) {
             failed = !SaveADMX(tree) || failed;
         }
         const double t = Seconds(start);
-        saveCpu += CpuSeconds() - cpu;
+        const Cpu after = CpuSeconds();
+        saveUser += after.user - cpu.user;
+        saveSystem += after.system - cpu.system;
         save += t;
         state.SetIterationTime(t);
         written = 0;
@@ -155,7 +162,8 @@ void BM_SavePolicyDefinitions(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["save_ms"] = save / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
-    state.counters["save_cpu_ms"] = saveCpu / n * 1e3;
+    state.counters["save_user_ms"] = saveUser / n * 1e3;
+    state.counters["save_sys_ms"] = saveSystem / n * 1e3;
     state.counters["save/load"] = save / load;
     state.counters["x_floor"] = save / floor;
     state.counters["save_MB/s"] = double(written) / 1e6 / (save / n);

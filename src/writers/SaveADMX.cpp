@@ -22,9 +22,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 const bool kRegistered = KeepStartValues(SaveFileIndex, TattooFlag, SaveADMXFaults);
@@ -200,6 +202,29 @@ private:
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(SaveFileIndex)]; }
 
+// The categories of each file, kept while the array neither moves nor grows:
+// a save of every file of a folder then looks at each file's own records
+// instead of every category once per file. A record only ever loses its
+// owner while the array stays (an unload), so the lists are filtered by
+// owner when used.
+const std::vector<qint32>& CategoriesOf(qint32 file) {
+    static const void* data = nullptr;
+    static size_t size = 0, files = 0;
+    static std::vector<std::vector<qint32>> byOwner;
+    if (data != Categories.data() || size != Categories.size() || files != TemplateFiles.size()) {
+        byOwner.assign(TemplateFiles.size(), {});
+        for (size_t c = 1; c < Categories.size(); ++c) {
+            const qint32 owner = Categories[c].OwnerFile;
+            if (owner > 0 && size_t(owner) < byOwner.size()) byOwner[size_t(owner)].push_back(qint32(c));
+        }
+        data = Categories.data();
+        size = Categories.size();
+        files = TemplateFiles.size();
+    }
+    static const std::vector<qint32> none;
+    return file > 0 && size_t(file) < byOwner.size() ? byOwner[size_t(file)] : none;
+}
+
 QString Refused(const QString& reason) {
     return QStringLiteral("Cannot save '") + File().Name + QStringLiteral("'.") + Cr + reason;
 }
@@ -231,13 +256,35 @@ void ForEachBranchNode(const TemplateTreeHost& window, TreeNodeId root, Visit vi
     }
 }
 
+// The policies of a category's chain for a class, split halves left out,
+// with their owners: walked once per save, however many passes visit it
+// (the chain of a shared category holds the policies of every file).
+struct ChainEntry {
+    qint32 Policy, Owner;
+};
+const std::vector<ChainEntry>& Chain(qint32 c, short side) {
+    static std::unordered_map<quint64, std::vector<ChainEntry>> chains;
+    static quint64 save = 0;
+    if (save != State().SaveSerial) {
+        chains.clear();
+        save = State().SaveSerial;
+    }
+    auto [it, added] = chains.try_emplace((quint64(quint32(c)) << 1) | quint64(side));
+    if (added)
+        for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(side)], steps = 0;
+             p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+             p = PolicyArray[size_t(p)].NextPolicy, ++steps)
+            if (!PolicyArray[size_t(p)].IsSplitCopy) it->second.push_back({p, PolicyArray[size_t(p)].OwnerFile});
+    return it->second;
+}
+
 // The parent references of the file that did not resolve at its load: such
 // items would be written at the top level or not at all. The loader hangs
 // a policy whose parent did not resolve under category 0.
 QStringList UnresolvedReferences() {
     QStringList refs;
-    for (size_t c = 1; c < Categories.size(); ++c) {
-        const CategoryEntry& cat = Categories[c];
+    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+        const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && !cat.ParentRef.isEmpty() && cat.Parent == 0)
             refs.append(QStringLiteral("category ") + cat.Name + QStringLiteral(": parent ") + cat.ParentRef);
     }
@@ -273,8 +320,8 @@ std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QStrin
         seen[size_t(owner)] = true;
         files.push_back(owner);
     };
-    for (size_t c = 1; c < Categories.size(); ++c) {
-        const CategoryEntry& cat = Categories[c];
+    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+        const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && cat.Parent > 0 && size_t(cat.Parent) < Categories.size())
             note(Categories[size_t(cat.Parent)].OwnerFile);
     }
@@ -286,11 +333,9 @@ std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QStrin
             const qint32 c = GetNodeCategoryIndex(window.NodeKey(node));
             if (c < 1 || size_t(c) >= Categories.size()) return;
             const CategoryEntry& cat = Categories[size_t(c)];
-            for (qint32 p = cat.FirstPolicy[size_t(side)], steps = 0;
-                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-                const PolicyEntry& policy = PolicyArray[size_t(p)];
-                if (policy.OwnerFile != SaveFileIndex) continue;
+            for (const ChainEntry& e : Chain(c, side)) {
+                if (e.Owner != SaveFileIndex) continue;
+                const PolicyEntry& policy = PolicyArray[size_t(e.Policy)];
                 note(cat.OwnerFile);
                 const qint32 d = policy.SupportedOn.SupportedOnIndex;
                 if (policy.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size())
@@ -412,24 +457,17 @@ void SaveADMXBranch(const TemplateTreeHost& window, TreeNodeId node) {
     w.CategoryIndex = c;
     if (c < 1 || size_t(c) >= Categories.size()) return;
     const CategoryEntry& cat = Categories[size_t(c)];
-    for (qint32 p = cat.FirstPolicy[size_t(w.Class)], steps = 0;
-         p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-         p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        if (policy.IsSplitCopy) continue;
+    for (const ChainEntry& e : Chain(c, w.Class)) {
         if (w.Pass == 1) {
-            SaveADMXPolicy(p);
+            SaveADMXPolicy(e.Policy);
         } else if (w.Pass == 2) {
-            if (w.ReferencingFileWalk) {
+            if (w.ReferencingFileWalk || e.Owner == SaveFileIndex) {
                 SaveCategoryChain(c);
                 break;
             }
-            if (policy.OwnerFile == SaveFileIndex) {
-                SaveCategoryChain(c);
-                break;
-            }
-        } else if (policy.OwnerFile == SaveFileIndex) {
-            SaveADMXPolicy(p);
+        } else if (e.Owner == SaveFileIndex) {
+            w.CategoryIndex = c;
+            SaveADMXPolicy(e.Policy);
         }
     }
     if (w.Pass == 2 && !cat.Written && cat.OwnerFile == SaveFileIndex) SaveCategoryChain(c);
@@ -448,8 +486,9 @@ void SaveTheRest() {
         for (size_t d = 1; d < SupportedArray.size(); ++d)
             if (SupportedArray[d].OwnerFile == SaveFileIndex) SaveSupportedOnDefinition(qint32(d));
     } else if (w.Pass == 2) {
-        for (size_t c = 1; c < Categories.size(); ++c)
-            if (Categories[c].OwnerFile == SaveFileIndex && !Categories[c].Written) SaveCategoryChain(qint32(c));
+        for (const qint32 c : CategoriesOf(SaveFileIndex))
+            if (Categories[size_t(c)].OwnerFile == SaveFileIndex && !Categories[size_t(c)].Written)
+                SaveCategoryChain(c);
     }
 }
 
@@ -463,15 +502,45 @@ void DrainOutputs(PendingFile* admx, PendingFile* adml) {
 
 using namespace admxwriter;
 
+namespace {
+// Per array: where it was and how long at the last clear, and the records
+// marked since. Only the writer sets the marks; an array that moved or
+// changed its length since (records added, the model made anew) is cleared
+// whole.
+struct MarkLog {
+    const void* data = nullptr;
+    size_t size = 0;
+    std::vector<qint32> marked;
+};
+std::array<MarkLog, 4> markLogs;
+
+template <class Record, class Clear>
+void ClearMarks(std::vector<Record>& records, MarkLog& log, Clear clear) {
+    if (log.data == records.data() && log.size == records.size()) {
+        for (const qint32 i : log.marked)
+            if (i >= 0 && size_t(i) < records.size()) clear(records[size_t(i)]);
+    } else {
+        for (Record& r : records) clear(r);
+    }
+    log.data = records.data();
+    log.size = records.size();
+    log.marked.clear();
+}
+}  // namespace
+
+void admxwriter::NoteMarked(MarkedArray array, qint32 index) { markLogs[size_t(array)].marked.push_back(index); }
+
 void ResetWrittenFlags() {
-    for (CategoryEntry& c : Categories) c.Written = false;
-    for (PolicyEntry& p : PolicyArray) p.AdmxWritten = p.AdmlWritten = false;
-    for (StringEntry& s : StringTable) s.Written = false;
-    for (SupportedOnDefinition& d : SupportedArray) d.Written = false;
+    ClearMarks(Categories, markLogs[MarkedCategories], [](CategoryEntry& c) { c.Written = false; });
+    ClearMarks(PolicyArray, markLogs[MarkedPolicies], [](PolicyEntry& p) { p.AdmxWritten = p.AdmlWritten = false; });
+    ClearMarks(StringTable, markLogs[MarkedStrings], [](StringEntry& s) { s.Written = false; });
+    ClearMarks(SupportedArray, markLogs[MarkedDefinitions], [](SupportedOnDefinition& d) { d.Written = false; });
 }
 
 bool SaveADMX(TemplateTreeHost& window) {
     (void)kRegistered;
+    // The chains walked from here on belong to this save.
+    ++State().SaveSerial;
     if (SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || !File().IsADMX) {
         MsgBox(QStringLiteral("There is no ADMX file to save."), vbOKOnly);
         return false;
@@ -563,7 +632,9 @@ bool SaveADMX(TemplateTreeHost& window) {
     }
 
     WriterState& w = State();
+    const quint64 serial = w.SaveSerial;
     w = WriterState{};
+    w.SaveSerial = serial;
     TemplateXmlOutput& admx = ADMXOut();
     TemplateXmlOutput& adml = ADMLOut();
     admx.SetMode(writes, ADMLMode == 1);
@@ -580,10 +651,9 @@ bool SaveADMX(TemplateTreeHost& window) {
         if (pass == 1) SaveProducts();
         for (size_t k = 0; k < saveFiles.size(); ++k) {
             if (k > 0 && pass >= 3) break;
+            // Categories of other files are never marked (only the written
+            // file's are), so a referring file's walk starts with no stale mark.
             w.ReferencingFileWalk = k > 0;
-            if (k > 0)
-                for (CategoryEntry& c : Categories)
-                    if (c.OwnerFile != SaveFileIndex) c.Written = false;
             const QString key = k == 0 ? machineKey : MachineNodeKey(window, saveFiles[k]);
             // A referring file shown nowhere in the tree has no walk to add.
             if (key.isEmpty()) continue;

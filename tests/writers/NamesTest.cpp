@@ -170,4 +170,30 @@ TEST(Names, CharactersXmlCannotHoldNeverReachTheFile) {
               QString("Bell nul ") + QChar(0xFFFD) + "end\tok");
 }
 
+TEST(Names, ResetWrittenFlagsClearsEveryMarkASaveLeft) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    auto marks = [] {
+        int n = 0;
+        for (const CategoryEntry& c : Categories) n += c.Written;
+        for (const PolicyEntry& p : PolicyArray) n += p.AdmxWritten + p.AdmlWritten;
+        for (const StringEntry& s : StringTable) n += s.Written;
+        for (const SupportedOnDefinition& d : SupportedArray) n += d.Written;
+        return n;
+    };
+    EXPECT_GT(marks(), 30);
+    ResetWrittenFlags();
+    EXPECT_EQ(marks(), 0);
+    // A record copied with its mark after the save (the array grew) is cleared too.
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    const auto written =
+        std::find_if(Categories.begin(), Categories.end(), [](const CategoryEntry& c) { return c.Written; });
+    ASSERT_NE(written, Categories.end());
+    Categories.push_back(CategoryEntry(*written));
+    ResetWrittenFlags();
+    EXPECT_EQ(marks(), 0);
+}
+
 }  // namespace
