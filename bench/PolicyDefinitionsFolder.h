@@ -8,6 +8,8 @@
 // some files in UTF-16LE and some in UTF-8 with a mark. Every reference
 // resolves.
 #include "platform/Paths.h"
+#include "platform/ScriptedUi.h"
+#include "platform/Ui.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -17,12 +19,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace pdfolder {
 namespace {
+
+// A world and TEMP of the run's own; a prompt is counted and named, as no
+// prompt may open while a folder loads or saves.
+int prompts = 0;
+
+struct BenchWorld {
+    QTemporaryDir dir;
+    BenchWorld() {
+        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
+        qputenv("TEMP", (dir.path() + QStringLiteral("/temp")).toLocal8Bit());
+        QDir().mkpath(dir.path() + QStringLiteral("/temp"));
+        auto ui = std::make_unique<ScriptedUi>();
+        ui->onUnexpected = [](const QString& why) {
+            ++prompts;
+            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why));
+        };
+        SetUi(std::move(ui));
+    }
+};
+BenchWorld& World() {
+    static BenchWorld world;
+    return world;
+}
 
 const QString kNs = QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
 const QString kExplain = QStringLiteral(
@@ -260,7 +288,7 @@ Folder MakeFolder(double scale) {
     return folder;
 }
 
-double ParseFloor(const Folder& folder) {
+[[maybe_unused]] double ParseFloor(const Folder& folder) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     for (const QByteArray& bytes : folder.files) {

@@ -45,27 +45,6 @@ using namespace pdfolder;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-int prompts = 0;
-
-struct BenchWorld {
-    QTemporaryDir dir;
-    BenchWorld() {
-        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
-        qputenv("TEMP", (dir.path() + QStringLiteral("/temp")).toLocal8Bit());
-        QDir().mkpath(dir.path() + QStringLiteral("/temp"));
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->onUnexpected = [](const QString& why) {
-            ++prompts;
-            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why));
-        };
-        SetUi(std::move(ui));
-    }
-};
-BenchWorld& World() {
-    static BenchWorld world;
-    return world;
-}
-
 void Fresh() {
     ResetTemplateModel();
     ADMXLoadErrorRows.clear();

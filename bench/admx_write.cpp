@@ -21,6 +21,7 @@
 #include "writers/SaveADMX.h"
 
 #include "PolicyDefinitionsFolder.h"
+#include "WidgetBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,27 +51,6 @@ Cpu CpuSeconds() {
     getrusage(RUSAGE_THREAD, &r);
     return {double(r.ru_utime.tv_sec) + double(r.ru_utime.tv_usec) / 1e6,
             double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6};
-}
-
-int prompts = 0;
-
-struct WriteWorld {
-    QTemporaryDir dir;
-    WriteWorld() {
-        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
-        qputenv("TEMP", (dir.path() + QStringLiteral("/temp")).toLocal8Bit());
-        QDir().mkpath(dir.path() + QStringLiteral("/temp"));
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->onUnexpected = [](const QString& why) {
-            ++prompts;
-            std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why));
-        };
-        SetUi(std::move(ui));
-    }
-};
-WriteWorld& World() {
-    static WriteWorld world;
-    return world;
 }
 
 bool Rows() { return !ADMXLoadErrorRows.empty() || !ADMXResolveErrorRows.empty(); }
@@ -172,11 +152,4 @@ void BM_SavePolicyDefinitions(benchmark::State& state) {
 BENCHMARK(BM_SavePolicyDefinitions)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }
