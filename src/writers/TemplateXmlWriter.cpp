@@ -128,7 +128,10 @@ bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, i
     qsizetype chosen = -1;
     int left = occurrence;
     for (qsizetype i = 0; i < stack_.size(); ++i) {
-        if (stack_[i].compare(parent, Qt::CaseInsensitive) != 0) continue;
+        const QString& open = stack_[i];
+        // Names differ in length far more often than in case alone.
+        if (open.size() != parent.size() || (open != parent && open.compare(parent, Qt::CaseInsensitive) != 0))
+            continue;
         if (left <= 1) {
             chosen = i;
             break;
