@@ -551,6 +551,12 @@ bool SaveADMX(TemplateTreeHost& window) {
     }
     TemplateFileEntry& f = File();
     const bool writes = ADMLMode != 2;
+    // A catalogued file that is not loaded (or was unloaded) has no content
+    // in the model: a save would empty it.
+    if (f.LoadMark != 2 && !f.NewFile) {
+        MsgBox(Refused(QStringLiteral("It is not loaded, so the program holds none of its content.")), vbOKOnly);
+        return false;
+    }
     if (writes && f.ReadFailed) {
         MsgBox(Refused(QStringLiteral("It could not be read when it was loaded, so what the program holds of it is "
                                       "not the file; saving would replace the file with it.")),

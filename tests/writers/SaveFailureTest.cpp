@@ -58,6 +58,8 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
          "It is referenced by 'every' which has not been loaded."},
         {"an unresolved parent category", "every",
          [](EditorTree&) { Categories[size_t(CategoryNamed("Inner"))].Parent = 0; }, "category Inner: parent Every"},
+        {"a file that is not loaded", "every",
+         [](EditorTree&) { UnloadTemplateFile(FileNamed("every")); }, "It is not loaded"},
         {"a file that could not be read", "every",
          [](EditorTree&) { TemplateFiles[size_t(FileNamed("every"))].ReadFailed = true; },
          "It could not be read when it was loaded"},
