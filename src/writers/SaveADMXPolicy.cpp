@@ -147,25 +147,39 @@ void EnsureRefId(QString& refId, const QString& prefix) {
 
 qint32 CurrentPolicy = 0;
 
-void SaveNumeric(qint32 position, qint32 column) {
-    const WriterState& w = State();
-    NumericPart work;
+// The working record of a part writer: in the one-language save the
+// language's record (presentation pass only), else a copy of the part, which
+// gets an element ID in the ADMX pass when it has none. False when the
+// writer has nothing to do.
+template <class Part, class FromLanguage>
+bool WorkingRecord(qint32 position, qint32 column, std::vector<Part>& parts, const char* idPrefix, Part& work,
+                   FromLanguage fromLanguage) {
     if (ADMLMode == 4) {
-        if (w.Pass != 4) return;
+        if (State().Pass != 4) return false;
         if (const LocalizedPart* l = LanguagePart(position, column)) {
             work.RefId = l->RefId;
             work.Text = l->Caption;
-            work.Default = l->Parameters[1];
-            work.Spin = LeadingInt32(l->Parameters[2]);
+            fromLanguage(*l);
+        }
+        return true;
+    }
+    Part* part = ModelPart(position, parts);
+    if (part == nullptr) return false;
+    if (State().Pass == 3) EnsureRefId(part->RefId, QLatin1StringView(idPrefix));
+    work = *part;
+    return true;
+}
+
+void SaveNumeric(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    NumericPart work;
+    if (!WorkingRecord(position, column, NumericParts, "Policy_Numeric_Element", work, [&](const LocalizedPart& l) {
+            work.Default = l.Parameters[1];
+            work.Spin = LeadingInt32(l.Parameters[2]);
             if (const NumericPart* own = OwnPart(CurrentPolicy, PartNumeric, NumericParts, work.RefId))
                 work.LongDecimal = own->LongDecimal;
-        }
-    } else if (NumericPart* part = ModelPart(position, NumericParts)) {
-        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_Numeric_Element"));
-        work = *part;
-    } else {
+        }))
         return;
-    }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
         out.AddElement(QStringLiteral("Elements"),
@@ -219,21 +233,12 @@ void SaveLabel(qint32 position, qint32 column) {
 void SaveTextBox(qint32 position, qint32 column) {
     const WriterState& w = State();
     EditTextPart work;
-    if (ADMLMode == 4) {
-        if (w.Pass != 4) return;
-        if (const LocalizedPart* l = LanguagePart(position, column)) {
-            work.RefId = l->RefId;
-            work.Text = l->Caption;
-            work.Default = l->Parameters[1];
+    if (!WorkingRecord(position, column, EditTextParts, "Policy_TextBox_Element_", work, [&](const LocalizedPart& l) {
+            work.Default = l.Parameters[1];
             if (const EditTextPart* own = OwnPart(CurrentPolicy, PartEditText, EditTextParts, work.RefId))
                 work.MultiLine = own->MultiLine;
-        }
-    } else if (EditTextPart* part = ModelPart(position, EditTextParts)) {
-        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_TextBox_Element_"));
-        work = *part;
-    } else {
+        }))
         return;
-    }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
         out.AddElement(QStringLiteral("Elements"),
@@ -272,19 +277,10 @@ void SaveTextBox(qint32 position, qint32 column) {
 void SaveCheckBox(qint32 position, qint32 column) {
     WriterState& w = State();
     CheckBoxPart work;
-    if (ADMLMode == 4) {
-        if (w.Pass != 4) return;
-        if (const LocalizedPart* l = LanguagePart(position, column)) {
-            work.RefId = l->RefId;
-            work.Text = l->Caption;
-            work.DefChecked = l->Parameters[1].toUpper() == QStringLiteral("TRUE");
-        }
-    } else if (CheckBoxPart* part = ModelPart(position, CheckBoxParts)) {
-        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_CheckBox_Element_"));
-        work = *part;
-    } else {
+    if (!WorkingRecord(position, column, CheckBoxParts, "Policy_CheckBox_Element_", work, [&](const LocalizedPart& l) {
+            work.DefChecked = l.Parameters[1].toUpper() == QStringLiteral("TRUE");
+        }))
         return;
-    }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
         out.AddElement(QStringLiteral("Elements"), QStringLiteral("boolean"));
@@ -328,21 +324,12 @@ void SaveCheckBox(qint32 position, qint32 column) {
 void SaveComboBox(qint32 position, qint32 column) {
     const WriterState& w = State();
     ComboBoxPart work;
-    if (ADMLMode == 4) {
-        if (w.Pass != 4) return;
-        if (const LocalizedPart* l = LanguagePart(position, column)) {
-            work.RefId = l->RefId;
-            work.NoSort = l->Parameters[2].toUpper() == QStringLiteral("TRUE");
-            work.Text = l->Caption;
-            work.Default = l->Parameters[1];
-            work.Suggestions = l->Suggestions;
-        }
-    } else if (ComboBoxPart* part = ModelPart(position, ComboBoxParts)) {
-        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_Combo_Element_"));
-        work = *part;
-    } else {
+    if (!WorkingRecord(position, column, ComboBoxParts, "Policy_Combo_Element_", work, [&](const LocalizedPart& l) {
+            work.NoSort = l.Parameters[2].toUpper() == QStringLiteral("TRUE");
+            work.Default = l.Parameters[1];
+            work.Suggestions = l.Suggestions;
+        }))
         return;
-    }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
         out.AddElement(QStringLiteral("Elements"), QStringLiteral("text"));
@@ -382,18 +369,8 @@ void SaveComboBox(qint32 position, qint32 column) {
 void SaveListBox(qint32 position, qint32 column) {
     const WriterState& w = State();
     ListBoxPart work;
-    if (ADMLMode == 4) {
-        if (w.Pass != 4) return;
-        if (const LocalizedPart* l = LanguagePart(position, column)) {
-            work.RefId = l->RefId;
-            work.Text = l->Caption;
-        }
-    } else if (ListBoxPart* part = ModelPart(position, ListBoxParts)) {
-        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_ListBox_Element_"));
-        work = *part;
-    } else {
+    if (!WorkingRecord(position, column, ListBoxParts, "Policy_ListBox_Element_", work, [&](const LocalizedPart& l) {}))
         return;
-    }
     if (w.Pass == 3) {
         TemplateXmlOutput& out = ADMXOut();
         out.AddElement(QStringLiteral("Elements"), QStringLiteral("list"));

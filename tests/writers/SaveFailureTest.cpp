@@ -58,8 +58,8 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
          "It is referenced by 'every' which has not been loaded."},
         {"an unresolved parent category", "every",
          [](EditorTree&) { Categories[size_t(CategoryNamed("Inner"))].Parent = 0; }, "category Inner: parent Every"},
-        {"a file that is not loaded", "every",
-         [](EditorTree&) { UnloadTemplateFile(FileNamed("every")); }, "It is not loaded"},
+        {"a file that is not loaded", "every", [](EditorTree&) { UnloadTemplateFile(FileNamed("every")); },
+         "It is not loaded"},
         {"a file that could not be read", "every",
          [](EditorTree&) { TemplateFiles[size_t(FileNamed("every"))].ReadFailed = true; },
          "It could not be read when it was loaded"},
@@ -74,7 +74,9 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
         const QByteArray admx = Disk(Folder + "\\" + c.file + ".admx");
         const QByteArray adml = Disk(Folder + "\\en-US\\" + c.file + ".adml");
         c.arrange(editor);
-        if (QString(c.what).contains("is a file")) ASSERT_EQ(FolderEntries().size(), entries.size() + 1);
+        if (QString(c.what).contains("is a file")) {
+            ASSERT_EQ(FolderEntries().size(), entries.size() + 1);
+        }
         const QStringList before = FolderEntries();
         testworld::Ui().Clear();
         EXPECT_FALSE(Save(editor, FileNamed(c.file)));
