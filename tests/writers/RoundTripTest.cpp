@@ -83,4 +83,48 @@ TEST(RoundTrip, EveryElementKindReloadsEqual) {
         "parent=base:BaseRoot seeAlso=[See the Contoso guide] keywords=[contoso every]"));
 }
 
+// Header, namespaces and resources only: the whole of both files, byte for
+// byte, the date of the second comment aside.
+TEST(RoundTrip, AFileWithNothingInItWritesItsHeadersAlone) {
+    Place(
+        Folder + "\\bare.admx",
+        "<?xml version=\"1.0\"?>\n<policyDefinitions xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "schemaVersion=\"1.0\" xsi:schemaLocation=\"x.xsd\" revision=\"1.2\" xmlns=\"http://schemas.microsoft.com/"
+        "GroupPolicy/2006/07/PolicyDefinitions\"><policyNamespaces><target prefix=\"bare\" namespace=\"Oltrane.Bare\"/>"
+        "</policyNamespaces><resources minRequiredRevision=\"1.2\"/></policyDefinitions>");
+    Place(Folder + "\\en-US\\bare.adml",
+          "<?xml version=\"1.0\"?>\n<policyDefinitionResources revision=\"1.2\" schemaVersion=\"1.0\" "
+          "xsi:schemaLocation=\"x.xsd\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><displayName>Bare "
+          "&amp; empty</displayName><description>Nothing</description><resources/></policyDefinitionResources>");
+    EditorTree editor;
+    LoadFolder(editor, {"bare"});
+    ASSERT_TRUE(Save(editor, FileNamed("bare")));
+    auto undated = [](const QByteArray& bytes) {
+        return QString::fromLatin1(bytes)
+            .replace(QRegularExpression("<!--Created on \\d\\d [A-Z][a-z][a-z] \\d{4} \\d\\d:\\d\\d:\\d\\d-->"),
+                     "<!--Created on DATE-->")
+            .toLatin1();
+    };
+    const QByteArray comments = "<!--Created using Quintal V" + QByteArray::number(OLTRANE_VERSION_MAJOR) + "." +
+                                QByteArray::number(OLTRANE_VERSION_MINOR) + "." +
+                                QByteArray::number(OLTRANE_VERSION_PATCH) +
+                                "-->\r\n<!--Created on DATE-->\r\n<!--Quintal, the administrative-template editor of "
+                                "Oltrane-->\r\n\r\n";
+    EXPECT_EQ(undated(Disk(Folder + "\\bare.admx")),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<policyDefinitions xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" revision=\"1.2\" "
+              "xsi:schemaLocation=\"x.xsd\" schemaVersion=\"1.0\" "
+              "xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions\" >" +
+                  comments +
+                  "\t<policyNamespaces >\r\n\t\t<target prefix=\"bare\" namespace=\"Oltrane.Bare\" />\r\n"
+                  "\t</policyNamespaces>\r\n\t<resources minRequiredRevision=\"1.2\" />\r\n</policyDefinitions>\r\n");
+    EXPECT_EQ(undated(Disk(Folder + "\\en-US\\bare.adml")),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+              "<policyDefinitionResources xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" revision=\"1.2\" "
+              "schemaVersion=\"1.0\" xsi:schemaLocation=\"x.xsd\" >" +
+                  comments +
+                  "\t<displayName >Bare &amp; empty</displayName>\r\n\t<description >Nothing</description>\r\n"
+                  "</policyDefinitionResources>\r\n");
+}
+
 }  // namespace
