@@ -107,18 +107,36 @@ TEST(Names, AReferencedFileTheUsingListLacksIsAddedOnce) {
     EXPECT_EQ(ResolveRows(), rows);
 }
 
+// Every key a save writes is checked: categories', policies', parts' and
+// list items' keys alike.
 TEST(Names, AKeyOutsideThePolicyBranchesRaisesTheTattooFlag) {
-    PlaceEvery();
-    EditorTree editor;
-    LoadFolder(editor, {"every"});
-    const std::pair<const char*, bool> keys[] = {{"Software\\Policies\\Contoso\\Inner", false},
-                                                 {"Software\\Classes\\Contoso", true}};
-    for (const auto& [key, raises] : keys) {
-        for (CategoryEntry& c : Categories)
-            if (c.Name == "Inner") c.Key = key;
+    const QString outside = "Software\\Classes\\Contoso";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"nothing outside", [] {}},
+        {"a category key",
+         [&] {
+             for (CategoryEntry& c : Categories)
+                 if (c.Name == "Inner") c.Key = outside;
+         }},
+        {"a policy key", [&] { PolicyArray[size_t(PolicyNamed("NoValues"))].Key = outside; }},
+        {"a combo box key",
+         [&] {
+             for (ComboBoxPart& c : ComboBoxParts) c.Key = outside;
+         }},
+        {"a list item key",
+         [&] {
+             const PolicyEntry& lists = PolicyArray[size_t(PolicyNamed("Lists"))];
+             ActionList[size_t(lists.FirstValue + 1)].Key = outside;
+         }},
+    };
+    for (const auto& [what, arrange] : cases) {
+        PlaceEvery();
+        EditorTree editor;
+        LoadFolder(editor, {"every"});
+        arrange();
         TattooFlag = false;
-        ASSERT_TRUE(Save(editor, FileNamed("every")));
-        EXPECT_EQ(TattooFlag, raises) << key;
+        ASSERT_TRUE(Save(editor, FileNamed("every"))) << what;
+        EXPECT_EQ(TattooFlag, QString(what) != "nothing outside") << what;
     }
 }
 
