@@ -5,6 +5,8 @@
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
 
+#include <limits>
+
 namespace {
 const bool kRegistered = KeepStartValues(
     TemplateFiles, Categories, PolicyArray, PolicyCount, PolicyParentRefs, PolicyClasses, PartIndex, PartIndexCount,
@@ -168,9 +170,9 @@ void NoteLoadedID(const QString& id) {
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     bool ok = false;
     const qint64 n = id.mid(cut + 1).trimmed().toLongLong(&ok);
-    if (!ok || n <= 0 || n > 0x7FFFFFFF) return;
-    qint32& counter = TemplateFiles[size_t(CurrentFileIndex)].IDCounter;
-    if (n > counter) counter = qint32(n);
+    if (!ok || n <= 0 || n == std::numeric_limits<qint64>::max()) return;
+    qint64& counter = TemplateFiles[size_t(CurrentFileIndex)].IDCounter;
+    if (n > counter) counter = n;
 }
 
 void GrowDropListItems(DropDownListPart& part, qint32 keyCount) {

@@ -41,7 +41,9 @@ struct TemplateFileEntry {
     short LoadMark = 0;
     short ExplicitMark = 0;
     bool ActiveMark = false;
-    qint32 IDCounter = 0;
+    // The last number an ID of the file ends with; 64 bits, so that an ID
+    // read with the largest 32-bit number still has a next one.
+    qint64 IDCounter = 0;
     bool IDsAdded = false;
     short Source = 0;
     double FileDate = 0;  // day count from 30 December 1899

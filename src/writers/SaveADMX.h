@@ -31,3 +31,13 @@ void ResetWrittenFlags();
 // Software\Microsoft\Windows\CurrentVersion\Policies (one leading character,
 // such as a backslash, allowed; case ignored). Never clears it.
 void CheckTattooKey(const QString& key);
+
+// Faults a test can make happen inside a save: a write that fails once the
+// output reached that many bytes (-1 none), and the replacement of the
+// first or second file that fails (0 none). The program never sets them.
+struct SaveADMXFaultPlan {
+    qint64 FailAdmxWriteAt = -1;
+    qint64 FailAdmlWriteAt = -1;
+    int FailReplace = 0;
+};
+inline SaveADMXFaultPlan SaveADMXFaults;

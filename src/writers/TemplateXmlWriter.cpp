@@ -137,8 +137,8 @@ bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, i
     }
     if (chosen < 0) {
         if (missingParent_) {
-            QString message = QStringLiteral("Unable to find Parentnode for ") + name + Cr + QStringLiteral("Parent Node:") +
-                              parent + Cr + Cr + QStringLiteral("Available nodes:");
+            QString message = QStringLiteral("Unable to find Parentnode for ") + name + Cr +
+                              QStringLiteral("Parent Node:") + parent + Cr + Cr + QStringLiteral("Available nodes:");
             for (qsizetype i = 1; i < stack_.size(); ++i) message += Cr + stack_[i];
             missingParent_(message);
         }

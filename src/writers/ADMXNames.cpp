@@ -1,0 +1,107 @@
+// Names, IDs and strings of the written file: new items get an ID from a
+// kind prefix, a stem of their text and the file's counter; strings go into
+// the ADML string table once per save; references into other files carry
+// the written file's prefix for them.
+#include "admx/ADMLLanguages.h"
+#include "templatemodel/TemplateModel.h"
+#include "writers/ADMXWriterState.h"
+#include "writers/SaveADMX.h"
+
+namespace admxwriter {
+
+QString PolicyNameStem(const QString& name) {
+    const qsizetype first = name.indexOf(QLatin1Char('_'));
+    const qsizetype last = name.lastIndexOf(QLatin1Char('_'));
+    if (first < 0 || last <= first) return QString();
+    return name.mid(first + 1, last - first - 1);
+}
+
+void MakeUniqueID(QString& id, const QString& prefix, const QString& displayText) {
+    if (!id.isEmpty()) return;
+    QString stem = displayText.trimmed();
+    // A stem ends with the word that holds its 15th character.
+    const qsizetype blank = stem.indexOf(QLatin1Char(' '), 14);
+    if (blank >= 0) stem.truncate(blank);
+    if (stem.size() > 25) stem.truncate(25);
+    for (QChar& c : stem) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        if (!plain) c = QLatin1Char('_');
+    }
+    qint64 number = 0;
+    if (SaveFileIndex > 0 && size_t(SaveFileIndex) < TemplateFiles.size()) {
+        TemplateFileEntry& f = TemplateFiles[size_t(SaveFileIndex)];
+        number = ++f.IDCounter;
+        f.IDsAdded = true;
+    }
+    QString made = prefix + QLatin1Char('_') + stem + QLatin1Char('_') + QString::number(number);
+    // Every run of underscores becomes one.
+    QString out;
+    out.reserve(made.size());
+    for (const QChar c : made)
+        if (c != QLatin1Char('_') || !out.endsWith(QLatin1Char('_'))) out += c;
+    id = out;
+}
+
+void AssignStringID(qint32 stringIndex, const QString& prefix) {
+    if (stringIndex < 1 || size_t(stringIndex) >= StringTable.size()) return;
+    StringEntry& s = StringTable[size_t(stringIndex)];
+    MakeUniqueID(s.ID, QStringLiteral("String_") + prefix, s.Text);
+}
+
+QString StringRef(qint32 stringIndex) {
+    if (stringIndex < 1 || size_t(stringIndex) >= StringTable.size()) return QString();
+    return QStringLiteral("$(string.") + StringTable[size_t(stringIndex)].ID + QLatin1Char(')');
+}
+
+void WriteADMLString(qint32 stringIndex, const QString& idPrefix) {
+    if (stringIndex < 1 || size_t(stringIndex) >= StringTable.size()) return;
+    StringEntry& s = StringTable[size_t(stringIndex)];
+    if (s.Written) return;
+    WriterState& w = State();
+    if (ADMLMode == 2) {
+        if (CurrentLanguage >= 0) {
+            if (s.LanguageTexts.size() <= size_t(CurrentLanguage)) s.LanguageTexts.resize(size_t(CurrentLanguage) + 1);
+            LanguageText& t = s.LanguageTexts[size_t(CurrentLanguage)];
+            t.Text = s.Text;
+            t.Present = true;
+        }
+        AssignStringID(stringIndex, idPrefix);
+        s.Written = true;
+        return;
+    }
+    AssignStringID(stringIndex, idPrefix);
+    s.Written = true;
+    // Two records of one ID (a file read twice) give one string.
+    if (w.StringIds.contains(s.ID)) return;
+    w.StringIds.insert(s.ID);
+    TemplateXmlOutput& out = ADMLOut();
+    if (!w.StringTableOpened) {
+        if (!w.ResourcesOpened) {
+            out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("resources"));
+            w.ResourcesOpened = true;
+        }
+        out.AddElement(QStringLiteral("resources"), QStringLiteral("stringTable"));
+        out.AddComment(QStringLiteral("Storage for String Definitions"));
+        w.StringTableOpened = true;
+    }
+    out.AddElement(QStringLiteral("stringTable"), QStringLiteral("string"));
+    out.AddAttribute(QStringLiteral("id"), s.ID);
+    QString text = s.Text;
+    // A language that lacks the string keeps the file's own text, so the
+    // file stays complete.
+    if (ADMLMode == 4 && SaveLanguageIndex >= 0 && size_t(SaveLanguageIndex) < s.LanguageTexts.size() &&
+        s.LanguageTexts[size_t(SaveLanguageIndex)].Present)
+        text = s.LanguageTexts[size_t(SaveLanguageIndex)].Text;
+    out.AddText(text);
+}
+
+QString GetUsingPrefix(qint32 fromFile, qint32 toFile) {
+    if (fromFile == toFile || fromFile < 1 || size_t(fromFile) >= TemplateFiles.size()) return QString();
+    const std::vector<NamespaceRef>& used = TemplateFiles[size_t(fromFile)].Using;
+    for (size_t u = 1; u < used.size(); ++u)
+        if (used[u].FileIndex == toFile && toFile != 0) return used[u].Prefix + QLatin1Char(':');
+    return QString();
+}
+
+}  // namespace admxwriter

@@ -1,0 +1,54 @@
+#pragma once
+// What the parts of the ADMX/ADML writer share during one SaveADMX call:
+// the pass, the walk's position, the opened sections, the two outputs and
+// the item writers the passes call.
+#include "writers/TemplateXmlWriter.h"
+
+#include <QSet>
+#include <QString>
+
+namespace admxwriter {
+
+struct WriterState {
+    short Pass = 0;
+    // The walk visits the branches of a file that refers to the written one.
+    bool ReferencingFileWalk = false;
+    short Class = 0;  // 0 Machine, 1 User
+    qint32 CategoryIndex = 0;
+    bool SupportedOnOpened = false, DefinitionsOpened = false, ProductsOpened = false, CategoriesOpened = false,
+         PoliciesOpened = false;
+    bool ResourcesOpened = false, StringTableOpened = false, PresentationTableOpened = false;
+    // The written policy's name without its first and last "_" pieces.
+    QString PolicyNameStem;
+    qint32 RangeCount = 0, RangeFirst = 0;
+    // Presentation ids and string ids already in the ADML file (upper-cased
+    // presentations; string ids as written), so each is written once.
+    QSet<QString> PresentationIds;
+    QSet<QString> StringIds;
+};
+
+WriterState& State();
+TemplateXmlOutput& ADMXOut();
+TemplateXmlOutput& ADMLOut();
+// One box per problem the walk meets; the save goes on.
+void Report(const QString& message);
+
+QString PolicyNameStem(const QString& name);
+void MakeUniqueID(QString& id, const QString& prefix, const QString& displayText);
+void AssignStringID(qint32 stringIndex, const QString& prefix);
+void WriteADMLString(qint32 stringIndex, const QString& idPrefix);
+QString StringRef(qint32 stringIndex);
+QString GetUsingPrefix(qint32 fromFile, qint32 toFile);
+
+void SaveADMXCategory(qint32 category);
+// The category and its ancestors up to the first written one.
+void SaveCategoryChain(qint32 category);
+void SaveADMXPolicy(qint32 policy);
+// A definition of the written file not yet written.
+void SaveSupportedOnDefinition(qint32 definition);
+void SaveProducts();
+// The presentation id a policy's reference names, else its own name when it
+// has parts, else empty.
+QString PresentationId(qint32 policy);
+
+}  // namespace admxwriter

@@ -1,0 +1,856 @@
+// What the items of the model become in the written files: categories,
+// supportedOn definitions and products, policies with their registry
+// values, and each part as an ADMX element and an ADML control.
+#include "admx/ADMLLanguages.h"
+#include "admx/ReaderDiscipline.h"
+#include "platform/Ui.h"
+#include "templatemodel/TemplateModel.h"
+#include "writers/ADMXWriterState.h"
+#include "writers/SaveADMX.h"
+
+namespace admxwriter {
+namespace {
+
+const QString kRoot = QStringLiteral("policyDefinitions");
+const QString kTrue = QStringLiteral("true");
+
+bool ValidString(qint32 s) { return s > 0 && size_t(s) < StringTable.size(); }
+QString Text(qint32 s) { return ValidString(s) ? StringTable[size_t(s)].Text : QString(); }
+QString Flag(bool on) { return on ? kTrue : QString(); }
+QString Number(qint64 n) { return n == 0 ? QString() : QString::number(n); }
+
+// Every registry key the writer writes, inside or outside the policy branches.
+void Key(TemplateXmlOutput& out, const QString& key) {
+    out.AddAttribute(QStringLiteral("key"), key);
+    if (out.Emits() || ADMLMode == 2) CheckTattooKey(key);
+}
+
+void OpenSupportedOn() {
+    WriterState& w = State();
+    if (w.SupportedOnOpened) return;
+    ADMXOut().AddElement(kRoot, QStringLiteral("supportedOn"));
+    w.SupportedOnOpened = true;
+}
+
+// ---- registry values ----
+
+// One value of one side as its value-kind element; false for a side left
+// undefined, which writes nothing.
+bool ValueKindElement(const QString& parent, short type, const QString& value, bool multiAsAttribute) {
+    TemplateXmlOutput& out = ADMXOut();
+    const QString v = QStringLiteral("value");
+    switch (type) {
+        case TypeString:
+            out.AddElement(parent, QStringLiteral("string"));
+            out.AddText(value);
+            return true;
+        case TypeNumeric:
+            out.AddElement(parent, QStringLiteral("decimal"));
+            out.AddAttribute(v, value);
+            return true;
+        case TypeDelete: out.AddElement(parent, QStringLiteral("delete")); return true;
+        case TypeQword:
+            out.AddElement(parent, QStringLiteral("longDecimal"));
+            out.AddAttribute(v, value);
+            return true;
+        case TypeMulti:
+            out.AddElement(parent, QStringLiteral("multiString"));
+            if (multiAsAttribute)
+                out.AddAttribute(v, value);
+            else
+                out.AddText(value);
+            return true;
+        case TypeUndefined: return false;
+        default:
+            Report(QStringLiteral("Unexpected ActionTuype in AddActionNode: ") + QString::number(type));
+            return false;
+    }
+}
+
+bool Defined(const ActionEntry& a, int side) { return a.ValueType[size_t(side)] != TypeUndefined; }
+
+void AddActionNode(const QString& parent, const ActionEntry& a, int side) {
+    ValueKindElement(parent, a.ValueType[size_t(side)], a.Value[size_t(side)], false);
+}
+
+bool ValidAction(qint32 i) { return i > 0 && i <= ActionCount && size_t(i) < ActionList.size(); }
+
+// The records of the current range from a position on that define the side.
+bool RangeHasSide(int side, qint32 from) {
+    const WriterState& w = State();
+    for (qint32 p = from; p <= w.RangeCount; ++p)
+        if (ValidAction(w.RangeFirst + p - 1) && Defined(ActionList[size_t(w.RangeFirst + p - 1)], side)) return true;
+    return false;
+}
+
+// A list element of the range's values of one side; none when no value
+// defines that side.
+void SaveADMXItemList(const QString& parent, const QString& list, int side, qint32 from) {
+    if (!RangeHasSide(side, from)) return;
+    TemplateXmlOutput& out = ADMXOut();
+    out.AddElement(parent, list);
+    const WriterState& w = State();
+    for (qint32 p = from; p <= w.RangeCount; ++p) {
+        const qint32 i = w.RangeFirst + p - 1;
+        if (!ValidAction(i) || !Defined(ActionList[size_t(i)], side)) continue;
+        const ActionEntry& a = ActionList[size_t(i)];
+        out.AddElement(list, QStringLiteral("item"));
+        Key(out, a.Key);
+        out.AddAttribute(QStringLiteral("valueName"), a.ValueName, true);
+        out.AddElement(QStringLiteral("Item"), QStringLiteral("value"));
+        AddActionNode(QStringLiteral("Value"), a, side);
+    }
+}
+
+// ---- parts ----
+
+// The part's localized record in mode 4, or null.
+LocalizedPart* LanguagePart(qint32 position, qint32 column) {
+    if (SaveLanguageIndex < 0 || size_t(SaveLanguageIndex) >= LanguageParts.size()) return nullptr;
+    auto& row = LanguageParts[size_t(SaveLanguageIndex)];
+    if (column < 0 || size_t(column) >= row.size()) return nullptr;
+    auto& parts = row[size_t(column)].Parts;
+    if (position < 1 || size_t(position) >= parts.size()) return nullptr;
+    return &parts[size_t(position)];
+}
+
+LocalizedPart* StoreLocal(short type, const QString& caption, const QString& refId) {
+    if (!StoreLocalizedPart(type, caption, refId, false)) return nullptr;
+    return CurrentLocalizedPart();
+}
+
+// The policy's own part of a kind whose refId is given (mode 4 takes the
+// flags the language records do not carry from it).
+template <class Part>
+const Part* OwnPart(qint32 policy, short type, const std::vector<Part>& parts, const QString& refId) {
+    const PolicyEntry& p = PolicyArray[size_t(policy)];
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+        const PartIndexEntry& e = PartIndex[size_t(i)];
+        if (e.PartType == type && e.Index > 0 && size_t(e.Index) < parts.size() &&
+            parts[size_t(e.Index)].RefId == refId)
+            return &parts[size_t(e.Index)];
+    }
+    return nullptr;
+}
+
+template <class Part>
+Part* ModelPart(qint32 position, std::vector<Part>& parts) {
+    if (position < 1 || position > PartIndexCount) return nullptr;
+    const qint32 index = PartIndex[size_t(position)].Index;
+    return index > 0 && size_t(index) < parts.size() ? &parts[size_t(index)] : nullptr;
+}
+
+// An element ID made for a part without one, kept in the part itself.
+void EnsureRefId(QString& refId, const QString& prefix) {
+    MakeUniqueID(refId, prefix + State().PolicyNameStem, QString());
+}
+
+qint32 CurrentPolicy = 0;
+
+void SaveNumeric(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    NumericPart work;
+    if (ADMLMode == 4) {
+        if (w.Pass != 4) return;
+        if (const LocalizedPart* l = LanguagePart(position, column)) {
+            work.RefId = l->RefId;
+            work.Text = l->Caption;
+            work.Default = l->Parameters[1];
+            work.Spin = LeadingInt32(l->Parameters[2]);
+            if (const NumericPart* own = OwnPart(CurrentPolicy, PartNumeric, NumericParts, work.RefId))
+                work.LongDecimal = own->LongDecimal;
+        }
+    } else if (NumericPart* part = ModelPart(position, NumericParts)) {
+        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_Numeric_Element"));
+        work = *part;
+    } else {
+        return;
+    }
+    if (w.Pass == 3) {
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"),
+                       work.LongDecimal ? QStringLiteral("longDecimal") : QStringLiteral("decimal"));
+        out.AddAttribute(QStringLiteral("id"), work.RefId);
+        Key(out, work.Key);
+        out.AddAttribute(QStringLiteral("valueName"), work.ValueName, true);
+        out.AddAttribute(QStringLiteral("required"), Flag(work.Required));
+        out.AddAttribute(QStringLiteral("maxValue"), work.Max);
+        out.AddAttribute(QStringLiteral("minValue"), work.Min);
+        out.AddAttribute(QStringLiteral("storeAsText"), Flag(work.TxtConvert));
+        out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        return;
+    }
+    if (ADMLMode == 2) {
+        if (LocalizedPart* l = StoreLocal(PartNumeric, work.Text, work.RefId)) {
+            l->Parameters[1] = work.Default.trimmed();
+            l->Parameters[2] = NumberText(work.Spin);
+        }
+        return;
+    }
+    TemplateXmlOutput& out = ADMLOut();
+    out.AddElement(QStringLiteral("Presentation"),
+                   work.LongDecimal ? QStringLiteral("longDecimalTextBox") : QStringLiteral("decimalTextBox"));
+    out.AddAttribute(QStringLiteral("refId"), work.RefId);
+    if (work.Spin != 0) {
+        out.AddAttribute(QStringLiteral("spinStep"), QString::number(work.Spin));
+        out.AddAttribute(QStringLiteral("spin"), kTrue);
+    }
+    out.AddAttribute(QStringLiteral("defaultValue"), work.Default);
+    out.AddText(work.Text);
+}
+
+void SaveLabel(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    if (w.Pass != 4) return;
+    QString text;
+    if (ADMLMode == 4) {
+        if (const LocalizedPart* l = LanguagePart(position, column)) text = l->Caption;
+    } else if (const TextPart* part = ModelPart(position, TextParts)) {
+        text = part->Text;
+    }
+    if (ADMLMode == 2) {
+        StoreLocal(PartText, text, QString());
+        return;
+    }
+    ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("text"));
+    ADMLOut().AddText(text);
+}
+
+void SaveTextBox(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    EditTextPart work;
+    if (ADMLMode == 4) {
+        if (w.Pass != 4) return;
+        if (const LocalizedPart* l = LanguagePart(position, column)) {
+            work.RefId = l->RefId;
+            work.Text = l->Caption;
+            work.Default = l->Parameters[1];
+            if (const EditTextPart* own = OwnPart(CurrentPolicy, PartEditText, EditTextParts, work.RefId))
+                work.MultiLine = own->MultiLine;
+        }
+    } else if (EditTextPart* part = ModelPart(position, EditTextParts)) {
+        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_TextBox_Element_"));
+        work = *part;
+    } else {
+        return;
+    }
+    if (w.Pass == 3) {
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"),
+                       work.MultiLine ? QStringLiteral("multiText") : QStringLiteral("text"));
+        out.AddAttribute(QStringLiteral("id"), work.RefId);
+        Key(out, work.Key);
+        out.AddAttribute(QStringLiteral("valueName"), work.ValueName, true);
+        out.AddAttribute(QStringLiteral("expandable"), Flag(work.ExpandableText));
+        out.AddAttribute(QStringLiteral("required"), Flag(work.Required));
+        out.AddAttribute(QStringLiteral("maxLength"), Number(work.MaxLen));
+        out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        return;
+    }
+    if (ADMLMode == 2) {
+        if (LocalizedPart* l = StoreLocal(PartEditText, work.Text, work.RefId)) l->Parameters[1] = work.Default;
+        return;
+    }
+    TemplateXmlOutput& out = ADMLOut();
+    const QString control = work.MultiLine ? QStringLiteral("multiTextBox") : QStringLiteral("textBox");
+    out.AddElement(QStringLiteral("Presentation"), control);
+    out.AddAttribute(QStringLiteral("refId"), work.RefId);
+    if (!work.Text.isEmpty()) {
+        if (work.MultiLine) {
+            out.AddText(work.Text);
+        } else {
+            out.AddElement(control, QStringLiteral("label"));
+            out.AddText(work.Text);
+        }
+    }
+    if (!work.Default.isEmpty()) {
+        out.AddElement(control, QStringLiteral("defaultValue"));
+        out.AddText(work.Default);
+    }
+}
+
+void SaveCheckBox(qint32 position, qint32 column) {
+    WriterState& w = State();
+    CheckBoxPart work;
+    if (ADMLMode == 4) {
+        if (w.Pass != 4) return;
+        if (const LocalizedPart* l = LanguagePart(position, column)) {
+            work.RefId = l->RefId;
+            work.Text = l->Caption;
+            work.DefChecked = l->Parameters[1].toUpper() == QStringLiteral("TRUE");
+        }
+    } else if (CheckBoxPart* part = ModelPart(position, CheckBoxParts)) {
+        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_CheckBox_Element_"));
+        work = *part;
+    } else {
+        return;
+    }
+    if (w.Pass == 3) {
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"), QStringLiteral("boolean"));
+        out.AddAttribute(QStringLiteral("id"), work.RefId);
+        out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        if (!ValidAction(work.FirstAction) || work.NumActions < 1) {
+            out.AddAttribute(QStringLiteral("valueName"), QString(), true);
+            return;
+        }
+        const ActionEntry& a = ActionList[size_t(work.FirstAction)];
+        Key(out, a.Key);
+        out.AddAttribute(QStringLiteral("valueName"), a.ValueName, true);
+        if (Defined(a, 0)) {
+            out.AddElement(QStringLiteral("boolean"), QStringLiteral("trueValue"));
+            AddActionNode(QStringLiteral("truevalue"), a, 0);
+        }
+        if (Defined(a, 1)) {
+            out.AddElement(QStringLiteral("boolean"), QStringLiteral("falseValue"));
+            AddActionNode(QStringLiteral("falsevalue"), a, 1);
+        }
+        if (work.NumActions > 1) {
+            w.RangeCount = work.NumActions;
+            w.RangeFirst = work.FirstAction;
+            SaveADMXItemList(QStringLiteral("boolean"), QStringLiteral("trueList"), 0, 2);
+            SaveADMXItemList(QStringLiteral("boolean"), QStringLiteral("falseList"), 1, 2);
+        }
+        return;
+    }
+    if (ADMLMode == 2) {
+        if (LocalizedPart* l = StoreLocal(PartCheckBox, work.Text, work.RefId))
+            l->Parameters[1] = BoolText(work.DefChecked);
+        return;
+    }
+    TemplateXmlOutput& out = ADMLOut();
+    out.AddElement(QStringLiteral("Presentation"), QStringLiteral("checkBox"));
+    out.AddAttribute(QStringLiteral("refId"), work.RefId);
+    out.AddAttribute(QStringLiteral("defaultChecked"), Flag(work.DefChecked));
+    out.AddText(work.Text);
+}
+
+void SaveComboBox(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    ComboBoxPart work;
+    if (ADMLMode == 4) {
+        if (w.Pass != 4) return;
+        if (const LocalizedPart* l = LanguagePart(position, column)) {
+            work.RefId = l->RefId;
+            work.NoSort = l->Parameters[2].toUpper() == QStringLiteral("TRUE");
+            work.Text = l->Caption;
+            work.Default = l->Parameters[1];
+            work.Suggestions = l->Suggestions;
+        }
+    } else if (ComboBoxPart* part = ModelPart(position, ComboBoxParts)) {
+        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_Combo_Element_"));
+        work = *part;
+    } else {
+        return;
+    }
+    if (w.Pass == 3) {
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"), QStringLiteral("text"));
+        out.AddAttribute(QStringLiteral("id"), work.RefId);
+        Key(out, work.Key);
+        out.AddAttribute(QStringLiteral("valueName"), work.ValueName, true);
+        out.AddAttribute(QStringLiteral("required"), Flag(work.Required));
+        out.AddAttribute(QStringLiteral("expandable"), Flag(work.ExpandableText));
+        out.AddAttribute(QStringLiteral("maxLength"), Number(work.MaxLen));
+        out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        return;
+    }
+    if (ADMLMode == 2) {
+        if (LocalizedPart* l = StoreLocal(PartComboBox, work.Text, work.RefId)) {
+            l->Parameters[1] = work.Default;
+            l->Parameters[2] = BoolText(work.NoSort);
+            l->Suggestions = work.Suggestions;
+        }
+        return;
+    }
+    TemplateXmlOutput& out = ADMLOut();
+    out.AddElement(QStringLiteral("Presentation"), QStringLiteral("comboBox"));
+    out.AddAttribute(QStringLiteral("refId"), work.RefId);
+    out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
+    out.AddElement(QStringLiteral("comboBox"), QStringLiteral("label"));
+    out.AddText(work.Text);
+    if (!work.Default.isEmpty()) {
+        out.AddElement(QStringLiteral("combobox"), QStringLiteral("default"));
+        out.AddText(work.Default);
+    }
+    for (qsizetype s = 1; s < work.Suggestions.size(); ++s) {
+        out.AddElement(QStringLiteral("comboBox"), QStringLiteral("suggestion"));
+        out.AddText(work.Suggestions[s]);
+    }
+}
+
+void SaveListBox(qint32 position, qint32 column) {
+    const WriterState& w = State();
+    ListBoxPart work;
+    if (ADMLMode == 4) {
+        if (w.Pass != 4) return;
+        if (const LocalizedPart* l = LanguagePart(position, column)) {
+            work.RefId = l->RefId;
+            work.Text = l->Caption;
+        }
+    } else if (ListBoxPart* part = ModelPart(position, ListBoxParts)) {
+        if (w.Pass == 3) EnsureRefId(part->RefId, QStringLiteral("Policy_ListBox_Element_"));
+        work = *part;
+    } else {
+        return;
+    }
+    if (w.Pass == 3) {
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"), QStringLiteral("list"));
+        out.AddAttribute(QStringLiteral("id"), work.RefId);
+        Key(out, work.Key);
+        out.AddAttribute(QStringLiteral("valuePrefix"), work.ValuePrefix);
+        out.AddAttribute(QStringLiteral("explicitValue"), Flag(work.ExplicitValue));
+        out.AddAttribute(QStringLiteral("additive"), Flag(work.Additive));
+        out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
+        out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        return;
+    }
+    if (ADMLMode == 2) {
+        StoreLocal(PartListBox, work.Text, work.RefId);
+        return;
+    }
+    ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("listBox"));
+    ADMLOut().AddAttribute(QStringLiteral("refId"), work.RefId);
+    ADMLOut().AddText(work.Text);
+}
+
+// An item value of a drop-down list: a multi-string keeps its value in the
+// attribute, unlike a policy's value.
+bool ItemValue(const QString& parent, const DropListItem& item) {
+    return ValueKindElement(parent, item.ValueType, item.Value, true);
+}
+
+void SaveDropList(qint32 position, qint32 localized, qint32 column) {
+    WriterState& w = State();
+    DropDownListPart* part = ModelPart(position, DropDownListParts);
+    if (part == nullptr) return;
+    if (part->KeyList.size() < 2) {
+        Report(QStringLiteral("Error saving DropList '") + part->Text + QStringLiteral("' :No key defined"));
+        return;
+    }
+    if (part->ItemNames.size() < 2) {
+        Report(QStringLiteral("Error saving DropList '") + part->Text + QStringLiteral("' :No Selections defined"));
+        return;
+    }
+    if (w.Pass == 3) {
+        if (ADMLMode != 4) EnsureRefId(part->RefId, QStringLiteral("Policy_DropList_Element_"));
+        TemplateXmlOutput& out = ADMXOut();
+        out.AddElement(QStringLiteral("Elements"), QStringLiteral("enum"));
+        out.AddAttribute(QStringLiteral("id"), part->RefId);
+        out.AddAttribute(QStringLiteral("valueName"), part->KeyList[1].ValueName, true);
+        Key(out, part->KeyList[1].Key);
+        out.AddAttribute(QStringLiteral("required"), Flag(part->Required));
+        out.AddAttribute(QStringLiteral("clientExtension"), part->ClientExt);
+        for (size_t i = 1; i < part->ItemNames.size(); ++i) {
+            out.AddElement(QStringLiteral("Enum"), QStringLiteral("item"));
+            const qint32 name = part->ItemNames[i];
+            if (ValidString(name) && StringTable[size_t(name)].ID.isEmpty())
+                AssignStringID(name, QStringLiteral("Policy_DropList_Select_") + w.PolicyNameStem);
+            out.AddAttribute(QStringLiteral("displayName"), StringRef(name));
+            WriteADMLString(name, QStringLiteral("DropList_"));
+            auto cell = [&](size_t k) -> const DropListItem* {
+                return k < part->Items.size() && i < part->Items[k].size() ? &part->Items[k][i] : nullptr;
+            };
+            if (const DropListItem* first = cell(1); first && first->ValueType != TypeUndefined) {
+                out.AddElement(QStringLiteral("Item"), QStringLiteral("value"));
+                ItemValue(QStringLiteral("Value"), *first);
+            }
+            bool listOpened = false;
+            for (size_t k = 2; k < part->KeyList.size(); ++k) {
+                const DropListItem* c = cell(k);
+                if (c == nullptr || c->ValueType == TypeUndefined) continue;
+                if (!listOpened) {
+                    out.AddElement(QStringLiteral("item"), QStringLiteral("valueList"));
+                    listOpened = true;
+                }
+                out.AddElement(QStringLiteral("valueList"), QStringLiteral("item"));
+                Key(out, part->KeyList[k].Key);
+                out.AddAttribute(QStringLiteral("valueName"), part->KeyList[k].ValueName, true);
+                out.AddElement(QStringLiteral("item"), QStringLiteral("value"), 2);
+                ItemValue(QStringLiteral("value"), *c);
+            }
+        }
+        return;
+    }
+    qint32 defaultItem = part->Default;
+    bool noSort = part->NoSort;
+    QString refId = part->RefId, text = part->Text;
+    if (ADMLMode == 4) {
+        const LocalizedPart* l = LanguagePart(localized, column);
+        if (l == nullptr) return;
+        refId = l->RefId;
+        defaultItem = LeadingInt32(l->Parameters[1]);
+        noSort = l->Parameters[2].toUpper() == QStringLiteral("TRUE");
+        text = l->Caption;
+    }
+    if (ADMLMode == 2) {
+        if (LocalizedPart* l = StoreLocal(PartDropDownList, text, refId)) {
+            l->Parameters[1] = NumberText(defaultItem);
+            l->Parameters[2] = BoolText(noSort);
+            if (size_t(LocalizedLanguageIndex) < LanguageParts.size() &&
+                size_t(LocalizedColumnIndex) < LanguageParts[size_t(LocalizedLanguageIndex)].size())
+                LanguageParts[size_t(LocalizedLanguageIndex)][size_t(LocalizedColumnIndex)].DropListPart =
+                    PartIndex[size_t(position)].Index;
+        }
+        return;
+    }
+    TemplateXmlOutput& out = ADMLOut();
+    out.AddElement(QStringLiteral("Presentation"), QStringLiteral("dropdownList"));
+    out.AddAttribute(QStringLiteral("refId"), refId);
+    out.AddAttribute(QStringLiteral("noSort"), Flag(noSort));
+    if (defaultItem > 0) out.AddAttribute(QStringLiteral("defaultItem"), QString::number(defaultItem - 1));
+    out.AddText(text);
+}
+
+void SavePart(short type, qint32 position, qint32 column) {
+    switch (type) {
+        case PartEditText: SaveTextBox(position, column); break;
+        case PartCheckBox: SaveCheckBox(position, column); break;
+        case PartText: SaveLabel(position, column); break;
+        case PartListBox: SaveListBox(position, column); break;
+        case PartComboBox: SaveComboBox(position, column); break;
+        case PartNumeric: SaveNumeric(position, column); break;
+        default: Report(QStringLiteral("Unexpected Part Type:- ") + QString::number(type)); break;
+    }
+}
+
+void SaveParts(qint32 policy) {
+    const PolicyEntry& p = PolicyArray[size_t(policy)];
+    CurrentPolicy = policy;
+    if (ADMLMode != 4) {
+        for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+            const short type = PartIndex[size_t(i)].PartType;
+            if (type == PartDropDownList)
+                SaveDropList(i, 0, 0);
+            else
+                SavePart(type, i, 0);
+        }
+        return;
+    }
+    // One language: its records give the parts and their order; a drop-down
+    // list is found among the policy's own parts by its refId.
+    const qint32 column = p.LanguageColumn;
+    if (SaveLanguageIndex < 0 || size_t(SaveLanguageIndex) >= LanguageParts.size()) return;
+    const auto& row = LanguageParts[size_t(SaveLanguageIndex)];
+    if (column < 1 || size_t(column) >= row.size()) return;
+    const qint32 count = qint32(row[size_t(column)].Parts.size()) - 1;
+    for (qint32 i = 1; i <= count; ++i) {
+        const LocalizedPart& l = row[size_t(column)].Parts[size_t(i)];
+        if (l.PartType != PartDropDownList) {
+            SavePart(l.PartType, i, column);
+            continue;
+        }
+        for (qint32 k = p.FirstPart; p.FirstPart > 0 && k < p.FirstPart + p.NumParts && k <= PartIndexCount; ++k) {
+            const PartIndexEntry& e = PartIndex[size_t(k)];
+            if (e.PartType == PartDropDownList && e.Index > 0 && size_t(e.Index) < DropDownListParts.size() &&
+                DropDownListParts[size_t(e.Index)].RefId == l.RefId) {
+                SaveDropList(k, i, column);
+                break;
+            }
+        }
+    }
+}
+
+bool HasNonTextPart(const PolicyEntry& p) {
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i)
+        if (PartIndex[size_t(i)].PartType != PartText) return true;
+    return false;
+}
+
+// ---- the policy's passes ----
+
+void PolicyPass1(PolicyEntry& p) {
+    // Only a policy made here gets a definition of its own; one read from a
+    // file keeps the reference it was read with, or none.
+    if (p.SupportedOn.Kind == 0 && p.SupportedOnRef.isEmpty() && p.Name.isEmpty()) {
+        p.SupportedOn.SupportedOnIndex = AddSupportedOnDefinition(QStringLiteral("Undefined"), p.OwnerFile);
+        p.SupportedOn.Kind = 1;
+    }
+    if (p.SupportedOn.Kind != 1) return;
+    SaveSupportedOnDefinition(p.SupportedOn.SupportedOnIndex);
+}
+
+QString SupportedOnReference(const PolicyEntry& p) {
+    const qint32 d = p.SupportedOn.SupportedOnIndex;
+    if (p.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size() &&
+        !SupportedArray[size_t(d)].Name.isEmpty() && SupportedArray[size_t(d)].OwnerFile != 0)
+        return GetUsingPrefix(SaveFileIndex, SupportedArray[size_t(d)].OwnerFile) + SupportedArray[size_t(d)].Name;
+    return p.SupportedOnRef;
+}
+
+void PolicyPass3(qint32 policy) {
+    PolicyEntry& p = PolicyArray[size_t(policy)];
+    if (p.AdmxWritten) return;
+    p.AdmxWritten = true;
+    WriterState& w = State();
+    TemplateXmlOutput& out = ADMXOut();
+    if (!w.PoliciesOpened) {
+        out.AddElement(kRoot, QStringLiteral("policies"));
+        out.AddComment(QStringLiteral("Storage for Policy Definitions"));
+        w.PoliciesOpened = true;
+    }
+    out.AddElement(QStringLiteral("policies"), QStringLiteral("policy"));
+    if (ADMLMode != 4) MakeUniqueID(p.Name, QStringLiteral("Policy"), Text(p.DisplayName));
+    w.PolicyNameStem = PolicyNameStem(p.Name);
+    out.AddAttribute(QStringLiteral("name"), p.Name);
+    const bool both = p.SplitOriginal != 0 && !p.IsSplitCopy;
+    out.AddAttribute(QStringLiteral("class"), w.Class == 1 ? QStringLiteral("User")
+                                              : both       ? QStringLiteral("Both")
+                                                           : QStringLiteral("Machine"));
+    if (ValidString(p.DisplayName)) {
+        AssignStringID(p.DisplayName, QStringLiteral("Policy_"));
+        out.AddAttribute(QStringLiteral("displayName"),
+                         QStringLiteral("$(string.") + StringTable[size_t(p.DisplayName)].ID + QLatin1Char(')'));
+        WriteADMLString(p.DisplayName, QStringLiteral("Policy_"));
+    }
+    if (ValidString(p.Explain)) {
+        WriteADMLString(p.Explain, QStringLiteral("Explain_"));
+        out.AddAttribute(QStringLiteral("explainText"), StringRef(p.Explain));
+    }
+    out.AddAttribute(QStringLiteral("clientExtension"), p.ClientExt);
+    Key(out, p.Key);
+    const ActionEntry* own = nullptr;
+    if (p.NumValues == 1 && ValidAction(p.FirstValue)) {
+        const ActionEntry& a = ActionList[size_t(p.FirstValue)];
+        // The short form holds one value at the policy's key with both sides.
+        if (Defined(a, 0) && Defined(a, 1) && a.Key == p.Key) own = &a;
+    }
+    if (own) out.AddAttribute(QStringLiteral("valueName"), own->ValueName, true);
+    const QString presentation = PresentationId(policy);
+    if (!presentation.isEmpty())
+        out.AddAttribute(QStringLiteral("presentation"),
+                         p.PresentationRef.isEmpty()
+                             ? QStringLiteral("$(presentation.") + presentation + QLatin1Char(')')
+                             : p.PresentationRef);
+    const qint32 parent = w.CategoryIndex;
+    if (parent > 0 && size_t(parent) < Categories.size()) {
+        out.AddElement(QStringLiteral("policy"), QStringLiteral("parentCategory"));
+        out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
+                                                    Categories[size_t(parent)].Name);
+    }
+    const QString supported = SupportedOnReference(p);
+    if (!supported.isEmpty()) {
+        out.AddElement(QStringLiteral("policy"), QStringLiteral("supportedOn"));
+        out.AddAttribute(QStringLiteral("ref"), supported);
+    }
+    if (p.NumValues > 0) {
+        w.RangeCount = p.NumValues;
+        w.RangeFirst = p.FirstValue;
+        if (own) {
+            out.AddElement(QStringLiteral("policy"), QStringLiteral("enabledValue"));
+            AddActionNode(QStringLiteral("enabledValue"), *own, 0);
+            out.AddElement(QStringLiteral("policy"), QStringLiteral("disabledValue"));
+            AddActionNode(QStringLiteral("disabledValue"), *own, 1);
+        } else {
+            SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("enabledList"), 0, 1);
+            SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("disabledList"), 1, 1);
+        }
+    }
+    if (p.NumParts >= 1 && HasNonTextPart(p)) {
+        out.AddElement(QStringLiteral("policy"), QStringLiteral("elements"));
+        SaveParts(policy);
+    } else if (ADMLMode == 4) {
+        SaveParts(policy);  // a drop-down list's item strings, in any case
+    }
+}
+
+void PolicyPass4(qint32 policy) {
+    PolicyEntry& p = PolicyArray[size_t(policy)];
+    if (p.AdmlWritten) return;
+    p.AdmlWritten = true;
+    WriterState& w = State();
+    if (ADMLMode == 2) {
+        if (p.NumParts == 0) return;
+        AddPolicyLanguageColumn(policy);
+        LocalizedPolicyIndex = policy;
+        SaveParts(policy);
+        return;
+    }
+    const QString id = PresentationId(policy);
+    if (id.isEmpty() || w.PresentationIds.contains(id.toUpper())) return;
+    w.PresentationIds.insert(id.toUpper());
+    TemplateXmlOutput& out = ADMLOut();
+    if (!w.ResourcesOpened) {
+        out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("resources"));
+        w.ResourcesOpened = true;
+    }
+    if (!w.PresentationTableOpened) {
+        out.AddElement(QStringLiteral("resources"), QStringLiteral("presentationTable"));
+        out.AddComment(QStringLiteral("Storage for Presentation Definitions"));
+        w.PresentationTableOpened = true;
+    }
+    out.AddElement(QStringLiteral("presentationTable"), QStringLiteral("presentation"));
+    out.AddAttribute(QStringLiteral("id"), id);
+    SaveParts(policy);
+}
+
+}  // namespace
+
+QString PresentationId(qint32 policy) {
+    const PolicyEntry& p = PolicyArray[size_t(policy)];
+    if (!p.PresentationRef.isEmpty()) {
+        QString id = p.PresentationRef.trimmed();
+        const QString open = QStringLiteral("$(presentation.");
+        if (id.startsWith(open, Qt::CaseInsensitive) && id.endsWith(QLatin1Char(')')))
+            id = id.mid(open.size(), id.size() - open.size() - 1);
+        return id;
+    }
+    return p.NumParts > 0 ? p.Name : QString();
+}
+
+void SaveSupportedOnDefinition(qint32 d) {
+    if (d < 1 || size_t(d) >= SupportedArray.size()) return;
+    SupportedOnDefinition& def = SupportedArray[size_t(d)];
+    if (def.OwnerFile != SaveFileIndex || def.Written) return;
+    WriterState& w = State();
+    TemplateXmlOutput& out = ADMXOut();
+    OpenSupportedOn();
+    if (!w.DefinitionsOpened) {
+        out.AddElement(QStringLiteral("supportedOn"), QStringLiteral("definitions"));
+        w.DefinitionsOpened = true;
+    }
+    out.AddElement(QStringLiteral("definitions"), QStringLiteral("definition"));
+    MakeUniqueID(def.Name, QStringLiteral("SupportedOn"), QString());
+    WriteADMLString(def.DisplayName, QStringLiteral("SupportedOn"));
+    out.AddAttribute(QStringLiteral("name"), def.Name);
+    out.AddAttribute(QStringLiteral("displayName"), StringRef(def.DisplayName));
+    def.Written = true;
+    auto blocks = [&out](const std::vector<SupportedOnBlock>& list, const QString& element) {
+        bool opened = false;
+        auto open = [&]() {
+            if (!opened) out.AddElement(QStringLiteral("definition"), element);
+            opened = true;
+        };
+        for (size_t b = 1; b < list.size(); ++b) {
+            for (size_t r = 1; r < list[b].Ranges.size(); ++r) {
+                open();
+                out.AddElement(element, QStringLiteral("range"));
+                out.AddAttribute(QStringLiteral("ref"), list[b].Ranges[r].Ref);
+                out.AddAttribute(QStringLiteral("maxVersionIndex"), list[b].Ranges[r].MaxVersionIndex);
+                out.AddAttribute(QStringLiteral("minVersionIndex"), list[b].Ranges[r].MinVersionIndex);
+            }
+            for (qsizetype r = 1; r < list[b].References.size(); ++r) {
+                if (list[b].References[r].isEmpty()) continue;
+                open();
+                out.AddElement(element, QStringLiteral("reference"));
+                out.AddAttribute(QStringLiteral("ref"), list[b].References[r]);
+            }
+        }
+    };
+    blocks(def.AndBlocks, QStringLiteral("and"));
+    blocks(def.OrBlocks, QStringLiteral("or"));
+}
+
+void SaveProducts() {
+    // A file unloaded and loaded again holds its products twice: the last
+    // read of each name is the one written.
+    std::vector<size_t> chosen;
+    QSet<QString> names;
+    for (size_t i = SupportedOnProduct.size(); i-- > 1;) {
+        const SupportedOnProductEntry& p = SupportedOnProduct[i];
+        if (p.OwnerFile != SaveFileIndex) continue;
+        if (!p.Name.isEmpty() && names.contains(p.Name.toUpper())) continue;
+        names.insert(p.Name.toUpper());
+        chosen.push_back(i);
+    }
+    WriterState& w = State();
+    TemplateXmlOutput& out = ADMXOut();
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        SupportedOnProductEntry& p = SupportedOnProduct[*it];
+        OpenSupportedOn();
+        if (!w.ProductsOpened) {
+            out.AddElement(QStringLiteral("supportedOn"), QStringLiteral("products"));
+            w.ProductsOpened = true;
+        }
+        out.AddElement(QStringLiteral("products"), QStringLiteral("product"));
+        WriteADMLString(p.DisplayName, QStringLiteral("Product"));
+        out.AddAttribute(QStringLiteral("name"), p.Name);
+        out.AddAttribute(QStringLiteral("displayName"), StringRef(p.DisplayName));
+        for (size_t m = 1; m < p.Majors.size(); ++m) {
+            SupportedOnMajor& major = p.Majors[m];
+            out.AddElement(QStringLiteral("product"), QStringLiteral("majorVersion"));
+            WriteADMLString(major.DisplayName, QStringLiteral("majorVersion"));
+            out.AddAttribute(QStringLiteral("name"), major.Name);
+            out.AddAttribute(QStringLiteral("displayName"), StringRef(major.DisplayName));
+            out.AddAttribute(QStringLiteral("versionIndex"), QString::number(major.VersionIndex));
+            for (size_t n = 1; n < major.Minors.size(); ++n) {
+                SupportedOnMinor& minor = major.Minors[n];
+                out.AddElement(QStringLiteral("majorVersion"), QStringLiteral("minorVersion"));
+                WriteADMLString(minor.DisplayName, QStringLiteral("majorVersion"));
+                out.AddAttribute(QStringLiteral("name"), minor.Name);
+                out.AddAttribute(QStringLiteral("displayName"), StringRef(minor.DisplayName));
+                out.AddAttribute(QStringLiteral("versionIndex"), QString::number(minor.VersionIndex));
+            }
+        }
+    }
+}
+
+void SaveADMXCategory(qint32 c) {
+    // A foreign category is passed over, but during a referencing file's
+    // walk the written file's categories above it are still reached.
+    while (c > 0 && size_t(c) < Categories.size()) {
+        CategoryEntry& cat = Categories[size_t(c)];
+        if (cat.Written) return;
+        if (cat.OwnerFile == SaveFileIndex) break;
+        if (!State().ReferencingFileWalk) return;
+        c = cat.Parent;
+    }
+    if (c < 1 || size_t(c) >= Categories.size()) return;
+    CategoryEntry& cat = Categories[size_t(c)];
+    cat.Written = true;
+    WriterState& w = State();
+    TemplateXmlOutput& out = ADMXOut();
+    if (!w.CategoriesOpened) {
+        out.AddElement(kRoot, QStringLiteral("categories"));
+        out.AddComment(QStringLiteral("Storage for Category Definitions"));
+        w.CategoriesOpened = true;
+    }
+    out.AddElement(QStringLiteral("categories"), QStringLiteral("category"));
+    MakeUniqueID(cat.Name, QStringLiteral("Cat_"), Text(cat.DisplayName));
+    out.AddAttribute(QStringLiteral("name"), cat.Name);
+    AssignStringID(cat.DisplayName, QStringLiteral("Cat"));
+    out.AddAttribute(QStringLiteral("displayName"), StringRef(cat.DisplayName));
+    WriteADMLString(cat.DisplayName, QStringLiteral("Cat_"));
+    if (ValidString(cat.Explain)) {
+        WriteADMLString(cat.Explain, QStringLiteral("CatExplain_"));
+        out.AddAttribute(QStringLiteral("explainText"), StringRef(cat.Explain));
+    }
+    if (!cat.Key.isEmpty()) Key(out, cat.Key);
+    const qint32 parent = cat.Parent;
+    if (parent > 0 && size_t(parent) < Categories.size()) {
+        out.AddElement(QStringLiteral("category"), QStringLiteral("parentCategory"));
+        out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
+                                                    Categories[size_t(parent)].Name);
+    }
+    if (!cat.SeeAlso.isEmpty()) {
+        out.AddElement(QStringLiteral("category"), QStringLiteral("seeAlso"));
+        out.AddText(cat.SeeAlso);
+    }
+    if (!cat.Keywords.isEmpty()) {
+        out.AddElement(QStringLiteral("category"), QStringLiteral("keywords"));
+        out.AddText(cat.Keywords);
+    }
+}
+
+void SaveCategoryChain(qint32 c) {
+    // Bounded by the number of categories, so a loop of parents ends too.
+    for (size_t steps = 0;
+         c > 0 && size_t(c) < Categories.size() && !Categories[size_t(c)].Written && steps < Categories.size();
+         ++steps) {
+        SaveADMXCategory(c);
+        c = Categories[size_t(c)].Parent;
+    }
+}
+
+void SaveADMXPolicy(qint32 policy) {
+    if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    switch (State().Pass) {
+        case 1: PolicyPass1(PolicyArray[size_t(policy)]); break;
+        case 3: PolicyPass3(policy); break;
+        case 4: PolicyPass4(policy); break;
+        default: break;
+    }
+}
+
+}  // namespace admxwriter

@@ -1,0 +1,153 @@
+// Names and IDs of items made in the editor, references into other files,
+// the tattoo flag of a save, and a file loaded twice.
+#include "WriterTestSupport.h"
+#include "writers/ADMXWriterState.h"
+
+using namespace writertest;
+
+namespace {
+
+TEST(Names, UniqueIdsFromStemsAndTheFilesCounter) {
+    FreshModel();
+    SaveFileIndex = AddFile("names");
+    TemplateFiles[1].IDCounter = 41;
+    struct Case {
+        QString prefix, text, id;
+    };
+    const Case cases[] = {
+        {"Cat_", "Allow the user to configure the settings", "Cat_Allow_the_user_42"},
+        {"Policy", "Short", "Policy_Short_43"},
+        {"Policy", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", "Policy_ABCDEFGHIJKLMNOPQRSTUVWXY_44"},
+        {"String_Cat", "  Café, «über» & more  ", "String_Cat_Caf_ber_45"},  // cut at the blank in 15th place
+        {"SupportedOn", "", "SupportedOn_46"},
+        {"Cat_", "Short", "Cat_Short_47"},  // the same text again: another number
+        {"X", "___", "X_48"},
+    };
+    for (const Case& c : cases) {
+        QString id;
+        admxwriter::MakeUniqueID(id, c.prefix, c.text);
+        EXPECT_EQ(id, c.id) << c.text.toStdString();
+    }
+    QString kept = "Given_7";
+    admxwriter::MakeUniqueID(kept, "Cat_", "Other");
+    EXPECT_EQ(kept, "Given_7");
+    EXPECT_EQ(TemplateFiles[1].IDCounter, 48);
+    EXPECT_TRUE(TemplateFiles[1].IDsAdded);
+
+    // An ID read with the largest 32-bit number still has a next one.
+    CurrentFileIndex = 1;
+    NoteLoadedID("Policy_Last_2147483647");
+    QString next;
+    admxwriter::MakeUniqueID(next, "Policy", "Next");
+    EXPECT_EQ(next, "Policy_Next_2147483648");
+
+    const std::pair<QString, QString> stems[] = {
+        {"Policy_Allow_the_user_12", "Allow_the_user"}, {"Policy_12", ""}, {"Plain", ""}, {"a_b_c", "b"}};
+    for (const auto& [name, stem] : stems) EXPECT_EQ(admxwriter::PolicyNameStem(name), stem) << name.toStdString();
+}
+
+qint32 PolicyNamed(const QString& name) {
+    for (qint32 p = 1; p <= PolicyCount; ++p)
+        if (PolicyArray[size_t(p)].Name == name) return p;
+    return 0;
+}
+
+TEST(Names, ItemsWithoutNamesGetThemAtTheirFirstSave) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const qint32 every = FileNamed("every");
+    PolicyEntry& policy = PolicyArray[size_t(PolicyNamed("NoValues"))];
+    policy.Name.clear();
+    StringTable[size_t(policy.DisplayName)].ID.clear();
+    for (CategoryEntry& c : Categories)
+        if (c.Name == "Empty") {
+            c.Name.clear();
+            StringTable[size_t(c.DisplayName)].ID.clear();
+        }
+    const qint64 counter = TemplateFiles[size_t(every)].IDCounter;
+    ASSERT_TRUE(Save(editor, every));
+    const QByteArray admx = Disk(Folder + "\\every.admx");
+    const QByteArray adml = Disk(Folder + "\\en-US\\every.adml");
+    auto n = [counter](int step) { return QString::number(counter + step).toUtf8(); };
+    EXPECT_TRUE(admx.contains("<definition name=\"SupportedOn_" + n(1) + "\" displayName=\"$(string.String_SupportedOn_Undefined_" + n(2) + ")\" />"));
+    EXPECT_TRUE(admx.contains("<category name=\"Cat_Holds_nothing_" + n(3) + "\" displayName=\"$(string.String_Cat_Holds_nothing_" + n(4) + ")\" >"));
+    EXPECT_TRUE(admx.contains("<policy name=\"Policy_No_values_" + n(5) + "\" class=\"Machine\" displayName=\"$(string.String_Policy_No_values_" + n(6) + ")\""));
+    EXPECT_TRUE(adml.contains("<string id=\"String_SupportedOn_Undefined_" + n(2) + "\" >Undefined</string>"));
+
+    // They load back under those names, and a second save makes no more.
+    LoadFolder(editor, {"every"});
+    const qint32 made = PolicyNamed("Policy_No_values_" + n(5));
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(GetSupportedOnText(made), "Undefined");
+    const qint64 afterReload = TemplateFiles[size_t(FileNamed("every"))].IDCounter;
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    EXPECT_EQ(TemplateFiles[size_t(FileNamed("every"))].IDCounter, afterReload);
+}
+
+TEST(Names, AReferencedFileTheUsingListLacksIsAddedOnce) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const QStringList rows = ResolveRows();
+    TemplateFiles[size_t(FileNamed("every"))].Using.resize(1);
+    EXPECT_EQ(admxwriter::GetUsingPrefix(FileNamed("every"), FileNamed("base")), "");
+    testworld::Ui().Clear();
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("base = Oltrane.Tests.Base (base)")) << boxes[0].toStdString();
+    const QByteArray admx = Disk(Folder + "\\every.admx");
+    EXPECT_EQ(admx.count("<using prefix=\"base\" namespace=\"Oltrane.Tests.Base\" />"), 1);
+    EXPECT_TRUE(admx.contains("<parentCategory ref=\"base:BaseRoot\" />"));
+    LoadFolder(editor, {"every"});
+    EXPECT_EQ(ResolveRows(), rows);
+}
+
+TEST(Names, AKeyOutsideThePolicyBranchesRaisesTheTattooFlag) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const std::pair<const char*, bool> keys[] = {{"Software\\Policies\\Contoso\\Inner", false},
+                                                 {"Software\\Classes\\Contoso", true}};
+    for (const auto& [key, raises] : keys) {
+        for (CategoryEntry& c : Categories)
+            if (c.Name == "Inner") c.Key = key;
+        TattooFlag = false;
+        ASSERT_TRUE(Save(editor, FileNamed("every")));
+        EXPECT_EQ(TattooFlag, raises) << key;
+    }
+}
+
+TEST(Names, AFileUnloadedAndLoadedAgainWritesEachProductOnce) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const qint32 every = FileNamed("every");
+    UnloadTemplateFile(every);
+    ASSERT_TRUE(MarkADMXFileNeeded(every, true));
+    LoadMarkedADMXFiles(editor.tree, QString(), false);
+    ASSERT_TRUE(Save(editor, every));
+    const QByteArray admx = Disk(Folder + "\\every.admx");
+    EXPECT_EQ(admx.count("<product "), 1);
+    EXPECT_EQ(admx.count("<majorVersion "), 2);
+    EXPECT_EQ(admx.count("<category "), 3);
+    EXPECT_EQ(admx.count("<policy "), 6);
+    EXPECT_EQ(Disk(Folder + "\\en-US\\every.adml").count("<string id=\"Contoso\" "), 1);
+}
+
+TEST(Names, OnlyAFileMadeHereGetsTheHeaderPlaceholders) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const qint32 base = FileNamed("base");
+    ASSERT_TRUE(Save(editor, base));
+    EXPECT_TRUE(Disk(Folder + "\\en-US\\base.adml").contains("\t<displayName />\r\n\t<description />\r\n"));
+    TemplateFiles[size_t(base)].NewFile = true;
+    ASSERT_TRUE(Save(editor, base));
+    EXPECT_TRUE(Disk(Folder + "\\en-US\\base.adml")
+                    .contains("\t<displayName >Enter Display Name here</displayName>\r\n"
+                              "\t<description >Enter Description here</description>\r\n"));
+}
+
+}  // namespace
