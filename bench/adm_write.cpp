@@ -5,10 +5,10 @@
 // floor, a plain atomic write of the same bytes; 2,500, 5,000 and 10,000
 // policies show that the write grows linearly.
 #include "AdmBenchTemplate.h"
+#include "BenchWorld.h"
 #include "WidgetBenchMain.h"
 
 #include "platform/Paths.h"
-#include "platform/ScriptedUi.h"
 #include "platform/Text.h"
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/TemplateModel.h"
@@ -20,35 +20,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <chrono>
-#include <cstdio>
-#include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-struct BenchWorld {
-    QTemporaryDir dir;
-    BenchWorld() {
-        qputenv("OLTRANE_WORLD", (dir.path() + QStringLiteral("/world")).toLocal8Bit());
-        auto ui = std::make_unique<ScriptedUi>();
-        ui->SetLenientMsgBoxes(true);
-        ui->onUnexpected = [](const QString& why) { std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why)); };
-        SetUi(std::move(ui));
-    }
-};
-BenchWorld& World() {
-    static BenchWorld world;
-    return world;
-}
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 void BM_SaveADMFile(benchmark::State& state) {
-    World();
+    bench::World();
     qint64 lines = 0;
     const QString text = admbench::Template(int(state.range(0)), lines);
     QByteArray bytes("\xFF\xFE", 2);

@@ -44,9 +44,7 @@ QString OneLine(const QString& text) {
 }
 
 // The reader starts its string section at "[Strings]" anywhere in a line.
-bool HoldsSectionMarker(const QString& text) {
-    return text.contains(QStringLiteral("[STRINGS]"), Qt::CaseInsensitive);
-}
+bool HoldsSectionMarker(const QString& text) { return text.contains(QStringLiteral("[STRINGS]"), Qt::CaseInsensitive); }
 
 // A text on a comment line: one line, and the section marker broken by a
 // blank after its bracket so that the comment cannot start the section.
@@ -198,8 +196,7 @@ void SaveCombobox(qint32 position, int indent) {
         Line(indent + 1, QStringLiteral("SUGGESTIONS "));
         for (qsizetype s = 1; s < p->Suggestions.size(); ++s) {
             const QString& suggestion = p->Suggestions[s];
-            Line(indent + 2, UseQuotes(suggestion),
-                 suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
+            Line(indent + 2, UseQuotes(suggestion), suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
         }
         Line(indent + 1, QStringLiteral("END SUGGESTIONS "));
     }
@@ -333,7 +330,8 @@ void PrintPolicy(qint32 policy, int indent) {
             // 1-based positions: the paragraph's end, and the first blank at
             // or after the 80th character.
             const qsizetype pos = (rest + CrLf).indexOf(CrLf) + 1;
-            const qsizetype found = rest.size() + 1 >= 80 ? (rest + QLatin1Char(' ')).indexOf(QLatin1Char(' '), 79) : -1;
+            const qsizetype found =
+                rest.size() + 1 >= 80 ? (rest + QLatin1Char(' ')).indexOf(QLatin1Char(' '), 79) : -1;
             const qsizetype sp = found + 1;
             if (pos <= 80 || pos <= sp) {
                 Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1)));
@@ -392,8 +390,7 @@ void PrintPolicy(qint32 policy, int indent) {
             case PartComboBox: SaveCombobox(k, indent + 1); break;
             case PartNumeric: SaveNumeric(k, indent + 1); break;
             default:
-                MsgBox(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)),
-                       vbOKOnly);
+                MsgBox(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)), vbOKOnly);
         }
     }
     Line(indent, QStringLiteral("END POLICY ;"), CommentText(name));
@@ -478,7 +475,8 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
 
     Line(0, QStringLiteral("[Strings]"));
     for (qsizetype n = 1; n < ExplainList.size(); ++n)
-        Line(0, QStringLiteral("EXPLAIN"), QString::number(n), QStringLiteral(" ="), StringValue(OneLine(ExplainList[n])));
+        Line(0, QStringLiteral("EXPLAIN"), QString::number(n), QStringLiteral(" ="),
+             StringValue(OneLine(ExplainList[n])));
     for (qsizetype n = 1; n < QuotedStringList.size(); ++n)
         Line(0, QStringLiteral("VAR"), QString::number(n), QStringLiteral(" = "), DQ, QuotedStringList[n], DQ);
     bool headed = false;
@@ -506,9 +504,7 @@ QByteArray EncodeADMText(const QString& text, TemplateEncoding& encoding) {
     }
     QByteArray bytes;
     switch (encoding) {
-        case TemplateEncoding::Utf8:
-            bytes = QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
-            break;
+        case TemplateEncoding::Utf8: bytes = QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(); break;
         case TemplateEncoding::Utf16BE: {
             bytes.reserve(text.size() * 2 + 2);
             bytes.append("\xFE\xFF", 2);
@@ -535,10 +531,11 @@ bool SaveADMFile(qint32 file, TemplateTreeHost& host) {
     bool ok = false;
     const QString text = ADMFileText(file, host, ok);
     if (!ok) {
-        const QString name = file >= 1 && size_t(file) < TemplateFiles.size() ? TemplateFiles[size_t(file)].Name
-                                                                                : QString::number(file);
-        MsgBox(QStringLiteral("Cannot save '") + name + QStringLiteral("': the template's branches are not in the tree"),
-               vbOKOnly);
+        const QString name =
+            file >= 1 && size_t(file) < TemplateFiles.size() ? TemplateFiles[size_t(file)].Name : QString::number(file);
+        MsgBox(
+            QStringLiteral("Cannot save '") + name + QStringLiteral("': the template's branches are not in the tree"),
+            vbOKOnly);
         CancelFlag = VbTrue;
         return false;
     }
@@ -550,7 +547,8 @@ bool SaveADMFile(qint32 file, TemplateTreeHost& host) {
         QString error;
         bool openFailed = false;
         if (WriteFileAtomically(ToLinuxPath(record.Name), bytes, &error, &openFailed)) break;
-        const QString what = openFailed ? QStringLiteral("Error opening file:'") : QStringLiteral("Error writing to file:'");
+        const QString what =
+            openFailed ? QStringLiteral("Error opening file:'") : QStringLiteral("Error writing to file:'");
         if (MsgBox(what + record.Name + QStringLiteral("'.") + Cr + error, vbRetryCancel) != vbRetry) {
             CancelFlag = VbTrue;
             return false;

@@ -152,8 +152,8 @@ void ZSaveADMFiles::LoadListview() {
             text = DomainPrefix(GPOs[size_t(f.GPOIndex)].Domain) + GPOs[size_t(f.GPOIndex)].name;
         else if (f.IsADMX)
             text = QStringLiteral("ADMX File");
-        auto* row = new QTreeWidgetItem(ListView1, {text, f.Name, f.Changed ? QStringLiteral("True")
-                                                                            : QStringLiteral("False")});
+        auto* row = new QTreeWidgetItem(ListView1,
+                                        {text, f.Name, f.Changed ? QStringLiteral("True") : QStringLiteral("False")});
         row->setData(0, TagRole, qint32(i));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, f.Changed ? Qt::Checked : Qt::Unchecked);
@@ -189,8 +189,9 @@ bool ZSaveADMFiles::ChoosePath(qint32 i) {
     if (path.isEmpty()) return false;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     path = WithExtension(path, f.IsADMX ? QStringLiteral(".admx") : QStringLiteral(".adm"));
-    if (PathExists(path) && MsgBox(path + QStringLiteral(" already exists") + Cr + QStringLiteral("Do you wish to replace it?"),
-                                   vbYesNo + vbQuestion) != vbYes)
+    if (PathExists(path) &&
+        MsgBox(path + QStringLiteral(" already exists") + Cr + QStringLiteral("Do you wish to replace it?"),
+               vbYesNo + vbQuestion) != vbYes)
         return false;
     if (!f.IsADMX) {
         for (size_t s = 1; s < ADMSpecialStrings.size(); ++s)
@@ -234,8 +235,7 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
                 ADMSpecialStrings[s].File = oldFiles[s];
         };
 
-        const bool ask =
-            TemplateFiles[size_t(i)].Name.contains(QStringLiteral("** New File **")) || Index == 2;
+        const bool ask = TemplateFiles[size_t(i)].Name.contains(QStringLiteral("** New File **")) || Index == 2;
         if (ask && !ChoosePath(i)) {
             endClick();
             return;

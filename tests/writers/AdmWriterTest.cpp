@@ -20,8 +20,7 @@ protected:
         QString dump = DumpModel();
         QStringList keep;
         for (const QString& line : dump.split(QLatin1Char('\n')))
-            if (!line.startsWith(QStringLiteral("file ")) && !line.startsWith(QStringLiteral("special ")))
-                keep << line;
+            if (!line.startsWith(QStringLiteral("file ")) && !line.startsWith(QStringLiteral("special "))) keep << line;
         return keep.join(QLatin1Char('\n'));
     }
     qint32 LastFile() const { return qint32(TemplateFiles.size()) - 1; }
@@ -83,15 +82,16 @@ TEST_F(AdmWriterTest, TextsTheStatementLinesCannotHoldComeBackAsTheyWere) {
          "Plain\r\nvalue", "Plain\\nvalue"},
         {"policy explain with marker and quotes", [&]() -> QString& { return stringOf(policy(4).Explain); },
          "\"Quoted\" start.\r\n\r\nSee [Strings] at the end\\", "\"Quoted\" start.\r\n\r\nSee [Strings] at the end\\"},
-        {"value name with a double quote", [&]() -> QString& { return ActionList[size_t(policy(1).FirstValue)].ValueName; },
-         "Auto\"Update", "Auto\"Update"},
-        {"edit text default with a line break", [&]() -> QString& { return EditTextParts[1].Default; },
-         "first\nsecond", "first\\nsecond"},
+        {"value name with a double quote",
+         [&]() -> QString& { return ActionList[size_t(policy(1).FirstValue)].ValueName; }, "Auto\"Update",
+         "Auto\"Update"},
+        {"edit text default with a line break", [&]() -> QString& { return EditTextParts[1].Default; }, "first\nsecond",
+         "first\\nsecond"},
         {"text part starting with !!", [&]() -> QString& { return TextParts[1].Text; }, "!!bang", "!!bang"},
         {"category explain with a line break", [&]() -> QString& { return stringOf(Categories[1].Explain); },
          "Line one\r\nline two", "Line one\\nline two"},
-        {"suggestion with the marker", [&]() -> QString& { return ComboBoxParts[1].Suggestions[1]; },
-         "[STRINGS]", "[STRINGS]"},
+        {"suggestion with the marker", [&]() -> QString& { return ComboBoxParts[1].Suggestions[1]; }, "[STRINGS]",
+         "[STRINGS]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -126,17 +126,28 @@ TEST_F(AdmWriterTest, EachSourceEncodingIsKeptAndACharacterOutsideTheCodePageSur
         TemplateEncoding after;
     };
     const std::vector<Row> rows = {
-        {"UTF-16LE", Utf16LE(text), QByteArray("\xFF\xFE" "C\0L\0", 6), TemplateEncoding::Utf16LE},
-        {"UTF-16BE", [&] {
+        {"UTF-16LE", Utf16LE(text),
+         QByteArray("\xFF\xFE"
+                    "C\0L\0",
+                    6),
+         TemplateEncoding::Utf16LE},
+        {"UTF-16BE",
+         [&] {
              QByteArray b("\xFE\xFF", 2);
              for (QChar c : text) b.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
              return b;
          }(),
          QByteArray("\xFE\xFF\0C\0L", 6), TemplateEncoding::Utf16BE},
-        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + wide.toUtf8(), QByteArray("\xEF\xBB\xBF" "CLASS", 8),
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + wide.toUtf8(),
+         QByteArray("\xEF\xBB\xBF"
+                    "CLASS",
+                    8),
          TemplateEncoding::Utf8},
         {"Windows-1252", Ansi(text), QByteArray("CLASS MACHINE\r\n"), TemplateEncoding::Ansi},
-        {"Windows-1252 with a wider character", Ansi(text), QByteArray("\xFF\xFE" "C\0L\0", 6),
+        {"Windows-1252 with a wider character", Ansi(text),
+         QByteArray("\xFF\xFE"
+                    "C\0L\0",
+                    6),
          TemplateEncoding::Utf16LE},
     };
     for (const Row& row : rows) {
@@ -222,8 +233,8 @@ TEST_F(AdmWriterTest, RetryAfterTheObstacleIsGoneWritesTheFile) {
     Load(QStringLiteral("retry.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
     TemplateFiles[1].Name = QStringLiteral("C:\\Later\\retry.adm");
     TemplateFiles[1].Changed = true;
-    testworld::Ui().AnswerMsgBoxAfter(
-        [] { QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Later"))); }, vbRetry, QStringLiteral("retry.adm"));
+    testworld::Ui().AnswerMsgBoxAfter([] { QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Later"))); }, vbRetry,
+                                      QStringLiteral("retry.adm"));
     EXPECT_TRUE(SaveADMFile(1, *host));
     EXPECT_FALSE(TemplateFiles[1].Changed);
     EXPECT_TRUE(testworld::ReadFile(ToLinuxPath(QStringLiteral("C:\\Later\\retry.adm"))).startsWith("CLASS MACHINE"));
@@ -251,14 +262,8 @@ TEST(AdmQuoting, UseQuotesChoosesBareQuotedOrAReference) {
         QString text, written;
     };
     const std::vector<Row> rows = {
-        {"Bare", "Bare"},
-        {"two words", "\"two words\""},
-        {"semi;colon", "\"semi;colon\""},
-        {"", "\"\""},
-        {"say \"hi\"", "!!VAR1"},
-        {"!!name", "!!VAR2"},
-        {"x[Strings]y", "!!VAR3"},
-        {"a\r\nb", "a\\nb"},
+        {"Bare", "Bare"},         {"two words", "\"two words\""}, {"semi;colon", "\"semi;colon\""}, {"", "\"\""},
+        {"say \"hi\"", "!!VAR1"}, {"!!name", "!!VAR2"},           {"x[Strings]y", "!!VAR3"},        {"a\r\nb", "a\\nb"},
     };
     for (const Row& row : rows) EXPECT_EQ(UseQuotes(row.text), row.written) << row.text.toStdString();
     EXPECT_EQ(QuotedStringList, QStringList({QString(), "say \"hi\"", "!!name", "x[Strings]y"}));

@@ -97,10 +97,10 @@ TEST_F(SaveDialogTest, TheListShowsTheChangedFilesOrAllOfThemWithTicksInBold) {
     EditorGPOIndex = 0;
     AddAdmx("contoso", true);
     AddAdmx("pending", false, 2, 1);
-    AddAdmx("snapshot", true, 1, 2);    // of a data set's snapshot folder
-    AddAdmx("nobranch", true, 2, 0);    // no branch in the tree
+    AddAdmx("snapshot", true, 1, 2);      // of a data set's snapshot folder
+    AddAdmx("nobranch", true, 2, 0);      // no branch in the tree
     AddAdmx("broken", true, 2, 2, true);  // its reading failed
-    TemplateFiles.emplace_back();       // an emptied record
+    TemplateFiles.emplace_back();         // an emptied record
 
     ZSaveADMFiles d(*host);
     EXPECT_EQ(d.windowTitle(), "Save ADM/ADMX Templates");
@@ -117,7 +117,8 @@ TEST_F(SaveDialogTest, TheListShowsTheChangedFilesOrAllOfThemWithTicksInBold) {
     // The bold state follows the user's tick.
     Tick(d, 0, false);
     Tick(d, 1, true);
-    EXPECT_EQ(Rows(d).mid(0, 2), QStringList({"|C:\\Templates\\a.adm|True", "|C:\\Templates\\b.adm|False|ticked|bold"}));
+    EXPECT_EQ(Rows(d).mid(0, 2),
+              QStringList({"|C:\\Templates\\a.adm|True", "|C:\\Templates\\b.adm|False|ticked|bold"}));
     // A header click sorts by that column.
     d.ListView1->header()->sectionClicked(1);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(1), "C:\\Templates\\a.adm");
