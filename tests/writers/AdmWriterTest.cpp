@@ -182,6 +182,72 @@ TEST_F(AdmWriterTest, AfterAnUnloadAndAReloadTheSpecialStringsAreWrittenOnce) {
     EXPECT_TRUE(written.endsWith(QStringLiteral("SUPPORTEDON=\"At least Windows 10\"\r\n")));
 }
 
+TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
+    // Each row changes the loaded fixture's model; the written text then
+    // holds (or lacks) the lines shown, and the boxes named are shown.
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        QString holds, lacks, message;
+    };
+    const QString words = QString(QStringLiteral("word ")).repeated(19) + QStringLiteral("word");
+    const std::vector<Row> rows = {
+        {"own value without an enabled side",
+         [] { ActionList[size_t(PolicyArray[1].FirstValue)].ValueType[0] = TypeUndefined; },
+         "\t\tACTIONLISTOFF\r\n\t\t\tKEYNAME Software\\Policies\\Contoso\\Apps\r\n"
+         "\t\t\tVALUENAME AutoUpdate VALUE NUMERIC  0 \r\n\t\t\tKEYNAME Software\\Policies\\Contoso\\Apps\r\n"
+         "\t\t\tVALUENAME Channel VALUE DELETE\r\n",
+         "VALUENAME AutoUpdate\r\n", ""},
+        {"QWORD and multi-string own value",
+         [] {
+             ActionList[size_t(PolicyArray[1].FirstValue)].ValueType = {TypeQword, TypeMulti};
+         },
+         "\t\tVALUENAME AutoUpdate\r\n\t\tACTIONLISTON\r\n", "VALUEON NUMERIC 1", ""},
+        {"check box with one value", [] { CheckBoxParts[1].NumActions = 1; },
+         "\t\t\t\tDEFCHECKED \r\n\t\t\tEND PART ;Tile the picture", "VALUENAME Style", ""},
+        {"combo box default outside its suggestions", [] { ComboBoxParts[1].Default = "three.jpg"; },
+         "\t\t\t\t\ttwo.jpg\r\n", " DEFAULT\r\n", ""},
+        {"drop-down list without items", [] { DropDownListParts[1].ItemNames.resize(1); },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed folders\"", "PART Mode",
+         "Error saving DropList 'Mode' :No Selections defined"},
+        {"drop-down list without a key column", [] { DropDownListParts[1].KeyList.resize(1); },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed folders\"", "PART Mode",
+         "Error saving DropList 'Mode' :No key defined"},
+        {"part of an unknown kind", [] { PartIndex[size_t(PolicyArray[2].FirstPart)].PartType = 99; },
+         "\tPOLICY \"Install mode\"\r\n\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed "
+         "folders\"",
+         "PART Mode", "Unexpected Part Type:- 99"},
+        {"policy without values and key", [] { PolicyArray[2].Key.clear(); },
+         "\tPOLICY \"Install mode\"\r\n \r\n\t\tPART Mode", "KEYNAME Software\\Contoso\\Installer\r\n \r\n", ""},
+        {"explain as comments, a long paragraph cut after the 80th character",
+         [&] {
+             ExplainAsComments = true;
+             StringTable[size_t(PolicyArray[4].Explain)].Text = words + "\r\nShort.";
+         },
+         "\t\tPOLICY Wallpaper\r\n; \r\n; \t\t\t" + QString(QStringLiteral("word ")).repeated(16) +
+             "\r\n; \t\t\tword word word word\r\n; \t\t\tShort.\r\n; \r\n\t\t\t#if version >= 3\r\n",
+         "", ""},
+        {"a -Used copy", [] { TemplateFiles[1].Name = "C:\\Work\\CORP-{G}-Used\\allparts.adm"; }, "[Strings]\r\n",
+         "ADM_TITLE", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetTemplateModel();
+        ADMSpecialStrings.assign(1, ADMSpecialString{});
+        ResetTemplateTree(*host);
+        QDir().mkpath(ToLinuxPath("C:\\Work\\CORP-{G}-Used"));
+        Load(QStringLiteral("allparts.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
+        row.change();
+        if (!row.message.isEmpty()) testworld::Ui().AnswerMsgBox(vbOK, row.message);
+        ASSERT_TRUE(SaveADMFile(1, *host));
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        const QString written = FromCodePage(testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));
+        EXPECT_TRUE(written.contains(row.holds)) << written.toStdString();
+        if (!row.lacks.isEmpty()) EXPECT_FALSE(written.contains(row.lacks)) << written.toStdString();
+        ExplainAsComments = false;
+    }
+}
+
 TEST_F(AdmWriterTest, AnEmptyFileWritesBothClassesAndEndsWithTheSectionHeader) {
     const QString path = Load(QStringLiteral("empty.adm"), Ansi(QStringLiteral("CLASS MACHINE\r\nCLASS USER\r\n")));
     ASSERT_TRUE(SaveADMFile(LastFile(), *host));
