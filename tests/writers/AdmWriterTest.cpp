@@ -189,6 +189,7 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
         const char* what;
         std::function<void()> change;
         QString holds, lacks, message;
+        bool readsBack = false;  // the written file reads back to the changed model
     };
     const QString words = QString(QStringLiteral("word ")).repeated(19) + QStringLiteral("word");
     const std::vector<Row> rows = {
@@ -227,6 +228,10 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
          "\t\tPOLICY Wallpaper\r\n; \r\n; \t\t\t" + QString(QStringLiteral("word ")).repeated(16) +
              "\r\n; \t\t\tword word word word\r\n; \t\t\tShort.\r\n; \r\n\t\t\t#if version >= 3\r\n",
          "", ""},
+        {"a deleted value in an item's action list", [] { DropDownListParts[1].Items[2][3].ValueType = TypeDelete; },
+         "\t\t\t\tNAME Never VALUE DELETE\r\n\t\t\t\tACTIONLIST \r\n\t\t\t\t\tKEYNAME Software\\Contoso\\Installer "
+         "VALUENAME Verify VALUE DELETE\r\n",
+         "", "", true},
         {"a -Used copy", [] { TemplateFiles[1].Name = "C:\\Work\\CORP-{G}-Used\\allparts.adm"; }, "[Strings]\r\n",
          "ADM_TITLE", ""},
     };
@@ -238,6 +243,7 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
         QDir().mkpath(ToLinuxPath("C:\\Work\\CORP-{G}-Used"));
         Load(QStringLiteral("allparts.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
         row.change();
+        const QString model = ModelOnly();
         if (!row.message.isEmpty()) testworld::Ui().AnswerMsgBox(vbOK, row.message);
         ASSERT_TRUE(SaveADMFile(1, *host));
         EXPECT_TRUE(testworld::Ui().AllAnswered());
@@ -245,6 +251,10 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
         EXPECT_TRUE(written.contains(row.holds)) << written.toStdString();
         if (!row.lacks.isEmpty()) EXPECT_FALSE(written.contains(row.lacks)) << written.toStdString();
         ExplainAsComments = false;
+        if (row.readsBack) {
+            Reload(QStringLiteral("allparts.adm"), testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));
+            EXPECT_EQ(ModelOnly(), model);
+        }
     }
 }
 
