@@ -18,6 +18,18 @@ const bool kRegistered = KeepStartValues(ExplainList, QuotedStringList, CurrentA
 
 // The text of the file being written.
 QString gOut;
+// The file being written has shown its one box for a part left out; later
+// ones go to the trace, so a template with many such parts asks once.
+bool gPartBoxShown = false;
+
+void PartLeftOut(const QString& message) {
+    if (gPartBoxShown) {
+        DebugLog(message);
+        return;
+    }
+    gPartBoxShown = true;
+    MsgBox(message, vbOKOnly);
+}
 
 const QString& Indent(int n) {
     static std::vector<QString> tabs;
@@ -213,9 +225,8 @@ void SaveDropList(qint32 position, int indent) {
     const qint32 keys = qint32(p->KeyList.size()) - 1;
     const qint32 items = qint32(p->ItemNames.size()) - 1;
     if (keys < 1 || items < 1) {
-        MsgBox(QStringLiteral("Error saving DropList '") + p->Text +
-                   (keys < 1 ? QStringLiteral("' :No key defined") : QStringLiteral("' :No Selections defined")),
-               vbOKOnly);
+        PartLeftOut(QStringLiteral("Error saving DropList '") + p->Text +
+                    (keys < 1 ? QStringLiteral("' :No key defined") : QStringLiteral("' :No Selections defined")));
         return;
     }
     auto cell = [&](qint32 k, qint32 i) -> const DropListItem& {
@@ -389,8 +400,7 @@ void PrintPolicy(qint32 policy, int indent) {
             case PartListBox: SaveListBox(k, indent + 1); break;
             case PartComboBox: SaveCombobox(k, indent + 1); break;
             case PartNumeric: SaveNumeric(k, indent + 1); break;
-            default:
-                MsgBox(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)), vbOKOnly);
+            default: PartLeftOut(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)));
         }
     }
     Line(indent, QStringLiteral("END POLICY ;"), CommentText(name));
@@ -460,6 +470,7 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
     gOut.reserve(1 << 16);
     ExplainList = QStringList{QString()};
     QuotedStringList = QStringList{QString()};
+    gPartBoxShown = false;
     const short classBefore = CurrentPolicyClass;
 
     Line(0, QStringLiteral("CLASS MACHINE"));

@@ -218,6 +218,13 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
          "\tPOLICY \"Install mode\"\r\n\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed "
          "folders\"",
          "PART Mode", "Unexpected Part Type:- 99"},
+        {"two parts of an unknown kind: one box for the file",
+         [] {
+             PartIndex[size_t(PolicyArray[2].FirstPart)].PartType = 99;
+             PartIndex[size_t(PolicyArray[2].FirstPart) + 1].PartType = 98;
+         },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\tEND POLICY ;Install mode", "PART \"Allowed folders\"",
+         "Unexpected Part Type:- 99"},
         {"policy without values and key", [] { PolicyArray[2].Key.clear(); },
          "\tPOLICY \"Install mode\"\r\n \r\n\t\tPART Mode", "KEYNAME Software\\Contoso\\Installer\r\n \r\n", ""},
         {"explain as comments, a long paragraph cut after the 80th character",
