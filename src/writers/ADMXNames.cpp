@@ -68,10 +68,12 @@ void WriteADMLString(qint32 stringIndex, const QString& idPrefix) {
         }
         AssignStringID(stringIndex, idPrefix);
         s.Written = true;
+        NoteMarked(MarkedStrings, stringIndex);
         return;
     }
     AssignStringID(stringIndex, idPrefix);
     s.Written = true;
+    NoteMarked(MarkedStrings, stringIndex);
     // Two records of one ID (a file read twice) give one string.
     if (w.StringIds.contains(s.ID)) return;
     w.StringIds.insert(s.ID);

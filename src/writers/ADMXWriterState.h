@@ -10,6 +10,8 @@
 namespace admxwriter {
 
 struct WriterState {
+    // Tells one save from the next.
+    quint64 SaveSerial = 0;
     short Pass = 0;
     // The walk visits the branches of a file that refers to the written one.
     bool ReferencingFileWalk = false;
@@ -30,6 +32,12 @@ struct WriterState {
 WriterState& State();
 TemplateXmlOutput& ADMXOut();
 TemplateXmlOutput& ADMLOut();
+// The written marks a save sets, so that ResetWrittenFlags clears those
+// alone while the arrays have not changed (a save of every file of a
+// folder would otherwise clear every record once per file).
+enum MarkedArray { MarkedCategories, MarkedPolicies, MarkedStrings, MarkedDefinitions };
+void NoteMarked(MarkedArray array, qint32 index);
+
 // One box per problem the walk meets; the save goes on.
 void Report(const QString& message);
 

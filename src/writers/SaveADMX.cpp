@@ -12,17 +12,21 @@
 #include "templatemodel/TemplateModel.h"
 #include "writers/ADMXWriterState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 const bool kRegistered = KeepStartValues(SaveFileIndex, TattooFlag, SaveADMXFaults);
@@ -57,7 +61,10 @@ public:
     PendingFile(QString shown, QString target, qint64 failAt)
         : shown_(std::move(shown)), target_(std::move(target)), failAt_(failAt) {}
     ~PendingFile() {
-        if (temp_) temp_->remove();
+        if (temp_) {
+            temp_->close();
+            temp_->remove();
+        }
         if (!backup_.isEmpty()) QFile::remove(backup_);
     }
 
@@ -73,14 +80,18 @@ public:
             message = OpenError(QStringLiteral("A folder has that name."));
             return false;
         }
-        temp_ = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.") + info.fileName() +
-                                                 QStringLiteral(".XXXXXX"));
-        if (!temp_->open()) {
-            message = OpenError(temp_->errorString());
-            temp_.reset();
-            return false;
+        // A name of its own beside the target, so the rename stays in one folder.
+        static quint32 serial = 0;
+        const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                             QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp_ = std::make_unique<QFile>(stem + QString::number(++serial) + QStringLiteral(".tmp"));
+            if (temp_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+            if (temp_->error() != QFileDevice::OpenError || !temp_->exists()) break;
         }
-        return true;
+        message = OpenError(temp_->errorString());
+        temp_.reset();
+        return false;
     }
 
     // Drains the buffer; after a failure only remembers the first error.
@@ -103,9 +114,17 @@ public:
         buffer.clear();
     }
 
-    bool Finish() {
+    // Hands the bytes to the system and starts their way to the disk, so
+    // that the two files of a save travel together.
+    void StartFlush() {
         if (error_.isEmpty() && !temp_->flush()) error_ = temp_->errorString();
-        if (error_.isEmpty() && ::fsync(temp_->handle()) != 0) error_ = QString::fromLocal8Bit(std::strerror(errno));
+        if (error_.isEmpty()) ::sync_file_range(temp_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // Waits until the bytes are on the disk, as the platform's atomic write does.
+    bool Finish() {
+        if (error_.isEmpty() && ::fdatasync(temp_->handle()) != 0)
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
         if (error_.isEmpty()) {
             // The replacement keeps the permissions the file had.
             const QFileInfo old(target_);
@@ -119,9 +138,11 @@ public:
 
     // Puts the new file in place, keeping the old one under a second name
     // until the save is complete, so that it can come back.
-    bool Replace(bool injectFailure, QString& message) {
+    // Only a file that may have to come back keeps its old form: a failed
+    // rename leaves the target as it was.
+    bool Replace(bool keepOld, bool injectFailure, QString& message) {
         hadOriginal_ = QFileInfo::exists(target_);
-        if (hadOriginal_) {
+        if (hadOriginal_ && keepOld) {
             backup_ = temp_->fileName() + QStringLiteral(".old");
             QFile::remove(backup_);
             const QByteArray from = QFile::encodeName(target_), to = QFile::encodeName(backup_);
@@ -136,7 +157,6 @@ public:
             message = ReplaceError(QString::fromLocal8Bit(std::strerror(injectFailure ? EIO : errno)));
             return false;
         }
-        temp_->setAutoRemove(false);
         temp_.reset();
         replaced_ = true;
         PathEntryAdded(target_);
@@ -173,7 +193,7 @@ private:
     QString shown_, target_;
     qint64 failAt_ = -1;
     qint64 written_ = 0;
-    std::unique_ptr<QTemporaryFile> temp_;
+    std::unique_ptr<QFile> temp_;
     QString error_;
     QString backup_;
     bool hadOriginal_ = false;
@@ -181,6 +201,29 @@ private:
 };
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(SaveFileIndex)]; }
+
+// The categories of each file, kept while the array neither moves nor grows:
+// a save of every file of a folder then looks at each file's own records
+// instead of every category once per file. A record only ever loses its
+// owner while the array stays (an unload), so the lists are filtered by
+// owner when used.
+const std::vector<qint32>& CategoriesOf(qint32 file) {
+    static const void* data = nullptr;
+    static size_t size = 0, files = 0;
+    static std::vector<std::vector<qint32>> byOwner;
+    if (data != Categories.data() || size != Categories.size() || files != TemplateFiles.size()) {
+        byOwner.assign(TemplateFiles.size(), {});
+        for (size_t c = 1; c < Categories.size(); ++c) {
+            const qint32 owner = Categories[c].OwnerFile;
+            if (owner > 0 && size_t(owner) < byOwner.size()) byOwner[size_t(owner)].push_back(qint32(c));
+        }
+        data = Categories.data();
+        size = Categories.size();
+        files = TemplateFiles.size();
+    }
+    static const std::vector<qint32> none;
+    return file > 0 && size_t(file) < byOwner.size() ? byOwner[size_t(file)] : none;
+}
 
 QString Refused(const QString& reason) {
     return QStringLiteral("Cannot save '") + File().Name + QStringLiteral("'.") + Cr + reason;
@@ -197,35 +240,64 @@ QString MachineNodeKey(const TemplateTreeHost& window, qint32 file) {
     return QString();
 }
 
-// Every policy of the file that a category chain holds.
-std::vector<bool> ChainedPolicies() {
-    std::vector<bool> chained(PolicyArray.size(), false);
-    for (size_t c = 1; c < Categories.size(); ++c)
-        for (int side = 0; side < 2; ++side)
-            for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
-                 p > 0 && size_t(p) < PolicyArray.size() && !chained[size_t(p)] && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
-                chained[size_t(p)] = true;
-    return chained;
+// Pre-order over the nodes below a file node, without recursion.
+template <class Visit>
+void ForEachBranchNode(const TemplateTreeHost& window, TreeNodeId root, Visit visit) {
+    TreeNodeId node = window.FirstChild(root);
+    while (node != 0 && IsNodeValid(window, node)) {
+        visit(node);
+        if (const TreeNodeId child = window.FirstChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node != root && node != 0 && window.NextSibling(node) == 0) node = window.Parent(node);
+        if (node == root || node == 0) break;
+        node = window.NextSibling(node);
+    }
+}
+
+// The policies of a category's chain for a class, split halves left out,
+// with their owners: walked once per save, however many passes visit it
+// (the chain of a shared category holds the policies of every file).
+struct ChainEntry {
+    qint32 Policy, Owner;
+};
+const std::vector<ChainEntry>& Chain(qint32 c, short side) {
+    static std::unordered_map<quint64, std::vector<ChainEntry>> chains;
+    static quint64 save = 0;
+    if (save != State().SaveSerial) {
+        chains.clear();
+        save = State().SaveSerial;
+    }
+    auto [it, added] = chains.try_emplace((quint64(quint32(c)) << 1) | quint64(side));
+    if (added)
+        for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(side)], steps = 0;
+             p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+             p = PolicyArray[size_t(p)].NextPolicy, ++steps)
+            if (!PolicyArray[size_t(p)].IsSplitCopy) it->second.push_back({p, PolicyArray[size_t(p)].OwnerFile});
+    return it->second;
 }
 
 // The parent references of the file that did not resolve at its load: such
-// items would be written at the top level or not at all.
+// items would be written at the top level or not at all. The loader hangs
+// a policy whose parent did not resolve under category 0.
 QStringList UnresolvedReferences() {
     QStringList refs;
-    for (size_t c = 1; c < Categories.size(); ++c) {
-        const CategoryEntry& cat = Categories[c];
+    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+        const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && !cat.ParentRef.isEmpty() && cat.Parent == 0)
             refs.append(QStringLiteral("category ") + cat.Name + QStringLiteral(": parent ") + cat.ParentRef);
     }
-    const std::vector<bool> chained = ChainedPolicies();
-    for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        if (policy.OwnerFile != SaveFileIndex || policy.IsSplitCopy || chained[size_t(p)]) continue;
-        const QString parent = PolicyParentRefs.value(p);
-        refs.append(QStringLiteral("policy ") + policy.Name + QStringLiteral(": parent ") +
-                    (parent.isEmpty() ? QStringLiteral("(none)") : parent));
-    }
+    for (int side = 0; side < 2; ++side)
+        for (qint32 p = Categories[0].FirstPolicy[size_t(side)], steps = 0;
+             p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+             p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
+            const PolicyEntry& policy = PolicyArray[size_t(p)];
+            if (policy.OwnerFile != SaveFileIndex || policy.IsSplitCopy) continue;
+            const QString parent = PolicyParentRefs.value(p);
+            refs.append(QStringLiteral("policy ") + policy.Name + QStringLiteral(": parent ") +
+                        (parent.isEmpty() ? QStringLiteral("(none)") : parent));
+        }
     return refs;
 }
 
@@ -238,8 +310,9 @@ QString ListedShort(const QStringList& items) {
     return out;
 }
 
-// The files whose items the written file refers to.
-std::vector<qint32> ReferencedFiles() {
+// The files whose items the written file refers to: the parents of its
+// categories, and the categories and definitions its policies in the tree use.
+std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QString& machineKey) {
     std::vector<bool> seen(TemplateFiles.size(), false);
     std::vector<qint32> files;
     auto note = [&](qint32 owner) {
@@ -247,36 +320,38 @@ std::vector<qint32> ReferencedFiles() {
         seen[size_t(owner)] = true;
         files.push_back(owner);
     };
-    for (size_t c = 1; c < Categories.size(); ++c) {
-        const CategoryEntry& cat = Categories[c];
+    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+        const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && cat.Parent > 0 && size_t(cat.Parent) < Categories.size())
             note(Categories[size_t(cat.Parent)].OwnerFile);
-        if (cat.OwnerFile == SaveFileIndex) continue;
-        for (int side = 0; side < 2; ++side)
-            for (qint32 p = cat.FirstPolicy[size_t(side)], steps = 0;
-                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
-                if (PolicyArray[size_t(p)].OwnerFile == SaveFileIndex) {
-                    note(cat.OwnerFile);
-                    break;
-                }
     }
-    for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        const qint32 d = policy.SupportedOn.SupportedOnIndex;
-        if (policy.OwnerFile == SaveFileIndex && policy.SupportedOn.Kind == 1 && d > 0 &&
-            size_t(d) < SupportedArray.size())
-            note(SupportedArray[size_t(d)].OwnerFile);
+    for (short side = 0; side < 2; ++side) {
+        const QString key = side == 0 ? machineKey : QStringLiteral("U") + machineKey.mid(1);
+        const TreeNodeId root = window.FindNode(key);
+        if (root == 0) continue;
+        ForEachBranchNode(window, root, [&](TreeNodeId node) {
+            const qint32 c = GetNodeCategoryIndex(window.NodeKey(node));
+            if (c < 1 || size_t(c) >= Categories.size()) return;
+            const CategoryEntry& cat = Categories[size_t(c)];
+            for (const ChainEntry& e : Chain(c, side)) {
+                if (e.Owner != SaveFileIndex) continue;
+                const PolicyEntry& policy = PolicyArray[size_t(e.Policy)];
+                note(cat.OwnerFile);
+                const qint32 d = policy.SupportedOn.SupportedOnIndex;
+                if (policy.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size())
+                    note(SupportedArray[size_t(d)].OwnerFile);
+            }
+        });
     }
     return files;
 }
 
 // A using entry for each referenced file the written file does not name,
 // under the referenced file's own prefix made unique; one box tells them.
-void AddMissingUsingEntries() {
+void AddMissingUsingEntries(const TemplateTreeHost& window, const QString& machineKey) {
     TemplateFileEntry& f = File();
     QStringList added;
-    for (const qint32 o : ReferencedFiles()) {
+    for (const qint32 o : ReferencedFiles(window, machineKey)) {
         if (!admxwriter::GetUsingPrefix(SaveFileIndex, o).isEmpty()) continue;
         const TemplateFileEntry& other = TemplateFiles[size_t(o)];
         const QString base = other.Target.Prefix.isEmpty() ? other.Name : other.Target.Prefix;
@@ -382,47 +457,28 @@ void SaveADMXBranch(const TemplateTreeHost& window, TreeNodeId node) {
     w.CategoryIndex = c;
     if (c < 1 || size_t(c) >= Categories.size()) return;
     const CategoryEntry& cat = Categories[size_t(c)];
-    for (qint32 p = cat.FirstPolicy[size_t(w.Class)], steps = 0;
-         p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-         p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-        const PolicyEntry& policy = PolicyArray[size_t(p)];
-        if (policy.IsSplitCopy) continue;
+    for (const ChainEntry& e : Chain(c, w.Class)) {
         if (w.Pass == 1) {
-            SaveADMXPolicy(p);
+            SaveADMXPolicy(e.Policy);
         } else if (w.Pass == 2) {
-            if (w.ReferencingFileWalk) {
+            if (w.ReferencingFileWalk || e.Owner == SaveFileIndex) {
                 SaveCategoryChain(c);
                 break;
             }
-            if (policy.OwnerFile == SaveFileIndex) {
-                SaveCategoryChain(c);
-                break;
-            }
-        } else if (policy.OwnerFile == SaveFileIndex) {
-            SaveADMXPolicy(p);
+        } else if (e.Owner == SaveFileIndex) {
+            w.CategoryIndex = c;
+            SaveADMXPolicy(e.Policy);
         }
     }
     if (w.Pass == 2 && !cat.Written && cat.OwnerFile == SaveFileIndex) SaveCategoryChain(c);
 }
 
-// Pre-order over the children of a file node, without recursion.
 void WalkBranch(const TemplateTreeHost& window, TreeNodeId root) {
-    TreeNodeId node = window.FirstChild(root);
-    while (node != 0 && IsNodeValid(window, node)) {
-        SaveADMXBranch(window, node);
-        if (const TreeNodeId child = window.FirstChild(node)) {
-            node = child;
-            continue;
-        }
-        while (node != root && window.NextSibling(node) == 0) node = window.Parent(node);
-        if (node == root || node == 0) break;
-        node = window.NextSibling(node);
-    }
+    ForEachBranchNode(window, root, [&window](TreeNodeId node) { SaveADMXBranch(window, node); });
 }
 
-// What the tree does not show still belongs to the file: its other
-// definitions and categories, and policies the tree holds nowhere, in index
-// order after the walk.
+// What the tree does not show still belongs to the file: its definitions
+// and categories that no shown policy uses, in index order after the walk.
 void SaveTheRest() {
     WriterState& w = State();
     w.ReferencingFileWalk = false;
@@ -430,22 +486,9 @@ void SaveTheRest() {
         for (size_t d = 1; d < SupportedArray.size(); ++d)
             if (SupportedArray[d].OwnerFile == SaveFileIndex) SaveSupportedOnDefinition(qint32(d));
     } else if (w.Pass == 2) {
-        for (size_t c = 1; c < Categories.size(); ++c)
-            if (Categories[c].OwnerFile == SaveFileIndex && !Categories[c].Written) SaveCategoryChain(qint32(c));
-    } else {
-        for (size_t c = 1; c < Categories.size(); ++c)
-            for (short side = 0; side < 2; ++side) {
-                w.Class = side;
-                w.CategoryIndex = qint32(c);
-                for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
-                     p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                     p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-                    const PolicyEntry& policy = PolicyArray[size_t(p)];
-                    if (policy.IsSplitCopy || policy.OwnerFile != SaveFileIndex) continue;
-                    if (w.Pass == 3 ? policy.AdmxWritten : policy.AdmlWritten) continue;
-                    SaveADMXPolicy(p);
-                }
-            }
+        for (const qint32 c : CategoriesOf(SaveFileIndex))
+            if (Categories[size_t(c)].OwnerFile == SaveFileIndex && !Categories[size_t(c)].Written)
+                SaveCategoryChain(c);
     }
 }
 
@@ -459,15 +502,45 @@ void DrainOutputs(PendingFile* admx, PendingFile* adml) {
 
 using namespace admxwriter;
 
+namespace {
+// Per array: where it was and how long at the last clear, and the records
+// marked since. Only the writer sets the marks; an array that moved or
+// changed its length since (records added, the model made anew) is cleared
+// whole.
+struct MarkLog {
+    const void* data = nullptr;
+    size_t size = 0;
+    std::vector<qint32> marked;
+};
+std::array<MarkLog, 4> markLogs;
+
+template <class Record, class Clear>
+void ClearMarks(std::vector<Record>& records, MarkLog& log, Clear clear) {
+    if (log.data == records.data() && log.size == records.size()) {
+        for (const qint32 i : log.marked)
+            if (i >= 0 && size_t(i) < records.size()) clear(records[size_t(i)]);
+    } else {
+        for (Record& r : records) clear(r);
+    }
+    log.data = records.data();
+    log.size = records.size();
+    log.marked.clear();
+}
+}  // namespace
+
+void admxwriter::NoteMarked(MarkedArray array, qint32 index) { markLogs[size_t(array)].marked.push_back(index); }
+
 void ResetWrittenFlags() {
-    for (CategoryEntry& c : Categories) c.Written = false;
-    for (PolicyEntry& p : PolicyArray) p.AdmxWritten = p.AdmlWritten = false;
-    for (StringEntry& s : StringTable) s.Written = false;
-    for (SupportedOnDefinition& d : SupportedArray) d.Written = false;
+    ClearMarks(Categories, markLogs[MarkedCategories], [](CategoryEntry& c) { c.Written = false; });
+    ClearMarks(PolicyArray, markLogs[MarkedPolicies], [](PolicyEntry& p) { p.AdmxWritten = p.AdmlWritten = false; });
+    ClearMarks(StringTable, markLogs[MarkedStrings], [](StringEntry& s) { s.Written = false; });
+    ClearMarks(SupportedArray, markLogs[MarkedDefinitions], [](SupportedOnDefinition& d) { d.Written = false; });
 }
 
 bool SaveADMX(TemplateTreeHost& window) {
     (void)kRegistered;
+    // The chains walked from here on belong to this save.
+    ++State().SaveSerial;
     if (SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || !File().IsADMX) {
         MsgBox(QStringLiteral("There is no ADMX file to save."), vbOKOnly);
         return false;
@@ -523,7 +596,7 @@ bool SaveADMX(TemplateTreeHost& window) {
             return false;
         }
     }
-    if (ADMLMode == 1) AddMissingUsingEntries();
+    if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     // The ADML file goes where it was read from: the file's culture folder.
     QString culture;
@@ -559,7 +632,9 @@ bool SaveADMX(TemplateTreeHost& window) {
     }
 
     WriterState& w = State();
+    const quint64 serial = w.SaveSerial;
     w = WriterState{};
+    w.SaveSerial = serial;
     TemplateXmlOutput& admx = ADMXOut();
     TemplateXmlOutput& adml = ADMLOut();
     admx.SetMode(writes, ADMLMode == 1);
@@ -576,10 +651,9 @@ bool SaveADMX(TemplateTreeHost& window) {
         if (pass == 1) SaveProducts();
         for (size_t k = 0; k < saveFiles.size(); ++k) {
             if (k > 0 && pass >= 3) break;
+            // Categories of other files are never marked (only the written
+            // file's are), so a referring file's walk starts with no stale mark.
             w.ReferencingFileWalk = k > 0;
-            if (k > 0)
-                for (CategoryEntry& c : Categories)
-                    if (c.OwnerFile != SaveFileIndex) c.Written = false;
             const QString key = k == 0 ? machineKey : MachineNodeKey(window, saveFiles[k]);
             // A referring file shown nowhere in the tree has no walk to add.
             if (key.isEmpty()) continue;
@@ -600,6 +674,8 @@ bool SaveADMX(TemplateTreeHost& window) {
 
     if (admxFile) admxFile->Write(admx.Buffer());
     admlFile->Write(adml.Buffer());
+    for (PendingFile* file : {admxFile.get(), admlFile.get()})
+        if (file) file->StartFlush();
     for (PendingFile* file : {admxFile.get(), admlFile.get()}) {
         if (file && !file->Finish()) {
             MsgBox(file->WriteMessage(), vbOKOnly);
@@ -612,7 +688,7 @@ bool SaveADMX(TemplateTreeHost& window) {
     if (admxFile) order.push_back(admxFile.get());
     order.push_back(admlFile.get());
     for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i]->Replace(SaveADMXFaults.FailReplace == int(i) + 1, message)) continue;
+        if (order[i]->Replace(i + 1 < order.size(), SaveADMXFaults.FailReplace == int(i) + 1, message)) continue;
         for (size_t j = 0; j < i; ++j) order[j]->Restore();
         MsgBox(message, vbOKOnly);
         return false;

@@ -583,6 +583,7 @@ void PolicyPass3(qint32 policy) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     if (p.AdmxWritten) return;
     p.AdmxWritten = true;
+    NoteMarked(MarkedPolicies, policy);
     WriterState& w = State();
     TemplateXmlOutput& out = ADMXOut();
     if (!w.PoliciesOpened) {
@@ -659,6 +660,7 @@ void PolicyPass4(qint32 policy) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     if (p.AdmlWritten) return;
     p.AdmlWritten = true;
+    NoteMarked(MarkedPolicies, policy);
     WriterState& w = State();
     if (ADMLMode == 2) {
         if (p.NumParts == 0) return;
@@ -716,6 +718,7 @@ void SaveSupportedOnDefinition(qint32 d) {
     out.AddAttribute(QStringLiteral("name"), def.Name);
     out.AddAttribute(QStringLiteral("displayName"), StringRef(def.DisplayName));
     def.Written = true;
+    NoteMarked(MarkedDefinitions, d);
     auto blocks = [&out](const std::vector<SupportedOnBlock>& list, const QString& element) {
         bool opened = false;
         auto open = [&]() {
@@ -799,6 +802,7 @@ void SaveADMXCategory(qint32 c) {
     if (c < 1 || size_t(c) >= Categories.size()) return;
     CategoryEntry& cat = Categories[size_t(c)];
     cat.Written = true;
+    NoteMarked(MarkedCategories, c);
     WriterState& w = State();
     TemplateXmlOutput& out = ADMXOut();
     if (!w.CategoriesOpened) {

@@ -107,12 +107,12 @@ QString BoolText(bool flag) { return flag ? QStringLiteral("TRUE") : QString(); 
 void TemplateXmlOutput::Reset() {
     stack_ = QStringList{QString()};
     pendingTag_.clear();
-    pendingContent_.clear();
+    pendingContent_.truncate(0);
 }
 
 void TemplateXmlOutput::Line(std::initializer_list<QStringView> pieces) {
     if (!emits_) return;
-    if (depth_ > 1) buffer_.append(QByteArray(depth_ - 1, '\t'));
+    if (depth_ > 1) buffer_.append(qsizetype(depth_ - 1), '\t');
     for (QStringView p : pieces) AppendUtf8(buffer_, p);
     buffer_.append("\r\n", 2);
 }
@@ -150,7 +150,7 @@ bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, i
         if (!pendingTag_.isEmpty()) {
             depth_ = int(last);
             Line({pendingTag_, open, pendingContent_});
-            pendingContent_.clear();
+            pendingContent_.truncate(0);
         }
     } else {
         depth_ = int(last);
@@ -158,14 +158,18 @@ bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, i
             Line({pendingTag_, selfClose});
         } else {
             Line({pendingTag_, open, pendingContent_, endOpen, stack_[last], open});
-            pendingContent_.clear();
+            pendingContent_.truncate(0);
         }
         for (qsizetype k = last - 1; k > chosen; --k) {
             depth_ = int(k);
             Line({endOpen, stack_[k], open});
         }
     }
-    pendingTag_ = QLatin1Char('<') + name + QLatin1Char(' ');
+    // The two texts keep their storage from element to element.
+    pendingTag_.truncate(0);
+    pendingTag_ += QLatin1Char('<');
+    pendingTag_ += name;
+    pendingTag_ += QLatin1Char(' ');
     stack_.resize(chosen + 1);
     stack_.append(name);
     depth_ = int(chosen + 1);

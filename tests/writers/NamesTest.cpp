@@ -70,9 +70,12 @@ TEST(Names, ItemsWithoutNamesGetThemAtTheirFirstSave) {
     const QByteArray admx = Disk(Folder + "\\every.admx");
     const QByteArray adml = Disk(Folder + "\\en-US\\every.adml");
     auto n = [counter](int step) { return QString::number(counter + step).toUtf8(); };
-    EXPECT_TRUE(admx.contains("<definition name=\"SupportedOn_" + n(1) + "\" displayName=\"$(string.String_SupportedOn_Undefined_" + n(2) + ")\" />"));
-    EXPECT_TRUE(admx.contains("<category name=\"Cat_Holds_nothing_" + n(3) + "\" displayName=\"$(string.String_Cat_Holds_nothing_" + n(4) + ")\" >"));
-    EXPECT_TRUE(admx.contains("<policy name=\"Policy_No_values_" + n(5) + "\" class=\"Machine\" displayName=\"$(string.String_Policy_No_values_" + n(6) + ")\""));
+    EXPECT_TRUE(admx.contains("<definition name=\"SupportedOn_" + n(1) +
+                              "\" displayName=\"$(string.String_SupportedOn_Undefined_" + n(2) + ")\" />"));
+    EXPECT_TRUE(admx.contains("<category name=\"Cat_Holds_nothing_" + n(3) +
+                              "\" displayName=\"$(string.String_Cat_Holds_nothing_" + n(4) + ")\" >"));
+    EXPECT_TRUE(admx.contains("<policy name=\"Policy_No_values_" + n(5) +
+                              "\" class=\"Machine\" displayName=\"$(string.String_Policy_No_values_" + n(6) + ")\""));
     EXPECT_TRUE(adml.contains("<string id=\"String_SupportedOn_Undefined_" + n(2) + "\" >Undefined</string>"));
 
     // They load back under those names, and a second save makes no more.
@@ -124,7 +127,10 @@ TEST(Names, AFileUnloadedAndLoadedAgainWritesEachProductOnce) {
     EditorTree editor;
     LoadFolder(editor, {"every"});
     const qint32 every = FileNamed("every");
+    // The editor's unload: the records detached and the file's branches removed.
     UnloadTemplateFile(every);
+    for (const char* side : {"MF-A", "UF-A"})
+        editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(every)));
     ASSERT_TRUE(MarkADMXFileNeeded(every, true));
     LoadMarkedADMXFiles(editor.tree, QString(), false);
     ASSERT_TRUE(Save(editor, every));
@@ -148,6 +154,46 @@ TEST(Names, OnlyAFileMadeHereGetsTheHeaderPlaceholders) {
     EXPECT_TRUE(Disk(Folder + "\\en-US\\base.adml")
                     .contains("\t<displayName >Enter Display Name here</displayName>\r\n"
                               "\t<description >Enter Description here</description>\r\n"));
+}
+
+TEST(Names, CharactersXmlCannotHoldNeverReachTheFile) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    const qint32 simple = PolicyNamed("Simple");
+    StringTable[size_t(PolicyArray[size_t(simple)].DisplayName)].Text =
+        QString("Bell") + QChar(7) + " nul" + QChar(0) + " " + QChar(0xFFFF) + QChar(0xD83D) + "end\tok";
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    LoadFolder(editor, {"every"});
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_EQ(TemplateText(PolicyArray[size_t(PolicyNamed("Simple"))].DisplayName),
+              QString("Bell nul ") + QChar(0xFFFD) + "end\tok");
+}
+
+TEST(Names, ResetWrittenFlagsClearsEveryMarkASaveLeft) {
+    PlaceEvery();
+    EditorTree editor;
+    LoadFolder(editor, {"every"});
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    auto marks = [] {
+        int n = 0;
+        for (const CategoryEntry& c : Categories) n += c.Written;
+        for (const PolicyEntry& p : PolicyArray) n += p.AdmxWritten + p.AdmlWritten;
+        for (const StringEntry& s : StringTable) n += s.Written;
+        for (const SupportedOnDefinition& d : SupportedArray) n += d.Written;
+        return n;
+    };
+    EXPECT_GT(marks(), 30);
+    ResetWrittenFlags();
+    EXPECT_EQ(marks(), 0);
+    // A record copied with its mark after the save (the array grew) is cleared too.
+    ASSERT_TRUE(Save(editor, FileNamed("every")));
+    const auto written =
+        std::find_if(Categories.begin(), Categories.end(), [](const CategoryEntry& c) { return c.Written; });
+    ASSERT_NE(written, Categories.end());
+    Categories.push_back(CategoryEntry(*written));
+    ResetWrittenFlags();
+    EXPECT_EQ(marks(), 0);
 }
 
 }  // namespace
