@@ -67,4 +67,18 @@ TEST_F(SaveDialogAdmxTest, SaveAsGivesTheADMXFileItsNewNameAndFolder) {
     EXPECT_FALSE(TemplateFiles[size_t(every)].Changed);
 }
 
+TEST_F(SaveDialogAdmxTest, AFailedSaveAsLeavesTheFileItsNameFolderAndMark) {
+    // A folder stands where the new .admx file would go.
+    Place("C:\\Other\\renamed.admx\\x", "x");
+    testworld::Ui().AnswerFile("C:\\Other\\renamed.admx");
+    testworld::Ui().AnswerMsgBox(vbYes, "already exists");
+    ZSaveADMFiles d(editor.tree);
+    d.OkCmd[2]->click();
+    EXPECT_EQ(TemplateFiles[size_t(every)].Name, "every");
+    EXPECT_EQ(TemplateFiles[size_t(every)].Folder, Folder);
+    EXPECT_TRUE(TemplateFiles[size_t(every)].Changed);
+    // The failed row does not end the click: the window closes after it.
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
 }  // namespace

@@ -170,6 +170,8 @@ TEST_F(SaveDialogTest, ANewFileAsksForItsNameAndGetsTheExtension) {
     EXPECT_EQ(TemplateFiles[size_t(f)].Name, "C:\\Out\\fresh.adm");
     EXPECT_TRUE(Disk("C:\\Out\\fresh.adm").startsWith("CLASS MACHINE"));
     EXPECT_EQ(d.result(), QDialog::Accepted);
+    // Both file nodes carry the name it was written as.
+    for (const char* key : {"MF-A1", "UF-A1"}) EXPECT_EQ(host->NodeText(host->FindNode(key)), "fresh.adm");
 }
 
 TEST_F(SaveDialogTest, SaveAsAsksForEveryFileAndACancelEndsTheClick) {
