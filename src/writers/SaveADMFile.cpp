@@ -31,15 +31,15 @@ void PartLeftOut(const QString& message) {
     MsgBox(message, vbOKOnly);
 }
 
-const QString& Indent(int n) {
-    static std::vector<QString> tabs;
-    while (tabs.size() <= size_t(n)) tabs.push_back(QString(qsizetype(tabs.size()), QLatin1Char('\t')));
-    return tabs[size_t(n)];
+// A run of n TABs, appended in place: deep nesting keeps no indent strings.
+void AppendIndent(int n) {
+    if (n > 0) gOut.resize(gOut.size() + n, QLatin1Char('\t'));
 }
+QString Indent(int n) { return QString(qsizetype(n), QLatin1Char('\t')); }
 
 template <class... Pieces>
 void Line(int indent, const Pieces&... pieces) {
-    gOut += Indent(indent);
+    AppendIndent(indent);
     ((gOut += pieces), ...);
     gOut += CrLf;
 }
