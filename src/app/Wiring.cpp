@@ -56,6 +56,10 @@
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 #include "wizard/Wizard.h"
+// The save dialog reaches the template editor through these; none is installed
+// until the editor exists.
+#include "writers/AdmSaveCalls.h"
+#include "writers/SaveADMFile.h"
 
 #include <QApplication>
 #include <QLabel>

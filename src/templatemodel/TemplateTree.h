@@ -26,6 +26,11 @@ public:
     virtual bool IsValid(TreeNodeId node) const = 0;
     virtual QString NodeKey(TreeNodeId node) const = 0;
     virtual QString NodeText(TreeNodeId node) const = 0;
+    // A host that shows no captions may ignore it.
+    virtual void SetNodeText(TreeNodeId node, const QString& text) {
+        Q_UNUSED(node);
+        Q_UNUSED(text);
+    }
     virtual int NodeImage(TreeNodeId node) const = 0;
     virtual void SetNodeImage(TreeNodeId node, int image, int selectedImage) = 0;
     virtual TreeNodeId Parent(TreeNodeId node) const = 0;

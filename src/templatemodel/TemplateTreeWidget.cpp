@@ -92,6 +92,10 @@ QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
     return i ? i->text(0) : QString();
 }
 
+void TemplateTreeWidget::SetNodeText(TreeNodeId node, const QString& text) {
+    if (QTreeWidgetItem* i = Item(node)) i->setText(0, text);
+}
+
 int TemplateTreeWidget::NodeImage(TreeNodeId node) const {
     const QTreeWidgetItem* i = Item(node);
     return i ? i->data(0, ImageRole).toInt() : 0;

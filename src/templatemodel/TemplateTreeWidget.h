@@ -31,6 +31,7 @@ public:
     bool IsValid(TreeNodeId node) const override;
     QString NodeKey(TreeNodeId node) const override;
     QString NodeText(TreeNodeId node) const override;
+    void SetNodeText(TreeNodeId node, const QString& text) override;
     int NodeImage(TreeNodeId node) const override;
     void SetNodeImage(TreeNodeId node, int image, int selectedImage) override;
     TreeNodeId Parent(TreeNodeId node) const override;

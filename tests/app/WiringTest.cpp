@@ -43,6 +43,9 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseListUBound",
     "WizardTemplateCalls.BaseListCaption",
     "WizardTemplateCalls.BaseList_Click",
+    // The template editor's ADML file list and tattoo warning, for the save dialog.
+    "AdmSaveCalls.AppendADMLFileList",
+    "AdmSaveCalls.ShowTattooWarning",
 };
 
 QStringList Sorted(QStringList names) {

@@ -1,0 +1,578 @@
+#include "writers/SaveADMFile.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/ADMParser.h"
+#include "templatemodel/ADMReader.h"
+#include "writers/SaveADMX.h"
+
+#include <vector>
+
+namespace {
+const bool kRegistered = KeepStartValues(ExplainList, QuotedStringList, CurrentActionRange);
+
+// The text of the file being written.
+QString gOut;
+// The file being written has shown its one box for a part left out; later
+// ones go to the trace, so a template with many such parts asks once.
+bool gPartBoxShown = false;
+
+void PartLeftOut(const QString& message) {
+    if (gPartBoxShown) {
+        DebugLog(message);
+        return;
+    }
+    gPartBoxShown = true;
+    MsgBox(message, vbOKOnly);
+}
+
+// A run of n TABs, appended in place: deep nesting keeps no indent strings.
+void AppendIndent(int n) {
+    if (n > 0) gOut.resize(gOut.size() + n, QLatin1Char('\t'));
+}
+QString Indent(int n) { return QString(qsizetype(n), QLatin1Char('\t')); }
+
+template <class... Pieces>
+void Line(int indent, const Pieces&... pieces) {
+    AppendIndent(indent);
+    ((gOut += pieces), ...);
+    gOut += CrLf;
+}
+
+// A line break, whatever its form, as backslash and n: the reader reads a
+// statement or a string entry from one line.
+QString OneLine(const QString& text) {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return text;
+    QString t = text;
+    t.replace(CrLf, QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return t;
+}
+
+// The reader starts its string section at "[Strings]" anywhere in a line.
+bool HoldsSectionMarker(const QString& text) { return text.contains(QStringLiteral("[STRINGS]"), Qt::CaseInsensitive); }
+
+// A text on a comment line: one line, and the section marker broken by a
+// blank after its bracket so that the comment cannot start the section.
+QString CommentText(const QString& text) {
+    QString t = OneLine(text);
+    for (qsizetype at = t.indexOf(QStringLiteral("[STRINGS]"), 0, Qt::CaseInsensitive); at >= 0;
+         at = t.indexOf(QStringLiteral("[STRINGS]"), at + 2, Qt::CaseInsensitive))
+        t.insert(at + 1, QLatin1Char(' '));
+    return t;
+}
+
+// A value of the string section as the reader gives it back: it trims the
+// value and drops one leading and one trailing double quote, and a trailing
+// backslash joins the next line; quotes around such a value keep it whole.
+QString StringValue(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QChar first = text.front(), last = text.back();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    if (first == QLatin1Char('"') || last == QLatin1Char('"') || last == QLatin1Char('\\') || blank(first) ||
+        blank(last))
+        return DQ + text + DQ;
+    return text;
+}
+
+// Text form: the number with its leading blank or minus sign.
+QString TextForm(qint64 n) { return Str(n); }
+// Print form of a stored number text: its leading number, then one blank.
+QString PrintForm(const QString& value) { return Str(LeadingNumber(value)) + QLatin1Char(' '); }
+
+const ActionEntry kNoAction;
+const ActionEntry& ActionAt(qint32 i) {
+    return i >= 1 && size_t(i) < ActionList.size() ? ActionList[size_t(i)] : kNoAction;
+}
+
+// VALUEON / VALUEOFF of a value that the format can express.
+void PrintSideValue(const ActionEntry& r, int side, int indent) {
+    const QString keyword = side == 0 ? QStringLiteral("VALUEON") : QStringLiteral("VALUEOFF");
+    const QString& value = r.Value[size_t(side)];
+    switch (r.ValueType[size_t(side)]) {
+        case TypeString: Line(indent, keyword, QStringLiteral(" "), UseQuotes(value)); break;
+        case TypeNumeric: Line(indent, keyword, QStringLiteral(" NUMERIC "), OneLine(value)); break;
+        case TypeDelete: Line(indent, keyword, QStringLiteral(" DELETE")); break;
+        default: break;  // no value on this side, or one the format cannot hold
+    }
+}
+
+QString FileNamePart(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return p.mid(p.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+void EndPart(int indent, const QString& text) { Line(indent, QStringLiteral("END PART ;"), CommentText(text)); }
+void ClientExtLine(int indent, const QString& clientExt) {
+    if (!clientExt.isEmpty()) Line(indent, QStringLiteral("CLIENTEXT "), UseQuotes(clientExt));
+}
+void KeyLineWhenSet(int indent, const QString& key) {
+    if (key.isEmpty()) return;
+    Line(indent, QStringLiteral("KEYNAME "), UseQuotes(key));
+    CheckTattooKey(key);
+}
+void FlagLine(int indent, bool set, const char* keyword) {
+    if (set) Line(indent, QLatin1String(keyword));
+}
+
+template <class T>
+const T* PartAt(const std::vector<T>& parts, qint32 position) {
+    if (position < 1 || size_t(position) >= PartIndex.size()) return nullptr;
+    const qint32 i = PartIndex[size_t(position)].Index;
+    return i >= 1 && size_t(i) < parts.size() ? &parts[size_t(i)] : nullptr;
+}
+
+qint32 CategoryOfNodeKey(const QString& key) {
+    qint32 n = 0;
+    for (qsizetype i = 2; i < key.size() && key.at(i).isDigit() && key.at(i).unicode() < 128; ++i)
+        n = n * 10 + key.at(i).digitValue();
+    return n;
+}
+}  // namespace
+
+QString UseQuotes(const QString& text) {
+    const QString t = OneLine(text);
+    // A double quote cannot stand in a quoted token; "!!" would read as a
+    // reference and the section marker would end the statements.
+    if (t.contains(QLatin1Char('"')) || t.startsWith(QStringLiteral("!!")) || HoldsSectionMarker(t)) {
+        QuotedStringList.append(t);
+        return QStringLiteral("!!VAR") + QString::number(QuotedStringList.size() - 1);
+    }
+    if (t.contains(QLatin1Char(' ')) || t.contains(QLatin1Char(';'))) return DQ + t + DQ;
+    if (t.isEmpty()) return QStringLiteral("\"\"");
+    return t;
+}
+
+void PrintAction(short side, const QString& keyword, int indent) {
+    const ActionRange range = CurrentActionRange;
+    const bool firstHasNoOn = ActionAt(range.first).ValueType[0] == TypeUndefined;
+    const qint32 start = side == 1 && firstHasNoOn ? 1 : 2;
+    bool opened = false;
+    for (qint32 number = start; number <= range.count; ++number) {
+        const ActionEntry& r = ActionAt(range.first + number - 1);
+        const short type = r.ValueType[size_t(side)];
+        if (type == TypeUndefined) continue;
+        if (!opened) {
+            Line(indent, keyword);
+            opened = true;
+        }
+        if (!r.Key.isEmpty()) Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
+        const QString& value = r.Value[size_t(side)];
+        const QString head = QStringLiteral("VALUENAME ") + UseQuotes(r.ValueName) + QLatin1Char(' ');
+        if (type == TypeDelete)
+            Line(indent + 1, head, QStringLiteral("VALUE DELETE"));
+        else if (type == TypeNumeric)
+            Line(indent + 1, head, QStringLiteral("VALUE NUMERIC "), PrintForm(value));
+        else
+            Line(indent + 1, head, QStringLiteral("VALUE "), UseQuotes(value));
+    }
+    if (opened) Line(indent, QStringLiteral("END "), keyword);
+}
+
+void SaveCheckBox(qint32 position, int indent) {
+    const CheckBoxPart* p = PartAt(CheckBoxParts, position);
+    if (!p) return;
+    const ActionEntry& r = ActionAt(p->FirstAction);
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" CHECKBOX"));
+    Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
+    CheckTattooKey(r.Key);
+    Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(r.ValueName));
+    PrintSideValue(r, 0, indent + 1);
+    PrintSideValue(r, 1, indent + 1);
+    FlagLine(indent + 1, p->DefChecked, "DEFCHECKED ");
+    if (p->NumActions > 1) {
+        CurrentActionRange = {p->NumActions, p->FirstAction};
+        PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
+        PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
+    }
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void SaveCombobox(qint32 position, int indent) {
+    const ComboBoxPart* p = PartAt(ComboBoxParts, position);
+    if (!p) return;
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" COMBOBOX"));
+    KeyLineWhenSet(indent + 1, p->Key);
+    Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->ValueName));
+    FlagLine(indent + 1, p->Required, "REQUIRED ");
+    FlagLine(indent + 1, p->NoSort, "NOSORT ");
+    if (p->Suggestions.size() > 1) {
+        Line(indent + 1, QStringLiteral("SUGGESTIONS "));
+        for (qsizetype s = 1; s < p->Suggestions.size(); ++s) {
+            const QString& suggestion = p->Suggestions[s];
+            Line(indent + 2, UseQuotes(suggestion), suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
+        }
+        Line(indent + 1, QStringLiteral("END SUGGESTIONS "));
+    }
+    FlagLine(indent + 1, p->OEMConvert, "OEMCONVERT ");
+    FlagLine(indent + 1, p->ExpandableText, "EXPANDABLETEXT ");
+    if (p->MaxLen != 0) Line(indent + 1, QStringLiteral("MAXLEN "), TextForm(p->MaxLen), QStringLiteral(" "));
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void SaveDropList(qint32 position, int indent) {
+    const DropDownListPart* p = PartAt(DropDownListParts, position);
+    if (!p) return;
+    const qint32 keys = qint32(p->KeyList.size()) - 1;
+    const qint32 items = qint32(p->ItemNames.size()) - 1;
+    if (keys < 1 || items < 1) {
+        PartLeftOut(QStringLiteral("Error saving DropList '") + p->Text +
+                    (keys < 1 ? QStringLiteral("' :No key defined") : QStringLiteral("' :No Selections defined")));
+        return;
+    }
+    auto cell = [&](qint32 k, qint32 i) -> const DropListItem& {
+        static const DropListItem none;
+        if (size_t(k) >= p->Items.size() || size_t(i) >= p->Items[size_t(k)].size()) return none;
+        return p->Items[size_t(k)][size_t(i)];
+    };
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" DROPDOWNLIST"));
+    KeyLineWhenSet(indent + 1, p->KeyList[1].Key);
+    Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->KeyList[1].ValueName));
+    FlagLine(indent + 1, p->Required, "REQUIRED ");
+    FlagLine(indent + 1, p->NoSort, "NOSORT ");
+    Line(indent + 1, QStringLiteral("ITEMLIST"));
+    for (qint32 i = 1; i <= items; ++i) {
+        const DropListItem& c = cell(1, i);
+        QString value;
+        if (c.ValueType == TypeDelete)
+            value = QStringLiteral(" VALUE DELETE");
+        else if (c.ValueType == TypeNumeric)
+            value = QStringLiteral(" VALUE NUMERIC ") + PrintForm(c.Value);
+        else
+            value = QStringLiteral(" VALUE ") + UseQuotes(c.Value);
+        Line(indent + 2, QStringLiteral("NAME "), UseQuotes(TemplateText(p->ItemNames[size_t(i)])), value,
+             i == p->Default ? QStringLiteral(" DEFAULT ") : QString());
+        if (keys > 1) {
+            Line(indent + 2, QStringLiteral("ACTIONLIST "));
+            for (qint32 k = 2; k <= keys; ++k) {
+                const DropListKey& column = p->KeyList[size_t(k)];
+                const DropListItem& v = cell(k, i);
+                QString line = Tab;
+                if (!column.Key.isEmpty()) line += QStringLiteral("KEYNAME ") + UseQuotes(column.Key);
+                line += QStringLiteral(" VALUENAME ") + UseQuotes(column.ValueName) + QStringLiteral(" VALUE ");
+                // A deleted value must read back as one, not as an empty text.
+                if (v.ValueType == TypeNumeric)
+                    line += QStringLiteral("NUMERIC ") + PrintForm(v.Value);
+                else if (v.ValueType == TypeDelete)
+                    line += QStringLiteral("DELETE");
+                else
+                    line += UseQuotes(v.Value);
+                Line(indent + 2, line);
+            }
+            Line(indent + 2, QStringLiteral("END ACTIONLIST "));
+        }
+    }
+    Line(indent + 1, QStringLiteral("END ITEMLIST"));
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void SaveListBox(qint32 position, int indent) {
+    const ListBoxPart* p = PartAt(ListBoxParts, position);
+    if (!p) return;
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" LISTBOX"));
+    KeyLineWhenSet(indent + 1, p->Key);
+    Line(indent + 1, QStringLiteral("VALUEPREFIX "), UseQuotes(p->ValuePrefix));
+    FlagLine(indent + 1, p->ExplicitValue, "EXPLICITVALUE ");
+    FlagLine(indent + 1, p->Additive, "ADDITIVE ");
+    FlagLine(indent + 1, p->NoSort, "NOSORT ");
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void SaveNumeric(qint32 position, int indent) {
+    const NumericPart* p = PartAt(NumericParts, position);
+    if (!p) return;
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" NUMERIC"));
+    if (!p->Key.isEmpty()) Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(p->Key));
+    Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->ValueName));
+    CheckTattooKey(p->Key);
+    FlagLine(indent + 1, p->Required, "REQUIRED");
+    if (!p->Default.isEmpty()) Line(indent + 1, QStringLiteral("DEFAULT "), OneLine(p->Default));
+    if (p->Spin != 0) Line(indent + 1, QStringLiteral("SPIN "), TextForm(p->Spin));
+    if (!p->Max.isEmpty()) Line(indent + 1, QStringLiteral("MAX "), OneLine(p->Max));
+    if (!p->Min.isEmpty()) Line(indent + 1, QStringLiteral("MIN "), OneLine(p->Min));
+    FlagLine(indent + 1, p->TxtConvert, "TXTCONVERT ");
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void Savetext(qint32 position, int indent) {
+    const TextPart* p = PartAt(TextParts, position);
+    if (!p) return;
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" TEXT"));
+    Line(indent, QStringLiteral("END PART "));
+}
+
+void SaveTextBox(qint32 position, int indent) {
+    const EditTextPart* p = PartAt(EditTextParts, position);
+    if (!p) return;
+    Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" EDITTEXT"));
+    KeyLineWhenSet(indent + 1, p->Key);
+    Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->ValueName));
+    FlagLine(indent + 1, p->ExpandableText, "EXPANDABLETEXT ");
+    FlagLine(indent + 1, p->Required, "REQUIRED");
+    if (!p->Default.isEmpty()) Line(indent + 1, QStringLiteral("DEFAULT "), UseQuotes(p->Default));
+    if (p->MaxLen != 0) Line(indent + 1, QStringLiteral("MAXLEN "), TextForm(p->MaxLen));
+    ClientExtLine(indent + 1, p->ClientExt);
+    EndPart(indent, p->Text);
+}
+
+void PrintPolicy(qint32 policy, int indent) {
+    if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    const PolicyEntry& e = PolicyArray[size_t(policy)];
+    const QString name = TemplateText(e.DisplayName);
+    Line(indent, QStringLiteral("POLICY "), UseQuotes(name));
+
+    const QString explain = GetPolicyExplain(policy);
+    if (ExplainAsComments) {
+        Line(0, QStringLiteral("; "));
+        QString rest = explain;
+        while (!rest.isEmpty()) {
+            // 1-based positions: the paragraph's end, and the first blank at
+            // or after the 80th character.
+            const qsizetype pos = (rest + CrLf).indexOf(CrLf) + 1;
+            const qsizetype found =
+                rest.size() + 1 >= 80 ? (rest + QLatin1Char(' ')).indexOf(QLatin1Char(' '), 79) : -1;
+            const qsizetype sp = found + 1;
+            if (pos <= 80 || pos <= sp) {
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1)));
+                rest = pos - 1 < rest.size() ? rest.mid(pos + 1) : QString();
+            } else {
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(sp)));
+                rest = rest.mid(sp);
+            }
+        }
+        Line(0, QStringLiteral("; "));
+    }
+    if (GetSupportedOnStringIndex(policy) != 0) {
+        Line(indent + 1, QStringLiteral("#if version >= 4"));
+        Line(indent + 2, QStringLiteral("SUPPORTED "), UseQuotes(GetSupportedOnText(policy)));
+        Line(indent + 1, QStringLiteral("#endif"));
+    }
+    if (!explain.isEmpty()) {
+        ExplainList.append(explain);
+        Line(indent + 1, QStringLiteral("#if version >= 3"));
+        Line(indent + 1, QStringLiteral("EXPLAIN !!EXPLAIN"), QString::number(ExplainList.size() - 1));
+        Line(indent + 1, QStringLiteral("#endif"));
+    }
+    ClientExtLine(indent + 1, e.ClientExt);
+
+    CurrentActionRange = {e.NumValues, e.FirstValue};
+    if (e.NumValues > 0) {
+        const ActionEntry& r = ActionAt(e.FirstValue);
+        Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
+        CheckTattooKey(r.Key);
+        if (r.ValueType[0] == TypeUndefined) {
+            PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
+            PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
+        } else {
+            Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(r.ValueName));
+            PrintSideValue(r, 0, indent + 1);
+            PrintSideValue(r, 1, indent + 1);
+            if (e.NumValues > 1) {
+                PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
+                PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
+            }
+        }
+    } else if (!e.Key.isEmpty()) {
+        Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(e.Key));
+        CheckTattooKey(e.Key);
+    }
+
+    for (qint32 k = e.FirstPart; k < e.FirstPart + e.NumParts; ++k) {
+        if (k < 1 || size_t(k) >= PartIndex.size()) break;
+        Line(0, QStringLiteral(" "));
+        switch (PartIndex[size_t(k)].PartType) {
+            case PartDropDownList: SaveDropList(k, indent + 1); break;
+            case PartEditText: SaveTextBox(k, indent + 1); break;
+            case PartCheckBox: SaveCheckBox(k, indent + 1); break;
+            case PartText: Savetext(k, indent + 1); break;
+            case PartListBox: SaveListBox(k, indent + 1); break;
+            case PartComboBox: SaveCombobox(k, indent + 1); break;
+            case PartNumeric: SaveNumeric(k, indent + 1); break;
+            default: PartLeftOut(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)));
+        }
+    }
+    Line(indent, QStringLiteral("END POLICY ;"), CommentText(name));
+    Line(0, QString());
+}
+
+void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
+    // A stack of open categories: a tree nested thousands deep needs no call depth.
+    struct Open {
+        TreeNodeId node;
+        int indent;
+        TreeNodeId next;  // the child to write next
+    };
+    std::vector<Open> open;
+    auto begin = [&](TreeNodeId n, int c) {
+        const QString caption = host.NodeText(n);
+        Line(0, QStringLiteral(" "));
+        Line(c, QStringLiteral("CATEGORY "), UseQuotes(caption));
+        const qint32 category = CategoryOfNodeKey(host.NodeKey(n));
+        const bool known = category >= 1 && size_t(category) < Categories.size();
+        const QString explain = known ? GetCategoryExplain(category) : QString();
+        if (!explain.isEmpty()) {
+            Line(c + 1, QStringLiteral("#if version >= 4"));
+            Line(c + 2, QStringLiteral("EXPLAIN "), UseQuotes(explain));
+            Line(c + 1, QStringLiteral("#endif"));
+        }
+        if (known) {
+            KeyLineWhenSet(c + 1, Categories[size_t(category)].Key);
+            const short cls = CurrentPolicyClass == 1 ? 1 : 0;
+            // A chain that loops back would never end; each policy is written once.
+            std::vector<bool> seen;
+            for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(cls)];
+                 p >= 1 && size_t(p) < PolicyArray.size(); p = PolicyArray[size_t(p)].NextPolicy) {
+                if (seen.size() <= size_t(p)) seen.resize(size_t(p) + 1, false);
+                if (seen[size_t(p)]) break;
+                seen[size_t(p)] = true;
+                PrintPolicy(p, c + 1);
+            }
+        }
+        open.push_back({n, c, host.FirstChild(n)});
+    };
+    begin(node, indent);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next && IsNodeValid(host, top.next)) {
+            const TreeNodeId child = top.next;
+            top.next = host.NextSibling(child);
+            begin(child, top.indent + 1);
+            continue;
+        }
+        Line(top.indent, QStringLiteral("END CATEGORY ;"), CommentText(host.NodeText(top.node)));
+        open.pop_back();
+    }
+}
+
+QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
+    ok = false;
+    if (file < 1 || size_t(file) >= TemplateFiles.size()) return QString();
+    TemplateFileEntry& record = TemplateFiles[size_t(file)];
+    const QString suffix = QString::number(file) +
+                           (record.GPOIndex > 0 ? QStringLiteral("-P") + QString::number(record.GPOIndex) : QString());
+    const TreeNodeId machine = host.FindNode(QStringLiteral("MF-A") + suffix);
+    const TreeNodeId user = host.FindNode(QStringLiteral("UF-A") + suffix);
+    if (!machine || !user) return QString();
+
+    gOut.clear();
+    gOut.reserve(1 << 16);
+    ExplainList = QStringList{QString()};
+    QuotedStringList = QStringList{QString()};
+    gPartBoxShown = false;
+    const short classBefore = CurrentPolicyClass;
+
+    Line(0, QStringLiteral("CLASS MACHINE"));
+    CurrentPolicyClass = 0;
+    for (TreeNodeId c = host.FirstChild(machine); c && IsNodeValid(host, c); c = host.NextSibling(c))
+        PrintCatNode(host, c, 0);
+    Line(0, QString());
+    Line(0, QStringLiteral("CLASS USER"));
+    CurrentPolicyClass = 1;
+    for (TreeNodeId c = host.FirstChild(user); c && IsNodeValid(host, c); c = host.NextSibling(c))
+        PrintCatNode(host, c, 1);
+    CurrentPolicyClass = classBefore;
+
+    Line(0, QStringLiteral("[Strings]"));
+    for (qsizetype n = 1; n < ExplainList.size(); ++n)
+        Line(0, QStringLiteral("EXPLAIN"), QString::number(n), QStringLiteral(" ="),
+             StringValue(OneLine(ExplainList[n])));
+    for (qsizetype n = 1; n < QuotedStringList.size(); ++n)
+        Line(0, QStringLiteral("VAR"), QString::number(n), QStringLiteral(" = "), DQ, QuotedStringList[n], DQ);
+    bool headed = false;
+    for (size_t s = 1; s < ADMSpecialStrings.size(); ++s) {
+        const ADMSpecialString& special = ADMSpecialStrings[s];
+        if (special.File.compare(record.Name, Qt::CaseInsensitive) != 0) continue;
+        if (!headed) {
+            Line(0, QString());
+            Line(0, QStringLiteral(";; Additional strings that will be used to generate Online Help"));
+            Line(0, QString());
+            headed = true;
+        }
+        Line(0, special.Name, QStringLiteral("=\""), OneLine(special.Value), DQ);
+    }
+    ok = true;
+    QString text;
+    text.swap(gOut);
+    return text;
+}
+
+QByteArray EncodeADMText(const QString& text, TemplateEncoding& encoding) {
+    if (encoding == TemplateEncoding::Ansi) {
+        if (FitsCodePage(text)) return ToCodePage(text);
+        encoding = TemplateEncoding::Utf16LE;  // nothing may become '?'
+    }
+    QByteArray bytes;
+    switch (encoding) {
+        case TemplateEncoding::Utf8: bytes = QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(); break;
+        case TemplateEncoding::Utf16BE: {
+            bytes.reserve(text.size() * 2 + 2);
+            bytes.append("\xFE\xFF", 2);
+            for (QChar c : text) {
+                bytes.append(char(c.unicode() >> 8));
+                bytes.append(char(c.unicode() & 0xFF));
+            }
+            break;
+        }
+        default: {
+            bytes.reserve(text.size() * 2 + 2);
+            bytes.append("\xFF\xFE", 2);
+            for (QChar c : text) {
+                bytes.append(char(c.unicode() & 0xFF));
+                bytes.append(char(c.unicode() >> 8));
+            }
+            break;
+        }
+    }
+    return bytes;
+}
+
+bool SaveADMFile(qint32 file, TemplateTreeHost& host) {
+    bool ok = false;
+    const QString text = ADMFileText(file, host, ok);
+    if (!ok) {
+        const QString name =
+            file >= 1 && size_t(file) < TemplateFiles.size() ? TemplateFiles[size_t(file)].Name : QString::number(file);
+        MsgBox(
+            QStringLiteral("Cannot save '") + name + QStringLiteral("': the template's branches are not in the tree"),
+            vbOKOnly);
+        CancelFlag = VbTrue;
+        return false;
+    }
+    TemplateFileEntry& record = TemplateFiles[size_t(file)];
+    TemplateEncoding encoding = record.FileEncoding;
+    const QByteArray bytes = EncodeADMText(text, encoding);
+    DebugLog(QStringLiteral("Saving ADM file ") + record.Name);
+    for (;;) {
+        QString error;
+        bool openFailed = false;
+        if (WriteFileAtomically(ToLinuxPath(record.Name), bytes, &error, &openFailed)) break;
+        const QString what =
+            openFailed ? QStringLiteral("Error opening file:'") : QStringLiteral("Error writing to file:'");
+        if (MsgBox(what + record.Name + QStringLiteral("'.") + Cr + error, vbRetryCancel) != vbRetry) {
+            CancelFlag = VbTrue;
+            return false;
+        }
+    }
+    record.FileEncoding = encoding;
+    record.Changed = false;
+    const QString caption = FileNamePart(record.Name);
+    const QString suffix = QString::number(file) +
+                           (record.GPOIndex > 0 ? QStringLiteral("-P") + QString::number(record.GPOIndex) : QString());
+    for (const QString& key : {QStringLiteral("MF-A") + suffix, QStringLiteral("UF-A") + suffix})
+        if (const TreeNodeId n = host.FindNode(key)) host.SetNodeText(n, caption);
+    return true;
+}
+
+bool SaveADMFileResetLinked() { return kRegistered; }

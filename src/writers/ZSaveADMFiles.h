@@ -1,0 +1,57 @@
+#pragma once
+// "Save ADM/ADMX Templates": the loaded template files in a list with a tick
+// per row; "Save " writes each ticked file to its own path (asking only for a
+// new .adm file), "Save As" asks a path for each. A failed or refused save
+// ends the click with the file's changed mark kept.
+#include "templatemodel/TemplateTree.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class ZSaveADMFiles : public QDialog {
+    Q_OBJECT
+public:
+    // host: the tree of the window whose templates are saved.
+    explicit ZSaveADMFiles(TemplateTreeHost& host, QWidget* parent = nullptr);
+
+    static constexpr int HelpContext = 1110;
+
+    QLabel* Label1;
+    QTreeWidget* ListView1;
+    QCheckBox* ShowChanged;
+    std::vector<QPushButton*> OkCmd;  // 1 "Save ", 2 "Save As"; 0 unused
+    QPushButton* Cancel;
+    QPushButton* Helper;
+    QFrame* Frame1;
+
+    void Form_Load();
+    void LoadListview();
+    void OkCmd_Click(short Index);
+    void Cancel_Click();
+    void Helper_Click();
+    void Form_Activate();
+    void ShowChanged_Click();
+
+protected:
+    bool event(QEvent* event) override;
+
+public:
+    void done(int result) override;
+
+private:
+    // Keeps a row's bold state equal to its tick.
+    void ListView1_ItemCheck(QTreeWidgetItem* item);
+    // Asks for the path of row file i; false ends the click.
+    bool ChoosePath(qint32 i);
+
+    TemplateTreeHost& host_;
+    bool filling_ = false;
+};

@@ -1,0 +1,354 @@
+// The .adm writer: a hand-made template parsed and written byte for byte as
+// its golden, the written file parsed back to the same model, texts that the
+// format cannot hold inline, the file's own encoding, and failing writes.
+#define ADM_FIXTURES OLTRANE_FIXTURES "/writers/adm"
+#include "../templatemodel/AdmTestSupport.h"
+
+#include "foundation/OKGeneral.h"
+#include "writers/SaveADMFile.h"
+#include "writers/SaveADMX.h"
+
+#include <QDir>
+
+namespace {
+using namespace admtest;
+
+class AdmWriterTest : public AdmTest {
+protected:
+    // The model's dump without the file list, which names the paths.
+    static QString ModelOnly() {
+        QString dump = DumpModel();
+        QStringList keep;
+        for (const QString& line : dump.split(QLatin1Char('\n')))
+            if (!line.startsWith(QStringLiteral("file ")) && !line.startsWith(QStringLiteral("special "))) keep << line;
+        return keep.join(QLatin1Char('\n'));
+    }
+    qint32 LastFile() const { return qint32(TemplateFiles.size()) - 1; }
+    // Loads bytes as C:\Templates\<name> and writes the file back in place.
+    QByteArray RoundTrip(const QString& name, const QByteArray& bytes) {
+        const QString path = Load(name, bytes);
+        EXPECT_TRUE(SaveADMFile(LastFile(), *host));
+        return testworld::ReadFile(ToLinuxPath(path));
+    }
+    // Empties the model and the tree, then loads the bytes.
+    void Reload(const QString& name, const QByteArray& bytes) {
+        ResetTemplateModel();
+        ADMSpecialStrings.assign(1, ADMSpecialString{});
+        ResetTemplateTree(*host);
+        Load(name, bytes);
+    }
+};
+
+TEST_F(AdmWriterTest, TheFixtureIsWrittenAsItsGoldenAndReadsBackToTheSameModel) {
+    const QByteArray source = FixtureBytes(QStringLiteral("allparts.adm"));
+    const QString path = Load(QStringLiteral("allparts.adm"), source);
+    ASSERT_EQ(TemplateFiles.size(), 2u);
+    TemplateFiles[1].Changed = true;
+    const QString before = ModelOnly();
+    TattooFlag = false;
+
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+    EXPECT_EQ(written, FixtureBytes(QStringLiteral("allparts.golden")));
+    EXPECT_FALSE(TemplateFiles[1].Changed);
+    // "Software\Contoso\Installer" lies outside the policy branches.
+    EXPECT_TRUE(TattooFlag);
+
+    Reload(QStringLiteral("allparts.adm"), written);
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join('|').toStdString();
+    EXPECT_EQ(ModelOnly(), before);
+    // Written a second time, the file does not change any more.
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), written);
+}
+
+TEST_F(AdmWriterTest, TextsTheStatementLinesCannotHoldComeBackAsTheyWere) {
+    // Each row changes one text of the loaded fixture; after the write and a
+    // reload the text reads back as expected (a line break outside the
+    // explain texts as backslash and n).
+    struct Row {
+        const char* what;
+        std::function<QString&()> text;
+        QString set, back;
+    };
+    auto policy = [](int n) -> PolicyEntry& { return PolicyArray[size_t(n)]; };
+    auto stringOf = [](qint32 index) -> QString& { return StringTable[size_t(index)].Text; };
+    const std::vector<Row> rows = {
+        {"policy name holding the section marker", [&]() -> QString& { return stringOf(policy(1).DisplayName); },
+         "Updates [strings] here", "Updates [strings] here"},
+        {"policy name starting with !!", [&]() -> QString& { return stringOf(policy(2).DisplayName); }, "!!Install",
+         "!!Install"},
+        {"policy name with a line break", [&]() -> QString& { return stringOf(policy(3).DisplayName); },
+         "Plain\r\nvalue", "Plain\\nvalue"},
+        {"policy explain with marker and quotes", [&]() -> QString& { return stringOf(policy(4).Explain); },
+         "\"Quoted\" start.\r\n\r\nSee [Strings] at the end\\", "\"Quoted\" start.\r\n\r\nSee [Strings] at the end\\"},
+        {"value name with a double quote",
+         [&]() -> QString& { return ActionList[size_t(policy(1).FirstValue)].ValueName; }, "Auto\"Update",
+         "Auto\"Update"},
+        {"edit text default with a line break", [&]() -> QString& { return EditTextParts[1].Default; }, "first\nsecond",
+         "first\\nsecond"},
+        {"text part starting with !!", [&]() -> QString& { return TextParts[1].Text; }, "!!bang", "!!bang"},
+        {"category explain with a line break", [&]() -> QString& { return stringOf(Categories[1].Explain); },
+         "Line one\r\nline two", "Line one\\nline two"},
+        {"suggestion with the marker", [&]() -> QString& { return ComboBoxParts[1].Suggestions[1]; }, "[STRINGS]",
+         "[STRINGS]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetTemplateModel();
+        ADMSpecialStrings.assign(1, ADMSpecialString{});
+        ResetTemplateTree(*host);
+        ExplainAsComments = true;  // the explain's comment lines must not start the section either
+        const QString path = Load(QStringLiteral("allparts.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
+        row.text() = row.set;
+        const QString expectedOthers = ModelOnly();
+        ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+        const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+        Reload(QStringLiteral("allparts.adm"), written);
+        EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join('|').toStdString();
+        EXPECT_EQ(row.text(), row.back);
+        if (row.set == row.back) {
+            EXPECT_EQ(ModelOnly(), expectedOthers);
+        }
+        testworld::Ui().Clear();
+    }
+    ExplainAsComments = false;
+}
+
+TEST_F(AdmWriterTest, EachSourceEncodingIsKeptAndACharacterOutsideTheCodePageSurvives) {
+    const QString text = FromCodePage(FixtureBytes(QStringLiteral("allparts.adm")));
+    QString wide = text;
+    wide.replace(QStringLiteral("Applications"), QStringLiteral("Applications \u0141\u00F3d\u017A"));
+    struct Row {
+        const char* what;
+        QByteArray source;
+        QByteArray head;  // the first bytes of the written file
+        TemplateEncoding after;
+    };
+    const std::vector<Row> rows = {
+        {"UTF-16LE", Utf16LE(text),
+         QByteArray("\xFF\xFE"
+                    "C\0L\0",
+                    6),
+         TemplateEncoding::Utf16LE},
+        {"UTF-16BE",
+         [&] {
+             QByteArray b("\xFE\xFF", 2);
+             for (QChar c : text) b.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+             return b;
+         }(),
+         QByteArray("\xFE\xFF\0C\0L", 6), TemplateEncoding::Utf16BE},
+        {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + wide.toUtf8(),
+         QByteArray("\xEF\xBB\xBF"
+                    "CLASS",
+                    8),
+         TemplateEncoding::Utf8},
+        {"Windows-1252", Ansi(text), QByteArray("CLASS MACHINE\r\n"), TemplateEncoding::Ansi},
+        {"Windows-1252 with a wider character", Ansi(text),
+         QByteArray("\xFF\xFE"
+                    "C\0L\0",
+                    6),
+         TemplateEncoding::Utf16LE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetTemplateModel();
+        ADMSpecialStrings.assign(1, ADMSpecialString{});
+        ResetTemplateTree(*host);
+        const QString path = Load(QStringLiteral("enc.adm"), row.source);
+        const bool widen = QByteArray(row.what).contains("wider");
+        if (widen) StringTable[size_t(Categories[1].Explain)].Text = QStringLiteral("Z\u0142oty \u20AC \u4E2D");
+        const QString model = ModelOnly();
+        ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+        const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+        EXPECT_TRUE(written.startsWith(row.head)) << written.left(8).toHex().toStdString();
+        EXPECT_EQ(TemplateFiles[size_t(LastFile())].FileEncoding, row.after);
+        Reload(QStringLiteral("enc.adm"), written);
+        EXPECT_EQ(ModelOnly(), model);
+        EXPECT_EQ(TemplateFiles[size_t(LastFile())].FileEncoding, row.after);
+    }
+}
+
+TEST_F(AdmWriterTest, AfterAnUnloadAndAReloadTheSpecialStringsAreWrittenOnce) {
+    const QByteArray source = FixtureBytes(QStringLiteral("allparts.adm"));
+    Load(QStringLiteral("allparts.adm"), source);
+    UnloadTemplateFile(1);
+    ResetTemplateTree(*host);
+    const QString path = Load(QStringLiteral("allparts.adm"), source);
+    ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+    const QString written = FromCodePage(testworld::ReadFile(ToLinuxPath(path)));
+    EXPECT_EQ(written.count(QStringLiteral("ADM_TITLE=")), 1);
+    EXPECT_EQ(written.count(QStringLiteral(";; Additional strings")), 1);
+    EXPECT_TRUE(written.endsWith(QStringLiteral("SUPPORTEDON=\"At least Windows 10\"\r\n")));
+}
+
+TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
+    // Each row changes the loaded fixture's model; the written text then
+    // holds (or lacks) the lines shown, and the boxes named are shown.
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        QString holds, lacks, message;
+        bool readsBack = false;  // the written file reads back to the changed model
+    };
+    const QString words = QString(QStringLiteral("word ")).repeated(19) + QStringLiteral("word");
+    const std::vector<Row> rows = {
+        {"own value without an enabled side",
+         [] { ActionList[size_t(PolicyArray[1].FirstValue)].ValueType[0] = TypeUndefined; },
+         "\t\tACTIONLISTOFF\r\n\t\t\tKEYNAME Software\\Policies\\Contoso\\Apps\r\n"
+         "\t\t\tVALUENAME AutoUpdate VALUE NUMERIC  0 \r\n\t\t\tKEYNAME Software\\Policies\\Contoso\\Apps\r\n"
+         "\t\t\tVALUENAME Channel VALUE DELETE\r\n",
+         "VALUENAME AutoUpdate\r\n", ""},
+        {"QWORD and multi-string own value",
+         [] {
+             ActionList[size_t(PolicyArray[1].FirstValue)].ValueType = {TypeQword, TypeMulti};
+         },
+         "\t\tVALUENAME AutoUpdate\r\n\t\tACTIONLISTON\r\n", "VALUEON NUMERIC 1", ""},
+        {"check box with one value", [] { CheckBoxParts[1].NumActions = 1; },
+         "\t\t\t\tDEFCHECKED \r\n\t\t\tEND PART ;Tile the picture", "VALUENAME Style", ""},
+        {"combo box default outside its suggestions", [] { ComboBoxParts[1].Default = "three.jpg"; },
+         "\t\t\t\t\ttwo.jpg\r\n", " DEFAULT\r\n", ""},
+        {"drop-down list without items", [] { DropDownListParts[1].ItemNames.resize(1); },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed folders\"", "PART Mode",
+         "Error saving DropList 'Mode' :No Selections defined"},
+        {"drop-down list without a key column", [] { DropDownListParts[1].KeyList.resize(1); },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed folders\"", "PART Mode",
+         "Error saving DropList 'Mode' :No key defined"},
+        {"part of an unknown kind", [] { PartIndex[size_t(PolicyArray[2].FirstPart)].PartType = 99; },
+         "\tPOLICY \"Install mode\"\r\n\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\t\tPART \"Allowed "
+         "folders\"",
+         "PART Mode", "Unexpected Part Type:- 99"},
+        {"two parts of an unknown kind: one box for the file",
+         [] {
+             PartIndex[size_t(PolicyArray[2].FirstPart)].PartType = 99;
+             PartIndex[size_t(PolicyArray[2].FirstPart) + 1].PartType = 98;
+         },
+         "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\tEND POLICY ;Install mode", "PART \"Allowed folders\"",
+         "Unexpected Part Type:- 99"},
+        {"policy without values and key", [] { PolicyArray[2].Key.clear(); },
+         "\tPOLICY \"Install mode\"\r\n \r\n\t\tPART Mode", "KEYNAME Software\\Contoso\\Installer\r\n \r\n", ""},
+        {"explain as comments, a long paragraph cut after the 80th character",
+         [&] {
+             ExplainAsComments = true;
+             StringTable[size_t(PolicyArray[4].Explain)].Text = words + "\r\nShort.";
+         },
+         "\t\tPOLICY Wallpaper\r\n; \r\n; \t\t\t" + QString(QStringLiteral("word ")).repeated(16) +
+             "\r\n; \t\t\tword word word word\r\n; \t\t\tShort.\r\n; \r\n\t\t\t#if version >= 3\r\n",
+         "", ""},
+        {"a deleted value in an item's action list", [] { DropDownListParts[1].Items[2][3].ValueType = TypeDelete; },
+         "\t\t\t\tNAME Never VALUE DELETE\r\n\t\t\t\tACTIONLIST \r\n\t\t\t\t\tKEYNAME Software\\Contoso\\Installer "
+         "VALUENAME Verify VALUE DELETE\r\n",
+         "", "", true},
+        {"a -Used copy", [] { TemplateFiles[1].Name = "C:\\Work\\CORP-{G}-Used\\allparts.adm"; }, "[Strings]\r\n",
+         "ADM_TITLE", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetTemplateModel();
+        ADMSpecialStrings.assign(1, ADMSpecialString{});
+        ResetTemplateTree(*host);
+        QDir().mkpath(ToLinuxPath("C:\\Work\\CORP-{G}-Used"));
+        Load(QStringLiteral("allparts.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
+        row.change();
+        const QString model = ModelOnly();
+        if (!row.message.isEmpty()) testworld::Ui().AnswerMsgBox(vbOK, row.message);
+        ASSERT_TRUE(SaveADMFile(1, *host));
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        const QString written = FromCodePage(testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));
+        EXPECT_TRUE(written.contains(row.holds)) << written.toStdString();
+        if (!row.lacks.isEmpty()) EXPECT_FALSE(written.contains(row.lacks)) << written.toStdString();
+        ExplainAsComments = false;
+        if (row.readsBack) {
+            Reload(QStringLiteral("allparts.adm"), testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));
+            EXPECT_EQ(ModelOnly(), model);
+        }
+    }
+}
+
+TEST_F(AdmWriterTest, AnEmptyFileWritesBothClassesAndEndsWithTheSectionHeader) {
+    const QString path = Load(QStringLiteral("empty.adm"), Ansi(QStringLiteral("CLASS MACHINE\r\nCLASS USER\r\n")));
+    ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), QByteArray("CLASS MACHINE\r\n\r\nCLASS USER\r\n[Strings]\r\n"));
+}
+
+TEST_F(AdmWriterTest, AFailingWriteKeepsWhatIsOnDiskAndTheChangedMark) {
+    // Tests run as root: obstacles of the file system stand in for a full disk.
+    struct Row {
+        const char* what;
+        QString path;
+        std::function<void()> place;  // makes the obstacle
+        QString message;
+    };
+    const QString out = QStringLiteral("C:\\Out\\");
+    const std::vector<Row> rows = {
+        {"a folder in the file's place", out + "folder.adm",
+         [&] { testworld::WriteFile(ToLinuxPath(out + "folder.adm\\inside.txt"), "kept"); }, "folder.adm"},
+        {"a file in the folder's place", out + "plain\\file.adm",
+         [&] { testworld::WriteFile(ToLinuxPath(out + "plain"), "kept"); }, "file.adm"},
+        {"no folder", QStringLiteral("C:\\Missing\\file.adm"), [] {}, "file.adm"},
+    };
+    const QByteArray source = FixtureBytes(QStringLiteral("allparts.adm"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testworld::Ui().Clear();
+        Load(QStringLiteral("allparts.adm"), source);
+        const qint32 f = LastFile();
+        TemplateFiles[size_t(f)].Name = row.path;
+        TemplateFiles[size_t(f)].Changed = true;
+        row.place();
+        CancelFlag = 0;
+        testworld::Ui().AnswerMsgBox(vbCancel, row.message);
+        EXPECT_FALSE(SaveADMFile(f, *host));
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        ASSERT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+        EXPECT_TRUE(testworld::Ui().MsgBoxTexts()[0].contains(row.path));
+        EXPECT_TRUE(TemplateFiles[size_t(f)].Changed);
+        EXPECT_NE(CancelFlag, 0);
+        ResetTemplateTree(*host);
+    }
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(out + "folder.adm\\inside.txt")), QByteArray("kept"));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(out + "plain")), QByteArray("kept"));
+    EXPECT_EQ(QDir(ToLinuxPath(out)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"folder.adm", "plain"}));
+}
+
+TEST_F(AdmWriterTest, RetryAfterTheObstacleIsGoneWritesTheFile) {
+    Load(QStringLiteral("retry.adm"), FixtureBytes(QStringLiteral("allparts.adm")));
+    TemplateFiles[1].Name = QStringLiteral("C:\\Later\\retry.adm");
+    TemplateFiles[1].Changed = true;
+    testworld::Ui().AnswerMsgBoxAfter([] { QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Later"))); }, vbRetry,
+                                      QStringLiteral("retry.adm"));
+    EXPECT_TRUE(SaveADMFile(1, *host));
+    EXPECT_FALSE(TemplateFiles[1].Changed);
+    EXPECT_TRUE(testworld::ReadFile(ToLinuxPath(QStringLiteral("C:\\Later\\retry.adm"))).startsWith("CLASS MACHINE"));
+}
+
+TEST_F(AdmWriterTest, ACategoryTreeNestedThousandsDeepIsWrittenAndReadBack) {
+    constexpr int depth = 5000;
+    QString text = QStringLiteral("CLASS MACHINE\r\n");
+    for (int i = 0; i < depth; ++i) text += QStringLiteral("CATEGORY C%1\r\n").arg(i);
+    text += QStringLiteral("POLICY Deep\r\nKEYNAME Software\\Policies\\Deep\r\nEND POLICY\r\n");
+    for (int i = 0; i < depth; ++i) text += QStringLiteral("END CATEGORY\r\n");
+    text += QStringLiteral("CLASS USER\r\n");
+    const QString path = Load(QStringLiteral("deep.adm"), Ansi(text));
+    const QString model = ModelOnly();
+    ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+    Reload(QStringLiteral("deep.adm"), testworld::ReadFile(ToLinuxPath(path)));
+    EXPECT_EQ(ModelOnly(), model);
+    EXPECT_EQ(Categories.size(), size_t(depth) + 1);
+}
+
+// The quoting rule, one row per case.
+TEST(AdmQuoting, UseQuotesChoosesBareQuotedOrAReference) {
+    QuotedStringList = QStringList{QString()};
+    struct Row {
+        QString text, written;
+    };
+    const std::vector<Row> rows = {
+        {"Bare", "Bare"},         {"two words", "\"two words\""}, {"semi;colon", "\"semi;colon\""}, {"", "\"\""},
+        {"say \"hi\"", "!!VAR1"}, {"!!name", "!!VAR2"},           {"x[Strings]y", "!!VAR3"},        {"a\r\nb", "a\\nb"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(UseQuotes(row.text), row.written) << row.text.toStdString();
+    EXPECT_EQ(QuotedStringList, QStringList({QString(), "say \"hi\"", "!!name", "x[Strings]y"}));
+}
+}  // namespace

@@ -1,0 +1,84 @@
+// The save dialog with a loaded ADMX file: the ADML rebuild line after new
+// IDs, and Save As with the ADMX file dialog.
+#include "WriterTestSupport.h"
+
+#include "writers/AdmSaveCalls.h"
+#include "writers/ZSaveADMFiles.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace writertest;
+
+namespace {
+
+class SaveDialogAdmxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AdmSaveCalls.AppendADMLFileList = [this](const QString& line) { lines << line; };
+        PlaceEvery();
+        LoadFolder(editor, {"every"});
+        every = FileNamed("every");
+        ASSERT_NE(every, 0);
+        TemplateFiles[size_t(every)].Changed = true;
+    }
+    // The dialog with only the row of "every" ticked.
+    void SaveEvery(short button) {
+        ZSaveADMFiles d(editor.tree);
+        for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
+            row->setCheckState(0, row->text(1) == "every" ? Qt::Checked : Qt::Unchecked);
+        }
+        d.OkCmd[size_t(button)]->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EditorTree editor;
+    qint32 every = 0;
+    QStringList lines;
+};
+
+TEST_F(SaveDialogAdmxTest, NewIDsListTheADMLOnceOnlyWhenAnotherCultureHoldsIt) {
+    TemplateFiles[size_t(every)].IDsAdded = true;
+    SaveEvery(1);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(TemplateFiles[size_t(every)].Changed);
+    EXPECT_FALSE(TemplateFiles[size_t(every)].IDsAdded);
+
+    Place(Folder + "\\de-DE\\every.adml", Disk(Folder + "\\en-US\\every.adml"));
+    Place(Folder + "\\fr-FR\\every.adml", Disk(Folder + "\\en-US\\every.adml"));
+    TemplateFiles[size_t(every)].IDsAdded = true;
+    TemplateFiles[size_t(every)].Changed = true;
+    SaveEvery(1);
+    EXPECT_EQ(lines, QStringList({"\r   every.adml"}));
+}
+
+TEST_F(SaveDialogAdmxTest, SaveAsGivesTheADMXFileItsNewNameAndFolder) {
+    testworld::Ui().AnswerFile("C:\\Other\\renamed");
+    SaveEvery(2);
+    ASSERT_EQ(testworld::Ui().FileRequests().size(), 1u);
+    const FileDialogRequest& r = testworld::Ui().FileRequests()[0];
+    EXPECT_EQ(r.title, "Save ADMX file 'every.admx' as....");
+    EXPECT_EQ(r.fileName, "every.admx");
+    EXPECT_EQ(r.initialDir, Folder);
+    EXPECT_EQ(r.filter, "ADMX files(*.admx)|*.admx|All Files(*.*)|*.*");
+    EXPECT_EQ(TemplateFiles[size_t(every)].Name, "renamed");
+    EXPECT_EQ(TemplateFiles[size_t(every)].Folder, "C:\\Other");
+    EXPECT_TRUE(Disk("C:\\Other\\renamed.admx").contains("<policyDefinitions"));
+    EXPECT_FALSE(TemplateFiles[size_t(every)].Changed);
+}
+
+TEST_F(SaveDialogAdmxTest, AFailedSaveAsLeavesTheFileItsNameFolderAndMark) {
+    // A folder stands where the new .admx file would go.
+    Place("C:\\Other\\renamed.admx\\x", "x");
+    testworld::Ui().AnswerFile("C:\\Other\\renamed.admx");
+    testworld::Ui().AnswerMsgBox(vbYes, "already exists");
+    ZSaveADMFiles d(editor.tree);
+    d.OkCmd[2]->click();
+    EXPECT_EQ(TemplateFiles[size_t(every)].Name, "every");
+    EXPECT_EQ(TemplateFiles[size_t(every)].Folder, Folder);
+    EXPECT_TRUE(TemplateFiles[size_t(every)].Changed);
+    // The failed row does not end the click: the window closes after it.
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+}  // namespace
