@@ -5,7 +5,6 @@
 #include "templatemodel/TreeImages.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -113,17 +112,6 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
     return Branches.ByFile[size_t(file)];
 }
 
-// Each new file node is placed by a walk over the file nodes before it:
-// their upper-case names are kept, remade only when a node's text changed.
-std::unordered_map<TreeNodeId, std::pair<QString, QString>> UpperTexts;
-
-QString KeptUpperName(const TemplateTreeHost& window, TreeNodeId node) {
-    const QString text = window.NodeText(node);
-    auto& kept = UpperTexts[node];
-    if (kept.first.isNull() || kept.first != text) kept = {text, text.toUpper()};
-    return kept.second;
-}
-
 }  // namespace
 
 void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
@@ -133,7 +121,7 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     TreeNodeId machineBefore = 0, userBefore = 0;
     TreeNodeId u = window.FirstChild(userParent);
     for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
-        if (KeptUpperName(window, m) > name) {
+        if (window.NodeUpperText(m) > name) {
             machineBefore = m;
             userBefore = u;
             break;

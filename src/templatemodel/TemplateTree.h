@@ -26,6 +26,9 @@ public:
     virtual bool IsValid(TreeNodeId node) const = 0;
     virtual QString NodeKey(TreeNodeId node) const = 0;
     virtual QString NodeText(TreeNodeId node) const = 0;
+    // The text upper-cased, for walks that compare many nodes' texts; a
+    // host may keep it between calls.
+    virtual QString NodeUpperText(TreeNodeId node) const { return NodeText(node).toUpper(); }
     virtual int NodeImage(TreeNodeId node) const = 0;
     virtual void SetNodeImage(TreeNodeId node, int image, int selectedImage) = 0;
     virtual TreeNodeId Parent(TreeNodeId node) const = 0;

@@ -1,17 +1,61 @@
 #include "templatemodel/TemplateTreeWidget.h"
 
+#include <QHashFunctions>
+
 namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
 constexpr int IdRole = Qt::UserRole + 2;
+// The item type of the nodes this host makes.
+constexpr int NodeItemType = QTreeWidgetItem::UserType + 29;
 }  // namespace
+
+// A node keeps its id, key and image number in members: every walk of the
+// tree asks for them, and an item's role data would hand each out through a
+// variant. The roles still answer from the members.
+class TemplateTreeWidget::NodeItem : public QTreeWidgetItem {
+public:
+    NodeItem(TreeNodeId id, const QString& key, int image)
+        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == KeyRole) return Key;
+            if (role == ImageRole) return Image;
+            if (role == IdRole) return Id;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && role == KeyRole) {
+            Key = value.toString();
+        } else if (column == 0 && role == ImageRole) {
+            Image = value.toInt();
+        } else if (column != 0 || role != IdRole) {
+            if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) Upper = QString();
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+    const QString& UpperText() const {
+        if (Upper.isNull()) Upper = text(0).toUpper();
+        return Upper;
+    }
+
+    const TreeNodeId Id;
+    QString Key;
+    int Image;
+
+private:
+    mutable QString Upper;  // made on first use, dropped when the text changes
+};
 
 TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
 void TemplateTreeWidget::Clear() {
     tree_->clear();
-    items_.clear();
-    keys_.clear();
+    slots_.clear();
+    firstId_ = nextId_;
+    keys_.Clear();
 }
 
 TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, const QString& text, int image,
@@ -19,12 +63,9 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     Q_UNUSED(selectedImage);
     QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
     if (parent && !parentItem) return 0;
-    auto* item = new QTreeWidgetItem;
     const TreeNodeId id = nextId_++;
+    auto* item = new NodeItem(id, key, image);
     item->setText(0, text);
-    item->setData(0, KeyRole, key);
-    item->setData(0, ImageRole, image);
-    item->setData(0, IdRole, id);
     if (image > 0 && size_t(image) < images.size()) item->setIcon(0, images[size_t(image)]);
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {
@@ -40,8 +81,9 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
         else
             tree_->addTopLevelItem(item);
     }
-    items_.emplace(id, item);
-    if (!key.isEmpty()) keys_.emplace(key, id);
+    slots_.resize(size_t(id - firstId_) + 1, nullptr);
+    slots_[size_t(id - firstId_)] = item;
+    if (!key.isEmpty()) keys_.Add(key, id);
     return id;
 }
 
@@ -51,10 +93,9 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
     while (!pending.empty()) {
         QTreeWidgetItem* i = pending.back();
         pending.pop_back();
-        const TreeNodeId id = i->data(0, IdRole).toLongLong();
-        items_.erase(id);
-        const auto k = keys_.find(i->data(0, KeyRole).toString());
-        if (k != keys_.end() && k->second == id) keys_.erase(k);
+        const TreeNodeId id = IdOf(i);
+        if (id >= firstId_ && id - firstId_ < qint64(slots_.size())) slots_[size_t(id - firstId_)] = nullptr;
+        keys_.Remove(i->data(0, KeyRole).toString(), id);
         for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
     }
 }
@@ -66,25 +107,25 @@ void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     delete item;
 }
 
-TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const {
-    const auto k = keys_.find(key);
-    return k == keys_.end() ? 0 : k->second;
+TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const { return keys_.Find(key); }
+
+TemplateTreeWidget::NodeItem* TemplateTreeWidget::Node(TreeNodeId node) const {
+    return node >= firstId_ && node - firstId_ < qint64(slots_.size()) ? slots_[size_t(node - firstId_)] : nullptr;
 }
 
-QTreeWidgetItem* TemplateTreeWidget::Item(TreeNodeId node) const {
-    const auto i = items_.find(node);
-    return i == items_.end() ? nullptr : i->second;
-}
+QTreeWidgetItem* TemplateTreeWidget::Item(TreeNodeId node) const { return Node(node); }
 
 TreeNodeId TemplateTreeWidget::IdOf(const QTreeWidgetItem* item) const {
-    return item ? item->data(0, IdRole).toLongLong() : 0;
+    if (!item) return 0;
+    if (item->type() == NodeItemType) return static_cast<const NodeItem*>(item)->Id;
+    return item->data(0, IdRole).toLongLong();
 }
 
 bool TemplateTreeWidget::IsValid(TreeNodeId node) const { return Item(node) != nullptr; }
 
 QString TemplateTreeWidget::NodeKey(TreeNodeId node) const {
-    const QTreeWidgetItem* i = Item(node);
-    return i ? i->data(0, KeyRole).toString() : QString();
+    const NodeItem* i = Node(node);
+    return i ? i->Key : QString();
 }
 
 QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
@@ -92,9 +133,14 @@ QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
     return i ? i->text(0) : QString();
 }
 
+QString TemplateTreeWidget::NodeUpperText(TreeNodeId node) const {
+    const NodeItem* i = Node(node);
+    return i ? i->UpperText() : QString();
+}
+
 int TemplateTreeWidget::NodeImage(TreeNodeId node) const {
-    const QTreeWidgetItem* i = Item(node);
-    return i ? i->data(0, ImageRole).toInt() : 0;
+    const NodeItem* i = Node(node);
+    return i ? i->Image : 0;
 }
 
 TreeNodeId TemplateTreeWidget::Parent(TreeNodeId node) const {
@@ -154,8 +200,67 @@ void TemplateTreeWidget::ResetTreeCommands() {
 
 void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedImage) {
     Q_UNUSED(selectedImage);
-    QTreeWidgetItem* item = Item(node);
+    NodeItem* item = Node(node);
     if (!item) return;
-    item->setData(0, ImageRole, image);
-    item->setIcon(0, image > 0 && size_t(image) < images.size() ? images[size_t(image)] : QIcon());
+    // The number changes without a signal; the icon is what the view shows.
+    const bool hadIcon = item->Image > 0 && size_t(item->Image) < images.size();
+    item->Image = image;
+    if (image > 0 && size_t(image) < images.size())
+        item->setIcon(0, images[size_t(image)]);
+    else if (hadIcon)
+        item->setIcon(0, QIcon());
+}
+
+qsizetype TemplateTreeWidget::KeyIndex::Locate(const QString& key, size_t hash) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.Node == 0) return -1;
+        if (s.Node > 0 && s.Hash == hash && s.Key == key) return qsizetype(i);
+    }
+}
+
+TreeNodeId TemplateTreeWidget::KeyIndex::Find(const QString& key) const {
+    const qsizetype at = Locate(key, qHash(key, 0));
+    return at < 0 ? 0 : slots_[size_t(at)].Node;
+}
+
+void TemplateTreeWidget::KeyIndex::Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(std::max<size_t>(64, old.size() * 2));
+    used_ = 0;
+    const size_t mask = slots_.size() - 1;
+    for (Slot& s : old) {
+        if (s.Node <= 0) continue;
+        size_t i = s.Hash & mask;
+        while (slots_[i].Node != 0) i = (i + 1) & mask;
+        slots_[i] = std::move(s);
+        ++used_;
+    }
+}
+
+void TemplateTreeWidget::KeyIndex::Add(const QString& key, TreeNodeId node) {
+    const size_t hash = qHash(key, 0);
+    if (Locate(key, hash) >= 0) return;
+    // At most half the slots in use, removed ones counted, so a probe ends soon.
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].Node > 0) i = (i + 1) & mask;
+    if (slots_[i].Node == 0) ++used_;
+    slots_[i] = {hash, node, key};
+}
+
+void TemplateTreeWidget::KeyIndex::Remove(const QString& key, TreeNodeId node) {
+    const qsizetype at = Locate(key, qHash(key, 0));
+    if (at < 0 || slots_[size_t(at)].Node != node) return;
+    slots_[size_t(at)].Node = -1;
+    slots_[size_t(at)].Key.clear();
+}
+
+void TemplateTreeWidget::KeyIndex::Clear() {
+    slots_.clear();
+    used_ = 0;
 }

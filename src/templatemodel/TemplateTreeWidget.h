@@ -9,7 +9,6 @@
 
 #include <array>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class TemplateTreeWidget : public TemplateTreeHost {
@@ -31,6 +30,7 @@ public:
     bool IsValid(TreeNodeId node) const override;
     QString NodeKey(TreeNodeId node) const override;
     QString NodeText(TreeNodeId node) const override;
+    QString NodeUpperText(TreeNodeId node) const override;
     int NodeImage(TreeNodeId node) const override;
     void SetNodeImage(TreeNodeId node, int image, int selectedImage) override;
     TreeNodeId Parent(TreeNodeId node) const override;
@@ -46,13 +46,41 @@ public:
     QTreeWidgetItem* Item(TreeNodeId node) const;
     TreeNodeId IdOf(const QTreeWidgetItem* item) const;
 
+    class NodeItem;
+
 private:
     void Forget(QTreeWidgetItem* item);
+    NodeItem* Node(TreeNodeId node) const;
 
     QTreeWidget* tree_;
     TreeNodeId nextId_ = 1;
-    std::unordered_map<TreeNodeId, QTreeWidgetItem*> items_;
-    std::unordered_map<QString, TreeNodeId> keys_;  // the first node of each key
+    // The items by id: ids are handed out in order, so the slot of id n is
+    // n - firstId_; a removed node leaves an empty slot. A clear starts
+    // the slots again at the next id, so old ids stay unknown.
+    TreeNodeId firstId_ = 1;
+    std::vector<NodeItem*> slots_;
+    // The first node of each key: open addressing on a plain hash of the
+    // key, as a tree of a whole folder makes tens of thousands of keys.
+    class KeyIndex {
+    public:
+        TreeNodeId Find(const QString& key) const;
+        // Keeps the node already holding the key.
+        void Add(const QString& key, TreeNodeId node);
+        void Remove(const QString& key, TreeNodeId node);
+        void Clear();
+
+    private:
+        struct Slot {
+            size_t Hash = 0;
+            TreeNodeId Node = 0;  // 0 empty, -1 a removed entry
+            QString Key;
+        };
+        qsizetype Locate(const QString& key, size_t hash) const;
+        void Grow();
+        std::vector<Slot> slots_;
+        size_t used_ = 0;  // filled and removed slots
+    };
+    KeyIndex keys_;
     // Per parent walked lately, the position NextSibling handed out last.
     struct SiblingHint {
         const QTreeWidgetItem* parent = nullptr;
