@@ -1,7 +1,5 @@
 #include "templatemodel/TemplateTreeWidget.h"
 
-#include <QHashFunctions>
-
 namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
@@ -95,7 +93,8 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
         pending.pop_back();
         const TreeNodeId id = IdOf(i);
         if (id >= firstId_ && id - firstId_ < qint64(slots_.size())) slots_[size_t(id - firstId_)] = nullptr;
-        keys_.Remove(i->data(0, KeyRole).toString(), id);
+        const QString key = i->data(0, KeyRole).toString();
+        if (const TreeNodeId* first = keys_.Find(key); first && *first == id) keys_.Remove(key);
         for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
     }
 }
@@ -107,7 +106,7 @@ void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     delete item;
 }
 
-TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const { return keys_.Find(key); }
+TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const { return keys_.ValueOf(key, 0); }
 
 TemplateTreeWidget::NodeItem* TemplateTreeWidget::Node(TreeNodeId node) const {
     return node >= firstId_ && node - firstId_ < qint64(slots_.size()) ? slots_[size_t(node - firstId_)] : nullptr;
@@ -209,58 +208,4 @@ void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedIm
         item->setIcon(0, images[size_t(image)]);
     else if (hadIcon)
         item->setIcon(0, QIcon());
-}
-
-qsizetype TemplateTreeWidget::KeyIndex::Locate(const QString& key, size_t hash) const {
-    if (slots_.empty()) return -1;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.Node == 0) return -1;
-        if (s.Node > 0 && s.Hash == hash && s.Key == key) return qsizetype(i);
-    }
-}
-
-TreeNodeId TemplateTreeWidget::KeyIndex::Find(const QString& key) const {
-    const qsizetype at = Locate(key, qHash(key, 0));
-    return at < 0 ? 0 : slots_[size_t(at)].Node;
-}
-
-void TemplateTreeWidget::KeyIndex::Grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.resize(std::max<size_t>(64, old.size() * 2));
-    used_ = 0;
-    const size_t mask = slots_.size() - 1;
-    for (Slot& s : old) {
-        if (s.Node <= 0) continue;
-        size_t i = s.Hash & mask;
-        while (slots_[i].Node != 0) i = (i + 1) & mask;
-        slots_[i] = std::move(s);
-        ++used_;
-    }
-}
-
-void TemplateTreeWidget::KeyIndex::Add(const QString& key, TreeNodeId node) {
-    const size_t hash = qHash(key, 0);
-    if (Locate(key, hash) >= 0) return;
-    // At most half the slots in use, removed ones counted, so a probe ends soon.
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].Node > 0) i = (i + 1) & mask;
-    if (slots_[i].Node == 0) ++used_;
-    slots_[i] = {hash, node, key};
-}
-
-void TemplateTreeWidget::KeyIndex::Remove(const QString& key, TreeNodeId node) {
-    const qsizetype at = Locate(key, qHash(key, 0));
-    if (at < 0 || slots_[size_t(at)].Node != node) return;
-    slots_[size_t(at)].Node = -1;
-    slots_[size_t(at)].Key.clear();
-}
-
-void TemplateTreeWidget::KeyIndex::Clear() {
-    slots_.clear();
-    used_ = 0;
 }

@@ -2,6 +2,7 @@
 // The template tree of a window: a QTreeWidget behind the model's host
 // interface. Each item keeps its key and image number; the window sets the
 // icons of its image list (images) and what a node click does.
+#include "templatemodel/StringIndex.h"
 #include "templatemodel/TemplateTree.h"
 
 #include <QIcon>
@@ -59,28 +60,7 @@ private:
     // the slots again at the next id, so old ids stay unknown.
     TreeNodeId firstId_ = 1;
     std::vector<NodeItem*> slots_;
-    // The first node of each key: open addressing on a plain hash of the
-    // key, as a tree of a whole folder makes tens of thousands of keys.
-    class KeyIndex {
-    public:
-        TreeNodeId Find(const QString& key) const;
-        // Keeps the node already holding the key.
-        void Add(const QString& key, TreeNodeId node);
-        void Remove(const QString& key, TreeNodeId node);
-        void Clear();
-
-    private:
-        struct Slot {
-            size_t Hash = 0;
-            TreeNodeId Node = 0;  // 0 empty, -1 a removed entry
-            QString Key;
-        };
-        qsizetype Locate(const QString& key, size_t hash) const;
-        void Grow();
-        std::vector<Slot> slots_;
-        size_t used_ = 0;  // filled and removed slots
-    };
-    KeyIndex keys_;
+    StringIndex<TreeNodeId> keys_;  // the first node of each key
     // Per parent walked lately, the position NextSibling handed out last.
     struct SiblingHint {
         const QTreeWidgetItem* parent = nullptr;
