@@ -167,8 +167,14 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
     AddADMXFileNodes(window, machineParent, userParent, keySuffix);
     ClearCategoryNodes();
     // Its own categories (also empty ones) and every category of another
-    // file that holds one of its policies, in category order.
+    // file that holds one of its policies, in category order; the view
+    // takes each side's branch once it is whole.
+    const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
+    window.BeginBranch(machineFile);
+    window.BeginBranch(userFile);
     for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
+    window.EndBranch(userFile);
+    window.EndBranch(machineFile);
     window.SetExpanded(window.FindNode(QStringLiteral("M")), true);
     window.SetExpanded(window.FindNode(QStringLiteral("U")), true);
 }

@@ -35,6 +35,11 @@ public:
     virtual TreeNodeId FirstChild(TreeNodeId node) const = 0;
     virtual TreeNodeId NextSibling(TreeNodeId node) const = 0;
     virtual void SetExpanded(TreeNodeId node, bool expanded) = 0;
+    // Between the two calls only nodes below node are added, and the view
+    // may take them all at once when the branch ends: a host may hold the
+    // branch out of its tree meanwhile (Parent of node is then 0).
+    virtual void BeginBranch(TreeNodeId node) { Q_UNUSED(node); }
+    virtual void EndBranch(TreeNodeId node) { Q_UNUSED(node); }
     virtual void SetSelected(TreeNodeId node) = 0;
     virtual void EnsureVisible(TreeNodeId node) = 0;
 

@@ -50,6 +50,7 @@ private:
 TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
 void TemplateTreeWidget::Clear() {
+    ReattachHeld();
     tree_->clear();
     slots_.clear();
     firstId_ = nextId_;
@@ -102,6 +103,7 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
 void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     QTreeWidgetItem* item = Item(node);
     if (!item) return;
+    ReattachHeld();
     Forget(item);
     delete item;
 }
@@ -174,7 +176,39 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
         return at + 1 < p->childCount() ? IdOf(p->child(at + 1)) : 0;
     }
     const int at = tree_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(i));
+    if (at < 0) return 0;  // a branch held out of the tree
     return at + 1 < tree_->topLevelItemCount() ? IdOf(tree_->topLevelItem(at + 1)) : 0;
+}
+
+void TemplateTreeWidget::BeginBranch(TreeNodeId node) {
+    // Only a childless node below another: a branch already shown would
+    // lose its expanded nodes when taken out.
+    QTreeWidgetItem* item = Item(node);
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent || item->childCount() > 0) return;
+    const int at = parent->indexOfChild(item);
+    held_.push_back({item, parent, at + 1 < parent->childCount() ? parent->child(at + 1) : nullptr});
+    parent->takeChild(at);
+}
+
+void TemplateTreeWidget::EndBranch(TreeNodeId node) {
+    const QTreeWidgetItem* item = Item(node);
+    for (size_t h = 0; h < held_.size(); ++h) {
+        if (held_[h].item != item) continue;
+        const HeldBranch b = held_[h];
+        held_.erase(held_.begin() + qsizetype(h));
+        const int at = b.next ? b.parent->indexOfChild(b.next) : -1;
+        if (at >= 0)
+            b.parent->insertChild(at, b.item);
+        else
+            b.parent->addChild(b.item);
+        return;
+    }
+}
+
+void TemplateTreeWidget::ReattachHeld() {
+    // Last held first, so each goes back where it stood.
+    while (!held_.empty()) EndBranch(IdOf(held_.back().item));
 }
 
 void TemplateTreeWidget::SetExpanded(TreeNodeId node, bool expanded) {

@@ -38,6 +38,8 @@ public:
     TreeNodeId FirstChild(TreeNodeId node) const override;
     TreeNodeId NextSibling(TreeNodeId node) const override;
     void SetExpanded(TreeNodeId node, bool expanded) override;
+    void BeginBranch(TreeNodeId node) override;
+    void EndBranch(TreeNodeId node) override;
     void SetSelected(TreeNodeId node) override;
     void EnsureVisible(TreeNodeId node) override;
     void NodeClick(TreeNodeId node) override;
@@ -51,6 +53,8 @@ public:
 
 private:
     void Forget(QTreeWidgetItem* item);
+    // Puts every held branch back: the tree is about to lose nodes.
+    void ReattachHeld();
     NodeItem* Node(TreeNodeId node) const;
 
     QTreeWidget* tree_;
@@ -68,4 +72,12 @@ private:
     };
     mutable std::array<SiblingHint, 4> siblingHints_{};
     mutable size_t nextHint_ = 0;
+    // Branches held out of the tree while they are built: each goes back
+    // before the sibling that followed it.
+    struct HeldBranch {
+        QTreeWidgetItem* item = nullptr;
+        QTreeWidgetItem* parent = nullptr;
+        QTreeWidgetItem* next = nullptr;
+    };
+    std::vector<HeldBranch> held_;
 };

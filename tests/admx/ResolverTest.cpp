@@ -153,9 +153,15 @@ TEST_F(Resolver, StringsByIdInTheFilesRange) {
 
 TEST(ResolverNames, UpperCasedEqualityAsTheUpperCasedCopiesGiveIt) {
     const std::tuple<QString, QString, bool> cases[] = {
-        {"windows", "WINDOWS", true}, {"Both", "BOTH", true},    {"user", "USERS", false},
-        {"a_1", "A_1", true},         {"a", "b", false},         {"", "", true},
-        {"stra\u00dfe", "STRASSE", true}, {"\u00e9t\u00e9", "\u00c9T\u00c9", true}, {"\u00e9", "E", false},
+        {"windows", "WINDOWS", true},
+        {"Both", "BOTH", true},
+        {"user", "USERS", false},
+        {"a_1", "A_1", true},
+        {"a", "b", false},
+        {"", "", true},
+        {"stra\u00dfe", "STRASSE", true},
+        {"\u00e9t\u00e9", "\u00c9T\u00c9", true},
+        {"\u00e9", "E", false},
     };
     for (const auto& [a, b, same] : cases) {
         EXPECT_EQ(SameUpperText(a, b), same) << a.toStdString() << " " << b.toStdString();
