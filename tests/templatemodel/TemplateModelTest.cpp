@@ -252,6 +252,40 @@ TEST_F(TemplateTreeTest, NodesAreFoundByKeyAndIdThroughRemovalsGrowthAndResets) 
     EXPECT_NE(host->FindNode("M"), m);
 }
 
+TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
+    const TreeNodeId m = host->FindNode("M");
+    const auto children = [this](TreeNodeId parent) {
+        QStringList texts;
+        for (TreeNodeId c = host->FirstChild(parent); c; c = host->NextSibling(c)) texts << host->NodeText(c);
+        return texts.join(',');
+    };
+    const TreeNodeId a = host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId b = host->AddNode(m, "b", "B", 0, 0);
+    host->AddNode(m, "c", "C", 0, 0);
+    host->BeginBranch(b);
+    EXPECT_EQ(host->Parent(b), 0);
+    EXPECT_EQ(host->NextSibling(b), 0);
+    EXPECT_EQ(children(m), "A,C");
+    const TreeNodeId b1 = host->AddNode(b, "b1", "B1", 0, 0);
+    host->EndBranch(b);
+    EXPECT_EQ(children(m), "A,B,C");
+    EXPECT_EQ(host->Parent(b1), b);
+    EXPECT_EQ(host->Parent(b), m);
+    // A branch with nodes stays in the tree.
+    host->BeginBranch(b);
+    EXPECT_EQ(host->Parent(b), m);
+    host->EndBranch(b);
+    // Removing a node, or a reset, puts the held branches back first.
+    const TreeNodeId d = host->AddNode(m, "d", "D", 0, 0);
+    host->BeginBranch(d);
+    host->RemoveNode(a);
+    EXPECT_EQ(children(m), "B,C,D");
+    host->BeginBranch(d);
+    ResetTemplateTree(*host);
+    EXPECT_FALSE(host->IsValid(d));
+    EXPECT_EQ(children(host->FindNode("M")), "");
+}
+
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
     Load("allkinds.adm", FixtureBytes("allkinds.adm"));
     QTreeWidget second;
