@@ -119,8 +119,11 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     const TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
     const QString name = f.Name.toUpper();
     TreeNodeId machineBefore = 0, userBefore = 0;
-    TreeNodeId u = window.FirstChild(userParent);
-    for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
+    // Files come in name order: nearly always none sorts after, and the
+    // host knows that without a walk.
+    const bool walk = window.AnyChildSortsAfter(machineParent, name);
+    TreeNodeId u = walk ? window.FirstChild(userParent) : 0;
+    for (TreeNodeId m = walk ? window.FirstChild(machineParent) : 0; m; m = window.NextSibling(m)) {
         if (window.NodeUpperText(m) > name) {
             machineBefore = m;
             userBefore = u;

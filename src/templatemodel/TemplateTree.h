@@ -29,6 +29,13 @@ public:
     // The text upper-cased, for walks that compare many nodes' texts; a
     // host may keep it between calls.
     virtual QString NodeUpperText(TreeNodeId node) const { return NodeText(node).toUpper(); }
+    // Whether a child's upper-cased text sorts after upperText; a host may
+    // answer from what it keeps of the children added last.
+    virtual bool AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const {
+        for (TreeNodeId c = FirstChild(parent); c; c = NextSibling(c))
+            if (NodeUpperText(c) > upperText) return true;
+        return false;
+    }
     virtual int NodeImage(TreeNodeId node) const = 0;
     virtual void SetNodeImage(TreeNodeId node, int image, int selectedImage) = 0;
     virtual TreeNodeId Parent(TreeNodeId node) const = 0;

@@ -30,7 +30,10 @@ public:
         } else if (column == 0 && role == ImageRole) {
             Image = value.toInt();
         } else if (column != 0 || role != IdRole) {
-            if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) Upper = QString();
+            if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+                Upper = QString();
+                if (parent() || treeWidget()) ++TextChanges;
+            }
             QTreeWidgetItem::setData(column, role, value);
         }
     }
@@ -43,6 +46,9 @@ public:
     QString Key;
     int Image;
 
+    // Texts changed on nodes in a tree (not a new node's first text).
+    static inline quint64 TextChanges = 0;
+
 private:
     mutable QString Upper;  // made on first use, dropped when the text changes
 };
@@ -51,6 +57,7 @@ TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
 void TemplateTreeWidget::Clear() {
     ReattachHeld();
+    ++removals_;
     tree_->clear();
     slots_.clear();
     firstId_ = nextId_;
@@ -63,6 +70,9 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
     if (parent && !parentItem) return 0;
     const TreeNodeId id = nextId_++;
+    // The largest child text kept for this parent takes the new one in.
+    const bool keepLargest = parentItem && largest_.parent == parentItem &&
+                             largest_.count == parentItem->childCount() && largest_.changes == Changes();
     auto* item = new NodeItem(id, key, image);
     item->setText(0, text);
     if (image > 0 && size_t(image) < images.size()) item->setIcon(0, images[size_t(image)]);
@@ -79,6 +89,11 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
             tree_->insertTopLevelItem(at, item);
         else
             tree_->addTopLevelItem(item);
+    }
+    if (keepLargest) {
+        if (item->UpperText() > largest_.text) largest_.text = item->UpperText();
+        largest_.count = parentItem->childCount();
+        largest_.changes = Changes();
     }
     slots_.resize(size_t(id - firstId_) + 1, nullptr);
     slots_[size_t(id - firstId_)] = item;
@@ -104,6 +119,7 @@ void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     QTreeWidgetItem* item = Item(node);
     if (!item) return;
     ReattachHeld();
+    ++removals_;
     Forget(item);
     delete item;
 }
@@ -137,6 +153,23 @@ QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
 QString TemplateTreeWidget::NodeUpperText(TreeNodeId node) const {
     const NodeItem* i = Node(node);
     return i ? i->UpperText() : QString();
+}
+
+quint64 TemplateTreeWidget::Changes() const { return NodeItem::TextChanges + removals_; }
+
+bool TemplateTreeWidget::AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const {
+    const QTreeWidgetItem* p = Item(parent);
+    if (!p) return false;
+    if (largest_.parent != p || largest_.count != p->childCount() || largest_.changes != Changes()) {
+        largest_ = {p, p->childCount(), Changes(), QString()};
+        for (int i = 0; i < p->childCount(); ++i) {
+            const QTreeWidgetItem* c = p->child(i);
+            const QString upper =
+                c->type() == NodeItemType ? static_cast<const NodeItem*>(c)->UpperText() : c->text(0).toUpper();
+            if (i == 0 || upper > largest_.text) largest_.text = upper;
+        }
+    }
+    return p->childCount() > 0 && largest_.text > upperText;
 }
 
 int TemplateTreeWidget::NodeImage(TreeNodeId node) const {

@@ -32,6 +32,7 @@ public:
     QString NodeKey(TreeNodeId node) const override;
     QString NodeText(TreeNodeId node) const override;
     QString NodeUpperText(TreeNodeId node) const override;
+    bool AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const override;
     int NodeImage(TreeNodeId node) const override;
     void SetNodeImage(TreeNodeId node, int image, int selectedImage) override;
     TreeNodeId Parent(TreeNodeId node) const override;
@@ -80,4 +81,16 @@ private:
         QTreeWidgetItem* next = nullptr;
     };
     std::vector<HeldBranch> held_;
+    // The largest upper-cased text among one parent's children, kept while
+    // the children are only added through this host: same count, no text
+    // changed and no node removed since.
+    struct LargestChild {
+        const QTreeWidgetItem* parent = nullptr;
+        int count = -1;
+        quint64 changes = 0;
+        QString text;
+    };
+    mutable LargestChild largest_;
+    quint64 removals_ = 0;
+    quint64 Changes() const;
 };

@@ -286,6 +286,24 @@ TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
     EXPECT_EQ(children(host->FindNode("M")), "");
 }
 
+TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
+    const TreeNodeId m = host->FindNode("M");
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->AddNode(m, "a", "Alpha", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    const TreeNodeId z = host->AddNode(m, "z", "zeta", 0, 0);
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "ZETA"));
+    host->Item(z)->setText(0, "Ab");
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->Item(z)->setText(0, "Zed");
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+    host->RemoveNode(z);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->Item(m)->addChild(new QTreeWidgetItem(QStringList{"Omega"}));
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+}
+
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
     Load("allkinds.adm", FixtureBytes("allkinds.adm"));
     QTreeWidget second;
