@@ -18,7 +18,7 @@ namespace {
 template <class Value>
 struct FileIndex {
     std::array<qint64, 4> Stamp{-1, -1, -1, -1};
-    StringIndex<Value> ByName;
+    StringIndex<Value, true> ByName;  // names in any case
 };
 
 struct PresentationHits {
@@ -63,7 +63,7 @@ const FileIndex<qint32>& Strings(qint32 file) {
         const qint32 last = std::min<qint32>(f.LastString, qint32(StringTable.size()) - 1);
         const qint32 first = std::max(f.FirstString, 1);
         if (last >= first) index.ByName.Reserve(size_t(last - first + 1));
-        for (qint32 i = first; i <= last; ++i) index.ByName.Add(UpperText(StringTable[size_t(i)].ID), i);
+        for (qint32 i = first; i <= last; ++i) index.ByName.Add(StringTable[size_t(i)].ID, i);
     }
     return index;
 }
@@ -77,7 +77,7 @@ const FileIndex<qint32>& CategoriesOf(qint32 file) {
         // The chain is followed at most once per record, so a damaged chain ends.
         qint32 c = f.FirstCategory;
         for (size_t steps = 0; c > 0 && size_t(c) < Categories.size() && steps < Categories.size(); ++steps) {
-            index.ByName.Add(UpperText(Categories[size_t(c)].Name), c);
+            index.ByName.Add(Categories[size_t(c)].Name, c);
             c = Categories[size_t(c)].NextOfFile;
         }
     }
@@ -92,7 +92,7 @@ const FileIndex<PresentationHits>& PresentationsOf(qint32 file) {
     if (rebuild) {
         qint32 p = f.FirstPresentation;
         for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
-            index.ByName.Add(UpperText(Presentations[size_t(p)].Id), {}).Indexes.push_back(p);
+            index.ByName.Add(Presentations[size_t(p)].Id, {}).Indexes.push_back(p);
             p = Presentations[size_t(p)].NextOfFile;
         }
     }
@@ -107,14 +107,14 @@ const FileIndex<qint32>& DefinitionsOf(qint32 file) {
     if (rebuild) {
         const qint32 last = std::min<qint32>(f.LastSupported, qint32(SupportedArray.size()) - 1);
         for (qint32 d = std::max(f.FirstSupported, 1); d <= last; ++d) {
-            index.ByName.Add(UpperText(SupportedArray[size_t(d)].Name), d);
+            index.ByName.Add(SupportedArray[size_t(d)].Name, d);
         }
     }
     return index;
 }
 
 QString StringID(qint32 index) {
-    return index > 0 && size_t(index) < StringTable.size() ? UpperText(StringTable[size_t(index)].ID) : QString();
+    return index > 0 && size_t(index) < StringTable.size() ? StringTable[size_t(index)].ID : QString();
 }
 
 const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
@@ -145,7 +145,7 @@ const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
 qint32 LocalPresentation(const QString& name, qint32 g) {
     if (!ValidFile(g)) return 0;
     const FileIndex<PresentationHits>& index = PresentationsOf(g);
-    const PresentationHits* hit = index.ByName.Find(UpperText(name));
+    const PresentationHits* hit = index.ByName.Find(name);
     if (!hit || hit->Indexes.empty()) return 0;
     qint32 found = hit->Indexes.front();
     if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
@@ -153,6 +153,16 @@ qint32 LocalPresentation(const QString& name, qint32 g) {
             if (i == PresentationCursor) found = i;
     PresentationCursor = found + 1;
     return found;
+}
+
+// Whether the text, upper-cased, starts with the upper-case ASCII prefix.
+bool StartsUpperCased(const QString& text, QStringView prefix) {
+    if (text.size() >= prefix.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < prefix.size() && ascii; ++i) ascii = text[i].unicode() < 0x80;
+        if (ascii) return SameUpperText(QStringView(text).left(prefix.size()), prefix);
+    }
+    return text.toUpper().startsWith(prefix);
 }
 
 QString TextAfterFirst(const QString& text, QChar c) {
@@ -163,21 +173,6 @@ QString TextAfterFirst(const QString& text, QChar c) {
 }  // namespace
 
 namespace {
-// The reference's name upper-cased, held only when upper-casing changes it.
-struct UpperName {
-    explicit UpperName(QStringView name) {
-        for (const QChar c : name)
-            if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) {
-                Owned = name.toString().toUpper();
-                View = Owned;
-                return;
-            }
-        View = name;
-    }
-    QString Owned;
-    QStringView View;
-};
-
 // The file the reference's prefix names, and the name after the prefix.
 qint32 PrefixFileOf(QStringView reference, qint32 file, QStringView& name, bool& prefixed) {
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));
@@ -245,39 +240,39 @@ qint32 FindCategoryReference(const QString& reference, qint32 file) {
     bool prefixed = false;
     const qint32 f = PrefixFileOf(reference, file, name, prefixed);
     if (ValidFile(f))
-        if (const qint32* hit = CategoriesOf(f).ByName.Find(UpperName(name).View)) return *hit;
+        if (const qint32* hit = CategoriesOf(f).ByName.Find(name)) return *hit;
     DebugLog(QStringLiteral("Did not find reference for ") + reference);
     return 0;
 }
 
 qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    if (reference.toUpper().startsWith(QStringLiteral("$(PRESENTATION."))) {
+    if (StartsUpperCased(reference, u"$(PRESENTATION.")) {
         const QString after = TextAfterFirst(reference, QLatin1Char('.'));
         return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
     }
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));
     if (colon < 0) return LocalPresentation(reference, file);
-    const QString prefix = reference.left(colon).toUpper();
+    const QStringView prefix = QStringView(reference).left(colon);
     const QString name = reference.mid(colon + 1);
     for (size_t g = 1; g < TemplateFiles.size(); ++g)
-        if (TemplateFiles[g].Name.toUpper() == prefix)
+        if (SameUpperText(TemplateFiles[g].Name, prefix))
             if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
     if (file >= 0 && size_t(file) < TemplateFiles.size()) {
         const TemplateFileEntry& f = TemplateFiles[size_t(file)];
         for (size_t u = 1; u < f.Using.size(); ++u) {
-            if (f.Using[u].Prefix.toUpper() != prefix) continue;
+            if (!SameUpperText(f.Using[u].Prefix, prefix)) continue;
             const QString& ns = f.Using[u].Namespace;
             const qsizetype dot = ns.lastIndexOf(QLatin1Char('.'));
-            const QString stem = dot < 0 ? QString() : ns.mid(dot + 1).toUpper();
+            const QStringView stem = dot < 0 ? QStringView() : QStringView(ns).mid(dot + 1);
             for (size_t g = 1; g < TemplateFiles.size(); ++g)
-                if (TemplateFiles[g].Name.toUpper() == stem)
+                if (SameUpperText(TemplateFiles[g].Name, stem))
                     if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
         }
     }
     if (const qint32 p = LocalPresentation(name, file)) return p;
     for (size_t g = 1; g < TemplateFiles.size(); ++g)
-        if (TemplateFiles[g].Target.Prefix.toUpper() == prefix)
+        if (SameUpperText(TemplateFiles[g].Target.Prefix, prefix))
             if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
     MsgBox(QStringLiteral("Failed to resolve ") + reference, vbOKOnly);
     return 0;
@@ -290,26 +285,25 @@ SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
     bool prefixed = false;
     const qint32 f = PrefixFileOf(reference, file, name, prefixed);
     if (ValidFile(f)) {
-        const UpperName upper(name);
-        if (const qint32* d = DefinitionsOf(f).ByName.Find(upper.View)) {
+        if (const qint32* d = DefinitionsOf(f).ByName.Find(name)) {
             result.Kind = 1;
             result.SupportedOnIndex = *d;
             return result;
         }
-        if (const SupportedOnEntry* p = ProductsOf(f).ByName.Find(upper.View)) return *p;
+        if (const SupportedOnEntry* p = ProductsOf(f).ByName.Find(name)) return *p;
     }
     AddResolveError(QStringLiteral("Did not find reference to"), FileName(file), reference);
     return result;
 }
 
 namespace {
-qint32 FindUpperStringID(qint32 file, QStringView upperId) {
+qint32 FindStringID(qint32 file, QStringView id) {
     if (!ValidFile(file)) return 0;
-    return Strings(file).ByName.ValueOf(upperId, 0);
+    return Strings(file).ByName.ValueOf(id, 0);
 }
 }  // namespace
 
-qint32 FindStringByID(qint32 file, const QString& id) { return FindUpperStringID(file, UpperName(id).View); }
+qint32 FindStringByID(qint32 file, const QString& id) { return FindStringID(file, id); }
 
 qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
@@ -320,8 +314,8 @@ qint32 ResolveStringRef(const QString& reference, qint32 file) {
     }
     // The ID: after the first ".", less the last character.
     const qsizetype from = kPrefix.size();
-    const UpperName id(QStringView(reference).mid(from, std::max<qsizetype>(reference.size() - from - 1, 0)));
-    if (const qint32 n = FindUpperStringID(file, id.View)) return n;
+    const QStringView id = QStringView(reference).mid(from, std::max<qsizetype>(reference.size() - from - 1, 0));
+    if (const qint32 n = FindStringID(file, id)) return n;
     AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
     return 0;
 }

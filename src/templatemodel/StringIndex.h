@@ -10,37 +10,28 @@
 #include <utility>
 #include <vector>
 
-template <class Value>
+// With UpperKeys a key stands for its upper-cased text (QString::toUpper):
+// keys equal once upper-cased are one key. ASCII keys are held and
+// compared as they are, letter case folded; others as upper-cased copies.
+template <class Value, bool UpperKeys = false>
 class StringIndex {
 public:
     const Value* Find(QStringView key) const {
-        const qsizetype at = Locate(key, HashOf(key));
-        return at < 0 ? nullptr : &entries_[EntryOf(slots_[size_t(at)])].Data;
+        if (NeedsCopy(key)) return FindHeld(key.toString().toUpper());
+        return FindHeld(key);
     }
-    Value* Find(QStringView key) {
-        const qsizetype at = Locate(key, HashOf(key));
-        return at < 0 ? nullptr : &entries_[EntryOf(slots_[size_t(at)])].Data;
-    }
+    Value* Find(QStringView key) { return const_cast<Value*>(std::as_const(*this).Find(key)); }
     Value ValueOf(QStringView key, const Value& missing) const {
         const Value* v = Find(key);
         return v ? *v : missing;
     }
     // The entry of the key, added with value when the key is new.
     Value& Add(const QString& key, const Value& value) {
-        const size_t hash = HashOf(key);
-        if (const qsizetype at = Locate(key, hash); at >= 0) return entries_[EntryOf(slots_[size_t(at)])].Data;
-        // At most half the slots in use (removed ones counted): probes stay short.
-        if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
-        const size_t mask = slots_.size() - 1;
-        size_t i = hash & mask;
-        while (!Free(slots_[i])) i = (i + 1) & mask;
-        if (slots_[i] == 0) ++used_;
-        slots_[i] = Tag(hash) | quint64(entries_.size() + 1);
-        entries_.push_back({hash, key, value});
-        ++size_;
-        return entries_.back().Data;
+        return NeedsCopy(key) ? AddHeld(key.toUpper(), value) : AddHeld(key, value);
     }
     bool Remove(QStringView key) {
+        const QString copy = NeedsCopy(key) ? key.toString().toUpper() : QString();
+        if (NeedsCopy(key)) key = copy;
         const qsizetype at = Locate(key, HashOf(key));
         if (at < 0) return false;
         Entry& e = entries_[EntryOf(slots_[size_t(at)])];
@@ -64,6 +55,43 @@ public:
     size_t Size() const { return size_; }
 
 private:
+    static bool NeedsCopy(QStringView key) {
+        if constexpr (UpperKeys)
+            for (const QChar c : key)
+                if (c.unicode() >= 0x80) return true;
+        return false;
+    }
+    static char16_t Fold(char16_t c) {
+        if constexpr (UpperKeys)
+            if (c >= u'a' && c <= u'z') return char16_t(c - (u'a' - u'A'));
+        return c;
+    }
+    static bool Same(QStringView held, QStringView key) {
+        if (held.size() != key.size()) return false;
+        if constexpr (!UpperKeys) return held == key;
+        for (qsizetype i = 0; i < key.size(); ++i)
+            if (Fold(held[i].unicode()) != Fold(key[i].unicode())) return false;
+        return true;
+    }
+    const Value* FindHeld(QStringView key) const {
+        const qsizetype at = Locate(key, HashOf(key));
+        return at < 0 ? nullptr : &entries_[EntryOf(slots_[size_t(at)])].Data;
+    }
+    Value& AddHeld(const QString& key, const Value& value) {
+        const size_t hash = HashOf(key);
+        if (const qsizetype at = Locate(key, hash); at >= 0) return entries_[EntryOf(slots_[size_t(at)])].Data;
+        // At most half the slots in use (removed ones counted): probes stay short.
+        if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (!Free(slots_[i])) i = (i + 1) & mask;
+        if (slots_[i] == 0) ++used_;
+        slots_[i] = Tag(hash) | quint64(entries_.size() + 1);
+        entries_.push_back({hash, key, value});
+        ++size_;
+        return entries_.back().Data;
+    }
+
     // A slot: the hash's high half beside the entry's number (its index
     // + 1); 0 is an empty slot. Slots stay small, so probes stay in cache.
     static constexpr quint64 kRemoved = ~quint64(0);
@@ -80,7 +108,7 @@ private:
     // quick on the short names these indexes hold.
     static size_t HashOf(QStringView key) {
         quint64 h = 14695981039346656037ULL;
-        for (const QChar c : key) h = (h ^ c.unicode()) * 1099511628211ULL;
+        for (const QChar c : key) h = (h ^ Fold(c.unicode())) * 1099511628211ULL;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;
@@ -94,8 +122,7 @@ private:
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const quint64 slot = slots_[i];
             if (slot == 0) return -1;
-            if (slot != kRemoved && (slot & 0xFFFFFFFF00000000ULL) == tag &&
-                QStringView(entries_[EntryOf(slot)].Key) == key)
+            if (slot != kRemoved && (slot & 0xFFFFFFFF00000000ULL) == tag && Same(entries_[EntryOf(slot)].Key, key))
                 return qsizetype(i);
         }
     }

@@ -89,6 +89,13 @@ TEST_F(Resolver, CategoriesThroughPrefixesOwnPrefixAndBareNames) {
     EXPECT_EQ(FindCategoryReference("AppCat", app), appCat);
     EXPECT_EQ(FindCategoryReference("BaseCat", app), 0);
     EXPECT_EQ(FindCategoryReference("", app), 0);
+    // Names compare upper-cased, also where a letter grows ("\u00df" is "SS").
+    const qint32 street = AddCategory(app, "Stra\u00dfe");
+    const qint32 city = AddCategory(app, "\u00e9tage");
+    EXPECT_EQ(FindCategoryReference("strasse", app), street);
+    EXPECT_EQ(FindCategoryReference("app:STRA\u00dfE", app), street);
+    EXPECT_EQ(FindCategoryReference("\u00c9TAGE", app), city);
+    EXPECT_EQ(FindCategoryReference("etage", app), 0);
     // A using entry no loaded file provides: looked up in file 0, quietly.
     EXPECT_EQ(FindCategoryReference("none:BaseCat", app), 0);
     testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate prefix 'ZZ' referenced in ADMX File 'app'");
