@@ -3,7 +3,6 @@
 #include "admx/ADMXErrors.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/PlatformState.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
 
 #include "templatemodel/StringIndex.h"
