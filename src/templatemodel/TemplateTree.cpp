@@ -24,7 +24,7 @@ qint32 NumberAt(QStringView text, qsizetype from) {
         if (c < u'0' || c > u'9') break;
         n = n * 10 + qint32(c - u'0');
     }
-    const bool atEnd = i == text.size();
+    const bool atEnd = i >= text.size();
     const bool plain = digits < 10 && (atEnd || text[i] != QLatin1Char('.'));
     // Without digits, only blanks or a sign may still lead to a number.
     const bool leads = !atEnd && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
