@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,8 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         steps.Tree += LastADMXLoadTimes.Tree;
         steps.Images += LastADMXLoadTimes.Images;
         policies = PolicyCount;
-        nodes = size_t(widget.topLevelItemCount());
+        nodes = 0;
+        for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
         rows = rows || !ADMXLoadErrorRows.empty() || !ADMXResolveErrorRows.empty();
         if (rows) {
             for (size_t i = 0; i < std::min<size_t>(5, ADMXLoadErrorRows.size()); ++i)
@@ -124,7 +126,8 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["resolve%"] = steps.Resolve / load * 100;
     state.counters["tree%"] = steps.Tree / load * 100;
     state.counters["images%"] = steps.Images / load * 100;
-    benchmark::DoNotOptimize(nodes);
+    // The tree's size: the branch and image steps are per node.
+    state.counters["nodes"] = double(nodes);
 }
 
 BENCHMARK(BM_LoadPolicyDefinitions)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -46,7 +46,7 @@ void SplitBothPolicies(qint32 firstNew) {
     SizeParallelLists();
     const qint32 last = PolicyCount;
     for (qint32 p = firstNew; p <= last; ++p) {
-        if (PolicyClasses[p].toUpper() != QLatin1String("BOTH")) continue;
+        if (!SameUpperText(PolicyClasses[p], u"BOTH")) continue;
         IncrementNumPolicies();
         const qint32 user = PolicyCount;
         PolicyArray[size_t(user)] = PolicyArray[size_t(p)];
@@ -66,7 +66,7 @@ void ChainPolicies(qint32 firstNew) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
         qint32 c = FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);
         if (c < 0 || size_t(c) >= Categories.size()) c = 0;
-        const size_t side = PolicyClasses[p].toUpper() == QLatin1String("USER") ? 1 : 0;
+        const size_t side = SameUpperText(PolicyClasses[p], u"USER") ? 1 : 0;
         policy.NextPolicy = 0;
         CategoryEntry& cat = Categories[size_t(c)];
         if (cat.FirstPolicy[side] == 0)

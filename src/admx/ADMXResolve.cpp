@@ -5,8 +5,11 @@
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 
-#include <QHash>
+#include "templatemodel/StringIndex.h"
+
 #include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -14,18 +17,19 @@ namespace {
 template <class Value>
 struct FileIndex {
     std::array<qint64, 4> Stamp{-1, -1, -1, -1};
-    QHash<QString, Value> ByName;
+    StringIndex<Value, true> ByName;  // names in any case
 };
 
 struct PresentationHits {
     std::vector<qint32> Indexes;  // chain order
 };
 
-QHash<qint32, FileIndex<qint32>> StringIndexes;
-QHash<qint32, FileIndex<qint32>> CategoryIndexes;
-QHash<qint32, FileIndex<PresentationHits>> PresentationIndexes;
-QHash<qint32, FileIndex<qint32>> DefinitionIndexes;
-QHash<qint32, FileIndex<SupportedOnEntry>> ProductIndexes;
+// Per file, by its index.
+std::vector<FileIndex<qint32>> StringIndexes;
+std::vector<FileIndex<qint32>> CategoryIndexes;
+std::vector<FileIndex<PresentationHits>> PresentationIndexes;
+std::vector<FileIndex<qint32>> DefinitionIndexes;
+std::vector<FileIndex<SupportedOnEntry>> ProductIndexes;
 QSet<QString> ReportedPrefixes;
 
 const bool kRegistered = KeepStartValues(PresentationCursor);
@@ -37,12 +41,13 @@ QString FileName(qint32 file) {
 }
 
 template <class Value>
-FileIndex<Value>& Fresh(QHash<qint32, FileIndex<Value>>& all, qint32 file, const std::array<qint64, 4>& stamp,
+FileIndex<Value>& Fresh(std::vector<FileIndex<Value>>& all, qint32 file, const std::array<qint64, 4>& stamp,
                         bool& rebuild) {
-    FileIndex<Value>& index = all[file];
+    if (all.size() <= size_t(file)) all.resize(size_t(file) + 1);
+    FileIndex<Value>& index = all[size_t(file)];
     rebuild = index.Stamp != stamp;
     if (rebuild) {
-        index.ByName.clear();
+        index.ByName.Clear();
         index.Stamp = stamp;
     }
     return index;
@@ -55,10 +60,9 @@ const FileIndex<qint32>& Strings(qint32 file) {
         Fresh(StringIndexes, file, {qint64(StringTable.size()), f.FirstString, f.LastString, 0}, rebuild);
     if (rebuild) {
         const qint32 last = std::min<qint32>(f.LastString, qint32(StringTable.size()) - 1);
-        for (qint32 i = std::max(f.FirstString, 1); i <= last; ++i) {
-            const QString id = StringTable[size_t(i)].ID.toUpper();
-            if (!index.ByName.contains(id)) index.ByName.insert(id, i);
-        }
+        const qint32 first = std::max(f.FirstString, 1);
+        if (last >= first) index.ByName.Reserve(size_t(last - first + 1));
+        for (qint32 i = first; i <= last; ++i) index.ByName.Add(StringTable[size_t(i)].ID, i);
     }
     return index;
 }
@@ -72,8 +76,7 @@ const FileIndex<qint32>& CategoriesOf(qint32 file) {
         // The chain is followed at most once per record, so a damaged chain ends.
         qint32 c = f.FirstCategory;
         for (size_t steps = 0; c > 0 && size_t(c) < Categories.size() && steps < Categories.size(); ++steps) {
-            const QString name = Categories[size_t(c)].Name.toUpper();
-            if (!index.ByName.contains(name)) index.ByName.insert(name, c);
+            index.ByName.Add(Categories[size_t(c)].Name, c);
             c = Categories[size_t(c)].NextOfFile;
         }
     }
@@ -88,7 +91,7 @@ const FileIndex<PresentationHits>& PresentationsOf(qint32 file) {
     if (rebuild) {
         qint32 p = f.FirstPresentation;
         for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
-            index.ByName[Presentations[size_t(p)].Id.toUpper()].Indexes.push_back(p);
+            index.ByName.Add(Presentations[size_t(p)].Id, {}).Indexes.push_back(p);
             p = Presentations[size_t(p)].NextOfFile;
         }
     }
@@ -103,15 +106,14 @@ const FileIndex<qint32>& DefinitionsOf(qint32 file) {
     if (rebuild) {
         const qint32 last = std::min<qint32>(f.LastSupported, qint32(SupportedArray.size()) - 1);
         for (qint32 d = std::max(f.FirstSupported, 1); d <= last; ++d) {
-            const QString name = SupportedArray[size_t(d)].Name.toUpper();
-            if (!index.ByName.contains(name)) index.ByName.insert(name, d);
+            index.ByName.Add(SupportedArray[size_t(d)].Name, d);
         }
     }
     return index;
 }
 
 QString StringID(qint32 index) {
-    return index > 0 && size_t(index) < StringTable.size() ? StringTable[size_t(index)].ID.toUpper() : QString();
+    return index > 0 && size_t(index) < StringTable.size() ? StringTable[size_t(index)].ID : QString();
 }
 
 const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
@@ -120,8 +122,7 @@ const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
         Fresh(ProductIndexes, file, {qint64(SupportedOnProduct.size()), qint64(StringTable.size()), 0, 0}, rebuild);
     if (rebuild) {
         auto add = [&index](qint32 stringIndex, const SupportedOnEntry& e) {
-            const QString id = StringID(stringIndex);
-            if (!index.ByName.contains(id)) index.ByName.insert(id, e);
+            index.ByName.Add(StringID(stringIndex), e);
         };
         for (size_t p = 1; p < SupportedOnProduct.size(); ++p) {
             const SupportedOnProductEntry& product = SupportedOnProduct[p];
@@ -143,14 +144,24 @@ const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
 qint32 LocalPresentation(const QString& name, qint32 g) {
     if (!ValidFile(g)) return 0;
     const FileIndex<PresentationHits>& index = PresentationsOf(g);
-    const auto hit = index.ByName.constFind(name.toUpper());
-    if (hit == index.ByName.constEnd() || hit->Indexes.empty()) return 0;
+    const PresentationHits* hit = index.ByName.Find(name);
+    if (!hit || hit->Indexes.empty()) return 0;
     qint32 found = hit->Indexes.front();
     if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
         for (qint32 i : hit->Indexes)
             if (i == PresentationCursor) found = i;
     PresentationCursor = found + 1;
     return found;
+}
+
+// Whether the text, upper-cased, starts with the upper-case ASCII prefix.
+bool StartsUpperCased(const QString& text, QStringView prefix) {
+    if (text.size() >= prefix.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < prefix.size() && ascii; ++i) ascii = text[i].unicode() < 0x80;
+        if (ascii) return SameUpperText(QStringView(text).left(prefix.size()), prefix);
+    }
+    return text.toUpper().startsWith(prefix);
 }
 
 QString TextAfterFirst(const QString& text, QChar c) {
@@ -160,69 +171,107 @@ QString TextAfterFirst(const QString& text, QChar c) {
 
 }  // namespace
 
-qint32 FindPrefixFile(QString& reference, qint32 file) {
+namespace {
+// The file the reference's prefix names, and the name after the prefix.
+qint32 PrefixFileOf(QStringView reference, qint32 file, QStringView& name, bool& prefixed) {
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));
-    if (colon < 0) return file;
-    const QString prefix = reference.left(colon).toUpper();
-    reference = reference.mid(colon + 1).toUpper();
+    prefixed = colon >= 0;
+    if (!prefixed) {
+        name = reference;
+        return file;
+    }
+    const QStringView prefix = reference.left(colon);
+    name = reference.mid(colon + 1);
     if (file >= 0 && size_t(file) < TemplateFiles.size()) {
         const TemplateFileEntry& f = TemplateFiles[size_t(file)];
         for (size_t u = 1; u < f.Using.size(); ++u)
-            if (f.Using[u].Prefix.toUpper() == prefix) return f.Using[u].FileIndex;
-        if (f.Target.Prefix.toUpper() == prefix) return file;
+            if (SameUpperText(f.Using[u].Prefix, prefix)) return f.Using[u].FileIndex;
+        if (SameUpperText(f.Target.Prefix, prefix)) return file;
     }
     // One box per prefix and file: a file names its prefix in every reference.
-    const QString key = prefix + QChar(0) + QString::number(file);
+    const QString upper = prefix.toString().toUpper();
+    const QString key = upper + QChar(0) + QString::number(file);
     if (!ReportedPrefixes.contains(key)) {
         ReportedPrefixes.insert(key);
-        MsgBox(QStringLiteral("Unable to locate prefix '") + prefix + QStringLiteral("' referenced in ADMX File '") +
+        MsgBox(QStringLiteral("Unable to locate prefix '") + upper + QStringLiteral("' referenced in ADMX File '") +
                    FileName(file) + QStringLiteral("'"),
                vbOKOnly);
     }
     return 0;
 }
+}  // namespace
+
+bool SameUpperText(QStringView a, QStringView b) {
+    if (a.size() == b.size()) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < a.size() && ascii; ++i) {
+            const char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x >= 0x80 || y >= 0x80) {
+                ascii = false;
+            } else if (x != y) {
+                const char16_t ux = x >= u'a' && x <= u'z' ? char16_t(x - 32) : x;
+                const char16_t uy = y >= u'a' && y <= u'z' ? char16_t(y - 32) : y;
+                if (ux != uy) return false;
+            }
+        }
+        if (ascii) return true;
+    } else {
+        // Upper-casing keeps the length of ASCII text.
+        bool ascii = true;
+        for (const QChar c : a) ascii = ascii && c.unicode() < 0x80;
+        for (const QChar c : b) ascii = ascii && c.unicode() < 0x80;
+        if (ascii) return false;
+    }
+    return a.toString().toUpper() == b.toString().toUpper();
+}
+
+qint32 FindPrefixFile(QString& reference, qint32 file) {
+    QStringView name;
+    bool prefixed = false;
+    const qint32 f = PrefixFileOf(reference, file, name, prefixed);
+    if (prefixed) reference = name.toString().toUpper();
+    return f;
+}
 
 qint32 FindCategoryReference(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    QString name = reference;
-    const qint32 f = FindPrefixFile(name, file);
-    if (ValidFile(f)) {
-        const FileIndex<qint32>& index = CategoriesOf(f);
-        const auto hit = index.ByName.constFind(name.toUpper());
-        if (hit != index.ByName.constEnd()) return *hit;
-    }
+    QStringView name;
+    bool prefixed = false;
+    const qint32 f = PrefixFileOf(reference, file, name, prefixed);
+    if (ValidFile(f))
+        if (const qint32* hit = CategoriesOf(f).ByName.Find(name)) return *hit;
     DebugLog(QStringLiteral("Did not find reference for ") + reference);
     return 0;
 }
 
 qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    if (reference.toUpper().startsWith(QStringLiteral("$(PRESENTATION."))) {
+    if (StartsUpperCased(reference, u"$(PRESENTATION.")) {
         const QString after = TextAfterFirst(reference, QLatin1Char('.'));
         return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
     }
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));
     if (colon < 0) return LocalPresentation(reference, file);
-    const QString prefix = reference.left(colon).toUpper();
+    const QStringView prefix = QStringView(reference).left(colon);
     const QString name = reference.mid(colon + 1);
     for (size_t g = 1; g < TemplateFiles.size(); ++g)
-        if (TemplateFiles[g].Name.toUpper() == prefix)
+        if (SameUpperText(TemplateFiles[g].Name, prefix))
             if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
     if (file >= 0 && size_t(file) < TemplateFiles.size()) {
         const TemplateFileEntry& f = TemplateFiles[size_t(file)];
         for (size_t u = 1; u < f.Using.size(); ++u) {
-            if (f.Using[u].Prefix.toUpper() != prefix) continue;
+            if (!SameUpperText(f.Using[u].Prefix, prefix)) continue;
             const QString& ns = f.Using[u].Namespace;
             const qsizetype dot = ns.lastIndexOf(QLatin1Char('.'));
-            const QString stem = dot < 0 ? QString() : ns.mid(dot + 1).toUpper();
+            const QStringView stem = dot < 0 ? QStringView() : QStringView(ns).mid(dot + 1);
             for (size_t g = 1; g < TemplateFiles.size(); ++g)
-                if (TemplateFiles[g].Name.toUpper() == stem)
+                if (SameUpperText(TemplateFiles[g].Name, stem))
                     if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
         }
     }
     if (const qint32 p = LocalPresentation(name, file)) return p;
     for (size_t g = 1; g < TemplateFiles.size(); ++g)
-        if (TemplateFiles[g].Target.Prefix.toUpper() == prefix)
+        if (SameUpperText(TemplateFiles[g].Target.Prefix, prefix))
             if (const qint32 p = LocalPresentation(name, qint32(g))) return p;
     MsgBox(QStringLiteral("Failed to resolve ") + reference, vbOKOnly);
     return 0;
@@ -231,33 +280,29 @@ qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
 SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
     SupportedOnEntry result;
     if (reference.isEmpty()) return result;
-    QString name = reference;
-    const qint32 f = FindPrefixFile(name, file);
+    QStringView name;
+    bool prefixed = false;
+    const qint32 f = PrefixFileOf(reference, file, name, prefixed);
     if (ValidFile(f)) {
-        const QString upper = name.toUpper();
-        const FileIndex<qint32>& definitions = DefinitionsOf(f);
-        const auto d = definitions.ByName.constFind(upper);
-        if (d != definitions.ByName.constEnd()) {
+        if (const qint32* d = DefinitionsOf(f).ByName.Find(name)) {
             result.Kind = 1;
             result.SupportedOnIndex = *d;
             return result;
         }
-        const FileIndex<SupportedOnEntry>& products = ProductsOf(f);
-        const auto p = products.ByName.constFind(upper);
-        if (p != products.ByName.constEnd()) return *p;
+        if (const SupportedOnEntry* p = ProductsOf(f).ByName.Find(name)) return *p;
     }
     AddResolveError(QStringLiteral("Did not find reference to"), FileName(file), reference);
     return result;
 }
 
 namespace {
-qint32 FindUpperStringID(qint32 file, const QString& upperId) {
+qint32 FindStringID(qint32 file, QStringView id) {
     if (!ValidFile(file)) return 0;
-    return Strings(file).ByName.value(upperId, 0);
+    return Strings(file).ByName.ValueOf(id, 0);
 }
 }  // namespace
 
-qint32 FindStringByID(qint32 file, const QString& id) { return FindUpperStringID(file, id.toUpper()); }
+qint32 FindStringByID(qint32 file, const QString& id) { return FindStringID(file, id); }
 
 qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
@@ -268,8 +313,8 @@ qint32 ResolveStringRef(const QString& reference, qint32 file) {
     }
     // The ID: after the first ".", less the last character.
     const qsizetype from = kPrefix.size();
-    const QString id = reference.mid(from, std::max<qsizetype>(reference.size() - from - 1, 0)).toUpper();
-    if (const qint32 n = FindUpperStringID(file, id)) return n;
+    const QStringView id = QStringView(reference).mid(from, std::max<qsizetype>(reference.size() - from - 1, 0));
+    if (const qint32 n = FindStringID(file, id)) return n;
     AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
     return 0;
 }

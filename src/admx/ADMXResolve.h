@@ -11,6 +11,9 @@
 // The Presentations index after the one found last: tried first next time.
 inline qint32 PresentationCursor = 0;
 
+// Whether the texts are equal once upper-cased, without copies for ASCII.
+bool SameUpperText(QStringView a, QStringView b);
+
 // The file a prefix names ("prefix:name"); the reference becomes the
 // upper-cased name. Without a prefix: file, reference unchanged.
 qint32 FindPrefixFile(QString& reference, qint32 file);

@@ -5,8 +5,6 @@
 #include "templatemodel/TreeImages.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -113,17 +111,6 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
     return Branches.ByFile[size_t(file)];
 }
 
-// Each new file node is placed by a walk over the file nodes before it:
-// their upper-case names are kept, remade only when a node's text changed.
-std::unordered_map<TreeNodeId, std::pair<QString, QString>> UpperTexts;
-
-QString KeptUpperName(const TemplateTreeHost& window, TreeNodeId node) {
-    const QString text = window.NodeText(node);
-    auto& kept = UpperTexts[node];
-    if (kept.first.isNull() || kept.first != text) kept = {text, text.toUpper()};
-    return kept.second;
-}
-
 }  // namespace
 
 void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
@@ -131,9 +118,12 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     const TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
     const QString name = f.Name.toUpper();
     TreeNodeId machineBefore = 0, userBefore = 0;
-    TreeNodeId u = window.FirstChild(userParent);
-    for (TreeNodeId m = window.FirstChild(machineParent); m; m = window.NextSibling(m)) {
-        if (KeptUpperName(window, m) > name) {
+    // Files come in name order: nearly always none sorts after, and the
+    // host knows that without a walk.
+    const bool walk = window.AnyChildSortsAfter(machineParent, name);
+    TreeNodeId u = walk ? window.FirstChild(userParent) : 0;
+    for (TreeNodeId m = walk ? window.FirstChild(machineParent) : 0; m; m = window.NextSibling(m)) {
+        if (window.NodeUpperText(m) > name) {
             machineBefore = m;
             userBefore = u;
             break;
@@ -179,16 +169,62 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
     AddADMXFileNodes(window, machineParent, userParent, keySuffix);
     ClearCategoryNodes();
     // Its own categories (also empty ones) and every category of another
-    // file that holds one of its policies, in category order.
+    // file that holds one of its policies, in category order; the view
+    // takes each side's branch once it is whole.
+    const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
+    window.BeginBranch(machineFile);
+    window.BeginBranch(userFile);
     for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
+    window.EndBranch(userFile);
+    window.EndBranch(machineFile);
     window.SetExpanded(window.FindNode(QStringLiteral("M")), true);
     window.SetExpanded(window.FindNode(QStringLiteral("U")), true);
 }
 
+namespace {
+// Per category and class, the files that have a policy in its chain: one
+// walk of every chain, where asking each node would walk a shared
+// category's chain once per file that shows it. Runs of sorted file
+// numbers side by side, so the lookups stay in a small block of memory.
+class FilesInChains {
+public:
+    FilesInChains() {
+        start_.reserve(Categories.size() * 2 + 1);
+        std::vector<qint32> run;
+        for (size_t c = 0; c < Categories.size(); ++c)
+            for (short side = 0; side < 2; ++side) {
+                start_.push_back(files_.size());
+                if (c == 0) continue;
+                run.clear();
+                size_t steps = 0;
+                for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
+                     p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+                     p = PolicyArray[size_t(p)].NextPolicy)
+                    run.push_back(PolicyArray[size_t(p)].OwnerFile);
+                std::sort(run.begin(), run.end());
+                run.erase(std::unique(run.begin(), run.end()), run.end());
+                files_.insert(files_.end(), run.begin(), run.end());
+            }
+        start_.push_back(files_.size());
+    }
+    bool Holds(qint32 category, short side, qint32 file) const {
+        const size_t run = size_t(category) * 2 + size_t(side);
+        return std::binary_search(files_.begin() + qsizetype(start_[run]), files_.begin() + qsizetype(start_[run + 1]),
+                                  file);
+    }
+
+private:
+    std::vector<size_t> start_;
+    std::vector<qint32> files_;
+};
+}  // namespace
+
 void SetAllImages(TemplateTreeHost& window) {
-    // Every node, counted before any image changes: the roots from the
-    // first root on ("M" is the first), each subtree parents first.
-    std::vector<TreeNodeId> nodes, pending;
+    const FilesInChains held;
+    // Every node once, from the first root on ("M" is the first), each
+    // subtree parents first: the order a count of the nodes at the start
+    // gives, as setting images adds and removes none.
+    std::vector<TreeNodeId> pending;
     TreeNodeId root = window.FindNode(QStringLiteral("M"));
     while (root && window.Parent(root)) root = window.Parent(root);
     for (TreeNodeId r = root; r; r = window.NextSibling(r)) {
@@ -196,38 +232,20 @@ void SetAllImages(TemplateTreeHost& window) {
         while (!pending.empty()) {
             const TreeNodeId n = pending.back();
             pending.pop_back();
-            nodes.push_back(n);
             const size_t at = pending.size();
             for (TreeNodeId c = window.FirstChild(n); c; c = window.NextSibling(c)) pending.push_back(c);
             std::reverse(pending.begin() + qsizetype(at), pending.end());
+
+            const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
+            if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
+            if (d.nodeClass != 0 && d.nodeClass != 1) continue;
+            const bool fileIsADMX =
+                d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+            const qint32 first = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
+            const bool found = fileIsADMX ? held.Holds(d.category, d.nodeClass, d.file)
+                                          : first > 0 && size_t(first) < PolicyArray.size();
+            ShowCategoryHolds(window, n, found ? 1 : 0);
         }
-    }
-    // Which files have a policy in each category's chain, per class: one
-    // walk of every chain, where asking each node would walk a shared
-    // category's chain once per file that shows it.
-    const auto heldKey = [](qint32 category, qint32 file) {
-        return (quint64(quint32(category)) << 32) | quint32(file);
-    };
-    std::unordered_set<quint64> held[2];
-    for (size_t c = 1; c < Categories.size(); ++c)
-        for (short side = 0; side < 2; ++side) {
-            size_t steps = 0;
-            for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
-                 p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
-                 p = PolicyArray[size_t(p)].NextPolicy)
-                held[side].insert(heldKey(qint32(c), PolicyArray[size_t(p)].OwnerFile));
-        }
-    for (TreeNodeId n : nodes) {
-        if (!IsNodeValid(window, n)) continue;
-        const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
-        if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
-        if (d.nodeClass != 0 && d.nodeClass != 1) continue;
-        const bool fileIsADMX =
-            d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
-        const qint32 first = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
-        const bool found = fileIsADMX ? held[d.nodeClass].contains(heldKey(d.category, d.file))
-                                      : first > 0 && size_t(first) < PolicyArray.size();
-        ShowCategoryHolds(window, n, found ? 1 : 0);
     }
 }
 

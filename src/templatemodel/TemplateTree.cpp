@@ -13,9 +13,25 @@ namespace {
 const bool kRegistered =
     KeepStartValues(MachineFileParent, UserFileParent, BranchPolicies, BranchCopyNodes, BranchFoundNodes);
 
-qint32 NumberAt(const QString& text, qsizetype from) {
-    const double n = LeadingNumber(text.mid(from));
-    return n >= -2147483648.0 && n <= 2147483647.0 ? qint32(n) : 0;
+// The whole-number part of the number that starts at from, as a number
+// read from text would give it; plain digits are read in place.
+qint32 NumberAt(QStringView text, qsizetype from) {
+    qint32 n = 0;
+    int digits = 0;
+    qsizetype i = from;
+    for (; i < text.size() && digits < 10; ++i, ++digits) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') break;
+        n = n * 10 + qint32(c - u'0');
+    }
+    const bool atEnd = i >= text.size();
+    const bool plain = digits < 10 && (atEnd || text[i] != QLatin1Char('.'));
+    // Without digits, only blanks or a sign may still lead to a number.
+    const bool leads = !atEnd && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
+                                  text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'));
+    if (plain && (digits > 0 || !leads)) return n;
+    const double v = LeadingNumber(text.mid(std::min(from, text.size())));
+    return v >= -2147483648.0 && v <= 2147483647.0 ? qint32(v) : 0;
 }
 
 // The number after the first marker; text keeps what stands before it.
@@ -27,10 +43,57 @@ qint32 TakeMarked(QString& text, const QString& marker) {
     return n;
 }
 
-bool IsCategoryKey(const QString& key) { return key.size() > 1 && key.at(1).toUpper() == QLatin1Char('C'); }
-}  // namespace
+char16_t UpperAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+}
 
-DecodedNodeKey DecodeNodeKey(const QString& key) {
+// Where "-" and the letter (any case) first stand together; -1 when nowhere.
+qsizetype FindMarker(QStringView text, char16_t letter) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == QLatin1Char('-') && UpperAscii(text[i + 1]) == letter) return i;
+    return -1;
+}
+
+bool IsAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+bool IsCategoryKey(const QString& key) { return key.size() > 1 && key.at(1).toUpper() == QLatin1Char('C'); }
+
+// The kind of node from what stands after the class letter once the "-P"
+// and "-A" parts are cut off (rest in any case).
+bool SetNodeType(DecodedNodeKey& d, QChar classLetter, QStringView rest, const QString& key) {
+    if (classLetter == QLatin1Char('M')) {
+        d.nodeClass = 0;
+    } else if (classLetter == QLatin1Char('U')) {
+        d.nodeClass = 1;
+    } else {
+        DebugLog(QStringLiteral("Invalid Category key:") + key);
+        return false;
+    }
+    if (rest.isEmpty()) {
+        d.nodeType = NodeClassRoot;
+    } else {
+        switch (UpperAscii(rest.at(0))) {
+            case 'X': d.nodeType = NodeADMXGroup; break;
+            case 'F': d.nodeType = NodeTemplateFile; break;
+            case 'A': d.nodeType = NodeADMGroup; break;
+            case 'P': d.nodeType = NodePolicySet; break;
+            case 'S': d.nodeType = NodeSuperseded; break;
+            case 'C':
+                d.nodeType = rest.mid(1).contains(QLatin1Char('-')) ? NodeCategoryWithSuffix : NodeCategory;
+                break;
+            default: DebugLog(QStringLiteral("Invalid Category key:") + key); return false;
+        }
+    }
+    d.isADMX = d.file >= 0 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+    return true;
+}
+
+DecodedNodeKey DecodeUpperedKey(const QString& key) {
     DecodedNodeKey d;
     QString k = key.toUpper();
     if (k.isEmpty()) return d;
@@ -40,28 +103,34 @@ DecodedNodeKey DecodeNodeKey(const QString& key) {
     d.file = TakeMarked(k, QStringLiteral("-A"));
     const qsizetype c = k.indexOf(QLatin1Char('C'));
     if (c >= 0) d.category = NumberAt(k, c + 1);
-    if (classLetter == QLatin1Char('M')) {
-        d.nodeClass = 0;
-    } else if (classLetter == QLatin1Char('U')) {
-        d.nodeClass = 1;
-    } else {
-        DebugLog(QStringLiteral("Invalid Category key:") + key);
-        return d;
+    SetNodeType(d, classLetter, k, key);
+    return d;
+}
+}  // namespace
+
+DecodedNodeKey DecodeNodeKey(const QString& key) {
+    // Every key this program makes is ASCII: read in place, upper-casing
+    // letter by letter. Any other key goes through a copy.
+    if (!IsAscii(key)) return DecodeUpperedKey(key);
+    DecodedNodeKey d;
+    if (key.isEmpty()) return d;
+    QStringView k = QStringView(key).mid(1);
+    qsizetype at = FindMarker(k, u'P');
+    if (at >= 0) {
+        d.policySet = NumberAt(k, at + 2);
+        k = k.left(at);
     }
-    if (k.isEmpty()) {
-        d.nodeType = NodeClassRoot;
-    } else {
-        switch (k.at(0).unicode()) {
-            case 'X': d.nodeType = NodeADMXGroup; break;
-            case 'F': d.nodeType = NodeTemplateFile; break;
-            case 'A': d.nodeType = NodeADMGroup; break;
-            case 'P': d.nodeType = NodePolicySet; break;
-            case 'S': d.nodeType = NodeSuperseded; break;
-            case 'C': d.nodeType = k.mid(1).contains(QLatin1Char('-')) ? NodeCategoryWithSuffix : NodeCategory; break;
-            default: DebugLog(QStringLiteral("Invalid Category key:") + key); return d;
+    at = FindMarker(k, u'A');
+    if (at >= 0) {
+        d.file = NumberAt(k, at + 2);
+        k = k.left(at);
+    }
+    for (qsizetype c = 0; c < k.size(); ++c)
+        if (UpperAscii(k[c]) == u'C') {
+            d.category = NumberAt(k, c + 1);
+            break;
         }
-    }
-    d.isADMX = d.file >= 0 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+    SetNodeType(d, QChar(UpperAscii(key.at(0))), k, key);
     return d;
 }
 

@@ -31,12 +31,27 @@ public:
         Q_UNUSED(node);
         Q_UNUSED(text);
     }
+    // The text upper-cased, for walks that compare many nodes' texts; a
+    // host may keep it between calls.
+    virtual QString NodeUpperText(TreeNodeId node) const { return NodeText(node).toUpper(); }
+    // Whether a child's upper-cased text sorts after upperText; a host may
+    // answer from what it keeps of the children added last.
+    virtual bool AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const {
+        for (TreeNodeId c = FirstChild(parent); c; c = NextSibling(c))
+            if (NodeUpperText(c) > upperText) return true;
+        return false;
+    }
     virtual int NodeImage(TreeNodeId node) const = 0;
     virtual void SetNodeImage(TreeNodeId node, int image, int selectedImage) = 0;
     virtual TreeNodeId Parent(TreeNodeId node) const = 0;
     virtual TreeNodeId FirstChild(TreeNodeId node) const = 0;
     virtual TreeNodeId NextSibling(TreeNodeId node) const = 0;
     virtual void SetExpanded(TreeNodeId node, bool expanded) = 0;
+    // Between the two calls only nodes below node are added, and the view
+    // may take them all at once when the branch ends: a host may hold the
+    // branch out of its tree meanwhile (Parent of node is then 0).
+    virtual void BeginBranch(TreeNodeId node) { Q_UNUSED(node); }
+    virtual void EndBranch(TreeNodeId node) { Q_UNUSED(node); }
     virtual void SetSelected(TreeNodeId node) = 0;
     virtual void EnsureVisible(TreeNodeId node) = 0;
 

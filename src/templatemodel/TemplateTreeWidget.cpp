@@ -4,14 +4,64 @@ namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ImageRole = Qt::UserRole + 1;
 constexpr int IdRole = Qt::UserRole + 2;
+// The item type of the nodes this host makes.
+constexpr int NodeItemType = QTreeWidgetItem::UserType + 29;
 }  // namespace
+
+// A node keeps its id, key and image number in members: every walk of the
+// tree asks for them, and an item's role data would hand each out through a
+// variant. The roles still answer from the members.
+class TemplateTreeWidget::NodeItem : public QTreeWidgetItem {
+public:
+    NodeItem(TreeNodeId id, const QString& key, int image)
+        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image) {}
+
+    QVariant data(int column, int role) const override {
+        if (column == 0) {
+            if (role == KeyRole) return Key;
+            if (role == ImageRole) return Image;
+            if (role == IdRole) return Id;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant& value) override {
+        if (column == 0 && role == KeyRole) {
+            Key = value.toString();
+        } else if (column == 0 && role == ImageRole) {
+            Image = value.toInt();
+        } else if (column != 0 || role != IdRole) {
+            if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+                Upper = QString();
+                if (parent() || treeWidget()) ++TextChanges;
+            }
+            QTreeWidgetItem::setData(column, role, value);
+        }
+    }
+    const QString& UpperText() const {
+        if (Upper.isNull()) Upper = text(0).toUpper();
+        return Upper;
+    }
+
+    const TreeNodeId Id;
+    QString Key;
+    int Image;
+
+    // Texts changed on nodes in a tree (not a new node's first text).
+    static inline quint64 TextChanges = 0;
+
+private:
+    mutable QString Upper;  // made on first use, dropped when the text changes
+};
 
 TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
 void TemplateTreeWidget::Clear() {
+    ReattachHeld();
+    ++removals_;
     tree_->clear();
-    items_.clear();
-    keys_.clear();
+    slots_.clear();
+    firstId_ = nextId_;
+    keys_.Clear();
 }
 
 TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, const QString& text, int image,
@@ -19,12 +69,12 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     Q_UNUSED(selectedImage);
     QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
     if (parent && !parentItem) return 0;
-    auto* item = new QTreeWidgetItem;
     const TreeNodeId id = nextId_++;
+    // The largest child text kept for this parent takes the new one in.
+    const bool keepLargest = parentItem && largest_.parent == parentItem &&
+                             largest_.count == parentItem->childCount() && largest_.changes == Changes();
+    auto* item = new NodeItem(id, key, image);
     item->setText(0, text);
-    item->setData(0, KeyRole, key);
-    item->setData(0, ImageRole, image);
-    item->setData(0, IdRole, id);
     if (image > 0 && size_t(image) < images.size()) item->setIcon(0, images[size_t(image)]);
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {
@@ -40,8 +90,14 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
         else
             tree_->addTopLevelItem(item);
     }
-    items_.emplace(id, item);
-    if (!key.isEmpty()) keys_.emplace(key, id);
+    if (keepLargest) {
+        if (item->UpperText() > largest_.text) largest_.text = item->UpperText();
+        largest_.count = parentItem->childCount();
+        largest_.changes = Changes();
+    }
+    slots_.resize(size_t(id - firstId_) + 1, nullptr);
+    slots_[size_t(id - firstId_)] = item;
+    if (!key.isEmpty()) keys_.Add(key, id);
     return id;
 }
 
@@ -51,10 +107,10 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
     while (!pending.empty()) {
         QTreeWidgetItem* i = pending.back();
         pending.pop_back();
-        const TreeNodeId id = i->data(0, IdRole).toLongLong();
-        items_.erase(id);
-        const auto k = keys_.find(i->data(0, KeyRole).toString());
-        if (k != keys_.end() && k->second == id) keys_.erase(k);
+        const TreeNodeId id = IdOf(i);
+        if (id >= firstId_ && id - firstId_ < qint64(slots_.size())) slots_[size_t(id - firstId_)] = nullptr;
+        const QString key = i->data(0, KeyRole).toString();
+        if (const TreeNodeId* first = keys_.Find(key); first && *first == id) keys_.Remove(key);
         for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
     }
 }
@@ -62,29 +118,31 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
 void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     QTreeWidgetItem* item = Item(node);
     if (!item) return;
+    ReattachHeld();
+    ++removals_;
     Forget(item);
     delete item;
 }
 
-TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const {
-    const auto k = keys_.find(key);
-    return k == keys_.end() ? 0 : k->second;
+TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const { return keys_.ValueOf(key, 0); }
+
+TemplateTreeWidget::NodeItem* TemplateTreeWidget::Node(TreeNodeId node) const {
+    return node >= firstId_ && node - firstId_ < qint64(slots_.size()) ? slots_[size_t(node - firstId_)] : nullptr;
 }
 
-QTreeWidgetItem* TemplateTreeWidget::Item(TreeNodeId node) const {
-    const auto i = items_.find(node);
-    return i == items_.end() ? nullptr : i->second;
-}
+QTreeWidgetItem* TemplateTreeWidget::Item(TreeNodeId node) const { return Node(node); }
 
 TreeNodeId TemplateTreeWidget::IdOf(const QTreeWidgetItem* item) const {
-    return item ? item->data(0, IdRole).toLongLong() : 0;
+    if (!item) return 0;
+    if (item->type() == NodeItemType) return static_cast<const NodeItem*>(item)->Id;
+    return item->data(0, IdRole).toLongLong();
 }
 
 bool TemplateTreeWidget::IsValid(TreeNodeId node) const { return Item(node) != nullptr; }
 
 QString TemplateTreeWidget::NodeKey(TreeNodeId node) const {
-    const QTreeWidgetItem* i = Item(node);
-    return i ? i->data(0, KeyRole).toString() : QString();
+    const NodeItem* i = Node(node);
+    return i ? i->Key : QString();
 }
 
 QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
@@ -96,9 +154,31 @@ void TemplateTreeWidget::SetNodeText(TreeNodeId node, const QString& text) {
     if (QTreeWidgetItem* i = Item(node)) i->setText(0, text);
 }
 
+QString TemplateTreeWidget::NodeUpperText(TreeNodeId node) const {
+    const NodeItem* i = Node(node);
+    return i ? i->UpperText() : QString();
+}
+
+quint64 TemplateTreeWidget::Changes() const { return NodeItem::TextChanges + removals_; }
+
+bool TemplateTreeWidget::AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const {
+    const QTreeWidgetItem* p = Item(parent);
+    if (!p) return false;
+    if (largest_.parent != p || largest_.count != p->childCount() || largest_.changes != Changes()) {
+        largest_ = {p, p->childCount(), Changes(), QString()};
+        for (int i = 0; i < p->childCount(); ++i) {
+            const QTreeWidgetItem* c = p->child(i);
+            const QString upper =
+                c->type() == NodeItemType ? static_cast<const NodeItem*>(c)->UpperText() : c->text(0).toUpper();
+            if (i == 0 || upper > largest_.text) largest_.text = upper;
+        }
+    }
+    return p->childCount() > 0 && largest_.text > upperText;
+}
+
 int TemplateTreeWidget::NodeImage(TreeNodeId node) const {
-    const QTreeWidgetItem* i = Item(node);
-    return i ? i->data(0, ImageRole).toInt() : 0;
+    const NodeItem* i = Node(node);
+    return i ? i->Image : 0;
 }
 
 TreeNodeId TemplateTreeWidget::Parent(TreeNodeId node) const {
@@ -133,7 +213,39 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
         return at + 1 < p->childCount() ? IdOf(p->child(at + 1)) : 0;
     }
     const int at = tree_->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(i));
+    if (at < 0) return 0;  // a branch held out of the tree
     return at + 1 < tree_->topLevelItemCount() ? IdOf(tree_->topLevelItem(at + 1)) : 0;
+}
+
+void TemplateTreeWidget::BeginBranch(TreeNodeId node) {
+    // Only a childless node below another: a branch already shown would
+    // lose its expanded nodes when taken out.
+    QTreeWidgetItem* item = Item(node);
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent || item->childCount() > 0) return;
+    const int at = parent->indexOfChild(item);
+    held_.push_back({item, parent, at + 1 < parent->childCount() ? parent->child(at + 1) : nullptr});
+    parent->takeChild(at);
+}
+
+void TemplateTreeWidget::EndBranch(TreeNodeId node) {
+    const QTreeWidgetItem* item = Item(node);
+    for (size_t h = 0; h < held_.size(); ++h) {
+        if (held_[h].item != item) continue;
+        const HeldBranch b = held_[h];
+        held_.erase(held_.begin() + qsizetype(h));
+        const int at = b.next ? b.parent->indexOfChild(b.next) : -1;
+        if (at >= 0)
+            b.parent->insertChild(at, b.item);
+        else
+            b.parent->addChild(b.item);
+        return;
+    }
+}
+
+void TemplateTreeWidget::ReattachHeld() {
+    // Last held first, so each goes back where it stood.
+    while (!held_.empty()) EndBranch(IdOf(held_.back().item));
 }
 
 void TemplateTreeWidget::SetExpanded(TreeNodeId node, bool expanded) {
@@ -158,8 +270,13 @@ void TemplateTreeWidget::ResetTreeCommands() {
 
 void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedImage) {
     Q_UNUSED(selectedImage);
-    QTreeWidgetItem* item = Item(node);
+    NodeItem* item = Node(node);
     if (!item) return;
-    item->setData(0, ImageRole, image);
-    item->setIcon(0, image > 0 && size_t(image) < images.size() ? images[size_t(image)] : QIcon());
+    // The number changes without a signal; the icon is what the view shows.
+    const bool hadIcon = item->Image > 0 && size_t(item->Image) < images.size();
+    item->Image = image;
+    if (image > 0 && size_t(image) < images.size())
+        item->setIcon(0, images[size_t(image)]);
+    else if (hadIcon)
+        item->setIcon(0, QIcon());
 }

@@ -2,6 +2,7 @@
 // The template tree of a window: a QTreeWidget behind the model's host
 // interface. Each item keeps its key and image number; the window sets the
 // icons of its image list (images) and what a node click does.
+#include "templatemodel/StringIndex.h"
 #include "templatemodel/TemplateTree.h"
 
 #include <QIcon>
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class TemplateTreeWidget : public TemplateTreeHost {
@@ -32,12 +32,16 @@ public:
     QString NodeKey(TreeNodeId node) const override;
     QString NodeText(TreeNodeId node) const override;
     void SetNodeText(TreeNodeId node, const QString& text) override;
+    QString NodeUpperText(TreeNodeId node) const override;
+    bool AnyChildSortsAfter(TreeNodeId parent, const QString& upperText) const override;
     int NodeImage(TreeNodeId node) const override;
     void SetNodeImage(TreeNodeId node, int image, int selectedImage) override;
     TreeNodeId Parent(TreeNodeId node) const override;
     TreeNodeId FirstChild(TreeNodeId node) const override;
     TreeNodeId NextSibling(TreeNodeId node) const override;
     void SetExpanded(TreeNodeId node, bool expanded) override;
+    void BeginBranch(TreeNodeId node) override;
+    void EndBranch(TreeNodeId node) override;
     void SetSelected(TreeNodeId node) override;
     void EnsureVisible(TreeNodeId node) override;
     void NodeClick(TreeNodeId node) override;
@@ -47,13 +51,22 @@ public:
     QTreeWidgetItem* Item(TreeNodeId node) const;
     TreeNodeId IdOf(const QTreeWidgetItem* item) const;
 
+    class NodeItem;
+
 private:
     void Forget(QTreeWidgetItem* item);
+    // Puts every held branch back: the tree is about to lose nodes.
+    void ReattachHeld();
+    NodeItem* Node(TreeNodeId node) const;
 
     QTreeWidget* tree_;
     TreeNodeId nextId_ = 1;
-    std::unordered_map<TreeNodeId, QTreeWidgetItem*> items_;
-    std::unordered_map<QString, TreeNodeId> keys_;  // the first node of each key
+    // The items by id: ids are handed out in order, so the slot of id n is
+    // n - firstId_; a removed node leaves an empty slot. A clear starts
+    // the slots again at the next id, so old ids stay unknown.
+    TreeNodeId firstId_ = 1;
+    std::vector<NodeItem*> slots_;
+    StringIndex<TreeNodeId> keys_;  // the first node of each key
     // Per parent walked lately, the position NextSibling handed out last.
     struct SiblingHint {
         const QTreeWidgetItem* parent = nullptr;
@@ -61,4 +74,24 @@ private:
     };
     mutable std::array<SiblingHint, 4> siblingHints_{};
     mutable size_t nextHint_ = 0;
+    // Branches held out of the tree while they are built: each goes back
+    // before the sibling that followed it.
+    struct HeldBranch {
+        QTreeWidgetItem* item = nullptr;
+        QTreeWidgetItem* parent = nullptr;
+        QTreeWidgetItem* next = nullptr;
+    };
+    std::vector<HeldBranch> held_;
+    // The largest upper-cased text among one parent's children, kept while
+    // the children are only added through this host: same count, no text
+    // changed and no node removed since.
+    struct LargestChild {
+        const QTreeWidgetItem* parent = nullptr;
+        int count = -1;
+        quint64 changes = 0;
+        QString text;
+    };
+    mutable LargestChild largest_;
+    quint64 removals_ = 0;
+    quint64 Changes() const;
 };

@@ -89,6 +89,13 @@ TEST_F(Resolver, CategoriesThroughPrefixesOwnPrefixAndBareNames) {
     EXPECT_EQ(FindCategoryReference("AppCat", app), appCat);
     EXPECT_EQ(FindCategoryReference("BaseCat", app), 0);
     EXPECT_EQ(FindCategoryReference("", app), 0);
+    // Names compare upper-cased, also where a letter grows ("\u00df" is "SS").
+    const qint32 street = AddCategory(app, "Stra\u00dfe");
+    const qint32 city = AddCategory(app, "\u00e9tage");
+    EXPECT_EQ(FindCategoryReference("strasse", app), street);
+    EXPECT_EQ(FindCategoryReference("app:STRA\u00dfE", app), street);
+    EXPECT_EQ(FindCategoryReference("\u00c9TAGE", app), city);
+    EXPECT_EQ(FindCategoryReference("etage", app), 0);
     // A using entry no loaded file provides: looked up in file 0, quietly.
     EXPECT_EQ(FindCategoryReference("none:BaseCat", app), 0);
     testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate prefix 'ZZ' referenced in ADMX File 'app'");
@@ -149,6 +156,23 @@ TEST_F(Resolver, StringsByIdInTheFilesRange) {
     EXPECT_EQ(FindStringByID(0, "Prod"), 0);
     EXPECT_EQ(ResolveStringRef("$(string.Prod)", app), 0);
     EXPECT_EQ(ResolveRows(), QStringList{"$(string.Prod) | app | Could not find String reference in ADML file"});
+}
+
+TEST(ResolverNames, UpperCasedEqualityAsTheUpperCasedCopiesGiveIt) {
+    const std::tuple<QString, QString, bool> cases[] = {
+        {"windows", "WINDOWS", true},
+        {"Both", "BOTH", true},
+        {"user", "USERS", false},
+        {"a_1", "A_1", true},
+        {"a", "b", false},
+        {"", "", true},
+        {"stra\u00dfe", "STRASSE", true},
+        {"\u00e9t\u00e9", "\u00c9T\u00c9", true},
+        {"\u00e9", "E", false},
+    };
+    for (const auto& [a, b, same] : cases) {
+        EXPECT_EQ(SameUpperText(a, b), same) << a.toStdString() << " " << b.toStdString();
+    }
 }
 
 }  // namespace

@@ -169,6 +169,14 @@ TEST(TemplateTree, NodeKeysDecodeIntoClassCategoryFileAndPolicySet) {
         {"MP-P9", 0, 0, 0, 9, NodePolicySet},
         {"MQ3", 0, 0, 0, 0, NodeInvalid},
         {"", 0, 0, 0, 0, NodeInvalid},
+        // Numbers as a number read from the text gives them: any case,
+        // blanks and signs, a fraction cut off, too large a number 0.
+        {"mc12-a3-p7", 0, 12, 3, 7, NodeCategory},
+        {"MC 12-A +3-P\t7", 0, 12, 3, 7, NodeCategory},
+        {"MC12.9-A3", 0, 12, 3, 0, NodeCategory},
+        {"MC12345678901-A1", 0, 0, 1, 0, NodeCategory},
+        {"UC-5-A2", 1, -5, 2, 0, NodeCategoryWithSuffix},
+        {"MC5\u00e9-A2-P3", 0, 5, 2, 3, NodeCategory},
     };
     for (const Case& c : cases) {
         const DecodedNodeKey d = DecodeNodeKey(c.key);
@@ -182,8 +190,8 @@ TEST(TemplateTree, NodeKeysDecodeIntoClassCategoryFileAndPolicySet) {
     EXPECT_EQ(trace.count("Invalid Category key:Z12"), 1);
     DebugLogFile.clear();
 
-    const std::tuple<QString, qint32, qint32> numbers[] = {
-        {"MC7-A2", 7, 0}, {"MF-A2", 0, 0}, {"MC7-3", 7, 3}, {"UC15-A2-P4", 15, 0}, {"UC15-9", 15, 9}};
+    const std::tuple<QString, qint32, qint32> numbers[] = {{"MC7-A2", 7, 0},      {"MF-A2", 0, 0},   {"MC7-3", 7, 3},
+                                                           {"UC15-A2-P4", 15, 0}, {"UC15-9", 15, 9}, {"MC7.5-3", 7, 3}};
     for (const auto& [key, category, suffix] : numbers) {
         EXPECT_EQ(GetNodeCategoryIndex(key), category) << key.toStdString();
         EXPECT_EQ(GetNodeKeySuffix(key), suffix) << key.toStdString();
@@ -210,6 +218,90 @@ TEST_F(TemplateTreeTest, SortedPositionsAndInheritedKeys) {
     EXPECT_EQ(GetCategoryKey(2), "Software\\A");
     EXPECT_EQ(GetCategoryKey(3), "");
     EXPECT_EQ(GetNodeCategoryPath("MC2-A1"), "Software\\A");
+}
+
+TEST_F(TemplateTreeTest, NodesAreFoundByKeyAndIdThroughRemovalsGrowthAndResets) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId first = host->AddNode(m, "MC1-A1", "One", 14, 15);
+    const TreeNodeId twin = host->AddNode(m, "MC1-A1", "Twin", 14, 15);
+    EXPECT_NE(twin, first);
+    EXPECT_EQ(host->FindNode("MC1-A1"), first);  // the first node of a key
+    // Enough keys to grow the index many times, every other one removed.
+    std::vector<TreeNodeId> nodes;
+    for (int i = 0; i < 500; ++i) nodes.push_back(host->AddNode(m, "K" + QString::number(i), "", 0, 0));
+    for (int i = 0; i < 500; i += 2) host->RemoveNode(nodes[size_t(i)]);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(host->FindNode("K" + QString::number(i)), i % 2 ? nodes[size_t(i)] : 0) << i;
+    const TreeNodeId again = host->AddNode(m, "K0", "", 0, 0);
+    EXPECT_EQ(host->FindNode("K0"), again);
+
+    // What the node keeps follows changes made on its item.
+    EXPECT_EQ(host->NodeUpperText(first), "ONE");
+    host->Item(first)->setText(0, "Changed");
+    EXPECT_EQ(host->NodeUpperText(first), "CHANGED");
+    EXPECT_EQ(host->Item(first)->data(0, Qt::UserRole).toString(), "MC1-A1");
+    host->Item(first)->setData(0, Qt::UserRole + 1, 6);
+    EXPECT_EQ(host->NodeImage(first), 6);
+    EXPECT_EQ(host->IdOf(host->Item(twin)), twin);
+
+    // A reset forgets the old tree's ids and keys.
+    ResetTemplateTree(*host);
+    EXPECT_FALSE(host->IsValid(first));
+    EXPECT_FALSE(host->IsValid(nodes[1]));
+    EXPECT_EQ(host->FindNode("K1"), 0);
+    EXPECT_NE(host->FindNode("M"), m);
+}
+
+TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
+    const TreeNodeId m = host->FindNode("M");
+    const auto children = [this](TreeNodeId parent) {
+        QStringList texts;
+        for (TreeNodeId c = host->FirstChild(parent); c; c = host->NextSibling(c)) texts << host->NodeText(c);
+        return texts.join(',');
+    };
+    const TreeNodeId a = host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId b = host->AddNode(m, "b", "B", 0, 0);
+    host->AddNode(m, "c", "C", 0, 0);
+    host->BeginBranch(b);
+    EXPECT_EQ(host->Parent(b), 0);
+    EXPECT_EQ(host->NextSibling(b), 0);
+    EXPECT_EQ(children(m), "A,C");
+    const TreeNodeId b1 = host->AddNode(b, "b1", "B1", 0, 0);
+    host->EndBranch(b);
+    EXPECT_EQ(children(m), "A,B,C");
+    EXPECT_EQ(host->Parent(b1), b);
+    EXPECT_EQ(host->Parent(b), m);
+    // A branch with nodes stays in the tree.
+    host->BeginBranch(b);
+    EXPECT_EQ(host->Parent(b), m);
+    host->EndBranch(b);
+    // Removing a node, or a reset, puts the held branches back first.
+    const TreeNodeId d = host->AddNode(m, "d", "D", 0, 0);
+    host->BeginBranch(d);
+    host->RemoveNode(a);
+    EXPECT_EQ(children(m), "B,C,D");
+    host->BeginBranch(d);
+    ResetTemplateTree(*host);
+    EXPECT_FALSE(host->IsValid(d));
+    EXPECT_EQ(children(host->FindNode("M")), "");
+}
+
+TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
+    const TreeNodeId m = host->FindNode("M");
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->AddNode(m, "a", "Alpha", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    const TreeNodeId z = host->AddNode(m, "z", "zeta", 0, 0);
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "ZETA"));
+    host->Item(z)->setText(0, "Ab");
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->Item(z)->setText(0, "Zed");
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+    host->RemoveNode(z);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
+    host->Item(m)->addChild(new QTreeWidgetItem(QStringList{"Omega"}));
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
 }
 
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
