@@ -26,8 +26,8 @@ size_t SharedPartsFrom = 0;
 
 bool Mode1() { return ADMLMode != 3; }
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
-bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
-bool IsTrueTrimmed(const QString& v) { return v.trimmed().toUpper() == QStringLiteral("TRUE"); }
+bool IsTrue(const QString& v) { return IsTrueText(v); }
+bool IsTrueTrimmed(const QString& v) { return IsTrueText(v.trimmed()); }
 
 void Enter(int level) { SetPathLevel(level, LocalName(XMLNodeName)); }
 

@@ -26,7 +26,7 @@ using TextTake = FunctionRef<bool(const QString&)>;
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
-bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
+bool IsTrue(const QString& v) { return IsTrueText(v); }
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
@@ -225,22 +225,6 @@ QString PartRefId(short type, qint32 index) {
         case PartNumeric: return get(NumericParts);
         default: return QString();
     }
-}
-
-// text.toUpper() == upper, without making the upper-cased copy when the
-// text is ASCII (every id of a real file).
-bool UpperEquals(const QString& text, const QString& upper) {
-    const qsizetype n = text.size();
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return text.toUpper() == upper;
-    if (upper.size() != n) return false;
-    const char16_t* u = reinterpret_cast<const char16_t*>(upper.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = t[i] >= u'a' && t[i] <= u'z' ? char16_t(t[i] - 32) : t[i];
-        if (c != u[i]) return false;
-    }
-    return true;
 }
 
 qint32 FindParts(short type, const QString& upperId, int& matches) {

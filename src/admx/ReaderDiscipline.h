@@ -94,6 +94,12 @@ inline std::span<const XMLAttribute> CurrentAttributes() {
                                  : std::span<const XMLAttribute>(XMLAttributes).subspan(1);
 }
 
+// text.toUpper() == upper, without the upper-cased copy when the text is
+// ASCII (every id and flag of a real file).
+bool UpperEquals(const QString& text, const QString& upper);
+// The text upper-cased is "TRUE" (the readers' flag test).
+bool IsTrueText(const QString& text);
+
 // The number an attribute text begins with (after blanks; 0 when none),
 // rounded to the nearest whole number, halves to the even one, and clamped
 // to 32 bits.
