@@ -748,6 +748,11 @@ void NormaliseExplain(qint32 index) {
     qsizetype lf = text.indexOf(QLatin1Char('\n'));
     while (lf > 0 && p[lf - 1] == u'\r') lf = text.indexOf(QLatin1Char('\n'), lf + 1);
     if (lf < 0) return;  // no line feed, or every one after its carriage return
+    // The usual text, as the parser hands it over: line feeds only.
+    if (!text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('\n'), QLatin1StringView("\r\n"));
+        return;
+    }
     // Each line end becomes two units: count the lone ones to size the text once.
     qsizetype lone = 0;
     for (qsizetype i = 0; i < n; ++i) {
