@@ -305,20 +305,28 @@ void Process_L_presentation(int level) {
     }
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
-        static const QHash<QString, Control> kinds = {
-            {QStringLiteral("text"), {PartText, false}},
-            {QStringLiteral("textBox"), {PartEditText, false}},
-            {QStringLiteral("multiTextBox"), {PartEditText, true}},
-            {QStringLiteral("decimalTextBox"), {PartNumeric, false}},
-            {QStringLiteral("longDecimalTextBox"), {PartNumeric, true}},
-            {QStringLiteral("checkBox"), {PartCheckBox, false}},
-            {QStringLiteral("dropdownList"), {PartDropDownList, false}},
-            {QStringLiteral("comboBox"), {PartComboBox, false}},
-            {QStringLiteral("listBox"), {PartListBox, false}},
-        };
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.constEnd()) return false;
-        ReadControl(child, *kind);
+        Control kind;
+        if (name == QLatin1StringView("text"))
+            kind = {PartText, false};
+        else if (name == QLatin1StringView("textBox"))
+            kind = {PartEditText, false};
+        else if (name == QLatin1StringView("multiTextBox"))
+            kind = {PartEditText, true};
+        else if (name == QLatin1StringView("decimalTextBox"))
+            kind = {PartNumeric, false};
+        else if (name == QLatin1StringView("longDecimalTextBox"))
+            kind = {PartNumeric, true};
+        else if (name == QLatin1StringView("checkBox"))
+            kind = {PartCheckBox, false};
+        else if (name == QLatin1StringView("dropdownList"))
+            kind = {PartDropDownList, false};
+        else if (name == QLatin1StringView("comboBox"))
+            kind = {PartComboBox, false};
+        else if (name == QLatin1StringView("listBox"))
+            kind = {PartListBox, false};
+        else
+            return false;
+        ReadControl(child, kind);
         return true;
     };
     r.Child = readChild;

@@ -1016,8 +1016,10 @@ void BuildPolicyParts(const QString& presentationReference) {
         IncrementNumParts();
         PartIndex[size_t(PartIndexCount)].PartType = e.PartType;
         auto copy = [&](const auto& from, auto& to) {
-            using Part = typename std::decay_t<decltype(to)>::value_type;
-            to.push_back(e.Index > 0 && size_t(e.Index) < from.size() ? from[size_t(e.Index)] : Part{});
+            if (e.Index > 0 && size_t(e.Index) < from.size())
+                to.push_back(from[size_t(e.Index)]);
+            else
+                to.emplace_back();
             PartIndex[size_t(PartIndexCount)].Index = qint32(to.size()) - 1;
         };
         switch (e.PartType) {
