@@ -26,14 +26,14 @@ size_t SharedPartsFrom = 0;
 
 bool Mode1() { return ADMLMode != 3; }
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
-bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
-bool IsTrueTrimmed(const QString& v) { return v.trimmed().toUpper() == QStringLiteral("TRUE"); }
+bool IsTrue(const QString& v) { return IsTrueText(v); }
+bool IsTrueTrimmed(const QString& v) { return IsTrueText(v.trimmed()); }
 
 void Enter(int level) { SetPathLevel(level, LocalName(XMLNodeName)); }
 
 // Handler bodies run with XMLNodeName and XMLAttributes of their element.
-void ReadAttributes(int level, const std::function<bool(const QString&, const QString&)>& take) {
-    for (const XMLAttribute& a : ElementAttributes())
+void ReadAttributes(int level, FunctionRef<bool(const QString&, const QString&)> take) {
+    for (const XMLAttribute& a : CurrentAttributes())
         if (!take || !take(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
 }
 
@@ -49,10 +49,11 @@ QString GetElementText(int level) {
     ReadAttributes(level, nullptr);
     QString text;
     ContentRules r = AdmlRules();
-    r.Text = [&text](const QString& t) {
+    const auto takeText = [&text](const QString& t) {
         text = t;
         return true;
     };
+    r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
     return text;
 }
@@ -199,50 +200,55 @@ void ReadControl(int level, Control kind) {
         if (!taken) ReportUnexpectedAttribute(level, n);
     }
 
+    // The handlers of the three kinds of content; r names those of this kind.
+    const auto editChild = [&](const QString& name, int child) {
+        if (name == QStringLiteral("label")) {
+            addEditPiece(GetElementText(child));
+        } else if (name == QStringLiteral("defaultValue")) {
+            const QString d = GetElementText(child);
+            if (edit) edit->Default = d;
+            if (LocalizedPart* l = part()) l->Parameters[1] = d;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    const auto editText = [&](const QString& t) {
+        addEditPiece(t);
+        return true;
+    };
+    const auto comboChild = [&](const QString& name, int child) {
+        if (name == QStringLiteral("label")) {
+            setCaption(GetElementText(child));
+        } else if (name == QStringLiteral("suggestion")) {
+            const QString s = GetElementText(child);
+            if (combo) combo->Suggestions.append(s);
+            if (LocalizedPart* l = part()) l->Suggestions.append(s);
+        } else if (name == QStringLiteral("default")) {
+            const QString d = GetElementText(child);
+            if (combo) combo->Default = d;
+            if (LocalizedPart* l = part()) l->Parameters[1] = d;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    const auto captionText = [&](const QString& t) {
+        if (type == PartText && !base && localized) {
+            StoreLocalizedPart(PartText, t, QString(), true);
+            return true;
+        }
+        setCaption(t);
+        return true;
+    };
     ContentRules r = AdmlRules();
     if (type == PartEditText) {
-        r.Child = [&](const QString& name, int child) {
-            if (name == QStringLiteral("label")) {
-                addEditPiece(GetElementText(child));
-            } else if (name == QStringLiteral("defaultValue")) {
-                const QString d = GetElementText(child);
-                if (edit) edit->Default = d;
-                if (LocalizedPart* l = part()) l->Parameters[1] = d;
-            } else {
-                return false;
-            }
-            return true;
-        };
-        r.Text = [&](const QString& t) {
-            addEditPiece(t);
-            return true;
-        };
+        r.Child = editChild;
+        r.Text = editText;
     } else if (type == PartComboBox) {
-        r.Child = [&](const QString& name, int child) {
-            if (name == QStringLiteral("label")) {
-                setCaption(GetElementText(child));
-            } else if (name == QStringLiteral("suggestion")) {
-                const QString s = GetElementText(child);
-                if (combo) combo->Suggestions.append(s);
-                if (LocalizedPart* l = part()) l->Suggestions.append(s);
-            } else if (name == QStringLiteral("default")) {
-                const QString d = GetElementText(child);
-                if (combo) combo->Default = d;
-                if (LocalizedPart* l = part()) l->Parameters[1] = d;
-            } else {
-                return false;
-            }
-            return true;
-        };
+        r.Child = comboChild;
     } else {
-        r.Text = [&](const QString& t) {
-            if (type == PartText && !base && localized) {
-                StoreLocalizedPart(PartText, t, QString(), true);
-                return true;
-            }
-            setCaption(t);
-            return true;
-        };
+        r.Text = captionText;
     }
     ReadContent(ADMLWalker, level, r);
 }
@@ -250,7 +256,7 @@ void ReadControl(int level, Control kind) {
 void Process_L_presentation(int level) {
     Enter(level);
     const bool base = Mode1();
-    const auto attrs = ElementAttributes();
+    const auto attrs = CurrentAttributes();
     if (base) {
         Presentations.emplace_back();
         CurrentPresentation = qint32(Presentations.size()) - 1;
@@ -298,23 +304,32 @@ void Process_L_presentation(int level) {
                               : 0;
     }
     ContentRules r = AdmlRules();
-    r.Child = [](const QString& name, int child) {
-        static const QHash<QString, Control> kinds = {
-            {QStringLiteral("text"), {PartText, false}},
-            {QStringLiteral("textBox"), {PartEditText, false}},
-            {QStringLiteral("multiTextBox"), {PartEditText, true}},
-            {QStringLiteral("decimalTextBox"), {PartNumeric, false}},
-            {QStringLiteral("longDecimalTextBox"), {PartNumeric, true}},
-            {QStringLiteral("checkBox"), {PartCheckBox, false}},
-            {QStringLiteral("dropdownList"), {PartDropDownList, false}},
-            {QStringLiteral("comboBox"), {PartComboBox, false}},
-            {QStringLiteral("listBox"), {PartListBox, false}},
-        };
-        const auto kind = kinds.constFind(name);
-        if (kind == kinds.constEnd()) return false;
-        ReadControl(child, *kind);
+    const auto readChild = [](const QString& name, int child) {
+        Control kind;
+        if (name == QLatin1StringView("text"))
+            kind = {PartText, false};
+        else if (name == QLatin1StringView("textBox"))
+            kind = {PartEditText, false};
+        else if (name == QLatin1StringView("multiTextBox"))
+            kind = {PartEditText, true};
+        else if (name == QLatin1StringView("decimalTextBox"))
+            kind = {PartNumeric, false};
+        else if (name == QLatin1StringView("longDecimalTextBox"))
+            kind = {PartNumeric, true};
+        else if (name == QLatin1StringView("checkBox"))
+            kind = {PartCheckBox, false};
+        else if (name == QLatin1StringView("dropdownList"))
+            kind = {PartDropDownList, false};
+        else if (name == QLatin1StringView("comboBox"))
+            kind = {PartComboBox, false};
+        else if (name == QLatin1StringView("listBox"))
+            kind = {PartListBox, false};
+        else
+            return false;
+        ReadControl(child, kind);
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
     if (!base && !SharingPolicies.empty()) {
         // Every policy that shows this presentation gets its parts.
@@ -338,18 +353,19 @@ void Process_L_presentationTable(int level) {
     Enter(level);
     ReadAttributes(level, nullptr);
     ContentRules r = AdmlRules();
-    r.Child = [](const QString& name, int child) {
+    const auto readChild = [](const QString& name, int child) {
         if (name != QStringLiteral("presentation")) return false;
         Process_L_presentation(child);
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
 }
 
 void Process_L_string(int level) {
     Enter(level);
     qint32 record = 0;
-    for (const XMLAttribute& a : ElementAttributes()) {
+    for (const XMLAttribute& a : CurrentAttributes()) {
         if (a.Name != QStringLiteral("id")) {
             ReportUnexpectedAttribute(level, a.Name);
             continue;
@@ -371,7 +387,7 @@ void Process_L_string(int level) {
         }
     }
     ContentRules r = AdmlRules();
-    r.Text = [&](const QString& t) {
+    const auto takeText = [&](const QString& t) {
         if (Mode1()) {
             if (record > 0) StringTable[size_t(record)].Text = t;
         } else if (record > 0) {
@@ -382,6 +398,7 @@ void Process_L_string(int level) {
         }
         return true;
     };
+    r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
 }
 
@@ -389,11 +406,12 @@ void Process_L_stringTable(int level) {
     Enter(level);
     ReadAttributes(level, nullptr);
     ContentRules r = AdmlRules();
-    r.Child = [](const QString& name, int child) {
+    const auto readChild = [](const QString& name, int child) {
         if (name != QStringLiteral("string")) return false;
         Process_L_string(child);
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
 }
 
@@ -401,7 +419,7 @@ void Process_L_resources(int level) {
     Enter(level);
     ReadAttributes(level, nullptr);
     ContentRules r = AdmlRules();
-    r.Child = [](const QString& name, int child) {
+    const auto readChild = [](const QString& name, int child) {
         if (name == QStringLiteral("stringTable"))
             Process_L_stringTable(child);
         else if (name == QStringLiteral("presentationTable"))
@@ -410,6 +428,7 @@ void Process_L_resources(int level) {
             return false;
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
 }
 
@@ -418,10 +437,11 @@ void Process_L_headerText(int level, QString& field) {
     Enter(level);
     ReadAttributes(level, nullptr);
     ContentRules r = AdmlRules();
-    r.Text = [&field](const QString& t) {
+    const auto takeText = [&field](const QString& t) {
         if (Mode1()) field = t;
         return true;
     };
+    r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
 }
 
@@ -436,14 +456,14 @@ void Process_L_policyDefinitionResources(int level) {
     Enter(level);
     if (Mode1()) {
         TemplateFileEntry& f = File();
-        for (const XMLAttribute& a : ElementAttributes())
+        for (const XMLAttribute& a : CurrentAttributes())
             if (!TakeRootAttribute(a.Name, a.Value,
                                    {&f.AdmlXmlnsXsd, &f.AdmlXmlnsXsi, &f.AdmlRevision, &f.AdmlSchemaVersion,
                                     &f.AdmlSchemaLocation, &f.AdmlXmlns}))
                 ReportUnexpectedAttribute(level, a.Name);
     }
     ContentRules r = AdmlRules();
-    r.Child = [](const QString& name, int child) {
+    const auto readChild = [](const QString& name, int child) {
         if (name == QStringLiteral("displayName"))
             Process_L_headerText(child, File().AdmlDisplayName);
         else if (name == QStringLiteral("description"))
@@ -456,6 +476,7 @@ void Process_L_policyDefinitionResources(int level) {
             return false;
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
 }
 
@@ -469,7 +490,7 @@ void Process_L_xml(int level) {
 void Process_L_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
     ContentRules r = AdmlRules();
-    r.Child = [](const QString&, int child) {
+    const auto readChild = [](const QString&, int child) {
         const QString name = RootElementName(XMLNodeName);
         if (name == QStringLiteral("xml"))
             Process_L_xml(child);
@@ -479,6 +500,7 @@ void Process_L_BaseLevel(int level) {
             return false;
         return true;
     };
+    r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
 }
 

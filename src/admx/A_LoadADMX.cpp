@@ -20,41 +20,49 @@ bool PolicyHasOwnValue = false;
 // The defaultKey of the enabledList or disabledList being read.
 QString ListDefaultKey;
 
-using AttrTake = std::function<bool(const QString&, const QString&)>;
-using ChildTake = std::function<bool(const QString&, int)>;
+using AttrTake = FunctionRef<bool(const QString&, const QString&)>;
+using ChildTake = FunctionRef<bool(const QString&, int)>;
+using TextTake = FunctionRef<bool(const QString&)>;
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
-bool IsTrue(const QString& v) { return v.toUpper() == QStringLiteral("TRUE"); }
+bool IsTrue(const QString& v) { return IsTrueText(v); }
 
 // The reading discipline of one element: path entry, attributes, content.
-void ReadElement(int level, const AttrTake& attrs, const ChildTake& children,
-                 const std::function<bool(const QString&)>& text = nullptr, bool ignoreText = false) {
+void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : ElementAttributes())
+    for (const XMLAttribute& a : CurrentAttributes())
         if (!attrs || !attrs(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
     ContentRules r;
-    if (children) r.Child = std::cref(children);  // no copy of the table per element
-    if (text) r.Text = std::cref(text);
+    r.Child = children;
+    r.Text = text;
     r.IgnoreText = ignoreText;
     ReadContent(ADMXWalker, level, r);
 }
 
 // Calls the reader of a child named in the table (a handful of names, so
-// a scan beats hashing).
-ChildTake Children(std::initializer_list<std::pair<const char*, std::function<void(int)>>> table) {
-    std::vector<std::pair<QLatin1StringView, std::function<void(int)>>> entries;
-    entries.reserve(table.size());
-    for (const auto& [name, reader] : table) entries.emplace_back(QLatin1StringView(name), reader);
-    return [entries = std::move(entries)](const QString& name, int level) {
-        for (const auto& [n, reader] : entries)
-            if (name == n) {
-                reader(level);
+// a scan beats hashing). The table refers to its readers: it is made as an
+// argument of the call that reads with it.
+class Children {
+public:
+    using Reader = FunctionRef<void(int)>;
+    Children(std::initializer_list<std::pair<const char*, Reader>> table) {
+        for (const auto& [name, reader] : table)
+            if (count_ < entries_.size()) entries_[count_++] = {QLatin1StringView(name), reader};
+    }
+    bool operator()(const QString& name, int level) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (name == entries_[i].first) {
+                entries_[i].second(level);
                 return true;
             }
         return false;
-    };
-}
+    }
+
+private:
+    std::array<std::pair<QLatin1StringView, Reader>, 8> entries_{};
+    size_t count_ = 0;
+};
 
 void NewAction() {
     IncrementNumActions();
@@ -82,15 +90,17 @@ void NewOnOffAction(const QString& key) {
 struct ValueKind {
     short Type;
     bool MarksFile;
+    bool Known;
 };
 
-const QHash<QString, ValueKind>& ValueKinds() {
-    static const QHash<QString, ValueKind> kinds = {
-        {QStringLiteral("decimal"), {TypeNumeric, false}},  {QStringLiteral("longDecimal"), {TypeQword, true}},
-        {QStringLiteral("string"), {TypeString, false}},    {QStringLiteral("delete"), {TypeDelete, false}},
-        {QStringLiteral("multiString"), {TypeMulti, true}},
-    };
-    return kinds;
+// The value kind a child names; Known false for none.
+ValueKind ValueKindOf(const QString& name) {
+    if (name == QLatin1StringView("decimal")) return {TypeNumeric, false, true};
+    if (name == QLatin1StringView("longDecimal")) return {TypeQword, true, true};
+    if (name == QLatin1StringView("string")) return {TypeString, false, true};
+    if (name == QLatin1StringView("delete")) return {TypeDelete, false, true};
+    if (name == QLatin1StringView("multiString")) return {TypeMulti, true, true};
+    return {TypeUndefined, false, false};
 }
 
 QString GetValueText(int level) {
@@ -113,12 +123,12 @@ QString GetValueText(int level) {
 // A value holder: each value kind child sets the type and the value.
 void ReadValueHolder(int level, short* type, QString* value, bool takesMulti) {
     ReadElement(level, nullptr, [&](const QString& name, int child) {
-        const auto kind = ValueKinds().constFind(name);
-        if (kind == ValueKinds().constEnd() || (!takesMulti && kind->Type == TypeMulti)) return false;
+        const ValueKind kind = ValueKindOf(name);
+        if (!kind.Known || (!takesMulti && kind.Type == TypeMulti)) return false;
         const QString text = GetValueText(child);
-        if (type) *type = kind->Type;
+        if (type) *type = kind.Type;
         if (value) *value = text;
-        if (kind->MarksFile) File().HasQwordOrMulti = true;
+        if (kind.MarksFile) File().HasQwordOrMulti = true;
         return true;
     });
 }
@@ -147,7 +157,7 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 void Process_X_item(int level, int side) {
     SetPathLevel(level, LocalName(XMLNodeName));
     QString key, valueName;
-    for (const XMLAttribute& a : ElementAttributes()) {
+    for (const XMLAttribute& a : CurrentAttributes()) {
         if (a.Name == QStringLiteral("key"))
             key = a.Value;
         else if (a.Name == QStringLiteral("valueName"))
@@ -159,11 +169,12 @@ void Process_X_item(int level, int side) {
     AddListItemAction(key, valueName);
     const qint32 action = CurrentAction;
     ContentRules r;
-    r.Child = [side, action](const QString& n, int child) {
+    const auto reader = [side, action](const QString& n, int child) {
         if (n != QStringLiteral("value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
+    r.Child = reader;
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -222,7 +233,7 @@ qint32 FindParts(short type, const QString& upperId, int& matches) {
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && PartRefId(type, e.Index).toUpper() == upperId) {
+        if (e.PartType == type && UpperEquals(PartRefId(type, e.Index), upperId)) {
             ++matches;
             last = e.Index;
         }
@@ -252,12 +263,12 @@ bool TakeElementId(int level, short& type) {
 }
 
 // Reads the attributes (id already taken) and the content of an element.
-void ReadElementBody(int level, const AttrTake& attrs, const ChildTake& children) {
-    for (const XMLAttribute& a : ElementAttributes())
+void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
+    for (const XMLAttribute& a : CurrentAttributes())
         if (a.Name != QStringLiteral("id") && (!attrs || !attrs(a.Name, a.Value)))
             ReportUnexpectedAttribute(level, a.Name);
     ContentRules r;
-    if (children) r.Child = std::cref(children);  // no copy of the table per element
+    r.Child = children;
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -357,7 +368,7 @@ void Process_X_decimal(int level, bool isLong) {
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : ElementAttributes()) {
+    for (const XMLAttribute& a : CurrentAttributes()) {
         if (a.Name == QStringLiteral("key"))
             key = a.Value;
         else if (a.Name == QStringLiteral("valueName"))
@@ -384,11 +395,12 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         CurrentAction = action;
     }
     ContentRules r;
-    r.Child = [side, action](const QString& n, int child) {
+    const auto reader = [side, action](const QString& n, int child) {
         if (n != QStringLiteral("value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
+    r.Child = reader;
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -445,7 +457,7 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : ElementAttributes()) {
+    for (const XMLAttribute& a : CurrentAttributes()) {
         if (a.Name == QStringLiteral("key"))
             key = a.Value;
         else if (a.Name == QStringLiteral("valueName"))
@@ -472,11 +484,12 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
         }
     }
     ContentRules r;
-    r.Child = [](const QString& n, int child) {
+    const auto reader = [](const QString& n, int child) {
         if (n != QStringLiteral("value")) return false;
         Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);
         return true;
     };
+    r.Child = reader;
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -545,24 +558,30 @@ void Process_X_enum(int level) {
         });
 }
 
-void Process_X_elements(int level) {
-    static const ChildTake kElements = Children({{"list", [](int l) { Process_X_list(l); }},
-                                                 {"text", [](int l) { Process_X_text(l, false); }},
-                                                 {"multiText",
-                                                  [](int l) {
-                                                      Process_X_text(l, true);
-                                                      File().HasQwordOrMulti = true;
-                                                  }},
-                                                 {"decimal", [](int l) { Process_X_decimal(l, false); }},
-                                                 {"longDecimal",
-                                                  [](int l) {
-                                                      Process_X_decimal(l, true);
-                                                      File().HasQwordOrMulti = true;
-                                                  }},
-                                                 {"boolean", [](int l) { Process_X_boolean(l); }},
-                                                 {"enum", [](int l) { Process_X_enum(l); }}});
-    ReadElement(level, nullptr, kElements, nullptr, true);
+bool Process_X_element(const QString& n, int l) {
+    if (n == QLatin1StringView("list")) {
+        Process_X_list(l);
+    } else if (n == QLatin1StringView("text")) {
+        Process_X_text(l, false);
+    } else if (n == QLatin1StringView("multiText")) {
+        Process_X_text(l, true);
+        File().HasQwordOrMulti = true;
+    } else if (n == QLatin1StringView("decimal")) {
+        Process_X_decimal(l, false);
+    } else if (n == QLatin1StringView("longDecimal")) {
+        Process_X_decimal(l, true);
+        File().HasQwordOrMulti = true;
+    } else if (n == QLatin1StringView("boolean")) {
+        Process_X_boolean(l);
+    } else if (n == QLatin1StringView("enum")) {
+        Process_X_enum(l);
+    } else {
+        return false;
+    }
+    return true;
 }
+
+void Process_X_elements(int level) { ReadElement(level, nullptr, Process_X_element, nullptr, true); }
 
 // ---- supportedOn definitions and products ----
 
@@ -724,22 +743,34 @@ QString Process_X_parentCategory(int level) {
 void NormaliseExplain(qint32 index) {
     if (index <= 0 || size_t(index) >= StringTable.size()) return;
     QString& text = StringTable[size_t(index)].Text;
-    if (!text.contains(QLatin1Char('\n'))) return;
-    bool bareLf = false;
-    for (qsizetype i = 0; i < text.size() && !bareLf; ++i)
-        bareLf = text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'));
-    if (!bareLf) return;
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
-            out += CrLf;
+    const qsizetype n = text.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype lf = text.indexOf(QLatin1Char('\n'));
+    while (lf > 0 && p[lf - 1] == u'\r') lf = text.indexOf(QLatin1Char('\n'), lf + 1);
+    if (lf < 0) return;  // no line feed, or every one after its carriage return
+    // The usual text, as the parser hands it over: line feeds only.
+    if (!text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1Char('\n'), QLatin1StringView("\r\n"));
+        return;
+    }
+    // Each line end becomes two units: count the lone ones to size the text once.
+    qsizetype lone = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
             ++i;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            out += CrLf;
+        else if (p[i] == u'\r' || p[i] == u'\n')
+            ++lone;
+    }
+    QString out(n + lone, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+            *o++ = u'\r';
+            *o++ = u'\n';
         } else {
-            out += c;
+            *o++ = c;
         }
     }
     text = out;
@@ -814,18 +845,28 @@ void Process_X_policySupportedOn(int level) {
 }
 
 // The children of a policy: the policy being read is the last one.
-const ChildTake kPolicyChildren = Children({{"parentCategory",
-                                             [](int l) {
-                                                 const QString ref = Process_X_parentCategory(l);
-                                                 GrowTo(PolicyParentRefs, PolicyCount);
-                                                 PolicyParentRefs[PolicyCount] = ref;
-                                             }},
-                                            {"supportedOn", Process_X_policySupportedOn},
-                                            {"enabledValue", [](int l) { Process_X_enabledValue(l, 0); }},
-                                            {"disabledValue", [](int l) { Process_X_enabledValue(l, 1); }},
-                                            {"enabledList", [](int l) { Process_X_enabledList(l, 0); }},
-                                            {"disabledList", [](int l) { Process_X_enabledList(l, 1); }},
-                                            {"elements", Process_X_elements}});
+bool Process_X_policyChild(const QString& n, int l) {
+    if (n == QLatin1StringView("parentCategory")) {
+        const QString ref = Process_X_parentCategory(l);
+        GrowTo(PolicyParentRefs, PolicyCount);
+        PolicyParentRefs[PolicyCount] = ref;
+    } else if (n == QLatin1StringView("supportedOn")) {
+        Process_X_policySupportedOn(l);
+    } else if (n == QLatin1StringView("enabledValue")) {
+        Process_X_enabledValue(l, 0);
+    } else if (n == QLatin1StringView("disabledValue")) {
+        Process_X_enabledValue(l, 1);
+    } else if (n == QLatin1StringView("enabledList")) {
+        Process_X_enabledList(l, 0);
+    } else if (n == QLatin1StringView("disabledList")) {
+        Process_X_enabledList(l, 1);
+    } else if (n == QLatin1StringView("elements")) {
+        Process_X_elements(l);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void Process_X_policy(int level) {
     IncrementNumPolicies();
@@ -870,7 +911,7 @@ void Process_X_policy(int level) {
             }
             return true;
         },
-        kPolicyChildren);
+        Process_X_policyChild);
 }
 
 void Process_X_policyDefinitions(int level) {
@@ -931,7 +972,7 @@ void Process_X_policyDefinitions(int level) {
 void Process_X_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
     ContentRules r;
-    r.Child = [](const QString&, int child) {
+    const auto reader = [](const QString&, int child) {
         const QString name = RootElementName(XMLNodeName);
         if (name == QStringLiteral("xml"))
             ReadElement(
@@ -942,6 +983,7 @@ void Process_X_BaseLevel(int level) {
             return false;
         return true;
     };
+    r.Child = reader;
     ReadContent(ADMXWalker, level, r);
 }
 
@@ -974,8 +1016,10 @@ void BuildPolicyParts(const QString& presentationReference) {
         IncrementNumParts();
         PartIndex[size_t(PartIndexCount)].PartType = e.PartType;
         auto copy = [&](const auto& from, auto& to) {
-            using Part = typename std::decay_t<decltype(to)>::value_type;
-            to.push_back(e.Index > 0 && size_t(e.Index) < from.size() ? from[size_t(e.Index)] : Part{});
+            if (e.Index > 0 && size_t(e.Index) < from.size())
+                to.push_back(from[size_t(e.Index)]);
+            else
+                to.emplace_back();
             PartIndex[size_t(PartIndexCount)].Index = qint32(to.size()) - 1;
         };
         switch (e.PartType) {

@@ -134,6 +134,22 @@ void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
     }
 }
 
+bool UpperEquals(const QString& text, const QString& upper) {
+    const qsizetype n = text.size();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (t[i] >= 0x80) return text.toUpper() == upper;
+    if (upper.size() != n) return false;
+    const char16_t* u = reinterpret_cast<const char16_t*>(upper.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i] >= u'a' && t[i] <= u'z' ? char16_t(t[i] - 32) : t[i];
+        if (c != u[i]) return false;
+    }
+    return true;
+}
+
+bool IsTrueText(const QString& text) { return UpperEquals(text, QStringLiteral("TRUE")); }
+
 qint32 LeadingInt32(const QString& text) {
     const Leading r = ReadLeading(text);
     constexpr unsigned __int128 maxPos = std::numeric_limits<qint32>::max();

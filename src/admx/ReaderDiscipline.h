@@ -8,7 +8,11 @@
 #include <QString>
 
 #include <array>
-#include <functional>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
 
 inline const QString PolicyDefinitionsNamespace =
     QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
@@ -33,12 +37,41 @@ bool IsSchemaBinding(const QString& attributeName);
 // xmlns (or the root's binding of the namespace to a prefix). False for any other.
 bool TakeRootAttribute(const QString& name, const QString& value, const std::array<QString*, 6>& fields);
 
+// A callable taken by reference: no copy and no allocation per element
+// read. It must not outlive what it names, so a handler is a named object
+// or a temporary of the call it is passed to.
+template <class Signature>
+class FunctionRef;
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+public:
+    FunctionRef() = default;
+    FunctionRef(std::nullptr_t) {}
+    FunctionRef(R (*function)(Args...))
+        : object_(reinterpret_cast<void*>(function)),
+          call_([](void* o, Args... a) -> R { return reinterpret_cast<R (*)(Args...)>(o)(std::forward<Args>(a)...); }) {
+    }
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FunctionRef> &&
+                                                !std::is_function_v<std::remove_reference_t<F>> &&
+                                                std::is_invocable_r_v<R, F&, Args...>>>
+    FunctionRef(F&& f)
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))), call_([](void* o, Args... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(a)...);
+          }) {}
+    explicit operator bool() const { return call_ != nullptr; }
+    R operator()(Args... a) const { return call_(object_, std::forward<Args>(a)...); }
+
+private:
+    void* object_ = nullptr;
+    R (*call_)(void*, Args...) = nullptr;
+};
+
 struct ContentRules {
     // Child met (its local name, level + 1): true when taken and read.
-    std::function<bool(const QString&, int)> Child;
+    FunctionRef<bool(const QString&, int)> Child;
     // Text met: true when taken. Text nodes that follow one another (text
     // and CDATA sections) arrive as one text, so a split text stays whole.
-    std::function<bool(const QString&)> Text;
+    FunctionRef<bool(const QString&)> Text;
     // An element end whose name differs from the element's is reported.
     bool CheckTerminator = true;
     // Text the element does not take is passed over without a row.
@@ -55,6 +88,17 @@ bool TemplateFileExists(const QString& path);
 // The attributes of the element just met, in document order (a copy: the
 // walk overwrites XMLAttributes).
 std::vector<XMLAttribute> ElementAttributes();
+// The same without a copy, for a loop that does not step the walk.
+inline std::span<const XMLAttribute> CurrentAttributes() {
+    return XMLAttributes.empty() ? std::span<const XMLAttribute>()
+                                 : std::span<const XMLAttribute>(XMLAttributes).subspan(1);
+}
+
+// text.toUpper() == upper, without the upper-cased copy when the text is
+// ASCII (every id and flag of a real file).
+bool UpperEquals(const QString& text, const QString& upper);
+// The text upper-cased is "TRUE" (the readers' flag test).
+bool IsTrueText(const QString& text);
 
 // The number an attribute text begins with (after blanks; 0 when none),
 // rounded to the nearest whole number, halves to the even one, and clamped

@@ -14,8 +14,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,19 +141,100 @@ bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= 
 
 // Element and attribute names repeat throughout a document: each distinct
 // name is converted once and shared. A document of endless distinct names
-// stops adding to the table and converts the rest each time.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+// stops adding to the table and converts the rest each time. The table is
+// open-addressed on a cheap hash of the bytes, as names are short.
+struct InternSlot {
+    std::string utf8;
+    QString name;
+    bool used = false;
 };
-QString Interned(const char* utf8) {
-    static std::unordered_map<std::string, QString, NameHash, std::equal_to<>> names;
-    const std::string_view key(utf8);
-    const auto found = names.find(key);
-    if (found != names.end()) return found->second;
-    QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    if (names.size() < 4096) names.emplace(std::string(key), name);
-    return name;
+constexpr size_t kInternSlots = 8192;  // a power of two, twice the names kept
+constexpr size_t kInternKept = 4096;
+
+const QString& Interned(const char* utf8) {
+    static std::vector<InternSlot> slots(kInternSlots);
+    static size_t kept = 0;
+    static QString scratch;
+    size_t length = 0;
+    quint64 hash = 1469598103934665603ULL;  // FNV-1a
+    for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
+    for (size_t i = size_t(hash) & (kInternSlots - 1);; i = (i + 1) & (kInternSlots - 1)) {
+        InternSlot& slot = slots[i];
+        if (!slot.used) {
+            if (kept >= kInternKept) break;
+            slot.used = true;
+            slot.utf8.assign(utf8, length);
+            slot.name = QString::fromUtf8(utf8, qsizetype(length));
+            ++kept;
+            return slot.name;
+        }
+        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return slot.name;
+    }
+    scratch = QString::fromUtf8(utf8, qsizetype(length));
+    return scratch;
+}
+
+// Sets target to a shared name, leaving it alone when it holds that name
+// already (an attribute name in the same place as on the element before).
+void SetShared(QString& target, const QString& name) {
+    if (!target.isSharedWith(name)) target = name;
+}
+}  // namespace
+
+namespace {
+// The length of the well-formed UTF-8 sequence starting at p[i] (its lead
+// byte at or above 0x80), 0 when there is none: the second byte's range
+// excludes overlong forms, UTF-16 surrogates and code points beyond U+10FFFF.
+int SequenceLength(const unsigned char* p, qsizetype i, qsizetype n) {
+    const unsigned char b = p[i];
+    int length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (InRange(b, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (InRange(b, 0xE0, 0xEF)) {
+        length = 3;
+        if (b == 0xE0)
+            lo = 0xA0;
+        else if (b == 0xED)
+            hi = 0x9F;
+    } else if (InRange(b, 0xF0, 0xF4)) {
+        length = 4;
+        if (b == 0xF0)
+            lo = 0x90;
+        else if (b == 0xF4)
+            hi = 0x8F;
+    }
+    if (length == 0 || i + length > n || !InRange(p[i + 1], lo, hi)) return 0;
+    for (int k = 2; k < length; ++k)
+        if (!InRange(p[i + k], 0x80, 0xBF)) return 0;
+    return length;
+}
+
+// Bytes that DecodeUTF8 gives back unchanged, apart from byte 28: every
+// sequence well formed.
+bool IsWellFormedUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time, the usual case of these files.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = SequenceLength(p, i, n);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 }  // namespace
 
@@ -174,38 +253,14 @@ QString DecodeUTF8(QByteArrayView bytes) {
             ++i;
             continue;
         }
-        // Lead byte: the sequence length, its payload bits and the range of
-        // the second byte that excludes overlong forms, UTF-16 surrogates
-        // and code points beyond U+10FFFF.
-        int length = 0;
-        char32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (InRange(b, 0xC2, 0xDF)) {
-            length = 2;
-            cp = b & 0x1F;
-        } else if (InRange(b, 0xE0, 0xEF)) {
-            length = 3;
-            cp = b & 0x0F;
-            if (b == 0xE0)
-                lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F;
-        } else if (InRange(b, 0xF0, 0xF4)) {
-            length = 4;
-            cp = b & 0x07;
-            if (b == 0xF0)
-                lo = 0x90;
-            else if (b == 0xF4)
-                hi = 0x8F;
-        }
-        bool valid = length > 0 && i + length <= n && InRange(p[i + 1], lo, hi);
-        for (int k = 2; valid && k < length; ++k) valid = InRange(p[i + k], 0x80, 0xBF);
-        if (!valid) {
+        const int length = SequenceLength(p, i, n);
+        if (length == 0) {
             // Only the bad byte is consumed, so a following "<" survives.
             *o++ = kReplacement;
             ++i;
             continue;
         }
+        char32_t cp = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
         for (int k = 1; k < length; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -250,11 +305,26 @@ QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
     }
     if (bytes.isEmpty()) return {};
 
-    const QString text = DecodeFileBytes(bytes);
-    bytes.clear();
     if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
     XmlDocument& doc = *walker.Document;
-    if (!doc.LoadText(text)) {
+    // UTF-8 that decodes without a replacement is parsed as it stands (byte
+    // 28 changed in place, as decoding would): the same document without
+    // turning the bytes into text and back.
+    bool parsed = false;
+    const bool utf16 =
+        StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
+    const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    if (!utf16 && IsWellFormedUtf8(QByteArrayView(bytes).sliced(skip))) {
+        for (char* c = static_cast<char*>(std::memchr(bytes.data(), 28, size_t(bytes.size()))); c;
+             c = static_cast<char*>(std::memchr(c + 1, 28, size_t(bytes.constEnd() - c - 1))))
+            *c = '(';
+        parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
+    } else {
+        const QString text = DecodeFileBytes(bytes);
+        bytes.clear();
+        parsed = doc.LoadText(text);
+    }
+    if (!parsed) {
         MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
                    QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
                    QString::number(doc.ErrorLine()),
@@ -283,25 +353,32 @@ short GetNextXMLInfo(XMLWalker& w) {
     }
 
     const XmlNode node = nodes[size_t(index)];
-    XMLAttributes[0] = XMLAttribute();
+    XMLAttribute& none = XMLAttributes[0];
+    if (!none.Name.isNull()) none.Name = QString();
+    if (!none.Value.isNull()) none.Value = QString();
     XMLNodeText.clear();
-    if (node.IsComment() || node.IsText()) {
+    const XmlNode::Kind kind = node.NodeKind();
+    if (kind == XmlNode::Kind::Comment || kind == XmlNode::Kind::Text) {
+        const bool comment = kind == XmlNode::Kind::Comment;
         XMLAttributes.resize(1);
-        XMLNodeName = node.IsComment() ? QStringLiteral("#comment") : QStringLiteral("#text");
+        XMLNodeName = comment ? QStringLiteral("#comment") : QStringLiteral("#text");
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, node.IsComment() ? XMLCommentNode : XMLTextNode);
+        return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
-    const char* raw = node.RawName();
-    XMLNodeName = raw ? Interned(raw) : node.Name();
+    const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
+    if (raw)
+        SetShared(XMLNodeName, Interned(raw));
+    else
+        XMLNodeName = node.Name();
 
-    w.ElementNames[size_t(level)] = XMLNodeName;
+    SetShared(w.ElementNames[size_t(level)], XMLNodeName);
     // The entries are overwritten in place: their storage outlives the step.
     size_t taken = 1;
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
         if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
         XMLAttribute& entry = XMLAttributes[taken];
-        entry.Name = Interned(a.RawName());
+        SetShared(entry.Name, Interned(a.RawName()));
         const char* value = a.RawValue();
         if (*value)
             entry.Value = QString::fromUtf8(value);
@@ -317,7 +394,7 @@ short GetNextXMLInfo(XMLWalker& w) {
     if (w.ElementNames.size() <= next) w.ElementNames.resize(next + 1);
     std::vector<XmlNode>& children = w.NodeLists[next];
     children.assign(1, XmlNode());
-    for (XmlNode c = node.FirstChild(); !c.IsNull(); c = c.NextSibling()) children.push_back(c);
+    node.AppendChildren(children);
     w.ChildIndex[next] = 0;
     w.ElementNames[next].clear();
     w.WalkLevel = qint32(next);

@@ -12,7 +12,7 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 QString FromUtf8(const pugi::char_t* s) { return QString::fromUtf8(s); }
 
 // Line of a byte offset: 1 plus the line ends before it.
-int LineOfOffset(const QByteArray& bytes, qsizetype offset) {
+int LineOfOffset(QByteArrayView bytes, qsizetype offset) {
     if (offset > bytes.size()) offset = bytes.size();
     const char* p = bytes.constData();
     int line = 1;
@@ -73,6 +73,23 @@ bool XmlNode::IsText() const {
     return t == pugi::node_pcdata || t == pugi::node_cdata;
 }
 
+XmlNode::Kind XmlNode::NodeKind() const {
+    if (!node_) return Kind::Null;
+    switch (pugi::xml_node(node_).type()) {
+        case pugi::node_element: return Kind::Element;
+        case pugi::node_pcdata:
+        case pugi::node_cdata: return Kind::Text;
+        case pugi::node_comment: return Kind::Comment;
+        default: return Kind::Other;
+    }
+}
+
+void XmlNode::AppendChildren(std::vector<XmlNode>& list) const {
+    if (!node_) return;
+    for (pugi::xml_node c = pugi::xml_node(node_).first_child(); c; c = c.next_sibling())
+        list.emplace_back(c.internal_object());
+}
+
 bool XmlNode::IsComment() const { return node_ && pugi::xml_node(node_).type() == pugi::node_comment; }
 
 QString XmlNode::Text() const {
@@ -119,12 +136,13 @@ std::vector<XmlNode> XmlNode::Children() const {
 XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
 XmlDocument::~XmlDocument() = default;
 
-bool XmlDocument::LoadText(const QString& text) {
+bool XmlDocument::LoadText(const QString& text) { return LoadUtf8(text.toUtf8()); }
+
+bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     errorReason_.clear();
     errorLine_ = 0;
     // pugixml copies the buffer, so the offset of an error still refers to
     // these bytes when the line is counted.
-    const QByteArray utf8 = text.toUtf8();
     pugi::xml_parse_result r =
         doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
     if (r) return true;

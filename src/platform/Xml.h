@@ -9,6 +9,7 @@
 // not kept; other text is kept as written, line ends normalised to LF and
 // entity references resolved. Processing instructions other than the
 // declaration and the document type declaration are not kept.
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -59,6 +60,9 @@ public:
     const char* RawName() const;
     bool IsText() const;  // text or CDATA
     bool IsComment() const;
+    // What the node is, in one look (a walk asks it of every node).
+    enum class Kind { Null, Element, Text, Comment, Other };
+    Kind NodeKind() const;
     // Text and comment nodes: their content. Elements: the text of every
     // descendant text node in document order. Others: empty.
     QString Text() const;
@@ -69,6 +73,8 @@ public:
     XmlNode FirstChild() const;
     XmlNode NextSibling() const;
     std::vector<XmlNode> Children() const;
+    // Appends the child nodes to the list, in document order.
+    void AppendChildren(std::vector<XmlNode>& list) const;
 
     bool operator==(const XmlNode& other) const { return node_ == other.node_; }
 
@@ -88,6 +94,9 @@ public:
     // False when it does not parse: the document is then empty and
     // ErrorReason/ErrorLine tell why and where.
     bool LoadText(const QString& text);
+    // The same for a text already held as UTF-8 bytes (no byte-order mark),
+    // without converting it twice.
+    bool LoadUtf8(QByteArrayView utf8);
     void Clear();
 
     QString ErrorReason() const { return errorReason_; }

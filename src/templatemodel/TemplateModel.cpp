@@ -169,7 +169,7 @@ void NoteLoadedID(const QString& id) {
     const qsizetype cut = id.lastIndexOf(QLatin1Char('_'));
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     bool ok = false;
-    const qint64 n = id.mid(cut + 1).trimmed().toLongLong(&ok);
+    const qint64 n = QStringView(id).mid(cut + 1).trimmed().toLongLong(&ok);
     if (!ok || n <= 0 || n == std::numeric_limits<qint64>::max()) return;
     qint64& counter = TemplateFiles[size_t(CurrentFileIndex)].IDCounter;
     if (n > counter) counter = n;

@@ -273,9 +273,8 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
 
 TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
     const std::pair<QString, QString> cases[] = {
-        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
-        {"a\r\nb", "a\r\nb"},
-        {"a\rb", "a\rb"},
+        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"}, {"a\r\nb", "a\r\nb"},     {"a\rb", "a\rb"}, {"\nx", "\r\nx"},
+        {"a\r\nb\nc", "a\r\nb\r\nc"},         {"a\nb\r", "a\r\nb\r\n"},
     };
     for (const auto& [text, expected] : cases) {
         FreshModel();
@@ -294,6 +293,27 @@ TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
 }  // namespace
 
 namespace {
+
+// Ids and flags compare as their upper-cased texts, ASCII or not.
+TEST(ReaderDiscipline, UpperCasedComparisons) {
+    const struct {
+        QString text, upper;
+        bool equal;
+    } cases[] = {
+        {"ab_1", "AB_1", true},
+        {"Ab", "AB", true},
+        {"ab", "ABC", false},
+        {"", "", true},
+        {"a{", "A[", false},
+        {QString::fromUtf8("stra\xC3\x9F"
+                           "e"),
+         "STRASSE", true},
+        {QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89"), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UpperEquals(c.text, c.upper), c.equal) << Q(c.text).toStdString();
+    for (const char* yes : {"true", "TRUE", "tRuE"}) EXPECT_TRUE(IsTrueText(yes)) << yes;
+    for (const char* no : {"", "tru", "true ", " true", "1", "yes", "truee"}) EXPECT_FALSE(IsTrueText(no)) << no;
+}
 
 TEST(ADMXLoadErrors, TheReportRoutinesWriteTheirTextsWithThePath) {
     FreshModel();

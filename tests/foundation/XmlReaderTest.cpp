@@ -211,6 +211,36 @@ TEST(XmlReader, DecodeUtf8) {
     for (const Case& c : cases) EXPECT_EQ(DecodeUTF8(c.bytes), c.text) << c.name;
 }
 
+// Well-formed UTF-8 is parsed as it stands and anything else decoded first:
+// either way the walk is that of the decoded text.
+TEST(XmlReader, ByteTwentyEightAndBadBytesReadAsDecoded) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList walk;
+    } cases[] = {
+        {"byte 28 in well-formed UTF-8",
+         "<a t=\"x\x1cy\">p\x1cq\xE2\x82\xAC</a>",
+         {"1 a [t=x(y]", U(U"2 #text {p(q\u20ac}"), "4 a", "6"}},
+        {"byte 28 after a mark", "\xEF\xBB\xBF<a t=\"\x1c\"/>", {"1 a [t=(]", "4 a", "6"}},
+        {"a bad byte and byte 28",
+         "<a t=\"\xE2\x82\xAC\x1c\">\xFF</a>",
+         {U(U"1 a [t=\u20ac(]"), U(U"2 #text {\uFFFD}"), "4 a", "6"}},
+        {"a lead byte without its sequence",
+         "<a>\xC3<b/></a>",
+         {"1 a", U(U"2 #text {\uFFFD}"), "1 b", "4 b", "4 a", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMLWalker w;
+        WriteWin(R"(C:\Xml\bytes.xml)", c.bytes);
+        testworld::Ui().Clear();
+        EXPECT_EQ(LoadXMLFile(w, R"(C:\Xml\bytes.xml)"), QString());
+        EXPECT_TRUE(testworld::Ui().Prompts().empty());
+        EXPECT_EQ(Walk(w), c.walk);
+    }
+}
+
 TEST(XmlReader, DecodeUtf16BothOrdersOddLengthAndSurrogates) {
     EXPECT_EQ(DecodeUTF16LE(QByteArray("a\0b\0c", 5)), "ab");
     EXPECT_EQ(DecodeUTF16BE(QByteArray("\0a\0b\0", 5)), "ab");
