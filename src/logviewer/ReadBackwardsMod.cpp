@@ -53,15 +53,26 @@ OpenFileState Reader;
 // character), so every line handed out is followed by a NUL, as QString
 // promises for its text.
 using Piece = QString::DataPointer;
+// References to the piece are taken for the lines still to be cut from it
+// in batches: one atomic addition per batch rather than one per line.
+constexpr int kLineRefsPerBatch = 4096;
 struct PendingText {
     Piece piece;
     qsizetype capacity = 0;  // characters before the closing NUL
     qsizetype front = 0;
     qsizetype end = 0;
+    int spareRefs = 0;  // references taken for lines and not yet handed out
     qsizetype size() const { return end - front; }
     char16_t* data() { return piece.data(); }
 };
 PendingText Text;
+
+// Gives back the references no line took, so that a piece is freed with
+// the last line cut from it.
+void ReturnSpareRefs() {
+    if (Text.spareRefs > 0) Text.piece.d->ref_.fetchAndSubRelaxed(Text.spareRefs);
+    Text.spareRefs = 0;
+}
 
 void CloseReader() {
     if (Reader.fd >= 0) ::close(Reader.fd);
@@ -70,6 +81,7 @@ void CloseReader() {
 
 void ResetReader() {
     CloseReader();
+    ReturnSpareRefs();
     Text = PendingText();
 }
 
@@ -222,6 +234,7 @@ char16_t* Room(qsizetype bound) {
     if (pending > 0)
         std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
     // The old piece lives on in the lines cut from it.
+    ReturnSpareRefs();
     Text.piece = Piece(header, data, 0);
     Text.capacity = capacity;
     Text.front = capacity - pending;
@@ -308,7 +321,12 @@ BlockRead PreviousBlock(qsizetype& added) {
 QString SharedLine(qsizetype from) {
     char16_t* d = Text.data();
     d[Text.end] = 0;
-    Text.piece.d->ref();
+    if (Text.spareRefs == 0) {
+        // Our own reference keeps the piece alive, so the batch needs no order.
+        Text.piece.d->ref_.fetchAndAddRelaxed(kLineRefsPerBatch);
+        Text.spareRefs = kLineRefsPerBatch;
+    }
+    --Text.spareRefs;
     return QString(Piece(Text.piece.d, d + from, Text.end - from));
 }
 

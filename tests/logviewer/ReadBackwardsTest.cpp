@@ -205,9 +205,15 @@ TEST(ReadBackwards, LinesThatShareTheirTextAreChangedAloneAndOutliveTheReader) {
 
     // The next file releases the reader's text; the lines keep theirs.
     QString last = r.lines[29999];
+    QString newest = r.lines[0];  // in the first piece, the oldest in the last
     ReadAll("other\r\n");
     StopBackwards();
     r.lines.clear();
+    // Nothing but the kept lines holds their pieces now, so those are freed
+    // with them.
+    EXPECT_TRUE(last.isDetached());
+    EXPECT_TRUE(newest.isDetached());
+    EXPECT_EQ(newest, "line 29999");
     last += " and more";
     EXPECT_EQ(last, "line 0 and more");
 }
