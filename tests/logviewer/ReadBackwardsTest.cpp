@@ -55,7 +55,24 @@ struct BytesCase {
 TEST(ReadBackwards, HandsOutLinesNewestFirstAcrossTerminatorsAndBlocks) {
     const QByteArray x1999(1999, 'x');
     const QByteArray x5000(5000, 'y');
+    // Lines of every length up to 70, each with an accented byte and a NUL
+    // moving through it, so terminators, accents and NULs stand at every
+    // place of a group of 16 or 32 bytes.
+    QByteArray mixed;
+    QStringList mixedLines;
+    for (int n = 0; n <= 70; ++n) {
+        QByteArray bytes(n, 'a' + n % 26);
+        QString line = QString(bytes);
+        if (n > 0) {
+            bytes[(n * 7) % n] = '\xE9';
+            line[(n * 7) % n] = QChar(0xE9);
+            bytes.insert((n * 5) % (n + 1), '\0');
+        }
+        mixed += bytes + (n % 2 ? "\r\n" : "\n");
+        mixedLines.prepend(line);
+    }
     const BytesCase cases[] = {
+        {"every length, accents and NULs at every place", mixed, mixedLines, 1 + qint32(mixed.size() / 2000)},
         {"CR LF after each", "a\r\nb\r\n", {"b", "a"}, 1},
         {"empty line between", "a\r\n\r\nb", {"b", "", "a"}, 1},
         {"starts with CR LF", "\r\na", {"a", ""}, 1},
