@@ -23,10 +23,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define OLTRANE_WIDE_VECTORS 1
-#include <immintrin.h>
-#endif
 
 namespace {
 // Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
@@ -54,14 +50,27 @@ bool PhraseAt(const char16_t* d, qsizetype size, qsizetype at, std::string_view 
     return true;
 }
 
-// Which processing start a line holds.
+// Which processing start a line holds, the first rule that matches winning.
 enum class StartKind { None, Start, Machine, User };
 
-// Position of the first character at or after i that is a y in either case
-// or an "=", or n. Every phrase of a start ends in the y of "policy" or has
-// the "=" of "bMachine = ", so only those characters are looked at; nearly
-// no line holds either.
-qsizetype NextStartCandidateNarrow(const char16_t* d, qsizetype i, qsizetype n) {
+// Every phrase of a start ends in the y of "policy" or has the "=" of
+// "bMachine = ", so only those characters are looked at; nearly no line
+// holds either phrase.
+StartKind StartKindOf(const QString& line) {
+    const auto* d = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    bool machine = false, user = false;
+    // True when the line holds a "Starting ... Group Policy".
+    const auto look = [&](qsizetype i) {
+        if (d[i] == u'=') {
+            machine = machine || PhraseAt(d, n, i - 9, "bmachine = 1");
+            user = user || PhraseAt(d, n, i - 9, "bmachine = 0");
+            return false;
+        }
+        return PhraseAt(d, n, i - 29, "starting computer group policy") ||
+               PhraseAt(d, n, i - 25, "starting user group policy");
+    };
+    qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi16(0x20);
     const __m128i y = _mm_set1_epi16('y');
@@ -73,60 +82,13 @@ qsizetype NextStartCandidateNarrow(const char16_t* d, qsizetype i, qsizetype n) 
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
-        if (mask != 0) return i + qsizetype(__builtin_ctz(mask));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b)))); mask != 0;
+             mask &= mask - 1)
+            if (look(i + qsizetype(__builtin_ctz(mask)))) return StartKind::Start;
     }
 #endif
     for (; i < n; ++i)
-        if ((d[i] | 0x20) == u'y' || d[i] == u'=') return i;
-    return n;
-}
-
-#if defined(OLTRANE_WIDE_VECTORS)
-// The same, thirty-two characters at a time, on processors that have it.
-__attribute__((target("avx2"))) qsizetype NextStartCandidateWide(const char16_t* d, qsizetype i, qsizetype n) {
-    const __m256i fold = _mm256_set1_epi16(0x20);
-    const __m256i y = _mm256_set1_epi16('y');
-    const __m256i equals = _mm256_set1_epi16('=');
-    for (; i + 32 <= n; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 16));
-        const __m256i hitsA =
-            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(a, fold), y), _mm256_cmpeq_epi16(a, equals));
-        const __m256i hitsB =
-            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(b, fold), y), _mm256_cmpeq_epi16(b, equals));
-        // Packing works within each half of the register: put the halves back
-        // in order so that bit k stands for character i + k.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(hitsA, hitsB), 0xD8);
-        const unsigned mask = unsigned(_mm256_movemask_epi8(packed));
-        if (mask != 0) return i + qsizetype(__builtin_ctz(mask));
-    }
-    return NextStartCandidateNarrow(d, i, n);
-}
-#endif
-
-qsizetype NextStartCandidate(const char16_t* d, qsizetype i, qsizetype n) {
-#if defined(OLTRANE_WIDE_VECTORS)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return NextStartCandidateWide(d, i, n);
-#endif
-    return NextStartCandidateNarrow(d, i, n);
-}
-
-// Which processing start a line holds, the first rule that matches winning.
-StartKind StartKindOf(const QString& line) {
-    const auto* d = reinterpret_cast<const char16_t*>(line.constData());
-    const qsizetype n = line.size();
-    bool machine = false, user = false;
-    for (qsizetype i = NextStartCandidate(d, 0, n); i < n; i = NextStartCandidate(d, i + 1, n)) {
-        if (d[i] == u'=') {
-            machine = machine || PhraseAt(d, n, i - 9, "bmachine = 1");
-            user = user || PhraseAt(d, n, i - 9, "bmachine = 0");
-        } else if (PhraseAt(d, n, i - 29, "starting computer group policy") ||
-                   PhraseAt(d, n, i - 25, "starting user group policy")) {
-            return StartKind::Start;
-        }
-    }
+        if (((d[i] | 0x20) == u'y' || d[i] == u'=') && look(i)) return StartKind::Start;
     return machine ? StartKind::Machine : user ? StartKind::User : StartKind::None;
 }
 }  // namespace

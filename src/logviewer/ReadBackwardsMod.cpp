@@ -25,10 +25,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define OLTRANE_WIDE_VECTORS 1
-#include <immintrin.h>
-#endif
 
 namespace {
 enum class Encoding { CodePage, Utf16LE, Utf8 };
@@ -131,16 +127,8 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
-#if defined(OLTRANE_WIDE_VECTORS)
-// Whether the processor has the 32-byte vector instructions.
-bool WideVectors() {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
-}
-#endif
-
 // Windows-1252 bytes into characters, NULs dropped; the count written.
-qsizetype DecodeCodePageNarrow(const uchar* b, qsizetype n, char16_t* o) {
+qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
     const std::array<char16_t, 256>& table = CodePageTable();
     char16_t* const start = o;
     qsizetype i = 0;
@@ -162,34 +150,6 @@ qsizetype DecodeCodePageNarrow(const uchar* b, qsizetype n, char16_t* o) {
     for (; i < n; ++i)
         if (b[i] != 0) *o++ = table[b[i]];
     return o - start;
-}
-
-#if defined(OLTRANE_WIDE_VECTORS)
-// The same, thirty-two bytes of plain ASCII at a time.
-__attribute__((target("avx2"))) qsizetype DecodeCodePageWide(const uchar* b, qsizetype n, char16_t* o) {
-    char16_t* const start = o;
-    qsizetype i = 0;
-    const __m256i zero = _mm256_setzero_si256();
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        if ((_mm256_movemask_epi8(v) | _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero))) != 0) {
-            const qsizetype count = DecodeCodePageNarrow(b + i, 32, o);
-            o += count;
-            continue;
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
-        o += 32;
-    }
-    return (o - start) + DecodeCodePageNarrow(b + i, n - i, o);
-}
-#endif
-
-qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
-#if defined(OLTRANE_WIDE_VECTORS)
-    if (WideVectors()) return DecodeCodePageWide(b, n, o);
-#endif
-    return DecodeCodePageNarrow(b, n, o);
 }
 
 // UTF-16LE bytes (whole code units only) into characters, NULs dropped.
@@ -219,7 +179,7 @@ qsizetype DecodeUtf16(const uchar* b, qsizetype n, char16_t* o) {
 }
 
 // Position of the last CR or LF in d[from .. to - 1], or -1.
-qsizetype LastTerminatorNarrow(const char16_t* d, qsizetype from, qsizetype to) {
+qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
     qsizetype i = to;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
@@ -239,34 +199,6 @@ qsizetype LastTerminatorNarrow(const char16_t* d, qsizetype from, qsizetype to) 
         if (d[i] == u'\r' || d[i] == u'\n') return i;
     }
     return -1;
-}
-
-#if defined(OLTRANE_WIDE_VECTORS)
-// The same, thirty-two characters at a time.
-__attribute__((target("avx2"))) qsizetype LastTerminatorWide(const char16_t* d, qsizetype from, qsizetype to) {
-    qsizetype i = to;
-    const __m256i cr = _mm256_set1_epi16('\r');
-    const __m256i lf = _mm256_set1_epi16('\n');
-    for (; i - 32 >= from; i -= 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 32));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 16));
-        const __m256i endsA = _mm256_or_si256(_mm256_cmpeq_epi16(a, cr), _mm256_cmpeq_epi16(a, lf));
-        const __m256i endsB = _mm256_or_si256(_mm256_cmpeq_epi16(b, cr), _mm256_cmpeq_epi16(b, lf));
-        // Packing works within each half of the register: put the halves
-        // back in order so that bit k stands for character i - 32 + k.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(endsA, endsB), 0xD8);
-        const unsigned mask = unsigned(_mm256_movemask_epi8(packed));
-        if (mask != 0) return i - 32 + (31 - __builtin_clz(mask));
-    }
-    return LastTerminatorNarrow(d, from, i);
-}
-#endif
-
-qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
-#if defined(OLTRANE_WIDE_VECTORS)
-    if (WideVectors()) return LastTerminatorWide(d, from, to);
-#endif
-    return LastTerminatorNarrow(d, from, to);
 }
 
 // A piece is filled whole, so its fresh pages are taken from the system in

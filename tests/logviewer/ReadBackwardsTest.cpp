@@ -57,7 +57,7 @@ TEST(ReadBackwards, HandsOutLinesNewestFirstAcrossTerminatorsAndBlocks) {
     const QByteArray x5000(5000, 'y');
     // Lines of every length up to 70, each with an accented byte and a NUL
     // moving through it, so terminators, accents and NULs stand at every
-    // place of a group of 16 or 32 bytes.
+    // place of a group of 16 bytes.
     QByteArray mixed;
     QStringList mixedLines;
     for (int n = 0; n <= 70; ++n) {
