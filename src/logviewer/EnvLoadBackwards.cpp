@@ -194,7 +194,7 @@ void EnvLoadBackwards::StartNextLog() {
         OpenBackwards(file.Path, line);
         if (BackwardsFileOpen) {
             LineBuffer.append(line);
-            NoteProcessingStart(line);
+            if (LastLineHasMarks()) NoteProcessingStart(line);
             ProgressBar1->setRange(0, std::max(BlockCount, 1));  // not the busy bar for an empty file
             Timer1->start();
             return;
@@ -251,8 +251,9 @@ void EnvLoadBackwards::Timer1_Timer() {
             return;
         }
         LineBuffer.append(std::move(line));
-        // The line that ends the slice is still looked at.
-        NoteProcessingStart(LineBuffer.constLast());
+        // The line that ends the slice is still looked at; a line without
+        // a mark holds no start.
+        if (LastLineHasMarks()) NoteProcessingStart(LineBuffer.constLast());
         if (++sinceClockLook >= kLinesPerClockLook || LineBuffer.constLast().size() > 4 * BackwardsBlockSize) {
             sinceClockLook = 0;
             if (slice.elapsed() > SliceMilliseconds) break;

@@ -178,25 +178,44 @@ qsizetype DecodeUtf16(const uchar* b, qsizetype n, char16_t* o) {
     return o - start;
 }
 
-// Position of the last CR or LF in d[from .. to - 1], or -1.
-qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
+// Whether the line handed out last holds a mark (see the header).
+bool LineHasMarks = false;
+
+bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
+
+// Position of the last CR or LF in d[from .. to - 1], or -1. `marks` is set
+// when a mark stands after that position, so the line's marks are found in
+// the same pass as its start.
+qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& marks) {
     qsizetype i = to;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
-    const auto ends = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i y = _mm_set1_epi16('y');
+    const __m128i equals = _mm_set1_epi16('=');
+    const auto ends = [&](const __m128i v) { return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)); };
+    const auto hits = [&](const __m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
     };
-    // Sixteen characters at a time, one bit of the mask each.
+    // Sixteen characters at a time, one bit of each mask a character.
     for (; i - 16 >= from; i -= 16) {
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(d + i - 16), ends(d + i - 8))));
-        if (mask != 0) return i - 16 + (31 - __builtin_clz(mask));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 16));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 8));
+        const unsigned endBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(a), ends(b))));
+        const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+        if (endBits != 0) {
+            const int at = 31 - __builtin_clz(endBits);
+            marks = marks || (markBits >> (at + 1)) != 0;
+            return i - 16 + at;
+        }
+        marks = marks || markBits != 0;
     }
 #endif
     while (i > from) {
         --i;
         if (d[i] == u'\r' || d[i] == u'\n') return i;
+        marks = marks || IsMark(d[i]);
     }
     return -1;
 }
@@ -336,6 +355,8 @@ const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, B
 
 bool ReadBackwardsModResetLinked() { return kRegistered; }
 
+bool LastLineHasMarks() { return LineHasMarks; }
+
 QString BackwardsBuffer() {
     if (Text.size() == 0) return QString();
     return QString(reinterpret_cast<const QChar*>(Text.data() + Text.front), Text.size());
@@ -351,6 +372,7 @@ int ReadPreviousLine(QString& line) {
         LoggedMsgBox(QStringLiteral("No file is open"), vbOKCancel);
         return 1;
     }
+    LineHasMarks = false;
     if (Text.size() < 10) ReadPreviousBlock();
     if (Text.size() == 0) return 2;
     const char16_t* d = Text.data();
@@ -368,13 +390,13 @@ int ReadPreviousLine(QString& line) {
         line.clear();
         return 0;
     }
-    qsizetype p = LastTerminator(d, Text.front, Text.end);
+    qsizetype p = LastTerminator(d, Text.front, Text.end, LineHasMarks);
     // The line began before what is held: blocks are put in front until one
     // holds a terminator, each searched once, so a long line costs its length.
     while (p < 0 && CurrentBlock != 0) {
         qsizetype added = 0;
         if (PreviousBlock(added) != BlockRead::Read) break;
-        p = LastTerminator(Text.data(), Text.front, Text.front + added);
+        p = LastTerminator(Text.data(), Text.front, Text.front + added, LineHasMarks);
     }
     const qsizetype from = p >= 0 ? p + 1 : Text.front;
     // A line at the very end of a piece has the piece's closing NUL after it

@@ -234,3 +234,36 @@ TEST(ReadBackwards, LinesThatShareTheirTextAreChangedAloneAndOutliveTheReader) {
     last += " and more";
     EXPECT_EQ(last, "line 0 and more");
 }
+
+TEST(ReadBackwards, TellsWhichLinesHoldAYOrAnEquals) {
+    // One mark at every place of lines of every length up to 40, beside a
+    // line without any, and lines of 5000 characters whose one mark stands
+    // in each of their three blocks.
+    QByteArray bytes;
+    QStringList lines;
+    for (int n = 1; n <= 40; ++n) {
+        for (int at = 0; at < n; at += 3) {
+            QByteArray line(n, 'a' + n % 20);
+            line[at] = "yY="[at % 3];
+            lines << QString(line) << QString(n, 'b');
+        }
+    }
+    for (int at : {100, 2500, 4900}) {
+        QByteArray line(5000, 'c');
+        line[at] = '=';
+        lines << QString(line);
+    }
+    for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
+    const QString path = Root() + "/marks.log";
+    WriteFile(path, bytes);
+    QString line;
+    int result = OpenBackwards(path, line);
+    qsizetype checked = 0;
+    while (result == 0) {
+        const bool expected = line.contains(u'y', Qt::CaseInsensitive) || line.contains(u'=');
+        ASSERT_EQ(LastLineHasMarks(), expected) << line.toStdString();
+        ++checked;
+        result = ReadPreviousLine(line);
+    }
+    EXPECT_EQ(checked, lines.size());
+}
