@@ -206,18 +206,19 @@ void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
     const QString entry = ProcessingStartEntry(line);
     if (entry.isEmpty()) return;
     DebugLog(QStringLiteral("Processing line: ") + line);
-    List1->addItem(entry);
-    // The last entry is selected and shown at most every few milliseconds and
-    // when the slice ends: a log with tens of thousands of starts would spend
-    // far longer selecting and painting than reading.
-    lastNotShown_ = true;
+    // The entries are added, the last selected and the list shown at most
+    // every few milliseconds and when the slice ends: a log with tens of
+    // thousands of starts would spend far longer adding them one by one,
+    // selecting and painting than reading.
+    notListed_.append(entry);
     if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowEveryMilliseconds) return;
     ShowLastListed();
 }
 
 void EnvLoadBackwards::ShowLastListed() {
-    if (!lastNotShown_) return;
-    lastNotShown_ = false;
+    if (notListed_.isEmpty()) return;
+    List1->addItems(notListed_);
+    notListed_.clear();
     List1->setCurrentRow(List1->count() - 1);
     if (List1->isVisible()) List1->repaint();
     sinceShown_.start();
