@@ -6,7 +6,8 @@
 // last 100 KB for the first listed start, one upper-casing pass over the same
 // lines for the parse and the merge; the parse and the merge also print their
 // growth against the small size (linear: 100 times the input, at most 110
-// times the time).
+// times the time). The backwards read also prints its processor time beside
+// that of `tac`, which the load of a shared machine sways far less.
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "logviewer/EnvLoadBackwards.h"
@@ -42,6 +43,7 @@
 #include <memory>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -185,13 +187,27 @@ void ReadAll(EnvLoadBackwards& d) {
 void ResetPeak() { peakmemory::ResetPeak(false); }
 using peakmemory::StatusBytes;
 
-double TacSeconds(const QString& path) {
+// Processor time, user and system, of this thread and of the finished
+// children: on a loaded machine the wall-clock figures swing with what the
+// other processes do, these much less.
+double CpuSeconds(int who) {
+    rusage r{};
+    ::getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+double ThreadCpuSeconds() { return CpuSeconds(RUSAGE_THREAD); }
+
+// The wall-clock time of `tac` on the file; `cpu` gets its processor time.
+double TacSeconds(const QString& path, double* cpu = nullptr) {
     QProcess tac;
     tac.setStandardOutputFile(QProcess::nullDevice());
+    const double childrenBefore = CpuSeconds(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     tac.start(QStringLiteral("tac"), {path});
     tac.waitForFinished(-1);
-    return Seconds(start);
+    const double t = Seconds(start);
+    if (cpu) *cpu += CpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    return t;
 }
 
 // The floor of the parse and the merge: one upper-casing pass over the lines.
@@ -241,12 +257,14 @@ void BM_NewestStartListed(benchmark::State& state) {
 
 // Time to take `bytes` of fresh memory from the system and touch every page:
 // what holding the lines costs before a single line is read.
-double FreshMemorySeconds(qint64 bytes) {
+double FreshMemorySeconds(qint64 bytes, double* cpu) {
     malloc_trim(0);
+    const double cpuBefore = ThreadCpuSeconds();
     const auto start = Clock::now();
     char* p = static_cast<char*>(malloc(size_t(bytes)));
     for (qint64 i = 0; i < bytes; i += 4096) p[i] = 1;
     const double t = Seconds(start);
+    *cpu += ThreadCpuSeconds() - cpuBefore;
     free(p);
     malloc_trim(0);
     return t;
@@ -259,18 +277,21 @@ void BM_BackwardsRead(benchmark::State& state) {
     const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
     const double bytes = double(QFile(path).size());
     double cold = 0, warm = 0, floor = 0, fresh = 0;
+    double coldCpu = 0, warmCpu = 0, floorCpu = 0, freshCpu = 0;
     qint64 peak = 0, lines = 0;
     for (auto _ : state) {
-        floor += TacSeconds(path);
+        floor += TacSeconds(path, &floorCpu);
         StartLoad({path});
         ResetPeak();
         const qint64 before = StatusBytes("VmRSS:");
+        double cpuBefore = ThreadCpuSeconds();
         auto start = Clock::now();
         {
             EnvLoadBackwards d;
             ReadAll(d);
         }
         const double t = Seconds(start);
+        coldCpu += ThreadCpuSeconds() - cpuBefore;
         cold += t;
         const qint64 used = StatusBytes("VmHWM:") - before;
         peak = std::max(peak, used);
@@ -278,14 +299,16 @@ void BM_BackwardsRead(benchmark::State& state) {
         state.SetIterationTime(t);
         LineBuffer = QStringList{QString()};  // freed, kept by the allocator
         LogFiles[1] = LogFile{path};
+        cpuBefore = ThreadCpuSeconds();
         start = Clock::now();
         {
             EnvLoadBackwards d;
             ReadAll(d);
         }
         warm += Seconds(start);
+        warmCpu += ThreadCpuSeconds() - cpuBefore;
         StartLoad({});
-        fresh += FreshMemorySeconds(used);
+        fresh += FreshMemorySeconds(used, &freshCpu);
     }
     const double n = double(state.iterations());
     state.counters["file_MB"] = bytes / (1 << 20);
@@ -297,6 +320,11 @@ void BM_BackwardsRead(benchmark::State& state) {
     state.counters["warm_ratio_to_tac"] = warm / floor;
     state.counters["fresh_memory_ms"] = fresh / n * 1000;
     state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["cpu_ms"] = coldCpu / n * 1000;
+    state.counters["tac_cpu_ms"] = floorCpu / n * 1000;
+    state.counters["cpu_ratio_to_tac"] = coldCpu / floorCpu;
+    state.counters["warm_cpu_ms"] = warmCpu / n * 1000;
+    state.counters["fresh_memory_cpu_ms"] = freshCpu / n * 1000;
 }
 
 std::map<int, double> gParseSmall, gMergeSmall;

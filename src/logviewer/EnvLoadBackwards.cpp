@@ -194,7 +194,7 @@ void EnvLoadBackwards::StartNextLog() {
         OpenBackwards(file.Path, line);
         if (BackwardsFileOpen) {
             LineBuffer.append(line);
-            NoteProcessingStart(line);
+            if (LastLineHasMarks()) NoteProcessingStart(line);
             ProgressBar1->setRange(0, std::max(BlockCount, 1));  // not the busy bar for an empty file
             Timer1->start();
             return;
@@ -206,18 +206,19 @@ void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
     const QString entry = ProcessingStartEntry(line);
     if (entry.isEmpty()) return;
     DebugLog(QStringLiteral("Processing line: ") + line);
-    List1->addItem(entry);
-    // The last entry is selected and shown at most every few milliseconds and
-    // when the slice ends: a log with tens of thousands of starts would spend
-    // far longer selecting and painting than reading.
-    lastNotShown_ = true;
+    // The entries are added, the last selected and the list shown at most
+    // every few milliseconds and when the slice ends: a log with tens of
+    // thousands of starts would spend far longer adding them one by one,
+    // selecting and painting than reading.
+    notListed_.append(entry);
     if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowEveryMilliseconds) return;
     ShowLastListed();
 }
 
 void EnvLoadBackwards::ShowLastListed() {
-    if (!lastNotShown_) return;
-    lastNotShown_ = false;
+    if (notListed_.isEmpty()) return;
+    List1->addItems(notListed_);
+    notListed_.clear();
     List1->setCurrentRow(List1->count() - 1);
     if (List1->isVisible()) List1->repaint();
     sinceShown_.start();
@@ -251,8 +252,9 @@ void EnvLoadBackwards::Timer1_Timer() {
             return;
         }
         LineBuffer.append(std::move(line));
-        // The line that ends the slice is still looked at.
-        NoteProcessingStart(LineBuffer.constLast());
+        // The line that ends the slice is still looked at; a line without
+        // a mark holds no start.
+        if (LastLineHasMarks()) NoteProcessingStart(LineBuffer.constLast());
         if (++sinceClockLook >= kLinesPerClockLook || LineBuffer.constLast().size() > 4 * BackwardsBlockSize) {
             sinceClockLook = 0;
             if (slice.elapsed() > SliceMilliseconds) break;

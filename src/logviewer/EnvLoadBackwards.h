@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QListWidget;
@@ -50,11 +51,12 @@ private:
     bool LimitReached() const;
     void ShowPath(const QString& path);
     void NoteProcessingStart(const QString& line);
-    // Selects the last start listed and repaints the list, if not yet done.
+    // Adds the starts met since the last showing to the list, selects the
+    // last and repaints the list.
     void ShowLastListed();
 
     bool allRead_ = false;
-    bool lastNotShown_ = false;
+    QStringList notListed_;
     QElapsedTimer sinceShown_;
 };
 

@@ -53,15 +53,26 @@ OpenFileState Reader;
 // character), so every line handed out is followed by a NUL, as QString
 // promises for its text.
 using Piece = QString::DataPointer;
+// References to the piece are taken for the lines still to be cut from it
+// in batches: one atomic addition per batch rather than one per line.
+constexpr int kLineRefsPerBatch = 4096;
 struct PendingText {
     Piece piece;
     qsizetype capacity = 0;  // characters before the closing NUL
     qsizetype front = 0;
     qsizetype end = 0;
+    int spareRefs = 0;  // references taken for lines and not yet handed out
     qsizetype size() const { return end - front; }
     char16_t* data() { return piece.data(); }
 };
 PendingText Text;
+
+// Gives back the references no line took, so that a piece is freed with
+// the last line cut from it.
+void ReturnSpareRefs() {
+    if (Text.spareRefs > 0) Text.piece.d->ref_.fetchAndSubRelaxed(Text.spareRefs);
+    Text.spareRefs = 0;
+}
 
 void CloseReader() {
     if (Reader.fd >= 0) ::close(Reader.fd);
@@ -70,6 +81,7 @@ void CloseReader() {
 
 void ResetReader() {
     CloseReader();
+    ReturnSpareRefs();
     Text = PendingText();
 }
 
@@ -166,25 +178,44 @@ qsizetype DecodeUtf16(const uchar* b, qsizetype n, char16_t* o) {
     return o - start;
 }
 
-// Position of the last CR or LF in d[from .. to - 1], or -1.
-qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to) {
+// Whether the line handed out last holds a mark (see the header).
+bool LineHasMarks = false;
+
+bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
+
+// Position of the last CR or LF in d[from .. to - 1], or -1. `marks` is set
+// when a mark stands after that position, so the line's marks are found in
+// the same pass as its start.
+qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& marks) {
     qsizetype i = to;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
-    const auto ends = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf));
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i y = _mm_set1_epi16('y');
+    const __m128i equals = _mm_set1_epi16('=');
+    const auto ends = [&](const __m128i v) { return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)); };
+    const auto hits = [&](const __m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
     };
-    // Sixteen characters at a time, one bit of the mask each.
+    // Sixteen characters at a time, one bit of each mask a character.
     for (; i - 16 >= from; i -= 16) {
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(d + i - 16), ends(d + i - 8))));
-        if (mask != 0) return i - 16 + (31 - __builtin_clz(mask));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 16));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 8));
+        const unsigned endBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(a), ends(b))));
+        const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+        if (endBits != 0) {
+            const int at = 31 - __builtin_clz(endBits);
+            marks = marks || (markBits >> (at + 1)) != 0;
+            return i - 16 + at;
+        }
+        marks = marks || markBits != 0;
     }
 #endif
     while (i > from) {
         --i;
         if (d[i] == u'\r' || d[i] == u'\n') return i;
+        marks = marks || IsMark(d[i]);
     }
     return -1;
 }
@@ -222,6 +253,7 @@ char16_t* Room(qsizetype bound) {
     if (pending > 0)
         std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
     // The old piece lives on in the lines cut from it.
+    ReturnSpareRefs();
     Text.piece = Piece(header, data, 0);
     Text.capacity = capacity;
     Text.front = capacity - pending;
@@ -308,7 +340,12 @@ BlockRead PreviousBlock(qsizetype& added) {
 QString SharedLine(qsizetype from) {
     char16_t* d = Text.data();
     d[Text.end] = 0;
-    Text.piece.d->ref();
+    if (Text.spareRefs == 0) {
+        // Our own reference keeps the piece alive, so the batch needs no order.
+        Text.piece.d->ref_.fetchAndAddRelaxed(kLineRefsPerBatch);
+        Text.spareRefs = kLineRefsPerBatch;
+    }
+    --Text.spareRefs;
     return QString(Piece(Text.piece.d, d + from, Text.end - from));
 }
 
@@ -317,6 +354,8 @@ const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, B
 }  // namespace
 
 bool ReadBackwardsModResetLinked() { return kRegistered; }
+
+bool LastLineHasMarks() { return LineHasMarks; }
 
 QString BackwardsBuffer() {
     if (Text.size() == 0) return QString();
@@ -333,6 +372,7 @@ int ReadPreviousLine(QString& line) {
         LoggedMsgBox(QStringLiteral("No file is open"), vbOKCancel);
         return 1;
     }
+    LineHasMarks = false;
     if (Text.size() < 10) ReadPreviousBlock();
     if (Text.size() == 0) return 2;
     const char16_t* d = Text.data();
@@ -350,13 +390,13 @@ int ReadPreviousLine(QString& line) {
         line.clear();
         return 0;
     }
-    qsizetype p = LastTerminator(d, Text.front, Text.end);
+    qsizetype p = LastTerminator(d, Text.front, Text.end, LineHasMarks);
     // The line began before what is held: blocks are put in front until one
     // holds a terminator, each searched once, so a long line costs its length.
     while (p < 0 && CurrentBlock != 0) {
         qsizetype added = 0;
         if (PreviousBlock(added) != BlockRead::Read) break;
-        p = LastTerminator(Text.data(), Text.front, Text.front + added);
+        p = LastTerminator(Text.data(), Text.front, Text.front + added, LineHasMarks);
     }
     const qsizetype from = p >= 0 ? p + 1 : Text.front;
     // A line at the very end of a piece has the piece's closing NUL after it

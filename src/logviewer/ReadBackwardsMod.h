@@ -33,6 +33,11 @@ QString BackwardsBuffer();
 int OpenBackwards(const QString& path, QString& line);
 // 0 a line was handed out; 1 no file is open (after a box); 2 nothing left.
 int ReadPreviousLine(QString& line);
+// Whether the line handed out last holds a mark: a y in either case or an
+// "=". Every processing start the loader lists holds one (the y of "policy",
+// the "=" of "bMachine = "), and finding them in the pass that finds the
+// line's start spares the loader a pass over every other line.
+bool LastLineHasMarks();
 // Puts the previous block in front of the buffer; false after a read error.
 bool ReadPreviousBlock();
 // The loader's cut: no further block is read.

@@ -271,4 +271,19 @@ TEST(EnvLoadBackwards, ProcessingStartsAreFoundInAnyCaseAndAnywhereInTheLine) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ProcessingStartEntry(c.line), c.entry) << c.line.toStdString();
+    // A decoy y and = at every place of a group of 16 characters, and the
+    // phrase at every distance after it, in lines long enough for several
+    // groups.
+    const QString tail(40, u'c');
+    for (int k = 0; k < 32; ++k) {
+        for (int gap = 0; gap < 32; ++gap) {
+            const QString lead = QString(k, u'a') + "y=" + QString(gap, u'b') + ") ";
+            EXPECT_EQ(ProcessingStartEntry(lead + "Starting user Group Policy" + tail),
+                      "Starting user Group Policy" + tail)
+                << k << " " << gap;
+            EXPECT_EQ(ProcessingStartEntry(lead + "x bMachine = 0" + tail), "x Processing User Policy")
+                << k << " " << gap;
+            EXPECT_EQ(ProcessingStartEntry(lead + "Starting user Group Polic" + tail), "") << k << " " << gap;
+        }
+    }
 }

@@ -55,7 +55,24 @@ struct BytesCase {
 TEST(ReadBackwards, HandsOutLinesNewestFirstAcrossTerminatorsAndBlocks) {
     const QByteArray x1999(1999, 'x');
     const QByteArray x5000(5000, 'y');
+    // Lines of every length up to 70, each with an accented byte and a NUL
+    // moving through it, so terminators, accents and NULs stand at every
+    // place of a group of 16 bytes.
+    QByteArray mixed;
+    QStringList mixedLines;
+    for (int n = 0; n <= 70; ++n) {
+        QByteArray bytes(n, 'a' + n % 26);
+        QString line = QString(bytes);
+        if (n > 0) {
+            bytes[(n * 7) % n] = '\xE9';
+            line[(n * 7) % n] = QChar(0xE9);
+            bytes.insert((n * 5) % (n + 1), '\0');
+        }
+        mixed += bytes + (n % 2 ? "\r\n" : "\n");
+        mixedLines.prepend(line);
+    }
     const BytesCase cases[] = {
+        {"every length, accents and NULs at every place", mixed, mixedLines, 1 + qint32(mixed.size() / 2000)},
         {"CR LF after each", "a\r\nb\r\n", {"b", "a"}, 1},
         {"empty line between", "a\r\n\r\nb", {"b", "", "a"}, 1},
         {"starts with CR LF", "\r\na", {"a", ""}, 1},
@@ -205,9 +222,48 @@ TEST(ReadBackwards, LinesThatShareTheirTextAreChangedAloneAndOutliveTheReader) {
 
     // The next file releases the reader's text; the lines keep theirs.
     QString last = r.lines[29999];
+    QString newest = r.lines[0];  // in the first piece, the oldest in the last
     ReadAll("other\r\n");
     StopBackwards();
     r.lines.clear();
+    // Nothing but the kept lines holds their pieces now, so those are freed
+    // with them.
+    EXPECT_TRUE(last.isDetached());
+    EXPECT_TRUE(newest.isDetached());
+    EXPECT_EQ(newest, "line 29999");
     last += " and more";
     EXPECT_EQ(last, "line 0 and more");
+}
+
+TEST(ReadBackwards, TellsWhichLinesHoldAYOrAnEquals) {
+    // One mark at every place of lines of every length up to 40, beside a
+    // line without any, and lines of 5000 characters whose one mark stands
+    // in each of their three blocks.
+    QByteArray bytes;
+    QStringList lines;
+    for (int n = 1; n <= 40; ++n) {
+        for (int at = 0; at < n; at += 3) {
+            QByteArray line(n, 'a' + n % 20);
+            line[at] = "yY="[at % 3];
+            lines << QString(line) << QString(n, 'b');
+        }
+    }
+    for (int at : {100, 2500, 4900}) {
+        QByteArray line(5000, 'c');
+        line[at] = '=';
+        lines << QString(line);
+    }
+    for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
+    const QString path = Root() + "/marks.log";
+    WriteFile(path, bytes);
+    QString line;
+    int result = OpenBackwards(path, line);
+    qsizetype checked = 0;
+    while (result == 0) {
+        const bool expected = line.contains(u'y', Qt::CaseInsensitive) || line.contains(u'=');
+        ASSERT_EQ(LastLineHasMarks(), expected) << line.toStdString();
+        ++checked;
+        result = ReadPreviousLine(line);
+    }
+    EXPECT_EQ(checked, lines.size());
 }
