@@ -289,16 +289,18 @@ QString UnexpectedActionHead(const QString& routine) {
 // Fills the buffer with the lines; the capacity starts at 1000 and doubles
 // (to twice the line count) whenever the count passes it, as callers that
 // add lines themselves expect room above LineCount.
+// The buffer's storage is reused (a load opens thousands of small files),
+// unless a far larger file left it much bigger than this one needs.
 void FillLineBuffer(const QStringList& lines) {
     const qint32 count = qint32(lines.size());
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
-    QStringList buffer;
-    buffer.reserve(upper + 1);
-    buffer.append(QString());
-    buffer.append(lines);
-    buffer.resize(upper + 1);
-    LineBuffer = std::move(buffer);
+    if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
+    LineBuffer.resize(1);
+    LineBuffer[0] = QString();
+    LineBuffer.reserve(upper + 1);
+    LineBuffer.append(lines);
+    LineBuffer.resize(upper + 1);
     LineCount = count;
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -497,18 +498,33 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 
 QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok) {
     QList<FolderEntry> out;
-    QDir d(linuxDir);
-    if (!d.exists()) {
-        if (ok) *ok = false;
+    // One read of the folder: the kind of each entry comes with its name,
+    // without a status call per entry (only where the file system does not
+    // tell the kind).
+    const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
+    DIR* d = ::opendir(native.constData());
+    if (!d) {
+        // A folder that cannot be read lists nothing; only a missing one fails.
+        struct stat st;
+        const bool folder = ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (ok) *ok = folder;
         return out;
     }
     if (ok) *ok = true;
-    const QFileInfoList infos =
-        d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& fi : infos) {
-        if (!pattern.isEmpty() && !MatchesWildcard(fi.fileName(), pattern)) continue;
-        out.append({fi.fileName(), fi.isDir() && !fi.isSymLink(), fi.isSymLink()});
+    const int dirFd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (!pattern.isEmpty() && !MatchesWildcard(name, pattern)) continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        out.append({name, type == DT_DIR, type == DT_LNK});
     }
+    ::closedir(d);
     std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
         int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;

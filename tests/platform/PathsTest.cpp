@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace testworld;
 
@@ -156,6 +159,36 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(names, QStringList({"A.txt", "b.txt", "c.TXT"}));
     ListFolder(Root() + "/missing", "*", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(Paths, ListFolderTellsFoldersAndLinksApart) {
+    const QString dir = Root() + "/kinds";
+    WriteFile(dir + "/file", "x");
+    QDir().mkpath(dir + "/folder");
+    ASSERT_TRUE(QFile::link(dir + "/folder", dir + "/toFolder"));
+    ASSERT_TRUE(QFile::link(dir + "/file", dir + "/toFile"));
+    ASSERT_TRUE(QFile::link(dir + "/nowhere", dir + "/dangling"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+    struct Kind {
+        QString name;
+        bool isDir, isLink;
+    };
+    const std::vector<Kind> expected = {{"dangling", false, true}, {"file", false, false},  {"folder", true, false},
+                                        {"pipe", false, false},    {"toFile", false, true}, {"toFolder", false, true}};
+    bool ok = false;
+    const QList<FolderEntry> entries = ListFolder(dir, "*", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(entries.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entries[qsizetype(i)].name, expected[i].name);
+        EXPECT_EQ(entries[qsizetype(i)].isDir, expected[i].isDir) << expected[i].name.toStdString();
+        EXPECT_EQ(entries[qsizetype(i)].isLink, expected[i].isLink) << expected[i].name.toStdString();
+    }
+    // Through a link to a folder the folder's entries; a file lists nothing.
+    EXPECT_EQ(ListFolder(dir + "/toFolder", "*", &ok).size(), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ListFolder(dir + "/file", "*", &ok).size(), 0);
     EXPECT_FALSE(ok);
 }
 
