@@ -350,6 +350,16 @@ QString ToLinuxPath(const QString& path) {
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
     if (it != gLookups.mapped.constEnd()) return *it;
+    // A folder named with a separator at its end (as listings name it) maps
+    // as the folder itself, where the path has a share, a drive or a native
+    // folder before that separator; other forms map in full below.
+    if (IsSeparator(path.back())) {
+        const QString folder = path.left(path.size() - 1);
+        const bool unc = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+        const bool drive = folder.size() >= 2 && folder[1] == QLatin1Char(':') && folder[0].isLetter();
+        const bool native = folder.size() >= 2 && folder[0] == QLatin1Char('/') && !IsSeparator(folder[1]);
+        if ((unc && MapsAFolderOfItsChildren(folder)) || drive || native) return ToLinuxPath(folder);
+    }
     // Paths of one load share their folders: from the longest folder of the
     // path already mapped, each further name is one lookup in the folder
     // before it, and every folder on the way is kept for the next path.
@@ -391,15 +401,21 @@ QString ToLinuxPath(const QString& path) {
         const QString name = path.mid(sep + 1, *e - sep - 1);
         const QString found = MatchEntry(folder, name);
         const QString& entry = found.isEmpty() ? name : found;
-        linuxPath = Below(linuxPath, entry);
+        // The mapping is most often the clean folder itself: one text for both.
+        const bool same = linuxPath == folder;
         folder = Below(folder, entry);
+        linuxPath = same ? folder : Below(linuxPath, entry);
         folded = Below(folded, entry.toCaseFolded());
         KeepMapping(path.left(*e), linuxPath, folded);
     }
     return linuxPath;
 }
 
-PathLookupScope::PathLookupScope() { ++gLookups.depth; }
+PathLookupScope::PathLookupScope() {
+    // A load maps some twenty paths a GPO: room for a few thousand GPOs at
+    // once spares rehashing the long keys again and again as the table grows.
+    if (gLookups.depth++ == 0) gLookups.mapped.reserve(1 << 15);
+}
 
 PathLookupScope::~PathLookupScope() {
     if (gLookups.depth > 0 && --gLookups.depth == 0) gLookups.Clear();

@@ -248,6 +248,12 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
              return MakeFolder(machine) + MakeFolder(machine + "/shares") + MakeFolder(machine + "/shares/DATA");
          },
          {"\\\\fs1.corp.example\\data\\x", "\\\\FS1\\Data\\x"}},
+        // A folder named with a separator at its end maps as the folder,
+        // except where nothing but the machine stands before it.
+        {"folders named with a separator at their end, one renamed",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/Renamed")); },
+         {"C:\\data\\old\\", "C:\\DATA\\renamed\\deep\\\\", "C:\\", "C:", "\\\\fs1\\data\\", "\\\\FS1\\", "\\\\FS1\\\\",
+          "\\\\", "\\x\\", drive + "/Data/Old/", drive + "/data/renamed//"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
