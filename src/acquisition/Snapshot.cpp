@@ -587,6 +587,11 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
     const auto text = [&](const QString& value) {
         for (const QChar qc : value) {
             const char16_t c = qc.unicode();
+            // Most characters are printable ASCII and stand for themselves.
+            if (c >= 0x20 && c < 0x80 && c != u'%') {
+                *out++ = char(c);
+                continue;
+            }
             switch (c) {
                 case u'%': literal("%25"); continue;
                 case u'\t': literal("%09"); continue;
