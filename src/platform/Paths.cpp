@@ -113,40 +113,46 @@ QString MatchEntry(const QString& dir, const QString& name) {
 
 // Resolves components below an existing base folder; the base is never left.
 QString ResolveBelow(const QString& base, const QStringList& parts) {
-    QStringList resolved;
-    QStringList dirs{QDir::cleanPath(base)};  // dirs[i]: the folder below i resolved components
-    int existing = 0;                         // leading components of resolved that exist
+    // The folder reached so far as one text, with where each of its names
+    // was appended, so ".." steps back without every level's text kept.
+    QString current = QDir::cleanPath(base);
+    const qsizetype baseLength = current.size();
+    std::vector<qsizetype> starts;  // current.left(starts[i]) is the folder holding name i
+    size_t existing = 0;            // leading names that exist
     bool missing = false;
     for (const QString& p : parts) {
         if (p.isEmpty() || p == QLatin1String(".")) continue;
         if (p == QLatin1String("..")) {
-            if (!resolved.isEmpty()) {
-                resolved.removeLast();
-                dirs.removeLast();
+            if (!starts.empty()) {
+                current.truncate(starts.back());
+                starts.pop_back();
             }
-            if (resolved.size() <= existing) {
-                existing = int(resolved.size());
+            if (starts.size() <= existing) {
+                existing = starts.size();
                 missing = false;
             }
             continue;
         }
+        QString name = p;
         if (!missing) {
-            QString m = MatchEntry(dirs.back(), p);
+            QString m = MatchEntry(current, p);
             if (!m.isEmpty()) {
-                dirs.append(Below(dirs.back(), m));
-                resolved.append(std::move(m));
-                existing = int(resolved.size());
-                continue;
+                name = std::move(m);
+                existing = starts.size() + 1;
+            } else {
+                missing = true;
             }
-            missing = true;
         }
-        dirs.append(Below(dirs.back(), p));
-        resolved.append(p);
+        starts.push_back(current.size());
+        if (!current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
+        current += name;
     }
+    QStringView tail = QStringView(current).mid(baseLength);
+    if (tail.startsWith(QLatin1Char('/'))) tail = tail.mid(1);
     QString out = base;
-    if (!resolved.isEmpty()) {
+    if (!tail.isEmpty()) {
         if (!out.endsWith(QLatin1Char('/'))) out += QLatin1Char('/');
-        out += resolved.join(QLatin1Char('/'));
+        out += tail;
     }
     return out;
 }

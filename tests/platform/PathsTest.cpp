@@ -258,7 +258,8 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
          [] { return 0; },
-         {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file"}},
+         {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file",
+          "C:\\data\\no\\such\\..\\..\\old\\DEEP\\..\\deep\\.\\file.txt"}},
     };
     QDir().mkpath(AddMachine("FS1") + "/shares/Data");
     for (const Case& c : cases) {
