@@ -54,6 +54,25 @@ const bool kRegistered = (AddPlatformResetHook([] { gLookups.Clear(); }), true);
 
 bool Caching() { return gLookups.depth > 0; }
 
+// text.toCaseFolded(), with ASCII folded without the Unicode tables (among
+// ASCII, folding maps A-Z alone): the kept paths are long and mostly ASCII.
+QString Folded(const QString& text) {
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) return text.toCaseFolded();
+        if (first < 0 && c >= u'A' && c <= u'Z') first = i;
+    }
+    if (first < 0) return text;
+    QString out = text;
+    QChar* folded = out.data();
+    for (qsizetype i = first; i < size; ++i)
+        if (folded[i] >= QLatin1Char('A') && folded[i] <= QLatin1Char('Z')) folded[i] = QChar(folded[i].unicode() + 32);
+    return out;
+}
+
 FolderListing ReadListing(const QString& dir) {
     FolderListing listing;
     DIR* d = ::opendir(QFile::encodeName(dir).constData());
@@ -67,7 +86,7 @@ FolderListing ReadListing(const QString& dir) {
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
-        listing.byFolded[name.toCaseFolded()].append(name);
+        listing.byFolded[Folded(name)].append(name);
     }
     ::closedir(d);
     return listing;
@@ -96,7 +115,7 @@ QString MatchEntry(const QString& dir, const QString& name) {
             it = gLookups.folders.insert(dir, ReadListing(dir));
         }
         if (it->known) {
-            const auto names = it->byFolded.constFind(name.toCaseFolded());
+            const auto names = it->byFolded.constFind(Folded(name));
             if (names == it->byFolded.constEnd()) return {};
             // Names that differ only in case have no order of their own: the
             // first listed, as a listing of the folder would give it.
@@ -296,7 +315,7 @@ void ForgetMappingsThrough(const QString& path) {
         for (const QString& windowsPath : *it) gLookups.mapped.remove(windowsPath);
         return gLookups.mappedTo.erase(it);
     };
-    const QString folded = path.toCaseFolded();
+    const QString folded = Folded(path);
     if (const auto it = gLookups.mappedTo.find(folded); it != gLookups.mappedTo.end()) forget(it);
     const QString below = Below(folded, QString());
     for (auto it = gLookups.mappedTo.lowerBound(below); it != gLookups.mappedTo.end() && it.key().startsWith(below);)
@@ -386,7 +405,7 @@ QString ToLinuxPath(const QString& path) {
             BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
             const QString whole = path.left(end);
             linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath, CleanAbsolute(linuxPath).toCaseFolded());
+            KeepMapping(whole, linuxPath, Folded(CleanAbsolute(linuxPath)));
             break;
         }
         ends.push_back(end);
@@ -400,7 +419,7 @@ QString ToLinuxPath(const QString& path) {
     if (ends.empty()) return linuxPath;
     // The folder the next name is looked up in, and its kept form.
     QString folder = CleanAbsolute(linuxPath);
-    QString folded = folder.toCaseFolded();
+    QString folded = Folded(folder);
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
@@ -408,10 +427,10 @@ QString ToLinuxPath(const QString& path) {
         const QString found = MatchEntry(folder, name);
         const QString& entry = found.isEmpty() ? name : found;
         // The mapping is most often the clean folder itself: one text for both.
-        const bool same = linuxPath == folder;
+        const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);
         linuxPath = same ? folder : Below(linuxPath, entry);
-        folded = Below(folded, entry.toCaseFolded());
+        folded = Below(folded, Folded(entry));
         KeepMapping(path.left(*e), linuxPath, folded);
     }
     return linuxPath;
@@ -434,7 +453,7 @@ void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (isFolder) gLookups.folders.insert(path, FolderListing{true, {}});
     QString name;
     if (FolderListing* parent = ParentListing(path, name)) {
-        QStringList& names = parent->byFolded[name.toCaseFolded()];
+        QStringList& names = parent->byFolded[Folded(name)];
         if (!names.contains(name)) names.append(name);
     }
 }
@@ -445,7 +464,7 @@ void PathEntryRemoved(const QString& linuxPath) {
     ForgetSubtree(path);
     QString name;
     if (FolderListing* parent = ParentListing(path, name)) {
-        const QString folded = name.toCaseFolded();
+        const QString folded = Folded(name);
         const auto names = parent->byFolded.find(folded);
         if (names != parent->byFolded.end()) {
             names->removeAll(name);

@@ -254,6 +254,10 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
          [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/Renamed")); },
          {"C:\\data\\old\\", "C:\\DATA\\renamed\\deep\\\\", "C:\\", "C:", "\\\\fs1\\data\\", "\\\\FS1\\", "\\\\FS1\\\\",
           "\\\\", "\\x\\", drive + "/Data/Old/", drive + "/data/renamed//"}},
+        // Case beyond ASCII is folded as the disk's names are compared.
+        {"a name beyond ASCII written, found in another case",
+         [&] { return WriteFileAtomically(at("Data/\u00C4rger \u00D8l.TXT"), "x") ? 0 : 1; },
+         {"C:\\data\\\u00E4RGER \u00F8L.txt", "C:\\DATA\\\u00C4RGER \u00D8L.TXT"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
