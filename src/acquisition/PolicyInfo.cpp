@@ -27,6 +27,39 @@ void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// A GUID in its braced form: "{", 36 characters without braces, "}".
+bool IsBracedGuid(QStringView text) {
+    if (text.size() != 38 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}')) return false;
+    return !text.mid(1, 36).contains(QLatin1Char('{')) && !text.mid(1, 36).contains(QLatin1Char('}'));
+}
+
+// For each extension row, whether the extension list names its GUID (in any
+// case). A braced GUID can only stand in the list at one of its "{", so the
+// list is walked once from brace to brace instead of searched once for every
+// row of the table; another form of GUID is searched for as it stands.
+std::vector<char> ExtensionsNamedIn(const QString& list) {
+    std::vector<char> named(size_t(std::max<qint32>(LastExtIndex, 0)) + 1, 0);
+    if (list.isEmpty()) return named;
+    const size_t rows = std::min(named.size(), ExtDescriptor.size());
+    std::vector<size_t> braced;
+    for (size_t e = 1; e < rows; ++e) {
+        const QString& guid = ExtDescriptor[e].GUID;
+        if (guid.isEmpty()) continue;
+        if (IsBracedGuid(guid))
+            braced.push_back(e);
+        else
+            named[e] = list.contains(guid, Qt::CaseInsensitive);
+    }
+    if (braced.empty()) return named;
+    for (qsizetype at = list.indexOf(QLatin1Char('{')); at >= 0; at = list.indexOf(QLatin1Char('{'), at + 1)) {
+        const QStringView token = QStringView(list).mid(at, 38);
+        if (!IsBracedGuid(token)) continue;
+        for (size_t e : braced)
+            if (!named[e] && token.compare(ExtDescriptor[e].GUID, Qt::CaseInsensitive) == 0) named[e] = 1;
+    }
+    return named;
+}
+
 double DateOf(const DirectoryObject& o, const QString& attribute) {
     double date = 0;
     GeneralizedTimeToDate(o.GetText(attribute), date);
@@ -179,7 +212,7 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         rowsOf[size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt)].push_back(i);
     }
     for (int s = 0; s <= 1; ++s) {
-        const QString& list = s == 0 ? machineExtensions : userExtensions;
+        const std::vector<char> named = ExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
         for (int e = 1; e <= LastExtIndex; ++e) {
             ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
             range.First = qint32(Settings.size()) - 1;
@@ -192,9 +225,7 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
                 gpo.HasSettings = true;
                 (s == 0 ? gpo.HasMachineSettings : gpo.HasUserSettings) = true;
             }
-            range.Listed =
-                range.Listed || (size_t(e) < ExtDescriptor.size() && !ExtDescriptor[size_t(e)].GUID.isEmpty() &&
-                                 list.contains(ExtDescriptor[size_t(e)].GUID, Qt::CaseInsensitive));
+            range.Listed = range.Listed || named[size_t(e)];
         }
     }
 }

@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -559,16 +562,86 @@ void AppendEscaped(QString& out, const QString& text) {
 }
 }  // namespace
 
-bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
-    // One text, formatted in place: a load writes this file for every GPO it
-    // reads from SYSVOL, so no line or field is a text of its own.
-    QString text;
-    qsizetype size = 32;
+namespace {
+// The cache file's text as EncodeSystemText would give it, in the system
+// code page: formatted straight into bytes, as a load writes this file for
+// every GPO it reads from SYSVOL. False when a character has no byte in the
+// code page (the caller then writes the text in UTF-8).
+bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<SettingEntry>& rows, QByteArray& bytes) {
+    // Room for the worst case: every character escaped, every number long.
+    qsizetype room = 64;
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];
-        size += row.KeyPath.size() + row.Type.size() + row.Name.size() + row.Value.size() + 40;
+        room += 3 * (row.KeyPath.size() + row.Type.size() + row.Name.size() + row.Value.size()) + 80;
     }
-    text.reserve(size);
+    bytes.resize(room);
+    char* out = bytes.data();
+    const auto literal = [&](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    const auto number = [&](qint64 value) {
+        if (value >= 0) *out++ = ' ';
+        out = std::to_chars(out, out + 24, value).ptr;
+    };
+    const auto text = [&](const QString& value) {
+        for (const QChar qc : value) {
+            const char16_t c = qc.unicode();
+            // Most characters are printable ASCII and stand for themselves.
+            if (c >= 0x20 && c < 0x80 && c != u'%') {
+                *out++ = char(c);
+                continue;
+            }
+            switch (c) {
+                case u'%': literal("%25"); continue;
+                case u'\t': literal("%09"); continue;
+                case u'\n': literal("%0A"); continue;
+                case u'\r': literal("%0D"); continue;
+                default: break;
+            }
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            const int b = CodePageByte(c);
+            if (b < 0) return false;
+            *out++ = char(b);
+        }
+        return true;
+    };
+    literal("Version = ");
+    if (trusted)
+        number(qint64(revision));
+    else
+        literal("0");
+    literal("\r\n");
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const SettingEntry& row = rows[i];
+        if (!text(row.KeyPath)) return false;
+        literal("\t");
+        number(row.ExtInt);
+        literal("\t");
+        number(row.UserMach);
+        literal("\t");
+        number(row.Class);
+        literal("\t");
+        if (!text(row.Type)) return false;
+        literal("\t");
+        if (!text(row.Name)) return false;
+        literal("\t");
+        if (!text(row.Value)) return false;
+        literal("\r\n");
+    }
+    literal("Rows = ");
+    out = std::to_chars(out, out + 24, qint64(rows.size()) - 1).ptr;
+    literal("\r\n");
+    bytes.truncate(out - bytes.constData());
+    return true;
+}
+
+// The same text as a string, for a file that needs UTF-8.
+QString CacheFileText(bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
+    QString text;
     text += QLatin1StringView("Version = ");
     if (trusted)
         AppendStr(text, qint64(revision));
@@ -597,7 +670,14 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     text += kCacheEnd;
     text += QString::number(qint64(rows.size()) - 1);
     text += CrLf;
-    const QByteArray bytes = EncodeSystemText(text);
+    return text;
+}
+}  // namespace
+
+bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
+    QByteArray bytes;
+    if (!CacheFileCodePageBytes(trusted, revision, rows, bytes))
+        bytes = EncodeSystemText(CacheFileText(trusted, revision, rows));
     FileErrorState = 0;
     // A GPO changed within a day is read again by every load, mostly to the
     // same rows: a cache that already holds these bytes stays, as reading it

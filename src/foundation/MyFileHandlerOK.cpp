@@ -118,8 +118,10 @@ void TakeListing(DirListing& listing, const QString& pattern) {
         const QString dir = ToLinuxPath(folder);
         // A folder that does not exist matches nothing; one that cannot be
         // read is reported.
-        if (QFileInfo(dir).isDir() && ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) != 0) {
-            const int error = FileErrorFromErrno(errno, dir);
+        // The access test first: it settles the common case in one call.
+        const int denied = ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) == 0 ? 0 : errno;
+        if (denied != 0 && QFileInfo(dir).isDir()) {
+            const int error = FileErrorFromErrno(denied, dir);
             if (RetryAfter(QStringLiteral("Unexpected Error ") + Str(error) + QStringLiteral(" in Dir command. ") + Cr +
                            FileErrorDescription(error) + Cr + pattern))
                 continue;

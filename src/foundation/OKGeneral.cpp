@@ -273,32 +273,36 @@ void ClearParagraphState() {
 }
 
 // An ErrorAction code: 0 takes the routine's default, a code outside 12 to
-// 15 is reported and takes it too.
-int CheckErrorAction(int value, int fallback, const QString& reportHead) {
+// 15 is reported (under the head reportHead gives) and takes it too.
+template <typename Head>
+int CheckErrorAction(int value, int fallback, Head reportHead) {
     if (value == 0) return fallback;
     if (value >= SkipNothing && value <= SkipAll) return value;
-    LoggedMsgBox(reportHead + Str(value) + Cr + QStringLiteral("   Resetting to Default"), vbOKCancel);
+    LoggedMsgBox(reportHead() + Str(value) + Cr + QStringLiteral("   Resetting to Default"), vbOKCancel);
     return fallback;
 }
 
-QString UnexpectedActionHead(const QString& routine) {
-    return QStringLiteral("Unexpected ") + DQ + QStringLiteral("ErrorAction") + DQ + QStringLiteral(" value in ") +
-           routine + QStringLiteral(": ");
+// The report head of a routine's unexpected ErrorAction, made only when
+// one is reported (files are opened by the thousand).
+auto UnexpectedActionHead(QLatin1StringView routine) {
+    return [routine]() -> QString {
+        return QStringLiteral("Unexpected ") + DQ + QStringLiteral("ErrorAction") + DQ + QStringLiteral(" value in ") +
+               routine + QStringLiteral(": ");
+    };
 }
 
-// Fills the buffer with the lines; the capacity starts at 1000 and doubles
-// (to twice the line count) whenever the count passes it, as callers that
-// add lines themselves expect room above LineCount.
+// The buffer's storage is reused (a load opens thousands of small files),
+// unless a far larger file left it much bigger than this one needs.
 void FillLineBuffer(const QStringList& lines) {
     const qint32 count = qint32(lines.size());
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
-    QStringList buffer;
-    buffer.reserve(upper + 1);
-    buffer.append(QString());
-    buffer.append(lines);
-    buffer.resize(upper + 1);
-    LineBuffer = std::move(buffer);
+    if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
+    LineBuffer.resize(1);
+    LineBuffer[0] = QString();
+    LineBuffer.reserve(upper + 1);
+    LineBuffer.append(lines);
+    LineBuffer.resize(upper + 1);
     LineCount = count;
 }
 
@@ -357,7 +361,7 @@ QString TrimBlanks(const QString& text) {
 void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     if (FileErrorState > SkipFile) return;
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenFile"));
-    errorAction = CheckErrorAction(errorAction, SkipFile, UnexpectedActionHead(QStringLiteral("OpenFile")));
+    errorAction = CheckErrorAction(errorAction, SkipFile, UnexpectedActionHead(QLatin1StringView("OpenFile")));
     FileErrorState = 0;
     LineCount = 0;
     CurrentFileName.clear();
@@ -439,7 +443,8 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
     FileErrorState = 0;
     ClearParagraphState();
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenParagraph"));
-    errorAction = CheckErrorAction(errorAction, SkipParagraph, UnexpectedActionHead(QStringLiteral("OpenParagraph")));
+    errorAction =
+        CheckErrorAction(errorAction, SkipParagraph, UnexpectedActionHead(QLatin1StringView("OpenParagraph")));
     if (CurrentFileName.isEmpty()) {
         LoggedMsgBox(
             QStringLiteral("Attempt to Open Paragrapgh ") + paragraphName + QStringLiteral(" but no file open."),
@@ -483,7 +488,8 @@ void OpenLine(const QString& key, int mayMustExist, int errorAction, const QStri
     if (FileErrorState > SkipNothing) return;
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenLine"));
     FileErrorState = 0;
-    errorAction = CheckErrorAction(errorAction, SkipNothing, QStringLiteral("Unexpected ErrorAction in OpenLine: "));
+    errorAction = CheckErrorAction(errorAction, SkipNothing,
+                                   [] { return QStringLiteral("Unexpected ErrorAction in OpenLine: "); });
     const QString sep = separator.isEmpty() ? QStringLiteral("=") : separator;
     const QString name = TruncLeft(key, QStringLiteral("="), MayExist, WholeString, 0);
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
@@ -53,6 +54,25 @@ const bool kRegistered = (AddPlatformResetHook([] { gLookups.Clear(); }), true);
 
 bool Caching() { return gLookups.depth > 0; }
 
+// text.toCaseFolded(), with ASCII folded without the Unicode tables (among
+// ASCII, folding maps A-Z alone): the kept paths are long and mostly ASCII.
+QString Folded(const QString& text) {
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80) return text.toCaseFolded();
+        if (first < 0 && c >= u'A' && c <= u'Z') first = i;
+    }
+    if (first < 0) return text;
+    QString out = text;
+    QChar* folded = out.data();
+    for (qsizetype i = first; i < size; ++i)
+        if (folded[i] >= QLatin1Char('A') && folded[i] <= QLatin1Char('Z')) folded[i] = QChar(folded[i].unicode() + 32);
+    return out;
+}
+
 FolderListing ReadListing(const QString& dir) {
     FolderListing listing;
     DIR* d = ::opendir(QFile::encodeName(dir).constData());
@@ -66,7 +86,7 @@ FolderListing ReadListing(const QString& dir) {
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
-        listing.byFolded[name.toCaseFolded()].append(name);
+        listing.byFolded[Folded(name)].append(name);
     }
     ::closedir(d);
     return listing;
@@ -95,7 +115,7 @@ QString MatchEntry(const QString& dir, const QString& name) {
             it = gLookups.folders.insert(dir, ReadListing(dir));
         }
         if (it->known) {
-            const auto names = it->byFolded.constFind(name.toCaseFolded());
+            const auto names = it->byFolded.constFind(Folded(name));
             if (names == it->byFolded.constEnd()) return {};
             // Names that differ only in case have no order of their own: the
             // first listed, as a listing of the folder would give it.
@@ -112,40 +132,46 @@ QString MatchEntry(const QString& dir, const QString& name) {
 
 // Resolves components below an existing base folder; the base is never left.
 QString ResolveBelow(const QString& base, const QStringList& parts) {
-    QStringList resolved;
-    QStringList dirs{QDir::cleanPath(base)};  // dirs[i]: the folder below i resolved components
-    int existing = 0;                         // leading components of resolved that exist
+    // The folder reached so far as one text, with where each of its names
+    // was appended, so ".." steps back without every level's text kept.
+    QString current = QDir::cleanPath(base);
+    const qsizetype baseLength = current.size();
+    std::vector<qsizetype> starts;  // current.left(starts[i]) is the folder holding name i
+    size_t existing = 0;            // leading names that exist
     bool missing = false;
     for (const QString& p : parts) {
         if (p.isEmpty() || p == QLatin1String(".")) continue;
         if (p == QLatin1String("..")) {
-            if (!resolved.isEmpty()) {
-                resolved.removeLast();
-                dirs.removeLast();
+            if (!starts.empty()) {
+                current.truncate(starts.back());
+                starts.pop_back();
             }
-            if (resolved.size() <= existing) {
-                existing = int(resolved.size());
+            if (starts.size() <= existing) {
+                existing = starts.size();
                 missing = false;
             }
             continue;
         }
+        QString name = p;
         if (!missing) {
-            QString m = MatchEntry(dirs.back(), p);
+            QString m = MatchEntry(current, p);
             if (!m.isEmpty()) {
-                dirs.append(Below(dirs.back(), m));
-                resolved.append(std::move(m));
-                existing = int(resolved.size());
-                continue;
+                name = std::move(m);
+                existing = starts.size() + 1;
+            } else {
+                missing = true;
             }
-            missing = true;
         }
-        dirs.append(Below(dirs.back(), p));
-        resolved.append(p);
+        starts.push_back(current.size());
+        if (!current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
+        current += name;
     }
+    QStringView tail = QStringView(current).mid(baseLength);
+    if (tail.startsWith(QLatin1Char('/'))) tail = tail.mid(1);
     QString out = base;
-    if (!resolved.isEmpty()) {
+    if (!tail.isEmpty()) {
         if (!out.endsWith(QLatin1Char('/'))) out += QLatin1Char('/');
-        out += resolved.join(QLatin1Char('/'));
+        out += tail;
     }
     return out;
 }
@@ -289,7 +315,7 @@ void ForgetMappingsThrough(const QString& path) {
         for (const QString& windowsPath : *it) gLookups.mapped.remove(windowsPath);
         return gLookups.mappedTo.erase(it);
     };
-    const QString folded = path.toCaseFolded();
+    const QString folded = Folded(path);
     if (const auto it = gLookups.mappedTo.find(folded); it != gLookups.mappedTo.end()) forget(it);
     const QString below = Below(folded, QString());
     for (auto it = gLookups.mappedTo.lowerBound(below); it != gLookups.mappedTo.end() && it.key().startsWith(below);)
@@ -349,6 +375,16 @@ QString ToLinuxPath(const QString& path) {
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
     if (it != gLookups.mapped.constEnd()) return *it;
+    // A folder named with a separator at its end (as listings name it) maps
+    // as the folder itself, where the path has a share, a drive or a native
+    // folder before that separator; other forms map in full below.
+    if (IsSeparator(path.back())) {
+        const QString folder = path.left(path.size() - 1);
+        const bool unc = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+        const bool drive = folder.size() >= 2 && folder[1] == QLatin1Char(':') && folder[0].isLetter();
+        const bool native = folder.size() >= 2 && folder[0] == QLatin1Char('/') && !IsSeparator(folder[1]);
+        if ((unc && MapsAFolderOfItsChildren(folder)) || drive || native) return ToLinuxPath(folder);
+    }
     // Paths of one load share their folders: from the longest folder of the
     // path already mapped, each further name is one lookup in the folder
     // before it, and every folder on the way is kept for the next path.
@@ -369,7 +405,7 @@ QString ToLinuxPath(const QString& path) {
             BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
             const QString whole = path.left(end);
             linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath, CleanAbsolute(linuxPath).toCaseFolded());
+            KeepMapping(whole, linuxPath, Folded(CleanAbsolute(linuxPath)));
             break;
         }
         ends.push_back(end);
@@ -383,22 +419,28 @@ QString ToLinuxPath(const QString& path) {
     if (ends.empty()) return linuxPath;
     // The folder the next name is looked up in, and its kept form.
     QString folder = CleanAbsolute(linuxPath);
-    QString folded = folder.toCaseFolded();
+    QString folded = Folded(folder);
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
         const QString name = path.mid(sep + 1, *e - sep - 1);
         const QString found = MatchEntry(folder, name);
         const QString& entry = found.isEmpty() ? name : found;
-        linuxPath = Below(linuxPath, entry);
+        // The mapping is most often the clean folder itself: one text for both.
+        const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);
-        folded = Below(folded, entry.toCaseFolded());
+        linuxPath = same ? folder : Below(linuxPath, entry);
+        folded = Below(folded, Folded(entry));
         KeepMapping(path.left(*e), linuxPath, folded);
     }
     return linuxPath;
 }
 
-PathLookupScope::PathLookupScope() { ++gLookups.depth; }
+PathLookupScope::PathLookupScope() {
+    // A load maps some twenty paths a GPO: room for a few thousand GPOs at
+    // once spares rehashing the long keys again and again as the table grows.
+    if (gLookups.depth++ == 0) gLookups.mapped.reserve(1 << 15);
+}
 
 PathLookupScope::~PathLookupScope() {
     if (gLookups.depth > 0 && --gLookups.depth == 0) gLookups.Clear();
@@ -411,7 +453,7 @@ void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (isFolder) gLookups.folders.insert(path, FolderListing{true, {}});
     QString name;
     if (FolderListing* parent = ParentListing(path, name)) {
-        QStringList& names = parent->byFolded[name.toCaseFolded()];
+        QStringList& names = parent->byFolded[Folded(name)];
         if (!names.contains(name)) names.append(name);
     }
 }
@@ -422,7 +464,7 @@ void PathEntryRemoved(const QString& linuxPath) {
     ForgetSubtree(path);
     QString name;
     if (FolderListing* parent = ParentListing(path, name)) {
-        const QString folded = name.toCaseFolded();
+        const QString folded = Folded(name);
         const auto names = parent->byFolded.find(folded);
         if (names != parent->byFolded.end()) {
             names->removeAll(name);
@@ -497,18 +539,33 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
 
 QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok) {
     QList<FolderEntry> out;
-    QDir d(linuxDir);
-    if (!d.exists()) {
-        if (ok) *ok = false;
+    // One read of the folder: the kind of each entry comes with its name,
+    // without a status call per entry (only where the file system does not
+    // tell the kind).
+    const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
+    DIR* d = ::opendir(native.constData());
+    if (!d) {
+        // A folder that cannot be read lists nothing; only a missing one fails.
+        struct stat st;
+        const bool folder = ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (ok) *ok = folder;
         return out;
     }
     if (ok) *ok = true;
-    const QFileInfoList infos =
-        d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& fi : infos) {
-        if (!pattern.isEmpty() && !MatchesWildcard(fi.fileName(), pattern)) continue;
-        out.append({fi.fileName(), fi.isDir() && !fi.isSymLink(), fi.isSymLink()});
+    const int dirFd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (!pattern.isEmpty() && !MatchesWildcard(name, pattern)) continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+        out.append({name, type == DT_DIR, type == DT_LNK});
     }
+    ::closedir(d);
     std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
         int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;

@@ -1,10 +1,12 @@
 // The per-GPO settings cache: when its rows stand in for the GPO's SYSVOL
 // files, and what is written when they do not.
 #include "acquisition/CurrentPolicy.h"
+#include "acquisition/PolicyInfo.h"
 
 #include "LoadTestSupport.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
+#include "runstate/ExtensionTable.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -202,6 +204,42 @@ TEST_F(GpoSettingsCache, WithoutTheReadersAGpoGetsNoRowsAndNoCache) {
     Load();
     EXPECT_EQ(NewSettings.size(), 1u);
     EXPECT_FALSE(QFile::exists(ToLinuxPath(CacheFile())));
+}
+
+TEST(GpoExtensionLists, AnExtensionIsListedWhereItsSidesListNamesItsGuidInAnyCase) {
+    model::NewModel(4);
+    const std::vector<ExtDescriptorEntry> kept = ExtDescriptor;
+    const QString sec = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+    const QString adm = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
+    // Row 3 has no GUID; row 4 a name that is no braced GUID, as a
+    // machine's own extension key may be named.
+    ExtDescriptor = {{}, {sec, "Security"}, {adm, "Admin Template"}, {"", "None"}, {"PrinterCse", "Printers"}};
+    struct Case {
+        const char* name;
+        QString machine, user;
+        std::vector<int> machineListed, userListed;  // rows 1 to 4
+    };
+    const Case cases[] = {
+        {"each side its own", "[" + sec + adm + "]", "[" + adm + "]", {1, 1, 0, 0}, {0, 1, 0, 0}},
+        {"lower case", "[" + sec.toLower() + "]", "", {1, 0, 0, 0}, {0, 0, 0, 0}},
+        {"a stray brace before", "[{" + adm + "}]", "{{{" + sec, {0, 1, 0, 0}, {1, 0, 0, 0}},
+        {"cut short", "[" + adm.left(37) + "]", adm.left(37), {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"one character off", "[" + adm.left(36) + "3}]", "", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"a plain name inside another text", "", "[xprintercsex]", {0, 0, 0, 0}, {0, 0, 0, 1}},
+        {"a brace inside the name", "{827D319E-6EAC-11D2-{4EA-00C04F79F83A}" + adm, "", {0, 1, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        GPOs.resize(1);
+        const qint32 g = AddGpoEntry();
+        LoadGpoSettings(g, c.user, c.machine);
+        for (int e = 1; e <= 4; ++e) {
+            EXPECT_EQ(GPOs[size_t(g)].ExtSettings[0][size_t(e)].Listed, c.machineListed[size_t(e - 1)] != 0)
+                << c.name << " machine row " << e;
+            EXPECT_EQ(GPOs[size_t(g)].ExtSettings[1][size_t(e)].Listed, c.userListed[size_t(e - 1)] != 0)
+                << c.name << " user row " << e;
+        }
+    }
+    ExtDescriptor = kept;
 }
 
 }  // namespace

@@ -646,6 +646,38 @@ TEST(GpoCache, EveryCharacterComesBack) {
     EXPECT_EQ(back.size(), 1u);
 }
 
+// The bytes on disk: the system code page with the escapes, or UTF-8 with
+// its mark when one character has no byte in the code page.
+TEST(GpoCache, TheFileIsInTheCodePageUnlessACharacterIsNotInIt) {
+    struct Case {
+        const char* name;
+        QString key, value;
+        qint32 cls;
+        QByteArray rowBytes;  // the row's line
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"code page", QStringLiteral("K\\\u20AC\u00F8"), QStringLiteral("a\tb%\r\n\u0081\u00FF"), 2,
+         "K\\\x80\xF8\t 8\t 0\t 2\tREG_SZ\tN\ta%09b%25%0D%0A\x81\xFF", false},
+        {"a negative class", QStringLiteral("K"), QStringLiteral("v"), -5, "K\t 8\t 0\t-5\tREG_SZ\tN\tv", false},
+        {"a character outside it", QStringLiteral("K\u00F8"), QStringLiteral("\u03A9%"), 2,
+         "K\xC3\xB8\t 8\t 0\t 2\tREG_SZ\tN\t\xCE\xA9%25", true},
+        {"a C1 character without a byte", QStringLiteral("K"), QStringLiteral("\u0080"), 2,
+         "K\t 8\t 0\t 2\tREG_SZ\tN\t\xC2\x80", true},
+    };
+    const QString file =
+        Folder(QStringLiteral("C:\\Temp\\Bytes")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    for (const Case& c : cases) {
+        std::vector<SettingEntry> rows(1);
+        rows.push_back(Row(0, 8, c.key, QStringLiteral("N"), c.value));
+        rows.back().Class = c.cls;
+        ASSERT_TRUE(WriteGpoCacheFile(file, true, 3, rows)) << c.name;
+        const QByteArray expected =
+            QByteArray(c.utf8 ? "\xEF\xBB\xBF" : "") + "Version =  3\r\n" + c.rowBytes + "\r\nRows = 1\r\n";
+        EXPECT_EQ(FileBytes(file), expected) << c.name;
+    }
+}
+
 // A new cache takes the old one's place by a rename: a reader that opened the
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace testworld;
 
@@ -159,6 +162,36 @@ TEST(Paths, ListFolderSortsCaseInsensitively) {
     EXPECT_FALSE(ok);
 }
 
+TEST(Paths, ListFolderTellsFoldersAndLinksApart) {
+    const QString dir = Root() + "/kinds";
+    WriteFile(dir + "/file", "x");
+    QDir().mkpath(dir + "/folder");
+    ASSERT_TRUE(QFile::link(dir + "/folder", dir + "/toFolder"));
+    ASSERT_TRUE(QFile::link(dir + "/file", dir + "/toFile"));
+    ASSERT_TRUE(QFile::link(dir + "/nowhere", dir + "/dangling"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+    struct Kind {
+        QString name;
+        bool isDir, isLink;
+    };
+    const std::vector<Kind> expected = {{"dangling", false, true}, {"file", false, false},  {"folder", true, false},
+                                        {"pipe", false, false},    {"toFile", false, true}, {"toFolder", false, true}};
+    bool ok = false;
+    const QList<FolderEntry> entries = ListFolder(dir, "*", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(entries.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(entries[qsizetype(i)].name, expected[i].name);
+        EXPECT_EQ(entries[qsizetype(i)].isDir, expected[i].isDir) << expected[i].name.toStdString();
+        EXPECT_EQ(entries[qsizetype(i)].isLink, expected[i].isLink) << expected[i].name.toStdString();
+    }
+    // Through a link to a folder the folder's entries; a file lists nothing.
+    EXPECT_EQ(ListFolder(dir + "/toFolder", "*", &ok).size(), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ListFolder(dir + "/file", "*", &ok).size(), 0);
+    EXPECT_FALSE(ok);
+}
+
 // What a lookup scope keeps must give the answers of the disk: for each
 // case the folders are looked up (and so kept) first, then the program
 // changes them through the platform layer, and the paths are mapped again
@@ -215,11 +248,22 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
              return MakeFolder(machine) + MakeFolder(machine + "/shares") + MakeFolder(machine + "/shares/DATA");
          },
          {"\\\\fs1.corp.example\\data\\x", "\\\\FS1\\Data\\x"}},
+        // A folder named with a separator at its end maps as the folder,
+        // except where nothing but the machine stands before it.
+        {"folders named with a separator at their end, one renamed",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/Renamed")); },
+         {"C:\\data\\old\\", "C:\\DATA\\renamed\\deep\\\\", "C:\\", "C:", "\\\\fs1\\data\\", "\\\\FS1\\", "\\\\FS1\\\\",
+          "\\\\", "\\x\\", drive + "/Data/Old/", drive + "/data/renamed//"}},
+        // Case beyond ASCII is folded as the disk's names are compared.
+        {"a name beyond ASCII written, found in another case",
+         [&] { return WriteFileAtomically(at("Data/\u00C4rger \u00D8l.TXT"), "x") ? 0 : 1; },
+         {"C:\\data\\\u00E4RGER \u00F8L.txt", "C:\\DATA\\\u00C4RGER \u00D8L.TXT"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
         {"dot dot and missing folders",
          [] { return 0; },
-         {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file"}},
+         {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file",
+          "C:\\data\\no\\such\\..\\..\\old\\DEEP\\..\\deep\\.\\file.txt"}},
     };
     QDir().mkpath(AddMachine("FS1") + "/shares/Data");
     for (const Case& c : cases) {
