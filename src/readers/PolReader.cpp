@@ -81,11 +81,28 @@ bool StartsWithNoCase(QStringView text, QStringView asciiPrefix) {
 class PrefixTable {
 public:
     explicit PrefixTable(const QString& extensionList) {
+        // Most GPOs of a load list the same extensions: the answer for the
+        // last list is kept while the list and the GUIDs it was found with
+        // read the same.
+        static QString lastList;
+        static std::array<QString, kPrefixCount> lastGuids;
+        static std::array<bool, kPrefixCount> lastAllowed{};
+        static bool haveLast = false;
+        std::array<QString, kPrefixCount> guids;
         for (size_t i = 0; i < kPrefixCount; ++i) {
             const short ext = *kPrefixRows[i].ext;
-            allowed_[i] = ext > 0 && size_t(ext) < ExtDescriptor.size() && !ExtDescriptor[size_t(ext)].GUID.isEmpty() &&
-                          extensionList.contains(ExtDescriptor[size_t(ext)].GUID, Qt::CaseInsensitive);
+            if (ext > 0 && size_t(ext) < ExtDescriptor.size()) guids[i] = ExtDescriptor[size_t(ext)].GUID;
         }
+        if (haveLast && (extensionList.isSharedWith(lastList) || extensionList == lastList) && guids == lastGuids) {
+            allowed_ = lastAllowed;
+            return;
+        }
+        for (size_t i = 0; i < kPrefixCount; ++i)
+            allowed_[i] = !guids[i].isEmpty() && extensionList.contains(guids[i], Qt::CaseInsensitive);
+        lastList = extensionList;
+        lastGuids = std::move(guids);
+        lastAllowed = allowed_;
+        haveLast = true;
     }
     short ExtensionOf(const QString& key) const {
         // Most keys are settled by the part every prefix shares.

@@ -35,10 +35,21 @@ bool IsInstallerSection(const QString& section) {
 
 // The key-path prefix of an AddReg line's registry root, empty for none.
 QString RegistryRootPrefix(const QString& line) {
-    const QString root = UpperText(line.left(5));
-    if (root == QLatin1String("HKLM,")) return QStringLiteral("Registry_Machine\\");
-    if (root == QLatin1String("HKCU,")) return QStringLiteral("Registry_User\\");
-    if (root == QLatin1String("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
+    // Compared in place, for every line without "=": no letter outside
+    // ASCII upper-cases to one of these, so only ASCII letters can match.
+    const QStringView root = QStringView(line).left(5);
+    auto is = [&](const char* name) {
+        for (qsizetype i = 0; i < 5; ++i) {
+            char16_t c = root[i].unicode();
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(name[i])) return false;
+        }
+        return true;
+    };
+    if (root.size() < 5) return {};
+    if (is("HKLM,")) return QStringLiteral("Registry_Machine\\");
+    if (is("HKCU,")) return QStringLiteral("Registry_User\\");
+    if (is("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
     return {};
 }
 

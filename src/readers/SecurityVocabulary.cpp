@@ -271,10 +271,22 @@ void AddSecuritySetting(const QString& infKey, const QString& regType, const QSt
 
 QString SecurityValueText(const QString& value, const QString& list) {
     const QString v = UpperText(value.trimmed());
-    for (const QString& item : list.split(QLatin1Char('\t'))) {
+    // The list is read in place: a bit-flag value asks once per bit set.
+    const QStringView items(list);
+    for (qsizetype from = 0; from <= items.size();) {
+        qsizetype tab = items.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0) tab = items.size();
+        const QStringView item = items.mid(from, tab - from);
+        from = tab + 1;
         const qsizetype bar = item.indexOf(QLatin1Char('|'));
         if (bar < 0) continue;
-        if (UpperText(item.left(bar).trimmed()) == v) return item.mid(bar + 1);
+        const QStringView code = item.left(bar).trimmed();
+        // A code of ASCII without lower case is its own upper case; only
+        // the others need an upper-cased copy.
+        bool plain = true;
+        for (const QChar c : code)
+            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        if (plain ? code == v : UpperText(code.toString()) == v) return item.mid(bar + 1).toString();
     }
     return {};
 }
