@@ -13,6 +13,8 @@
 #include "readers/SecurityVocabulary.h"
 #include "runstate/ExtensionTable.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -127,7 +129,10 @@ bool SplitThreeFields(const QString& line, QString (&fields)[4]) {
     return false;
 }
 
-void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+namespace {
+// TranslateSecuritySetting; askedSids is set when account names were looked
+// up (their answers may change while the program runs).
+void TranslateSetting(short ext, QString& section, QString& key, QString& value, bool& askedSids) {
     if (SecurityExt <= 0 || ext != SecurityExt) return;
     const bool registryPath = key.contains(QLatin1Char('\\'));
     if (key.contains(QLatin1Char(' ')) && !registryPath) return;
@@ -139,6 +144,7 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
         if (sectionKind == SectionKind::GroupMembership) {
             if (!key.startsWith(QLatin1Char('*'))) return;
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+            askedSids = true;
             const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
             key = group + (UpperText(key).contains(QLatin1String("MEMBEROF"))
                                ? QStringLiteral(" is a member of")
@@ -199,9 +205,74 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
             if (!texts.isEmpty()) value = texts;
             break;
         }
-        case 6: value = SidListToNames(value); break;
+        case 6:
+            askedSids = true;
+            value = SidListToNames(value);
+            break;
         default: break;
     }
+}
+
+// What one line of a template gave: the section it starts (registry lines
+// name their key as the section of the lines after them) and its row.
+struct KeptLine {
+    bool setsSection = false;
+    bool hasRow = false;
+    QString section, keyPath, name, type, value;
+};
+
+// Templates repeat the same lines from GPO to GPO (the same password
+// policy, audit settings, registry values): each line's outcome is kept by
+// the section it was read in and its text, so a repeated line costs one
+// lookup. Only lines whose outcome follows from their text and the
+// vocabulary are kept: not a line that was reported, that runs on over
+// later lines, or whose accounts were looked up. The kept outcomes hold
+// while the vocabulary is the one they were found with.
+struct LineMemo {
+    QHash<QString, qint32> index;  // shares the vocabulary index they came from
+    const SecuritySettingEntry* entries = nullptr;
+    size_t entryCount = 0;
+    short ext = 0;
+    short securityExt = 0;
+    QHash<QString, QHash<QString, KeptLine>> bySection;
+    QString lastSection;
+    QHash<QString, KeptLine>* lastLines = nullptr;
+    // Templates whose lines never repeat would keep growing them.
+    static constexpr qsizetype kMostKept = 8192;
+    qsizetype kept = 0;
+
+    void Clear() {
+        index = {};
+        bySection.clear();
+        lastSection.clear();
+        lastLines = nullptr;
+        kept = 0;
+    }
+    QHash<QString, KeptLine>& LinesOf(const QString& section, short currentExt) {
+        if (!index.isSharedWith(SecurityHashIndex) || entries != SecuritySettings.data() ||
+            entryCount != SecuritySettings.size() || ext != currentExt || securityExt != SecurityExt ||
+            kept >= kMostKept) {
+            Clear();
+            index = SecurityHashIndex;
+            entries = SecuritySettings.data();
+            entryCount = SecuritySettings.size();
+            ext = currentExt;
+            securityExt = SecurityExt;
+        }
+        if (lastLines == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
+            // Taken after the insert: adding a section may move the others.
+            lastLines = &bySection[section];
+            lastSection = section;
+        }
+        return *lastLines;
+    }
+};
+LineMemo gLines;
+}  // namespace
+
+void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+    bool askedSids = false;
+    TranslateSetting(ext, section, key, value, askedSids);
 }
 
 void ProcessPolFile(const QString& path, qint32 gpoIndex) {
@@ -220,6 +291,24 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             continue;
         }
         if (line.isEmpty()) continue;
+
+        QHash<QString, KeptLine>& keptLines = gLines.LinesOf(section, CurrentExt);
+        if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
+            if (hit->setsSection) section = hit->section;
+            if (hit->hasRow) {
+                SettingEntry& row = AppendSettingRow(gpoIndex);
+                row.Name = hit->name;
+                row.Type = hit->type;
+                row.Value = hit->value;
+                row.KeyPath = hit->keyPath;
+                MarkExtensionPresent(path);
+            }
+            continue;
+        }
+        // Cleared for a line whose outcome is not its text's alone.
+        bool keep = true;
+        const QString keptSection = section;
+        const QString keptLine = line;
 
         QString type = QStringLiteral("Setting");
         QString name, value;
@@ -240,6 +329,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             if (flags == AddRegBinary) {
                 type = QStringLiteral("Binary");
                 value = heldRest;
+                keep = !value.endsWith(QLatin1Char('\\'));
                 // A binary value runs on over lines that end with "\".
                 while (value.endsWith(QLatin1Char('\\'))) {
                     value.chop(1);
@@ -264,12 +354,14 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 } else {
                     // A value read from garbled bytes would be shown as if it were right.
                     UnexpectedEntry(messages, QStringLiteral(":"), data, path, gpoIndex);
+                    keep = false;
                 }
             } else if (flags == 0) {
                 type = QStringLiteral("REG_SZ");
                 value = GetNextCSVField(rest);
             } else {
                 UnexpectedEntry(messages, QStringLiteral(":"), rest, path, gpoIndex);
+                keep = false;
             }
         } else {
             QString fields[4];
@@ -278,12 +370,34 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 value = fields[2] + QLatin1Char(',') + fields[3];
             } else {
                 UnexpectedEntry(messages, QStringLiteral("(2):"), line, path, gpoIndex);
+                keep = false;
             }
         }
 
-        if (name.isEmpty() && value.isEmpty()) continue;
+        KeptLine outcome;
+        if (!section.isSharedWith(keptSection)) {
+            outcome.setsSection = true;
+            outcome.section = section;
+        }
+        if (name.isEmpty() && value.isEmpty()) {
+            if (keep) {
+                keptLines.insert(keptLine, std::move(outcome));
+                ++gLines.kept;
+            }
+            continue;
+        }
         QString keyPath = section;
-        TranslateSecuritySetting(CurrentExt, keyPath, name, value);
+        bool askedSids = false;
+        TranslateSetting(CurrentExt, keyPath, name, value, askedSids);
+        if (keep && !askedSids) {
+            outcome.hasRow = true;
+            outcome.keyPath = keyPath;
+            outcome.name = name;
+            outcome.type = type;
+            outcome.value = value;
+            keptLines.insert(keptLine, std::move(outcome));
+            ++gLines.kept;
+        }
         SettingEntry& row = AppendSettingRow(gpoIndex);
         row.Name = name;
         row.Type = type;
