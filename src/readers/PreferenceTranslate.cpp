@@ -85,7 +85,13 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
     }
     // A row added while reading names the property from the spelling met
     // now, exactly as it read the first time.
-    name = entry.AddedAtRunTime ? DerivedName(name) : SubElementPrefix(section) + entry.Text;
+    if (entry.AddedAtRunTime) {
+        name = DerivedName(name);
+    } else {
+        // Most sections number nothing: the display name is shared, not copied.
+        const QString prefix = SubElementPrefix(section);
+        name = prefix.isEmpty() ? entry.Text : prefix + entry.Text;
+    }
     const QString upperValue = entry.Values.size() > 1 ? UpperText(value) : QString();
     for (size_t k = 1; k < entry.Values.size(); ++k) {
         if (entry.Values[k] == upperValue) {

@@ -16,6 +16,23 @@ const bool kRegistered = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 
+// Whether UpperText(name) is the upper-case ASCII text, without the copy
+// for a name of ASCII letters (nearly every attribute name).
+bool UpperIs(const QString& name, QLatin1String upper) {
+    if (name.size() != upper.size()) {
+        for (const QChar c : name)
+            if (c.unicode() >= 0x80) return UpperText(name) == upper;
+        return false;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80) return UpperText(name) == upper;
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(upper[i].unicode())) return false;
+    }
+    return true;
+}
+
 QString Inherited(const QString& source) {
     return QStringLiteral("(Inherited from ") + RemoveReservedChars(source) + QLatin1Char(')');
 }
@@ -306,7 +323,14 @@ QString MapValue(QStringView map, const QString& value) {
         const qsizetype semicolon = map.indexOf(QLatin1Char(';'), from);
         const QStringView item = map.mid(from, semicolon < 0 ? -1 : semicolon - from);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString code = UpperText((eq < 0 ? item : item.left(eq)).trimmed().toString());
+        const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
+        // A code of ASCII without lower case is its own upper case: only
+        // the others are upper-cased into a copy.
+        bool plain = true;
+        for (const QChar c : written)
+            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const QString copied = plain ? QString() : UpperText(written.toString());
+        const QStringView code = plain ? written : QStringView(copied);
         if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
         if (code == QLatin1String("ELSE"))
             return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
@@ -339,10 +363,9 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
         const QString name = RemoveReservedChars(XMLAttributes[i].Name);
         const QString value = RemoveReservedChars(XMLAttributes[i].Value);
-        const QString upper = UpperText(name);
-        if (upper == QLatin1String("BOOL")) {
+        if (UpperIs(name, QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (upper == QLatin1String("NOT")) {
+        } else if (UpperIs(name, QLatin1String("NOT"))) {
             closing =
                 value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
         } else {
@@ -384,19 +407,19 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
     QString boolText = QStringLiteral("AND [");
     QString filterName, filterInfo;
 
-    const std::vector<XMLAttribute> attributes = XMLAttributes;  // the walk below replaces them
+    // Read before the walk below replaces them.
+    const std::vector<XMLAttribute>& attributes = XMLAttributes;
     for (size_t i = 1; i < attributes.size(); ++i) {
         // Characters 254 and 255 separate columns and delimit placeholders.
         const QString name = RemoveReservedChars(attributes[i].Name);
         const QString value = RemoveReservedChars(attributes[i].Value);
-        const QString upper = UpperText(name);
-        if (upper == QLatin1String("BOOL")) {
+        if (UpperIs(name, QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (upper == QLatin1String("HIDDEN")) {
+        } else if (UpperIs(name, QLatin1String("HIDDEN"))) {
             if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
-        } else if (upper == QLatin1String("FILTERNAME")) {
+        } else if (UpperIs(name, QLatin1String("FILTERNAME"))) {
             filterName = value + QStringLiteral(" - ");
-        } else if (upper == QLatin1String("FILTERINFO")) {
+        } else if (UpperIs(name, QLatin1String("FILTERINFO"))) {
             filterInfo = QStringLiteral(" - ") + value;
         } else {
             const QString token = Delimiter + name + Delimiter;
