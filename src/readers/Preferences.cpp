@@ -14,6 +14,7 @@
 #include "readers/Targeting.h"
 #include "runstate/ExtensionTable.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace {
@@ -271,7 +272,7 @@ struct MajorLevel {
 
 QString SuffixedNames(const QStringList& names, const QString& suffix) {
     QString text;
-    for (const QString& name : names) text += name + QStringLiteral("-") + suffix + ColumnEnd;
+    for (const QString& name : names) text += name % QLatin1Char('-') % suffix % ColumnEnd;
     return text;
 }
 
@@ -422,10 +423,10 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             inheritedValues += piece.values;
         }
         SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.Name = ItemColumnNames + FilterColumnNames + inheritedNames;
+        row.Name = ItemColumnNames % FilterColumnNames % inheritedNames;
         row.Type = QStringLiteral("Preference");
-        row.Value = ItemColumnValues + FilterColumnValues + inheritedValues;
-        row.KeyPath = display + path;
+        row.Value = ItemColumnValues % FilterColumnValues % inheritedValues;
+        row.KeyPath = display % path;
         row.Class = 3;
         row.UserMach = side;
         row.ExtInt = PreferencesExt;

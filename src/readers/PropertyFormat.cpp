@@ -27,9 +27,19 @@ std::array<QHash<QString, qint32>, PropertySectionCount> FirstRowOfName;
 // files write them), so the upper-cased copy is made once per spelling; a
 // hit is checked against the table as above.
 std::array<QHash<QString, qint32>, PropertySectionCount> RowOfSpelling;
+// The XML reader shares one text per attribute name: the last spellings
+// found in each section, held so their texts stay alive, are recognised by
+// that text alone before any hashing.
+struct RecentSpelling {
+    QString name;
+    qint32 row = 0;
+};
+constexpr size_t kRecentSpellings = 16;
+std::array<std::array<RecentSpelling, kRecentSpellings>, PropertySectionCount> RecentSpellings;
+std::array<size_t, PropertySectionCount> NextRecentSpelling{};
 
-const bool kRegistered =
-    KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName, RowOfSpelling);
+const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName,
+                                         RowOfSpelling, RecentSpellings, NextRecentSpelling);
 
 // The message a run-time error of the reading loop shows.
 constexpr const char* SubscriptOutOfRange = "Subscript out of range";
@@ -41,6 +51,7 @@ void ClearPropertyFormats() {
         PropertyFormatSections[size_t(s)].clear();
         FirstRowOfName[size_t(s)].clear();
         RowOfSpelling[size_t(s)].clear();
+        RecentSpellings[size_t(s)] = {};
     }
 }
 
@@ -130,10 +141,25 @@ qint32 FindPropertyFormatOfSpelling(int section, const QString& name) {
     if (section < 0 || section >= PropertySectionCount) return 0;
     const auto& rows = PropertyFormats[size_t(section)];
     const qint32 count = std::min<qint32>(PropertyFormatCounts[size_t(section)], qint32(rows.size()) - 1);
+    const auto valid = [&](qint32 row) {
+        return row >= 1 && row <= count && IsAsciiUpperOf(rows[size_t(row)].Name, name);
+    };
+    auto& recent = RecentSpellings[size_t(section)];
+    if (!name.isEmpty())
+        for (const RecentSpelling& r : recent)
+            if (r.name.isSharedWith(name) && valid(r.row)) return r.row;
+    const auto remember = [&](qint32 row) {
+        if (name.isEmpty()) return;
+        size_t& next = NextRecentSpelling[size_t(section)];
+        recent[next] = {name, row};
+        next = (next + 1) % kRecentSpellings;
+    };
     auto& kept = RowOfSpelling[size_t(section)];
     const auto hit = kept.constFind(name);
-    if (hit != kept.constEnd() && *hit >= 1 && *hit <= count && IsAsciiUpperOf(rows[size_t(*hit)].Name, name))
+    if (hit != kept.constEnd() && valid(*hit)) {
+        remember(*hit);
         return *hit;
+    }
     const qint32 row = FindPropertyFormat(section, UpperText(name));
     // Spellings seen are few (one per attribute name of the files read);
     // one with other characters is looked up in full each time, and files
@@ -141,6 +167,7 @@ qint32 FindPropertyFormatOfSpelling(int section, const QString& name) {
     if (row > 0 && IsAsciiUpperOf(rows[size_t(row)].Name, name)) {
         if (kept.size() >= 4096) kept.clear();
         kept.insert(name, row);
+        remember(row);
     }
     return row;
 }

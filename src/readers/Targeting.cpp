@@ -9,6 +9,7 @@
 #include "readers/Preferences.h"
 #include "readers/ReadFrame.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace {
@@ -34,17 +35,17 @@ bool UpperIs(const QString& name, QLatin1String upper) {
 }
 
 QString Inherited(const QString& source) {
-    return QStringLiteral("(Inherited from ") + RemoveReservedChars(source) + QLatin1Char(')');
+    return QLatin1String("(Inherited from ") % RemoveReservedChars(source) % QLatin1Char(')');
 }
 
 // Appends the column name of the next line: own or inherited numbering.
 void AppendColumnName(bool inherited, QString& columnNames, short& collectionFilterCount) {
     if (inherited) {
         ++collectionFilterCount;
-        columnNames += QStringLiteral("FilterCol") + QString::number(collectionFilterCount) + Delimiter;
+        columnNames += QLatin1String("FilterCol") % QString::number(collectionFilterCount) % Delimiter;
     } else {
         ++FilterColumnIndex;
-        FilterColumnNames += QStringLiteral("Filter") + QString::number(FilterColumnIndex) + Delimiter;
+        FilterColumnNames += QLatin1String("Filter") % QString::number(FilterColumnIndex) % Delimiter;
     }
 }
 
@@ -53,9 +54,9 @@ void AppendGroupLine(bool inherited, const QString& text, QString& columnNames, 
                      short& collectionFilterCount, const QString& source) {
     AppendColumnName(inherited, columnNames, collectionFilterCount);
     if (inherited)
-        columnValues += Inherited(source) + text + Delimiter;
+        columnValues += Inherited(source) % text % Delimiter;
     else
-        FilterColumnValues += text + Delimiter;
+        FilterColumnValues += text % Delimiter;
 }
 
 // A template attribute, upper-cased; a missing one is traced.
@@ -460,10 +461,11 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
     }
     if (answer.endsWith(QLatin1String(", )"))) answer = answer.left(answer.size() - 3) + QLatin1Char(')');
 
+    // Each column is appended in one piece (one size worked out, one copy).
     if (inherited)
-        columnValues += filterName + Inherited(source) + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+        columnValues += filterName % Inherited(source) % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
     else
-        FilterColumnValues += filterName + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+        FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);
