@@ -403,10 +403,14 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             level.named = true;
             level.display = display;
         }
-        ItemColumnNames = SuffixedNames(level.ownNames, ownSuffix(level));
-        ItemColumnValues = level.ownValues;
-        FilterColumnNames.clear();
-        FilterColumnValues.clear();
+        // The item's columns start again in the storage the item before grew
+        // (its row took copies), so they are not regrown item by item.
+        ItemColumnNames.truncate(0);
+        ItemColumnNames += SuffixedNames(level.ownNames, ownSuffix(level));
+        ItemColumnValues.truncate(0);
+        ItemColumnValues += level.ownValues;
+        FilterColumnNames.truncate(0);
+        FilterColumnValues.truncate(0);
         if (kindSection != 22) SetAttributeValue(QStringLiteral("name"), QString());
         // Whatever the item adds to the inherited columns stays for the
         // items after it, as a piece of this level.

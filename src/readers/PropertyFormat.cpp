@@ -34,7 +34,7 @@ struct RecentSpelling {
     QString name;
     qint32 row = 0;
 };
-constexpr size_t kRecentSpellings = 16;
+constexpr size_t kRecentSpellings = 64;
 std::array<std::array<RecentSpelling, kRecentSpellings>, PropertySectionCount> RecentSpellings;
 std::array<size_t, PropertySectionCount> NextRecentSpelling{};
 

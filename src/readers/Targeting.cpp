@@ -11,6 +11,7 @@
 
 #include <QStringBuilder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace {
 const bool kRegistered = KeepStartValues(FilterColumnIndex);
@@ -423,7 +424,12 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         } else if (UpperIs(name, QLatin1String("FILTERINFO"))) {
             filterInfo = QStringLiteral(" - ") + value;
         } else {
-            const QString token = Delimiter + name + Delimiter;
+            // The placeholder searched for, built on the stack.
+            QVarLengthArray<QChar, 64> placeholder;
+            placeholder.append(Delimiter);
+            placeholder.append(name.constData(), name.size());
+            placeholder.append(Delimiter);
+            const QStringView token(placeholder.constData(), placeholder.size());
             // A case-blind search finds what an upper-cased copy would, without
             // the length changes upper-casing can make.
             const qsizetype at = name.isEmpty() ? -1 : answer.indexOf(token, 0, Qt::CaseInsensitive);
