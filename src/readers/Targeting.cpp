@@ -316,6 +316,19 @@ QString ChooseTemplate(const QString& elementName) {
     return elementName + QLatin1Char(':');
 }
 
+// QString::indexOf(token, 0, Qt::CaseInsensitive) for a token that starts
+// with the delimiter: only a character that folds to it (itself, or U+0178)
+// can begin a match, so the text is scanned for those and compared there.
+qsizetype FindPlaceholder(const QString& text, QStringView token) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype last = text.size() - token.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (p[i] != 0xFF && p[i] != 0x178) continue;
+        if (QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
 // The printed text of one placeholder: the first map entry whose code is
 // the value (or "else"), else the value itself. The map is read in place.
 QString MapValue(QStringView map, const QString& value) {
@@ -432,7 +445,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
             const QStringView token(placeholder.constData(), placeholder.size());
             // A case-blind search finds what an upper-cased copy would, without
             // the length changes upper-casing can make.
-            const qsizetype at = name.isEmpty() ? -1 : answer.indexOf(token, 0, Qt::CaseInsensitive);
+            const qsizetype at = name.isEmpty() ? -1 : FindPlaceholder(answer, token);
             if (at >= 0) {
                 // The placeholder, with its map, gives way to the text in place.
                 const qsizetype mapFrom = at + token.size();
