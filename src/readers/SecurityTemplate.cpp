@@ -226,48 +226,16 @@ struct KeptLine {
 // the section it was read in and its text, so a repeated line costs one
 // lookup. Only lines whose outcome follows from their text and the
 // vocabulary are kept: not a line that was reported, that runs on over
-// later lines, or whose accounts were looked up. The kept outcomes hold
-// while the vocabulary is the one they were found with.
-struct LineMemo {
-    QHash<QString, qint32> index;  // shares the vocabulary index they came from
+// later lines, or whose accounts were looked up. Besides the vocabulary's
+// index, the outcomes follow its entries and the extension being read.
+struct LineStamp {
     const SecuritySettingEntry* entries = nullptr;
     size_t entryCount = 0;
     short ext = 0;
     short securityExt = 0;
-    QHash<QString, QHash<QString, KeptLine>> bySection;
-    QString lastSection;
-    QHash<QString, KeptLine>* lastLines = nullptr;
-    // Templates whose lines never repeat would keep growing them.
-    static constexpr qsizetype kMostKept = 8192;
-    qsizetype kept = 0;
-
-    void Clear() {
-        index = {};
-        bySection.clear();
-        lastSection.clear();
-        lastLines = nullptr;
-        kept = 0;
-    }
-    QHash<QString, KeptLine>& LinesOf(const QString& section, short currentExt) {
-        if (!index.isSharedWith(SecurityHashIndex) || entries != SecuritySettings.data() ||
-            entryCount != SecuritySettings.size() || ext != currentExt || securityExt != SecurityExt ||
-            kept >= kMostKept) {
-            Clear();
-            index = SecurityHashIndex;
-            entries = SecuritySettings.data();
-            entryCount = SecuritySettings.size();
-            ext = currentExt;
-            securityExt = SecurityExt;
-        }
-        if (lastLines == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
-            // Taken after the insert: adding a section may move the others.
-            lastLines = &bySection[section];
-            lastSection = section;
-        }
-        return *lastLines;
-    }
+    bool operator==(const LineStamp&) const = default;
 };
-LineMemo gLines;
+SectionMemo<KeptLine, LineStamp> gLines;
 }  // namespace
 
 void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
@@ -292,7 +260,8 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         if (line.isEmpty()) continue;
 
-        QHash<QString, KeptLine>& keptLines = gLines.LinesOf(section, CurrentExt);
+        QHash<QString, KeptLine>& keptLines =
+            gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt});
         if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
             if (hit->setsSection) section = hit->section;
             if (hit->hasRow) {
@@ -382,7 +351,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         if (name.isEmpty() && value.isEmpty()) {
             if (keep) {
                 keptLines.insert(keptLine, std::move(outcome));
-                ++gLines.kept;
+                gLines.Added();
             }
             continue;
         }
@@ -396,7 +365,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             outcome.type = type;
             outcome.value = value;
             keptLines.insert(keptLine, std::move(outcome));
-            ++gLines.kept;
+            gLines.Added();
         }
         SettingEntry& row = AppendSettingRow(gpoIndex);
         row.Name = name;

@@ -22,39 +22,8 @@ QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 // Every GPO's template repeats the same few hundred keys, spelt the same way
 // and mostly in the same section as the row before: each spelling is trimmed
 // and upper-cased once per section and its answer kept, so a repeated row
-// costs one lookup of its key as written. The kept answers hold while the
-// index is the one they were found in; any change of it (a row added, the
-// start values restored) is a different index, and they are found again.
-struct SlotMemo {
-    QHash<QString, qint32> index;  // shares the index the answers came from
-    QHash<QString, QHash<QString, TemplateSlot>> bySection;
-    QString lastSection;
-    QHash<QString, TemplateSlot>* lastKeys = nullptr;  // bySection's entry of lastSection
-    // Keys that differ from GPO to GPO (registry value paths, group SIDs)
-    // would keep growing the answers: past this many they start again.
-    static constexpr qsizetype kMostKept = 8192;
-    qsizetype kept = 0;
-    void Clear() {
-        index = {};
-        bySection.clear();
-        lastSection.clear();
-        lastKeys = nullptr;
-        kept = 0;
-    }
-    QHash<QString, TemplateSlot>& KeysOf(const QString& section) {
-        if (!index.isSharedWith(SecurityHashIndex) || kept >= kMostKept) {
-            Clear();
-            index = SecurityHashIndex;
-        }
-        if (lastKeys == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
-            // Taken after the insert: adding a section may move the others.
-            lastKeys = &bySection[section];
-            lastSection = section;
-        }
-        return *lastKeys;
-    }
-};
-SlotMemo gSlots;
+// costs one lookup of its key as written.
+SectionMemo<TemplateSlot> gSlots;
 
 struct BuiltInRow {
     const char* infKey;
@@ -246,13 +215,13 @@ void AddCatalogue(const QString& catalogue) {
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
 TemplateSlot FindTemplateSlot(const QString& section, const QString& key) {
-    QHash<QString, TemplateSlot>& keys = gSlots.KeysOf(section);
+    QHash<QString, TemplateSlot>& keys = gSlots.Of(section);
     const auto kept = keys.constFind(key);
     if (kept != keys.constEnd()) return *kept;
     TemplateSlot found{FindSecuritySlot(key), false};
     if (found.slot == 0) found = {FindSecuritySlot(section + QLatin1Char('|') + key), true};
     keys.insert(key, found);
-    ++gSlots.kept;
+    gSlots.Added();
     return found;
 }
 
