@@ -81,11 +81,40 @@ bool StartsWithNoCase(QStringView text, QStringView asciiPrefix) {
 class PrefixTable {
 public:
     explicit PrefixTable(const QString& extensionList) {
+        // Most GPOs of a load list the same few extension lists (one per
+        // side): the answers for the last lists are kept while the GUIDs
+        // they were found with read the same.
+        struct Kept {
+            QString list;
+            std::array<bool, kPrefixCount> allowed{};
+        };
+        static std::array<QString, kPrefixCount> keptGuids;
+        static std::vector<Kept> kept;
+        std::array<QString, kPrefixCount> guids;
         for (size_t i = 0; i < kPrefixCount; ++i) {
             const short ext = *kPrefixRows[i].ext;
-            allowed_[i] = ext > 0 && size_t(ext) < ExtDescriptor.size() && !ExtDescriptor[size_t(ext)].GUID.isEmpty() &&
-                          extensionList.contains(ExtDescriptor[size_t(ext)].GUID, Qt::CaseInsensitive);
+            if (ext > 0 && size_t(ext) < ExtDescriptor.size()) guids[i] = ExtDescriptor[size_t(ext)].GUID;
         }
+        if (guids != keptGuids) {
+            kept.clear();
+            keptGuids = guids;
+        }
+        for (const Kept& k : kept) {
+            if (!(extensionList.isSharedWith(k.list) || extensionList == k.list)) continue;
+            allowed_ = k.allowed;
+            return;
+        }
+        for (size_t i = 0; i < kPrefixCount; ++i)
+            allowed_[i] = !guids[i].isEmpty() && extensionList.contains(guids[i], Qt::CaseInsensitive);
+        if (kept.size() >= 4) kept.erase(kept.begin());
+        kept.push_back({extensionList, allowed_});
+    }
+
+    // Which rows may take entries, one bit per row.
+    unsigned Mask() const {
+        unsigned mask = 0;
+        for (size_t i = 0; i < kPrefixCount; ++i) mask |= unsigned(allowed_[i]) << i;
+        return mask;
     }
     short ExtensionOf(const QString& key) const {
         // Most keys are settled by the part every prefix shares.
@@ -113,6 +142,35 @@ private:
 
     std::array<bool, kPrefixCount> allowed_{};
 };
+
+// The keys every file has read, by their bytes: GPO after GPO sets values
+// under the same keys, so a key is decoded once a run and its text shared by
+// the rows of every file. Which extension owns it depends on the prefix
+// rows a list allows, found again when another list asks. The extension
+// indexes it was found with must still be the same; keys that never repeat
+// start it again past a bound.
+struct KeyText {
+    QString text;
+    bool surrogates = false;  // the bytes held a lone surrogate, repaired in text
+    unsigned mask = ~0u;      // the prefix rows allowed when ext was found
+    short ext = 0;
+};
+struct KeyMemo {
+    QHash<QByteArray, KeyText> keys;
+    std::array<short, kPrefixCount + 1> extIndexes{};
+    static constexpr qsizetype kMostKept = 16384;
+
+    void Check() {
+        std::array<short, kPrefixCount + 1> now{};
+        for (size_t i = 0; i < kPrefixCount; ++i) now[i] = *kPrefixRows[i].ext;
+        now[kPrefixCount] = AdminTemplateExt;
+        if (now != extIndexes) {
+            keys.clear();
+            extIndexes = now;
+        }
+    }
+};
+KeyMemo gKeyMemo;
 
 // A lone surrogate is no character: it is shown as U+FFFD and the load ends
 // with the extended-character warning.
@@ -201,11 +259,29 @@ public:
         if (!FindTerminator(end)) return false;
         const QByteArrayView bytes(data_ + pos_, end - pos_);
         if (!haveKey_ || bytes != lastKey_) {
-            auto known = keys_.constFind(bytes);
-            if (known == keys_.constEnd()) {
-                QString text = TextOf(pos_, bytes.size() / 2);
-                const short owner = prefixes.ExtensionOf(text);
-                known = keys_.insert(bytes, KnownKey{std::move(text), owner});
+            const QByteArray lookup =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            auto known = gKeyMemo.keys.find(lookup);
+            if (known == gKeyMemo.keys.end()) {
+                KeyText read;
+                unsigned marks = 0;
+                read.text = Units(pos_, bytes.size() / 2, marks);
+                if (marks & kSurrogate) {
+                    // Whether a lone one was among them: a pair is a character.
+                    const bool before = ExtendedCharsFound;
+                    ExtendedCharsFound = false;
+                    RepairSurrogates(read.text);
+                    read.surrogates = ExtendedCharsFound;
+                    ExtendedCharsFound = before || read.surrogates;
+                }
+                if (gKeyMemo.keys.size() >= KeyMemo::kMostKept) gKeyMemo.keys.clear();
+                known = gKeyMemo.keys.insert(QByteArray(bytes.data(), bytes.size()), std::move(read));
+            }
+            if (known->surrogates) ExtendedCharsFound = true;
+            const unsigned mask = prefixes.Mask();
+            if (known->mask != mask) {
+                known->ext = prefixes.ExtensionOf(known->text);
+                known->mask = mask;
             }
             key = known->text;
             ext = known->ext;
@@ -293,16 +369,10 @@ private:
         return text;
     }
 
-    struct KnownKey {
-        QString text;
-        short ext;
-    };
-
     const unsigned char* data_;
     qsizetype size_;
     qsizetype pos_ = 0;
-    // Every key read so far by its bytes, and the last key's bytes.
-    QHash<QByteArrayView, KnownKey> keys_;
+    // The last key's bytes.
     QByteArrayView lastKey_;
     bool haveKey_ = false;
 };
@@ -391,6 +461,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
     }
 
     const PrefixTable prefixes(extensionList);
+    gKeyMemo.Check();
     // About one entry per 60 bytes in typical files.
     PolFileSettings.reserve(PolFileSettings.size() + size_t(bytes.size() / 60));
     QString key;

@@ -17,17 +17,17 @@ namespace {
 
 // The column-name prefix of the list elements whose entries are numbered.
 QString SubElementPrefix(qint32 section) {
-    const QString n = QString::number(SubElementIndex);
+    const auto n = [] { return QString::number(SubElementIndex); };
     switch (section) {
         case 34: return QStringLiteral("Actions-");
-        case 35: return NumberedColumnPrefix(QStringLiteral("Action"), n);
+        case 35: return NumberedColumnPrefix(QStringLiteral("Action"), n());
         case 36: return QStringLiteral("Triggers-");
-        case 37: return NumberedColumnPrefix(QStringLiteral("Trigger"), n);
-        case 38: return NumberedColumnPrefix(QStringLiteral("Reg"), n);
+        case 37: return NumberedColumnPrefix(QStringLiteral("Trigger"), n());
+        case 38: return NumberedColumnPrefix(QStringLiteral("Reg"), n());
         case 40: return QStringLiteral("Members-");
-        case 41: return NumberedColumnPrefix(QStringLiteral("Member"), n);
+        case 41: return NumberedColumnPrefix(QStringLiteral("Member"), n());
         case 42: return QStringLiteral("Attributes-");
-        case 43: return NumberedColumnPrefix(QStringLiteral("Attribute"), n);
+        case 43: return NumberedColumnPrefix(QStringLiteral("Attribute"), n());
         default: return QString();
     }
 }
@@ -73,7 +73,7 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
     // Characters 254 and 255 separate the columns of the row.
     name = RemoveReservedChars(name);
     value = RemoveReservedChars(value);
-    const qint32 row = FindPropertyFormat(section, UpperText(name));
+    const qint32 row = FindPropertyFormatOfSpelling(section, name);
     if (row == 0) {
         AddUnmatchedProperty(section, name, value);
         return;
@@ -85,8 +85,14 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
     }
     // A row added while reading names the property from the spelling met
     // now, exactly as it read the first time.
-    name = entry.AddedAtRunTime ? DerivedName(name) : SubElementPrefix(section) + entry.Text;
-    const QString upperValue = UpperText(value);
+    if (entry.AddedAtRunTime) {
+        name = DerivedName(name);
+    } else {
+        // Most sections number nothing: the display name is shared, not copied.
+        const QString prefix = SubElementPrefix(section);
+        name = prefix.isEmpty() ? entry.Text : prefix + entry.Text;
+    }
+    const QString upperValue = entry.Values.size() > 1 ? UpperText(value) : QString();
     for (size_t k = 1; k < entry.Values.size(); ++k) {
         if (entry.Values[k] == upperValue) {
             value = k < entry.Texts.size() ? entry.Texts[k] : QString();

@@ -14,6 +14,7 @@
 #include "readers/Targeting.h"
 #include "runstate/ExtensionTable.h"
 
+#include <QStringBuilder>
 #include <QStringList>
 
 namespace {
@@ -271,7 +272,7 @@ struct MajorLevel {
 
 QString SuffixedNames(const QStringList& names, const QString& suffix) {
     QString text;
-    for (const QString& name : names) text += name + QStringLiteral("-") + suffix + ColumnEnd;
+    for (const QString& name : names) text += name % QLatin1Char('-') % suffix % ColumnEnd;
     return text;
 }
 
@@ -402,10 +403,14 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             level.named = true;
             level.display = display;
         }
-        ItemColumnNames = SuffixedNames(level.ownNames, ownSuffix(level));
-        ItemColumnValues = level.ownValues;
-        FilterColumnNames.clear();
-        FilterColumnValues.clear();
+        // The item's columns start again in the storage the item before grew
+        // (its row took copies), so they are not regrown item by item.
+        ItemColumnNames.truncate(0);
+        ItemColumnNames += SuffixedNames(level.ownNames, ownSuffix(level));
+        ItemColumnValues.truncate(0);
+        ItemColumnValues += level.ownValues;
+        FilterColumnNames.truncate(0);
+        FilterColumnValues.truncate(0);
         if (kindSection != 22) SetAttributeValue(QStringLiteral("name"), QString());
         // Whatever the item adds to the inherited columns stays for the
         // items after it, as a piece of this level.
@@ -422,10 +427,10 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             inheritedValues += piece.values;
         }
         SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.Name = ItemColumnNames + FilterColumnNames + inheritedNames;
+        row.Name = ItemColumnNames % FilterColumnNames % inheritedNames;
         row.Type = QStringLiteral("Preference");
-        row.Value = ItemColumnValues + FilterColumnValues + inheritedValues;
-        row.KeyPath = display + path;
+        row.Value = ItemColumnValues % FilterColumnValues % inheritedValues;
+        row.KeyPath = display % path;
         row.Class = 3;
         row.UserMach = side;
         row.ExtInt = PreferencesExt;
@@ -559,6 +564,34 @@ void AddItemColumn(const QString& name, const QString& value) {
     ItemColumnValues += ColumnEnd;
 }
 
+namespace {
+// GetAttribute's kept-case value for a name read in place.
+QStringView AttributeValueOf(QStringView name) {
+    for (size_t i = 1; i < XMLAttributes.size(); ++i)
+        if (QStringView(XMLAttributes[i].Name).compare(name, Qt::CaseInsensitive) == 0) return XMLAttributes[i].Value;
+    return {};
+}
+
+// The text upper-cased as QString::toUpper does it; ASCII text, all a
+// condition ever holds, without a copy.
+struct UpperAscii {
+    QStringView text;
+    explicit UpperAscii(QStringView t) : text(t) {}
+    friend bool operator==(QStringView value, const UpperAscii& upper) {
+        const QStringView t = upper.text;
+        for (const QChar c : t)
+            if (c.unicode() >= 0x80) return value == t.toString().toUpper();
+        if (value.size() != t.size()) return false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            char16_t c = t[i].unicode();
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (value[i].unicode() != c) return false;
+        }
+        return true;
+    }
+};
+}  // namespace
+
 void ApplyGreyConditions(qint32 section) {
     if (section < 0 || section >= PropertySectionCount) return;
     const auto& rows = PropertyFormats[size_t(section)];
@@ -566,17 +599,22 @@ void ApplyGreyConditions(qint32 section) {
     for (qint32 r = 1; r <= count; ++r) {
         const PropertyFormatEntry& row = rows[size_t(r)];
         if (row.GreyConditions.isEmpty()) continue;
-        const QStringList pieces = row.GreyConditions.split(QLatin1Char('|'));
-        for (const QString& piece : pieces) {
+        // Read in place: every Properties element of every item asks.
+        const QStringView conditions(row.GreyConditions);
+        for (qsizetype from = 0; from <= conditions.size();) {
+            qsizetype bar = conditions.indexOf(QLatin1Char('|'), from);
+            if (bar < 0) bar = conditions.size();
+            const QStringView piece = conditions.mid(from, bar - from);
+            from = bar + 1;
             if (piece.isEmpty()) continue;
             bool matches = false;
             const qsizetype equals = piece.indexOf(QLatin1Char('='));
             if (equals >= 0) {
-                matches = GetAttribute(piece.left(equals), true, true) == piece.mid(equals + 1).toUpper();
+                matches = AttributeValueOf(piece.left(equals)) == UpperAscii(piece.mid(equals + 1));
             } else if (piece.compare(QLatin1String("DELACTION"), Qt::CaseInsensitive) == 0) {
                 matches = PreferenceDeleteAction;
             } else {
-                DebugLog(QStringLiteral("Unexpected Grey Element:-") + piece);
+                DebugLog(QStringLiteral("Unexpected Grey Element:-") + piece.toString());
             }
             if (matches) SetAttributeValue(row.Name, QString());
         }

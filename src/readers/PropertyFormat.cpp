@@ -23,8 +23,23 @@ namespace {
 // dominate a large load. A hit is checked against the table itself, so a
 // stale entry can never give another row than the scan would.
 std::array<QHash<QString, qint32>, PropertySectionCount> FirstRowOfName;
+// Per section, the row found for each spelling met (attribute names as the
+// files write them), so the upper-cased copy is made once per spelling; a
+// hit is checked against the table as above.
+std::array<QHash<QString, qint32>, PropertySectionCount> RowOfSpelling;
+// The XML reader shares one text per attribute name: the last spellings
+// found in each section, held so their texts stay alive, are recognised by
+// that text alone before any hashing.
+struct RecentSpelling {
+    QString name;
+    qint32 row = 0;
+};
+constexpr size_t kRecentSpellings = 64;
+std::array<std::array<RecentSpelling, kRecentSpellings>, PropertySectionCount> RecentSpellings;
+std::array<size_t, PropertySectionCount> NextRecentSpelling{};
 
-const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName);
+const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName,
+                                         RowOfSpelling, RecentSpellings, NextRecentSpelling);
 
 // The message a run-time error of the reading loop shows.
 constexpr const char* SubscriptOutOfRange = "Subscript out of range";
@@ -35,7 +50,24 @@ void ClearPropertyFormats() {
         PropertyFormatCounts[size_t(s)] = 0;
         PropertyFormatSections[size_t(s)].clear();
         FirstRowOfName[size_t(s)].clear();
+        RowOfSpelling[size_t(s)].clear();
+        RecentSpellings[size_t(s)] = {};
     }
+}
+
+// Whether the upper-cased name is the ASCII text spelt in any case; false
+// for a spelling with other characters, whose upper case may differ in length.
+bool IsAsciiUpperOf(const QString& upperName, const QString& spelling) {
+    if (upperName.size() != spelling.size()) return false;
+    const char16_t* u = reinterpret_cast<const char16_t*>(upperName.constData());
+    const char16_t* s = reinterpret_cast<const char16_t*>(spelling.constData());
+    for (qsizetype i = 0; i < spelling.size(); ++i) {
+        char16_t c = s[i];
+        if (c >= 0x80) return false;
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != u[i]) return false;
+    }
+    return true;
 }
 
 // A display text or value loses surrounding double quotes, pair by pair.
@@ -103,6 +135,41 @@ qint32 FindPropertyFormat(int section, const QString& upperName) {
         }
     }
     return 0;
+}
+
+qint32 FindPropertyFormatOfSpelling(int section, const QString& name) {
+    if (section < 0 || section >= PropertySectionCount) return 0;
+    const auto& rows = PropertyFormats[size_t(section)];
+    const qint32 count = std::min<qint32>(PropertyFormatCounts[size_t(section)], qint32(rows.size()) - 1);
+    const auto valid = [&](qint32 row) {
+        return row >= 1 && row <= count && IsAsciiUpperOf(rows[size_t(row)].Name, name);
+    };
+    auto& recent = RecentSpellings[size_t(section)];
+    if (!name.isEmpty())
+        for (const RecentSpelling& r : recent)
+            if (r.name.isSharedWith(name) && valid(r.row)) return r.row;
+    const auto remember = [&](qint32 row) {
+        if (name.isEmpty()) return;
+        size_t& next = NextRecentSpelling[size_t(section)];
+        recent[next] = {name, row};
+        next = (next + 1) % kRecentSpellings;
+    };
+    auto& kept = RowOfSpelling[size_t(section)];
+    const auto hit = kept.constFind(name);
+    if (hit != kept.constEnd() && valid(*hit)) {
+        remember(*hit);
+        return *hit;
+    }
+    const qint32 row = FindPropertyFormat(section, UpperText(name));
+    // Spellings seen are few (one per attribute name of the files read);
+    // one with other characters is looked up in full each time, and files
+    // that spell names in ever new ways start the kept ones again.
+    if (row > 0 && IsAsciiUpperOf(rows[size_t(row)].Name, name)) {
+        if (kept.size() >= 4096) kept.clear();
+        kept.insert(name, row);
+        remember(row);
+    }
+    return row;
 }
 
 int GetPreferenceKind(const QString& columnName) {

@@ -34,6 +34,8 @@ void LoadPropertyFormat();
 bool AddPropertyFormat(int section, const PropertyFormatEntry& entry);
 // The first row of the section whose Name equals the upper-cased name; 0 when none.
 qint32 FindPropertyFormat(int section, const QString& upperName);
+// The same for a name as written, in any case.
+qint32 FindPropertyFormatOfSpelling(int section, const QString& name);
 // The Internet settings tab (1..5) of a column name, 0 for "General".
 int GetPreferenceKind(const QString& columnName);
 

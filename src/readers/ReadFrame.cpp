@@ -10,10 +10,11 @@
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
 
-#include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 const bool kRegistered = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
@@ -113,6 +114,40 @@ void Dispatch(const QString& side, qint32 gpoIndex, const QString& extensionList
     }
 }
 
+// The GUIDs of an extension list, upper-cased, each once in the order first
+// listed (an extension is read at most once per side, however often it is
+// listed), and the list's last entry. The few lists of a load (one per side
+// of most GPOs) are split once.
+struct ListedGuids {
+    QString list;
+    std::vector<QString> distinct;
+    QString last;
+};
+const ListedGuids& GuidsOf(const QString& extensionList) {
+    static std::vector<ListedGuids> kept;
+    for (const ListedGuids& k : kept)
+        if (extensionList.isSharedWith(k.list) || extensionList == k.list) return k;
+    ListedGuids split;
+    split.list = extensionList;
+    QStringView rest = QStringView(extensionList).trimmed();
+    const QString upper = rest.toString().toUpper();
+    rest = upper;
+    while (!rest.isEmpty()) {
+        const qsizetype open = rest.indexOf(QLatin1Char('['));
+        if (open >= 0) rest = rest.mid(open + 1);
+        const qsizetype brace = rest.indexOf(QLatin1Char('}'));
+        const QString guid = (brace >= 0 ? rest.left(brace) : rest).toString() + QLatin1Char('}');
+        const qsizetype close = rest.indexOf(QLatin1Char(']'));
+        rest = close >= 0 ? rest.mid(close + 1) : QStringView();
+        split.last = guid;
+        if (std::find(split.distinct.begin(), split.distinct.end(), guid) == split.distinct.end())
+            split.distinct.push_back(guid);
+    }
+    if (kept.size() >= 8) kept.erase(kept.begin());
+    kept.push_back(std::move(split));
+    return kept.back();
+}
+
 }  // namespace
 
 void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userExtensions,
@@ -144,24 +179,13 @@ void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString
     ResetPolFileSettings();
     const size_t firstNew = NewSettings.size();
 
-    // Each extension is read at most once per side, however often it is listed.
-    QSet<QString> done;
-    QStringView rest = QStringView(extensionList).trimmed();
-    const QString upper = rest.toString().toUpper();
-    rest = upper;
-    while (!rest.isEmpty()) {
-        const qsizetype open = rest.indexOf(QLatin1Char('['));
-        if (open >= 0) rest = rest.mid(open + 1);
-        const qsizetype brace = rest.indexOf(QLatin1Char('}'));
-        const QString guid = (brace >= 0 ? rest.left(brace) : rest).toString() + QLatin1Char('}');
-        const qsizetype close = rest.indexOf(QLatin1Char(']'));
-        rest = close >= 0 ? rest.mid(close + 1) : QStringView();
-
+    const ListedGuids& listed = GuidsOf(extensionList);
+    for (const QString& guid : listed.distinct) {
         CurrentExt = short(FindExtensionIndex(guid));
-        if (done.contains(guid)) continue;
-        done.insert(guid);
         Dispatch(sideFolder, gpoIndex, extensionList, guid);
     }
+    // The extension of the list's last entry, as when every entry is visited.
+    if (!listed.last.isNull()) CurrentExt = short(FindExtensionIndex(listed.last));
 
     for (size_t i = firstNew; i < NewSettings.size(); ++i) NewSettings[i].UserMach = CurrentSide;
     DebugLog(QStringLiteral("Leaving ProcessExtensions"));

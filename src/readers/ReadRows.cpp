@@ -60,7 +60,7 @@ short SideOfPath(const QString& path) {
     // the row before: that path's answer is kept.
     static QString lastPath;
     static short lastSide = -1;
-    if (path.isNull() || path != lastPath) {
+    if (path.isNull() || !(path.isSharedWith(lastPath) || path == lastPath)) {
         lastSide = SideNamedIn(path);
         lastPath = path;
     }
@@ -75,6 +75,13 @@ void MarkExtensionPresent(const QString& path) {
 }
 
 QString RemoveReservedChars(QString line) {
+    // Asked for nearly every text read, which nearly never holds them: one
+    // pass looks for both.
+    const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && p[i] != 0xFE && p[i] != 0xFF) ++i;
+    if (i == n) return line;
     line.remove(QChar(0xFE));
     line.remove(QChar(0xFF));
     return line;

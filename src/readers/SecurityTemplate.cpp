@@ -13,6 +13,8 @@
 #include "readers/SecurityVocabulary.h"
 #include "runstate/ExtensionTable.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace {
@@ -35,10 +37,21 @@ bool IsInstallerSection(const QString& section) {
 
 // The key-path prefix of an AddReg line's registry root, empty for none.
 QString RegistryRootPrefix(const QString& line) {
-    const QString root = UpperText(line.left(5));
-    if (root == QLatin1String("HKLM,")) return QStringLiteral("Registry_Machine\\");
-    if (root == QLatin1String("HKCU,")) return QStringLiteral("Registry_User\\");
-    if (root == QLatin1String("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
+    // Compared in place, for every line without "=": no letter outside
+    // ASCII upper-cases to one of these, so only ASCII letters can match.
+    const QStringView root = QStringView(line).left(5);
+    auto is = [&](const char* name) {
+        for (qsizetype i = 0; i < 5; ++i) {
+            char16_t c = root[i].unicode();
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(name[i])) return false;
+        }
+        return true;
+    };
+    if (root.size() < 5) return {};
+    if (is("HKLM,")) return QStringLiteral("Registry_Machine\\");
+    if (is("HKCU,")) return QStringLiteral("Registry_User\\");
+    if (is("HKCR,")) return QStringLiteral("Registry_Classes Root\\");
     return {};
 }
 
@@ -116,7 +129,10 @@ bool SplitThreeFields(const QString& line, QString (&fields)[4]) {
     return false;
 }
 
-void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+namespace {
+// TranslateSecuritySetting; askedSids is set when account names were looked
+// up (their answers may change while the program runs).
+void TranslateSetting(short ext, QString& section, QString& key, QString& value, bool& askedSids) {
     if (SecurityExt <= 0 || ext != SecurityExt) return;
     const bool registryPath = key.contains(QLatin1Char('\\'));
     if (key.contains(QLatin1Char(' ')) && !registryPath) return;
@@ -128,6 +144,7 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
         if (sectionKind == SectionKind::GroupMembership) {
             if (!key.startsWith(QLatin1Char('*'))) return;
             const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+            askedSids = true;
             const QString group = SidListToNames(underscore < 0 ? key : key.left(underscore));
             key = group + (UpperText(key).contains(QLatin1String("MEMBEROF"))
                                ? QStringLiteral(" is a member of")
@@ -188,9 +205,42 @@ void TranslateSecuritySetting(short ext, QString& section, QString& key, QString
             if (!texts.isEmpty()) value = texts;
             break;
         }
-        case 6: value = SidListToNames(value); break;
+        case 6:
+            askedSids = true;
+            value = SidListToNames(value);
+            break;
         default: break;
     }
+}
+
+// What one line of a template gave: the section it starts (registry lines
+// name their key as the section of the lines after them) and its row.
+struct KeptLine {
+    bool setsSection = false;
+    bool hasRow = false;
+    QString section, keyPath, name, type, value;
+};
+
+// Templates repeat the same lines from GPO to GPO (the same password
+// policy, audit settings, registry values): each line's outcome is kept by
+// the section it was read in and its text, so a repeated line costs one
+// lookup. Only lines whose outcome follows from their text and the
+// vocabulary are kept: not a line that was reported, that runs on over
+// later lines, or whose accounts were looked up. Besides the vocabulary's
+// index, the outcomes follow its entries and the extension being read.
+struct LineStamp {
+    const SecuritySettingEntry* entries = nullptr;
+    size_t entryCount = 0;
+    short ext = 0;
+    short securityExt = 0;
+    bool operator==(const LineStamp&) const = default;
+};
+SectionMemo<KeptLine, LineStamp> gLines;
+}  // namespace
+
+void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+    bool askedSids = false;
+    TranslateSetting(ext, section, key, value, askedSids);
 }
 
 void ProcessPolFile(const QString& path, qint32 gpoIndex) {
@@ -209,6 +259,25 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             continue;
         }
         if (line.isEmpty()) continue;
+
+        QHash<QString, KeptLine>& keptLines =
+            gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt});
+        if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
+            if (hit->setsSection) section = hit->section;
+            if (hit->hasRow) {
+                SettingEntry& row = AppendSettingRow(gpoIndex);
+                row.Name = hit->name;
+                row.Type = hit->type;
+                row.Value = hit->value;
+                row.KeyPath = hit->keyPath;
+                MarkExtensionPresent(path);
+            }
+            continue;
+        }
+        // Cleared for a line whose outcome is not its text's alone.
+        bool keep = true;
+        const QString keptSection = section;
+        const QString keptLine = line;
 
         QString type = QStringLiteral("Setting");
         QString name, value;
@@ -229,6 +298,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             if (flags == AddRegBinary) {
                 type = QStringLiteral("Binary");
                 value = heldRest;
+                keep = !value.endsWith(QLatin1Char('\\'));
                 // A binary value runs on over lines that end with "\".
                 while (value.endsWith(QLatin1Char('\\'))) {
                     value.chop(1);
@@ -253,12 +323,14 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 } else {
                     // A value read from garbled bytes would be shown as if it were right.
                     UnexpectedEntry(messages, QStringLiteral(":"), data, path, gpoIndex);
+                    keep = false;
                 }
             } else if (flags == 0) {
                 type = QStringLiteral("REG_SZ");
                 value = GetNextCSVField(rest);
             } else {
                 UnexpectedEntry(messages, QStringLiteral(":"), rest, path, gpoIndex);
+                keep = false;
             }
         } else {
             QString fields[4];
@@ -267,12 +339,34 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 value = fields[2] + QLatin1Char(',') + fields[3];
             } else {
                 UnexpectedEntry(messages, QStringLiteral("(2):"), line, path, gpoIndex);
+                keep = false;
             }
         }
 
-        if (name.isEmpty() && value.isEmpty()) continue;
+        KeptLine outcome;
+        if (!section.isSharedWith(keptSection)) {
+            outcome.setsSection = true;
+            outcome.section = section;
+        }
+        if (name.isEmpty() && value.isEmpty()) {
+            if (keep) {
+                keptLines.insert(keptLine, std::move(outcome));
+                gLines.Added();
+            }
+            continue;
+        }
         QString keyPath = section;
-        TranslateSecuritySetting(CurrentExt, keyPath, name, value);
+        bool askedSids = false;
+        TranslateSetting(CurrentExt, keyPath, name, value, askedSids);
+        if (keep && !askedSids) {
+            outcome.hasRow = true;
+            outcome.keyPath = keyPath;
+            outcome.name = name;
+            outcome.type = type;
+            outcome.value = value;
+            keptLines.insert(keptLine, std::move(outcome));
+            gLines.Added();
+        }
         SettingEntry& row = AppendSettingRow(gpoIndex);
         row.Name = name;
         row.Type = type;

@@ -22,39 +22,8 @@ QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
 // Every GPO's template repeats the same few hundred keys, spelt the same way
 // and mostly in the same section as the row before: each spelling is trimmed
 // and upper-cased once per section and its answer kept, so a repeated row
-// costs one lookup of its key as written. The kept answers hold while the
-// index is the one they were found in; any change of it (a row added, the
-// start values restored) is a different index, and they are found again.
-struct SlotMemo {
-    QHash<QString, qint32> index;  // shares the index the answers came from
-    QHash<QString, QHash<QString, TemplateSlot>> bySection;
-    QString lastSection;
-    QHash<QString, TemplateSlot>* lastKeys = nullptr;  // bySection's entry of lastSection
-    // Keys that differ from GPO to GPO (registry value paths, group SIDs)
-    // would keep growing the answers: past this many they start again.
-    static constexpr qsizetype kMostKept = 8192;
-    qsizetype kept = 0;
-    void Clear() {
-        index = {};
-        bySection.clear();
-        lastSection.clear();
-        lastKeys = nullptr;
-        kept = 0;
-    }
-    QHash<QString, TemplateSlot>& KeysOf(const QString& section) {
-        if (!index.isSharedWith(SecurityHashIndex) || kept >= kMostKept) {
-            Clear();
-            index = SecurityHashIndex;
-        }
-        if (lastKeys == nullptr || !(section.isSharedWith(lastSection) || section == lastSection)) {
-            // Taken after the insert: adding a section may move the others.
-            lastKeys = &bySection[section];
-            lastSection = section;
-        }
-        return *lastKeys;
-    }
-};
-SlotMemo gSlots;
+// costs one lookup of its key as written.
+SectionMemo<TemplateSlot> gSlots;
 
 struct BuiltInRow {
     const char* infKey;
@@ -246,13 +215,13 @@ void AddCatalogue(const QString& catalogue) {
 qint32 FindSecuritySlot(const QString& key) { return SecurityHashIndex.value(HashKey(key), 0); }
 
 TemplateSlot FindTemplateSlot(const QString& section, const QString& key) {
-    QHash<QString, TemplateSlot>& keys = gSlots.KeysOf(section);
+    QHash<QString, TemplateSlot>& keys = gSlots.Of(section);
     const auto kept = keys.constFind(key);
     if (kept != keys.constEnd()) return *kept;
     TemplateSlot found{FindSecuritySlot(key), false};
     if (found.slot == 0) found = {FindSecuritySlot(section + QLatin1Char('|') + key), true};
     keys.insert(key, found);
-    ++gSlots.kept;
+    gSlots.Added();
     return found;
 }
 
@@ -271,10 +240,22 @@ void AddSecuritySetting(const QString& infKey, const QString& regType, const QSt
 
 QString SecurityValueText(const QString& value, const QString& list) {
     const QString v = UpperText(value.trimmed());
-    for (const QString& item : list.split(QLatin1Char('\t'))) {
+    // The list is read in place: a bit-flag value asks once per bit set.
+    const QStringView items(list);
+    for (qsizetype from = 0; from <= items.size();) {
+        qsizetype tab = items.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0) tab = items.size();
+        const QStringView item = items.mid(from, tab - from);
+        from = tab + 1;
         const qsizetype bar = item.indexOf(QLatin1Char('|'));
         if (bar < 0) continue;
-        if (UpperText(item.left(bar).trimmed()) == v) return item.mid(bar + 1);
+        const QStringView code = item.left(bar).trimmed();
+        // A code of ASCII without lower case is its own upper case; only
+        // the others need an upper-cased copy.
+        bool plain = true;
+        for (const QChar c : code)
+            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        if (plain ? code == v : UpperText(code.toString()) == v) return item.mid(bar + 1).toString();
     }
     return {};
 }

@@ -43,6 +43,48 @@ struct TemplateSlot {
     bool throughSection = false;
 };
 TemplateSlot FindTemplateSlot(const QString& section, const QString& key);
+// Answers kept per template section and per text (a key, a whole line), so
+// that what every GPO's template repeats is worked out once. They hold while
+// the vocabulary index is the one they were found with and the caller's
+// stamp (whatever else the answers depend on) is unchanged; any change of
+// either starts them again, and so do texts that never repeat, past a bound.
+template <typename Answer, typename Stamp = int>
+class SectionMemo {
+public:
+    static constexpr qsizetype kMostKept = 8192;
+
+    QHash<QString, Answer>& Of(const QString& section, const Stamp& stamp = Stamp()) {
+        if (!index_.isSharedWith(SecurityHashIndex) || !(stamp_ == stamp) || kept_ >= kMostKept) {
+            Clear();
+            index_ = SecurityHashIndex;
+            stamp_ = stamp;
+        }
+        if (last_ == nullptr || !(section.isSharedWith(lastSection_) || section == lastSection_)) {
+            // Taken after the insert: adding a section may move the others.
+            last_ = &bySection_[section];
+            lastSection_ = section;
+        }
+        return *last_;
+    }
+    // One answer was added to what Of returned.
+    void Added() { ++kept_; }
+    void Clear() {
+        index_ = {};
+        bySection_.clear();
+        lastSection_.clear();
+        last_ = nullptr;
+        kept_ = 0;
+    }
+
+private:
+    QHash<QString, qint32> index_;  // shares the index the answers came from
+    Stamp stamp_{};
+    QHash<QString, QHash<QString, Answer>> bySection_;
+    QString lastSection_;
+    QHash<QString, Answer>* last_ = nullptr;  // bySection_'s entry of lastSection_
+    qsizetype kept_ = 0;
+};
+
 // The text of the first TAB-separated "code|text" item whose code (trimmed,
 // case ignored) matches the trimmed value; "" when none does.
 QString SecurityValueText(const QString& value, const QString& list);

@@ -9,25 +9,44 @@
 #include "readers/Preferences.h"
 #include "readers/ReadFrame.h"
 
+#include <QStringBuilder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace {
 const bool kRegistered = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 
+// Whether UpperText(name) is the upper-case ASCII text, without the copy
+// for a name of ASCII letters (nearly every attribute name).
+bool UpperIs(const QString& name, QLatin1String upper) {
+    if (name.size() != upper.size()) {
+        for (const QChar c : name)
+            if (c.unicode() >= 0x80) return UpperText(name) == upper;
+        return false;
+    }
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= 0x80) return UpperText(name) == upper;
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(upper[i].unicode())) return false;
+    }
+    return true;
+}
+
 QString Inherited(const QString& source) {
-    return QStringLiteral("(Inherited from ") + RemoveReservedChars(source) + QLatin1Char(')');
+    return QLatin1String("(Inherited from ") % RemoveReservedChars(source) % QLatin1Char(')');
 }
 
 // Appends the column name of the next line: own or inherited numbering.
 void AppendColumnName(bool inherited, QString& columnNames, short& collectionFilterCount) {
     if (inherited) {
         ++collectionFilterCount;
-        columnNames += QStringLiteral("FilterCol") + QString::number(collectionFilterCount) + Delimiter;
+        columnNames += QLatin1String("FilterCol") % QString::number(collectionFilterCount) % Delimiter;
     } else {
         ++FilterColumnIndex;
-        FilterColumnNames += QStringLiteral("Filter") + QString::number(FilterColumnIndex) + Delimiter;
+        FilterColumnNames += QLatin1String("Filter") % QString::number(FilterColumnIndex) % Delimiter;
     }
 }
 
@@ -36,9 +55,9 @@ void AppendGroupLine(bool inherited, const QString& text, QString& columnNames, 
                      short& collectionFilterCount, const QString& source) {
     AppendColumnName(inherited, columnNames, collectionFilterCount);
     if (inherited)
-        columnValues += Inherited(source) + text + Delimiter;
+        columnValues += Inherited(source) % text % Delimiter;
     else
-        FilterColumnValues += text + Delimiter;
+        FilterColumnValues += text % Delimiter;
 }
 
 // A template attribute, upper-cased; a missing one is traced.
@@ -297,6 +316,19 @@ QString ChooseTemplate(const QString& elementName) {
     return elementName + QLatin1Char(':');
 }
 
+// QString::indexOf(token, 0, Qt::CaseInsensitive) for a token that starts
+// with the delimiter: only a character that folds to it (itself, or U+0178)
+// can begin a match, so the text is scanned for those and compared there.
+qsizetype FindPlaceholder(const QString& text, QStringView token) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype last = text.size() - token.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (p[i] != 0xFF && p[i] != 0x178) continue;
+        if (QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
 // The printed text of one placeholder: the first map entry whose code is
 // the value (or "else"), else the value itself. The map is read in place.
 QString MapValue(QStringView map, const QString& value) {
@@ -306,7 +338,14 @@ QString MapValue(QStringView map, const QString& value) {
         const qsizetype semicolon = map.indexOf(QLatin1Char(';'), from);
         const QStringView item = map.mid(from, semicolon < 0 ? -1 : semicolon - from);
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        const QString code = UpperText((eq < 0 ? item : item.left(eq)).trimmed().toString());
+        const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
+        // A code of ASCII without lower case is its own upper case: only
+        // the others are upper-cased into a copy.
+        bool plain = true;
+        for (const QChar c : written)
+            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const QString copied = plain ? QString() : UpperText(written.toString());
+        const QStringView code = plain ? written : QStringView(copied);
         if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
         if (code == QLatin1String("ELSE"))
             return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
@@ -339,10 +378,9 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
         const QString name = RemoveReservedChars(XMLAttributes[i].Name);
         const QString value = RemoveReservedChars(XMLAttributes[i].Value);
-        const QString upper = UpperText(name);
-        if (upper == QLatin1String("BOOL")) {
+        if (UpperIs(name, QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (upper == QLatin1String("NOT")) {
+        } else if (UpperIs(name, QLatin1String("NOT"))) {
             closing =
                 value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
         } else {
@@ -384,25 +422,30 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
     QString boolText = QStringLiteral("AND [");
     QString filterName, filterInfo;
 
-    const std::vector<XMLAttribute> attributes = XMLAttributes;  // the walk below replaces them
+    // Read before the walk below replaces them.
+    const std::vector<XMLAttribute>& attributes = XMLAttributes;
     for (size_t i = 1; i < attributes.size(); ++i) {
         // Characters 254 and 255 separate columns and delimit placeholders.
         const QString name = RemoveReservedChars(attributes[i].Name);
         const QString value = RemoveReservedChars(attributes[i].Value);
-        const QString upper = UpperText(name);
-        if (upper == QLatin1String("BOOL")) {
+        if (UpperIs(name, QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (upper == QLatin1String("HIDDEN")) {
+        } else if (UpperIs(name, QLatin1String("HIDDEN"))) {
             if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
-        } else if (upper == QLatin1String("FILTERNAME")) {
+        } else if (UpperIs(name, QLatin1String("FILTERNAME"))) {
             filterName = value + QStringLiteral(" - ");
-        } else if (upper == QLatin1String("FILTERINFO")) {
+        } else if (UpperIs(name, QLatin1String("FILTERINFO"))) {
             filterInfo = QStringLiteral(" - ") + value;
         } else {
-            const QString token = Delimiter + name + Delimiter;
+            // The placeholder searched for, built on the stack.
+            QVarLengthArray<QChar, 64> placeholder;
+            placeholder.append(Delimiter);
+            placeholder.append(name.constData(), name.size());
+            placeholder.append(Delimiter);
+            const QStringView token(placeholder.constData(), placeholder.size());
             // A case-blind search finds what an upper-cased copy would, without
             // the length changes upper-casing can make.
-            const qsizetype at = name.isEmpty() ? -1 : answer.indexOf(token, 0, Qt::CaseInsensitive);
+            const qsizetype at = name.isEmpty() ? -1 : FindPlaceholder(answer, token);
             if (at >= 0) {
                 // The placeholder, with its map, gives way to the text in place.
                 const qsizetype mapFrom = at + token.size();
@@ -437,10 +480,11 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
     }
     if (answer.endsWith(QLatin1String(", )"))) answer = answer.left(answer.size() - 3) + QLatin1Char(')');
 
+    // Each column is appended in one piece (one size worked out, one copy).
     if (inherited)
-        columnValues += filterName + Inherited(source) + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+        columnValues += filterName % Inherited(source) % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
     else
-        FilterColumnValues += filterName + boolText + answer + QLatin1Char(']') + filterInfo + Delimiter;
+        FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
 
     for (;;) {
         const short code = GetNextXMLInfo(walker);

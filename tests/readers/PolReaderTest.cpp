@@ -209,6 +209,37 @@ TEST(PolReader, RepeatedKeysKeepEachEntrysOwnText) {
     ExtendedCharsFound = false;
 }
 
+// Files of GPO after GPO repeat their keys: a key read before still goes
+// to the extension the list of this parse gives it, and still counts as a
+// damaged character.
+TEST(PolReader, KeysReadBeforeFollowEachParse) {
+    FreshModel();
+    const QString safer = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer\\");
+    File file;
+    file.String(safer + QStringLiteral("Rules"), QStringLiteral("A"), QStringLiteral("1"));
+    file.String(safer + QChar(0xDC00), QStringLiteral("B"), QStringLiteral("2"));
+    const QByteArray bytes = file.Bytes();
+    struct Case {
+        QString list;
+        short ext;
+    };
+    const Case cases[] = {
+        {List({EFSRecoveryExt}), EFSRecoveryExt},
+        {List({AdminTemplateExt}), AdminTemplateExt},
+        {List({EFSRecoveryExt}), EFSRecoveryExt},
+    };
+    for (const Case& c : cases) {
+        ExtendedCharsFound = false;
+        const Parsed p = Parse(bytes, 0, c.list);
+        ASSERT_EQ(p.rows.size(), 2u);
+        EXPECT_EQ(p.rows[0].ExtInt, c.ext) << c.list.toStdString();
+        EXPECT_EQ(p.rows[1].ExtInt, c.ext) << c.list.toStdString();
+        EXPECT_EQ(p.rows[1].KeyPath, safer + QChar(0xFFFD));
+        EXPECT_TRUE(ExtendedCharsFound);
+    }
+    ExtendedCharsFound = false;
+}
+
 TEST(PolReader, EachValueConsumesExactlyItsSize) {
     FreshModel();
     File file;

@@ -408,3 +408,56 @@ TEST_F(SecurityTemplate, JunkLinesRaiseOneBoxAndACount) {
     ASSERT_EQ(listed.size(), 499);
     EXPECT_TRUE(listed.last().contains(QStringLiteral("junk line 499")));
 }
+
+// The same template in GPO after GPO reads the same each time; what the
+// lines give follows the vocabulary and the account names as they are at
+// each read, and a bad line is reported at every read.
+TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString later = HelpdeskSid.left(HelpdeskSid.size() - 1) + QLatin1Char('7');
+    Put(path, Utf16File(QStringLiteral("[System Access]\nMinimumPasswordAge = 1\n"
+                                       "[Registry Values]\nMACHINE\\Software\\Example\\Later=4,1\n"
+                                       "[Privilege Rights]\nSeBackupPrivilege = *") +
+                        later +
+                        QStringLiteral("\n[Zone.Reg]\nHKLM,Software\\Example,Blob,1,de,\\\n  ad\n"
+                                       "Comment = after a registry line\n"
+                                       "HKCU,Software\\Example\\Single,Name,,\"text\"\n"
+                                       "Note = after a one-line registry line\njunk line\n")));
+    testworld::Ui().SetLenientMsgBoxes(true);
+    const auto read = [&] {
+        NewSettings.assign(1, SettingEntry());
+        ProcessPolFile(path, 1);
+        return NewRows();
+    };
+    const Row backupBefore{"User Rights Assignment", "Backup files and directories", "Setting", later};
+    const std::vector<Row> first = {
+        {"Password Policy", "Minimum password age", "Setting", "1 days"},
+        {"Registry Values", "MACHINE\\Software\\Example\\Later", "Setting", "4,1"},
+        backupBefore,
+        {"Registry_Machine\\Software\\Example", "Blob", "Binary", "1,de,ad"},
+        {"Registry_Machine\\Software\\Example", "Comment", "Setting", "after a registry line"},
+        {"Registry_User\\Software\\Example\\Single", "Name", "REG_SZ", "text"},
+        {"Registry_User\\Software\\Example\\Single", "Note", "Setting", "after a one-line registry line"},
+    };
+    EXPECT_EQ(read(), first);
+    EXPECT_EQ(read(), first);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 2);
+
+    // A row added to the vocabulary names the value from the next read on.
+    AddSecuritySetting(QStringLiteral("Registry Values|MACHINE\\Software\\Example\\Later"), QStringLiteral("4"),
+                       QStringLiteral("Security Options|Later setting"), QStringLiteral("0"), QString());
+    std::vector<Row> second = first;
+    second[1] = {"Security Options", "Later setting", "Setting", "Enabled"};
+    EXPECT_EQ(read(), second);
+
+    // An account the directory comes to know is named at the next read.
+    SetAccountLookup([&](const QString&, const QByteArray& sid, AccountName* account) {
+        QString text;
+        if (!ConvertSidToStringSid(sid, &text) || text != later) return 1332;
+        *account = {QStringLiteral("Auditors"), QStringLiteral("EXAMPLE"), SidTypeGroup};
+        return 0;
+    });
+    second[2].value = QStringLiteral("EXAMPLE\\Auditors");
+    EXPECT_EQ(read(), second);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 4);
+}

@@ -188,6 +188,8 @@ TEST(Targeting, FilterKindsReadAsSentences) {
         {R"~(<FilterSomething bool="OR" a="1" b="x"/>)~", "OR [FilterSomething:;a=1;b=x]"},
         {R"~(<FilterSite filterName="Main" filterInfo="HQ only" not="0" name="Hq"/>)~",
          "Main - AND [the site is Hq] - HQ only"},
+        // Placeholders are found case-blind, whatever case the attribute names use.
+        {R"~(<FilterSite BOOL="OR" NOT="1" Name="Hq"/>)~", "OR [the site isnot  Hq]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Line(c.filter), QString::fromUtf8(c.line)) << c.filter;
 }
@@ -198,6 +200,15 @@ TEST(Targeting, ReservedCharactersInValuesDoNotSplitTheColumns) {
     EXPECT_EQ(t.names, (QStringList{QStringLiteral("Filter1"), QStringLiteral("Filter2")}));
     EXPECT_EQ(t.values,
               (QStringList{QStringLiteral("AND [the site is Hq]"), QStringLiteral("OR [a battery is present]")}));
+}
+
+// The case-blind search for a placeholder takes a value's U+0178, which
+// folds to the delimiter, for the start of one.
+TEST(Targeting, ALetterFoldingToTheDelimiterIsTakenForAPlaceholder) {
+    const Targeting t =
+        Read(QString::fromUtf8("<Filters><FilterSite not=\"\u0178name\u0178\" name=\"Hq\"/></Filters>"));
+    EXPECT_EQ(t.names, (QStringList{QStringLiteral("Filter1")}));
+    EXPECT_EQ(t.values, (QStringList{QStringLiteral("AND [the site isHqname"), QString(), QStringLiteral("]")}));
 }
 
 TEST(Targeting, GroupsNestAndNumberTheirColumns) {
