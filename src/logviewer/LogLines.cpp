@@ -188,12 +188,70 @@ QString FormatSeconds(double seconds, bool thousands) {
     return QString::fromLatin1(p, buffer + sizeof buffer - p);
 }
 
+LogLine::Range LogLine::RangeOf(QStringView field) const {
+    const qsizetype from = field.utf16() - reinterpret_cast<const char16_t*>(line_.constData());
+    if (field.isEmpty() || from < 0 || from + field.size() > line_.size()) return {};
+    return {qint32(from), qint32(field.size())};
+}
+
+QString LogLine::Col(int column) const {
+    switch (column) {
+        case 0: return Span(time_).toString();
+        case 1:
+            switch (diffKind_) {
+                case Diff::None: return QString();
+                case Diff::Blank: return QStringLiteral(" ");
+                case Diff::Text: return Span(diffText_).toString();
+                case Diff::Thousands: return FormatSeconds(diffSeconds_, true);
+                case Diff::Plain: return FormatSeconds(diffSeconds_, false);
+            }
+            return QString();
+        case 2: return Span(hex_).toString();
+        case 3: return Span(text_).toString();
+        default: return QString();
+    }
+}
+
+void LogLine::SetCol(int column, const QString& text) {
+    if (column < 0 || column > 3) return;
+    // The columns are written one after the other into a line of their own.
+    std::array<QString, 4> cols;
+    for (int c = 0; c < 4; ++c) cols[size_t(c)] = c == column ? text : Col(c);
+    QString joined;
+    std::array<Range, 4> ranges;
+    for (int c = 0; c < 4; ++c) {
+        ranges[size_t(c)] = {qint32(joined.size()), qint32(cols[size_t(c)].size())};
+        joined += cols[size_t(c)];
+    }
+    const bool hadDiff = diffKind_ != Diff::None;
+    line_ = std::move(joined);
+    time_ = ranges[0];
+    hex_ = ranges[2];
+    text_ = ranges[3];
+    if (column == 1 || hadDiff) {
+        diffKind_ = Diff::Text;
+        diffText_ = ranges[1];
+    }
+}
+
+void LogLine::SetFields(QString line, QStringView time, QStringView hex, QStringView text) {
+    // A time difference kept as a span would point into the old line.
+    if (diffKind_ == Diff::Text) diffKind_ = Diff::None;
+    line_ = std::move(line);
+    time_ = RangeOf(time);
+    hex_ = RangeOf(hex);
+    text_ = RangeOf(text);
+}
+
+void LogLine::SetTimeDiff(double seconds, bool thousands) {
+    diffSeconds_ = seconds;
+    diffKind_ = thousands ? Diff::Thousands : Diff::Plain;
+}
+
 void CutDebugLine(const QString& raw, LogLine& line) {
     const LineCut cut = CutViews(raw);
-    line.Cols[EnvLogFrmPublic::HexCol] = cut.hex.toString();
-    line.Cols[EnvLogFrmPublic::TimeCol] = cut.time.toString();
     line.FunctionName = UpperText(cut.function.toString());
-    line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
+    line.SetFields(raw, cut.time, cut.hex, cut.text);
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -231,7 +289,7 @@ void ProcessUserEnv(qint32 fileIndex) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
-    LogLines.resize(size_t(first + count));
+    LogLines.reserve(size_t(first + count));
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -244,42 +302,30 @@ void ProcessUserEnv(qint32 fileIndex) {
     std::vector<double> times(static_cast<size_t>(count));
     FunctionNames functions;
     // Neighbouring lines mostly share their thread and often their time:
-    // such fields share the previous line's text.
-    QString hex, timeText;
+    // the previous line's fields (views into that line, which LogLines holds).
+    QStringView hex, timeText;
     double time = 0;
     for (qint32 i = first; i < end; ++i) {
-        // The line moves out of LineBuffer: its message is cut from it in
-        // place, without a copy.
+        // The line moves out of LineBuffer into its LogLine whole; the
+        // fields are spans of it.
         QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
         const LineCut cut = CutViews(raw);
-        LogLine& line = LogLines[size_t(i)];
+        LogLine& line = LogLines.emplace_back();
         // The same thread text as the line before stays in that line's group.
         const bool hexChanged = i == first || cut.hex != hex;
-        if (hexChanged) hex = cut.hex.toString();
-        line.Cols[EnvLogFrmPublic::HexCol] = hex;
-        if (i == first || cut.time != timeText) {
-            timeText = cut.time.toString();
-            time = TimeSeconds(cut.time);
-        }
-        line.Cols[EnvLogFrmPublic::TimeCol] = timeText;
+        hex = cut.hex;
+        if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
+        timeText = cut.time;
         times[size_t(i - first)] = time;
         line.FunctionName = functions.Upper(cut.function);
         phrases[size_t(i - first)] = PhrasesOf(cut.text);
-        const qsizetype textFrom = cut.text.data() - raw.constData();
-        const qsizetype textSize = cut.text.size();
-        if (raw.isDetached() && textFrom >= 0 && textFrom + textSize <= raw.size()) {
-            raw.truncate(textFrom + textSize);
-            raw.remove(0, textFrom);
-            line.Cols[EnvLogFrmPublic::TextCol] = std::move(raw);
-        } else {
-            line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
-        }
+        line.SetFields(std::move(raw), cut.time, cut.hex, cut.text);
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
         QString key;
         if (!sameThread) {
-            key = UpperText(hex);
+            key = UpperText(hex.toString());
             g = groupOfKey.value(key, 0);
         }
         if (g == 0) {
@@ -293,9 +339,6 @@ void ProcessUserEnv(qint32 fileIndex) {
     }
 
     bool previousUserShown = false;
-    const QString blank = QStringLiteral(" ");
-    QString diffText;
-    double shownDiff = 0;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
         double start = 0;
@@ -342,17 +385,11 @@ void ProcessUserEnv(qint32 fileIndex) {
                 continue;
             }
             if (state != 0) {
-                line.RunKind = state;
-                if (time < start) {
-                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = blank;
-                } else {
-                    // Lines of one time in one run share their text.
-                    if (time - start != shownDiff || diffText.isNull()) {
-                        shownDiff = time - start;
-                        diffText = FormatSeconds(shownDiff, true);
-                    }
-                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = diffText;
-                }
+                line.RunKind = quint8(state);
+                if (time < start)
+                    line.SetBlankTimeDiff();
+                else
+                    line.SetTimeDiff(time - start, true);
             }
             if ((m & (Applied | ConnectivityFailure))) state = 9;
             if (state == 1) {
@@ -361,7 +398,7 @@ void ProcessUserEnv(qint32 fileIndex) {
                     found = true;
                 } else if ((m & PreviousUser)) {
                     // One box per file; the rest only in the trace.
-                    const QString shown = UpperText(line.Cols[EnvLogFrmPublic::TextCol]);
+                    const QString shown = UpperText(line.Text().toString());
                     if (!previousUserShown)
                         MsgBox(shown, vbOKOnly);
                     else

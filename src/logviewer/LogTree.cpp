@@ -25,15 +25,15 @@ const QString kUnknownFull = QStringLiteral("Unknown - Full File not loaded");
 const QString kUnknown = QStringLiteral("Unknown");
 constexpr int kMaxClassDepth = 15;
 
-const QString& Message(qint32 line) { return LogLines[size_t(line)].Cols[EnvLogFrmPublic::TextCol]; }
+QStringView Message(qint32 line) { return LogLines[size_t(line)].Text(); }
 
 // Exact comparisons of the upper-cased texts, inline: the matching makes
 // several per line and tab.
-bool HasPrefix(const QString& text, const QString& prefix) {
+bool HasPrefix(QStringView text, const QString& prefix) {
     return text.size() >= prefix.size() &&
            memcmp(text.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
 }
-bool HasSuffix(const QString& text, const QString& suffix) {
+bool HasSuffix(QStringView text, const QString& suffix) {
     return text.size() >= suffix.size() && memcmp(text.constData() + (text.size() - suffix.size()), suffix.constData(),
                                                   size_t(suffix.size()) * sizeof(QChar)) == 0;
 }
@@ -46,7 +46,7 @@ struct CompiledRule {
     bool DisplayHasMark = false;
 };
 
-bool Matches(const CompiledRule& rule, const QString& upper, const QString& function) {
+bool Matches(const CompiledRule& rule, QStringView upper, const QString& function) {
     if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
     if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
     if (!rule.Contains.isEmpty() && rule.ContainsMatcher.indexIn(upper) < 0) return false;
@@ -63,12 +63,12 @@ CompiledRule Compile(const LogRule& r) {
 }
 
 // The class name between the first "<" and the next ">", upper-cased.
-QString ClassName(const QString& message) {
+QString ClassName(QStringView message) {
     const qsizetype open = message.indexOf(u'<');
     if (open < 0) return QString();
     const qsizetype close = message.indexOf(u'>', open + 1);
     if (close < 0) return QString();
-    return UpperText(message.mid(open + 1, close - open - 1));
+    return UpperText(message.mid(open + 1, close - open - 1).toString());
 }
 
 // The text between the first "{" and the following "}", upper-cased.
@@ -106,10 +106,10 @@ bool IsPlainDn(const QString& p) {
 
 // Upper-cased as UpperText does, into a buffer kept from line to line (a
 // copy per line per tab cost more than the matching). Whether the text is ASCII.
-bool UpperInto(const QString& text, QString& out) {
+bool UpperInto(QStringView text, QString& out) {
     const qsizetype n = text.size();
     out.resize(n);
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* in = text.utf16();
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t high = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -118,7 +118,7 @@ bool UpperInto(const QString& text, QString& out) {
         o[i] = unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
     }
     if (high < 0x80) return true;
-    out = UpperText(text);
+    out = UpperText(text.toString());
     return false;
 }
 
@@ -145,8 +145,7 @@ QString LogTab::RowTag(qint32 row) const {
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
-    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Cols[EnvLogFrmPublic::TextCol]),
-                   line.FunctionName);
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), line.FunctionName);
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
@@ -199,7 +198,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         tab.RowLines.push_back(i);
         tab.RowRules.push_back(0);
         const qint32 row = tab.RowCount();
-        const QString& message = line.Cols[EnvLogFrmPublic::TextCol];
+        const QStringView message = line.Text();
         const bool ascii = UpperInto(message, upper);
 
         if (upper.size() == kHandleChildren.size() && HasPrefix(upper, kHandleChildren)) {
@@ -223,7 +222,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         if (prefTab) {
             const qsizetype at = upper.indexOf(kEntering);
             if (at >= 0) {
-                QString ext = message.mid(at + kEntering.size());
+                QString ext = message.mid(at + kEntering.size()).toString();
                 const qsizetype paren = ext.indexOf(u'(');
                 if (paren >= 0) ext.truncate(paren);
                 if (options.ExtensionMet) options.ExtensionMet(ext);
@@ -232,12 +231,14 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
         int h = 0;
         if (!ascii) {
-            h = RuleHash(message);
+            h = RuleHash(message.toString());
         } else if (upper.size() >= 11) {
             for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
             h = h % 255 + 1;
         }
-        const QString& timeDiff = line.Cols[EnvLogFrmPublic::TimeDiffCol];
+        // The time difference as shown, made once a rule needs it.
+        QString timeDiff;
+        bool haveTimeDiff = false;
         for (int pass = 0; pass < 2; ++pass) {
             if (pass == 1 && h == 0) break;
             for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
@@ -247,6 +248,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 const int target = std::max(rule.Level, 0) + classDepth;
                 // A blank time difference (a line before its run's start) adds no
                 // prefix, as Show Times itself leaves such nodes alone.
+                if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
+                    timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
+                    haveTimeDiff = true;
+                }
                 const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
                 if (!rule.ParentText.isEmpty()) {
                     const QString parentText =
@@ -288,7 +293,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
-    QString m = Message(lineIndex);
+    QString m = Message(lineIndex).toString();
     m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QString();
     if (m.size() > rule.ScanSuf.size())
         m.chop(rule.ScanSuf.size());
@@ -413,7 +418,7 @@ QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lin
             case 1: replacement = ResolveOU(parameter()); break;
             case 2: replacement = ResolvePolicy(parameter()); break;
             case 3: replacement = ResolvePolicyShare(parameter()); break;
-            case 4: replacement = LogLines[size_t(lineIndex)].Cols[EnvLogFrmPublic::TimeCol]; break;
+            case 4: replacement = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
             default: marks |= hit->kind - 100; break;
         }
         out += replacement;

@@ -196,7 +196,9 @@ TEST(EnvLogFrmDisplay, NodeClickFindAndPrintSelected) {
     for (int i = 1; i <= 60; ++i) {
         LogLine l;
         l.RunKind = 1;
-        l.Cols[3] = i == 40 ? "Line forty" : i % 20 == 5 ? QString("some Policy %1").arg(i) : QString("text %1").arg(i);
+        l.SetCol(3, i == 40       ? "Line forty"
+                    : i % 20 == 5 ? QString("some Policy %1").arg(i)
+                                  : QString("text %1").arg(i));
         LogLines.push_back(l);
     }
     w.Processtext();
@@ -285,7 +287,7 @@ TEST(EnvLogFrmDisplay, ResetColumnsTypeBoxAndTooltip) {
     const LogTab& tab = LogTabs[0];
     int row = 0;
     for (int r = 1; r <= tab.RowCount(); ++r)
-        if (LogLines[size_t(tab.RowLines[size_t(r)])].Cols[3].endsWith("skipped with flags 0x6.")) row = r;
+        if (LogLines[size_t(tab.RowLines[size_t(r)])].Col(3).endsWith("skipped with flags 0x6.")) row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(w.ListModels[0]->data(w.ListModels[0]->index(row - 1, 3), Qt::ToolTipRole).toString(),
               "Policy is being applied across a slow link\nVerbose output to the eventlog");

@@ -40,9 +40,9 @@ void Lines(const QStringList& messages, int runKind = 1) {
     LogLines.assign(1, LogLine());
     for (const QString& m : messages) {
         LogLine l;
-        l.Cols[0] = "10:00:00:000";
-        l.Cols[1] = QString::number(LogLines.size() - 1) + ".000";
-        l.Cols[3] = m;
+        l.SetCol(0, "10:00:00:000");
+        l.SetCol(1, QString::number(LogLines.size() - 1) + ".000");
+        l.SetCol(3, m);
         l.RunKind = runKind;
         l.FunctionName = "PROCESSGPO";
         LogLines.push_back(l);
@@ -155,7 +155,7 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
     Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
     Lines({"Top line here", "Child line here", "Child line here"});
-    LogLines[3].Cols[1] = " ";  // before the run's start
+    LogLines[3].SetCol(1, " ");  // before the run's start
     ProcessTabOptions o;
     o.ShowTimes = true;
     Fill(0, o);
