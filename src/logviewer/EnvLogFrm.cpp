@@ -428,15 +428,17 @@ void EnvLogFrm::Processtext() {
     const QString caption = windowTitle();
     TabCount = 5;
     const double lines = double(LogLines.size() - 1);
+    TabFillShare share;
     for (int t = 0; t < 5; ++t) {
         ProgressBase = lines * t / 5;
-        ProcessTab(t);
+        ProcessTab(t, &share);
     }
     setWindowTitle(caption);
 }
 
-void EnvLogFrm::ProcessTab(int t) {
+void EnvLogFrm::ProcessTab(int t, TabFillShare* share) {
     ProcessTabOptions options;
+    options.Share = share;
     if (PreferenceTypes[size_t(t)]) {
         options.PreferenceType = PreferenceTypes[size_t(t)]->currentText();
         QComboBox* box = PreferenceTypes[size_t(t)];

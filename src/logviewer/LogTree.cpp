@@ -30,12 +30,31 @@ QStringView Message(qint32 line) { return LogLines[size_t(line)].Text(); }
 // Exact comparisons of the upper-cased texts, inline: the matching makes
 // several per line and tab.
 bool HasPrefix(QStringView text, const QString& prefix) {
-    return text.size() >= prefix.size() &&
-           memcmp(text.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
+    const qsizetype n = prefix.size();
+    // The first letter decides for most rules a line is compared with.
+    return n == 0 || (text.size() >= n && text[0] == prefix[0] &&
+                      memcmp(text.constData(), prefix.constData(), size_t(n) * sizeof(QChar)) == 0);
 }
 bool HasSuffix(QStringView text, const QString& suffix) {
     return text.size() >= suffix.size() && memcmp(text.constData() + (text.size() - suffix.size()), suffix.constData(),
                                                   size_t(suffix.size()) * sizeof(QChar)) == 0;
+}
+
+bool IsAscii(QStringView text) {
+    char16_t high = 0;
+    for (const QChar c : text) high |= c.unicode();
+    return high < 0x80;
+}
+char16_t FoldAscii(char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; }
+// Whether ASCII text upper-cased begins with, or is, the upper-cased phrase.
+bool FoldedStartsWith(QStringView text, const QString& phrase) {
+    if (text.size() < phrase.size()) return false;
+    for (qsizetype k = 0; k < phrase.size(); ++k)
+        if (FoldAscii(text[k].unicode()) != phrase[k].unicode()) return false;
+    return true;
+}
+bool FoldedEquals(QStringView text, const QString& phrase) {
+    return text.size() == phrase.size() && FoldedStartsWith(text, phrase);
 }
 
 // A rule's texts upper-cased once per tab, not once per line; a searched
@@ -185,30 +204,50 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     }
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
-    for (qint32 i = 1; i <= lastLine; ++i) {
-        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
-        if ((i & 1023) == 0 && progressClock.elapsed() > 1000) {
-            progressClock.restart();
-            if (options.Progress) options.Progress(i);
+    TabFillShare* share = options.Share;
+    if (share && share->MatchAt.size() != size_t(lastLine + 1)) {
+        share->MatchAt.assign(size_t(lastLine + 1), -1);
+        share->Rules.assign(1, 0);
+        share->LinesMade = false;
+    }
+    // Tabs 0 to 3 take the lines of one run kind: with a share, the four
+    // lists are made in one pass over the lines instead of one pass each.
+    if (share && tabIndex != 4 && !share->LinesMade) {
+        for (auto& list : share->Lines) list.clear();
+        for (qint32 i = 1; i <= lastLine; ++i) {
+            const int kind = LogLines[size_t(i)].RunKind;
+            if (kind >= 1 && kind <= 4) share->Lines[size_t(kind - 1)].push_back(i);
         }
+        share->LinesMade = true;
+    }
+    const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
+    std::vector<qint32> matched;
+
+    const auto place = [&](qint32 i) {
         const LogLine& line = LogLines[size_t(i)];
-        if (tabIndex != 4 && line.RunKind != tabIndex + 1) continue;
-        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) continue;
+        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
 
         tab.RowLines.push_back(i);
         tab.RowRules.push_back(0);
         const qint32 row = tab.RowCount();
         const QStringView message = line.Text();
-        const bool ascii = UpperInto(message, upper);
+        const bool ascii = IsAscii(message);
+        // The upper-cased text: needed to match a line not matched on an
+        // earlier tab, for the phrase of the Preferences tabs, and for every
+        // test on a text beyond ASCII (where upper-casing may change letters
+        // and lengths).
+        const bool cached = share && share->MatchAt[size_t(i)] >= 0;
+        const bool needUpper = !cached || prefTab || !ascii;
+        if (needUpper) UpperInto(message, upper);
 
-        if (upper.size() == kHandleChildren.size() && HasPrefix(upper, kHandleChildren)) {
+        if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) {
             const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
             if (!name.isEmpty() && classDepth < kMaxClassDepth) {
                 ++classDepth;
                 classStack.resize(size_t(classDepth));
                 classStack.push_back(name);
             }
-        } else if (HasPrefix(upper, kCompletedClass)) {
+        } else if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass)) {
             const QString name = ClassName(message);
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
@@ -229,63 +268,112 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             }
         }
 
-        int h = 0;
-        if (!ascii) {
-            h = RuleHash(message.toString());
-        } else if (upper.size() >= 11) {
-            for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
-            h = h % 255 + 1;
+        // The rules that match the line, in chain order: its own bucket, then
+        // bucket 0. They depend on the line alone, so a share keeps them for
+        // the line's second tab.
+        const qint32* hits = nullptr;
+        if (cached) {
+            hits = share->Rules.data() + share->MatchAt[size_t(i)];
+        } else {
+            int h = 0;
+            if (!ascii) {
+                h = RuleHash(message.toString());
+            } else if (upper.size() >= 11) {
+                for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
+                h = h % 255 + 1;
+            }
+            matched.clear();
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 1 && h == 0) break;
+                for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash)
+                    if (Matches(rules[size_t(r)], upper, line.FunctionName)) matched.push_back(r);
+            }
+            matched.push_back(0);
+            if (share) {
+                // Lines without a match share the list's empty end at 0.
+                if (matched.size() == 1) {
+                    share->MatchAt[size_t(i)] = 0;
+                } else {
+                    share->MatchAt[size_t(i)] = qint32(share->Rules.size());
+                    share->Rules.insert(share->Rules.end(), matched.begin(), matched.end());
+                }
+            }
+            hits = matched.data();
         }
+        if (*hits == 0) return;
+
         // The time difference as shown, made once a rule needs it.
         QString timeDiff;
         bool haveTimeDiff = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && h == 0) break;
-            for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
-                if (!Matches(rules[size_t(r)], upper, line.FunctionName)) continue;
-                const LogRule& rule = LogRules[size_t(r)];
-                // A negative level has no depth above the root: it is placed at 0.
-                const int target = std::max(rule.Level, 0) + classDepth;
-                // A blank time difference (a line before its run's start) adds no
-                // prefix, as Show Times itself leaves such nodes alone.
-                if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
-                    timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
-                    haveTimeDiff = true;
-                }
-                const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
-                if (!rule.ParentText.isEmpty()) {
-                    const QString parentText =
-                        timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
-                    while (target >= currentLevel + 1) {
-                        ++currentLevel;
-                        levelNodes[size_t(currentLevel)] =
-                            AddNode(tab, levelNodes[size_t(currentLevel - 1)],
-                                    currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
-                    }
-                    currentLevel = target;
-                    // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                    if (target > 0 && !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText,
-                                                                                                   Qt::CaseInsensitive))
-                        levelNodes[size_t(target)] =
-                            AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
-                }
+        for (; *hits != 0; ++hits) {
+            const int r = *hits;
+            const LogRule& rule = LogRules[size_t(r)];
+            // A negative level has no depth above the root: it is placed at 0.
+            const int target = std::max(rule.Level, 0) + classDepth;
+            if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
+                timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
+                haveTimeDiff = true;
+            }
+            // A blank time difference (a line before its run's start) adds no
+            // prefix, as Show Times itself leaves such nodes alone.
+            const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
+            if (!rule.ParentText.isEmpty()) {
+                const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
                 while (target >= currentLevel + 1) {
                     ++currentLevel;
                     levelNodes[size_t(currentLevel)] =
-                        AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
-                    tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
+                        AddNode(tab, levelNodes[size_t(currentLevel - 1)],
+                                currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
                 }
-                currentLevel = target + 1;
-                const qint32 parent = levelNodes[size_t(target)];
-                const qint32 node = AddNode(tab, parent, QString(), row, r);
-                tab.Nodes[size_t(node)].TagIsRule = true;
-                QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
-                if (timed) text = timeDiff + QStringLiteral(" - ") + text;
-                tab.Nodes[size_t(node)].Text = std::move(text);
-                tab.RowRules[size_t(row)] = r;
-                levelNodes[size_t(currentLevel)] = node;
+                currentLevel = target;
+                // The root cannot be replaced: a parent text at depth 0 hangs under it.
+                if (target > 0 &&
+                    !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText, Qt::CaseInsensitive))
+                    levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
             }
+            while (target >= currentLevel + 1) {
+                ++currentLevel;
+                levelNodes[size_t(currentLevel)] = AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+                tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
+            }
+            currentLevel = target + 1;
+            const qint32 parent = levelNodes[size_t(target)];
+            const qint32 node = AddNode(tab, parent, QString(), row, r);
+            tab.Nodes[size_t(node)].TagIsRule = true;
+            QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
+            if (timed) text = timeDiff + QStringLiteral(" - ") + text;
+            tab.Nodes[size_t(node)].Text = std::move(text);
+            tab.RowRules[size_t(row)] = r;
+            levelNodes[size_t(currentLevel)] = node;
         }
+    };
+
+    const auto progress = [&](qint32 i, qint32 count) {
+        if ((count & 1023) == 0 && progressClock.elapsed() > 1000) {
+            progressClock.restart();
+            if (options.Progress) options.Progress(i);
+        }
+    };
+    if (list && !tracing) {
+        qint32 count = 0;
+        for (const qint32 i : *list) {
+            progress(i, ++count);
+            place(i);
+        }
+        return;
+    }
+    // Every line is traced, taken by the tab or not.
+    size_t next = 0;
+    for (qint32 i = 1; i <= lastLine; ++i) {
+        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
+        progress(i, i);
+        if (list) {
+            if (next >= list->size() || (*list)[next] != i) continue;
+            ++next;
+        } else if (tabIndex != 4 && LogLines[size_t(i)].RunKind != tabIndex + 1) {
+            continue;
+        }
+        place(i);
     }
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +104,28 @@ TEST(EnvLogFrmTrees, EachFixtureLogOutlinesItsProcessing) {
         for (int tab : c.tabs) CheckGolden(QString(c.log).replace(".log", QString(".tab%1.txt").arg(tab)), tab);
     }
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(EnvLogFrmTrees, EveryTabIsTheSameFilledWithTheOthersOrAlone) {
+    // A fill of all five tabs matches each line once and lists the run kinds
+    // once; All Entries then reuses what the other tabs found. Filling a tab
+    // alone finds everything afresh: trees, rows and row tags must agree.
+    SomeExtensions();
+    for (const auto& [log, trace] :
+         {std::pair{"gpsvc-run.log", false}, {"userenv-run.log", false}, {"prefs-trace.log", true}}) {
+        EnvLogFrm w;
+        LoadFile(w, Fixture(QString("logs/") + log), trace);
+        for (int tab = 0; tab <= 4; ++tab) {
+            const QString tree = TreeText(tab);
+            const std::vector<qint32> lines = LogTabs[size_t(tab)].RowLines, tags = LogTabs[size_t(tab)].RowRules;
+            w.ProcessTab(tab);
+            EXPECT_EQ(TreeText(tab), tree) << log << " tab " << tab;
+            EXPECT_EQ(LogTabs[size_t(tab)].RowLines, lines) << log << " tab " << tab;
+            EXPECT_EQ(LogTabs[size_t(tab)].RowRules, tags) << log << " tab " << tab;
+            if (tab == 4) EXPECT_GT(std::count(tags.begin(), tags.end(), 0), 0) << log;
+        }
+        EXPECT_GT(TreeText(4).count(u'\n'), 5) << log;
+    }
 }
 
 namespace {
