@@ -10,8 +10,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
@@ -56,22 +60,38 @@ quint16 PhrasesOfUpperCased(QStringView text) {
     return marks;
 }
 
-// The phrases a line holds, searched without upper-casing the line: each
-// phrase skips through the line by the letter under its last character
-// (most lines hold none, and the phrases are long).
+// The phrases a line holds, searched without upper-casing the line, all
+// phrases in one walk: a window as long as the shortest phrase moves along
+// the line by the pair of letters at its end, as far as no phrase can have
+// that pair there (most lines hold none, and the pairs of the phrases are
+// few, so the window mostly moves its whole length).
+constexpr int kHashBits = 10;
+// Upper-case letters, digits and most signs have their own low five bits.
+constexpr unsigned PairHash(char16_t a, char16_t b) { return (unsigned(a) & 31u) << 5 | (unsigned(b) & 31u); }
+
 quint16 PhrasesOf(QStringView text) {
-    struct Skips {
-        std::array<std::array<quint8, 128>, kPhraseCount> skip{};
+    struct Table {
+        qsizetype window = 0;  // the shortest phrase
+        std::array<quint8, 1 << kHashBits> shift{};
+        // The phrases whose window ends in each pair hash.
+        std::array<quint16, 1 << kHashBits> candidates{};
         std::array<qsizetype, kPhraseCount> length{};
     };
-    static const Skips kSkips = [] {
-        Skips t;
+    static const Table kTable = [] {
+        Table t;
+        t.window = 1 << 20;
+        for (int k = 0; k < kPhraseCount; ++k) {
+            t.length[size_t(k)] = qsizetype(strlen(kPhrases[k].first));
+            t.window = std::min(t.window, t.length[size_t(k)]);
+        }
+        t.shift.fill(quint8(t.window - 1));
         for (int k = 0; k < kPhraseCount; ++k) {
             const char* phrase = kPhrases[k].first;
-            const qsizetype m = qsizetype(strlen(phrase));
-            t.length[size_t(k)] = m;
-            t.skip[size_t(k)].fill(quint8(m));
-            for (qsizetype q = 0; q + 1 < m; ++q) t.skip[size_t(k)][size_t(phrase[q])] = quint8(m - 1 - q);
+            for (qsizetype q = 1; q < t.window; ++q) {
+                const unsigned h = PairHash(char16_t(phrase[q - 1]), char16_t(phrase[q]));
+                t.shift[h] = quint8(std::min<qsizetype>(t.shift[h], t.window - 1 - q));
+                if (q == t.window - 1) t.candidates[h] |= quint16(1u << k);
+            }
         }
         return t;
     }();
@@ -82,22 +102,26 @@ quint16 PhrasesOf(QStringView text) {
     if (high >= 0x80) return PhrasesOfUpperCased(text);
     const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
-    for (int k = 0; k < kPhraseCount; ++k) {
-        const qsizetype m = kSkips.length[size_t(k)];
-        const char* phrase = kPhrases[k].first;
-        const auto& skip = kSkips.skip[size_t(k)];
-        for (qsizetype end = m - 1; end < n;) {
-            const char16_t c = up(s[end]);
-            if (c == char16_t(phrase[m - 1])) {
-                qsizetype q = m - 2;
-                while (q >= 0 && up(s[end - (m - 1) + q]) == char16_t(phrase[q])) --q;
-                if (q < 0) {
-                    marks |= kPhrases[k].second;
-                    break;
-                }
-            }
-            end += skip[c];
+    const qsizetype m = kTable.window;
+    for (qsizetype end = m - 1; end < n;) {
+        const unsigned h = PairHash(up(s[end - 1]), up(s[end]));
+        const quint8 shift = kTable.shift[h];
+        if (shift != 0) {
+            end += shift;
+            continue;
         }
+        // Every phrase whose window ends in this pair, compared from the window's start.
+        const qsizetype at = end - (m - 1);
+        for (quint16 c = kTable.candidates[h]; c != 0; c &= quint16(c - 1)) {
+            const int k = std::countr_zero(unsigned(c));
+            const qsizetype length = kTable.length[size_t(k)];
+            if (at + length > n) continue;
+            const char* phrase = kPhrases[k].first;
+            qsizetype q = 0;
+            while (q < length && up(s[at + q]) == char16_t(phrase[q])) ++q;
+            if (q == length) marks |= kPhrases[k].second;
+        }
+        ++end;
     }
     return marks;
 }
@@ -119,7 +143,9 @@ LineCut CutViews(QStringView raw) {
         cut.time = TrimmedView(s.left(blank));
         s = TrimmedView(s.mid(blank + 1));
     }
-    const qsizetype colon = s.indexOf(QLatin1String(": "));
+    // The first ": ", found through its colons (a two-letter search costs more).
+    qsizetype colon = s.indexOf(u':');
+    while (colon >= 0 && (colon + 1 >= s.size() || s[colon + 1] != u' ')) colon = s.indexOf(u':', colon + 1);
     cut.function = colon >= 0 ? s.left(colon) : s;
     cut.text = colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s;
     return cut;
@@ -140,6 +166,19 @@ double TimeSeconds(QStringView t) {
         }
     }
     return ConvertToSeconds(t.toString());
+}
+
+// The records of a large log are fresh memory: taken from the system in
+// one call where it can, not one fault for every page.
+void PrepareRecords(std::vector<LogLine>& lines) {
+#if defined(MADV_POPULATE_WRITE)
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
+    const auto to = quintptr(lines.data() + lines.capacity()) & ~(page - 1);
+    if (to > from + 64 * page) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(lines);
+#endif
 }
 
 // The upper-cased function names met, by their text as written: a log
@@ -290,6 +329,7 @@ void ProcessUserEnv(qint32 fileIndex) {
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
+    PrepareRecords(LogLines);
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.

@@ -221,6 +221,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         share->LinesMade = true;
     }
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
+    // The rows: every line on All Entries, the listed lines on the others.
+    const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
+    tab.RowLines.reserve(rowsAhead + 1);
+    tab.RowRules.reserve(rowsAhead + 1);
     std::vector<qint32> matched;
 
     const auto place = [&](qint32 i) {

@@ -122,7 +122,9 @@ TEST(EnvLogFrmTrees, EveryTabIsTheSameFilledWithTheOthersOrAlone) {
             EXPECT_EQ(TreeText(tab), tree) << log << " tab " << tab;
             EXPECT_EQ(LogTabs[size_t(tab)].RowLines, lines) << log << " tab " << tab;
             EXPECT_EQ(LogTabs[size_t(tab)].RowRules, tags) << log << " tab " << tab;
-            if (tab == 4) EXPECT_GT(std::count(tags.begin(), tags.end(), 0), 0) << log;
+            if (tab == 4) {
+                EXPECT_GT(std::count(tags.begin(), tags.end(), 0), 0) << log;
+            }
         }
         EXPECT_GT(TreeText(4).count(u'\n'), 5) << log;
     }

@@ -288,3 +288,43 @@ TEST(UserEnvParse, ColumnsOutliveTheReadAndChangeOneAtATime) {
     }
     EXPECT_EQ(LogLines[2].Col(3), "later");
 }
+
+TEST(UserEnvParse, EveryRunPhraseIsFoundAnywhereInAnyCase) {
+    // Each thread shows one phrase's effect; the phrases stand at the start,
+    // in the middle and at the end of messages, in other cases, after near
+    // misses and overlapping a false start.
+    const std::vector<std::tuple<QString, int, QString>> lines = {
+        {"GPSVC(a.1) 10:00:00:000 F: xx lockpolicysection CALLED for user", 1, "0.000"},
+        {"GPSVC(a.1) 10:00:01:000 F: next", 1, "1.000"},
+        {"GPSVC(b.1) 10:00:00:000 F: Starting computer Group Policy", 1, "0.000"},
+        {"GPSVC(b.1) 10:00:01:000 F: Application Complete with BConnectivityFailure.", 1, "1.000"},
+        {"GPSVC(b.1) 10:00:02:000 F: after", 9, "2.000"},
+        {"GPSVC(c.1) 10:00:00:000 F: Getting LDAP handles", 2, "0.000"},
+        {"GPSVC(c.1) 10:00:01:000 F: Previous User Fg policy Synchronous", 2, "1.000"},
+        {"GPSVC(d.1) 10:00:00:000 F: Starting compute Group Policy; Starting user Group Polic", 0, ""},
+        {"GPSVC(e.1) 10:00:00:000 F: Starting Starting user group policy", 2, "0.000"},
+        {"GPSVC(e.1) 10:00:03:000 F: x GROUP POLICY HAS BEEN APPLIED", 2, "3.000"},
+        {"GPSVC(e.1) 10:00:04:000 F: Getting LDAP", 9, "4.000"},
+        {"GPSVC(f.1) 10:00:00:000 F: LDAP handles Getting", 0, ""},
+        {"GPSVC(g.1) 10:00:00:000 F: Starting computer Group Policy", 2, "0.000"},
+        {"GPSVC(g.1) 10:00:05:000 F: the user has access to this GPO", 2, "5.000"},
+    };
+    std::vector<std::tuple<QString, int, QString>> all = lines;
+    // A phrase behind every count of letters up to twice its length, and
+    // with letters after it.
+    for (int k = 0; k < 60; ++k)
+        all.push_back({QString("GPSVC(h.%1) 10:00:00:000 F: %2Starting user Group Policy%3")
+                           .arg(k)
+                           .arg(QString(k, u'x'))
+                           .arg(QString(k % 3, u'y')),
+                       2, "0.000"});
+    QStringList text;
+    for (const auto& l : all) text << std::get<0>(l);
+    LoadFiles({{text, false}});
+    ProcessUserEnv(1);
+    ASSERT_EQ(LogLines.size(), all.size() + 1);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(LogLines[i + 1].RunKind, std::get<1>(all[i])) << std::get<0>(all[i]).toStdString();
+        EXPECT_EQ(LogLines[i + 1].Col(1), std::get<2>(all[i])) << std::get<0>(all[i]).toStdString();
+    }
+}
