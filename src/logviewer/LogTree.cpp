@@ -24,6 +24,8 @@ const QString kCompletedClass = QStringLiteral("COMPLETED CLASS <");
 const QString kUnknownFull = QStringLiteral("Unknown - Full File not loaded");
 const QString kUnknown = QStringLiteral("Unknown");
 constexpr int kMaxClassDepth = 15;
+// A line's class phrase, as a fill's share keeps it beside its rules.
+constexpr int kNoClassPhrase = 0, kHandleChildrenPhrase = 1, kCompletedClassPhrase = 2;
 
 QStringView Message(qint32 line) { return LogLines[size_t(line)].Text(); }
 
@@ -234,25 +236,39 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         tab.RowLines.push_back(i);
         tab.RowRules.push_back(0);
         const qint32 row = tab.RowCount();
-        const QStringView message = line.Text();
-        const bool ascii = IsAscii(message);
-        // The upper-cased text: needed to match a line not matched on an
-        // earlier tab, for the phrase of the Preferences tabs, and for every
-        // test on a text beyond ASCII (where upper-casing may change letters
-        // and lengths).
-        const bool cached = share && share->MatchAt[size_t(i)] >= 0;
-        const bool needUpper = !cached || prefTab || !ascii;
-        if (needUpper) UpperInto(message, upper);
+        // What an earlier tab of the fill found for the line: its rules and
+        // its class phrase. Such a line's text is read only to place nodes
+        // (or on a Preferences tab).
+        const qint32 known = share ? share->MatchAt[size_t(i)] : -1;
+        const bool cached = known >= 0;
+        QStringView message;
+        bool ascii = true;
+        if (!cached || prefTab) {
+            message = line.Text();
+            ascii = IsAscii(message);
+            // The upper-cased text: to match the line, for the phrase of the
+            // Preferences tabs, and for every test on a text beyond ASCII
+            // (where upper-casing may change letters and lengths).
+            UpperInto(message, upper);
+        }
+        int phrase = kNoClassPhrase;
+        if (cached) {
+            phrase = known & 3;
+        } else if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) {
+            phrase = kHandleChildrenPhrase;
+        } else if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass)) {
+            phrase = kCompletedClassPhrase;
+        }
 
-        if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) {
+        if (phrase == kHandleChildrenPhrase) {
             const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
             if (!name.isEmpty() && classDepth < kMaxClassDepth) {
                 ++classDepth;
                 classStack.resize(size_t(classDepth));
                 classStack.push_back(name);
             }
-        } else if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass)) {
-            const QString name = ClassName(message);
+        } else if (phrase == kCompletedClassPhrase) {
+            const QString name = ClassName(line.Text());
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
                     classDepth = k - 1;
@@ -277,7 +293,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         // the line's second tab.
         const qint32* hits = nullptr;
         if (cached) {
-            hits = share->Rules.data() + share->MatchAt[size_t(i)];
+            hits = share->Rules.data() + (known >> 2);
         } else {
             int h = 0;
             if (!ascii) {
@@ -293,14 +309,15 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                     if (Matches(rules[size_t(r)], upper, line.FunctionName)) matched.push_back(r);
             }
             matched.push_back(0);
-            if (share) {
+            // (A list too long to be kept this way is found again on the next tab.)
+            if (share && share->Rules.size() + matched.size() < (size_t(1) << 29)) {
                 // Lines without a match share the list's empty end at 0.
-                if (matched.size() == 1) {
-                    share->MatchAt[size_t(i)] = 0;
-                } else {
-                    share->MatchAt[size_t(i)] = qint32(share->Rules.size());
+                qint32 at = 0;
+                if (matched.size() > 1) {
+                    at = qint32(share->Rules.size());
                     share->Rules.insert(share->Rules.end(), matched.begin(), matched.end());
                 }
+                share->MatchAt[size_t(i)] = at << 2 | phrase;
             }
             hits = matched.data();
         }

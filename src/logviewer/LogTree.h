@@ -45,7 +45,8 @@ inline std::array<LogTab, 5> LogTabs;
 // For one fill only: LogLines and LogRules must not change while it is used.
 struct TabFillShare {
     // Per line: -1 not matched yet, else where its matching rules start in
-    // Rules (ended by a 0; 0 itself is the empty list).
+    // Rules (ended by a 0; 0 itself is the empty list) times 4, plus its
+    // class phrase (1 "Handle children.", 2 "Completed class <").
     std::vector<qint32> MatchAt;
     std::vector<qint32> Rules{0};
     // The lines of run kinds 1 to 4 (tabs 0 to 3), made at the first of those tabs.
