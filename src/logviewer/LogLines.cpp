@@ -186,7 +186,11 @@ void PrepareRecords(std::vector<LogLine>& lines) {
 class FunctionNames {
 public:
     const QString& Upper(QStringView name) {
-        Entry& e = entries_[qHash(name) & (kSize - 1)];
+        // A plain multiplicative hash: the names are short, and the table
+        // only has to spread a few hundred of them.
+        size_t h = size_t(name.size());
+        for (const QChar c : name) h = h * 31 + c.unicode();
+        Entry& e = entries_[(h ^ (h >> 9)) & (kSize - 1)];
         if (!e.filled || e.raw != name) {
             e.raw = name.toString();
             e.upper = UpperText(e.raw);

@@ -59,18 +59,53 @@ bool FoldedEquals(QStringView text, const QString& phrase) {
     return text.size() == phrase.size() && FoldedStartsWith(text, phrase);
 }
 
+// An exact search for one text, inline (a rule's Contains is looked for in
+// nearly every line): Horspool's skips by the last letter of the window,
+// kept for the letters' low seven bits, so a letter beyond ASCII shares
+// the smallest skip of its slot.
+class TextSearch {
+public:
+    TextSearch() = default;
+    explicit TextSearch(const QString& pattern) : pattern_(pattern) {
+        const qsizetype m = pattern_.size();
+        skip_.fill(quint16(std::min<qsizetype>(m, 0xFFFF)));
+        for (qsizetype q = 0; q + 1 < m; ++q) {
+            quint16& s = skip_[pattern_[q].unicode() & 127u];
+            s = quint16(std::min<qsizetype>(s, m - 1 - q));
+        }
+    }
+    bool In(QStringView text) const {
+        const qsizetype m = pattern_.size(), n = text.size();
+        if (m == 0) return true;
+        const char16_t* t = text.utf16();
+        const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
+        const char16_t last = p[m - 1];
+        for (qsizetype end = m - 1; end < n;) {
+            const char16_t c = t[end];
+            if (c == last && memcmp(t + end - (m - 1), p, size_t(m - 1) * sizeof(char16_t)) == 0) return true;
+            end += skip_[c & 127u];
+        }
+        return false;
+    }
+
+private:
+    QString pattern_;
+    std::array<quint16, 128> skip_{};
+};
+
 // A rule's texts upper-cased once per tab, not once per line; a searched
 // text with its skip table made once.
 struct CompiledRule {
     QString Pre, Suf, Contains, Program;
-    QStringMatcher ContainsMatcher, ProgramMatcher;
+    TextSearch ContainsSearch;
+    QStringMatcher ProgramMatcher;
     bool DisplayHasMark = false;
 };
 
 bool Matches(const CompiledRule& rule, QStringView upper, const QString& function) {
     if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
     if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
-    if (!rule.Contains.isEmpty() && rule.ContainsMatcher.indexIn(upper) < 0) return false;
+    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(upper)) return false;
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function) < 0) return false;
     return true;
 }
@@ -78,7 +113,7 @@ bool Matches(const CompiledRule& rule, QStringView upper, const QString& functio
 CompiledRule Compile(const LogRule& r) {
     CompiledRule c{UpperText(r.ScanPre),    UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program), {}, {},
                    r.Display.contains(u'&')};
-    c.ContainsMatcher.setPattern(c.Contains);
+    c.ContainsSearch = TextSearch(c.Contains);
     c.ProgramMatcher.setPattern(c.Program);
     return c;
 }

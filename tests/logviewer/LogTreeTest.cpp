@@ -175,6 +175,35 @@ TEST(Resolve, EveryConditionOnUpperCasedTexts) {
     EXPECT_FALSE(Resolve(5, 1));
 }
 
+TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
+    // The search skips through the message by the letter under the end of
+    // its window: found at either end, after near misses, with repeated
+    // letters and with letters beyond ASCII that share a slot with ASCII ones
+    // (U+00C9 and U+0149 share the low bits of "I").
+    const QString e = QString(QChar(0xC9)), n = QString(QChar(0x149));
+    const std::pair<QString, bool> cases[] = {
+        {"failed with x", true},          {"x failed with", true},
+        {"failed withfailed with", true}, {"failed wit", false},
+        {"failedwith failed", false},     {"aaFAILED WITH", true},
+        {"failed  with", false},          {"x", false},
+        {"faileD WITh" + e + n, true},    {e + n + "failed with", true},
+        {"FAIL" + e + "D WITH", false},   {"failed wi" + n + "h failed with", true},
+    };
+    Rules({{"", 0, "", "", "", "failed with"}, {"", 0, "", "", "", "aab"}});
+    QStringList messages;
+    for (const auto& c : cases) messages << c.first;
+    messages << "aaab"
+             << "abaab"
+             << "abab";
+    Lines(messages);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Resolve(qint32(i + 1), 1), cases[i].second) << cases[i].first.toStdString();
+    const qint32 k = qint32(std::size(cases));
+    EXPECT_TRUE(Resolve(k + 1, 2));
+    EXPECT_TRUE(Resolve(k + 2, 2));
+    EXPECT_FALSE(Resolve(k + 3, 2));
+}
+
 // ---- Placeholders ----
 
 namespace {
