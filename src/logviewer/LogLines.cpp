@@ -181,32 +181,6 @@ void PrepareRecords(std::vector<LogLine>& lines) {
 #endif
 }
 
-// The upper-cased function names met, by their text as written: a log
-// repeats a few hundred names millions of times.
-class FunctionNames {
-public:
-    const QString& Upper(QStringView name) {
-        // A plain multiplicative hash: the names are short, and the table
-        // only has to spread a few hundred of them.
-        size_t h = size_t(name.size());
-        for (const QChar c : name) h = h * 31 + c.unicode();
-        Entry& e = entries_[(h ^ (h >> 9)) & (kSize - 1)];
-        if (!e.filled || e.raw != name) {
-            e.raw = name.toString();
-            e.upper = UpperText(e.raw);
-            e.filled = true;
-        }
-        return e.upper;
-    }
-
-private:
-    static constexpr size_t kSize = 512;
-    struct Entry {
-        QString raw, upper;
-        bool filled = false;
-    };
-    std::vector<Entry> entries_ = std::vector<Entry>(kSize);
-};
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -256,33 +230,43 @@ QString LogLine::Col(int column) const {
 }
 
 void LogLine::SetCol(int column, const QString& text) {
-    if (column < 0 || column > 3) return;
-    // The columns are written one after the other into a line of their own.
-    std::array<QString, 4> cols;
-    for (int c = 0; c < 4; ++c) cols[size_t(c)] = c == column ? text : Col(c);
+    if (column >= 0 && column <= 3) SetOwnText(column, text);
+}
+
+QString LogLine::FunctionName() const { return UpperText(Span(function_).toString()); }
+
+void LogLine::SetFunctionName(const QString& name) { SetOwnText(4, name); }
+
+void LogLine::SetOwnText(int field, const QString& text) {
+    // The fields are written one after the other into a line of their own.
+    std::array<QString, 5> fields;
+    for (int f = 0; f < 4; ++f) fields[size_t(f)] = f == field ? text : Col(f);
+    fields[4] = field == 4 ? text : Span(function_).toString();
     QString joined;
-    std::array<Range, 4> ranges;
-    for (int c = 0; c < 4; ++c) {
-        ranges[size_t(c)] = {qint32(joined.size()), qint32(cols[size_t(c)].size())};
-        joined += cols[size_t(c)];
+    std::array<Range, 5> ranges;
+    for (int f = 0; f < 5; ++f) {
+        ranges[size_t(f)] = {qint32(joined.size()), qint32(fields[size_t(f)].size())};
+        joined += fields[size_t(f)];
     }
     const bool hadDiff = diffKind_ != Diff::None;
     line_ = std::move(joined);
     time_ = ranges[0];
     hex_ = ranges[2];
     text_ = ranges[3];
-    if (column == 1 || hadDiff) {
+    function_ = ranges[4];
+    if (field == 1 || hadDiff) {
         diffKind_ = Diff::Text;
         diffText_ = ranges[1];
     }
 }
 
-void LogLine::SetFields(QString line, QStringView time, QStringView hex, QStringView text) {
+void LogLine::SetFields(QString line, QStringView time, QStringView hex, QStringView function, QStringView text) {
     // A time difference kept as a span would point into the old line.
     if (diffKind_ == Diff::Text) diffKind_ = Diff::None;
     line_ = std::move(line);
     time_ = RangeOf(time);
     hex_ = RangeOf(hex);
+    function_ = RangeOf(function);
     text_ = RangeOf(text);
 }
 
@@ -293,8 +277,7 @@ void LogLine::SetTimeDiff(double seconds, bool thousands) {
 
 void CutDebugLine(const QString& raw, LogLine& line) {
     const LineCut cut = CutViews(raw);
-    line.FunctionName = UpperText(cut.function.toString());
-    line.SetFields(raw, cut.time, cut.hex, cut.text);
+    line.SetFields(raw, cut.time, cut.hex, cut.function, cut.text);
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -344,7 +327,6 @@ void ProcessUserEnv(qint32 fileIndex) {
     qint32 g = 0;
     std::vector<quint16> phrases(static_cast<size_t>(count));
     std::vector<double> times(static_cast<size_t>(count));
-    FunctionNames functions;
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines holds).
     QStringView hex, timeText;
@@ -361,9 +343,8 @@ void ProcessUserEnv(qint32 fileIndex) {
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
         times[size_t(i - first)] = time;
-        line.FunctionName = functions.Upper(cut.function);
         phrases[size_t(i - first)] = PhrasesOf(cut.text);
-        line.SetFields(std::move(raw), cut.time, cut.hex, cut.text);
+        line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);

@@ -102,11 +102,26 @@ struct CompiledRule {
     bool DisplayHasMark = false;
 };
 
-bool Matches(const CompiledRule& rule, QStringView upper, const QString& function) {
+// A line's function upper-cased the first time a rule's Program asks for it.
+class LineFunction {
+public:
+    explicit LineFunction(const LogLine& line) : line_(line) {}
+    const QString& Upper() const {
+        if (!made_) upper_ = line_.FunctionName(), made_ = true;
+        return upper_;
+    }
+
+private:
+    const LogLine& line_;
+    mutable QString upper_;
+    mutable bool made_ = false;
+};
+
+bool Matches(const CompiledRule& rule, QStringView upper, const LineFunction& function) {
     if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
     if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
     if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(upper)) return false;
-    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function) < 0) return false;
+    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
 
@@ -201,7 +216,7 @@ QString LogTab::RowTag(qint32 row) const {
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
-    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), line.FunctionName);
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), LineFunction(line));
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
@@ -338,10 +353,11 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 h = h % 255 + 1;
             }
             matched.clear();
+            const LineFunction function(line);
             for (int pass = 0; pass < 2; ++pass) {
                 if (pass == 1 && h == 0) break;
                 for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash)
-                    if (Matches(rules[size_t(r)], upper, line.FunctionName)) matched.push_back(r);
+                    if (Matches(rules[size_t(r)], upper, function)) matched.push_back(r);
             }
             matched.push_back(0);
             // (A list too long to be kept this way is found again on the next tab.)

@@ -192,7 +192,7 @@ void AppendTraceLine(qint32 bufferIndex) {
     const TraceLineEntry& info = TraceLineInfo[size_t(bufferIndex)];
     LogLine& line = LogLines.emplace_back();
     if (s.startsWith(u'<')) {
-        line.SetFields(whole, {}, {}, s);
+        line.SetFields(whole, {}, {}, {}, s);
     } else {
         QStringView rest = s;
         const qsizetype b1 = rest.indexOf(u' ');
@@ -207,7 +207,7 @@ void AppendTraceLine(qint32 bufferIndex) {
         const QStringView text = b3 >= 0 ? rest.mid(b3 + 1) : QStringView();
         // The time column is the date, a blank and the time: the line's own
         // text from its start, unless the line has no blank at all.
-        line.SetFields(whole, b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView(), hex, text);
+        line.SetFields(whole, b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView(), hex, {}, text);
         if (b1 < 0) line.SetCol(EnvLogFrmPublic::TimeCol, dateText.toString() + u' ');
         const double time = TimeOfDay(timeText);
         if (time != 0) {

@@ -62,7 +62,7 @@ TEST(UserEnvParse, CutsEachLineIntoItsFields) {
         CutDebugLine(c.line, l);
         EXPECT_EQ(l.Col(0), c.time) << c.line.toStdString();
         EXPECT_EQ(l.Col(2), c.hex) << c.line.toStdString();
-        EXPECT_EQ(l.FunctionName, c.function) << c.line.toStdString();
+        EXPECT_EQ(l.FunctionName(), c.function) << c.line.toStdString();
         EXPECT_EQ(l.Col(3), c.text) << c.line.toStdString();
     }
 }
@@ -280,11 +280,16 @@ TEST(UserEnvParse, ColumnsOutliveTheReadAndChangeOneAtATime) {
     EXPECT_EQ(LogLines[1].Text(), QStringLiteral("Starting computer Group Policy"));
 
     // One column changed: the others, the number-made time difference too, stay.
-    for (const int c : {3, 1, 0}) {
+    EXPECT_EQ(LogLines[2].FunctionName(), "F");
+    for (const int c : {3, 1, 0, 4}) {
         LogLine l = LogLines[2];
-        l.SetCol(c, "new");
+        if (c == 4)
+            l.SetFunctionName("G");
+        else
+            l.SetCol(c, "new");
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(l.Col(k), k == c ? QString("new") : expected[1][size_t(k)]) << c << " " << k;
+        EXPECT_EQ(l.FunctionName(), c == 4 ? "G" : "F") << c;
     }
     EXPECT_EQ(LogLines[2].Col(3), "later");
 }

@@ -44,7 +44,7 @@ void Lines(const QStringList& messages, int runKind = 1) {
         l.SetCol(1, QString::number(LogLines.size() - 1) + ".000");
         l.SetCol(3, m);
         l.RunKind = runKind;
-        l.FunctionName = "PROCESSGPO";
+        l.SetFunctionName("PROCESSGPO");
         LogLines.push_back(l);
     }
 }
@@ -167,7 +167,7 @@ TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
 TEST(Resolve, EveryConditionOnUpperCasedTexts) {
     Rules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
     Lines({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
-    LogLines[5].FunctionName = "OTHER";
+    LogLines[5].SetFunctionName("OTHER");
     EXPECT_TRUE(Resolve(1, 1));
     EXPECT_FALSE(Resolve(2, 1));
     EXPECT_FALSE(Resolve(3, 1));
