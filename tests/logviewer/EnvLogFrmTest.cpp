@@ -4,6 +4,7 @@
 // tooltip, the splitter, Print selected..), and the launch screen.
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
@@ -128,6 +129,27 @@ TEST(EnvLogFrmTrees, EveryTabIsTheSameFilledWithTheOthersOrAlone) {
         }
         EXPECT_GT(TreeText(4).count(u'\n'), 5) << log;
     }
+}
+
+TEST(EnvLogFrmTrees, TheTracedFillTracesEveryLineOfEveryTabInOrder) {
+    // Tabs 0 to 3 take only their run kind's lines, yet every line is traced
+    // on every tab, before the line it names is placed.
+    SomeExtensions();
+    EnvLogFrm w;
+    LoadFile(w, Fixture("logs/gpsvc-run.log"), false);
+    const QString before = TreeText(0);
+    DebugLogFile = testworld::Temp() + "/Varnek Debug.TXT";
+    w.Processtext();
+    DebugLogFile.clear();
+    QStringList numbers;
+    for (const QString& line : QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT"))
+                                   .split("\r\n", Qt::SkipEmptyParts))
+        if (line.mid(19).startsWith("Processing Tab ")) numbers << line.mid(19 + 15);
+    const qint32 n = qint32(LogLines.size()) - 1;
+    ASSERT_GT(n, 10);
+    ASSERT_EQ(numbers.size(), 5 * n);
+    for (qint32 k = 0; k < 5 * n; ++k) ASSERT_EQ(numbers[k], QString::number(k % n + 1)) << k;
+    EXPECT_EQ(TreeText(0), before);
 }
 
 namespace {
