@@ -184,12 +184,15 @@ const QString& Stamp() {
 }  // namespace
 
 DebugLogBatch::DebugLogBatch() {
-    if (gBatchDepth++ == 0) gBatched.resize(size_t(2 * kBlock));
+    // The block's memory is kept from batch to batch: a traced loop runs
+    // many batches, and fresh memory for each cost more than a short one's writes.
+    if (gBatchDepth++ == 0 && gBatched.size() < size_t(2 * kBlock)) gBatched.resize(size_t(2 * kBlock));
 }
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
         FlushBatched();
-        gBatched = std::vector<char>();
+        // Only what a very long line added is given back.
+        if (gBatched.size() > size_t(2 * kBlock)) gBatched = std::vector<char>();
     }
 }
 
