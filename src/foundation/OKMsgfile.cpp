@@ -12,12 +12,8 @@
 #include <QFile>
 #include <QLocale>
 
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,80 +43,6 @@ QString GetSystemErrorText(qint32 code) {
 }
 
 namespace {
-// Blocks of batched lines are written on a thread of their own while the
-// loop goes on tracing: a traced log load writes hundreds of MB. The blocks
-// are written in order, and whatever touches the file next waits for all of
-// them first.
-class TraceWriter {
-public:
-    // Queues the block; waits only while many blocks are still unwritten.
-    void Submit(int fd, std::vector<char>& block, size_t size) {
-        std::unique_lock lock(mutex_);
-        if (!thread_.joinable()) {
-            stop_ = false;
-            thread_ = std::thread([this] { Run(); });
-        }
-        changed_.wait(lock, [this] { return pending_.size() < kMaxPending; });
-        pending_.push_back({fd, size, std::move(block)});
-        block = spare_.empty() ? std::vector<char>() : std::move(spare_.back());
-        if (!spare_.empty()) spare_.pop_back();
-        changed_.notify_all();
-    }
-    // Every queued block written; whether all went well since the last wait.
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return pending_.empty() && !writing_; });
-        const bool ok = ok_;
-        ok_ = true;
-        return ok;
-    }
-    // The thread ends (at the end of a batch): none is left running.
-    void Stop() {
-        {
-            std::unique_lock lock(mutex_);
-            stop_ = true;
-            changed_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-        spare_.clear();
-    }
-    ~TraceWriter() { Stop(); }
-
-private:
-    struct Block {
-        int fd;
-        size_t size;
-        std::vector<char> bytes;
-    };
-    static constexpr size_t kMaxPending = 16;
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-            if (pending_.empty()) return;
-            Block b = std::move(pending_.front());
-            pending_.pop_front();
-            writing_ = true;
-            lock.unlock();
-            const bool ok = ::write(b.fd, b.bytes.data(), b.size) == ssize_t(b.size);
-            lock.lock();
-            writing_ = false;
-            ok_ = ok_ && ok;
-            spare_.push_back(std::move(b.bytes));
-            changed_.notify_all();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Block> pending_;
-    std::vector<std::vector<char>> spare_;
-    std::thread thread_;
-    bool writing_ = false, ok_ = true, stop_ = false;
-};
-TraceWriter gWriter;
-bool gWriterUsed = false;
-void WaitForWriter();
-
 // The trace file stays open between lines: opening it and mapping its path
 // for every line cost more than the line itself in a traced log load. It is
 // opened again when DebugLogFile changes or the file on disk is no longer
@@ -139,7 +61,6 @@ struct OpenTrace {
     bool stampAscii = true;
 
     void Close() {
-        WaitForWriter();
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
@@ -169,11 +90,6 @@ struct OpenTrace {
     }
 };
 OpenTrace gTrace;
-void WaitForWriter() {
-    if (!gWriterUsed) return;
-    gWriterUsed = false;
-    if (gWriter.Wait() && gTrace.coding == OpenTrace::Coding::Empty) gTrace.coding = OpenTrace::Coding::CodePage;
-}
 const bool kTraceReset = (AddPlatformResetHook([] {
                               gTrace.Close();
                               gTrace = OpenTrace();
@@ -190,7 +106,6 @@ bool IsAscii(const QString& text) {
 
 // Appends text (whole lines) to the trace file in the file's own encoding.
 void WriteTrace(const QString& text) {
-    WaitForWriter();
     OpenTrace& t = gTrace;
     if ((t.windowsPath != DebugLogFile || !t.StillTheFile()) && !t.Open()) return;
     switch (t.coding) {
@@ -226,11 +141,7 @@ void WriteTrace(const QString& text) {
 }
 
 int gBatchDepth = 0;
-// Blocks flushed in the current batch.
-int gBatchBlocks = 0;
-constexpr int kBlocksWrittenAtOnce = 8;
 // ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
-// Each block goes to the writing thread.
 constexpr qsizetype kBlock = 1 << 18;
 // The block being gathered: room for a block and one more line of any length
 // is made before each line.
@@ -248,18 +159,9 @@ void FlushBatched() {
     if (gBatchedSize == 0) return;
     OpenTrace& t = gTrace;
     const bool sameFile = t.windowsPath == DebugLogFile && t.fd >= 0;
-    if (!sameFile) WaitForWriter();
     if (!DebugLogFile.isEmpty() && ((sameFile && t.StillTheFile()) || t.Open())) {
-        // A batch's first blocks are written at once: a short batch would
-        // wait longer for a thread to start than for its writes. Later ones
-        // go to the queue, and a written block gathers the next.
-        if (gBatchBlocks++ < kBlocksWrittenAtOnce) {
-            if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
-                t.coding = OpenTrace::Coding::CodePage;
-        } else {
-            gWriter.Submit(t.fd, gBatched, size_t(gBatchedSize));
-            gWriterUsed = true;
-        }
+        if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+            t.coding = OpenTrace::Coding::CodePage;
     }
     gBatchedSize = 0;
 }
@@ -282,17 +184,15 @@ const QString& Stamp() {
 }  // namespace
 
 DebugLogBatch::DebugLogBatch() {
-    if (gBatchDepth++ == 0) {
-        gBatched.resize(size_t(2 * kBlock));
-        gBatchBlocks = 0;
-    }
+    // The block's memory is kept from batch to batch: a traced loop runs
+    // many batches, and fresh memory for each cost more than a short one's writes.
+    if (gBatchDepth++ == 0 && gBatched.size() < size_t(2 * kBlock)) gBatched.resize(size_t(2 * kBlock));
 }
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
         FlushBatched();
-        WaitForWriter();
-        gWriter.Stop();
-        gBatched = std::vector<char>();
+        // Only what a very long line added is given back.
+        if (gBatched.size() > size_t(2 * kBlock)) gBatched = std::vector<char>();
     }
 }
 

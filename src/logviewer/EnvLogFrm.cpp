@@ -106,7 +106,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     if (size_t(line) >= LogLines.size()) return {};
     const LogLine& l = LogLines[size_t(line)];
     switch (role) {
-        case Qt::DisplayRole: return l.Cols[size_t(index.column())];
+        case Qt::DisplayRole: return l.Col(index.column());
         case Qt::FontRole:
             if (index.column() == EnvLogFrmPublic::TextCol && tab.RowRules[size_t(row)] != 0) {
                 QFont bold;
@@ -115,7 +115,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::ToolTipRole: {
-            const QString explain = GetExplain(l.Cols[EnvLogFrmPublic::TextCol]);
+            const QString explain = GetExplain(l.Col(EnvLogFrmPublic::TextCol));
             if (explain.isEmpty()) return {};
             return explain.mid(1).replace(u'\r', u'\n');
         }
@@ -428,15 +428,17 @@ void EnvLogFrm::Processtext() {
     const QString caption = windowTitle();
     TabCount = 5;
     const double lines = double(LogLines.size() - 1);
+    TabFillShare share;
     for (int t = 0; t < 5; ++t) {
         ProgressBase = lines * t / 5;
-        ProcessTab(t);
+        ProcessTab(t, &share);
     }
     setWindowTitle(caption);
 }
 
-void EnvLogFrm::ProcessTab(int t) {
+void EnvLogFrm::ProcessTab(int t, TabFillShare* share) {
     ProcessTabOptions options;
+    options.Share = share;
     if (PreferenceTypes[size_t(t)]) {
         options.PreferenceType = PreferenceTypes[size_t(t)]->currentText();
         QComboBox* box = PreferenceTypes[size_t(t)];
@@ -512,7 +514,7 @@ void EnvLogFrm::FindCmd_Click(int index) {
         first = TabSelectedRow[size_t(t)] + 1;
     const QStringMatcher matcher(search, Qt::CaseInsensitive);
     for (qint32 r = first; r <= tab.RowCount(); ++r) {
-        const QString& message = LogLines[size_t(tab.RowLines[size_t(r)])].Cols[TextCol];
+        const QStringView message = LogLines[size_t(tab.RowLines[size_t(r)])].Text();
         if (matcher.indexIn(message) < 0) continue;
         ListView1_ItemClick(t, r);
         const QModelIndex i = ListModels[size_t(t)]->index(r - 1, 0);
@@ -557,7 +559,7 @@ void EnvLogFrm::RewriteNode(qint32 start, int t) {
         const bool underRoot = node.Parent >= 0 && tab.Nodes[size_t(node.Parent)].Text == QLatin1String("Root");
         if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
             node.TagRow <= tab.RowCount()) {
-            const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Cols[TimeDiffCol].trimmed();
+            const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Col(TimeDiffCol).trimmed();
             if (!d.isEmpty()) {
                 node.Text = ticked ? d + QStringLiteral(" - ") + node.Text : WithoutTimePrefix(node.Text, d);
                 TreeModels[size_t(t)]->NodeChanged(n);

@@ -17,6 +17,8 @@
 #include "logviewer/EnvLogHistory.h"
 #include "platform/Registry.h"
 
+struct TabFillShare;
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -135,7 +137,8 @@ public:
     // The load's tail: tabs filled, History reset, Preferences tabs shown or hidden.
     void FinishLoad();
     void Processtext();
-    void ProcessTab(int tab);
+    // share: the fill's TabFillShare when all five tabs are filled.
+    void ProcessTab(int tab, TabFillShare* share = nullptr);
     void CloseIt_Click();
     void Aboutit_Click();
     void HelpIt_Click();

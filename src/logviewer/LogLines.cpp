@@ -10,8 +10,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
@@ -56,22 +60,38 @@ quint16 PhrasesOfUpperCased(QStringView text) {
     return marks;
 }
 
-// The phrases a line holds, searched without upper-casing the line: each
-// phrase skips through the line by the letter under its last character
-// (most lines hold none, and the phrases are long).
+// The phrases a line holds, searched without upper-casing the line, all
+// phrases in one walk: a window as long as the shortest phrase moves along
+// the line by the pair of letters at its end, as far as no phrase can have
+// that pair there (most lines hold none, and the pairs of the phrases are
+// few, so the window mostly moves its whole length).
+constexpr int kHashBits = 10;
+// Upper-case letters, digits and most signs have their own low five bits.
+constexpr unsigned PairHash(char16_t a, char16_t b) { return (unsigned(a) & 31u) << 5 | (unsigned(b) & 31u); }
+
 quint16 PhrasesOf(QStringView text) {
-    struct Skips {
-        std::array<std::array<quint8, 128>, kPhraseCount> skip{};
+    struct Table {
+        qsizetype window = 0;  // the shortest phrase
+        std::array<quint8, 1 << kHashBits> shift{};
+        // The phrases whose window ends in each pair hash.
+        std::array<quint16, 1 << kHashBits> candidates{};
         std::array<qsizetype, kPhraseCount> length{};
     };
-    static const Skips kSkips = [] {
-        Skips t;
+    static const Table kTable = [] {
+        Table t;
+        t.window = 1 << 20;
+        for (int k = 0; k < kPhraseCount; ++k) {
+            t.length[size_t(k)] = qsizetype(strlen(kPhrases[k].first));
+            t.window = std::min(t.window, t.length[size_t(k)]);
+        }
+        t.shift.fill(quint8(t.window - 1));
         for (int k = 0; k < kPhraseCount; ++k) {
             const char* phrase = kPhrases[k].first;
-            const qsizetype m = qsizetype(strlen(phrase));
-            t.length[size_t(k)] = m;
-            t.skip[size_t(k)].fill(quint8(m));
-            for (qsizetype q = 0; q + 1 < m; ++q) t.skip[size_t(k)][size_t(phrase[q])] = quint8(m - 1 - q);
+            for (qsizetype q = 1; q < t.window; ++q) {
+                const unsigned h = PairHash(char16_t(phrase[q - 1]), char16_t(phrase[q]));
+                t.shift[h] = quint8(std::min<qsizetype>(t.shift[h], t.window - 1 - q));
+                if (q == t.window - 1) t.candidates[h] |= quint16(1u << k);
+            }
         }
         return t;
     }();
@@ -82,22 +102,26 @@ quint16 PhrasesOf(QStringView text) {
     if (high >= 0x80) return PhrasesOfUpperCased(text);
     const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
-    for (int k = 0; k < kPhraseCount; ++k) {
-        const qsizetype m = kSkips.length[size_t(k)];
-        const char* phrase = kPhrases[k].first;
-        const auto& skip = kSkips.skip[size_t(k)];
-        for (qsizetype end = m - 1; end < n;) {
-            const char16_t c = up(s[end]);
-            if (c == char16_t(phrase[m - 1])) {
-                qsizetype q = m - 2;
-                while (q >= 0 && up(s[end - (m - 1) + q]) == char16_t(phrase[q])) --q;
-                if (q < 0) {
-                    marks |= kPhrases[k].second;
-                    break;
-                }
-            }
-            end += skip[c];
+    const qsizetype m = kTable.window;
+    for (qsizetype end = m - 1; end < n;) {
+        const unsigned h = PairHash(up(s[end - 1]), up(s[end]));
+        const quint8 shift = kTable.shift[h];
+        if (shift != 0) {
+            end += shift;
+            continue;
         }
+        // Every phrase whose window ends in this pair, compared from the window's start.
+        const qsizetype at = end - (m - 1);
+        for (quint16 c = kTable.candidates[h]; c != 0; c &= quint16(c - 1)) {
+            const int k = std::countr_zero(unsigned(c));
+            const qsizetype length = kTable.length[size_t(k)];
+            if (at + length > n) continue;
+            const char* phrase = kPhrases[k].first;
+            qsizetype q = 0;
+            while (q < length && up(s[at + q]) == char16_t(phrase[q])) ++q;
+            if (q == length) marks |= kPhrases[k].second;
+        }
+        ++end;
     }
     return marks;
 }
@@ -119,7 +143,9 @@ LineCut CutViews(QStringView raw) {
         cut.time = TrimmedView(s.left(blank));
         s = TrimmedView(s.mid(blank + 1));
     }
-    const qsizetype colon = s.indexOf(QLatin1String(": "));
+    // The first ": ", found through its colons (a two-letter search costs more).
+    qsizetype colon = s.indexOf(u':');
+    while (colon >= 0 && (colon + 1 >= s.size() || s[colon + 1] != u' ')) colon = s.indexOf(u':', colon + 1);
     cut.function = colon >= 0 ? s.left(colon) : s;
     cut.text = colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s;
     return cut;
@@ -142,28 +168,19 @@ double TimeSeconds(QStringView t) {
     return ConvertToSeconds(t.toString());
 }
 
-// The upper-cased function names met, by their text as written: a log
-// repeats a few hundred names millions of times.
-class FunctionNames {
-public:
-    const QString& Upper(QStringView name) {
-        Entry& e = entries_[qHash(name) & (kSize - 1)];
-        if (!e.filled || e.raw != name) {
-            e.raw = name.toString();
-            e.upper = UpperText(e.raw);
-            e.filled = true;
-        }
-        return e.upper;
-    }
+// The records of a large log are fresh memory: taken from the system in
+// one call where it can, not one fault for every page.
+void PrepareRecords(std::vector<LogLine>& lines) {
+#if defined(MADV_POPULATE_WRITE)
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
+    const auto to = quintptr(lines.data() + lines.capacity()) & ~(page - 1);
+    if (to > from + 64 * page) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(lines);
+#endif
+}
 
-private:
-    static constexpr size_t kSize = 512;
-    struct Entry {
-        QString raw, upper;
-        bool filled = false;
-    };
-    std::vector<Entry> entries_ = std::vector<Entry>(kSize);
-};
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -188,12 +205,79 @@ QString FormatSeconds(double seconds, bool thousands) {
     return QString::fromLatin1(p, buffer + sizeof buffer - p);
 }
 
+LogLine::Range LogLine::RangeOf(QStringView field) const {
+    const qsizetype from = field.utf16() - reinterpret_cast<const char16_t*>(line_.constData());
+    if (field.isEmpty() || from < 0 || from + field.size() > line_.size()) return {};
+    return {qint32(from), qint32(field.size())};
+}
+
+QString LogLine::Col(int column) const {
+    switch (column) {
+        case 0: return Span(time_).toString();
+        case 1:
+            switch (diffKind_) {
+                case Diff::None: return QString();
+                case Diff::Blank: return QStringLiteral(" ");
+                case Diff::Text: return Span(diffText_).toString();
+                case Diff::Thousands: return FormatSeconds(diffSeconds_, true);
+                case Diff::Plain: return FormatSeconds(diffSeconds_, false);
+            }
+            return QString();
+        case 2: return Span(hex_).toString();
+        case 3: return Span(text_).toString();
+        default: return QString();
+    }
+}
+
+void LogLine::SetCol(int column, const QString& text) {
+    if (column >= 0 && column <= 3) SetOwnText(column, text);
+}
+
+QString LogLine::FunctionName() const { return UpperText(Span(function_).toString()); }
+
+void LogLine::SetFunctionName(const QString& name) { SetOwnText(4, name); }
+
+void LogLine::SetOwnText(int field, const QString& text) {
+    // The fields are written one after the other into a line of their own.
+    std::array<QString, 5> fields;
+    for (int f = 0; f < 4; ++f) fields[size_t(f)] = f == field ? text : Col(f);
+    fields[4] = field == 4 ? text : Span(function_).toString();
+    QString joined;
+    std::array<Range, 5> ranges;
+    for (int f = 0; f < 5; ++f) {
+        ranges[size_t(f)] = {qint32(joined.size()), qint32(fields[size_t(f)].size())};
+        joined += fields[size_t(f)];
+    }
+    const bool hadDiff = diffKind_ != Diff::None;
+    line_ = std::move(joined);
+    time_ = ranges[0];
+    hex_ = ranges[2];
+    text_ = ranges[3];
+    function_ = ranges[4];
+    if (field == 1 || hadDiff) {
+        diffKind_ = Diff::Text;
+        diffText_ = ranges[1];
+    }
+}
+
+void LogLine::SetFields(QString line, QStringView time, QStringView hex, QStringView function, QStringView text) {
+    // A time difference kept as a span would point into the old line.
+    if (diffKind_ == Diff::Text) diffKind_ = Diff::None;
+    line_ = std::move(line);
+    time_ = RangeOf(time);
+    hex_ = RangeOf(hex);
+    function_ = RangeOf(function);
+    text_ = RangeOf(text);
+}
+
+void LogLine::SetTimeDiff(double seconds, bool thousands) {
+    diffSeconds_ = seconds;
+    diffKind_ = thousands ? Diff::Thousands : Diff::Plain;
+}
+
 void CutDebugLine(const QString& raw, LogLine& line) {
     const LineCut cut = CutViews(raw);
-    line.Cols[EnvLogFrmPublic::HexCol] = cut.hex.toString();
-    line.Cols[EnvLogFrmPublic::TimeCol] = cut.time.toString();
-    line.FunctionName = UpperText(cut.function.toString());
-    line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
+    line.SetFields(raw, cut.time, cut.hex, cut.function, cut.text);
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -231,7 +315,8 @@ void ProcessUserEnv(qint32 fileIndex) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
-    LogLines.resize(size_t(first + count));
+    LogLines.reserve(size_t(first + count));
+    PrepareRecords(LogLines);
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -242,44 +327,30 @@ void ProcessUserEnv(qint32 fileIndex) {
     qint32 g = 0;
     std::vector<quint16> phrases(static_cast<size_t>(count));
     std::vector<double> times(static_cast<size_t>(count));
-    FunctionNames functions;
     // Neighbouring lines mostly share their thread and often their time:
-    // such fields share the previous line's text.
-    QString hex, timeText;
+    // the previous line's fields (views into that line, which LogLines holds).
+    QStringView hex, timeText;
     double time = 0;
     for (qint32 i = first; i < end; ++i) {
-        // The line moves out of LineBuffer: its message is cut from it in
-        // place, without a copy.
+        // The line moves out of LineBuffer into its LogLine whole; the
+        // fields are spans of it.
         QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
         const LineCut cut = CutViews(raw);
-        LogLine& line = LogLines[size_t(i)];
+        LogLine& line = LogLines.emplace_back();
         // The same thread text as the line before stays in that line's group.
         const bool hexChanged = i == first || cut.hex != hex;
-        if (hexChanged) hex = cut.hex.toString();
-        line.Cols[EnvLogFrmPublic::HexCol] = hex;
-        if (i == first || cut.time != timeText) {
-            timeText = cut.time.toString();
-            time = TimeSeconds(cut.time);
-        }
-        line.Cols[EnvLogFrmPublic::TimeCol] = timeText;
+        hex = cut.hex;
+        if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
+        timeText = cut.time;
         times[size_t(i - first)] = time;
-        line.FunctionName = functions.Upper(cut.function);
         phrases[size_t(i - first)] = PhrasesOf(cut.text);
-        const qsizetype textFrom = cut.text.data() - raw.constData();
-        const qsizetype textSize = cut.text.size();
-        if (raw.isDetached() && textFrom >= 0 && textFrom + textSize <= raw.size()) {
-            raw.truncate(textFrom + textSize);
-            raw.remove(0, textFrom);
-            line.Cols[EnvLogFrmPublic::TextCol] = std::move(raw);
-        } else {
-            line.Cols[EnvLogFrmPublic::TextCol] = cut.text.toString();
-        }
+        line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
         QString key;
         if (!sameThread) {
-            key = UpperText(hex);
+            key = UpperText(hex.toString());
             g = groupOfKey.value(key, 0);
         }
         if (g == 0) {
@@ -293,9 +364,6 @@ void ProcessUserEnv(qint32 fileIndex) {
     }
 
     bool previousUserShown = false;
-    const QString blank = QStringLiteral(" ");
-    QString diffText;
-    double shownDiff = 0;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
         double start = 0;
@@ -342,17 +410,11 @@ void ProcessUserEnv(qint32 fileIndex) {
                 continue;
             }
             if (state != 0) {
-                line.RunKind = state;
-                if (time < start) {
-                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = blank;
-                } else {
-                    // Lines of one time in one run share their text.
-                    if (time - start != shownDiff || diffText.isNull()) {
-                        shownDiff = time - start;
-                        diffText = FormatSeconds(shownDiff, true);
-                    }
-                    line.Cols[EnvLogFrmPublic::TimeDiffCol] = diffText;
-                }
+                line.RunKind = quint8(state);
+                if (time < start)
+                    line.SetBlankTimeDiff();
+                else
+                    line.SetTimeDiff(time - start, true);
             }
             if ((m & (Applied | ConnectivityFailure))) state = 9;
             if (state == 1) {
@@ -361,7 +423,7 @@ void ProcessUserEnv(qint32 fileIndex) {
                     found = true;
                 } else if ((m & PreviousUser)) {
                     // One box per file; the rest only in the trace.
-                    const QString shown = UpperText(line.Cols[EnvLogFrmPublic::TextCol]);
+                    const QString shown = UpperText(line.Text().toString());
                     if (!previousUserShown)
                         MsgBox(shown, vbOKOnly);
                     else

@@ -8,18 +8,68 @@
 #include <array>
 #include <vector>
 
-struct LogLine {
-    // The log list's columns (EnvLogFrm::TimeCol, TimeDiffCol, HexCol, TextCol); 4 unused.
-    std::array<QString, 5> Cols;
+// One parsed line. Its columns are kept as spans of the line as read (the
+// line itself shared with the read's storage, not copied) and its time
+// difference as a number, made into text when a view asks: a load holds
+// millions of lines, and a fresh text per field and line cost more than the
+// parse itself.
+class LogLine {
+public:
+    // The text of a column of the log list (EnvLogFrm::TimeCol, TimeDiffCol,
+    // HexCol, TextCol); column 4 is not used and is always empty.
+    QString Col(int column) const;
+    // The message (TextCol) without a copy.
+    QStringView Text() const { return Span(text_); }
+    // Gives one column a text of its own; the others keep theirs.
+    void SetCol(int column, const QString& text);
+
+    // The parsers' setters. The line as read and its time, process/thread,
+    // function and message fields as views into it (an empty view anywhere
+    // stands for an empty field); the time difference stays as it was.
+    void SetFields(QString line, QStringView time, QStringView hex, QStringView function, QStringView text);
+    // A time difference in seconds, shown with three decimals, with
+    // thousands separators when asked ("1,234.500").
+    void SetTimeDiff(double seconds, bool thousands);
+    // The time difference of a line before its run's start: one blank.
+    void SetBlankTimeDiff() { diffKind_ = Diff::Blank; }
+
+    // The function part of the line, upper-cased; "" for Preferences lines.
+    QString FunctionName() const;
+    // The function part as written (FunctionName() upper-cases it).
+    QStringView FunctionText() const { return Span(function_); }
+    void SetFunctionName(const QString& name);
+
     // 0 not in a run, 1 computer run, 2 user run, 9 after the end of a run,
     // 3 and 4 Preferences computer and user lines.
-    int RunKind = 0;
+    quint8 RunKind = 0;
+
+private:
+    // Beside the run kind: the records are millions, their size counts.
+    enum class Diff : quint8 { None, Blank, Text, Thousands, Plain };
+    Diff diffKind_ = Diff::None;
+
+public:
     // The next line of the same process and thread; 0 = none.
     qint32 NextInThread = 0;
-    // Upper-cased; "" for Preferences lines.
-    QString FunctionName;
     // The Preferences extension that wrote the line; "" for debug-log lines.
     QString Extension;
+
+private:
+    struct Range {
+        qint32 from, size;
+    };
+    QStringView Span(Range r) const { return QStringView(line_).mid(r.from, r.size); }
+    Range RangeOf(QStringView field) const;
+    // Gives one field (the four columns, 4 the function) a text of its own.
+    void SetOwnText(int field, const QString& text);
+
+    QString line_;
+    Range time_{}, hex_{}, text_{}, function_{};
+    // The time difference: its seconds, or its span of line_ (Diff::Text).
+    union {
+        double diffSeconds_ = 0;
+        Range diffText_;
+    };
 };
 // Lines at 1..size-1, each file's lines oldest first, one file after the other.
 inline std::vector<LogLine> LogLines(1);

@@ -24,51 +24,122 @@ const QString kCompletedClass = QStringLiteral("COMPLETED CLASS <");
 const QString kUnknownFull = QStringLiteral("Unknown - Full File not loaded");
 const QString kUnknown = QStringLiteral("Unknown");
 constexpr int kMaxClassDepth = 15;
+// A line's class phrase, as a fill's share keeps it beside its rules.
+constexpr int kNoClassPhrase = 0, kHandleChildrenPhrase = 1, kCompletedClassPhrase = 2;
 
-const QString& Message(qint32 line) { return LogLines[size_t(line)].Cols[EnvLogFrmPublic::TextCol]; }
+QStringView Message(qint32 line) { return LogLines[size_t(line)].Text(); }
 
 // Exact comparisons of the upper-cased texts, inline: the matching makes
 // several per line and tab.
-bool HasPrefix(const QString& text, const QString& prefix) {
-    return text.size() >= prefix.size() &&
-           memcmp(text.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
+bool HasPrefix(QStringView text, const QString& prefix) {
+    const qsizetype n = prefix.size();
+    // The first letter decides for most rules a line is compared with.
+    return n == 0 || (text.size() >= n && text[0] == prefix[0] &&
+                      memcmp(text.constData(), prefix.constData(), size_t(n) * sizeof(QChar)) == 0);
 }
-bool HasSuffix(const QString& text, const QString& suffix) {
+bool HasSuffix(QStringView text, const QString& suffix) {
     return text.size() >= suffix.size() && memcmp(text.constData() + (text.size() - suffix.size()), suffix.constData(),
                                                   size_t(suffix.size()) * sizeof(QChar)) == 0;
 }
+
+bool IsAscii(QStringView text) {
+    char16_t high = 0;
+    for (const QChar c : text) high |= c.unicode();
+    return high < 0x80;
+}
+char16_t FoldAscii(char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; }
+// Whether ASCII text upper-cased begins with, or is, the upper-cased phrase.
+bool FoldedStartsWith(QStringView text, const QString& phrase) {
+    if (text.size() < phrase.size()) return false;
+    for (qsizetype k = 0; k < phrase.size(); ++k)
+        if (FoldAscii(text[k].unicode()) != phrase[k].unicode()) return false;
+    return true;
+}
+bool FoldedEquals(QStringView text, const QString& phrase) {
+    return text.size() == phrase.size() && FoldedStartsWith(text, phrase);
+}
+
+// An exact search for one text, inline (a rule's Contains is looked for in
+// nearly every line): Horspool's skips by the last letter of the window,
+// kept for the letters' low seven bits, so a letter beyond ASCII shares
+// the smallest skip of its slot.
+class TextSearch {
+public:
+    TextSearch() = default;
+    explicit TextSearch(const QString& pattern) : pattern_(pattern) {
+        const qsizetype m = pattern_.size();
+        skip_.fill(quint16(std::min<qsizetype>(m, 0xFFFF)));
+        for (qsizetype q = 0; q + 1 < m; ++q) {
+            quint16& s = skip_[pattern_[q].unicode() & 127u];
+            s = quint16(std::min<qsizetype>(s, m - 1 - q));
+        }
+    }
+    bool In(QStringView text) const {
+        const qsizetype m = pattern_.size(), n = text.size();
+        if (m == 0) return true;
+        const char16_t* t = text.utf16();
+        const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
+        const char16_t last = p[m - 1];
+        for (qsizetype end = m - 1; end < n;) {
+            const char16_t c = t[end];
+            if (c == last && memcmp(t + end - (m - 1), p, size_t(m - 1) * sizeof(char16_t)) == 0) return true;
+            end += skip_[c & 127u];
+        }
+        return false;
+    }
+
+private:
+    QString pattern_;
+    std::array<quint16, 128> skip_{};
+};
 
 // A rule's texts upper-cased once per tab, not once per line; a searched
 // text with its skip table made once.
 struct CompiledRule {
     QString Pre, Suf, Contains, Program;
-    QStringMatcher ContainsMatcher, ProgramMatcher;
+    TextSearch ContainsSearch;
+    QStringMatcher ProgramMatcher;
     bool DisplayHasMark = false;
 };
 
-bool Matches(const CompiledRule& rule, const QString& upper, const QString& function) {
+// A line's function upper-cased the first time a rule's Program asks for it.
+class LineFunction {
+public:
+    explicit LineFunction(const LogLine& line) : line_(line) {}
+    const QString& Upper() const {
+        if (!made_) upper_ = line_.FunctionName(), made_ = true;
+        return upper_;
+    }
+
+private:
+    const LogLine& line_;
+    mutable QString upper_;
+    mutable bool made_ = false;
+};
+
+bool Matches(const CompiledRule& rule, QStringView upper, const LineFunction& function) {
     if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
     if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
-    if (!rule.Contains.isEmpty() && rule.ContainsMatcher.indexIn(upper) < 0) return false;
-    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function) < 0) return false;
+    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(upper)) return false;
+    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
 
 CompiledRule Compile(const LogRule& r) {
     CompiledRule c{UpperText(r.ScanPre),    UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program), {}, {},
                    r.Display.contains(u'&')};
-    c.ContainsMatcher.setPattern(c.Contains);
+    c.ContainsSearch = TextSearch(c.Contains);
     c.ProgramMatcher.setPattern(c.Program);
     return c;
 }
 
 // The class name between the first "<" and the next ">", upper-cased.
-QString ClassName(const QString& message) {
+QString ClassName(QStringView message) {
     const qsizetype open = message.indexOf(u'<');
     if (open < 0) return QString();
     const qsizetype close = message.indexOf(u'>', open + 1);
     if (close < 0) return QString();
-    return UpperText(message.mid(open + 1, close - open - 1));
+    return UpperText(message.mid(open + 1, close - open - 1).toString());
 }
 
 // The text between the first "{" and the following "}", upper-cased.
@@ -106,10 +177,10 @@ bool IsPlainDn(const QString& p) {
 
 // Upper-cased as UpperText does, into a buffer kept from line to line (a
 // copy per line per tab cost more than the matching). Whether the text is ASCII.
-bool UpperInto(const QString& text, QString& out) {
+bool UpperInto(QStringView text, QString& out) {
     const qsizetype n = text.size();
     out.resize(n);
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* in = text.utf16();
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t high = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -118,7 +189,7 @@ bool UpperInto(const QString& text, QString& out) {
         o[i] = unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
     }
     if (high < 0x80) return true;
-    out = UpperText(text);
+    out = UpperText(text.toString());
     return false;
 }
 
@@ -145,8 +216,7 @@ QString LogTab::RowTag(qint32 row) const {
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
-    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Cols[EnvLogFrmPublic::TextCol]),
-                   line.FunctionName);
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), LineFunction(line));
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
@@ -186,31 +256,69 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     }
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
-    for (qint32 i = 1; i <= lastLine; ++i) {
-        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
-        if ((i & 1023) == 0 && progressClock.elapsed() > 1000) {
-            progressClock.restart();
-            if (options.Progress) options.Progress(i);
+    TabFillShare* share = options.Share;
+    if (share && share->MatchAt.size() != size_t(lastLine + 1)) {
+        share->MatchAt.assign(size_t(lastLine + 1), -1);
+        share->Rules.assign(1, 0);
+        share->LinesMade = false;
+    }
+    // Tabs 0 to 3 take the lines of one run kind: with a share, the four
+    // lists are made in one pass over the lines instead of one pass each.
+    if (share && tabIndex != 4 && !share->LinesMade) {
+        for (auto& list : share->Lines) list.clear();
+        for (qint32 i = 1; i <= lastLine; ++i) {
+            const int kind = LogLines[size_t(i)].RunKind;
+            if (kind >= 1 && kind <= 4) share->Lines[size_t(kind - 1)].push_back(i);
         }
+        share->LinesMade = true;
+    }
+    const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
+    // The rows: every line on All Entries, the listed lines on the others.
+    const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
+    tab.RowLines.reserve(rowsAhead + 1);
+    tab.RowRules.reserve(rowsAhead + 1);
+    std::vector<qint32> matched;
+
+    const auto place = [&](qint32 i) {
         const LogLine& line = LogLines[size_t(i)];
-        if (tabIndex != 4 && line.RunKind != tabIndex + 1) continue;
-        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) continue;
+        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
 
         tab.RowLines.push_back(i);
         tab.RowRules.push_back(0);
         const qint32 row = tab.RowCount();
-        const QString& message = line.Cols[EnvLogFrmPublic::TextCol];
-        const bool ascii = UpperInto(message, upper);
+        // What an earlier tab of the fill found for the line: its rules and
+        // its class phrase. Such a line's text is read only to place nodes
+        // (or on a Preferences tab).
+        const qint32 known = share ? share->MatchAt[size_t(i)] : -1;
+        const bool cached = known >= 0;
+        QStringView message;
+        bool ascii = true;
+        if (!cached || prefTab) {
+            message = line.Text();
+            ascii = IsAscii(message);
+            // The upper-cased text: to match the line, for the phrase of the
+            // Preferences tabs, and for every test on a text beyond ASCII
+            // (where upper-casing may change letters and lengths).
+            UpperInto(message, upper);
+        }
+        int phrase = kNoClassPhrase;
+        if (cached) {
+            phrase = known & 3;
+        } else if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) {
+            phrase = kHandleChildrenPhrase;
+        } else if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass)) {
+            phrase = kCompletedClassPhrase;
+        }
 
-        if (upper.size() == kHandleChildren.size() && HasPrefix(upper, kHandleChildren)) {
+        if (phrase == kHandleChildrenPhrase) {
             const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
             if (!name.isEmpty() && classDepth < kMaxClassDepth) {
                 ++classDepth;
                 classStack.resize(size_t(classDepth));
                 classStack.push_back(name);
             }
-        } else if (HasPrefix(upper, kCompletedClass)) {
-            const QString name = ClassName(message);
+        } else if (phrase == kCompletedClassPhrase) {
+            const QString name = ClassName(line.Text());
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
                     classDepth = k - 1;
@@ -223,64 +331,121 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         if (prefTab) {
             const qsizetype at = upper.indexOf(kEntering);
             if (at >= 0) {
-                QString ext = message.mid(at + kEntering.size());
+                QString ext = message.mid(at + kEntering.size()).toString();
                 const qsizetype paren = ext.indexOf(u'(');
                 if (paren >= 0) ext.truncate(paren);
                 if (options.ExtensionMet) options.ExtensionMet(ext);
             }
         }
 
-        int h = 0;
-        if (!ascii) {
-            h = RuleHash(message);
-        } else if (upper.size() >= 11) {
-            for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
-            h = h % 255 + 1;
-        }
-        const QString& timeDiff = line.Cols[EnvLogFrmPublic::TimeDiffCol];
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && h == 0) break;
-            for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
-                if (!Matches(rules[size_t(r)], upper, line.FunctionName)) continue;
-                const LogRule& rule = LogRules[size_t(r)];
-                // A negative level has no depth above the root: it is placed at 0.
-                const int target = std::max(rule.Level, 0) + classDepth;
-                // A blank time difference (a line before its run's start) adds no
-                // prefix, as Show Times itself leaves such nodes alone.
-                const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
-                if (!rule.ParentText.isEmpty()) {
-                    const QString parentText =
-                        timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
-                    while (target >= currentLevel + 1) {
-                        ++currentLevel;
-                        levelNodes[size_t(currentLevel)] =
-                            AddNode(tab, levelNodes[size_t(currentLevel - 1)],
-                                    currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
-                    }
-                    currentLevel = target;
-                    // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                    if (target > 0 && !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText,
-                                                                                                   Qt::CaseInsensitive))
-                        levelNodes[size_t(target)] =
-                            AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
+        // The rules that match the line, in chain order: its own bucket, then
+        // bucket 0. They depend on the line alone, so a share keeps them for
+        // the line's second tab.
+        const qint32* hits = nullptr;
+        if (cached) {
+            hits = share->Rules.data() + (known >> 2);
+        } else {
+            int h = 0;
+            if (!ascii) {
+                h = RuleHash(message.toString());
+            } else if (upper.size() >= 11) {
+                for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
+                h = h % 255 + 1;
+            }
+            matched.clear();
+            const LineFunction function(line);
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 1 && h == 0) break;
+                for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash)
+                    if (Matches(rules[size_t(r)], upper, function)) matched.push_back(r);
+            }
+            matched.push_back(0);
+            // (A list too long to be kept this way is found again on the next tab.)
+            if (share && share->Rules.size() + matched.size() < (size_t(1) << 29)) {
+                // Lines without a match share the list's empty end at 0.
+                qint32 at = 0;
+                if (matched.size() > 1) {
+                    at = qint32(share->Rules.size());
+                    share->Rules.insert(share->Rules.end(), matched.begin(), matched.end());
                 }
+                share->MatchAt[size_t(i)] = at << 2 | phrase;
+            }
+            hits = matched.data();
+        }
+        if (*hits == 0) return;
+
+        // The time difference as shown, made once a rule needs it.
+        QString timeDiff;
+        bool haveTimeDiff = false;
+        for (; *hits != 0; ++hits) {
+            const int r = *hits;
+            const LogRule& rule = LogRules[size_t(r)];
+            // A negative level has no depth above the root: it is placed at 0.
+            const int target = std::max(rule.Level, 0) + classDepth;
+            if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
+                timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
+                haveTimeDiff = true;
+            }
+            // A blank time difference (a line before its run's start) adds no
+            // prefix, as Show Times itself leaves such nodes alone.
+            const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
+            if (!rule.ParentText.isEmpty()) {
+                const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
                 while (target >= currentLevel + 1) {
                     ++currentLevel;
                     levelNodes[size_t(currentLevel)] =
-                        AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
-                    tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
+                        AddNode(tab, levelNodes[size_t(currentLevel - 1)],
+                                currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
                 }
-                currentLevel = target + 1;
-                const qint32 parent = levelNodes[size_t(target)];
-                const qint32 node = AddNode(tab, parent, QString(), row, r);
-                tab.Nodes[size_t(node)].TagIsRule = true;
-                QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
-                if (timed) text = timeDiff + QStringLiteral(" - ") + text;
-                tab.Nodes[size_t(node)].Text = std::move(text);
-                tab.RowRules[size_t(row)] = r;
-                levelNodes[size_t(currentLevel)] = node;
+                currentLevel = target;
+                // The root cannot be replaced: a parent text at depth 0 hangs under it.
+                if (target > 0 &&
+                    !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText, Qt::CaseInsensitive))
+                    levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
             }
+            while (target >= currentLevel + 1) {
+                ++currentLevel;
+                levelNodes[size_t(currentLevel)] = AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+                tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
+            }
+            currentLevel = target + 1;
+            const qint32 parent = levelNodes[size_t(target)];
+            const qint32 node = AddNode(tab, parent, QString(), row, r);
+            tab.Nodes[size_t(node)].TagIsRule = true;
+            QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
+            if (timed) text = timeDiff + QStringLiteral(" - ") + text;
+            tab.Nodes[size_t(node)].Text = std::move(text);
+            tab.RowRules[size_t(row)] = r;
+            levelNodes[size_t(currentLevel)] = node;
         }
+    };
+
+    const auto progress = [&](qint32 i, qint32 count) {
+        if ((count & 1023) == 0 && progressClock.elapsed() > 1000) {
+            progressClock.restart();
+            if (options.Progress) options.Progress(i);
+        }
+    };
+    if (list && !tracing) {
+        qint32 count = 0;
+        for (const qint32 i : *list) {
+            progress(i, ++count);
+            place(i);
+        }
+        return;
+    }
+    // Every line is traced, taken by the tab or not.
+    size_t next = 0;
+    for (qint32 i = 1; i <= lastLine; ++i) {
+        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
+        progress(i, i);
+        if (list) {
+            if (next >= list->size() || (*list)[next] != i) continue;
+            ++next;
+        } else if (tabIndex != 4 && LogLines[size_t(i)].RunKind != tabIndex + 1) {
+            continue;
+        }
+        place(i);
     }
 }
 
@@ -288,7 +453,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
-    QString m = Message(lineIndex);
+    QString m = Message(lineIndex).toString();
     m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QString();
     if (m.size() > rule.ScanSuf.size())
         m.chop(rule.ScanSuf.size());
@@ -413,7 +578,7 @@ QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lin
             case 1: replacement = ResolveOU(parameter()); break;
             case 2: replacement = ResolvePolicy(parameter()); break;
             case 3: replacement = ResolvePolicyShare(parameter()); break;
-            case 4: replacement = LogLines[size_t(lineIndex)].Cols[EnvLogFrmPublic::TimeCol]; break;
+            case 4: replacement = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
             default: marks |= hit->kind - 100; break;
         }
         out += replacement;

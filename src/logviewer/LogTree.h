@@ -39,6 +39,21 @@ struct LogTab {
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
 inline std::array<LogTab, 5> LogTabs;
 
+// What the five tabs of one fill share: a line is listed on its own tab and
+// on All Entries, and the rules that match it depend on the line alone, so
+// they are found once; the lines of each run kind are listed in one pass.
+// For one fill only: LogLines and LogRules must not change while it is used.
+struct TabFillShare {
+    // Per line: -1 not matched yet, else where its matching rules start in
+    // Rules (ended by a 0; 0 itself is the empty list) times 4, plus its
+    // class phrase (1 "Handle children.", 2 "Completed class <").
+    std::vector<qint32> MatchAt;
+    std::vector<qint32> Rules{0};
+    // The lines of run kinds 1 to 4 (tabs 0 to 3), made at the first of those tabs.
+    std::array<std::vector<qint32>, 4> Lines;
+    bool LinesMade = false;
+};
+
 struct ProcessTabOptions {
     // Tabs 2 and 3: the Preferences type chosen ("ALL" = every extension).
     QString PreferenceType = QStringLiteral("ALL");
@@ -48,6 +63,8 @@ struct ProcessTabOptions {
     std::function<void(const QString&)> ExtensionMet;
     // About once a second: the line being matched.
     std::function<void(qint32 line)> Progress;
+    // The fill's share, when the tab is one of a fill of all five.
+    TabFillShare* Share = nullptr;
 };
 
 // Fills one tab from LogLines with the rules of LogRules.

@@ -184,11 +184,15 @@ double TimeOfDay(QStringView timeText) {
 }
 
 void AppendTraceLine(qint32 bufferIndex) {
-    const QString s = TrimBlanks(LineBuffer[bufferIndex]);
+    // The line is shared with LineBuffer; its fields are spans of it.
+    const QString& whole = LineBuffer[bufferIndex];
+    QStringView s = whole;
+    while (!s.isEmpty() && s.front() == u' ') s = s.mid(1);
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
     const TraceLineEntry& info = TraceLineInfo[size_t(bufferIndex)];
-    LogLine line;
+    LogLine& line = LogLines.emplace_back();
     if (s.startsWith(u'<')) {
-        line.Cols[EnvLogFrmPublic::TextCol] = s;
+        line.SetFields(whole, {}, {}, {}, s);
     } else {
         QStringView rest = s;
         const qsizetype b1 = rest.indexOf(u' ');
@@ -196,21 +200,23 @@ void AppendTraceLine(qint32 bufferIndex) {
         rest = b1 >= 0 ? rest.mid(b1 + 1) : QStringView();
         const qsizetype b2 = rest.indexOf(u' ');
         const QStringView timeText = b2 >= 0 ? rest.left(b2) : rest;
-        line.Cols[EnvLogFrmPublic::TimeCol] = dateText.toString() + u' ' + timeText.toString();
         rest = b2 >= 0 ? rest.mid(b2 + 1) : QStringView();
         const qsizetype bracket = rest.indexOf(u']');
-        line.Cols[EnvLogFrmPublic::HexCol] = (bracket >= 0 ? rest.left(bracket) : rest).toString();
+        const QStringView hex = bracket >= 0 ? rest.left(bracket) : rest;
         const qsizetype b3 = rest.indexOf(u' ');
-        line.Cols[EnvLogFrmPublic::TextCol] = b3 >= 0 ? rest.mid(b3 + 1).toString() : QString();
+        const QStringView text = b3 >= 0 ? rest.mid(b3 + 1) : QStringView();
+        // The time column is the date, a blank and the time: the line's own
+        // text from its start, unless the line has no blank at all.
+        line.SetFields(whole, b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView(), hex, {}, text);
+        if (b1 < 0) line.SetCol(EnvLogFrmPublic::TimeCol, dateText.toString() + u' ');
         const double time = TimeOfDay(timeText);
         if (time != 0) {
-            if (Contains(line.Cols[EnvLogFrmPublic::TextCol], kEntering) || gRunStart == 0) gRunStart = time;
-            line.Cols[EnvLogFrmPublic::TimeDiffCol] = FormatSeconds((time - gRunStart) * 86400.0, false);
+            if (text.contains(kEntering, Qt::CaseInsensitive) || gRunStart == 0) gRunStart = time;
+            line.SetTimeDiff((time - gRunStart) * 86400.0, false);
         }
     }
-    line.RunKind = info.Side == 1 ? 3 : 4;
+    line.RunKind = quint8(info.Side == 1 ? 3 : 4);
     line.Extension = info.Extension;
-    LogLines.push_back(std::move(line));
 }
 }  // namespace
 

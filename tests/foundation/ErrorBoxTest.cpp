@@ -129,7 +129,7 @@ TEST_F(ErrorBox, BatchedAndNumberedTraceLinesKeepTheirOrderAndADeletedFileIsMade
 }
 
 TEST_F(ErrorBox, ALongBatchWritesEveryNumberInOrder) {
-    // Several blocks (each written while the next is gathered), numbers
+    // Several blocks (each written when full), numbers
     // counting through carries, a jump back and a repeat.
     DebugLogFile = TracePath();
     std::vector<qint64> numbers;

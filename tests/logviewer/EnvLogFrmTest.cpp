@@ -4,6 +4,7 @@
 // tooltip, the splitter, Print selected..), and the launch screen.
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
@@ -19,6 +20,8 @@
 #include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +105,51 @@ TEST(EnvLogFrmTrees, EachFixtureLogOutlinesItsProcessing) {
         for (int tab : c.tabs) CheckGolden(QString(c.log).replace(".log", QString(".tab%1.txt").arg(tab)), tab);
     }
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(EnvLogFrmTrees, EveryTabIsTheSameFilledWithTheOthersOrAlone) {
+    // A fill of all five tabs matches each line once and lists the run kinds
+    // once; All Entries then reuses what the other tabs found. Filling a tab
+    // alone finds everything afresh: trees, rows and row tags must agree.
+    SomeExtensions();
+    for (const auto& [log, trace] :
+         {std::pair{"gpsvc-run.log", false}, {"userenv-run.log", false}, {"prefs-trace.log", true}}) {
+        EnvLogFrm w;
+        LoadFile(w, Fixture(QString("logs/") + log), trace);
+        for (int tab = 0; tab <= 4; ++tab) {
+            const QString tree = TreeText(tab);
+            const std::vector<qint32> lines = LogTabs[size_t(tab)].RowLines, tags = LogTabs[size_t(tab)].RowRules;
+            w.ProcessTab(tab);
+            EXPECT_EQ(TreeText(tab), tree) << log << " tab " << tab;
+            EXPECT_EQ(LogTabs[size_t(tab)].RowLines, lines) << log << " tab " << tab;
+            EXPECT_EQ(LogTabs[size_t(tab)].RowRules, tags) << log << " tab " << tab;
+            if (tab == 4) {
+                EXPECT_GT(std::count(tags.begin(), tags.end(), 0), 0) << log;
+            }
+        }
+        EXPECT_GT(TreeText(4).count(u'\n'), 5) << log;
+    }
+}
+
+TEST(EnvLogFrmTrees, TheTracedFillTracesEveryLineOfEveryTabInOrder) {
+    // Tabs 0 to 3 take only their run kind's lines, yet every line is traced
+    // on every tab, before the line it names is placed.
+    SomeExtensions();
+    EnvLogFrm w;
+    LoadFile(w, Fixture("logs/gpsvc-run.log"), false);
+    const QString before = TreeText(0);
+    DebugLogFile = testworld::Temp() + "/Varnek Debug.TXT";
+    w.Processtext();
+    DebugLogFile.clear();
+    QStringList numbers;
+    for (const QString& line : QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Varnek Debug.TXT"))
+                                   .split("\r\n", Qt::SkipEmptyParts))
+        if (line.mid(19).startsWith("Processing Tab ")) numbers << line.mid(19 + 15);
+    const qint32 n = qint32(LogLines.size()) - 1;
+    ASSERT_GT(n, 10);
+    ASSERT_EQ(numbers.size(), 5 * n);
+    for (qint32 k = 0; k < 5 * n; ++k) ASSERT_EQ(numbers[k], QString::number(k % n + 1)) << k;
+    EXPECT_EQ(TreeText(0), before);
 }
 
 namespace {
@@ -196,7 +244,9 @@ TEST(EnvLogFrmDisplay, NodeClickFindAndPrintSelected) {
     for (int i = 1; i <= 60; ++i) {
         LogLine l;
         l.RunKind = 1;
-        l.Cols[3] = i == 40 ? "Line forty" : i % 20 == 5 ? QString("some Policy %1").arg(i) : QString("text %1").arg(i);
+        l.SetCol(3, i == 40       ? "Line forty"
+                    : i % 20 == 5 ? QString("some Policy %1").arg(i)
+                                  : QString("text %1").arg(i));
         LogLines.push_back(l);
     }
     w.Processtext();
@@ -285,7 +335,7 @@ TEST(EnvLogFrmDisplay, ResetColumnsTypeBoxAndTooltip) {
     const LogTab& tab = LogTabs[0];
     int row = 0;
     for (int r = 1; r <= tab.RowCount(); ++r)
-        if (LogLines[size_t(tab.RowLines[size_t(r)])].Cols[3].endsWith("skipped with flags 0x6.")) row = r;
+        if (LogLines[size_t(tab.RowLines[size_t(r)])].Col(3).endsWith("skipped with flags 0x6.")) row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(w.ListModels[0]->data(w.ListModels[0]->index(row - 1, 3), Qt::ToolTipRole).toString(),
               "Policy is being applied across a slow link\nVerbose output to the eventlog");

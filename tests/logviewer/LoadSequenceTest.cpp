@@ -210,7 +210,7 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
     EXPECT_EQ(LineBuffer.size(), 7);
     EXPECT_EQ(TraceLineInfo.size(), 7u);
     ASSERT_EQ(LogLines.size(), 7u);
-    EXPECT_EQ(LogLines[2].Cols[1], "2.000");
+    EXPECT_EQ(LogLines[2].Col(1), "2.000");
     EXPECT_EQ(LogLines[3].Extension, "Drives");
     EXPECT_EQ(LogLines[3].RunKind, 3);
     EXPECT_EQ(LogLines[6].Extension, "Files");
@@ -240,7 +240,7 @@ TEST(DoLoadFile, AChosenFileIsReadAsItIsAndACancelledLocationLoadsNothing) {
     AnswerLoadingDialog();
     ASSERT_TRUE(DoLoadFile(false));
     ASSERT_EQ(LogLines.size(), 2u);
-    EXPECT_EQ(LogLines[1].Cols[3], "hello");
+    EXPECT_EQ(LogLines[1].Col(3), "hello");
 
     CancelFlag = VbFalse;
     TheUi().AnswerModal(

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <tuple>
 
@@ -39,7 +40,7 @@ std::vector<Shown> Lines() {
     std::vector<Shown> out;
     for (size_t i = 1; i < LogLines.size(); ++i) {
         const LogLine& l = LogLines[i];
-        out.push_back({l.Cols[0], l.Cols[1], l.Cols[2], l.Cols[3], l.RunKind, l.Extension});
+        out.push_back({l.Col(0), l.Col(1), l.Col(2), l.Col(3), l.RunKind, l.Extension});
     }
     return out;
 }
@@ -59,10 +60,10 @@ TEST(UserEnvParse, CutsEachLineIntoItsFields) {
     for (const Case& c : cases) {
         LogLine l;
         CutDebugLine(c.line, l);
-        EXPECT_EQ(l.Cols[0], c.time) << c.line.toStdString();
-        EXPECT_EQ(l.Cols[2], c.hex) << c.line.toStdString();
-        EXPECT_EQ(l.FunctionName, c.function) << c.line.toStdString();
-        EXPECT_EQ(l.Cols[3], c.text) << c.line.toStdString();
+        EXPECT_EQ(l.Col(0), c.time) << c.line.toStdString();
+        EXPECT_EQ(l.Col(2), c.hex) << c.line.toStdString();
+        EXPECT_EQ(l.FunctionName(), c.function) << c.line.toStdString();
+        EXPECT_EQ(l.Col(3), c.text) << c.line.toStdString();
     }
 }
 
@@ -91,7 +92,7 @@ TEST(UserEnvParse, RunsGiveKindsAndTimeDifferences) {
     ASSERT_EQ(LogLines.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(LogLines[i + 1].RunKind, expected[i].first) << "line " << i + 1;
-        EXPECT_EQ(LogLines[i + 1].Cols[1], expected[i].second) << "line " << i + 1;
+        EXPECT_EQ(LogLines[i + 1].Col(1), expected[i].second) << "line " << i + 1;
     }
     // Threads a, b, c, d, e, and the second run of c split off at its start.
     ASSERT_EQ(PolicyRuns.size(), 7u);
@@ -114,9 +115,9 @@ TEST(UserEnvParse, HostileLinesNeitherHangNorRaiseABoxEach) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
     EXPECT_EQ(PolicyRuns.size(), 3u);
-    EXPECT_EQ(LogLines[1].Cols[1], "0.000");
+    EXPECT_EQ(LogLines[1].Col(1), "0.000");
     EXPECT_EQ(LogLines[2].RunKind, 9);
-    EXPECT_EQ(LogLines[2].Cols[1], "1.000");
+    EXPECT_EQ(LogLines[2].Col(1), "1.000");
 }
 
 TEST(UserEnvParse, ConvertToSecondsAndGetExplain) {
@@ -242,8 +243,93 @@ TEST(UserEnvParse, UnusualTimesAndLettersReadAsTheUsualOnes) {
     ASSERT_EQ(LogLines.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(LogLines[i + 1].RunKind, std::get<0>(expected[i])) << "line " << i + 1;
-        EXPECT_EQ(LogLines[i + 1].Cols[1], std::get<1>(expected[i])) << "line " << i + 1;
-        EXPECT_EQ(LogLines[i + 1].Cols[3], std::get<2>(expected[i])) << "line " << i + 1;
+        EXPECT_EQ(LogLines[i + 1].Col(1), std::get<1>(expected[i])) << "line " << i + 1;
+        EXPECT_EQ(LogLines[i + 1].Col(3), std::get<2>(expected[i])) << "line " << i + 1;
     }
     EXPECT_EQ(keep, shared);
+}
+
+TEST(UserEnvParse, ColumnsOutliveTheReadAndChangeOneAtATime) {
+    // The columns are spans of the lines as read: they must survive the next
+    // load emptying LineBuffer and LogLines moving, and a trace line without
+    // a blank (its time column is no span) still shows its text and a blank.
+    const QString day = "2012-10-11 ";
+    LoadFiles(
+        {{{"GPSVC(1.a) 09:00:00:000 F: Starting computer Group Policy", "GPSVC(1.a) 09:20:34:500 F: later"}, false},
+         {{day + "10:00:00.000 [p1,t2] Entering ProcessGroupPolicyExAlpha()",
+           day + "10:00:00.100 [p1,t2] Apply machine policy rather than user policy ( X )", "  lonely  ",
+           day + "10:00:01.000 [p1,t2 ]x"},
+          true}});
+    ProcessUserEnv(1);
+    ProcessPreference(2);
+    testworld::Ui().AnswerMsgBox(vbOK, "lonely");
+    ProcessPreferenceLogs();
+    LineBuffer = QStringList{QString()};
+    LogLines.reserve(LogLines.capacity() * 2 + 1);
+    const std::vector<std::array<QString, 4>> expected = {
+        {"09:00:00:000", "0.000", "1.a", "Starting computer Group Policy"},
+        {"09:20:34:500", "1,234.500", "1.a", "later"},
+        {day + "10:00:00.000", "0.000", "[p1,t2", "Entering ProcessGroupPolicyExAlpha()"},
+        {day + "10:00:00.100", "0.100", "[p1,t2", "Apply machine policy rather than user policy ( X )"},
+        {"lonely ", "", "", ""},
+        {day + "10:00:01.000", "1.000", "[p1,t2 ", "]x"},
+    };
+    ASSERT_EQ(LogLines.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(LogLines[i + 1].Col(c), expected[i][size_t(c)]) << i + 1 << " " << c;
+    EXPECT_EQ(LogLines[1].Text(), QStringLiteral("Starting computer Group Policy"));
+
+    // One column changed: the others, the number-made time difference too, stay.
+    EXPECT_EQ(LogLines[2].FunctionName(), "F");
+    for (const int c : {3, 1, 0, 4}) {
+        LogLine l = LogLines[2];
+        if (c == 4)
+            l.SetFunctionName("G");
+        else
+            l.SetCol(c, "new");
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(l.Col(k), k == c ? QString("new") : expected[1][size_t(k)]) << c << " " << k;
+        EXPECT_EQ(l.FunctionName(), c == 4 ? "G" : "F") << c;
+    }
+    EXPECT_EQ(LogLines[2].Col(3), "later");
+}
+
+TEST(UserEnvParse, EveryRunPhraseIsFoundAnywhereInAnyCase) {
+    // Each thread shows one phrase's effect; the phrases stand at the start,
+    // in the middle and at the end of messages, in other cases, after near
+    // misses and overlapping a false start.
+    const std::vector<std::tuple<QString, int, QString>> lines = {
+        {"GPSVC(a.1) 10:00:00:000 F: xx lockpolicysection CALLED for user", 1, "0.000"},
+        {"GPSVC(a.1) 10:00:01:000 F: next", 1, "1.000"},
+        {"GPSVC(b.1) 10:00:00:000 F: Starting computer Group Policy", 1, "0.000"},
+        {"GPSVC(b.1) 10:00:01:000 F: Application Complete with BConnectivityFailure.", 1, "1.000"},
+        {"GPSVC(b.1) 10:00:02:000 F: after", 9, "2.000"},
+        {"GPSVC(c.1) 10:00:00:000 F: Getting LDAP handles", 2, "0.000"},
+        {"GPSVC(c.1) 10:00:01:000 F: Previous User Fg policy Synchronous", 2, "1.000"},
+        {"GPSVC(d.1) 10:00:00:000 F: Starting compute Group Policy; Starting user Group Polic", 0, ""},
+        {"GPSVC(e.1) 10:00:00:000 F: Starting Starting user group policy", 2, "0.000"},
+        {"GPSVC(e.1) 10:00:03:000 F: x GROUP POLICY HAS BEEN APPLIED", 2, "3.000"},
+        {"GPSVC(e.1) 10:00:04:000 F: Getting LDAP", 9, "4.000"},
+        {"GPSVC(f.1) 10:00:00:000 F: LDAP handles Getting", 0, ""},
+        {"GPSVC(g.1) 10:00:00:000 F: Starting computer Group Policy", 2, "0.000"},
+        {"GPSVC(g.1) 10:00:05:000 F: the user has access to this GPO", 2, "5.000"},
+    };
+    std::vector<std::tuple<QString, int, QString>> all = lines;
+    // A phrase behind every count of letters up to twice its length, and
+    // with letters after it.
+    for (int k = 0; k < 60; ++k)
+        all.push_back({QString("GPSVC(h.%1) 10:00:00:000 F: %2Starting user Group Policy%3")
+                           .arg(k)
+                           .arg(QString(k, u'x'))
+                           .arg(QString(k % 3, u'y')),
+                       2, "0.000"});
+    QStringList text;
+    for (const auto& l : all) text << std::get<0>(l);
+    LoadFiles({{text, false}});
+    ProcessUserEnv(1);
+    ASSERT_EQ(LogLines.size(), all.size() + 1);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(LogLines[i + 1].RunKind, std::get<1>(all[i])) << std::get<0>(all[i]).toStdString();
+        EXPECT_EQ(LogLines[i + 1].Col(1), std::get<2>(all[i])) << std::get<0>(all[i]).toStdString();
+    }
 }

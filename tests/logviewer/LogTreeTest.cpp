@@ -40,11 +40,11 @@ void Lines(const QStringList& messages, int runKind = 1) {
     LogLines.assign(1, LogLine());
     for (const QString& m : messages) {
         LogLine l;
-        l.Cols[0] = "10:00:00:000";
-        l.Cols[1] = QString::number(LogLines.size() - 1) + ".000";
-        l.Cols[3] = m;
+        l.SetCol(0, "10:00:00:000");
+        l.SetCol(1, QString::number(LogLines.size() - 1) + ".000");
+        l.SetCol(3, m);
         l.RunKind = runKind;
-        l.FunctionName = "PROCESSGPO";
+        l.SetFunctionName("PROCESSGPO");
         LogLines.push_back(l);
     }
 }
@@ -155,7 +155,7 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
     Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
     Lines({"Top line here", "Child line here", "Child line here"});
-    LogLines[3].Cols[1] = " ";  // before the run's start
+    LogLines[3].SetCol(1, " ");  // before the run's start
     ProcessTabOptions o;
     o.ShowTimes = true;
     Fill(0, o);
@@ -167,12 +167,41 @@ TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
 TEST(Resolve, EveryConditionOnUpperCasedTexts) {
     Rules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
     Lines({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
-    LogLines[5].FunctionName = "OTHER";
+    LogLines[5].SetFunctionName("OTHER");
     EXPECT_TRUE(Resolve(1, 1));
     EXPECT_FALSE(Resolve(2, 1));
     EXPECT_FALSE(Resolve(3, 1));
     EXPECT_FALSE(Resolve(4, 1));
     EXPECT_FALSE(Resolve(5, 1));
+}
+
+TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
+    // The search skips through the message by the letter under the end of
+    // its window: found at either end, after near misses, with repeated
+    // letters and with letters beyond ASCII that share a slot with ASCII ones
+    // (U+00C9 and U+0149 share the low bits of "I").
+    const QString e = QString(QChar(0xC9)), n = QString(QChar(0x149));
+    const std::pair<QString, bool> cases[] = {
+        {"failed with x", true},          {"x failed with", true},
+        {"failed withfailed with", true}, {"failed wit", false},
+        {"failedwith failed", false},     {"aaFAILED WITH", true},
+        {"failed  with", false},          {"x", false},
+        {"faileD WITh" + e + n, true},    {e + n + "failed with", true},
+        {"FAIL" + e + "D WITH", false},   {"failed wi" + n + "h failed with", true},
+    };
+    Rules({{"", 0, "", "", "", "failed with"}, {"", 0, "", "", "", "aab"}});
+    QStringList messages;
+    for (const auto& c : cases) messages << c.first;
+    messages << "aaab"
+             << "abaab"
+             << "abab";
+    Lines(messages);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Resolve(qint32(i + 1), 1), cases[i].second) << cases[i].first.toStdString();
+    const qint32 k = qint32(std::size(cases));
+    EXPECT_TRUE(Resolve(k + 1, 2));
+    EXPECT_TRUE(Resolve(k + 2, 2));
+    EXPECT_FALSE(Resolve(k + 3, 2));
 }
 
 // ---- Placeholders ----
