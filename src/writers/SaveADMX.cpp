@@ -27,7 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <span>
 
 namespace {
 const bool kRegistered = KeepStartValues(SaveFileIndex, TattooFlag, SaveADMXFaults);
@@ -245,16 +245,21 @@ ModelStamp StampOf(const std::vector<Record>& records) {
             PolicyCount,        PolicyArray.data(), PolicyArray.size()};
 }
 
-quint64 ChainKey(qint32 c, short side, qint32 file) {
-    return (quint64(quint32(c)) << 32) | (quint64(side & 1) << 31) | quint64(quint32(file) & 0x7FFFFFFFu);
-}
+// One file's entries of one chain: a stretch of the index's entries.
+struct ChainRun {
+    qint32 File;
+    quint32 First, Count;
+};
 struct ChainIndex {
     ModelStamp Stamp;
     bool Built = false;
-    // Per category, side and file, in chain order: the file's policies and
-    // the other policies that use the file's definitions (split halves left
-    // out; the whole half is written with class Both).
-    std::unordered_map<quint64, std::vector<ChainEntry>> Chains;
+    // Per category and side, the runs of each file, in file order, whose
+    // entries hold in chain order the file's policies and the other
+    // policies that use the file's definitions (split halves left out; the
+    // whole half is written with class Both).
+    std::vector<ChainEntry> Entries;
+    std::vector<ChainRun> Runs;
+    std::vector<quint32> RunsFrom;  // per category * 2 + side, and one past the last
     // Per category and side: the chain holds a policy.
     std::vector<bool> Holds;
     OwnerLists CategoriesOf;
@@ -263,26 +268,41 @@ ChainIndex chainIndex;
 
 void BuildChainIndex() {
     ChainIndex& x = chainIndex;
-    x.Chains.clear();
+    x.Entries.clear();
+    x.Runs.clear();
+    x.RunsFrom.assign(Categories.size() * 2 + 1, 0);
     x.Holds.assign(Categories.size() * 2, false);
+    std::vector<std::pair<qint32, ChainEntry>> chain;  // file, entry
     for (size_t c = 0; c < Categories.size(); ++c)
-        for (short side = 0; side < 2; ++side)
+        for (short side = 0; side < 2; ++side) {
+            const size_t at = c * 2 + size_t(side);
+            x.RunsFrom[at] = quint32(x.Runs.size());
+            chain.clear();
             for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
                  p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
                  p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
                 const PolicyEntry& policy = PolicyArray[size_t(p)];
                 if (policy.IsSplitCopy) continue;
-                x.Holds[c * 2 + size_t(side)] = true;
+                x.Holds[at] = true;
                 const qint32 owner = policy.OwnerFile;
                 const qint32 d = policy.SupportedOn.SupportedOnIndex;
                 const qint32 definitionOwner =
                     policy.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size()
                         ? SupportedArray[size_t(d)].OwnerFile
                         : 0;
-                if (owner > 0) x.Chains[ChainKey(qint32(c), side, owner)].push_back({p, true});
-                if (definitionOwner > 0 && definitionOwner != owner)
-                    x.Chains[ChainKey(qint32(c), side, definitionOwner)].push_back({p, false});
+                if (owner > 0) chain.push_back({owner, {p, true}});
+                if (definitionOwner > 0 && definitionOwner != owner) chain.push_back({definitionOwner, {p, false}});
             }
+            std::stable_sort(chain.begin(), chain.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [file, entry] : chain) {
+                if (x.Runs.size() == x.RunsFrom[at] || x.Runs.back().File != file)
+                    x.Runs.push_back({file, quint32(x.Entries.size()), 0});
+                x.Entries.push_back(entry);
+                ++x.Runs.back().Count;
+            }
+        }
+    x.RunsFrom.back() = quint32(x.Runs.size());
     ListByOwner(Categories, x.CategoriesOf);
     x.Stamp = StampOf(Categories);
     x.Built = true;
@@ -293,10 +313,16 @@ void KeepChainIndex() {
     if (!chainIndex.Built || !(chainIndex.Stamp == StampOf(Categories))) BuildChainIndex();
 }
 
-const std::vector<ChainEntry>& Chain(qint32 c, short side) {
-    static const std::vector<ChainEntry> none;
-    const auto it = chainIndex.Chains.find(ChainKey(c, side, SaveFileIndex));
-    return it == chainIndex.Chains.end() ? none : it->second;
+std::span<const ChainEntry> Chain(qint32 c, short side) {
+    const ChainIndex& x = chainIndex;
+    const size_t at = size_t(c) * 2 + size_t(side);
+    if (c < 0 || at + 1 >= x.RunsFrom.size()) return {};
+    const auto first = x.Runs.begin() + qsizetype(x.RunsFrom[at]),
+               last = x.Runs.begin() + qsizetype(x.RunsFrom[at + 1]);
+    const auto run =
+        std::lower_bound(first, last, SaveFileIndex, [](const ChainRun& r, qint32 file) { return r.File < file; });
+    if (run == last || run->File != SaveFileIndex) return {};
+    return {x.Entries.data() + run->First, run->Count};
 }
 bool ChainHolds(qint32 c, short side) {
     const size_t at = size_t(c) * 2 + size_t(side);
@@ -527,7 +553,7 @@ void SaveADMXBranch(const TemplateTreeHost& window, TreeNodeId node) {
     w.CategoryIndex = c;
     if (c < 1 || size_t(c) >= Categories.size()) return;
     const CategoryEntry& cat = Categories[size_t(c)];
-    const std::vector<ChainEntry>& chain = Chain(c, w.Class);
+    const std::span<const ChainEntry> chain = Chain(c, w.Class);
     if (w.Pass == 1) {
         // Only the written file's definitions are written: the policies of
         // the chain that use none of them have nothing to add.
