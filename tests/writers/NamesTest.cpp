@@ -140,17 +140,22 @@ TEST(Names, AKeyOutsideThePolicyBranchesRaisesTheTattooFlag) {
     }
 }
 
+// The editor's unload (the records detached and the file's branches
+// removed), then the file loaded again.
+void UnloadAndReload(EditorTree& editor, qint32 file) {
+    UnloadTemplateFile(file);
+    for (const char* side : {"MF-A", "UF-A"})
+        editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(file)));
+    ASSERT_TRUE(MarkADMXFileNeeded(file, true));
+    LoadMarkedADMXFiles(editor.tree, QString(), false);
+}
+
 TEST(Names, AFileUnloadedAndLoadedAgainWritesEachProductOnce) {
     PlaceEvery();
     EditorTree editor;
     LoadFolder(editor, {"every"});
     const qint32 every = FileNamed("every");
-    // The editor's unload: the records detached and the file's branches removed.
-    UnloadTemplateFile(every);
-    for (const char* side : {"MF-A", "UF-A"})
-        editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(every)));
-    ASSERT_TRUE(MarkADMXFileNeeded(every, true));
-    LoadMarkedADMXFiles(editor.tree, QString(), false);
+    UnloadAndReload(editor, every);
     ASSERT_TRUE(Save(editor, every));
     const QByteArray admx = Disk(Folder + "\\every.admx");
     EXPECT_EQ(admx.count("<product "), 1);
@@ -261,15 +266,7 @@ TEST(Names, AChangeBetweenTwoSavesIsWrittenByTheSecond) {
          [](EditorTree&) { MovePolicy(PolicyNamed("Simple"), CategoryNamed("Empty"), 0); }, "Empty"},
         {"moved into a category of another file",
          [](EditorTree&) { MovePolicy(PolicyNamed("Simple"), CategoryNamed("BaseRoot"), 0); }, "base:BaseRoot"},
-        {"its file unloaded and loaded again",
-         [](EditorTree& editor) {
-             const qint32 every = FileNamed("every");
-             UnloadTemplateFile(every);
-             for (const char* side : {"MF-A", "UF-A"})
-                 editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(every)));
-             ASSERT_TRUE(MarkADMXFileNeeded(every, true));
-             LoadMarkedADMXFiles(editor.tree, QString(), false);
-         },
+        {"its file unloaded and loaded again", [](EditorTree& editor) { UnloadAndReload(editor, FileNamed("every")); },
          "Every"},
     };
     for (const auto& [what, change, parent] : cases) {
