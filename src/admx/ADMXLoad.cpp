@@ -62,6 +62,7 @@ void SplitBothPolicies(qint32 firstNew) {
 
 void ChainPolicies(qint32 firstNew) {
     SizeParallelLists();
+    ++TemplateChainEdits;
     for (qint32 p = firstNew; p <= PolicyCount; ++p) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
         qint32 c = FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);

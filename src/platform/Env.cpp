@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -36,9 +36,18 @@ std::optional<QString> RealEnv(const QString& upperName) {
     // Windows names are case-insensitive; Linux ones are not. Exact upper-case first.
     QByteArray key = upperName.toLocal8Bit();
     if (qEnvironmentVariableIsSet(key.constData())) return qEnvironmentVariable(key.constData());
-    for (const QString& kv : QProcessEnvironment::systemEnvironment().keys()) {
-        if (kv.toUpper() == upperName) return qEnvironmentVariable(kv.toLocal8Bit().constData());
+    // The names that differ from it in case: the first in byte order, as a
+    // sorted listing of the environment gives it. Read in place, as every
+    // mapped drive path asks for a name that is not set (COMPUTERNAME).
+    QByteArray found;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq == nullptr) continue;
+        const QByteArrayView name(*e, eq - *e);
+        if (QString::fromLocal8Bit(name).toUpper() != upperName) continue;
+        if (found.isNull() || name < QByteArrayView(found)) found = name.toByteArray();
     }
+    if (!found.isNull()) return qEnvironmentVariable(found.constData());
     return std::nullopt;
 }
 

@@ -592,6 +592,7 @@ void ParseADMPolicy(qint32& previousPolicy, qint32 category) {
     CategoryEntry& cat = Categories[size_t(category)];
     PolicyArray[size_t(p)].Key = cat.Key;
     qint32& first = cat.FirstPolicy[size_t(CurrentPolicyClass & 1)];
+    ++TemplateChainEdits;
     if (first == 0)
         first = p;
     else if (previousPolicy > 0 && size_t(previousPolicy) < PolicyArray.size())

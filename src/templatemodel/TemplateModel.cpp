@@ -16,6 +16,7 @@ const bool kRegistered = KeepStartValues(
 }  // namespace
 
 void ResetTemplateModel() {
+    ++TemplateChainEdits;
     PartIndexCount = 0;
     PolicyCount = 0;
     ActionCount = 0;
@@ -70,6 +71,7 @@ void NewPolicyRecord() {
 }
 
 void UnloadTemplateFile(qint32 fileIndex) {
+    ++TemplateChainEdits;
     for (size_t i = 1; i < Categories.size(); ++i)
         if (Categories[i].OwnerFile == fileIndex) Categories[i].OwnerFile = 0;
     for (size_t i = 1; i < SupportedArray.size(); ++i)

@@ -328,6 +328,10 @@ inline std::vector<SupportedOnProductEntry> SupportedOnProduct(1);
 inline std::vector<PresentationEntry> Presentations(1);
 // The current supportedOn reference.
 inline SupportedOnEntry CurrentSupportedOn;
+// Raised by whatever links policies into categories' chains, unlinks them or
+// takes records from their files (a load, an unload, a reset); what is built
+// from the chains is kept while it stays.
+inline quint64 TemplateChainEdits = 0;
 // The catalogues read: PolicyDefinitions of data set 0 and 1, the local ADMX folder.
 inline std::array<bool, 3> CatalogueLoaded{};
 // The ADML culture folders, at 1..36.

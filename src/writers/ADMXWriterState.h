@@ -10,8 +10,6 @@
 namespace admxwriter {
 
 struct WriterState {
-    // Tells one save from the next.
-    quint64 SaveSerial = 0;
     short Pass = 0;
     // The walk visits the branches of a file that refers to the written one.
     bool ReferencingFileWalk = false;

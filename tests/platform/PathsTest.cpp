@@ -331,6 +331,20 @@ TEST(Env, WorldEnvIsFallbackAndTempIsPrivate) {
     EXPECT_EQ(JoinWinPath("C:\\a", "b"), "C:\\a\\b");
 }
 
+// Names are found whatever their case; of two that differ in case alone the
+// first in byte order wins.
+TEST(Env, ANameSetInAnotherCaseIsFound) {
+    qputenv("Oltrane_Mixed", "mixed");
+    qputenv("oltrane_twice", "lower");
+    qputenv("Oltrane_Twice", "capital");
+    const std::pair<const char*, QString> cases[] = {{"OLTRANE_MIXED", "mixed"},
+                                                     {"oltrane_mixed", "mixed"},
+                                                     {"OLTRANE_TWICE", "capital"},
+                                                     {"OLTRANE_NOT_SET", QString()}};
+    for (const auto& [name, value] : cases) EXPECT_EQ(Environ(name), value) << name;
+    for (const char* name : {"Oltrane_Mixed", "oltrane_twice", "Oltrane_Twice"}) qunsetenv(name);
+}
+
 TEST(ShownPath, OneFormPerPath) {
     const std::pair<QString, QString> cases[] = {
         {"/home/u/.cache/oltrane/temp\\Varnek Debug.TXT", "/home/u/.cache/oltrane/temp/Varnek Debug.TXT"},

@@ -140,17 +140,22 @@ TEST(Names, AKeyOutsideThePolicyBranchesRaisesTheTattooFlag) {
     }
 }
 
+// The editor's unload (the records detached and the file's branches
+// removed), then the file loaded again.
+void UnloadAndReload(EditorTree& editor, qint32 file) {
+    UnloadTemplateFile(file);
+    for (const char* side : {"MF-A", "UF-A"})
+        editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(file)));
+    ASSERT_TRUE(MarkADMXFileNeeded(file, true));
+    LoadMarkedADMXFiles(editor.tree, QString(), false);
+}
+
 TEST(Names, AFileUnloadedAndLoadedAgainWritesEachProductOnce) {
     PlaceEvery();
     EditorTree editor;
     LoadFolder(editor, {"every"});
     const qint32 every = FileNamed("every");
-    // The editor's unload: the records detached and the file's branches removed.
-    UnloadTemplateFile(every);
-    for (const char* side : {"MF-A", "UF-A"})
-        editor.tree.RemoveNode(editor.tree.FindNode(side + QString::number(every)));
-    ASSERT_TRUE(MarkADMXFileNeeded(every, true));
-    LoadMarkedADMXFiles(editor.tree, QString(), false);
+    UnloadAndReload(editor, every);
     ASSERT_TRUE(Save(editor, every));
     const QByteArray admx = Disk(Folder + "\\every.admx");
     EXPECT_EQ(admx.count("<product "), 1);
@@ -215,3 +220,72 @@ TEST(Names, ResetWrittenFlagsClearsEveryMarkASaveLeft) {
 }
 
 }  // namespace
+
+namespace {
+qint32 CategoryNamed(const QString& name) {
+    for (size_t c = 1; c < Categories.size(); ++c)
+        if (Categories[c].Name == name && Categories[c].OwnerFile != 0) return qint32(c);
+    return 0;
+}
+
+// Takes a policy out of its chain and puts it at the end of another
+// category's, as an editor moving it does.
+void MovePolicy(qint32 p, qint32 to, size_t side) {
+    for (CategoryEntry& c : Categories) {
+        qint32 before = 0;
+        for (qint32 q = c.FirstPolicy[side]; q; before = q, q = PolicyArray[size_t(q)].NextPolicy) {
+            if (q != p) continue;
+            (before ? PolicyArray[size_t(before)].NextPolicy : c.FirstPolicy[side]) = PolicyArray[size_t(p)].NextPolicy;
+            if (c.LastPolicy[side] == p) c.LastPolicy[side] = before;
+            break;
+        }
+    }
+    PolicyArray[size_t(p)].NextPolicy = 0;
+    CategoryEntry& target = Categories[size_t(to)];
+    (target.FirstPolicy[side] ? PolicyArray[size_t(target.LastPolicy[side])].NextPolicy : target.FirstPolicy[side]) = p;
+    target.LastPolicy[side] = p;
+    ++TemplateChainEdits;
+}
+
+// The parentCategory reference written under a policy.
+QString WrittenParent(const QByteArray& admx, const QByteArray& policy) {
+    const qsizetype at = admx.indexOf("<policy name=\"" + policy + "\"");
+    const qsizetype ref = admx.indexOf("<parentCategory ref=\"", at);
+    if (at < 0 || ref < 0) return {};
+    const qsizetype from = ref + qsizetype(qstrlen("<parentCategory ref=\""));
+    return QString::fromUtf8(admx.mid(from, admx.indexOf('"', from) - from));
+}
+}  // namespace
+
+// What a save looks up of the model is kept from one save to the next: a
+// change made between two saves is written by the second.
+TEST(Names, AChangeBetweenTwoSavesIsWrittenByTheSecond) {
+    const std::tuple<const char*, std::function<void(EditorTree&)>, QString> cases[] = {
+        {"nothing changed", [](EditorTree&) {}, "Every"},
+        {"moved into another category of its file",
+         [](EditorTree&) { MovePolicy(PolicyNamed("Simple"), CategoryNamed("Empty"), 0); }, "Empty"},
+        {"moved into a category of another file",
+         [](EditorTree&) { MovePolicy(PolicyNamed("Simple"), CategoryNamed("BaseRoot"), 0); }, "base:BaseRoot"},
+        {"its file unloaded and loaded again", [](EditorTree& editor) { UnloadAndReload(editor, FileNamed("every")); },
+         "Every"},
+    };
+    for (const auto& [what, change, parent] : cases) {
+        PlaceEvery();
+        EditorTree editor;
+        LoadFolder(editor, {"every"});
+        const QStringList rows = ResolveRows();
+        ASSERT_TRUE(Save(editor, FileNamed("base"))) << what;
+        ASSERT_TRUE(Save(editor, FileNamed("every"))) << what;
+        change(editor);
+        ASSERT_TRUE(Save(editor, FileNamed("every"))) << what;
+        ASSERT_TRUE(Save(editor, FileNamed("base"))) << what;
+        const QByteArray admx = Disk(Folder + "\\every.admx");
+        EXPECT_EQ(WrittenParent(admx, "Simple"), parent) << what;
+        EXPECT_EQ(admx.count("<policy "), 6) << what;
+        EXPECT_EQ(admx.count("<category "), 3) << what;
+        EXPECT_EQ(Disk(Folder + "\\base.admx").count("<category "), 1) << what;
+        LoadFolder(editor, {"every"});
+        EXPECT_EQ(ErrorRows(), QStringList()) << what;
+        EXPECT_EQ(ResolveRows(), rows) << what;
+    }
+}
