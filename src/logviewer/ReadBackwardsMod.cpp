@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -74,7 +77,10 @@ void ReturnSpareRefs() {
     Text.spareRefs = 0;
 }
 
+void StopPreparing();
+
 void CloseReader() {
+    StopPreparing();
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }
@@ -221,19 +227,129 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& 
 }
 
 // A piece is filled whole, so its fresh pages are taken from the system in
-// one call rather than one fault a page. Where the system cannot, they
-// fault in as they are written.
-void PrefaultPiece(char16_t* data, qsizetype count) {
-#if defined(MADV_POPULATE_WRITE)
+// one call rather than one fault a page. Where the system cannot, they fault
+// in as they are written, or, with `touchAnyway`, here, one write a page.
+void PrefaultPiece(char16_t* data, qsizetype count, bool touchAnyway = false) {
     static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
     const auto from = (quintptr(data) + page - 1) & ~(page - 1);
     const auto to = quintptr(data + count) & ~(page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(count);
+    if (to <= from) return;
+#if defined(MADV_POPULATE_WRITE)
+    if (::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE) == 0) return;
 #endif
+    if (touchAnyway)
+        for (quintptr at = from; at < to; at += page) *reinterpret_cast<volatile char16_t*>(at) = 0;
 }
+
+// A piece of the full size, fresh from the allocator, its pages touched.
+struct PreparedPiece {
+    QTypedArrayData<char16_t>* header = nullptr;
+    char16_t* data = nullptr;
+};
+
+PreparedPiece NewFullPiece() {
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(kPieceChars + 1);
+    if (header == nullptr) return {};
+    PrefaultPiece(data, kPieceChars + 1, true);
+    return {header, data};
+}
+
+// Freed as Qt frees a string's text.
+void FreePiece(PreparedPiece p) {
+    if (p.header != nullptr) Piece(p.header, p.data, 0);
+}
+
+// This thread exists only so that the system's cost of handing over fresh
+// pages for the decoded text (faults and zeroing, half of a large read) is
+// paid beside the read rather than in it: it touches nothing but the raw
+// memory of the pieces it prepares, never a file, a window or another Qt
+// object. The read stays on the reading thread, which takes a prepared piece
+// when one is ready and allocates its own otherwise, so what is read never
+// depends on the timing.
+class PiecePreparer {
+public:
+    ~PiecePreparer() { Stop(); }
+
+    // Prepares at most `pieces` pieces, a few ahead of the read.
+    void Start(qsizetype pieces) {
+        Stop();
+        if (pieces <= 0) return;
+        budget_ = pieces;
+        stop_ = false;
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    // A prepared piece, or none when none is ready yet.
+    PreparedPiece Take() {
+        PreparedPiece p;
+        bool low = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ == 0) return p;
+            p = ring_[head_];
+            head_ = (head_ + 1) % kAhead;
+            low = --count_ == kLow;
+        }
+        // Waking the thread costs the reading thread a system call, so it
+        // is woken once for several pieces, not for each.
+        if (low) wake_.notify_one();
+        return p;
+    }
+
+    // Ends the thread and frees the pieces no read took.
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (; count_ > 0; --count_, head_ = (head_ + 1) % kAhead) FreePiece(ring_[head_]);
+        head_ = 0;
+    }
+
+private:
+    // Pieces ready at most; the thread sleeps until no more than kLow are
+    // left, then fills the ring again.
+    static constexpr int kAhead = 8;
+    static constexpr int kLow = 4;
+
+    void Run() {
+        bool filling = true;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (count_ == kAhead) filling = false;
+                wake_.wait(lock, [&] { return stop_ || (budget_ > 0 && (filling || count_ <= kLow)); });
+                if (stop_) return;
+                filling = true;
+                --budget_;
+            }
+            const PreparedPiece p = NewFullPiece();
+            if (p.header == nullptr) return;  // the reading thread allocates its own and reports
+            std::lock_guard lock(mutex_);
+            if (stop_) {
+                FreePiece(p);
+                return;
+            }
+            ring_[(head_ + count_) % kAhead] = p;
+            ++count_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::array<PreparedPiece, kAhead> ring_{};
+    int head_ = 0;
+    int count_ = 0;
+    qsizetype budget_ = 0;
+    bool stop_ = false;
+};
+PiecePreparer Preparer;
+
+void StopPreparing() { Preparer.Stop(); }
 
 // Makes room for `bound` characters in front of the pending text; a new
 // piece takes the pending text to its end. A piece is no larger than the
@@ -246,15 +362,20 @@ char16_t* Room(qsizetype bound) {
     qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
     if (Reader.encoding == Encoding::Utf16LE) rest /= 2;
     const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
-    if (header == nullptr) qBadAlloc();
-    PrefaultPiece(data, capacity + 1);
+    PreparedPiece fresh = capacity == kPieceChars ? Preparer.Take() : PreparedPiece();
+    if (fresh.header == nullptr) {
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
+        if (header == nullptr) qBadAlloc();
+        PrefaultPiece(data, capacity + 1);
+        fresh = {header, data};
+    }
+    char16_t* const data = fresh.data;
     data[capacity] = 0;
     if (pending > 0)
         std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
     // The old piece lives on in the lines cut from it.
     ReturnSpareRefs();
-    Text.piece = Piece(header, data, 0);
+    Text.piece = Piece(fresh.header, data, 0);
     Text.capacity = capacity;
     Text.front = capacity - pending;
     Text.end = capacity;
@@ -450,6 +571,10 @@ int OpenBackwards(const QString& path, QString& line) {
     else if (n == 3 && uchar(mark[0]) == 0xEF && uchar(mark[1]) == 0xBB && uchar(mark[2]) == 0xBF)
         Reader.encoding = Encoding::Utf8;
     BackwardsFileOpen = true;
+    // The reading thread takes the first piece itself; a file that needs
+    // more than a few gets them prepared ahead.
+    const qint64 chars = Reader.encoding == Encoding::Utf16LE ? Reader.length / 2 : Reader.length;
+    if (chars / kPieceChars >= 3) Preparer.Start(chars / kPieceChars - 1);
     ReadPreviousBlock();
     return ReadPreviousLine(line);
 }
