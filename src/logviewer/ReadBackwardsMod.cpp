@@ -28,6 +28,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define READER_HAS_AVX2_PATH 1
+#endif
 
 namespace {
 enum class Encoding { CodePage, Utf16LE, Utf8 };
@@ -133,11 +137,46 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
+#if defined(READER_HAS_AVX2_PATH)
+// Most processors here have the wider instructions; the two passes over
+// every character (decoding, finding line ends) take them where they can.
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+// The ASCII run at the start of b[0 .. n - 1] widened, 32 bytes at a time;
+// the bytes done.
+__attribute__((target("avx2"))) qsizetype WidenAsciiAvx2(const uchar* b, qsizetype n, char16_t* o) {
+    const __m256i zero = _mm256_setzero_si256();
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if ((_mm256_movemask_epi8(v) | _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero))) != 0) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    }
+    return i;
+}
+#endif
+
 // Windows-1252 bytes into characters, NULs dropped; the count written.
 qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
     const std::array<char16_t, 256>& table = CodePageTable();
     char16_t* const start = o;
     qsizetype i = 0;
+#if defined(READER_HAS_AVX2_PATH)
+    if (kAvx2) {
+        // Runs of plain ASCII widen as they stand; a group of 32 that is
+        // not goes through the table below.
+        while (i + 32 <= n) {
+            const qsizetype run = WidenAsciiAvx2(b + i, n - i, o);
+            i += run;
+            o += run;
+            if (i + 32 > n) break;
+            for (const qsizetype to = i + 32; i < to; ++i)
+                if (b[i] != 0) *o++ = table[b[i]];
+        }
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes of plain ASCII without a NUL widen as they stand.
     const __m128i zero = _mm_setzero_si128();
@@ -189,11 +228,45 @@ bool LineHasMarks = false;
 
 bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
 
+#if defined(READER_HAS_AVX2_PATH)
+// LastTerminator's search, sixteen characters a compare, down to fewer than
+// sixteen left; -1 with `i` where it stopped when no terminator was found.
+__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char16_t* d, qsizetype from, qsizetype& i,
+                                                             bool& marks) {
+    const __m256i cr = _mm256_set1_epi16('\r');
+    const __m256i lf = _mm256_set1_epi16('\n');
+    const __m256i fold = _mm256_set1_epi16(0x20);
+    const __m256i y = _mm256_set1_epi16('y');
+    const __m256i equals = _mm256_set1_epi16('=');
+    // Two bits of each mask a character.
+    for (; i - 16 >= from; i -= 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 16));
+        const auto endBits =
+            quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, cr), _mm256_cmpeq_epi16(v, lf))));
+        const auto markBits = quint64(quint32(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi16(v, equals)))));
+        if (endBits != 0) {
+            const int at = (31 - __builtin_clz(endBits)) / 2;
+            marks = marks || (markBits >> (2 * at + 2)) != 0;
+            return i - 16 + at;
+        }
+        marks = marks || markBits != 0;
+    }
+    return -1;
+}
+#endif
+
 // Position of the last CR or LF in d[from .. to - 1], or -1. `marks` is set
 // when a mark stands after that position, so the line's marks are found in
 // the same pass as its start.
 qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& marks) {
     qsizetype i = to;
+#if defined(READER_HAS_AVX2_PATH)
+    if (kAvx2) {
+        const qsizetype p = LastTerminatorAvx2(d, from, i, marks);
+        if (p >= 0) return p;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
