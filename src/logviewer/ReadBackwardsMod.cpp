@@ -300,18 +300,23 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& 
 }
 
 // A piece is filled whole, so its fresh pages are taken from the system in
-// one call rather than one fault a page. Where the system cannot, they fault
-// in as they are written, or, with `touchAnyway`, here, one write a page.
-void PrefaultPiece(char16_t* data, qsizetype count, bool touchAnyway = false) {
+// one call rather than one fault a page; where the system cannot, they fault
+// in as they are written. Ahead of the read they are touched one write a
+// page instead: the one call holds the process's memory map locked while it
+// runs, so the reading thread's own small allocations, which grow the heap,
+// would wait for it; a fault locks only the mapping it falls in.
+void PrefaultPiece(char16_t* data, qsizetype count, bool aheadOfRead = false) {
     static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(data) + page - 1) & ~(page - 1);
+    auto from = (quintptr(data) + page - 1) & ~(page - 1);
     const auto to = quintptr(data + count) & ~(page - 1);
     if (to <= from) return;
+    if (aheadOfRead) {
+        for (; from < to; from += page) *reinterpret_cast<volatile char16_t*>(from) = 0;
+        return;
+    }
 #if defined(MADV_POPULATE_WRITE)
-    if (::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE) == 0) return;
+    ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
 #endif
-    if (touchAnyway)
-        for (quintptr at = from; at < to; at += page) *reinterpret_cast<volatile char16_t*>(at) = 0;
 }
 
 // A piece of the full size, fresh from the allocator, its pages touched.
@@ -383,10 +388,10 @@ public:
     }
 
 private:
-    // Pieces ready at most; the thread sleeps until no more than kLow are
-    // left, then fills the ring again.
-    static constexpr int kAhead = 8;
-    static constexpr int kLow = 4;
+    // Pieces ready at most (8 MB); the thread sleeps until no more than kLow
+    // are left, then fills the ring again.
+    static constexpr int kAhead = 16;
+    static constexpr int kLow = 8;
 
     void Run() {
         bool filling = true;
