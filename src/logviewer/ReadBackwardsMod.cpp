@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -140,7 +141,7 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
 #if defined(READER_HAS_AVX2_PATH)
 // Most processors here have the wider instructions; the two passes over
 // every character (decoding, finding line ends) take them where they can.
-const bool kAvx2 = __builtin_cpu_supports("avx2");
+const bool kAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // The ASCII run at the start of b[0 .. n - 1] widened, 32 bytes at a time;
 // the bytes done.
@@ -348,13 +349,19 @@ class PiecePreparer {
 public:
     ~PiecePreparer() { Stop(); }
 
-    // Prepares at most `pieces` pieces, a few ahead of the read.
+    // Prepares at most `pieces` pieces, up to kAhead ahead of the read.
+    // Without a thread (the system refused one) the reading thread takes
+    // every piece itself.
     void Start(qsizetype pieces) {
         Stop();
         if (pieces <= 0) return;
         budget_ = pieces;
         stop_ = false;
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            budget_ = 0;
+        }
     }
 
     // A prepared piece, or none when none is ready yet.
