@@ -277,7 +277,7 @@ void BM_BackwardsRead(benchmark::State& state) {
     const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
     const double bytes = double(QFile(path).size());
     double cold = 0, warm = 0, floor = 0, fresh = 0;
-    double coldCpu = 0, warmCpu = 0, floorCpu = 0, freshCpu = 0;
+    double coldCpu = 0, warmCpu = 0, floorCpu = 0, freshCpu = 0, coldProcessCpu = 0;
     qint64 peak = 0, lines = 0;
     for (auto _ : state) {
         floor += TacSeconds(path, &floorCpu);
@@ -285,6 +285,7 @@ void BM_BackwardsRead(benchmark::State& state) {
         ResetPeak();
         const qint64 before = StatusBytes("VmRSS:");
         double cpuBefore = ThreadCpuSeconds();
+        const double processCpuBefore = CpuSeconds(RUSAGE_SELF);
         auto start = Clock::now();
         {
             EnvLoadBackwards d;
@@ -292,6 +293,7 @@ void BM_BackwardsRead(benchmark::State& state) {
         }
         const double t = Seconds(start);
         coldCpu += ThreadCpuSeconds() - cpuBefore;
+        coldProcessCpu += CpuSeconds(RUSAGE_SELF) - processCpuBefore;
         cold += t;
         const qint64 used = StatusBytes("VmHWM:") - before;
         peak = std::max(peak, used);
@@ -323,6 +325,9 @@ void BM_BackwardsRead(benchmark::State& state) {
     state.counters["cpu_ms"] = coldCpu / n * 1000;
     state.counters["tac_cpu_ms"] = floorCpu / n * 1000;
     state.counters["cpu_ratio_to_tac"] = coldCpu / floorCpu;
+    // Every thread of the process: the reading thread and the one that
+    // prepares its memory ahead.
+    state.counters["process_cpu_ms"] = coldProcessCpu / n * 1000;
     state.counters["warm_cpu_ms"] = warmCpu / n * 1000;
     state.counters["fresh_memory_cpu_ms"] = freshCpu / n * 1000;
 }

@@ -97,7 +97,11 @@ QString ProcessingStartEntry(const QString& line) {
     const StartKind kind = StartKindOf(line);
     if (kind == StartKind::None) return QString();
     const qsizetype close = line.indexOf(u')');
-    const QString t = TrimBlanks(close >= 0 ? line.mid(close + 1) : line);
+    // Trimmed in place: one copy of the entry's text, not two.
+    QStringView rest = QStringView(line).mid(close + 1);
+    while (rest.startsWith(u' ')) rest = rest.mid(1);
+    while (rest.endsWith(u' ')) rest.chop(1);
+    const QString t = rest.toString();
     if (kind == StartKind::Start) return t;
     return t.section(u' ', 0, 0) + (kind == StartKind::Machine ? QStringLiteral(" Processing Machine Policy")
                                                                : QStringLiteral(" Processing User Policy"));
@@ -137,6 +141,10 @@ EnvLoadBackwards::EnvLoadBackwards(QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &EnvLoadBackwards::Command2_Click);
     Form_Load();
     Timer2->start();
+}
+
+EnvLoadBackwards::~EnvLoadBackwards() {
+    if (CurrentLog >= 1 && !allRead_) StopBackwards();
 }
 
 void EnvLoadBackwards::Form_Load() {

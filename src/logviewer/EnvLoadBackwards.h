@@ -19,6 +19,8 @@ class EnvLoadBackwards : public QDialog {
     Q_OBJECT
 public:
     explicit EnvLoadBackwards(QWidget* parent = nullptr);
+    // A dialog destroyed in the middle of a read ends that read.
+    ~EnvLoadBackwards() override;
 
     QLabel* Label1;
     QLabel* File;

@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,6 +28,16 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define READER_HAS_AVX2_PATH 1
+#endif
+
+#if defined(READER_HAS_AVX2_PATH)
+bool ReaderWideInstructions = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#else
+bool ReaderWideInstructions = false;
 #endif
 
 namespace {
@@ -74,7 +88,10 @@ void ReturnSpareRefs() {
     Text.spareRefs = 0;
 }
 
+void StopPreparing();
+
 void CloseReader() {
+    StopPreparing();
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }
@@ -127,11 +144,45 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
+#if defined(READER_HAS_AVX2_PATH)
+// Most processors here have the wider instructions; the two passes over
+// every character (decoding, finding line ends) take them where they can
+// (ReaderWideInstructions).
+// The ASCII run at the start of b[0 .. n - 1] widened, 32 bytes at a time;
+// the bytes done.
+__attribute__((target("avx2"))) qsizetype WidenAsciiAvx2(const uchar* b, qsizetype n, char16_t* o) {
+    const __m256i zero = _mm256_setzero_si256();
+    qsizetype i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        if ((_mm256_movemask_epi8(v) | _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero))) != 0) break;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+    }
+    return i;
+}
+#endif
+
 // Windows-1252 bytes into characters, NULs dropped; the count written.
 qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
     const std::array<char16_t, 256>& table = CodePageTable();
     char16_t* const start = o;
     qsizetype i = 0;
+#if defined(READER_HAS_AVX2_PATH)
+    if (ReaderWideInstructions) {
+        // Runs of plain ASCII widen as they stand; a group of 32 that is
+        // not goes through the table below.
+        while (i + 32 <= n) {
+            const qsizetype run = WidenAsciiAvx2(b + i, n - i, o);
+            i += run;
+            o += run;
+            if (i + 32 > n) break;
+            for (const qsizetype to = i + 32; i < to; ++i)
+                if (b[i] != 0) *o++ = table[b[i]];
+        }
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes of plain ASCII without a NUL widen as they stand.
     const __m128i zero = _mm_setzero_si128();
@@ -183,11 +234,45 @@ bool LineHasMarks = false;
 
 bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
 
+#if defined(READER_HAS_AVX2_PATH)
+// LastTerminator's search, sixteen characters a compare, down to fewer than
+// sixteen left; -1 with `i` where it stopped when no terminator was found.
+__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char16_t* d, qsizetype from, qsizetype& i,
+                                                             bool& marks) {
+    const __m256i cr = _mm256_set1_epi16('\r');
+    const __m256i lf = _mm256_set1_epi16('\n');
+    const __m256i fold = _mm256_set1_epi16(0x20);
+    const __m256i y = _mm256_set1_epi16('y');
+    const __m256i equals = _mm256_set1_epi16('=');
+    // Two bits of each mask a character.
+    for (; i - 16 >= from; i -= 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 16));
+        const auto endBits =
+            quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, cr), _mm256_cmpeq_epi16(v, lf))));
+        const auto markBits = quint64(quint32(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi16(v, equals)))));
+        if (endBits != 0) {
+            const int at = (31 - __builtin_clz(endBits)) / 2;
+            marks = marks || (markBits >> (2 * at + 2)) != 0;
+            return i - 16 + at;
+        }
+        marks = marks || markBits != 0;
+    }
+    return -1;
+}
+#endif
+
 // Position of the last CR or LF in d[from .. to - 1], or -1. `marks` is set
 // when a mark stands after that position, so the line's marks are found in
 // the same pass as its start.
 qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& marks) {
     qsizetype i = to;
+#if defined(READER_HAS_AVX2_PATH)
+    if (ReaderWideInstructions) {
+        const qsizetype p = LastTerminatorAvx2(d, from, i, marks);
+        if (p >= 0) return p;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
@@ -221,19 +306,140 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& 
 }
 
 // A piece is filled whole, so its fresh pages are taken from the system in
-// one call rather than one fault a page. Where the system cannot, they
-// fault in as they are written.
-void PrefaultPiece(char16_t* data, qsizetype count) {
-#if defined(MADV_POPULATE_WRITE)
+// one call rather than one fault a page; where the system cannot, they fault
+// in as they are written. Ahead of the read they are touched one write a
+// page instead: the one call holds the process's memory map locked while it
+// runs, so the reading thread's own small allocations, which grow the heap,
+// would wait for it; a fault locks only the mapping it falls in.
+void PrefaultPiece(char16_t* data, qsizetype count, bool aheadOfRead = false) {
     static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(data) + page - 1) & ~(page - 1);
+    auto from = (quintptr(data) + page - 1) & ~(page - 1);
     const auto to = quintptr(data + count) & ~(page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(count);
+    if (to <= from) return;
+    if (aheadOfRead) {
+        for (; from < to; from += page) *reinterpret_cast<volatile char16_t*>(from) = 0;
+        return;
+    }
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
 #endif
 }
+
+// A piece of the full size, fresh from the allocator, its pages touched.
+struct PreparedPiece {
+    QTypedArrayData<char16_t>* header = nullptr;
+    char16_t* data = nullptr;
+};
+
+PreparedPiece NewFullPiece() {
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(kPieceChars + 1);
+    if (header == nullptr) return {};
+    PrefaultPiece(data, kPieceChars + 1, true);
+    return {header, data};
+}
+
+// Freed as Qt frees a string's text.
+void FreePiece(PreparedPiece p) {
+    if (p.header != nullptr) Piece(p.header, p.data, 0);
+}
+
+// This thread exists only so that the system's cost of handing over fresh
+// pages for the decoded text (faults and zeroing, half of a large read) is
+// paid beside the read rather than in it: it touches nothing but the raw
+// memory of the pieces it prepares, never a file, a window or another Qt
+// object. The read stays on the reading thread, which takes a prepared piece
+// when one is ready and allocates its own otherwise, so what is read never
+// depends on the timing.
+class PiecePreparer {
+public:
+    ~PiecePreparer() { Stop(); }
+
+    // Prepares at most `pieces` pieces, up to kAhead ahead of the read.
+    // Without a thread (the system refused one) the reading thread takes
+    // every piece itself.
+    void Start(qsizetype pieces) {
+        Stop();
+        if (pieces <= 0) return;
+        budget_ = pieces;
+        stop_ = false;
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            budget_ = 0;
+        }
+    }
+
+    // A prepared piece, or none when none is ready yet.
+    PreparedPiece Take() {
+        PreparedPiece p;
+        bool low = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (count_ == 0) return p;
+            p = ring_[head_];
+            head_ = (head_ + 1) % kAhead;
+            low = --count_ == kLow;
+        }
+        // Waking the thread costs the reading thread a system call, so it
+        // is woken once for several pieces, not for each.
+        if (low) wake_.notify_one();
+        return p;
+    }
+
+    // Ends the thread and frees the pieces no read took.
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (; count_ > 0; --count_, head_ = (head_ + 1) % kAhead) FreePiece(ring_[head_]);
+        head_ = 0;
+    }
+
+private:
+    // Pieces ready at most (8 MB); the thread sleeps until no more than kLow
+    // are left, then fills the ring again.
+    static constexpr int kAhead = 16;
+    static constexpr int kLow = 8;
+
+    void Run() {
+        bool filling = true;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (count_ == kAhead) filling = false;
+                wake_.wait(lock, [&] { return stop_ || (budget_ > 0 && (filling || count_ <= kLow)); });
+                if (stop_) return;
+                filling = true;
+                --budget_;
+            }
+            const PreparedPiece p = NewFullPiece();
+            if (p.header == nullptr) return;  // the reading thread allocates its own and reports
+            std::lock_guard lock(mutex_);
+            if (stop_) {
+                FreePiece(p);
+                return;
+            }
+            ring_[(head_ + count_) % kAhead] = p;
+            ++count_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::array<PreparedPiece, kAhead> ring_{};
+    int head_ = 0;
+    int count_ = 0;
+    qsizetype budget_ = 0;
+    bool stop_ = false;
+};
+PiecePreparer Preparer;
+
+void StopPreparing() { Preparer.Stop(); }
 
 // Makes room for `bound` characters in front of the pending text; a new
 // piece takes the pending text to its end. A piece is no larger than the
@@ -246,15 +452,20 @@ char16_t* Room(qsizetype bound) {
     qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
     if (Reader.encoding == Encoding::Utf16LE) rest /= 2;
     const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
-    if (header == nullptr) qBadAlloc();
-    PrefaultPiece(data, capacity + 1);
+    PreparedPiece fresh = capacity == kPieceChars ? Preparer.Take() : PreparedPiece();
+    if (fresh.header == nullptr) {
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
+        if (header == nullptr) qBadAlloc();
+        PrefaultPiece(data, capacity + 1);
+        fresh = {header, data};
+    }
+    char16_t* const data = fresh.data;
     data[capacity] = 0;
     if (pending > 0)
         std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
     // The old piece lives on in the lines cut from it.
     ReturnSpareRefs();
-    Text.piece = Piece(header, data, 0);
+    Text.piece = Piece(fresh.header, data, 0);
     Text.capacity = capacity;
     Text.front = capacity - pending;
     Text.end = capacity;
@@ -450,6 +661,10 @@ int OpenBackwards(const QString& path, QString& line) {
     else if (n == 3 && uchar(mark[0]) == 0xEF && uchar(mark[1]) == 0xBB && uchar(mark[2]) == 0xBF)
         Reader.encoding = Encoding::Utf8;
     BackwardsFileOpen = true;
+    // The reading thread takes the first piece itself; a file that needs
+    // more than a few gets them prepared ahead.
+    const qint64 chars = Reader.encoding == Encoding::Utf16LE ? Reader.length / 2 : Reader.length;
+    if (chars / kPieceChars >= 3) Preparer.Start(chars / kPieceChars - 1);
     ReadPreviousBlock();
     return ReadPreviousLine(line);
 }

@@ -13,6 +13,11 @@
 
 constexpr qint32 BackwardsBlockSize = 2000;
 
+// Whether decoding and the line-end search take the processor's 32-byte
+// instructions (set at start from what the processor has); the tests turn it
+// off to read the same bytes through the narrower paths.
+extern bool ReaderWideInstructions;
+
 // Path of the file being read; "" after a missing file or a read error.
 inline QString BackwardsFileName;
 // A file has been opened; it stays true once the start has been read and the

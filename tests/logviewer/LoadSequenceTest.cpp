@@ -9,6 +9,8 @@
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
 #include "logviewer/PreferenceLogs.h"
+#include "logviewer/ReadBackwardsMod.h"
+#include "platform/PlatformState.h"
 #include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
+#include <malloc.h>
+
+#include <functional>
 
 namespace {
 using testworld::Root;
@@ -61,6 +67,21 @@ QByteArray NumberedLines(int count) {
     return out;
 }
 QString Numbered(int n) { return "L" + QString::number(n).rightJustified(17, '0'); }
+
+// Threads of this process, from the system's own count.
+int Threads() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// Bytes held from the allocator, in every arena and mapping.
+qint64 HeldBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
 }  // namespace
 
 TEST(EnvLoadBackwards, ReadsEachFileIntoItsRangeAndListsTheStartsMet) {
@@ -285,5 +306,89 @@ TEST(EnvLoadBackwards, ProcessingStartsAreFoundInAnyCaseAndAnywhereInTheLine) {
                 << k << " " << gap;
             EXPECT_EQ(ProcessingStartEntry(lead + "Starting user Group Polic" + tail), "") << k << " " << gap;
         }
+    }
+}
+
+TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheReadEnds) {
+    // 300,000 lines (6 MB): memory for its text is prepared ahead of the read.
+    const QString big = Log("big.log", NumberedLines(300000));
+    const QString small = Log("small.log", NumberedLines(3));
+    int threads = 0;
+    const auto started = [](EnvLoadBackwards& d) {
+        d.SliceMilliseconds = -1;  // one line per slice
+        d.Timer2_Timer();
+        d.Timer1_Timer();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        int bigLines;  // -1: whatever was read before the end
+    } cases[] = {
+        {"read to the end",
+         [&] {
+             EnvLoadBackwards d;
+             RunToEnd(d);
+         },
+         300000},
+        {"cancelled",
+         [&] {
+             EnvLoadBackwards d;
+             started(d);
+             d.Command2_Click();
+             RunToEnd(d);
+         },
+         -1},
+        {"limited to 100 KB",
+         [&] {
+             EnvLoadBackwards d;
+             started(d);
+             d.LimitLoad_Click();
+             RunToEnd(d);
+         },
+         -1},
+        {"closed by its close box",
+         [&] {
+             EnvLoadBackwards d;
+             d.show();
+             started(d);
+             d.close();
+         },
+         -1},
+        {"destroyed right after the start",
+         [&] {
+             EnvLoadBackwards d;
+             d.Timer2_Timer();
+             EXPECT_EQ(Threads(), threads + 1) << "no memory prepared ahead";
+         },
+         -1},
+        {"the reader reset in the middle",
+         [&] {
+             EnvLoadBackwards d;
+             started(d);
+             ResetPlatformState();
+         },
+         -1},
+    };
+    // One whole load first, so what a first load sets up once is not counted.
+    StartLoad({big, small});
+    cases[0].run();
+    StartLoad({});
+    threads = Threads();
+    const qint64 held = HeldBytes();
+    ASSERT_GT(threads, 0);
+    for (const auto& c : cases) {
+        StartLoad({big, small});
+        c.run();
+        if (c.bigLines >= 0) {
+            EXPECT_EQ(LogFiles[1].LastLine - LogFiles[1].FirstLine + 1, c.bigLines) << c.name;
+            EXPECT_EQ(LineBuffer[1], Numbered(300000)) << c.name;
+            EXPECT_EQ(LineBuffer[300000], Numbered(1)) << c.name;
+            EXPECT_EQ(Range(2), QStringList({Numbered(3), Numbered(2), Numbered(1)})) << c.name;
+        }
+        StartLoad({});
+        EXPECT_EQ(Threads(), threads) << c.name;
+        // A piece of text is half a megabyte: none may be left behind.
+        EXPECT_LT(HeldBytes() - held, 256 * 1024) << c.name;
+        EXPECT_EQ(CurrentBlock, 0) << c.name;
     }
 }

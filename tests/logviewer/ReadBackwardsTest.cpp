@@ -267,3 +267,49 @@ TEST(ReadBackwards, TellsWhichLinesHoldAYOrAnEquals) {
     }
     EXPECT_EQ(checked, lines.size());
 }
+
+TEST(ReadBackwards, TheWideAndNarrowPathsReadTheSameLines) {
+    // Terminators, marks, NULs and accented bytes at every place of 32- and
+    // 16-byte groups, runs of plain ASCII longer than a group, and a line
+    // longer than a block: both paths must hand out the same lines with the
+    // same marks. The processor may lack the wide path; then both reads take
+    // the narrow one and the comparison still holds.
+    QByteArray bytes;
+    const char specials[] = {'\r', '\n', 'y', 'Y', '=', '\0', char(0xE9), char(0x80), char(0x9F)};
+    for (int at = 0; at < 70; ++at) {
+        for (char c : specials) {
+            QByteArray line(70, 'a' + at % 26);
+            line[at] = c;
+            bytes += line + "\r\n";
+        }
+    }
+    bytes += QByteArray(4500, 'q') + "\n" + QByteArray(33, 'z') + "\r" + QByteArray(64, 'k');
+    struct Marked {
+        QStringList lines;
+        QList<bool> marks;
+    };
+    const auto readBoth = [&](const QByteArray& content) {
+        const QString path = Root() + "/paths.log";
+        WriteFile(path, content);
+        Marked m;
+        QString line;
+        int result = OpenBackwards(path, line);
+        while (result == 0) {
+            m.lines << line;
+            m.marks << LastLineHasMarks();
+            result = ReadPreviousLine(line);
+        }
+        return m;
+    };
+    const bool wide = ReaderWideInstructions;
+    for (const QByteArray& content : {bytes, Utf16le(QString::fromLatin1(bytes))}) {
+        ReaderWideInstructions = wide;
+        const Marked a = readBoth(content);
+        ReaderWideInstructions = false;
+        const Marked b = readBoth(content);
+        ReaderWideInstructions = wide;
+        ASSERT_FALSE(a.lines.isEmpty());
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_EQ(a.marks, b.marks);
+    }
+}
