@@ -11,6 +11,7 @@
 #include "templatemodel/ADMReader.h"
 #include "writers/SaveADMX.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,11 +32,15 @@ void PartLeftOut(const QString& message) {
     MsgBox(message, vbOKOnly);
 }
 
+// Indents stop growing at this depth: the reader ignores them, and a tree
+// nested thousands deep would otherwise write TABs by the square of its depth.
+constexpr int kDeepestIndent = 32;
+
 // A run of n TABs, appended in place: deep nesting keeps no indent strings.
 void AppendIndent(int n) {
-    if (n > 0) gOut.resize(gOut.size() + n, QLatin1Char('\t'));
+    if (n > 0) gOut.resize(gOut.size() + std::min(n, kDeepestIndent), QLatin1Char('\t'));
 }
-QString Indent(int n) { return QString(qsizetype(n), QLatin1Char('\t')); }
+QString Indent(int n) { return QString(qsizetype(std::clamp(n, 0, kDeepestIndent)), QLatin1Char('\t')); }
 
 template <class... Pieces>
 void Line(int indent, const Pieces&... pieces) {
@@ -145,7 +150,11 @@ QString UseQuotes(const QString& text) {
         QuotedStringList.append(t);
         return QStringLiteral("!!VAR") + QString::number(QuotedStringList.size() - 1);
     }
-    if (t.contains(QLatin1Char(' ')) || t.contains(QLatin1Char(';'))) return DQ + t + DQ;
+    // The reader splits a statement at any blank and trims each line of
+    // every kind of white space: a TAB or another space character holds
+    // the token together only inside quotes.
+    if (t.contains(QLatin1Char(';')) || std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); }))
+        return DQ + t + DQ;
     if (t.isEmpty()) return QStringLiteral("\"\"");
     return t;
 }
@@ -508,7 +517,34 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
     return text;
 }
 
-QByteArray EncodeADMText(const QString& text, TemplateEncoding& encoding) {
+namespace {
+// A surrogate without its partner has no form in any encoding: it becomes
+// U+FFFD, as every reader makes of it, instead of bytes that are not text.
+QString WithoutLoneSurrogates(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            break;
+    }
+    if (i == n) return text;
+    QString out = text;
+    for (; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+}  // namespace
+
+QByteArray EncodeADMText(const QString& written, TemplateEncoding& encoding) {
+    const QString text = WithoutLoneSurrogates(written);
     if (encoding == TemplateEncoding::Ansi) {
         if (FitsCodePage(text)) return ToCodePage(text);
         encoding = TemplateEncoding::Utf16LE;  // nothing may become '?'
