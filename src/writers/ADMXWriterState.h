@@ -38,7 +38,8 @@ TemplateXmlOutput& ADMLOut();
 enum MarkedArray { MarkedCategories, MarkedPolicies, MarkedStrings, MarkedDefinitions };
 void NoteMarked(MarkedArray array, qint32 index);
 
-// One box per problem the walk meets; the save goes on.
+// The first problem of a save shows a box, later ones go to the trace;
+// the save goes on.
 void Report(const QString& message);
 
 QString PolicyNameStem(const QString& name);

@@ -5,6 +5,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "admx/ADMLLanguages.h"
+#include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -46,7 +47,17 @@ TemplateXmlOutput& ADMLOut() {
     static TemplateXmlOutput out;
     return out;
 }
-void Report(const QString& message) { MsgBox(message, vbOKOnly); }
+void Report(const QString& message) {
+    // One box a save: a template with a thousand such items asks once, and
+    // the others go to the trace.
+    static quint64 shownInSave = 0;
+    if (shownInSave == State().SaveSerial) {
+        DebugLog(message);
+        return;
+    }
+    shownInSave = State().SaveSerial;
+    MsgBox(message, vbOKOnly);
+}
 
 namespace {
 

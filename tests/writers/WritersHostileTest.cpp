@@ -48,16 +48,17 @@ QString AdmOneCategory(const QString& policies, const QString& strings = QString
 }
 // A policy with one part of each kind, whose texts the rows change.
 QString AdmEveryPart() {
-    return AdmOneCategory(AdmPolicy(
-        QStringLiteral("!!pol"),
-        QStringLiteral("EXPLAIN !!pol_Help\r\nVALUENAME Main\r\nVALUEON \"on\"\r\nVALUEOFF \"off\"\r\n"
-                       "PART \"Edit\" EDITTEXT\r\nVALUENAME Edit\r\nDEFAULT \"d\"\r\nEND PART\r\n"
-                       "PART \"Combo\" COMBOBOX\r\nVALUENAME Combo\r\nSUGGESTIONS\r\none two\r\nEND SUGGESTIONS\r\n"
-                       "END PART\r\n"
-                       "PART \"List\" DROPDOWNLIST\r\nVALUENAME Drop\r\nITEMLIST\r\nNAME \"First\" VALUE \"a\"\r\n"
-                       "NAME Second VALUE NUMERIC 2\r\nEND ITEMLIST\r\nEND PART\r\n"
-                       "PART \"Note\" TEXT END PART\r\n"
-                       "PART \"Prefix\" LISTBOX\r\nVALUEPREFIX \"p\"\r\nEND PART\r\n")),
+    return AdmOneCategory(
+        AdmPolicy(
+            QStringLiteral("!!pol"),
+            QStringLiteral("EXPLAIN !!pol_Help\r\nVALUENAME Main\r\nVALUEON \"on\"\r\nVALUEOFF \"off\"\r\n"
+                           "PART \"Edit\" EDITTEXT\r\nVALUENAME Edit\r\nDEFAULT \"d\"\r\nEND PART\r\n"
+                           "PART \"Combo\" COMBOBOX\r\nVALUENAME Combo\r\nSUGGESTIONS\r\none two\r\nEND SUGGESTIONS\r\n"
+                           "END PART\r\n"
+                           "PART \"List\" DROPDOWNLIST\r\nVALUENAME Drop\r\nITEMLIST\r\nNAME \"First\" VALUE \"a\"\r\n"
+                           "NAME Second VALUE NUMERIC 2\r\nEND ITEMLIST\r\nEND PART\r\n"
+                           "PART \"Note\" TEXT END PART\r\n"
+                           "PART \"Prefix\" LISTBOX\r\nVALUEPREFIX \"p\"\r\nEND PART\r\n")),
         QStringLiteral("pol=\"Policy\"\r\npol_Help=\"Help\"\r\n"));
 }
 
@@ -68,7 +69,6 @@ struct AdmCase {
     std::function<void()> back;  // what the format cannot hold: how it reads back
     qsizetype mostBytes = 0;     // when set, the written file is at most this long
 };
-
 
 PolicyEntry& FirstPolicy() { return PolicyArray[1]; }
 QString& StringText(qint32 index) { return StringTable[size_t(index)].Text; }
@@ -158,11 +158,23 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
                  items += QStringLiteral("NAME \"Item %1\" VALUE NUMERIC %1\r\n").arg(i);
                  suggestions += QStringLiteral("S%1\r\n").arg(i);
              }
+             return AdmOneCategory(
+                 AdmPolicy(QStringLiteral("Lists"), "PART Drop DROPDOWNLIST\r\nVALUENAME Drop\r\nITEMLIST\r\n" + items +
+                                                        "END ITEMLIST\r\nEND PART\r\nPART Combo COMBOBOX\r\nVALUENAME "
+                                                        "Combo\r\nSUGGESTIONS\r\n" +
+                                                        suggestions + "END SUGGESTIONS\r\nEND PART\r\n"));
+         },
+         {}},
+        {"action lists of 10,000 values",
+         [] {
+             QString on, off;
+             for (int i = 0; i < 10000; ++i) {
+                 on += QStringLiteral("VALUENAME V%1 VALUE NUMERIC %1\r\n").arg(i);
+                 off += QStringLiteral("VALUENAME V%1 VALUE DELETE\r\n").arg(i);
+             }
              return AdmOneCategory(AdmPolicy(
-                 QStringLiteral("Lists"), "PART Drop DROPDOWNLIST\r\nVALUENAME Drop\r\nITEMLIST\r\n" + items +
-                                              "END ITEMLIST\r\nEND PART\r\nPART Combo COMBOBOX\r\nVALUENAME "
-                                              "Combo\r\nSUGGESTIONS\r\n" +
-                                              suggestions + "END SUGGESTIONS\r\nEND PART\r\n"));
+                 QStringLiteral("Actions"),
+                 "ACTIONLISTON\r\n" + on + "END ACTIONLISTON\r\nACTIONLISTOFF\r\n" + off + "END ACTIONLISTOFF\r\n"));
          },
          {}},
         {"100,000 policies of one name",
@@ -175,9 +187,8 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
         {"names that differ in case alone",
          [] {
              return QStringLiteral("CLASS MACHINE\r\nCATEGORY Alpha\r\n") + AdmPolicy(QStringLiteral("!!name")) +
-                    AdmPolicy(QStringLiteral("!!NAME")) +
-                    QStringLiteral("END CATEGORY\r\nCATEGORY ALPHA\r\n") + AdmPolicy(QStringLiteral("Pol")) +
-                    AdmPolicy(QStringLiteral("POL")) +
+                    AdmPolicy(QStringLiteral("!!NAME")) + QStringLiteral("END CATEGORY\r\nCATEGORY ALPHA\r\n") +
+                    AdmPolicy(QStringLiteral("Pol")) + AdmPolicy(QStringLiteral("POL")) +
                     QStringLiteral("END CATEGORY\r\nCLASS USER\r\n[strings]\r\nname=\"Lower\"\r\nNAME=\"Upper\"\r\n");
          },
          {}},
@@ -209,6 +220,16 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
              StringText(FirstPolicy().Explain) = QStringLiteral("First line\r\n[STRINGS]\r\nx[strings]");
              StringText(FirstPolicy().DisplayName) = QStringLiteral("ends [Strings]");
          }},
+        {"the section marker in a category's caption, key and explain",
+         [] {
+             return QStringLiteral("CLASS MACHINE\r\nCATEGORY !!cat\r\nKEYNAME !!key\r\nEXPLAIN !!cat_Help\r\n") +
+                    AdmPolicy(QStringLiteral("Inside")) +
+                    QStringLiteral(
+                        "END CATEGORY\r\nCLASS USER\r\n[strings]\r\ncat=\"a [STRINGS] "
+                        "b\"\r\nkey=\"Software\\[sTrInGs]\"\r\n"
+                        "cat_Help=\"[strings]\\n[Strings]\"\r\n");
+         },
+         {}},
         {"quotes everywhere in a text", AdmEveryPart, [] { AllTextsOf(QStringLiteral("\"a \"\" b\"")); }},
         {"a backslash at the end of a text", AdmEveryPart, [] { AllTextsOf(QStringLiteral("C:\\Temp\\")); }},
         {"a quote and a backslash at the end", AdmEveryPart, [] { AllTextsOf(QStringLiteral("say \"\\")); }},
@@ -285,8 +306,8 @@ QString Esc(const QString& s) { return s.toHtmlEscaped(); }
 struct AdmxTemplate {
     QString categories, policies, strings, presentations;
     void String(const QString& id, const QString& text) {
-        strings += QStringLiteral("<string id=\"") + id + QStringLiteral("\">") + Esc(text) +
-                   QStringLiteral("</string>\r\n");
+        strings +=
+            QStringLiteral("<string id=\"") + id + QStringLiteral("\">") + Esc(text) + QStringLiteral("</string>\r\n");
     }
     void Category(const QString& name, const QString& parent = QString()) {
         categories += QStringLiteral("<category name=\"%1\" displayName=\"$(string.%1)\">").arg(name);
@@ -303,20 +324,20 @@ struct AdmxTemplate {
                         .arg(name);
         if (!presentation.isEmpty()) policies += QStringLiteral(" presentation=\"$(presentation.%1)\"").arg(name);
         policies += QStringLiteral(">\r\n<parentCategory ref=\"%1\" />\r\n").arg(parent);
-        if (!elements.isEmpty()) policies += QStringLiteral("<elements>\r\n") + elements + QStringLiteral("</elements>\r\n");
+        if (!elements.isEmpty())
+            policies += QStringLiteral("<elements>\r\n") + elements + QStringLiteral("</elements>\r\n");
         policies += QStringLiteral("</policy>\r\n");
         if (!presentation.isEmpty())
-            presentations +=
-                QStringLiteral("<presentation id=\"%1\">\r\n").arg(name) + presentation + QStringLiteral("</presentation>\r\n");
+            presentations += QStringLiteral("<presentation id=\"%1\">\r\n").arg(name) + presentation +
+                             QStringLiteral("</presentation>\r\n");
     }
     QByteArray Admx() const {
-        return (QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions revision=\"1.0\" "
-                    "schemaVersion=\"1.0\" "
-                    "xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions\">\r\n"
-                    "<policyNamespaces><target prefix=\"hostile\" namespace=\"Oltrane.Tests.Hostile\" "
-                    "/></policyNamespaces>\r\n"
-                    "<resources minRequiredRevision=\"1.0\" />\r\n<categories>\r\n") +
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions revision=\"1.0\" "
+                               "schemaVersion=\"1.0\" "
+                               "xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions\">\r\n"
+                               "<policyNamespaces><target prefix=\"hostile\" namespace=\"Oltrane.Tests.Hostile\" "
+                               "/></policyNamespaces>\r\n"
+                               "<resources minRequiredRevision=\"1.0\" />\r\n<categories>\r\n") +
                 categories + QStringLiteral("</categories>\r\n<policies>\r\n") + policies +
                 QStringLiteral("</policies>\r\n</policyDefinitions>\r\n"))
             .toUtf8();
@@ -372,11 +393,12 @@ struct AdmxCase {
     std::function<AdmxTemplate()> source;
     std::function<void()> edit;
     QString hostile, clean;  // a text the edit set, and how it must read back
+    // The file read back is written in the order it was read.
+    bool sameOrder = true;
 };
 
 QString Hostile() {
-    return QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\") + ControlCharacters() + BrokenUtf16() +
-           QStringLiteral("\\");
+    return QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\") + ControlCharacters() + BrokenUtf16() + QStringLiteral("\\");
 }
 QString HostileClean() {
     return QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\ctl\t''end") + QStringLiteral("hi") + QChar(0xFFFD) +
@@ -406,7 +428,8 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
                  const QString n = QString::number(i);
                  switch (i % 4) {
                      case 0:
-                         elements += "<decimal id=\"D" + n + "\" valueName=\"D" + n + "\" maxValue=\"4294967295\" />\r\n";
+                         elements +=
+                             "<decimal id=\"D" + n + "\" valueName=\"D" + n + "\" maxValue=\"4294967295\" />\r\n";
                          presentation += "<decimalTextBox refId=\"D" + n + "\">D" + n + "</decimalTextBox>\r\n";
                          break;
                      case 1:
@@ -434,8 +457,9 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
              t.Category(QStringLiteral("Root"));
              QString items;
              for (int i = 0; i < 10000; ++i) {
-                 items += QStringLiteral("<item displayName=\"$(string.I%1)\"><value><decimal value=\"%1\" "
-                                         "/></value></item>\r\n")
+                 items += QStringLiteral(
+                              "<item displayName=\"$(string.I%1)\"><value><decimal value=\"%1\" "
+                              "/></value></item>\r\n")
                               .arg(i);
                  t.String(QStringLiteral("I%1").arg(i), QStringLiteral("Item %1").arg(i));
              }
@@ -444,6 +468,28 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
                       QStringLiteral("<dropdownList refId=\"E\">Choice</dropdownList>\r\n"));
              t.String(QStringLiteral("Enum"), QStringLiteral("Enum"));
              t.String(QStringLiteral("Enum_Help"), QStringLiteral("Help"));
+             return t;
+         },
+         {}},
+        {"enabled and disabled lists of 10,000 values",
+         [] {
+             AdmxTemplate t;
+             t.Category(QStringLiteral("Root"));
+             QString on, off;
+             for (int i = 0; i < 10000; ++i) {
+                 on += QStringLiteral(
+                           "<item key=\"Software\\Policies\\Hostile\\K%1\" valueName=\"V%1\"><value><decimal "
+                           "value=\"%1\" /></value></item>\r\n")
+                           .arg(i);
+                 off += QStringLiteral("<item valueName=\"V%1\"><value><delete /></value></item>\r\n").arg(i);
+             }
+             t.Policy(QStringLiteral("Lists"), QStringLiteral("Root"));
+             t.policies.replace(QStringLiteral("</policy>"),
+                                QStringLiteral("<enabledList>\r\n") + on +
+                                    QStringLiteral("</enabledList>\r\n<disabledList>\r\n") + off +
+                                    QStringLiteral("</disabledList>\r\n</policy>"));
+             t.String(QStringLiteral("Lists"), QStringLiteral("Lists"));
+             t.String(QStringLiteral("Lists_Help"), QStringLiteral("Help"));
              return t;
          },
          {}},
@@ -471,6 +517,21 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
              return t;
          },
          {}},
+        {"categories whose parents run in a loop",
+         [] {
+             AdmxTemplate t;
+             t.Category(QStringLiteral("Loop1"), QStringLiteral("Loop2"));
+             t.Category(QStringLiteral("Loop2"), QStringLiteral("Loop1"));
+             t.Category(QStringLiteral("Self"), QStringLiteral("Self"));
+             t.Policy(QStringLiteral("Looped"), QStringLiteral("Loop1"));
+             t.String(QStringLiteral("Looped"), QStringLiteral("Looped"));
+             t.String(QStringLiteral("Looped_Help"), QStringLiteral("Help"));
+             return t;
+         },
+         {},
+         {},
+         {},
+         false},  // a loop has no first category: its two may change places at each load
         {"texts of 1 MB", AdmxEveryKind,
          [] { AllAdmxTextsOf(Repeated(QStringLiteral("Forty-two characters of a long text, and "), 1 << 20)); }},
         {"markup, comment ends, quotes, control characters, broken UTF-16 and end backslashes", AdmxEveryKind,
@@ -514,7 +575,7 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
         EXPECT_EQ(after.size(), before.size());
         EXPECT_TRUE(after == before) << Difference(before, after).toStdString();
         // What was read back is written as it was read.
-        if (c.hostile.isEmpty()) {
+        if (c.hostile.isEmpty() && c.sameOrder) {
             ASSERT_TRUE(Save(editor, FileNamed("hostile")));
             unmoved();
         }
@@ -548,7 +609,8 @@ TEST(WritersHostileAdmx, IdsEndingInTheLargestNumbersStayDistinct) {
     for (const QString& id : ids) EXPECT_FALSE(id.contains(QLatin1Char('-'))) << id.toStdString();
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     LoadFolder(editor, {"hostile"});
-    EXPECT_TRUE(Blocks(FileNamed("hostile")) == before) << Difference(before, Blocks(FileNamed("hostile"))).toStdString();
+    EXPECT_TRUE(Blocks(FileNamed("hostile")) == before)
+        << Difference(before, Blocks(FileNamed("hostile"))).toStdString();
 }
 
 TEST(WritersHostileAdmx, AFileNameWithBlanksAndLettersOutsideAsciiIsWrittenInPlace) {
@@ -587,6 +649,35 @@ TEST(WritersHostileAdmx, AReadOnlyTargetReplacedByAFolderRefusesAndChangesNothin
     EXPECT_EQ(testworld::ReadFile(admx + "/inside.txt"), QByteArray("kept"));
     EXPECT_EQ(Disk(Folder + "\\en-US\\hostile.adml"), t.Adml());
     EXPECT_EQ(QDir(ToLinuxPath(Folder + "\\en-US")).entryList(QDir::Files | QDir::Hidden), QStringList{"hostile.adml"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WritersHostileAdmx, PartsThatCannotBeWrittenAskOnceForTheWholeFile) {
+    using namespace writertest;
+    AdmxTemplate t;
+    t.Category(QStringLiteral("Root"));
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QStringLiteral("Empty%1").arg(i);
+        t.Policy(name, QStringLiteral("Root"), QStringLiteral("<enum id=\"E\" valueName=\"E\" />\r\n"),
+                 QStringLiteral("<dropdownList refId=\"E\">Choice</dropdownList>\r\n"));
+        t.String(name, name);
+        t.String(name + "_Help", QStringLiteral("Help"));
+    }
+    Place(Folder + "\\hostile.admx", t.Admx());
+    Place(Folder + "\\en-US\\hostile.adml", t.Adml());
+    EditorTree editor;
+    LoadFolder(editor, {"hostile"});
+    testworld::Ui().Clear();
+    ASSERT_TRUE(Save(editor, FileNamed("hostile")));
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.mid(0, 3).join(" // ").toStdString();
+    EXPECT_TRUE(boxes[0].contains("No Selections defined")) << boxes[0].toStdString();
+    LoadFolder(editor, {"hostile"});
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_EQ(PolicyCount, 1000);
 }
 
 }  // namespace
