@@ -536,6 +536,11 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
          [] { AllAdmxTextsOf(Repeated(QStringLiteral("Forty-two characters of a long text, and "), 1 << 20)); }},
         {"markup, comment ends, quotes, control characters, broken UTF-16 and end backslashes", AdmxEveryKind,
          [] { AllAdmxTextsOf(Hostile()); }, Hostile(), HostileClean()},
+        {"a TAB and line breaks in texts written as attributes", AdmxEveryKind,
+         [] {
+             for (size_t i = 1; i < EditTextParts.size(); ++i) EditTextParts[i].ValueName = "tab\tcr\rlf\nend";
+             PolicyArray[size_t(PolicyNamed(QStringLiteral("Pol")))].Key = "Software\\Policies\\Tab\there";
+         }},
         {"a text that is only blanks and line breaks", AdmxEveryKind,
          [] { AllAdmxTextsOf(QStringLiteral(" \r\n\t ")); }, QStringLiteral(" \r\n\t "), QString()},
     };
