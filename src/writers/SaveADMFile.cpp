@@ -345,20 +345,31 @@ void PrintPolicy(qint32 policy, int indent) {
     const QString explain = GetPolicyExplain(policy);
     if (ExplainAsComments) {
         Line(0, QStringLiteral("; "));
-        QString rest = explain;
-        while (!rest.isEmpty()) {
+        // The text is walked in place: a long explain is neither copied nor
+        // searched again for each of its comment lines.
+        const QStringView all(explain);
+        qsizetype at = 0, paragraphEnd = -1;
+        while (at < all.size()) {
+            if (paragraphEnd < at) {
+                paragraphEnd = all.indexOf(CrLf, at);
+                if (paragraphEnd < 0) paragraphEnd = all.size();
+            }
+            const QStringView rest = all.mid(at);
             // 1-based positions: the paragraph's end, and the first blank at
-            // or after the 80th character.
-            const qsizetype pos = (rest + CrLf).indexOf(CrLf) + 1;
-            const qsizetype found =
-                rest.size() + 1 >= 80 ? (rest + QLatin1Char(' ')).indexOf(QLatin1Char(' '), 79) : -1;
+            // or after the 80th character (past the end when there is none).
+            const qsizetype pos = paragraphEnd - at + 1;
+            qsizetype found = -1;
+            if (rest.size() + 1 >= 80) {
+                found = rest.indexOf(QLatin1Char(' '), 79);
+                if (found < 0) found = rest.size();
+            }
             const qsizetype sp = found + 1;
             if (pos <= 80 || pos <= sp) {
-                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1)));
-                rest = pos - 1 < rest.size() ? rest.mid(pos + 1) : QString();
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1).toString()));
+                at = pos - 1 < rest.size() ? at + pos + 1 : all.size();
             } else {
-                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(sp)));
-                rest = rest.mid(sp);
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(sp).toString()));
+                at += sp;
             }
         }
         Line(0, QStringLiteral("; "));

@@ -206,6 +206,12 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
          {}},
         {"texts of 1 MB", AdmEveryPart,
          [] { AllTextsOf(Repeated(QStringLiteral("Forty-two characters of a long text, and "), 1 << 20) + "end"); }},
+        {"an explain of 1 MB without a line break, written as comments too", AdmEveryPart,
+         [] {
+             ExplainAsComments = true;
+             StringText(FirstPolicy().Explain) =
+                 Repeated(QStringLiteral("A [Strings] marker in a long explain, "), 1 << 20) + "end";
+         }},
         {"every control character", AdmEveryPart, [] { AllTextsOf(ControlCharacters()); },
          [] { TabsAsTheReaderReadsThem(ControlCharacters()); }},
         {"lone surrogates and the two non-characters", AdmEveryPart, [] { AllTextsOf(BrokenUtf16()); },
@@ -241,6 +247,7 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
     for (const AdmCase& c : cases) {
         SCOPED_TRACE(c.what);
         Fresh();
+        ExplainAsComments = false;
         const QString path = Load(QStringLiteral("hostile.adm"), admtest::Utf16LE(c.source()));
         ASSERT_EQ(LastFile(), 1);
         if (c.edit) c.edit();
@@ -271,6 +278,7 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
             EXPECT_TRUE(testworld::ReadFile(ToLinuxPath(path)) == written);
         }
     }
+    ExplainAsComments = false;
 }
 
 TEST_F(WritersHostileAdm, AFileNameWithBlanksAndLettersOutsideAsciiIsWrittenInPlace) {
