@@ -66,11 +66,22 @@ bool HoldsSectionMarker(const QString& text) { return text.contains(QStringLiter
 // A text on a comment line: one line, and the section marker broken by a
 // blank after its bracket so that the comment cannot start the section.
 QString CommentText(const QString& text) {
-    QString t = OneLine(text);
-    for (qsizetype at = t.indexOf(QStringLiteral("[STRINGS]"), 0, Qt::CaseInsensitive); at >= 0;
-         at = t.indexOf(QStringLiteral("[STRINGS]"), at + 2, Qt::CaseInsensitive))
-        t.insert(at + 1, QLatin1Char(' '));
-    return t;
+    const QString t = OneLine(text);
+    static const QString marker = QStringLiteral("[STRINGS]");
+    qsizetype at = t.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0) return t;
+    // Built in one pass: a long text holding the marker many times is not
+    // moved once for each of them.
+    QString out;
+    out.reserve(t.size() + 64);
+    qsizetype from = 0;
+    for (; at >= 0; at = t.indexOf(marker, at + 1, Qt::CaseInsensitive)) {
+        out += QStringView(t).mid(from, at + 1 - from);
+        out += QLatin1Char(' ');
+        from = at + 1;
+    }
+    out += QStringView(t).mid(from);
+    return out;
 }
 
 // A value of the string section as the reader gives it back: it trims the

@@ -212,6 +212,8 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
              StringText(FirstPolicy().Explain) =
                  Repeated(QStringLiteral("A [Strings] marker in a long explain, "), 1 << 20) + "end";
          }},
+        {"texts of 1 MB full of the section marker", AdmEveryPart,
+         [] { AllTextsOf(Repeated(QStringLiteral("[Strings] "), 1 << 20) + "end"); }},
         {"every control character", AdmEveryPart, [] { AllTextsOf(ControlCharacters()); },
          [] { TabsAsTheReaderReadsThem(ControlCharacters()); }},
         {"lone surrogates and the two non-characters", AdmEveryPart, [] { AllTextsOf(BrokenUtf16()); },
