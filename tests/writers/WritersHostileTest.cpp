@@ -241,6 +241,12 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
         {"quotes everywhere in a text", AdmEveryPart, [] { AllTextsOf(QStringLiteral("\"a \"\" b\"")); }},
         {"a backslash at the end of a text", AdmEveryPart, [] { AllTextsOf(QStringLiteral("C:\\Temp\\")); }},
         {"a quote and a backslash at the end", AdmEveryPart, [] { AllTextsOf(QStringLiteral("say \"\\")); }},
+        {"an explain of 1 MB in short paragraphs, written as comments", AdmEveryPart,
+         [] {
+             ExplainAsComments = true;
+             StringText(FirstPolicy().Explain) =
+                 Repeated(QStringLiteral("Short [strings] paragraph.\r\n"), 1 << 20) + "end";
+         }},
         {"a text of blanks and a semicolon", AdmEveryPart, [] { AllTextsOf(QStringLiteral("  ; not a comment  ")); },
          [] { TabsAsTheReaderReadsThem(QStringLiteral("  ; not a comment  ")); }},
         {"a text with a tab and no blank", AdmEveryPart, [] { AllTextsOf(QStringLiteral("tab\there")); },
@@ -544,6 +550,8 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
          false},  // a loop has no first category: its two may change places at each load
         {"texts of 1 MB", AdmxEveryKind,
          [] { AllAdmxTextsOf(Repeated(QStringLiteral("Forty-two characters of a long text, and "), 1 << 20)); }},
+        {"texts of 1 MB made of markup", AdmxEveryKind,
+         [] { AllAdmxTextsOf(Repeated(QStringLiteral("&<>\"]]>-- "), 1 << 20) + "end"); }},
         {"markup, comment ends, quotes, control characters, broken UTF-16 and end backslashes", AdmxEveryKind,
          [] { AllAdmxTextsOf(Hostile()); }, Hostile(), HostileClean()},
         {"a TAB and line breaks in texts written as attributes", AdmxEveryKind,
