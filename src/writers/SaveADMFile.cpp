@@ -19,6 +19,9 @@ const bool kRegistered = KeepStartValues(ExplainList, QuotedStringList, CurrentA
 
 // The text of the file being written.
 QString gOut;
+// The visit of each policy's latest category chain walk (see PrintCatNode).
+std::vector<quint64> gChainSeen;
+quint64 gChainVisit = 0;
 // The file being written has shown its one box for a part left out; later
 // ones go to the trace, so a template with many such parts asks once.
 bool gPartBoxShown = false;
@@ -461,13 +464,15 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
         if (known) {
             KeyLineWhenSet(c + 1, Categories[size_t(category)].Key);
             const short cls = CurrentPolicyClass == 1 ? 1 : 0;
-            // A chain that loops back would never end; each policy is written once.
-            std::vector<bool> seen;
+            // A chain that loops back would never end; each policy is written
+            // once. The marks are kept across categories and told apart by
+            // the category's visit, so many categories cost no clearing.
+            ++gChainVisit;
+            if (gChainSeen.size() < PolicyArray.size()) gChainSeen.resize(PolicyArray.size(), 0);
             for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(cls)];
                  p >= 1 && size_t(p) < PolicyArray.size(); p = PolicyArray[size_t(p)].NextPolicy) {
-                if (seen.size() <= size_t(p)) seen.resize(size_t(p) + 1, false);
-                if (seen[size_t(p)]) break;
-                seen[size_t(p)] = true;
+                if (gChainSeen[size_t(p)] == gChainVisit) break;
+                gChainSeen[size_t(p)] = gChainVisit;
                 PrintPolicy(p, c + 1);
             }
         }

@@ -184,6 +184,17 @@ TEST_F(WritersHostileAdm, HostileTemplatesReadBackEqual) {
              return AdmOneCategory(policies);
          },
          {}},
+        {"10,000 categories side by side with ten policies each",
+         [] {
+             QString text = QStringLiteral("CLASS MACHINE\r\n");
+             for (int i = 0; i < 10000; ++i) {
+                 text += QStringLiteral("CATEGORY C%1\r\n").arg(i);
+                 for (int p = 0; p < 10; ++p) text += AdmPolicy(QStringLiteral("P%1").arg(p));
+                 text += QStringLiteral("END CATEGORY\r\n");
+             }
+             return text + QStringLiteral("CLASS USER\r\n");
+         },
+         {}},
         {"names that differ in case alone",
          [] {
              return QStringLiteral("CLASS MACHINE\r\nCATEGORY Alpha\r\n") + AdmPolicy(QStringLiteral("!!name")) +
