@@ -8,7 +8,9 @@
 #include "WriterTestSupport.h"
 
 #include "foundation/OKGeneral.h"
+#include "writers/AdmSaveCalls.h"
 #include "writers/SaveADMFile.h"
+#include "writers/ZSaveADMFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -309,6 +311,38 @@ TEST_F(WritersHostileAdm, AFileNameWithBlanksAndLettersOutsideAsciiIsWrittenInPl
     EXPECT_EQ(entries, QStringList{name});
     Fresh();
     Load(name, testworld::ReadFile(ToLinuxPath(path)));
+    EXPECT_EQ(ModelOnly(), before);
+}
+
+TEST_F(WritersHostileAdm, TheDialogSavesAsANameWithBlanksAndLettersOutsideAsciiAndTwiceTheSame) {
+    AdmSaveCalls.ShowTattooWarning = [] {};
+    QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Out")));
+    Load(QStringLiteral("plain.adm"), admtest::Ansi(AdmEveryPart()));
+    TemplateFiles[1].Changed = true;
+    const QString before = ModelOnly();
+    const QString target = QStringLiteral("C:\\Out\\Mein Tëmplate für Ämter.adm");
+    {
+        ZSaveADMFiles d(*host);
+        testworld::Ui().AnswerFile(QStringLiteral("C:\\Out\\Mein Tëmplate für Ämter"));
+        d.OkCmd[2]->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(TemplateFiles[1].Name, target);
+    EXPECT_FALSE(TemplateFiles[1].Changed);
+    const QByteArray first = testworld::ReadFile(ToLinuxPath(target));
+    // Saved again at once, under the name it has now.
+    TemplateFiles[1].Changed = true;
+    {
+        ZSaveADMFiles d(*host);
+        d.OkCmd[1]->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(testworld::ReadFile(ToLinuxPath(target)) == first);
+    EXPECT_EQ(QDir(ToLinuxPath(QStringLiteral("C:\\Out"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Mein Tëmplate für Ämter.adm")});
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
+    Fresh();
+    Load(QStringLiteral("again.adm"), first);
     EXPECT_EQ(ModelOnly(), before);
 }
 
