@@ -172,7 +172,9 @@ void NoteLoadedID(const QString& id) {
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     bool ok = false;
     const qint64 n = QStringView(id).mid(cut + 1).trimmed().toLongLong(&ok);
-    if (!ok || n <= 0 || n == std::numeric_limits<qint64>::max()) return;
+    // A number this large was never counted to: counting on from it would
+    // run past the end of the range, so new IDs count on from the others.
+    if (!ok || n <= 0 || n > std::numeric_limits<qint64>::max() / 2) return;
     qint64& counter = TemplateFiles[size_t(CurrentFileIndex)].IDCounter;
     if (n > counter) counter = n;
 }

@@ -25,6 +25,8 @@ struct WriterState {
     // presentations; string ids as written), so each is written once.
     QSet<QString> PresentationIds;
     QSet<QString> StringIds;
+    // Which save this is, so a problem box is shown once a save.
+    quint64 SaveSerial = 0;
 };
 
 WriterState& State();
@@ -36,7 +38,8 @@ TemplateXmlOutput& ADMLOut();
 enum MarkedArray { MarkedCategories, MarkedPolicies, MarkedStrings, MarkedDefinitions };
 void NoteMarked(MarkedArray array, qint32 index);
 
-// One box per problem the walk meets; the save goes on.
+// The first problem of a save shows a box, later ones go to the trace;
+// the save goes on.
 void Report(const QString& message);
 
 QString PolicyNameStem(const QString& name);

@@ -11,6 +11,7 @@
 #include "templatemodel/ADMReader.h"
 #include "writers/SaveADMX.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,6 +19,9 @@ const bool kRegistered = KeepStartValues(ExplainList, QuotedStringList, CurrentA
 
 // The text of the file being written.
 QString gOut;
+// The visit of each policy's latest category chain walk (see PrintCatNode).
+std::vector<quint64> gChainSeen;
+quint64 gChainVisit = 0;
 // The file being written has shown its one box for a part left out; later
 // ones go to the trace, so a template with many such parts asks once.
 bool gPartBoxShown = false;
@@ -31,11 +35,15 @@ void PartLeftOut(const QString& message) {
     MsgBox(message, vbOKOnly);
 }
 
+// Indents stop growing at this depth: the reader ignores them, and a tree
+// nested thousands deep would otherwise write TABs by the square of its depth.
+constexpr int kDeepestIndent = 32;
+
 // A run of n TABs, appended in place: deep nesting keeps no indent strings.
 void AppendIndent(int n) {
-    if (n > 0) gOut.resize(gOut.size() + n, QLatin1Char('\t'));
+    if (n > 0) gOut.resize(gOut.size() + std::min(n, kDeepestIndent), QLatin1Char('\t'));
 }
-QString Indent(int n) { return QString(qsizetype(n), QLatin1Char('\t')); }
+QString Indent(int n) { return QString(qsizetype(std::clamp(n, 0, kDeepestIndent)), QLatin1Char('\t')); }
 
 template <class... Pieces>
 void Line(int indent, const Pieces&... pieces) {
@@ -61,11 +69,22 @@ bool HoldsSectionMarker(const QString& text) { return text.contains(QStringLiter
 // A text on a comment line: one line, and the section marker broken by a
 // blank after its bracket so that the comment cannot start the section.
 QString CommentText(const QString& text) {
-    QString t = OneLine(text);
-    for (qsizetype at = t.indexOf(QStringLiteral("[STRINGS]"), 0, Qt::CaseInsensitive); at >= 0;
-         at = t.indexOf(QStringLiteral("[STRINGS]"), at + 2, Qt::CaseInsensitive))
-        t.insert(at + 1, QLatin1Char(' '));
-    return t;
+    const QString t = OneLine(text);
+    static const QString marker = QStringLiteral("[STRINGS]");
+    qsizetype at = t.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0) return t;
+    // Built in one pass: a long text holding the marker many times is not
+    // moved once for each of them.
+    QString out;
+    out.reserve(t.size() + 64);
+    qsizetype from = 0;
+    for (; at >= 0; at = t.indexOf(marker, at + 1, Qt::CaseInsensitive)) {
+        out += QStringView(t).mid(from, at + 1 - from);
+        out += QLatin1Char(' ');
+        from = at + 1;
+    }
+    out += QStringView(t).mid(from);
+    return out;
 }
 
 // A value of the string section as the reader gives it back: it trims the
@@ -145,7 +164,11 @@ QString UseQuotes(const QString& text) {
         QuotedStringList.append(t);
         return QStringLiteral("!!VAR") + QString::number(QuotedStringList.size() - 1);
     }
-    if (t.contains(QLatin1Char(' ')) || t.contains(QLatin1Char(';'))) return DQ + t + DQ;
+    // The reader splits a statement at any blank and trims each line of
+    // every kind of white space: a TAB or another space character holds
+    // the token together only inside quotes.
+    if (t.contains(QLatin1Char(';')) || std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isSpace(); }))
+        return DQ + t + DQ;
     if (t.isEmpty()) return QStringLiteral("\"\"");
     return t;
 }
@@ -336,20 +359,31 @@ void PrintPolicy(qint32 policy, int indent) {
     const QString explain = GetPolicyExplain(policy);
     if (ExplainAsComments) {
         Line(0, QStringLiteral("; "));
-        QString rest = explain;
-        while (!rest.isEmpty()) {
+        // The text is walked in place: a long explain is neither copied nor
+        // searched again for each of its comment lines.
+        const QStringView all(explain);
+        qsizetype at = 0, paragraphEnd = -1;
+        while (at < all.size()) {
+            if (paragraphEnd < at) {
+                paragraphEnd = all.indexOf(CrLf, at);
+                if (paragraphEnd < 0) paragraphEnd = all.size();
+            }
+            const QStringView rest = all.mid(at);
             // 1-based positions: the paragraph's end, and the first blank at
-            // or after the 80th character.
-            const qsizetype pos = (rest + CrLf).indexOf(CrLf) + 1;
-            const qsizetype found =
-                rest.size() + 1 >= 80 ? (rest + QLatin1Char(' ')).indexOf(QLatin1Char(' '), 79) : -1;
+            // or after the 80th character (past the end when there is none).
+            const qsizetype pos = paragraphEnd - at + 1;
+            qsizetype found = -1;
+            if (rest.size() + 1 >= 80) {
+                found = rest.indexOf(QLatin1Char(' '), 79);
+                if (found < 0) found = rest.size();
+            }
             const qsizetype sp = found + 1;
             if (pos <= 80 || pos <= sp) {
-                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1)));
-                rest = pos - 1 < rest.size() ? rest.mid(pos + 1) : QString();
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(pos - 1).toString()));
+                at = pos - 1 < rest.size() ? at + pos + 1 : all.size();
             } else {
-                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(sp)));
-                rest = rest.mid(sp);
+                Line(0, QStringLiteral("; "), Indent(indent + 1), CommentText(rest.left(sp).toString()));
+                at += sp;
             }
         }
         Line(0, QStringLiteral("; "));
@@ -430,13 +464,15 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
         if (known) {
             KeyLineWhenSet(c + 1, Categories[size_t(category)].Key);
             const short cls = CurrentPolicyClass == 1 ? 1 : 0;
-            // A chain that loops back would never end; each policy is written once.
-            std::vector<bool> seen;
+            // A chain that loops back would never end; each policy is written
+            // once. The marks are kept across categories and told apart by
+            // the category's visit, so many categories cost no clearing.
+            ++gChainVisit;
+            if (gChainSeen.size() < PolicyArray.size()) gChainSeen.resize(PolicyArray.size(), 0);
             for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(cls)];
                  p >= 1 && size_t(p) < PolicyArray.size(); p = PolicyArray[size_t(p)].NextPolicy) {
-                if (seen.size() <= size_t(p)) seen.resize(size_t(p) + 1, false);
-                if (seen[size_t(p)]) break;
-                seen[size_t(p)] = true;
+                if (gChainSeen[size_t(p)] == gChainVisit) break;
+                gChainSeen[size_t(p)] = gChainVisit;
                 PrintPolicy(p, c + 1);
             }
         }
@@ -508,7 +544,34 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
     return text;
 }
 
-QByteArray EncodeADMText(const QString& text, TemplateEncoding& encoding) {
+namespace {
+// A surrogate without its partner has no form in any encoding: it becomes
+// U+FFFD, as every reader makes of it, instead of bytes that are not text.
+QString WithoutLoneSurrogates(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            break;
+    }
+    if (i == n) return text;
+    QString out = text;
+    for (; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+}  // namespace
+
+QByteArray EncodeADMText(const QString& written, TemplateEncoding& encoding) {
+    const QString text = WithoutLoneSurrogates(written);
     if (encoding == TemplateEncoding::Ansi) {
         if (FitsCodePage(text)) return ToCodePage(text);
         encoding = TemplateEncoding::Utf16LE;  // nothing may become '?'

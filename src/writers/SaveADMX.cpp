@@ -5,6 +5,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "admx/ADMLLanguages.h"
+#include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -47,7 +48,17 @@ TemplateXmlOutput& ADMLOut() {
     static TemplateXmlOutput out;
     return out;
 }
-void Report(const QString& message) { MsgBox(message, vbOKOnly); }
+void Report(const QString& message) {
+    // One box a save: a template with a thousand such items asks once, and
+    // the others go to the trace.
+    static quint64 shownInSave = 0;
+    if (shownInSave == State().SaveSerial) {
+        DebugLog(message);
+        return;
+    }
+    shownInSave = State().SaveSerial;
+    MsgBox(message, vbOKOnly);
+}
 
 namespace {
 
@@ -737,7 +748,9 @@ bool SaveADMX(TemplateTreeHost& window) {
     }
 
     WriterState& w = State();
+    const quint64 serial = w.SaveSerial + 1;
     w = WriterState{};
+    w.SaveSerial = serial;
     TemplateXmlOutput& admx = ADMXOut();
     TemplateXmlOutput& adml = ADMLOut();
     admx.SetMode(writes, ADMLMode == 1);

@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -183,7 +185,27 @@ void TemplateXmlOutput::AddAttribute(const QString& name, const QString& value, 
     if (!active_ || (value.isEmpty() && !force)) return;
     pendingTag_ += name;
     pendingTag_ += QLatin1StringView("=\"");
-    pendingTag_ += XMLEscape(value);
+    const QString escaped = XMLEscape(value);
+    // A reader turns a TAB or a line break of an attribute into a blank;
+    // written as references they come back as they were.
+    auto breaksOrTabs = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    };
+    if (std::none_of(escaped.cbegin(), escaped.cend(), breaksOrTabs)) {
+        pendingTag_ += escaped;
+        pendingTag_ += QLatin1StringView("\" ");
+        return;
+    }
+    for (const QChar c : escaped) {
+        if (c == QLatin1Char('\t'))
+            pendingTag_ += QLatin1StringView("&#9;");
+        else if (c == QLatin1Char('\n'))
+            pendingTag_ += QLatin1StringView("&#10;");
+        else if (c == QLatin1Char('\r'))
+            pendingTag_ += QLatin1StringView("&#13;");
+        else
+            pendingTag_ += c;
+    }
     pendingTag_ += QLatin1StringView("\" ");
 }
 
