@@ -453,13 +453,11 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
-    QString m = Message(lineIndex).toString();
-    m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QString();
-    if (m.size() > rule.ScanSuf.size())
-        m.chop(rule.ScanSuf.size());
-    else
-        m.clear();
-    return m;
+    // Cut as a view of the line: one copy, of the parameter alone.
+    QStringView m = Message(lineIndex);
+    m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QStringView();
+    if (m.size() <= rule.ScanSuf.size()) return QString();
+    return m.chopped(rule.ScanSuf.size()).toString();
 }
 
 QString ResolveOU(const QString& distinguishedName) {
@@ -546,7 +544,9 @@ QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lin
     // One pass over the display text: what a placeholder is replaced by is
     // never read again, so log text holding "&PARM&" stays as it is.
     QString out, messagePrefix;
-    bool prefixTaken = false, haveParm = false;
+    // The text before "&ADDPARENTMESSAGE&" is kept only where it is used.
+    bool prefixTaken = !s.contains(QLatin1String("&ADDPARENTMESSAGE&"), Qt::CaseInsensitive);
+    bool haveParm = false;
     QString parm;
     int marks = 0;
     const auto parameter = [&]() -> const QString& {
