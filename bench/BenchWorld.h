@@ -2,6 +2,7 @@
 // What the benchmarks share: a test world of their own, the generated GPO
 // files the readers and the folder load read, a timer that runs each case's
 // floor beside it in the same iteration, and the resident memory's peak.
+#include "BenchClock.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/sid.h"
 #include "platform/Paths.h"
@@ -32,9 +33,8 @@
 
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 inline const QString kPolicies = QStringLiteral("\\\\DC1\\SYSVOL\\corp.example\\Policies\\");
 inline const QString kToolAdm = QStringLiteral("{D02B1F72-3407-48AE-BA88-E8213C6761F1}");

@@ -3,6 +3,7 @@
 // chosen size shaped like a full HKEY_LOCAL_MACHINE (deep class, service and
 // installer keys; string, dword, hex and hex(N) values; long binary data
 // continued over many lines), and the resident-set measurements.
+#include "BenchClock.h"
 #include "PeakMemory.h"
 
 #include <QFile>
@@ -113,8 +114,6 @@ inline qint64 WriteHiveExport(QFile& f, const QString& root, qint64 target, cons
 using peakmemory::ResetPeak;
 using peakmemory::StatusBytes;
 
-inline double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+using benchclock::Seconds;
 
 }  // namespace hiveexport

@@ -5,6 +5,7 @@
 // same file measured in the same run, with their ratio; 2,500, 5,000 and
 // 10,000 policies show that the load grows linearly.
 #include "AdmBenchTemplate.h"
+#include "BenchClock.h"
 #include "WidgetBenchMain.h"
 
 #include "foundation/OKGeneral.h"
@@ -27,7 +28,6 @@
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
 struct BenchWorld {
     QTemporaryDir dir;
@@ -44,7 +44,8 @@ BenchWorld& World() {
     return world;
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 void BM_LoadADMFile(benchmark::State& state) {
     World();

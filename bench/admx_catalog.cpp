@@ -12,6 +12,7 @@
 // every branch built and its images set) with the share of each step, and
 // the rescan served from the cache. Half, full and double size show that
 // the load grows linearly.
+#include "BenchClock.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -43,8 +44,8 @@
 
 namespace {
 using namespace pdfolder;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 void Fresh() {
     ResetTemplateModel();

@@ -7,6 +7,7 @@
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
 // 4,000 policies show that the read grows linearly. A further-language read
 // of the same ADML file is timed beside the base read of it.
+#include "BenchClock.h"
 #include "WidgetBenchMain.h"
 
 #include "admx/ADMLLanguages.h"
@@ -32,8 +33,8 @@
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 struct BenchWorld {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 // the load of the same folder. Half, full and double size show that the
 // save grows linearly. After the timed save the folder is loaded once more
 // and must give no report row.
+#include "BenchClock.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -39,8 +40,8 @@
 
 namespace {
 using namespace pdfolder;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 // The thread's own processor time, in the program and in the system: the
 // writer's work without the waits for the disk.
 struct Cpu {

@@ -4,6 +4,7 @@
 // viewer_tree measures). Each figure prints beside a floor measured in the
 // same run: the same rows as plain list items added and sorted by name, and
 // a plain loop writing the same shown flags to the same GPOs.
+#include "BenchClock.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoListRows.h"
 #include "acquisition/GpoModel.h"
@@ -26,9 +27,7 @@
 namespace {
 constexpr int kLastExt = 45;
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchclock::Seconds;
 
 // n GPOs per data set, names in no order, every part and loopback mode,
 // dates, versions and a few settings counts.

@@ -6,6 +6,7 @@
 // that copies every caption, measures every GPO name and hashes every link's
 // key once; for the repaint the same number of boxes and lines drawn on a
 // plain image as lines; for the collapse one pass writing a field of every container.
+#include "BenchClock.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
@@ -31,9 +32,7 @@
 namespace {
 constexpr int kLastExt = 45;
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchclock::Seconds;
 
 // Data set k: two domains, containers nested up to six deep in the order
 // the loader stores them (parents first, each subtree contiguous), four links

@@ -8,6 +8,7 @@
 // growth against the small size (linear: 100 times the input, at most 110
 // times the time). The backwards read also prints its processor time beside
 // that of `tac`, which the load of a shared machine sways far less.
+#include "BenchClock.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "logviewer/EnvLoadBackwards.h"
@@ -46,8 +47,8 @@
 #include <sys/resource.h>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 QTemporaryDir& Folder() {
     static QTemporaryDir dir;

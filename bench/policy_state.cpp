@@ -7,6 +7,7 @@
 // pass over the settings that upper-cases each key path (what any index of
 // them costs), with their ratio. Half, full and double size show that the
 // computation grows linearly.
+#include "BenchClock.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -24,9 +25,9 @@
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 struct BenchWorld {
     QTemporaryDir dir;

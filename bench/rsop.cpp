@@ -6,6 +6,7 @@
 // Beside each figure, a floor from the same run on the same model: the
 // same chains walked with plain calls, each link's fields copied into a
 // plain array, with the links grouped by container beforehand.
+#include "BenchClock.h"
 #include "ChainDomain.h"
 #include "acquisition/GpoModel.h"
 #include "rsop/ZZResPolSettings.h"
@@ -16,9 +17,9 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 using benchdomain::kDepth;
 

@@ -5,6 +5,7 @@
 // answers cut into lines and fields without storing anything, and the worst
 // time of one tick's share of answers (36 scanners of 7 machines each).
 #include "scanning/ScanResults.h"
+#include "BenchClock.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
@@ -20,8 +21,8 @@
 #include <chrono>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 constexpr int kRowsInList = 20000;
 constexpr int kGpos = 5000;

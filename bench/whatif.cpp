@@ -9,6 +9,7 @@
 // Floors from the same run: every link of both data sets read once with its
 // fields copied, and the chains walked (offering); E rows of eight texts put
 // into a list and sorted by name (display).
+#include "BenchClock.h"
 #include "ChainDomain.h"
 #include "acquisition/GpoModel.h"
 #include "platform/QtUi.h"
@@ -32,9 +33,9 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 using benchdomain::kDepth;
 

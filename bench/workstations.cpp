@@ -6,6 +6,7 @@
 // OpenFile reading the same files into the line buffer, the sort of the
 // computers' names, and the same rows added to plain lists.
 #include "scanning/Workstations.h"
+#include "BenchClock.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
@@ -30,8 +31,8 @@
 #include <memory>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using benchclock::Clock;
+using benchclock::Seconds;
 
 constexpr int kRows = 30;
 constexpr int kGpos = 5000;
