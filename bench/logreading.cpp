@@ -13,6 +13,7 @@
 #include "foundation/OKMsgfile.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrm.h"
+#include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogTree.h"
@@ -450,9 +451,7 @@ void BM_MatchAndFill(benchmark::State& state) {
         }
         read += Seconds(start);
         start = Clock::now();
-        TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
-        ProcessUserEnv(1);
-        ProcessPreferenceLogs();
+        ParseReadLogs();
         parse += Seconds(start);
         const auto matchStart = Clock::now();
         window->FinishLoad();

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+
 namespace {
 // The hourglass while the load runs, whichever way it ends.
 struct WaitCursor {
@@ -57,6 +59,7 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
     for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
     if (resetPreferenceTypes) resetPreferenceTypes();
     LogLines.assign(1, LogLine());
+    ForgetExtensionNames();
     TraceLineInfo.assign(1, TraceLineEntry());
     LineBuffer = QStringList{QString()};
     if (LogFiles.size() == 1) {
@@ -70,7 +73,16 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         EnvLoadBackwards dialog;
         ShowModal(&dialog);
     }
-    TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+    ParseReadLogs();
+    return true;
+}
+
+void ParseReadLogs() {
+    // Only trace logs' lines are tagged: a load of debug logs alone needs no
+    // entry per read line (millions of them, fresh memory each).
+    const bool traced =
+        std::any_of(LogFiles.begin() + 1, LogFiles.end(), [](const LogFile& f) { return f.IsTraceLog; });
+    TraceLineInfo.assign(traced ? size_t(LineBuffer.size()) : 1, TraceLineEntry());
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
@@ -79,5 +91,4 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();
-    return true;
 }

@@ -15,3 +15,6 @@ bool ChooseLogLocation();
 // reset of its two Preferences type boxes runs where the load empties its
 // data. False when no log was found (after the "Could not locate" box).
 bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes = {});
+// The parse after the read: each debug log cut into LogLines, each trace log
+// tagged, then the trace logs merged (DoLoadFile's end).
+void ParseReadLogs();

@@ -18,7 +18,14 @@
 #include <unistd.h>
 
 namespace {
-const bool kRegistered = KeepStartValues(LogLines, PolicyRuns);
+// The extension names of the lines, each once; index 0 is "". A load holds
+// a few dozen; past kMaxExtensionNames (only a made-up log gets there) the
+// rest share the last slot's name, which says so.
+constexpr size_t kMaxExtensionNames = 0xFFFF;
+std::vector<QString> ExtensionNames(1);
+QHash<QString, quint16> ExtensionIndex;
+
+const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex);
 
 // Blanks (not TABs) off both ends, without a copy.
 QStringView TrimmedView(QStringView text) {
@@ -185,6 +192,9 @@ void PrepareRecords(std::vector<LogLine>& lines) {
 
 bool LogLinesResetLinked() { return kRegistered; }
 
+// The records are millions: what one costs is what a load of them costs.
+static_assert(sizeof(LogLine) <= 72, "a log line's record grew");
+
 QString FormatSeconds(double seconds, bool thousands) {
     const qint64 thousandths = std::llround(seconds * 1000.0);
     const bool negative = thousandths < 0;
@@ -231,6 +241,39 @@ QString LogLine::Col(int column) const {
 
 void LogLine::SetCol(int column, const QString& text) {
     if (column >= 0 && column <= 3) SetOwnText(column, text);
+}
+
+void ForgetExtensionNames() {
+    ExtensionNames.assign(1, QString());
+    ExtensionIndex.clear();
+}
+
+const QString& LogLine::Extension() const {
+    return extension_ < ExtensionNames.size() ? ExtensionNames[extension_] : ExtensionNames[0];
+}
+
+void LogLine::SetExtension(const QString& name) {
+    // Neighbouring lines mostly have the same extension.
+    if (name == ExtensionNames[extension_]) return;
+    if (name.isEmpty()) {
+        extension_ = 0;
+        return;
+    }
+    if (const auto found = ExtensionIndex.constFind(name); found != ExtensionIndex.cend()) {
+        extension_ = *found;
+        return;
+    }
+    if (ExtensionNames.size() == kMaxExtensionNames) {
+        ExtensionNames.push_back(QStringLiteral("(more extensions than one log can name)"));
+        DebugLog(QStringLiteral("Too many extension names in the Preferences logs; from here: ") + name);
+    }
+    if (ExtensionNames.size() > kMaxExtensionNames) {
+        extension_ = quint16(kMaxExtensionNames);
+        return;
+    }
+    extension_ = quint16(ExtensionNames.size());
+    ExtensionNames.push_back(name);
+    ExtensionIndex.insert(name, extension_);
 }
 
 QString LogLine::FunctionName() const { return UpperText(Span(function_).toString()); }
@@ -327,6 +370,9 @@ void ProcessUserEnv(qint32 fileIndex) {
     qint32 g = 0;
     std::vector<quint16> phrases(static_cast<size_t>(count));
     std::vector<double> times(static_cast<size_t>(count));
+    // The thread chains beside the records as well: the run pass follows
+    // them from line to line, and a record per step is a cache miss per step.
+    std::vector<qint32> next(static_cast<size_t>(count), 0);
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines holds).
     QStringView hex, timeText;
@@ -334,6 +380,13 @@ void ProcessUserEnv(qint32 fileIndex) {
     for (qint32 i = first; i < end; ++i) {
         // The line moves out of LineBuffer into its LogLine whole; the
         // fields are spans of it.
+        // The line a few places on is fetched ahead: no cache holds the text.
+        constexpr qint32 kAhead = 8;
+        if (i + kAhead < end) {
+            const QString& ahead = LineBuffer[size_t(file.LastLine - (i + kAhead - first))];
+            const char* p = reinterpret_cast<const char*>(ahead.constData());
+            for (const char* e = p + ahead.size() * 2; p < e; p += 64) __builtin_prefetch(p);
+        }
         QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
         const LineCut cut = CutViews(raw);
         LogLine& line = LogLines.emplace_back();
@@ -359,6 +412,7 @@ void ProcessUserEnv(qint32 fileIndex) {
             groupOfKey.insert(key, g);
         } else {
             LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
+            next[size_t(PolicyRuns[size_t(g)].LastLine - first)] = i;
         }
         PolicyRuns[size_t(g)].LastLine = i;
     }
@@ -405,6 +459,7 @@ void ProcessUserEnv(qint32 fileIndex) {
                 copy.FirstLine = i;
                 PolicyRuns.push_back(copy);
                 LogLines[size_t(previous)].NextInThread = 0;
+                next[size_t(previous - first)] = 0;
                 i = previous;
                 lastOfGroup = true;
                 continue;
@@ -437,7 +492,7 @@ void ProcessUserEnv(qint32 fileIndex) {
                 previous = 0;
             } else {
                 previous = i;
-                i = line.NextInThread;
+                i = next[size_t(i - first)];
             }
         }
     }

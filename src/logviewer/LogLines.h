@@ -20,6 +20,13 @@ public:
     QString Col(int column) const;
     // The message (TextCol) without a copy.
     QStringView Text() const { return Span(text_); }
+    // Asks the processor to fetch the message ahead of its use: a fill walks
+    // hundreds of megabytes of message text that no cache holds.
+    void PrefetchText() const {
+        const char* p = reinterpret_cast<const char*>(line_.constData() + text_.from);
+        const char* end = p + qsizetype(text_.size) * 2;
+        for (; p < end; p += 64) __builtin_prefetch(p);
+    }
     // Gives one column a text of its own; the others keep theirs.
     void SetCol(int column, const QString& text);
 
@@ -43,16 +50,20 @@ public:
     // 3 and 4 Preferences computer and user lines.
     quint8 RunKind = 0;
 
+    // The Preferences extension that wrote the line; "" for debug-log lines.
+    const QString& Extension() const;
+    void SetExtension(const QString& name);
+
 private:
     // Beside the run kind: the records are millions, their size counts.
     enum class Diff : quint8 { None, Blank, Text, Thousands, Plain };
     Diff diffKind_ = Diff::None;
+    // The extension as an index into the load's few names (ExtensionNames).
+    quint16 extension_ = 0;
 
 public:
     // The next line of the same process and thread; 0 = none.
     qint32 NextInThread = 0;
-    // The Preferences extension that wrote the line; "" for debug-log lines.
-    QString Extension;
 
 private:
     struct Range {
@@ -73,6 +84,9 @@ private:
 };
 // Lines at 1..size-1, each file's lines oldest first, one file after the other.
 inline std::vector<LogLine> LogLines(1);
+// Forgets the extension names the lines refer to; only for when no line
+// holds one (a load's start, after LogLines is emptied).
+void ForgetExtensionNames();
 
 struct PolicyRun {
     QString ThreadKey;  // process and thread text, upper-cased

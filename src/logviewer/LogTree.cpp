@@ -281,7 +281,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
     const auto place = [&](qint32 i) {
         const LogLine& line = LogLines[size_t(i)];
-        if (filtered && line.Extension.compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
+        if (filtered && line.Extension().compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
 
         tab.RowLines.push_back(i);
         tab.RowRules.push_back(0);
@@ -356,8 +356,12 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             const LineFunction function(line);
             for (int pass = 0; pass < 2; ++pass) {
                 if (pass == 1 && h == 0) break;
-                for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash)
-                    if (Matches(rules[size_t(r)], upper, function)) matched.push_back(r);
+                for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
+                    // The first letter turns most rules away before the call.
+                    const CompiledRule& rule = rules[size_t(r)];
+                    if (!rule.Pre.isEmpty() && (upper.isEmpty() || upper[0] != rule.Pre[0])) continue;
+                    if (Matches(rule, upper, function)) matched.push_back(r);
+                }
             }
             matched.push_back(0);
             // (A list too long to be kept this way is found again on the next tab.)
@@ -427,10 +431,17 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         }
     };
     if (list && !tracing) {
-        qint32 count = 0;
-        for (const qint32 i : *list) {
-            progress(i, ++count);
-            place(i);
+        // Records and messages are fetched ahead: the line a few places on
+        // has its record asked for, the next one its message.
+        constexpr size_t kRecordAhead = 16, kTextAhead = 8;
+        const size_t n = list->size();
+        const qint32* at = list->data();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + kRecordAhead < n) __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
+            if (k + kTextAhead < n && (!share || prefTab || share->MatchAt[size_t(at[k + kTextAhead])] < 0))
+                LogLines[size_t(at[k + kTextAhead])].PrefetchText();
+            progress(at[k], qint32(k + 1));
+            place(at[k]);
         }
         return;
     }

@@ -216,7 +216,7 @@ void AppendTraceLine(qint32 bufferIndex) {
         }
     }
     line.RunKind = quint8(info.Side == 1 ? 3 : 4);
-    line.Extension = info.Extension;
+    line.SetExtension(info.Extension);
 }
 }  // namespace
 

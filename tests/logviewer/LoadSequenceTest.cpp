@@ -232,9 +232,9 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
     EXPECT_EQ(TraceLineInfo.size(), 7u);
     ASSERT_EQ(LogLines.size(), 7u);
     EXPECT_EQ(LogLines[2].Col(1), "2.000");
-    EXPECT_EQ(LogLines[3].Extension, "Drives");
+    EXPECT_EQ(LogLines[3].Extension(), "Drives");
     EXPECT_EQ(LogLines[3].RunKind, 3);
-    EXPECT_EQ(LogLines[6].Extension, "Files");
+    EXPECT_EQ(LogLines[6].Extension(), "Files");
     EXPECT_EQ(LogLines[6].RunKind, 4);
 }
 

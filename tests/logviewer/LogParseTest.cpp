@@ -40,7 +40,7 @@ std::vector<Shown> Lines() {
     std::vector<Shown> out;
     for (size_t i = 1; i < LogLines.size(); ++i) {
         const LogLine& l = LogLines[i];
-        out.push_back({l.Col(0), l.Col(1), l.Col(2), l.Col(3), l.RunKind, l.Extension});
+        out.push_back({l.Col(0), l.Col(1), l.Col(2), l.Col(3), l.RunKind, l.Extension()});
     }
     return out;
 }
@@ -189,6 +189,39 @@ TEST(PreferenceParse, TraceLogsMergeInTimeOrderComputerLinesFirst) {
     EXPECT_EQ(got[0].time, "2012-10-11 10:21:33.123");
     EXPECT_EQ(got[0].hex, "[p1,t2");
     EXPECT_EQ(got[6].time, "");
+}
+
+TEST(PreferenceParse, ExtensionNamesAreKeptOnceAndAMadeUpFloodSharesOneName) {
+    // A line keeps its extension as an index into the load's names; a log
+    // naming more extensions than the index holds keeps every earlier name.
+    const int names = 70000;
+    LogLines.assign(size_t(names) + 1, LogLine());
+    LogLines[1].SetExtension("Drives");
+    LogLines[2].SetExtension("Drives");
+    LogLines[3].SetExtension("drives");
+    LogLines[4].SetExtension("");
+    for (int i = 5; i <= names; ++i) LogLines[size_t(i)].SetExtension(QStringLiteral("Ext%1").arg(i));
+    EXPECT_EQ(LogLines[1].Extension(), "Drives");
+    EXPECT_EQ(LogLines[2].Extension(), "Drives");
+    EXPECT_EQ(LogLines[3].Extension(), "drives");  // the filter folds case, the name keeps it
+    EXPECT_EQ(LogLines[4].Extension(), "");
+    EXPECT_EQ(LogLines[5].Extension(), "Ext5");
+    // Two names before the flood: the last own name is the 65,536th line's.
+    EXPECT_EQ(LogLines[65536].Extension(), "Ext65536");
+    EXPECT_EQ(LogLines[65537].Extension(), "(more extensions than one log can name)");
+    EXPECT_EQ(LogLines[names].Extension(), LogLines[65537].Extension());
+    // A name seen before the flood is still its own after it.
+    LogLines[names].SetExtension("Ext100");
+    EXPECT_EQ(LogLines[names].Extension(), "Ext100");
+    LogLines[names].SetExtension("Drives");
+    EXPECT_EQ(LogLines[names].Extension(), "Drives");
+    EXPECT_EQ(LogLine().Extension(), "");
+
+    // The next load starts with no names: its lines get their own again.
+    LogLines.assign(1, LogLine());
+    ForgetExtensionNames();
+    LogLines.emplace_back().SetExtension("Files");
+    EXPECT_EQ(LogLines[1].Extension(), "Files");
 }
 
 TEST(PreferenceParse, TraceDatesInEachFormAndOneBoxPerUnreadableLog) {

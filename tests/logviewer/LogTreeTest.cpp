@@ -105,7 +105,7 @@ TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
     Rules({});
     Lines({"Entering ProcessGroupPolicyExDrives(x)", "drive work", "Entering ProcessGroupPolicyExFiles()", "file work"},
           3);
-    for (int i = 1; i <= 4; ++i) LogLines[size_t(i)].Extension = i <= 2 ? "Drives" : "Files";
+    for (int i = 1; i <= 4; ++i) LogLines[size_t(i)].SetExtension(i <= 2 ? "Drives" : "Files");
     QStringList met;
     ProcessTabOptions o;
     o.PreferenceType = "files";
