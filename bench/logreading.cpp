@@ -451,10 +451,11 @@ void BM_MatchAndFill(benchmark::State& state) {
         }
         read += Seconds(start);
         start = Clock::now();
-        ParseReadLogs();
+        TabFillShare parsed;
+        ParseReadLogs(&parsed);
         parse += Seconds(start);
         const auto matchStart = Clock::now();
-        window->FinishLoad();
+        window->FinishLoad(&parsed);
         const double m = Seconds(matchStart);
         const double t = Seconds(start);
         match += m;

@@ -398,17 +398,20 @@ bool EnvLogFrm::LoadFromChosenLocation() {
 }
 
 bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
-    if (!::DoLoadFile(treatAsTrace, [this] { ResetPreferenceTypes(); })) {
+    // The lines are matched as they are parsed, while each is at hand.
+    TabFillShare parsed;
+    if (!::DoLoadFile(
+            treatAsTrace, [this] { ResetPreferenceTypes(); }, &parsed)) {
         ClearDisplay();  // the lines they showed are gone
         return false;
     }
-    FinishLoad();
+    FinishLoad(&parsed);
     return true;
 }
 
-void EnvLogFrm::FinishLoad() {
+void EnvLogFrm::FinishLoad(TabFillShare* parsed) {
     DebugLog(QStringLiteral("calling Processtext"));
-    Processtext();
+    Processtext(parsed);
     HistoryLoaded = false;
     ListView2->clear();
     ListView3->clear();
@@ -424,11 +427,12 @@ void EnvLogFrm::FinishLoad() {
     DebugLog(QStringLiteral("Exiting DoLoadFile"));
 }
 
-void EnvLogFrm::Processtext() {
+void EnvLogFrm::Processtext(TabFillShare* parsed) {
     const QString caption = windowTitle();
     TabCount = 5;
     const double lines = double(LogLines.size() - 1);
-    TabFillShare share;
+    TabFillShare own;
+    TabFillShare& share = parsed ? *parsed : own;
     for (int t = 0; t < 5; ++t) {
         ProgressBase = lines * t / 5;
         ProcessTab(t, &share);

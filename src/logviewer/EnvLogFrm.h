@@ -134,9 +134,10 @@ public:
     // The load sequence and the filling of the tabs; false when no log was
     // found (the display is then cleared).
     bool DoLoadFile(bool treatAsTrace);
-    // The load's tail: tabs filled, History reset, Preferences tabs shown or hidden.
-    void FinishLoad();
-    void Processtext();
+    // The load's tail: tabs filled, History reset, Preferences tabs shown or
+    // hidden. parsed: what the parse matched for this fill, if anything.
+    void FinishLoad(TabFillShare* parsed = nullptr);
+    void Processtext(TabFillShare* parsed = nullptr);
     // share: the fill's TabFillShare when all five tabs are filled.
     void ProcessTab(int tab, TabFillShare* share = nullptr);
     void CloseIt_Click();

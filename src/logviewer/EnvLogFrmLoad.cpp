@@ -7,6 +7,7 @@
 #include "logviewer/EnvLoadFile.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
+#include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -16,6 +17,7 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The hourglass while the load runs, whichever way it ends.
@@ -43,7 +45,7 @@ bool ChooseLogLocation() {
     return CancelFlag == VbFalse;
 }
 
-bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes) {
+bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes, TabFillShare* matches) {
     DebugLog(QStringLiteral("Entering DoLoadFile"));
     WaitCursor wait;
     LogFiles.assign(1, LogFile());
@@ -73,21 +75,28 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         EnvLoadBackwards dialog;
         ShowModal(&dialog);
     }
-    ParseReadLogs();
+    ParseReadLogs(matches);
     return true;
 }
 
-void ParseReadLogs() {
+void ParseReadLogs(TabFillShare* matches) {
     // Only trace logs' lines are tagged: a load of debug logs alone needs no
     // entry per read line (millions of them, fresh memory each).
     const bool traced =
         std::any_of(LogFiles.begin() + 1, LogFiles.end(), [](const LogFile& f) { return f.IsTraceLog; });
     TraceLineInfo.assign(traced ? size_t(LineBuffer.size()) : 1, TraceLineEntry());
+    std::optional<LineMatcher> matcher;
+    std::function<void(qint32)> parsed;
+    if (matches) {
+        *matches = TabFillShare();
+        matcher.emplace(*matches);
+        parsed = [&matcher](qint32 line) { matcher->Match(line); };
+    }
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i));
+            ProcessUserEnv(qint32(i), parsed);
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();

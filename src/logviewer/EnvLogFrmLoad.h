@@ -5,6 +5,8 @@
 // and then fills its tabs from LogLines.
 #include <functional>
 
+struct TabFillShare;
+
 // Where to load from: a "FILE=" path of the start-up command line (taken
 // once, then cleared), else the location dialog. False when it was cancelled:
 // nothing is loaded and the old display stays.
@@ -14,7 +16,10 @@ bool ChooseLogLocation();
 // the single file of a ByFile load as a Preferences trace log. The window's
 // reset of its two Preferences type boxes runs where the load empties its
 // data. False when no log was found (after the "Could not locate" box).
-bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes = {});
+// With matches, the debug logs' lines are matched against LogRules as they
+// are parsed, for the fill that follows (LogTree.h, LineMatcher).
+bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes = {},
+                TabFillShare* matches = nullptr);
 // The parse after the read: each debug log cut into LogLines, each trace log
 // tagged, then the trace logs merged (DoLoadFile's end).
-void ParseReadLogs();
+void ParseReadLogs(TabFillShare* matches = nullptr);

@@ -137,22 +137,31 @@ quint16 PhrasesOf(QStringView text) {
 struct LineCut {
     QStringView hex, time, function, text;
 };
+// indexOf of one letter, looked for letter by letter over the first few
+// (the cuts mostly find theirs there, where a call costs more than the search).
+qsizetype IndexOfNear(QStringView s, char16_t c, qsizetype from = 0) {
+    const qsizetype near = std::min(s.size(), from + 24);
+    for (qsizetype i = from; i < near; ++i)
+        if (s[i] == c) return i;
+    return near < s.size() ? s.indexOf(c, near) : -1;
+}
+
 LineCut CutViews(QStringView raw) {
     // Only blanks are trimmed by the cuts; a TAB stays part of a field.
     LineCut cut;
     QStringView s = TrimmedView(raw);
-    if (const qsizetype open = s.indexOf(u'('); open >= 0) s = s.mid(open + 1);
-    const qsizetype close = s.indexOf(u')');
+    if (const qsizetype open = IndexOfNear(s, u'('); open >= 0) s = s.mid(open + 1);
+    const qsizetype close = IndexOfNear(s, u')');
     if (close >= 0) cut.hex = TrimmedView(s.left(close));
     s = close >= 0 ? TrimmedView(s.mid(close + 1)) : TrimmedView(s);
-    const qsizetype blank = s.indexOf(u' ');
+    const qsizetype blank = IndexOfNear(s, u' ');
     if (blank >= 0) {
         cut.time = TrimmedView(s.left(blank));
         s = TrimmedView(s.mid(blank + 1));
     }
     // The first ": ", found through its colons (a two-letter search costs more).
-    qsizetype colon = s.indexOf(u':');
-    while (colon >= 0 && (colon + 1 >= s.size() || s[colon + 1] != u' ')) colon = s.indexOf(u':', colon + 1);
+    qsizetype colon = IndexOfNear(s, u':');
+    while (colon >= 0 && (colon + 1 >= s.size() || s[colon + 1] != u' ')) colon = IndexOfNear(s, u':', colon + 1);
     cut.function = colon >= 0 ? s.left(colon) : s;
     cut.text = colon >= 0 ? TrimmedView(s.mid(colon + 2)) : s;
     return cut;
@@ -354,7 +363,7 @@ QString GetExplain(const QString& text) {
     return result;
 }
 
-void ProcessUserEnv(qint32 fileIndex) {
+void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line)>& parsed) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -398,6 +407,7 @@ void ProcessUserEnv(qint32 fileIndex) {
         times[size_t(i - first)] = time;
         phrases[size_t(i - first)] = PhrasesOf(cut.text);
         line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
+        if (parsed) parsed(i);
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);

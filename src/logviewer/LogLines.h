@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // One parsed line. Its columns are kept as spans of the line as read (the
@@ -100,7 +101,9 @@ inline std::vector<PolicyRun> PolicyRuns(1);
 // (newest) to LastLine (oldest), appending them to LogLines. The lines move
 // out of LineBuffer (their messages are cut from them in place), leaving
 // those entries empty.
-void ProcessUserEnv(qint32 fileIndex);
+// Each line's index goes to parsed once the line is cut, while its text is
+// still at hand.
+void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line)>& parsed = {});
 // Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
 double ConvertToSeconds(const QString& timeText);
 // The explanations of the "with flags 0x" value of a message, each after a CR.

@@ -13,7 +13,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 const bool kRegistered = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
@@ -42,11 +47,6 @@ bool HasSuffix(QStringView text, const QString& suffix) {
                                                   size_t(suffix.size()) * sizeof(QChar)) == 0;
 }
 
-bool IsAscii(QStringView text) {
-    char16_t high = 0;
-    for (const QChar c : text) high |= c.unicode();
-    return high < 0x80;
-}
 char16_t FoldAscii(char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; }
 // Whether ASCII text upper-cased begins with, or is, the upper-cased phrase.
 bool FoldedStartsWith(QStringView text, const QString& phrase) {
@@ -183,7 +183,25 @@ bool UpperInto(QStringView text, QString& out) {
     const char16_t* in = text.utf16();
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t high = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight letters at a time in 16-bit lanes (the compiler's own loop
+    // widens them to 32 bits): a fill upper-cases every message once.
+    const __m128i a = _mm_set1_epi16(short(u'a')), flip = _mm_set1_epi16(short(0x8000));
+    const __m128i below = _mm_set1_epi16(short(0x8000 + 26)), caseBit = _mm_set1_epi16(0x20);
+    __m128i highs = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        highs = _mm_or_si128(highs, v);
+        // c - 'a' below 26 as unsigned 16-bit numbers, through a signed compare.
+        const __m128i lower = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, a), flip), below);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi16(v, _mm_and_si128(lower, caseBit)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(highs, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) !=
+        0xFFFF)
+        high = 0x80;
+#endif
+    for (; i < n; ++i) {
         const char16_t c = in[i];
         high |= c;
         o[i] = unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
@@ -191,6 +209,85 @@ bool UpperInto(QStringView text, QString& out) {
     if (high < 0x80) return true;
     out = UpperText(text.toString());
     return false;
+}
+
+// The rules as one fill matches them: compiled once, with RuleHash's
+// letters for ASCII messages read from their upper-cased text.
+struct RuleSet {
+    std::vector<CompiledRule> rules;
+    int deepest = 0;
+    std::array<int, 128> hashCode{};
+    // Each bucket's chain as a list, with the first letter of each rule's
+    // upper-cased prefix (0 for none): every line walks bucket 0's chain,
+    // and a rule's record is large.
+    struct Link {
+        qint32 rule;
+        char16_t first;
+    };
+    std::vector<std::vector<Link>> chains = std::vector<std::vector<Link>>(RuleHashTable.size());
+    RuleSet() {
+        rules.reserve(LogRules.size());
+        for (const LogRule& r : LogRules) {
+            rules.push_back(Compile(r));
+            deepest = std::max(deepest, r.Level);
+        }
+        for (char16_t c = 0; c < 128; ++c) {
+            const int code = CodePageByte(c);
+            hashCode[c] = code >= 0 ? code : '?';
+        }
+        for (size_t h = 0; h < chains.size(); ++h)
+            for (int r = RuleHashTable[h]; r != 0; r = LogRules[size_t(r)].NextInHash) {
+                const QString& pre = rules[size_t(r)].Pre;
+                chains[h].push_back({r, pre.isEmpty() ? u'\0' : char16_t(pre[0].unicode())});
+            }
+    }
+};
+
+// A line's class phrase from its message (ASCII read as it stands, other
+// text from its upper-cased form).
+int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
+    if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) return kHandleChildrenPhrase;
+    if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass))
+        return kCompletedClassPhrase;
+    return kNoClassPhrase;
+}
+
+// The rules that match the line, in chain order (its own bucket, then
+// bucket 0), into matched, ended by a 0.
+void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
+                std::vector<qint32>& matched) {
+    int h = 0;
+    if (!ascii) {
+        h = RuleHash(message.toString());
+    } else if (upper.size() >= 11) {
+        for (int k = 0; k < 11; ++k) h += set.hashCode[upper[k].unicode()];
+        h = h % 255 + 1;
+    }
+    matched.clear();
+    const LineFunction function(line);
+    // The first letter turns most rules away before the call.
+    const char16_t first = upper.isEmpty() ? u'\0' : char16_t(upper[0].unicode());
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && h == 0) break;
+        for (const RuleSet::Link& link : set.chains[size_t(pass == 0 ? h : 0)]) {
+            if (link.first != u'\0' && (link.first != first || upper.isEmpty())) continue;
+            if (Matches(set.rules[size_t(link.rule)], upper, function)) matched.push_back(link.rule);
+        }
+    }
+    matched.push_back(0);
+}
+
+// Keeps a line's rules and phrase in the share, for the line's other tabs.
+void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
+    // (A list too long to be kept this way is found again on the next tab.)
+    if (share.Rules.size() + matched.size() >= (size_t(1) << 29)) return;
+    // Lines without a match share the list's empty end at 0.
+    qint32 at = 0;
+    if (matched.size() > 1) {
+        at = qint32(share.Rules.size());
+        share.Rules.insert(share.Rules.end(), matched.begin(), matched.end());
+    }
+    share.MatchAt[size_t(line)] = at << 2 | phrase;
 }
 
 enum Mark {
@@ -226,15 +323,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     root.Text = QStringLiteral("Root");
     tab.Nodes.push_back(root);
 
-    std::vector<CompiledRule> rules;
-    rules.reserve(LogRules.size());
-    int deepest = 0;
-    for (const LogRule& r : LogRules) {
-        rules.push_back(Compile(r));
-        deepest = std::max(deepest, r.Level);
-    }
+    const RuleSet set;
+    const std::vector<CompiledRule>& rules = set.rules;
     // Room for the deepest rule with every class open, and its line node.
-    std::vector<qint32> levelNodes(size_t(deepest + kMaxClassDepth + 2), 0);
+    std::vector<qint32> levelNodes(size_t(set.deepest + kMaxClassDepth + 2), 0);
     int currentLevel = 0;
     std::vector<QString> classStack(1);
     int classDepth = 0;
@@ -248,20 +340,17 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     QElapsedTimer progressClock;
     progressClock.start();
     QString upper;
-    // RuleHash's letters, for ASCII messages read from their upper-cased text.
-    std::array<int, 128> hashCode{};
-    for (char16_t c = 0; c < 128; ++c) {
-        const int code = CodePageByte(c);
-        hashCode[c] = code >= 0 ? code : '?';
-    }
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
-    if (share && share->MatchAt.size() != size_t(lastLine + 1)) {
-        share->MatchAt.assign(size_t(lastLine + 1), -1);
+    // A share made for more lines than there are is not this fill's; one
+    // matched while the lines were parsed covers them, and those added after.
+    if (share && share->MatchAt.size() > size_t(lastLine + 1)) {
+        share->MatchAt.clear();
         share->Rules.assign(1, 0);
         share->LinesMade = false;
     }
+    if (share) share->MatchAt.resize(size_t(lastLine + 1), -1);
     // Tabs 0 to 3 take the lines of one run kind: with a share, the four
     // lists are made in one pass over the lines instead of one pass each.
     if (share && tabIndex != 4 && !share->LinesMade) {
@@ -295,20 +384,12 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         bool ascii = true;
         if (!cached || prefTab) {
             message = line.Text();
-            ascii = IsAscii(message);
             // The upper-cased text: to match the line, for the phrase of the
             // Preferences tabs, and for every test on a text beyond ASCII
             // (where upper-casing may change letters and lengths).
-            UpperInto(message, upper);
+            ascii = UpperInto(message, upper);
         }
-        int phrase = kNoClassPhrase;
-        if (cached) {
-            phrase = known & 3;
-        } else if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) {
-            phrase = kHandleChildrenPhrase;
-        } else if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass)) {
-            phrase = kCompletedClassPhrase;
-        }
+        const int phrase = cached ? known & 3 : ClassPhraseOf(message, ascii, upper);
 
         if (phrase == kHandleChildrenPhrase) {
             const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
@@ -345,35 +426,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         if (cached) {
             hits = share->Rules.data() + (known >> 2);
         } else {
-            int h = 0;
-            if (!ascii) {
-                h = RuleHash(message.toString());
-            } else if (upper.size() >= 11) {
-                for (int k = 0; k < 11; ++k) h += hashCode[upper[k].unicode()];
-                h = h % 255 + 1;
-            }
-            matched.clear();
-            const LineFunction function(line);
-            for (int pass = 0; pass < 2; ++pass) {
-                if (pass == 1 && h == 0) break;
-                for (int r = RuleHashTable[size_t(pass == 0 ? h : 0)]; r != 0; r = LogRules[size_t(r)].NextInHash) {
-                    // The first letter turns most rules away before the call.
-                    const CompiledRule& rule = rules[size_t(r)];
-                    if (!rule.Pre.isEmpty() && (upper.isEmpty() || upper[0] != rule.Pre[0])) continue;
-                    if (Matches(rule, upper, function)) matched.push_back(r);
-                }
-            }
-            matched.push_back(0);
-            // (A list too long to be kept this way is found again on the next tab.)
-            if (share && share->Rules.size() + matched.size() < (size_t(1) << 29)) {
-                // Lines without a match share the list's empty end at 0.
-                qint32 at = 0;
-                if (matched.size() > 1) {
-                    at = qint32(share->Rules.size());
-                    share->Rules.insert(share->Rules.end(), matched.begin(), matched.end());
-                }
-                share->MatchAt[size_t(i)] = at << 2 | phrase;
-            }
+            MatchRules(set, line, message, ascii, upper, matched);
+            if (share) KeepMatch(*share, i, matched, phrase);
             hits = matched.data();
         }
         if (*hits == 0) return;
@@ -430,16 +484,20 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             if (options.Progress) options.Progress(i);
         }
     };
+    // Records and messages are fetched ahead, as no cache holds them: the
+    // line some places on has its record asked for, a nearer one its message
+    // (when it is to be read).
+    constexpr size_t kRecordAhead = 16, kTextAhead = 8;
+    const auto fetchAhead = [&](const qint32* at, size_t k, size_t n) {
+        if (k + kRecordAhead < n) __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
+        if (k + kTextAhead < n && (!share || prefTab || share->MatchAt[size_t(at[k + kTextAhead])] < 0))
+            LogLines[size_t(at[k + kTextAhead])].PrefetchText();
+    };
     if (list && !tracing) {
-        // Records and messages are fetched ahead: the line a few places on
-        // has its record asked for, the next one its message.
-        constexpr size_t kRecordAhead = 16, kTextAhead = 8;
         const size_t n = list->size();
         const qint32* at = list->data();
         for (size_t k = 0; k < n; ++k) {
-            if (k + kRecordAhead < n) __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
-            if (k + kTextAhead < n && (!share || prefTab || share->MatchAt[size_t(at[k + kTextAhead])] < 0))
-                LogLines[size_t(at[k + kTextAhead])].PrefetchText();
+            fetchAhead(at, k, n);
             progress(at[k], qint32(k + 1));
             place(at[k]);
         }
@@ -452,12 +510,34 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         progress(i, i);
         if (list) {
             if (next >= list->size() || (*list)[next] != i) continue;
+            fetchAhead(list->data(), next, list->size());
             ++next;
         } else if (tabIndex != 4 && LogLines[size_t(i)].RunKind != tabIndex + 1) {
             continue;
         }
         place(i);
     }
+}
+
+struct LineMatcher::State {
+    RuleSet set;
+    QString upper;
+    std::vector<qint32> matched;
+};
+
+LineMatcher::LineMatcher(TabFillShare& share) : share_(share), state_(std::make_unique<State>()) {}
+LineMatcher::~LineMatcher() = default;
+
+void LineMatcher::Match(qint32 lineIndex) {
+    if (size_t(lineIndex) >= share_.MatchAt.size())
+        share_.MatchAt.resize(size_t(lineIndex) + 1, -1);  // grows its room by half or more
+    State& s = *state_;
+    const LogLine& line = LogLines[size_t(lineIndex)];
+    const QStringView message = line.Text();
+    const bool ascii = UpperInto(message, s.upper);
+    const int phrase = ClassPhraseOf(message, ascii, s.upper);
+    MatchRules(s.set, line, message, ascii, s.upper, s.matched);
+    KeepMatch(share_, lineIndex, s.matched, phrase);
 }
 
 // ---- Node texts ----

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct LogTreeNode {
@@ -69,6 +70,24 @@ struct ProcessTabOptions {
 
 // Fills one tab from LogLines with the rules of LogRules.
 void ProcessTab(int tab, const ProcessTabOptions& options);
+
+// Matches lines one at a time into a share for a fill to come, as its tabs
+// would: the parse matches each line while it is at hand, instead of the
+// fill reading hundreds of megabytes of messages again. The share is good
+// for the fill that follows, while LogRules and those lines stay as they are.
+class LineMatcher {
+public:
+    explicit LineMatcher(TabFillShare& share);
+    ~LineMatcher();
+    LineMatcher(const LineMatcher&) = delete;
+    LineMatcher& operator=(const LineMatcher&) = delete;
+    void Match(qint32 line);
+
+private:
+    struct State;
+    TabFillShare& share_;
+    std::unique_ptr<State> state_;
+};
 // Does the rule match the line.
 bool Resolve(qint32 lineIndex, qint32 ruleIndex);
 

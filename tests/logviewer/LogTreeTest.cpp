@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
+
 namespace {
 struct RuleSpec {
     QString pre;
@@ -135,6 +138,71 @@ TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
               QStringList({"0 Root", "1 Item", "2 Item", "3 Item", "2 Done", "2 Item", "1 Done", "1 Item", "1 Item"}))
         << tree.join("\n").toStdString();
     EXPECT_EQ(tree.last(), "16 Item");  // 15 classes open at most
+}
+
+TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
+    // The parse matches each line into a share while its text is at hand;
+    // lines added after it (Preferences lines) are matched by the fill. Every
+    // tab must come out as a fill that matches everything itself makes it.
+    Rules({{"Item line number", 1, "Items", "Item&PARM&"},
+           {"Completed class <", 0, "", "Done"},
+           {"", 2, "", "Failed", "", "FAILED WITH"},
+           {"Stra\u00DFe line", 1, "", "Street"},
+           {"Short", 0, "", "Short"}});
+    QStringList messages{"Item line number <Outer>",
+                         "Handle children.",
+                         "item LINE number 2 failed with 5",
+                         "Completed class <outer>",
+                         "STRASSE LINE",
+                         "Stra\u00DFe line",
+                         "Item line number \u017F",
+                         "",
+                         "Short",
+                         "nothing matches this",
+                         "x failed with y"};
+    Lines(messages);
+    LogLines[2].RunKind = 2;
+    LogLines[5].RunKind = 0;
+    LogLines[6].RunKind = 9;
+    LogLines[7].RunKind = 3;
+    LogLines[8].RunKind = 4;
+    const auto fillAll = [](TabFillShare& share) {
+        std::array<QStringList, 5> trees;
+        std::array<std::vector<qint32>, 5> rows, tags;
+        for (int t = 0; t < 5; ++t) {
+            ProcessTabOptions o;
+            o.Share = &share;
+            Fill(t, o);
+            trees[size_t(t)] = Tree(t, true);
+            rows[size_t(t)] = LogTabs[size_t(t)].RowLines;
+            tags[size_t(t)] = LogTabs[size_t(t)].RowRules;
+        }
+        return std::tuple(trees, rows, tags);
+    };
+    TabFillShare fresh;
+    const auto expected = fillAll(fresh);
+    EXPECT_GT(std::get<0>(expected)[0].size(), 4);
+
+    // The first eight lines matched ahead, the last three left to the fill.
+    TabFillShare parsed;
+    {
+        LineMatcher matcher(parsed);
+        for (qint32 i = 1; i <= 8; ++i) matcher.Match(i);
+    }
+    EXPECT_EQ(parsed.MatchAt.size(), 9u);
+    EXPECT_EQ(fillAll(parsed), expected);
+    // Each line's rules and class phrase, wherever the share keeps them.
+    const auto perLine = [](const TabFillShare& share) {
+        std::vector<std::vector<qint32>> out;
+        for (const qint32 at : share.MatchAt) {
+            std::vector<qint32> line{at < 0 ? -1 : at & 3};
+            for (size_t k = at < 0 ? 0 : size_t(at >> 2); at >= 0 && share.Rules[k] != 0; ++k)
+                line.push_back(share.Rules[k]);
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(perLine(parsed), perLine(fresh));
 }
 
 TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
