@@ -12,8 +12,13 @@
 #include <QFile>
 #include <QLocale>
 
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,7 +95,89 @@ struct OpenTrace {
     }
 };
 OpenTrace gTrace;
+
+// A batch's full blocks are written by a second thread while the traced
+// loop goes on (a traced log fill writes hundreds of megabytes, and the
+// writes took as long as the rest of the tracing): in the order handed over,
+// to the descriptor they were handed with. The thread touches nothing else;
+// it runs only while a batch hands it blocks, and Finish (everything written,
+// the thread ended) comes before the file is opened or closed again, before
+// any line is written past it and when the last batch ends.
+class BlockWriter {
+public:
+    ~BlockWriter() { Finish(); }
+    // Takes a full block and gives back an empty one to gather the next in;
+    // false (the block not taken) when no thread can be had.
+    bool Hand(int fd, std::vector<char>& block, qsizetype size) {
+        std::unique_lock lock(mutex_);
+        if (!thread_.joinable()) {
+            stop_ = false;
+            try {
+                thread_ = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        // A few blocks ahead at most: the loop waits for the disk beyond that.
+        taken_.wait(lock, [this] { return queue_.size() < kAhead; });
+        queue_.push_back({fd, std::move(block), size});
+        if (!spare_.empty()) {
+            block = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            block = std::vector<char>();
+        }
+        handed_.notify_one();
+        return true;
+    }
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) return;
+            stop_ = true;
+        }
+        handed_.notify_one();
+        thread_.join();
+        spare_.clear();
+    }
+
+private:
+    struct Block {
+        int fd;
+        std::vector<char> bytes;
+        qsizetype size;
+    };
+    static constexpr size_t kAhead = 4;
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            handed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopped, and all written
+            Block b = std::move(queue_.front());
+            queue_.pop_front();
+            taken_.notify_one();
+            lock.unlock();
+            // A failed write loses its block, as a line written at once would.
+            for (qsizetype done = 0; done < b.size;) {
+                const ssize_t n = ::write(b.fd, b.bytes.data() + done, size_t(b.size - done));
+                if (n <= 0) break;
+                done += n;
+            }
+            lock.lock();
+            spare_.push_back(std::move(b.bytes));
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable handed_, taken_;
+    std::deque<Block> queue_;
+    std::vector<std::vector<char>> spare_;
+    std::thread thread_;
+    bool stop_ = false;
+};
+BlockWriter gWriter;
+
 const bool kTraceReset = (AddPlatformResetHook([] {
+                              gWriter.Finish();
                               gTrace.Close();
                               gTrace = OpenTrace();
                           }),
@@ -106,6 +193,7 @@ bool IsAscii(const QString& text) {
 
 // Appends text (whole lines) to the trace file in the file's own encoding.
 void WriteTrace(const QString& text) {
+    gWriter.Finish();  // the blocks before the line go first
     OpenTrace& t = gTrace;
     if ((t.windowsPath != DebugLogFile || !t.StillTheFile()) && !t.Open()) return;
     switch (t.coding) {
@@ -159,9 +247,21 @@ void FlushBatched() {
     if (gBatchedSize == 0) return;
     OpenTrace& t = gTrace;
     const bool sameFile = t.windowsPath == DebugLogFile && t.fd >= 0;
-    if (!DebugLogFile.isEmpty() && ((sameFile && t.StillTheFile()) || t.Open())) {
-        if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
-            t.coding = OpenTrace::Coding::CodePage;
+    bool open = sameFile && t.StillTheFile();
+    if (!open && !DebugLogFile.isEmpty()) {
+        gWriter.Finish();  // the blocks for the file held go there first
+        open = t.Open();
+    }
+    if (open && !DebugLogFile.isEmpty()) {
+        if (gBatchDepth > 0 && gWriter.Hand(t.fd, gBatched, gBatchedSize)) {
+            if (t.coding == OpenTrace::Coding::Empty) t.coding = OpenTrace::Coding::CodePage;
+            // The block handed back may be a fresh one.
+            if (gBatched.size() < size_t(2 * kBlock)) gBatched.resize(size_t(2 * kBlock));
+        } else {
+            gWriter.Finish();
+            if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+                t.coding = OpenTrace::Coding::CodePage;
+        }
     }
     gBatchedSize = 0;
 }
@@ -191,6 +291,7 @@ DebugLogBatch::DebugLogBatch() {
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
         FlushBatched();
+        gWriter.Finish();
         // Only what a very long line added is given back.
         if (gBatched.size() > size_t(2 * kBlock)) gBatched = std::vector<char>();
     }

@@ -146,3 +146,55 @@ TEST_F(ErrorBox, ALongBatchWritesEveryNumberInOrder) {
         ASSERT_EQ(lines[qsizetype(i)].mid(19), "Processing Tab " + QString::number(numbers[i])) << i;
     EXPECT_EQ(lines.last().mid(19), "after");
 }
+
+TEST_F(ErrorBox, ABatchsBlocksLandInTheirFileInOrderWhateverHappensBetweenThem) {
+    // A batch's full blocks are written while the loop goes on: a line past
+    // the batch, another trace file named or the file deleted mid-batch must
+    // still find every earlier block written, in order, in the file it went to.
+    const QString second = testworld::Temp() + QStringLiteral("/Second Debug.TXT");
+    const auto numbers = [](qint64 from, qint64 to) {
+        for (qint64 n = from; n < to; ++n) DebugLogNumbered(QLatin1String("Processing Tab "), n);
+    };
+    const auto read = [](const QString& path) {
+        QStringList lines = DecodeSystemText(testworld::ReadFile(path)).split("\r\n", Qt::SkipEmptyParts);
+        for (QString& line : lines) line = line.mid(19);
+        return lines;
+    };
+    const auto expected = [](qint64 from, qint64 to) {
+        QStringList lines;
+        for (qint64 n = from; n < to; ++n) lines << "Processing Tab " + QString::number(n);
+        return lines;
+    };
+    DebugLogFile = TracePath();
+    {
+        DebugLogBatch batch;
+        numbers(0, 50000);                             // several blocks
+        DebugLog(QStringLiteral("Caf\u00e9 \u0416"));  // past the batch, and the file turns UTF-8
+        numbers(50000, 100000);
+        // What is gathered when the name changes goes to the new file.
+        DebugLogFile = second;
+        numbers(100000, 150000);
+    }
+    QStringList both = read(TracePath()) + read(second);
+    ASSERT_EQ(both.size(), 150001);
+    EXPECT_EQ(both[50000], QStringLiteral("Caf\u00e9 \u0416"));
+    both.removeAt(50000);
+    EXPECT_EQ(both, expected(0, 150000));
+
+    // A file deleted mid-batch is made again for the blocks after it.
+    QFile::remove(second);
+    DebugLogFile = TracePath();
+    QFile::remove(TracePath());
+    {
+        DebugLogBatch batch;
+        numbers(0, 50000);
+        QFile::remove(TracePath());
+        numbers(50000, 100000);
+    }
+    const QStringList last = read(TracePath());
+    ASSERT_FALSE(last.isEmpty());
+    const qint64 resumed = last.first().mid(15).toLongLong();
+    EXPECT_GE(resumed, 50000 - 20000);  // the blocks gathered or on their way when it went
+    EXPECT_LE(resumed, 50000);
+    EXPECT_EQ(last, expected(resumed, 100000));
+}
