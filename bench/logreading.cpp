@@ -489,7 +489,7 @@ void BM_MatchAndFill(benchmark::State& state) {
         start = Clock::now();
         window->FindCmd_Click(0);
         findAgain += Seconds(start);
-        if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First missed the first match");
+        if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First in the laid-out list missed the match");
 
         // The same fill again without and then with the trace on, each
         // replacing the tabs the run before it filled.
