@@ -432,7 +432,8 @@ std::map<int, double> gFillSmall;
 void BM_MatchAndFill(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = MakeDebugLog(mb, false);
-    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findFloor = 0, refill = 0, traced = 0, writeFloor = 0;
+    double read = 0, parse = 0, fill = 0, match = 0, find = 0, findAgain = 0, findFloor = 0, refill = 0, traced = 0,
+           writeFloor = 0;
     qint64 traceBytes = 0;
     qint64 lines = 0, matched = 0;
     for (auto _ : state) {
@@ -481,6 +482,14 @@ void BM_MatchAndFill(benchmark::State& state) {
         while (first < all.RowCount() && LogLines[size_t(all.RowLines[size_t(first)])].Col(3) != wanted) ++first;
         findFloor += Seconds(start);
         if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First missed the first match");
+        // The same find once the list is laid out, as it is in a window the
+        // user sees: the first find above also pays the view's first layout
+        // of every row, which a shown window pays when the tab is shown.
+        window->TabSelectedRow[4] = 0;
+        start = Clock::now();
+        window->FindCmd_Click(0);
+        findAgain += Seconds(start);
+        if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First in the laid-out list missed the match");
 
         // The same fill again without and then with the trace on, each
         // replacing the tabs the run before it filled.
@@ -525,6 +534,7 @@ void BM_MatchAndFill(benchmark::State& state) {
     state.counters["ProcessTab_lines_per_s"] = double(matched) / (match / n);
     state.counters["find_first_ms"] = find / n * 1000;
     state.counters["find_floor_ms"] = findFloor / n * 1000;
+    state.counters["find_laid_out_ms"] = findAgain / n * 1000;
     state.counters["find_target_ms"] = 200;
     state.counters["refill_ms"] = refill / n * 1000;
     state.counters["traced_ms"] = traced / n * 1000;

@@ -7,6 +7,7 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "logviewer/EnvLogFrmLoad.h"
+#include "logviewer/FindText.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
@@ -27,7 +28,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStringMatcher>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -52,6 +52,32 @@ QString Thousands(double n) {
 }
 
 const LogTab& TabData(int t) { return LogTabs[size_t(t)]; }
+
+// The first row from `first` whose message holds the search, 0 for none.
+// The messages are hundreds of MB that no cache holds: the records and the
+// part of each message the search reads first are fetched some rows ahead.
+qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
+    constexpr qint32 kRecordsAhead = 64, kTextAhead = 32;
+    const qint32 rows = tab.RowCount();
+    const qint32* lines = tab.RowLines.data();
+    const LogLine* records = LogLines.data();
+    const auto prefetchText = [&](qint32 r) {
+        const QStringView text = records[lines[r]].Text();
+        const qsizetype at = finder.FirstRead(text.size());
+        if (at >= 0) __builtin_prefetch(text.utf16() + at);
+    };
+    for (qint32 r = first; r <= std::min(rows, first + kTextAhead - 1); ++r) prefetchText(r);
+    for (qint32 r = first; r <= rows; ++r) {
+        if (r + kRecordsAhead <= rows) {
+            const char* record = reinterpret_cast<const char*>(records + lines[r + kRecordsAhead]);
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + sizeof(LogLine) - 1);
+        }
+        if (r + kTextAhead <= rows) prefetchText(r + kTextAhead);
+        if (finder.In(records[lines[r]].Text())) return r;
+    }
+    return 0;
+}
 }  // namespace
 
 // ---- The views' models ----
@@ -97,6 +123,16 @@ void LogTreeModel::NodeChanged(qint32 node) {
 }
 
 int LogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TabData(tab_).RowCount(); }
+
+QModelIndex LogListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || column >= 4 || row >= TabData(tab_).RowCount()) return {};
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags LogListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
 
 QVariant LogListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
@@ -516,18 +552,16 @@ void EnvLogFrm::FindCmd_Click(int index) {
     qint32 first = 1;
     if (index == 1 && TabSelectedRow[size_t(t)] >= 1 && TabSelectedRow[size_t(t)] <= tab.RowCount())
         first = TabSelectedRow[size_t(t)] + 1;
-    const QStringMatcher matcher(search, Qt::CaseInsensitive);
-    for (qint32 r = first; r <= tab.RowCount(); ++r) {
-        const QStringView message = LogLines[size_t(tab.RowLines[size_t(r)])].Text();
-        if (matcher.indexIn(message) < 0) continue;
-        ListView1_ItemClick(t, r);
-        const QModelIndex i = ListModels[size_t(t)]->index(r - 1, 0);
-        ListView1[size_t(t)]->selectionModel()->setCurrentIndex(
-            i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        ListView1[size_t(t)]->scrollTo(i);
+    const qint32 found = FindRow(tab, first, MessageFinder(search));
+    if (found == 0) {
+        MsgBox(QStringLiteral("Text not found"), vbOKOnly);
         return;
     }
-    MsgBox(QStringLiteral("Text not found"), vbOKOnly);
+    ListView1_ItemClick(t, found);
+    const QModelIndex i = ListModels[size_t(t)]->index(found - 1, 0);
+    ListView1[size_t(t)]->selectionModel()->setCurrentIndex(
+        i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ListView1[size_t(t)]->scrollTo(i);
 }
 
 std::vector<qint32> EnvLogFrm::SelectedRows(int t) const {

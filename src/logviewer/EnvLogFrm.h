@@ -63,6 +63,11 @@ public:
     explicit LogListModel(int tab, QObject* parent = nullptr) : QAbstractTableModel(parent), tab_(tab) {}
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& = QModelIndex()) const override { return 4; }
+    // The base class's answers without its calls back into rowCount and
+    // columnCount: the view asks both for every row when it lays out the
+    // list, millions of rows at once.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void Reset() {
