@@ -86,11 +86,11 @@ void ParseReadLogs(TabFillShare* matches) {
         std::any_of(LogFiles.begin() + 1, LogFiles.end(), [](const LogFile& f) { return f.IsTraceLog; });
     TraceLineInfo.assign(traced ? size_t(LineBuffer.size()) : 1, TraceLineEntry());
     std::optional<LineMatcher> matcher;
-    std::function<void(qint32)> parsed;
+    std::function<void(qint32, bool)> parsed;
     if (matches) {
         *matches = TabFillShare();
         matcher.emplace(*matches);
-        parsed = [&matcher](qint32 line) { matcher->Match(line); };
+        parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
     }
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)

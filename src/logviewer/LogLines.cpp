@@ -76,7 +76,7 @@ constexpr int kHashBits = 10;
 // Upper-case letters, digits and most signs have their own low five bits.
 constexpr unsigned PairHash(char16_t a, char16_t b) { return (unsigned(a) & 31u) << 5 | (unsigned(b) & 31u); }
 
-quint16 PhrasesOf(QStringView text) {
+quint16 PhrasesOf(QStringView text, bool& ascii) {
     struct Table {
         qsizetype window = 0;  // the shortest phrase
         std::array<quint8, 1 << kHashBits> shift{};
@@ -106,7 +106,8 @@ quint16 PhrasesOf(QStringView text) {
     const qsizetype n = text.size();
     char16_t high = 0;
     for (qsizetype p = 0; p < n; ++p) high |= s[p];
-    if (high >= 0x80) return PhrasesOfUpperCased(text);
+    ascii = high < 0x80;
+    if (!ascii) return PhrasesOfUpperCased(text);
     const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
     const qsizetype m = kTable.window;
@@ -363,7 +364,7 @@ QString GetExplain(const QString& text) {
     return result;
 }
 
-void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line)>& parsed) {
+void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -405,9 +406,10 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line)>& pa
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
         times[size_t(i - first)] = time;
-        phrases[size_t(i - first)] = PhrasesOf(cut.text);
+        bool ascii = true;
+        phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii);
         line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
-        if (parsed) parsed(i);
+        if (parsed) parsed(i, ascii);
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);

@@ -58,6 +58,9 @@ bool FoldedStartsWith(QStringView text, const QString& phrase) {
 bool FoldedEquals(QStringView text, const QString& phrase) {
     return text.size() == phrase.size() && FoldedStartsWith(text, phrase);
 }
+bool FoldedEndsWith(QStringView text, const QString& phrase) {
+    return text.size() >= phrase.size() && FoldedStartsWith(text.last(phrase.size()), phrase);
+}
 
 // An exact search for one text, inline (a rule's Contains is looked for in
 // nearly every line): Horspool's skips by the last letter of the window,
@@ -83,6 +86,25 @@ public:
         for (qsizetype end = m - 1; end < n;) {
             const char16_t c = t[end];
             if (c == last && memcmp(t + end - (m - 1), p, size_t(m - 1) * sizeof(char16_t)) == 0) return true;
+            end += skip_[c & 127u];
+        }
+        return false;
+    }
+    // The same over ASCII text as it would read upper-cased.
+    bool InFolded(QStringView text) const {
+        const qsizetype m = pattern_.size(), n = text.size();
+        if (m == 0) return true;
+        const char16_t* t = text.utf16();
+        const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
+        const char16_t last = p[m - 1];
+        for (qsizetype end = m - 1; end < n;) {
+            const char16_t c = FoldAscii(t[end]);
+            if (c == last) {
+                qsizetype q = 0;
+                const char16_t* w = t + end - (m - 1);
+                while (q < m - 1 && FoldAscii(w[q]) == p[q]) ++q;
+                if (q == m - 1) return true;
+            }
             end += skip_[c & 127u];
         }
         return false;
@@ -121,6 +143,15 @@ bool Matches(const CompiledRule& rule, QStringView upper, const LineFunction& fu
     if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
     if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
     if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(upper)) return false;
+    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
+    return true;
+}
+// The same for an ASCII message as it stands (its upper-cased form differs
+// from it in the letters a to z alone), without upper-casing it.
+bool MatchesFolded(const CompiledRule& rule, QStringView ascii, const LineFunction& function) {
+    if (ascii.isEmpty() || !FoldedStartsWith(ascii, rule.Pre)) return false;
+    if (!rule.Suf.isEmpty() && !FoldedEndsWith(ascii, rule.Suf)) return false;
+    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.InFolded(ascii)) return false;
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
@@ -173,6 +204,12 @@ bool IsPlainDn(const QString& p) {
     for (const QString& part : parts)
         if (part.indexOf(u'=') <= 0) return false;
     return true;
+}
+
+bool IsAsciiText(QStringView text) {
+    char16_t high = 0;
+    for (const QChar c : text) high |= c.unicode();
+    return high < 0x80;
 }
 
 // Upper-cased as UpperText does, into a buffer kept from line to line (a
@@ -254,24 +291,29 @@ int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
 
 // The rules that match the line, in chain order (its own bucket, then
 // bucket 0), into matched, ended by a 0.
+// An ASCII message is matched as it stands (upper unused), any other
+// through its upper-cased text.
 void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
                 std::vector<qint32>& matched) {
+    const QStringView text = ascii ? message : QStringView(upper);
     int h = 0;
     if (!ascii) {
         h = RuleHash(message.toString());
-    } else if (upper.size() >= 11) {
-        for (int k = 0; k < 11; ++k) h += set.hashCode[upper[k].unicode()];
+    } else if (text.size() >= 11) {
+        for (int k = 0; k < 11; ++k) h += set.hashCode[FoldAscii(text[k].unicode())];
         h = h % 255 + 1;
     }
     matched.clear();
     const LineFunction function(line);
     // The first letter turns most rules away before the call.
-    const char16_t first = upper.isEmpty() ? u'\0' : char16_t(upper[0].unicode());
+    const char16_t first = text.isEmpty() ? u'\0' : ascii ? FoldAscii(text[0].unicode()) : text[0].unicode();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && h == 0) break;
         for (const RuleSet::Link& link : set.chains[size_t(pass == 0 ? h : 0)]) {
-            if (link.first != u'\0' && (link.first != first || upper.isEmpty())) continue;
-            if (Matches(set.rules[size_t(link.rule)], upper, function)) matched.push_back(link.rule);
+            if (link.first != u'\0' && (link.first != first || text.isEmpty())) continue;
+            const CompiledRule& rule = set.rules[size_t(link.rule)];
+            if (ascii ? MatchesFolded(rule, text, function) : Matches(rule, text, function))
+                matched.push_back(link.rule);
         }
     }
     matched.push_back(0);
@@ -384,10 +426,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         bool ascii = true;
         if (!cached || prefTab) {
             message = line.Text();
-            // The upper-cased text: to match the line, for the phrase of the
-            // Preferences tabs, and for every test on a text beyond ASCII
-            // (where upper-casing may change letters and lengths).
-            ascii = UpperInto(message, upper);
+            // The upper-cased text: for the phrase of the Preferences tabs,
+            // and for every test on a text beyond ASCII (where upper-casing
+            // may change letters and lengths). ASCII is matched as it stands.
+            if (prefTab)
+                ascii = UpperInto(message, upper);
+            else if (!(ascii = IsAsciiText(message)))
+                UpperInto(message, upper);
         }
         const int phrase = cached ? known & 3 : ClassPhraseOf(message, ascii, upper);
 
@@ -528,13 +573,14 @@ struct LineMatcher::State {
 LineMatcher::LineMatcher(TabFillShare& share) : share_(share), state_(std::make_unique<State>()) {}
 LineMatcher::~LineMatcher() = default;
 
-void LineMatcher::Match(qint32 lineIndex) {
+void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
     if (size_t(lineIndex) >= share_.MatchAt.size())
         share_.MatchAt.resize(size_t(lineIndex) + 1, -1);  // grows its room by half or more
     State& s = *state_;
     const LogLine& line = LogLines[size_t(lineIndex)];
     const QStringView message = line.Text();
-    const bool ascii = UpperInto(message, s.upper);
+    const bool ascii = knownAscii || IsAsciiText(message);
+    if (!ascii) UpperInto(message, s.upper);
     const int phrase = ClassPhraseOf(message, ascii, s.upper);
     MatchRules(s.set, line, message, ascii, s.upper, s.matched);
     KeepMatch(share_, lineIndex, s.matched, phrase);

@@ -81,7 +81,8 @@ public:
     ~LineMatcher();
     LineMatcher(const LineMatcher&) = delete;
     LineMatcher& operator=(const LineMatcher&) = delete;
-    void Match(qint32 line);
+    // knownAscii: the caller has seen the message is ASCII (else it is looked at).
+    void Match(qint32 line, bool knownAscii = false);
 
 private:
     struct State;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -270,6 +271,60 @@ TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
     EXPECT_TRUE(Resolve(k + 1, 2));
     EXPECT_TRUE(Resolve(k + 2, 2));
     EXPECT_FALSE(Resolve(k + 3, 2));
+}
+
+TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
+    // A fill matches an ASCII message without upper-casing it: every rule
+    // must match a line exactly when it matches the upper-cased line.
+    Rules({{"Loopback", 1, "", "", "", "mode"},
+           {"", 0, "", "", "", "failed with"},
+           {"Extension ", 0, "", "", "returned 0x0."},
+           {"checking access to gpo", 0, "", ""},
+           {"Stra\u00DFe", 0, "", ""},
+           {"a", 0, "", "", "z", "mid"},
+           {"Program line", 0, "", "", "", "", "processgpo"},
+           {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 0, "", ""}});
+    const QStringList messages{"loopback merge MODE",
+                               "LOOPBACKmode",
+                               "loopback",
+                               "x FAILED with y",
+                               "failed wit",
+                               "failed withfailed with",
+                               "extension 1 Returned 0x0.",
+                               "Extension returned 0x0",
+                               "Checking Access To GPO {1}",
+                               "checking access to gp",
+                               "STRASSE",
+                               "strasse x",
+                               "a mid z",
+                               "amidz",
+                               "A MID Z",
+                               "az",
+                               "program LINE 2",
+                               "[brackets] ^_` @{|}~",
+                               "",
+                               "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+                               "Stra\u00DFe",
+                               "\u017Fail failed with"};
+    Lines(messages);
+    TabFillShare share;
+    {
+        LineMatcher matcher(share);
+        for (qint32 i = 1; i <= qint32(messages.size()); ++i) matcher.Match(i);
+    }
+    for (qint32 i = 1; i <= qint32(messages.size()); ++i) {
+        std::vector<qint32> found;
+        for (size_t k = size_t(share.MatchAt[size_t(i)] >> 2); share.Rules[k] != 0; ++k)
+            found.push_back(share.Rules[k]);
+        std::sort(found.begin(), found.end());
+        std::vector<qint32> exact;
+        for (qint32 r = 1; r < qint32(LogRules.size()); ++r)
+            if (Resolve(i, r)) exact.push_back(r);
+        EXPECT_EQ(found, exact) << messages[i - 1].toStdString();
+    }
+    // Not a table that matches nothing.
+    EXPECT_GT(std::count_if(share.MatchAt.begin() + 1, share.MatchAt.end(), [](qint32 at) { return at >> 2 != 0; }),
+              10);
 }
 
 // ---- Placeholders ----
