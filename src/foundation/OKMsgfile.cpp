@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -96,19 +97,105 @@ struct OpenTrace {
 };
 OpenTrace gTrace;
 
-// A batch's full blocks are written by a second thread while the traced
-// loop goes on (a traced log fill writes hundreds of megabytes, and the
-// writes took as long as the rest of the tracing): in the order handed over,
-// to the descriptor they were handed with. The thread touches nothing else;
-// it runs only while a batch hands it blocks, and Finish (everything written,
-// the thread ended) comes before the file is opened or closed again, before
-// any line is written past it and when the last batch ends.
+// What a batch gathers: its lines as bytes, and between them the numbered
+// lines (DebugLogNumbered) as runs, one prefix (stamp and message) with
+// consecutive numbers, kept as the numbers alone until the block is written.
+struct NumberRun {
+    qsizetype at = 0;  // where in the bytes the run's lines stand
+    qint64 from = 0, to = 0;
+    qsizetype prefixSize = 0;
+    char prefix[64];
+};
+struct TraceBlock {
+    std::vector<char> bytes;
+    qsizetype size = 0;
+    std::vector<NumberRun> runs;
+};
+
+bool WriteAll(int fd, const char* data, qsizetype size) {
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Writes the block as the file's bytes: its own bytes with its runs' lines
+// among them, made a quarter of a megabyte at a time in out. False when a
+// write failed (the rest of the block is then left out).
+bool WriteBlock(int fd, const TraceBlock& block, std::vector<char>& out) {
+    constexpr qsizetype kChunk = 1 << 18;
+    if (out.size() < size_t(2 * kChunk)) out.resize(size_t(2 * kChunk));
+    qsizetype size = 0, from = 0;
+    const auto drain = [&] {
+        const bool ok = WriteAll(fd, out.data(), size);
+        size = 0;
+        return ok;
+    };
+    const auto copy = [&](qsizetype to) {
+        if (size > 0 && !drain()) return false;
+        const bool ok = WriteAll(fd, block.bytes.data() + from, to - from);
+        from = to;
+        return ok;
+    };
+    for (const NumberRun& run : block.runs) {
+        if (run.at > from && !copy(run.at)) return false;
+        // The digits end at the middle of the buffer, so a fixed 24 bytes
+        // can be copied from their first.
+        char digits[48];
+        char* const end = digits + 24;
+        char* at = end;
+        for (qint64 number = run.from; number < run.to; ++number) {
+            if (number > run.from && number > 0) {
+                // Counting up: mostly the last digit alone changes.
+                char* p = end - 1;
+                while (*p == '9' && p != at) *p-- = '0';
+                if (*p == '9') {
+                    *p = '0';
+                    *--at = '1';
+                } else {
+                    ++*p;
+                }
+            } else {
+                at = end;
+                const bool negative = number < 0;
+                quint64 n = negative ? 0 - quint64(number) : quint64(number);
+                do {
+                    *--at = char('0' + n % 10);
+                    n /= 10;
+                } while (n);
+                if (negative) *--at = '-';
+            }
+            // The fixed-size copies write past the line into the spare room.
+            if (size >= kChunk && !drain()) return false;
+            const qsizetype digitCount = end - at;
+            char* o = out.data() + size;
+            memcpy(o, run.prefix, sizeof run.prefix);
+            memcpy(o + run.prefixSize, at, 24);
+            o[run.prefixSize + digitCount] = '\r';
+            o[run.prefixSize + digitCount + 1] = '\n';
+            size += run.prefixSize + digitCount + 2;
+        }
+    }
+    if (block.size > from && !copy(block.size)) return false;
+    return size == 0 || drain();
+}
+
+// A batch's full blocks are made into lines and written by a second thread
+// while the traced loop goes on (a traced log fill writes hundreds of
+// megabytes, and making and writing them took as long as the rest of the
+// tracing): in the order handed over, to the descriptor each was handed
+// with. The thread touches nothing else; it runs only while a batch hands
+// it blocks, and Finish (everything written, the thread ended) comes before
+// the file is opened or closed again, before any line is written past it
+// and when the last batch ends.
 class BlockWriter {
 public:
     ~BlockWriter() { Finish(); }
     // Takes a full block and gives back an empty one to gather the next in;
     // false (the block not taken) when no thread can be had.
-    bool Hand(int fd, std::vector<char>& block, qsizetype size) {
+    bool Hand(int fd, TraceBlock& block) {
         std::unique_lock lock(mutex_);
         if (!thread_.joinable()) {
             stop_ = false;
@@ -120,13 +207,15 @@ public:
         }
         // A few blocks ahead at most: the loop waits for the disk beyond that.
         taken_.wait(lock, [this] { return queue_.size() < kAhead; });
-        queue_.push_back({fd, std::move(block), size});
+        queue_.push_back({fd, std::move(block)});
         if (!spare_.empty()) {
             block = std::move(spare_.back());
             spare_.pop_back();
         } else {
-            block = std::vector<char>();
+            block = TraceBlock();
         }
+        block.size = 0;
+        block.runs.clear();
         handed_.notify_one();
         return true;
     }
@@ -142,35 +231,34 @@ public:
     }
 
 private:
-    struct Block {
+    struct Handed {
         int fd;
-        std::vector<char> bytes;
-        qsizetype size;
+        TraceBlock block;
     };
-    static constexpr size_t kAhead = 4;
+    // Blocks ahead at most: a block of runs is a few numbers standing for
+    // megabytes of lines, so the loop may run well ahead of the disk (a
+    // fill's tabs without lines trace faster than the lines can be written).
+    static constexpr size_t kAhead = 32;
     void Run() {
+        std::vector<char> out;
         std::unique_lock lock(mutex_);
         for (;;) {
             handed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
             if (queue_.empty()) return;  // stopped, and all written
-            Block b = std::move(queue_.front());
+            Handed h = std::move(queue_.front());
             queue_.pop_front();
             taken_.notify_one();
             lock.unlock();
             // A failed write loses its block, as a line written at once would.
-            for (qsizetype done = 0; done < b.size;) {
-                const ssize_t n = ::write(b.fd, b.bytes.data() + done, size_t(b.size - done));
-                if (n <= 0) break;
-                done += n;
-            }
+            WriteBlock(h.fd, h.block, out);
             lock.lock();
-            spare_.push_back(std::move(b.bytes));
+            spare_.push_back(std::move(h.block));
         }
     }
     std::mutex mutex_;
     std::condition_variable handed_, taken_;
-    std::deque<Block> queue_;
-    std::vector<std::vector<char>> spare_;
+    std::deque<Handed> queue_;
+    std::vector<TraceBlock> spare_;
     std::thread thread_;
     bool stop_ = false;
 };
@@ -229,22 +317,37 @@ void WriteTrace(const QString& text) {
 }
 
 int gBatchDepth = 0;
-// ASCII lines gathered by a batch: the same bytes in the code page and in UTF-8.
+// What a batch has gathered; written when it holds a block's worth.
 constexpr qsizetype kBlock = 1 << 18;
-// The block being gathered: room for a block and one more line of any length
-// is made before each line.
-std::vector<char> gBatched;
-qsizetype gBatchedSize = 0;
+// Or as many run lines (a few megabytes written, a few numbers held).
+constexpr qsizetype kRunLinesPerBlock = 1 << 16;
+TraceBlock gBatched;
+qsizetype gBatchedRunLines = 0;
+// The run being gathered (open: its numbers count up with the next call).
+NumberRun gRun;
+bool gRunOpen = false;
+qint64 gRunSecond = -1;
 
+// Room for a block and one more line of any length is made before each line.
 char* BatchRoom(qsizetype length) {
-    if (qsizetype(gBatched.size()) < gBatchedSize + length) gBatched.resize(size_t(gBatchedSize + length + kBlock));
-    char* at = gBatched.data() + gBatchedSize;
-    gBatchedSize += length;
+    std::vector<char>& bytes = gBatched.bytes;
+    if (qsizetype(bytes.size()) < gBatched.size + length) bytes.resize(size_t(gBatched.size + length + kBlock));
+    char* at = bytes.data() + gBatched.size;
+    gBatched.size += length;
     return at;
 }
 
+void CloseRun() {
+    if (!gRunOpen) return;
+    gBatched.runs.push_back(gRun);
+    gRunOpen = false;
+}
+
+bool BatchFull() { return gBatched.size >= kBlock || gBatchedRunLines >= kRunLinesPerBlock; }
+
 void FlushBatched() {
-    if (gBatchedSize == 0) return;
+    CloseRun();
+    if (gBatched.size == 0 && gBatched.runs.empty()) return;
     OpenTrace& t = gTrace;
     const bool sameFile = t.windowsPath == DebugLogFile && t.fd >= 0;
     bool open = sameFile && t.StillTheFile();
@@ -253,17 +356,18 @@ void FlushBatched() {
         open = t.Open();
     }
     if (open && !DebugLogFile.isEmpty()) {
-        if (gBatchDepth > 0 && gWriter.Hand(t.fd, gBatched, gBatchedSize)) {
+        if (gBatchDepth > 0 && gWriter.Hand(t.fd, gBatched)) {
             if (t.coding == OpenTrace::Coding::Empty) t.coding = OpenTrace::Coding::CodePage;
-            // The block handed back may be a fresh one.
-            if (gBatched.size() < size_t(2 * kBlock)) gBatched.resize(size_t(2 * kBlock));
         } else {
             gWriter.Finish();
-            if (t.Write(QByteArray::fromRawData(gBatched.data(), gBatchedSize)) && t.coding == OpenTrace::Coding::Empty)
+            std::vector<char> out;
+            if (WriteBlock(t.fd, gBatched, out) && t.coding == OpenTrace::Coding::Empty)
                 t.coding = OpenTrace::Coding::CodePage;
         }
     }
-    gBatchedSize = 0;
+    gBatched.size = 0;
+    gBatched.runs.clear();
+    gBatchedRunLines = 0;
 }
 
 // The stamp of the current second, made again only when the second changes
@@ -286,14 +390,14 @@ const QString& Stamp() {
 DebugLogBatch::DebugLogBatch() {
     // The block's memory is kept from batch to batch: a traced loop runs
     // many batches, and fresh memory for each cost more than a short one's writes.
-    if (gBatchDepth++ == 0 && gBatched.size() < size_t(2 * kBlock)) gBatched.resize(size_t(2 * kBlock));
+    if (gBatchDepth++ == 0 && gBatched.bytes.size() < size_t(2 * kBlock)) gBatched.bytes.resize(size_t(2 * kBlock));
 }
 DebugLogBatch::~DebugLogBatch() {
     if (--gBatchDepth == 0) {
         FlushBatched();
         gWriter.Finish();
         // Only what a very long line added is given back.
-        if (gBatched.size() > size_t(2 * kBlock)) gBatched = std::vector<char>();
+        if (gBatched.bytes.size() > size_t(2 * kBlock)) gBatched.bytes = std::vector<char>();
     }
 }
 
@@ -301,9 +405,10 @@ void DebugLog(const QString& message, bool) {
     if (DebugLogFile.isEmpty()) return;
     const QString line = Stamp() + message + CrLf;
     if (gBatchDepth > 0 && IsAscii(line)) {
+        CloseRun();  // the numbered lines before it stand before it
         const QByteArray bytes = line.toLatin1();
         memcpy(BatchRoom(bytes.size()), bytes.constData(), size_t(bytes.size()));
-        if (gBatchedSize >= kBlock) FlushBatched();
+        if (BatchFull()) FlushBatched();
         return;
     }
     FlushBatched();  // keeps the lines in order
@@ -320,73 +425,36 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
         DebugLog(QString(message) + QString::number(number));
         return;
     }
-    // The previous number's digits: a loop's numbers count up by one, so
-    // they mostly change in their last digit alone.
-    // The digits end at the middle, so a fixed 24 bytes can be copied from
-    // their first.
-    static char digits[48];
-    static char* at = digits + 24;
-    static qint64 previous = -1;
-    char* const end = digits + 24;
-    if (previous >= 0 && number == previous + 1) {
-        char* p = end - 1;
-        while (*p == '9' && p != at) *p-- = '0';
-        if (*p == '9') {
-            *p = '0';
-            *--at = '1';
-        } else {
-            ++*p;
-        }
-    } else {
-        at = end;
-        const bool negative = number < 0;
-        quint64 n = negative ? 0 - quint64(number) : quint64(number);
-        do {
-            *--at = char('0' + n % 10);
-            n /= 10;
-        } while (n);
-        if (negative) *--at = '-';
-    }
-    previous = number;
-    // Written in place: the loops this serves trace millions of lines. The
-    // stamp and the message are kept together while neither changes, and
-    // short parts are copied in fixed sizes into the block's spare room (what
-    // lies past the line is written over by the next).
-    constexpr qsizetype kPrefixRoom = 64;
-    static char prefix[kPrefixRoom];
-    static qsizetype prefixSize = 0, prefixMessageSize = -1;
-    static qint64 prefixSecond = -1;
+    // The loops this serves trace millions of lines, mostly numbers counting
+    // up by one behind one message: such lines are gathered as a run (its
+    // numbers alone) while the stamp's second and the message stay, and
+    // made into text where the block is written.
     const QByteArray& stamp = gTrace.stampBytes;
-    const qsizetype digitCount = end - at;
-    if (stamp.size() + message.size() > kPrefixRoom) {
-        const qsizetype length = stamp.size() + message.size() + digitCount + 2;
-        char* out = BatchRoom(length);
-        memcpy(out, stamp.constData(), size_t(stamp.size()));
-        out += stamp.size();
-        memcpy(out, message.data(), size_t(message.size()));
-        out += message.size();
-        memcpy(out, at, size_t(digitCount));
-        out += digitCount;
-        out[0] = '\r';
-        out[1] = '\n';
-    } else {
-        if (prefixSecond != gTrace.stampSecond || prefixMessageSize != message.size() ||
-            memcmp(prefix + stamp.size(), message.data(), size_t(message.size())) != 0) {
-            memcpy(prefix, stamp.constData(), size_t(stamp.size()));
-            memcpy(prefix + stamp.size(), message.data(), size_t(message.size()));
-            prefixSize = stamp.size() + message.size();
-            prefixMessageSize = message.size();
-            prefixSecond = gTrace.stampSecond;
-        }
-        const qsizetype length = prefixSize + digitCount + 2;
-        char* out = BatchRoom(length + kPrefixRoom + 24);
-        gBatchedSize -= kPrefixRoom + 24;
-        memcpy(out, prefix, size_t(kPrefixRoom));
-        memcpy(out + prefixSize, at, 24);
-        out[prefixSize + digitCount] = '\r';
-        out[prefixSize + digitCount + 1] = '\n';
+    if (gRunOpen && number == gRun.to && gRunSecond == gTrace.stampSecond &&
+        gRun.prefixSize == stamp.size() + message.size() &&
+        memcmp(gRun.prefix + stamp.size(), message.data(), size_t(message.size())) == 0) {
+        ++gRun.to;
+        if (++gBatchedRunLines >= kRunLinesPerBlock) FlushBatched();
+        return;
     }
-    if (gBatchedSize >= kBlock) FlushBatched();
+    CloseRun();
+    if (stamp.size() + message.size() > qsizetype(sizeof gRun.prefix) || number == std::numeric_limits<qint64>::max()) {
+        // A long message (or a number no run can count past): the line as bytes.
+        const QByteArray line =
+            stamp + QByteArray(message.data(), message.size()) + QByteArray::number(number) + "\r\n";
+        memcpy(BatchRoom(line.size()), line.constData(), size_t(line.size()));
+    } else {
+        gRun.at = gBatched.size;
+        gRun.from = number;
+        gRun.to = number + 1;
+        gRun.prefixSize = stamp.size() + message.size();
+        memcpy(gRun.prefix, stamp.constData(), size_t(stamp.size()));
+        memcpy(gRun.prefix + stamp.size(), message.data(), size_t(message.size()));
+        gRunSecond = gTrace.stampSecond;
+        gRunOpen = true;
+        ++gBatchedRunLines;
+    }
+    if (BatchFull()) FlushBatched();
 }
 
 void LogMessage(const QString&, int, bool, bool) {}

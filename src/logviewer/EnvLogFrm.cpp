@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 const QString kTreeWidthKey = QStringLiteral("\\EnvLogFrm\\Treeview");
@@ -469,6 +470,10 @@ void EnvLogFrm::Processtext(TabFillShare* parsed) {
     const double lines = double(LogLines.size() - 1);
     TabFillShare own;
     TabFillShare& share = parsed ? *parsed : own;
+    // With DEBUG on, the five tabs' traces are written as one: the lines of a
+    // tab that takes few of them are written while the next tabs are filled.
+    std::optional<DebugLogBatch> batch;
+    if (!DebugLogFile.isEmpty()) batch.emplace();
     for (int t = 0; t < 5; ++t) {
         ProgressBase = lines * t / 5;
         ProcessTab(t, &share);
