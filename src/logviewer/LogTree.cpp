@@ -533,10 +533,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // line some places on has its record asked for, a nearer one its message
     // (when it is to be read).
     constexpr size_t kRecordAhead = 16, kTextAhead = 8;
+    // A line the fill has matched already is not read at all (but on a
+    // Preferences tab).
+    const auto toRead = [&](qint32 i) { return !share || prefTab || share->MatchAt[size_t(i)] < 0; };
     const auto fetchAhead = [&](const qint32* at, size_t k, size_t n) {
-        if (k + kRecordAhead < n) __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
-        if (k + kTextAhead < n && (!share || prefTab || share->MatchAt[size_t(at[k + kTextAhead])] < 0))
-            LogLines[size_t(at[k + kTextAhead])].PrefetchText();
+        if (k + kRecordAhead < n && toRead(at[k + kRecordAhead]))
+            __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
+        if (k + kTextAhead < n && toRead(at[k + kTextAhead])) LogLines[size_t(at[k + kTextAhead])].PrefetchText();
     };
     if (list && !tracing) {
         const size_t n = list->size();
