@@ -284,28 +284,34 @@ TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
            {"a", 0, "", "", "z", "mid"},
            {"Program line", 0, "", "", "", "", "processgpo"},
            {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 0, "", ""}});
-    const QStringList messages{"loopback merge MODE",
-                               "LOOPBACKmode",
-                               "loopback",
-                               "x FAILED with y",
-                               "failed wit",
-                               "failed withfailed with",
-                               "extension 1 Returned 0x0.",
-                               "Extension returned 0x0",
-                               "Checking Access To GPO {1}",
-                               "checking access to gp",
-                               "STRASSE",
-                               "strasse x",
-                               "a mid z",
-                               "amidz",
-                               "A MID Z",
-                               "az",
-                               "program LINE 2",
-                               "[brackets] ^_` @{|}~",
-                               "",
-                               "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
-                               "Stra\u00DFe",
-                               "\u017Fail failed with"};
+    QStringList messages{"loopback merge MODE",
+                         "LOOPBACKmode",
+                         "loopback",
+                         "x FAILED with y",
+                         "failed wit",
+                         "failed withfailed with",
+                         "extension 1 Returned 0x0.",
+                         "Extension returned 0x0",
+                         "Checking Access To GPO {1}",
+                         "checking access to gp",
+                         "STRASSE",
+                         "strasse x",
+                         "a mid z",
+                         "amidz",
+                         "A MID Z",
+                         "az",
+                         "program LINE 2",
+                         "[brackets] ^_` @{|}~",
+                         "",
+                         "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+                         "Stra\u00DFe",
+                         "\u017Fail failed with"};
+    // Long messages: the text at every place, beside near misses ("(" and
+    // "H" differ in the case bit alone).
+    const QString filler = "ab failed witx, failed  with @FAILED WIT`";
+    for (int at = 0; at <= 24; ++at)
+        messages << filler.left(at) + "FaIlEd WiTh" + filler.mid(at) << filler.left(at) + "Failed With"
+                 << filler.left(at) + "failed wit(" + filler.mid(at) << "(AILED WITH" + filler.left(at);
     Lines(messages);
     TabFillShare share;
     {
