@@ -24,8 +24,9 @@ namespace {
 constexpr size_t kMaxExtensionNames = 0xFFFF;
 std::vector<QString> ExtensionNames(1);
 QHash<QString, quint16> ExtensionIndex;
+quint16 gLastExtension = 0;
 
-const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex);
+const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex, gLastExtension);
 
 // Blanks (not TABs) off both ends, without a copy.
 QStringView TrimmedView(QStringView text) {
@@ -256,6 +257,7 @@ void LogLine::SetCol(int column, const QString& text) {
 void ForgetExtensionNames() {
     ExtensionNames.assign(1, QString());
     ExtensionIndex.clear();
+    gLastExtension = 0;
 }
 
 const QString& LogLine::Extension() const {
@@ -263,14 +265,17 @@ const QString& LogLine::Extension() const {
 }
 
 void LogLine::SetExtension(const QString& name) {
-    // Neighbouring lines mostly have the same extension.
-    if (name == ExtensionNames[extension_]) return;
     if (name.isEmpty()) {
         extension_ = 0;
         return;
     }
+    // Neighbouring lines mostly have the same extension: the last one set.
+    if (gLastExtension < ExtensionNames.size() && name == ExtensionNames[gLastExtension]) {
+        extension_ = gLastExtension;
+        return;
+    }
     if (const auto found = ExtensionIndex.constFind(name); found != ExtensionIndex.cend()) {
-        extension_ = *found;
+        extension_ = gLastExtension = *found;
         return;
     }
     if (ExtensionNames.size() == kMaxExtensionNames) {
@@ -281,7 +286,7 @@ void LogLine::SetExtension(const QString& name) {
         extension_ = quint16(kMaxExtensionNames);
         return;
     }
-    extension_ = quint16(ExtensionNames.size());
+    extension_ = gLastExtension = quint16(ExtensionNames.size());
     ExtensionNames.push_back(name);
     ExtensionIndex.insert(name, extension_);
 }
