@@ -545,7 +545,9 @@ void BM_MatchAndFill(benchmark::State& state) {
     if (mb == 2) gFillSmall[0] = fill / n;
     if (mb != 2 && gFillSmall.count(0)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[0];
 }
-BENCHMARK(BM_MatchAndFill)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// The small log over more rounds: a few milliseconds each, which the
+// machine's noise moves by half.
+BENCHMARK(BM_MatchAndFill)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MatchAndFill)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

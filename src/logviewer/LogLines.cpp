@@ -24,9 +24,8 @@ namespace {
 constexpr size_t kMaxExtensionNames = 0xFFFF;
 std::vector<QString> ExtensionNames(1);
 QHash<QString, quint16> ExtensionIndex;
-quint16 gLastExtension = 0;
 
-const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex, gLastExtension);
+const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex);
 
 // Blanks (not TABs) off both ends, without a copy.
 QStringView TrimmedView(QStringView text) {
@@ -257,39 +256,27 @@ void LogLine::SetCol(int column, const QString& text) {
 void ForgetExtensionNames() {
     ExtensionNames.assign(1, QString());
     ExtensionIndex.clear();
-    gLastExtension = 0;
 }
 
 const QString& LogLine::Extension() const {
     return extension_ < ExtensionNames.size() ? ExtensionNames[extension_] : ExtensionNames[0];
 }
 
-void LogLine::SetExtension(const QString& name) {
-    if (name.isEmpty()) {
-        extension_ = 0;
-        return;
-    }
-    // Neighbouring lines mostly have the same extension: the last one set.
-    if (gLastExtension < ExtensionNames.size() && name == ExtensionNames[gLastExtension]) {
-        extension_ = gLastExtension;
-        return;
-    }
-    if (const auto found = ExtensionIndex.constFind(name); found != ExtensionIndex.cend()) {
-        extension_ = gLastExtension = *found;
-        return;
-    }
+quint16 ExtensionNameIndex(const QString& name) {
+    if (name.isEmpty()) return 0;
+    if (const auto found = ExtensionIndex.constFind(name); found != ExtensionIndex.cend()) return *found;
     if (ExtensionNames.size() == kMaxExtensionNames) {
         ExtensionNames.push_back(QStringLiteral("(more extensions than one log can name)"));
         DebugLog(QStringLiteral("Too many extension names in the Preferences logs; from here: ") + name);
     }
-    if (ExtensionNames.size() > kMaxExtensionNames) {
-        extension_ = quint16(kMaxExtensionNames);
-        return;
-    }
-    extension_ = gLastExtension = quint16(ExtensionNames.size());
+    if (ExtensionNames.size() > kMaxExtensionNames) return quint16(kMaxExtensionNames);
+    const auto index = quint16(ExtensionNames.size());
     ExtensionNames.push_back(name);
-    ExtensionIndex.insert(name, extension_);
+    ExtensionIndex.insert(name, index);
+    return index;
 }
+
+void LogLine::SetExtension(const QString& name) { extension_ = ExtensionNameIndex(name); }
 
 QString LogLine::FunctionName() const { return UpperText(Span(function_).toString()); }
 

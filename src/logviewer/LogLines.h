@@ -54,6 +54,8 @@ public:
     // The Preferences extension that wrote the line; "" for debug-log lines.
     const QString& Extension() const;
     void SetExtension(const QString& name);
+    // The same by the name's index (ExtensionNameIndex).
+    void SetExtensionIndex(quint16 index) { extension_ = index; }
 
 private:
     // Beside the run kind: the records are millions, their size counts.
@@ -88,6 +90,9 @@ inline std::vector<LogLine> LogLines(1);
 // Forgets the extension names the lines refer to; only for when no line
 // holds one (a load's start, after LogLines is emptied).
 void ForgetExtensionNames();
+// The index of an extension name among the load's names, the name added
+// when new; 0 for "".
+quint16 ExtensionNameIndex(const QString& name);
 
 struct PolicyRun {
     QString ThreadKey;  // process and thread text, upper-cased

@@ -90,7 +90,7 @@ void ProcessPreference(qint32 fileIndex) {
     while (file.LastLine >= file.FirstLine && !Contains(LineBuffer[file.LastLine], kEntering)) --file.LastLine;
 
     int side = 0;
-    QString extension;
+    quint16 extension = 0;
     qint32 processingStart = 0;  // the "Entering" line of the current processing
     for (qint32 i = file.LastLine; i >= file.FirstLine; --i) {
         const QString& raw = LineBuffer[i];
@@ -98,12 +98,13 @@ void ProcessPreference(qint32 fileIndex) {
         entry.FileIndex = fileIndex;
         if (const qsizetype at = raw.indexOf(kEntering, 0, Qt::CaseInsensitive); at >= 0) {
             side = 0;
-            extension = raw.mid(at + kEntering.size());
-            if (const qsizetype open = extension.indexOf(u'('); open >= 0) extension.truncate(open);
+            QString name = raw.mid(at + kEntering.size());
+            if (const qsizetype open = name.indexOf(u'('); open >= 0) name.truncate(open);
+            extension = ExtensionNameIndex(name);
             processingStart = i;
             // An empty name would fill nothing and only walk the lines again.
-            if (!extension.isEmpty())
-                for (qint32 k = i + 1; k <= file.LastLine && TraceLineInfo[size_t(k)].Extension.isEmpty(); ++k)
+            if (extension != 0)
+                for (qint32 k = i + 1; k <= file.LastLine && TraceLineInfo[size_t(k)].Extension == 0; ++k)
                     TraceLineInfo[size_t(k)].Extension = extension;
         } else if (Contains(raw, kApplyMachine)) {
             side = raw.contains(QLatin1String("( X )"), Qt::CaseInsensitive) ? 1 : 2;
@@ -216,7 +217,7 @@ void AppendTraceLine(qint32 bufferIndex) {
         }
     }
     line.RunKind = quint8(info.Side == 1 ? 3 : 4);
-    line.SetExtension(info.Extension);
+    line.SetExtensionIndex(info.Extension);
 }
 }  // namespace
 

@@ -10,7 +10,9 @@
 struct TraceLineEntry {
     int Side = 0;  // 0 none yet, 1 computer, 2 user
     int FileIndex = 0;
-    QString Extension;  // as written after "Entering ProcessGroupPolicyEx"
+    // The name written after "Entering ProcessGroupPolicyEx", as its index
+    // among the load's extension names (LogLines.h ExtensionNameIndex); 0 none.
+    quint16 Extension = 0;
 };
 // One entry per LineBuffer element.
 inline std::vector<TraceLineEntry> TraceLineInfo;
