@@ -77,40 +77,36 @@ public:
             s = quint16(std::min<qsizetype>(s, m - 1 - q));
         }
     }
-    bool In(QStringView text) const {
-        const qsizetype m = pattern_.size(), n = text.size();
-        if (m == 0) return true;
-        const char16_t* t = text.utf16();
-        const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
-        const char16_t last = p[m - 1];
-        for (qsizetype end = m - 1; end < n;) {
-            const char16_t c = t[end];
-            if (c == last && memcmp(t + end - (m - 1), p, size_t(m - 1) * sizeof(char16_t)) == 0) return true;
-            end += skip_[c & 127u];
-        }
-        return false;
-    }
+    bool In(QStringView text) const { return Search<false>(text); }
     // The same over ASCII text as it would read upper-cased.
-    bool InFolded(QStringView text) const {
+    bool InFolded(QStringView text) const { return Search<true>(text); }
+
+private:
+    template <bool Folded>
+    bool Search(QStringView text) const {
         const qsizetype m = pattern_.size(), n = text.size();
         if (m == 0) return true;
         const char16_t* t = text.utf16();
         const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
+        const auto letter = [](char16_t c) { return Folded ? FoldAscii(c) : c; };
         const char16_t last = p[m - 1];
         for (qsizetype end = m - 1; end < n;) {
-            const char16_t c = FoldAscii(t[end]);
+            const char16_t c = letter(t[end]);
             if (c == last) {
-                qsizetype q = 0;
                 const char16_t* w = t + end - (m - 1);
-                while (q < m - 1 && FoldAscii(w[q]) == p[q]) ++q;
-                if (q == m - 1) return true;
+                if constexpr (Folded) {
+                    qsizetype q = 0;
+                    while (q < m - 1 && letter(w[q]) == p[q]) ++q;
+                    if (q == m - 1) return true;
+                } else if (memcmp(w, p, size_t(m - 1) * sizeof(char16_t)) == 0) {
+                    return true;
+                }
             }
             end += skip_[c & 127u];
         }
         return false;
     }
 
-private:
     QString pattern_;
     std::array<quint16, 128> skip_{};
 };
@@ -139,19 +135,13 @@ private:
     mutable bool made_ = false;
 };
 
-bool Matches(const CompiledRule& rule, QStringView upper, const LineFunction& function) {
-    if (upper.isEmpty() || !HasPrefix(upper, rule.Pre)) return false;
-    if (!rule.Suf.isEmpty() && !HasSuffix(upper, rule.Suf)) return false;
-    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(upper)) return false;
-    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
-    return true;
-}
-// The same for an ASCII message as it stands (its upper-cased form differs
-// from it in the letters a to z alone), without upper-casing it.
-bool MatchesFolded(const CompiledRule& rule, QStringView ascii, const LineFunction& function) {
-    if (ascii.isEmpty() || !FoldedStartsWith(ascii, rule.Pre)) return false;
-    if (!rule.Suf.isEmpty() && !FoldedEndsWith(ascii, rule.Suf)) return false;
-    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.InFolded(ascii)) return false;
+// The upper-cased message, or (folded) an ASCII message as it stands: its
+// upper-cased form differs from it in the letters a to z alone.
+bool Matches(const CompiledRule& rule, QStringView text, bool folded, const LineFunction& function) {
+    if (text.isEmpty() || !(folded ? FoldedStartsWith(text, rule.Pre) : HasPrefix(text, rule.Pre))) return false;
+    if (!rule.Suf.isEmpty() && !(folded ? FoldedEndsWith(text, rule.Suf) : HasSuffix(text, rule.Suf))) return false;
+    if (!rule.Contains.isEmpty() && !(folded ? rule.ContainsSearch.InFolded(text) : rule.ContainsSearch.In(text)))
+        return false;
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
@@ -312,8 +302,7 @@ void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bo
         for (const RuleSet::Link& link : set.chains[size_t(pass == 0 ? h : 0)]) {
             if (link.first != u'\0' && (link.first != first || text.isEmpty())) continue;
             const CompiledRule& rule = set.rules[size_t(link.rule)];
-            if (ascii ? MatchesFolded(rule, text, function) : Matches(rule, text, function))
-                matched.push_back(link.rule);
+            if (Matches(rule, text, ascii, function)) matched.push_back(link.rule);
         }
     }
     matched.push_back(0);
@@ -355,7 +344,7 @@ QString LogTab::RowTag(qint32 row) const {
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
-    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), LineFunction(line));
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), false, LineFunction(line));
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
