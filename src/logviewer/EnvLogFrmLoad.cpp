@@ -92,12 +92,24 @@ void ParseReadLogs(TabFillShare* matches) {
         matcher.emplace(*matches);
         parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
     }
+    std::vector<quint8> kinds;
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i), parsed);
+            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr);
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();
+    if (!matches) return;
+    // The lines of each run kind for the fill's first four tabs: the debug
+    // logs' from the parse's own list, the merged trace lines (after them)
+    // from their records.
+    for (auto& list : matches->Lines) list.clear();
+    const auto lastLine = qint32(LogLines.size()) - 1;
+    for (qint32 i = 1; i <= lastLine; ++i) {
+        const int kind = size_t(i) <= kinds.size() ? kinds[size_t(i - 1)] : LogLines[size_t(i)].RunKind;
+        if (kind >= 1 && kind <= 4) matches->Lines[size_t(kind - 1)].push_back(i);
+    }
+    matches->LinesMade = true;
 }

@@ -356,7 +356,8 @@ QString GetExplain(const QString& text) {
     return result;
 }
 
-void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed) {
+void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed,
+                    std::vector<quint8>* runKinds) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -421,6 +422,14 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         PolicyRuns[size_t(g)].LastLine = i;
     }
 
+    // The run kinds also side by side, so a fill lists its tabs' lines
+    // without reading every record again.
+    quint8* kinds = nullptr;
+    if (runKinds) {
+        const size_t at = runKinds->size();
+        runKinds->resize(at + size_t(count), 0);
+        kinds = runKinds->data() + at;
+    }
     bool previousUserShown = false;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
@@ -470,6 +479,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
             }
             if (state != 0) {
                 line.RunKind = quint8(state);
+                if (kinds) kinds[i - first] = quint8(state);
                 if (time < start)
                     line.SetBlankTimeDiff();
                 else

@@ -107,8 +107,10 @@ inline std::vector<PolicyRun> PolicyRuns(1);
 // out of LineBuffer (their messages are cut from them in place), leaving
 // those entries empty.
 // Each line's index goes to parsed once the line is cut, while its text is
-// still at hand, with whether its message is ASCII.
-void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed = {});
+// still at hand, with whether its message is ASCII. runKinds, when given,
+// gets the lines' run kinds appended (one byte a line, in LogLines order).
+void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed = {},
+                    std::vector<quint8>* runKinds = nullptr);
 // Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
 double ConvertToSeconds(const QString& timeText);
 // The explanations of the "with flags 0x" value of a message, each after a CR.

@@ -8,6 +8,7 @@
 #include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
+#include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
 #include "logviewer/ReadBackwardsMod.h"
 #include "platform/PlatformState.h"
@@ -22,6 +23,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -223,7 +225,10 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
               "2020-01-02 08:00:03.250 [p,t] Apply machine policy rather than user policy\r\n");
     EnvLogFrmPublic::MachineName = "PC7";
     AnswerLoadingDialog();
-    ASSERT_TRUE(DoLoadFile(false));
+    // With a share: the debug log's lines matched as they were parsed, and
+    // the tabs' line lists made from the parse and the merged trace lines.
+    TabFillShare parsed;
+    ASSERT_TRUE(DoLoadFile(false, {}, &parsed));
     ASSERT_EQ(LogFiles.size(), 4u);
     EXPECT_EQ(LogFiles[1].Path, "\\\\PC7\\C$\\Windows\\debug\\UserMode\\gpsvc.log");
     EXPECT_FALSE(LogFiles[1].IsTraceLog);
@@ -236,6 +241,17 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
     EXPECT_EQ(LogLines[3].RunKind, 3);
     EXPECT_EQ(LogLines[6].Extension(), "Files");
     EXPECT_EQ(LogLines[6].RunKind, 4);
+    ASSERT_TRUE(parsed.LinesMade);
+    std::array<std::vector<qint32>, 4> lists;
+    for (qint32 i = 1; i < qint32(LogLines.size()); ++i)
+        if (LogLines[size_t(i)].RunKind >= 1 && LogLines[size_t(i)].RunKind <= 4)
+            lists[size_t(LogLines[size_t(i)].RunKind - 1)].push_back(i);
+    EXPECT_EQ(parsed.Lines, lists);
+    EXPECT_EQ(parsed.Lines[0], std::vector<qint32>({1, 2}));
+    EXPECT_EQ(parsed.Lines[2].size() + parsed.Lines[3].size(), 4u);
+    ASSERT_EQ(parsed.MatchAt.size(), 3u);  // the debug log's two lines
+    EXPECT_GE(parsed.MatchAt[1], 0);
+    EXPECT_GE(parsed.MatchAt[2], 0);
 }
 
 TEST(DoLoadFile, AMachineWithoutLogsNamesItsUserModeFolderTwice) {
