@@ -273,12 +273,6 @@ const bool kTraceReset = (AddPlatformResetHook([] {
 }  // namespace
 
 namespace {
-bool IsAscii(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // Appends text (whole lines) to the trace file in the file's own encoding.
 void WriteTrace(const QString& text) {
     gWriter.Finish();  // the blocks before the line go first

@@ -4,6 +4,8 @@
 // An ASCII search over ASCII messages, nearly all a log holds, runs a
 // Horspool search that folds case inline; QStringMatcher folds every
 // character through the Unicode tables and costs several times more.
+#include "platform/Text.h"
+
 #include <QString>
 #include <QStringMatcher>
 #include <QStringView>
@@ -15,19 +17,13 @@ public:
     enum class Found { No, Yes, Unsure };
 
     AsciiFoldSearch() = default;
-    // Only for a pattern of ASCII characters (IsAscii).
+    // Only for a pattern of ASCII characters (IsAscii, platform/Text.h).
     explicit AsciiFoldSearch(QStringView pattern) : pattern_(pattern.size(), Qt::Uninitialized) {
         const qsizetype m = pattern.size();
         char16_t* p = reinterpret_cast<char16_t*>(pattern_.data());
         for (qsizetype q = 0; q < m; ++q) p[q] = Lower(pattern.utf16()[q]);
         skip_.fill(m);
         for (qsizetype q = 0; q + 1 < m; ++q) skip_[p[q]] = m - 1 - q;
-    }
-
-    static bool IsAscii(QStringView text) {
-        for (const QChar c : text)
-            if (c.unicode() >= 0x80) return false;
-        return true;
     }
 
     // Unsure when the search had to compare or skip by a character beyond
@@ -72,8 +68,7 @@ private:
 // The find of one search text over many messages.
 class MessageFinder {
 public:
-    explicit MessageFinder(const QString& search)
-        : ascii_(AsciiFoldSearch::IsAscii(search)), matcher_(search, Qt::CaseInsensitive) {
+    explicit MessageFinder(const QString& search) : ascii_(IsAscii(search)), matcher_(search, Qt::CaseInsensitive) {
         if (ascii_) fast_ = AsciiFoldSearch(search);
     }
     bool In(QStringView message) const {

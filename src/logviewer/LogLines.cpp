@@ -104,9 +104,7 @@ quint16 PhrasesOf(QStringView text, bool& ascii) {
     }();
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
-    char16_t high = 0;
-    for (qsizetype p = 0; p < n; ++p) high |= s[p];
-    ascii = high < 0x80;
+    ascii = IsAscii(text);
     if (!ascii) return PhrasesOfUpperCased(text);
     const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
@@ -381,15 +379,11 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     QStringView hex, timeText;
     double time = 0;
     for (qint32 i = first; i < end; ++i) {
-        // The line moves out of LineBuffer into its LogLine whole; the
-        // fields are spans of it.
         // The line a few places on is fetched ahead: no cache holds the text.
         constexpr qint32 kAhead = 8;
-        if (i + kAhead < end) {
-            const QString& ahead = LineBuffer[size_t(file.LastLine - (i + kAhead - first))];
-            const char* p = reinterpret_cast<const char*>(ahead.constData());
-            for (const char* e = p + ahead.size() * 2; p < e; p += 64) __builtin_prefetch(p);
-        }
+        if (i + kAhead < end) PrefetchText(LineBuffer[size_t(file.LastLine - (i + kAhead - first))]);
+        // The line moves out of LineBuffer into its LogLine whole; the
+        // fields are spans of it.
         QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
         const LineCut cut = CutViews(raw);
         LogLine& line = LogLines.emplace_back();

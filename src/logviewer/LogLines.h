@@ -9,6 +9,13 @@
 #include <functional>
 #include <vector>
 
+// Asks the processor to fetch a text ahead of its use: a load and a fill
+// walk hundreds of megabytes of line text that no cache holds.
+inline void PrefetchText(QStringView text) {
+    const char* p = reinterpret_cast<const char*>(text.utf16());
+    for (const char* end = p + text.size() * 2; p < end; p += 64) __builtin_prefetch(p);
+}
+
 // One parsed line. Its columns are kept as spans of the line as read (the
 // line itself shared with the read's storage, not copied) and its time
 // difference as a number, made into text when a view asks: a load holds
@@ -21,13 +28,9 @@ public:
     QString Col(int column) const;
     // The message (TextCol) without a copy.
     QStringView Text() const { return Span(text_); }
-    // Asks the processor to fetch the message ahead of its use: a fill walks
-    // hundreds of megabytes of message text that no cache holds.
-    void PrefetchText() const {
-        const char* p = reinterpret_cast<const char*>(line_.constData() + text_.from);
-        const char* end = p + qsizetype(text_.size) * 2;
-        for (; p < end; p += 64) __builtin_prefetch(p);
-    }
+    // Asks the processor to fetch the message ahead of its use (the free
+    // PrefetchText below).
+    void PrefetchText() const;
     // Gives one column a text of its own; the others keep theirs.
     void SetCol(int column, const QString& text);
 
@@ -85,6 +88,8 @@ private:
         Range diffText_;
     };
 };
+inline void LogLine::PrefetchText() const { ::PrefetchText(Text()); }
+
 // Lines at 1..size-1, each file's lines oldest first, one file after the other.
 inline std::vector<LogLine> LogLines(1);
 // Forgets the extension names the lines refer to; only for when no line

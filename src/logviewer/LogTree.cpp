@@ -16,10 +16,6 @@
 #include <memory>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 const bool kRegistered = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
 
@@ -196,12 +192,6 @@ bool IsPlainDn(const QString& p) {
     return true;
 }
 
-bool IsAsciiText(QStringView text) {
-    char16_t high = 0;
-    for (const QChar c : text) high |= c.unicode();
-    return high < 0x80;
-}
-
 // Upper-cased as UpperText does, into a buffer kept from line to line (a
 // copy per line per tab cost more than the matching). Whether the text is ASCII.
 bool UpperInto(QStringView text, QString& out) {
@@ -210,25 +200,7 @@ bool UpperInto(QStringView text, QString& out) {
     const char16_t* in = text.utf16();
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t high = 0;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Eight letters at a time in 16-bit lanes (the compiler's own loop
-    // widens them to 32 bits): a fill upper-cases every message once.
-    const __m128i a = _mm_set1_epi16(short(u'a')), flip = _mm_set1_epi16(short(0x8000));
-    const __m128i below = _mm_set1_epi16(short(0x8000 + 26)), caseBit = _mm_set1_epi16(0x20);
-    __m128i highs = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        highs = _mm_or_si128(highs, v);
-        // c - 'a' below 26 as unsigned 16-bit numbers, through a signed compare.
-        const __m128i lower = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, a), flip), below);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi16(v, _mm_and_si128(lower, caseBit)));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(highs, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) !=
-        0xFFFF)
-        high = 0x80;
-#endif
-    for (; i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
         high |= c;
         o[i] = unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c;
@@ -280,9 +252,8 @@ int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
 }
 
 // The rules that match the line, in chain order (its own bucket, then
-// bucket 0), into matched, ended by a 0.
-// An ASCII message is matched as it stands (upper unused), any other
-// through its upper-cased text.
+// bucket 0), into matched, ended by a 0. An ASCII message is matched as it
+// stands (upper unused), any other through its upper-cased text.
 void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
                 std::vector<qint32>& matched) {
     const QStringView text = ascii ? message : QStringView(upper);
@@ -420,7 +391,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             // may change letters and lengths). ASCII is matched as it stands.
             if (prefTab)
                 ascii = UpperInto(message, upper);
-            else if (!(ascii = IsAsciiText(message)))
+            else if (!(ascii = IsAscii(message)))
                 UpperInto(message, upper);
         }
         const int phrase = cached ? known & 3 : ClassPhraseOf(message, ascii, upper);
@@ -571,7 +542,7 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
     State& s = *state_;
     const LogLine& line = LogLines[size_t(lineIndex)];
     const QStringView message = line.Text();
-    const bool ascii = knownAscii || IsAsciiText(message);
+    const bool ascii = knownAscii || IsAscii(message);
     if (!ascii) UpperInto(message, s.upper);
     const int phrase = ClassPhraseOf(message, ascii, s.upper);
     MatchRules(s.set, line, message, ascii, s.upper, s.matched);

@@ -95,12 +95,6 @@ struct Value {
     QByteArray data;
 };
 
-bool IsAscii(QStringView s) {
-    for (QChar c : s)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // Names are equal when their upper-cased texts are, as the registry compares
 // them; ASCII names, nearly all there are, without building those texts.
 bool SameName(QStringView a, QStringView b) {

@@ -230,6 +230,13 @@ double LeadingNumber(QStringView text) {
     return text.mid(start, i - start).toDouble();
 }
 
+bool IsAscii(QStringView text) {
+    // One pass without a branch a character: the loop the compiler widens.
+    char16_t high = 0;
+    for (const QChar c : text) high |= c.unicode();
+    return high < 0x80;
+}
+
 QString UpperText(const QString& text) {
     const QChar* s = text.constData();
     const qsizetype n = text.size();

@@ -65,6 +65,9 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
 double LeadingNumber(const QString& text);
 double LeadingNumber(QStringView text);
 
+// Whether every character of the text is ASCII (below 0x80).
+bool IsAscii(QStringView text);
+
 // The same text as QString::toUpper(). ASCII text, nearly all that the
 // readers compare, takes a quick path; anything else the full rules.
 QString UpperText(const QString& text);

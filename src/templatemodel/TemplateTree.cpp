@@ -55,12 +55,6 @@ qsizetype FindMarker(QStringView text, char16_t letter) {
     return -1;
 }
 
-bool IsAscii(const QString& text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 bool IsCategoryKey(const QString& key) { return key.size() > 1 && key.at(1).toUpper() == QLatin1Char('C'); }
 
 // The kind of node from what stands after the class letter once the "-P"

@@ -32,9 +32,9 @@ void ExpectSameAnswer(const QString& search, const QString& message) {
     const bool expected = MatcherFinds(search, message);
     const auto where = [&] { return (search + " in [" + message + "]").toStdString(); };
     EXPECT_EQ(MessageFinder(search).In(message), expected) << where();
-    if (!AsciiFoldSearch::IsAscii(search)) return;
+    if (!IsAscii(search)) return;
     const AsciiFoldSearch::Found f = AsciiFoldSearch(search).In(message);
-    if (AsciiFoldSearch::IsAscii(message)) {
+    if (IsAscii(message)) {
         EXPECT_NE(f, AsciiFoldSearch::Found::Unsure) << where();
     }
     if (f != AsciiFoldSearch::Found::Unsure) {
