@@ -25,6 +25,7 @@
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
+#include "policyeditor/Zregsearch.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
 #include "readers/SecurityTemplate.h"
@@ -161,6 +162,7 @@ void InstallTemplateModelWiring() {
     StartupCalls.EmptyTemplateFiles = EmptyTemplateFiles;
     StartupCalls.EmptySupersededADMList = [] { SupersededADMs.clear(); };
     EditDialog.Beep = [] { QApplication::beep(); };
+    EditDialog.ShowRegistryBrowser = ShowRegistryBrowser;
     TemplateCalls.ShowLoadError = [] {
         ZShowError dialog(QApplication::activeWindow());
         ShowModal(&dialog);

@@ -56,7 +56,7 @@ QString HexToDecimal(const QString& hex, int isQword) {
     const QString digits = hex.trimmed().toUpper().left(isQword == VbTrue ? 16 : 8);
     quint64 value = 0;
     for (QChar c : digits) value = value * 16 + quint64(HexValue(c));
-    return QLatin1Char(' ') + QString::number(value);
+    return QString::number(value);
 }
 
 QString DecimalToHex(const QString& decimal, int isQword) {

@@ -38,8 +38,9 @@ void HexDigitKeyPress(int& keyAscii, int mode);
 bool HexBoxKeyDown(int caret, int keyCode, int& newCaret);
 
 // isQword: VbTrue (-1) a QWORD of 16 hexadecimal digits, any other value a DWORD of 8.
-// The decimal text, with its leading blank, of the first 8 or 16 characters
-// (a character that is not a hexadecimal digit counts as 0).
+// The decimal digits, without a blank or leading zeros, of the first 8 or 16
+// characters (a character that is not a hexadecimal digit counts as 0): the
+// value boxes hold plain digits, and the largest QWORD must stay 20 long.
 QString HexToDecimal(const QString& hex, int isQword);
 // 8 or 16 hexadecimal digits; a value that does not fit shows the overflow
 // message and gives the value modulo 2^32 or 2^64.

@@ -345,6 +345,8 @@ inline qint32 EditorGPOIndex = 0;
 // and the Settings row it was opened from (0 none).
 inline bool ViewViaADMMode = false;
 inline qint32 ViewViaADMSettingIndex = 0;
+// The template wizard runs: the editor's windows are driven hidden.
+inline bool WizardActive = false;
 
 // ---- Routines ----
 void ResetTemplateModel();

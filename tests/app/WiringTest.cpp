@@ -26,8 +26,6 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The registry browser of the template edit dialogs.
-    "EditDialogCalls.ShowRegistryBrowser",
     // The template editor (the Quintal edition, screen 6, View Via ADM).
     "StartupCalls.ShowTemplateEditor",
     "MainScreens[6].Window",

@@ -23,22 +23,22 @@ namespace {
 constexpr int Q = VbTrue;  // a QWORD
 constexpr int D = 0;       // a DWORD
 
-TEST(EditRoutines, HexadecimalTextGivesExactDecimalText) {
+TEST(EditRoutines, HexadecimalTextGivesPlainDecimalDigits) {
     const struct {
         const char* hex;
         int isQword;
         const char* decimal;
     } cases[] = {
-        {"FFFFFFFF", D, " 4294967295"},
-        {"FFFFFFFFFFFFFFFF", Q, " 18446744073709551615"},
-        {"1FFFFFFFF", D, " 536870911"},  // only the first eight characters
-        {"FF", Q, " 255"},
-        {"", D, " 0"},
-        {"  ff ", D, " 255"},
-        {"1G", D, " 16"},  // not a digit: counts as 0
-        {"0000000100000000", Q, " 4294967296"},
-        {"05F5E100", D, " 100000000"},
-        {"FFFFFFFFFFFFFFFF", 1, " 4294967295"},  // only VbTrue selects a QWORD
+        {"FFFFFFFF", D, "4294967295"},
+        {"FFFFFFFFFFFFFFFF", Q, "18446744073709551615"},
+        {"1FFFFFFFF", D, "536870911"},  // only the first eight characters
+        {"FF", Q, "255"},
+        {"", D, "0"},
+        {"  ff ", D, "255"},
+        {"1G", D, "16"},  // not a digit: counts as 0
+        {"0000000100000000", Q, "4294967296"},
+        {"05F5E100", D, "100000000"},
+        {"FFFFFFFFFFFFFFFF", 1, "4294967295"},  // only VbTrue selects a QWORD
     };
     for (const auto& c : cases) EXPECT_EQ(HexToDecimal(c.hex, c.isQword), c.decimal) << c.hex;
 }
@@ -68,11 +68,12 @@ TEST(EditRoutines, DecimalTextGivesEightOrSixteenDigitsAndOverflowIsReported) {
         EXPECT_TRUE(ui.AllAnswered()) << c.decimal;
     }
     EXPECT_EQ(ui.Prompts().back().style, vbOKOnly);
-    // Round trips keep the value; the decimal text gains its blank.
-    for (const char* v : {"0", "1", "4294967295", "123456789"})
-        EXPECT_EQ(HexToDecimal(DecimalToHex(v, D), D), QString(" ") + v);
+    // Round trips keep the value as plain digits.
+    for (const char* v : {"0", "1", "4294967295", "123456789"}) EXPECT_EQ(HexToDecimal(DecimalToHex(v, D), D), v);
     for (const char* v : {"18446744073709551615", "9223372036854775808", "100000000"})
-        EXPECT_EQ(HexToDecimal(DecimalToHex(v, Q), Q), QString(" ") + v);
+        EXPECT_EQ(HexToDecimal(DecimalToHex(v, Q), Q), v);
+    // The largest QWORD typed in hexadecimal stays within the 20 characters a QWORD box may hold.
+    EXPECT_EQ(HexToDecimal("FFFFFFFFFFFFFFFF", Q).size(), 20);
     EXPECT_EQ(HexDigits(0), "");
     EXPECT_EQ(HexDigits(0xABC0), "ABC0");
 }

@@ -1,0 +1,186 @@
+#pragma once
+// "Edit Policy": one policy of the loaded templates, edited in three tabs
+// (its parts as previews, its properties and registry rows, its explain
+// text) over the working set of templatemodel/EditWorkingSet.h. Nothing
+// reaches the template model before Save; Save and Cancel answer the opener
+// through CancelFlag (0 saved, True cancelled; the close box is a Cancel).
+//
+// The template editor's Edit Policy command opens it through OpenEditPolicy
+// (below); the wizard constructs it hidden and drives its public procedures.
+#include "foundation/WindowsMngmt.h"
+#include "templatemodel/EditDialogHelpers.h"
+#include "templatemodel/EditWorkingSet.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Opens the Edit Policy window modally on a policy of PolicyArray. nodeKey:
+// the key of the template tree's selected node (its category's key is the
+// default key of a policy without one); beside: the window it sits 400 twips
+// below and right of (the template editor's main window; may be null).
+// True when the policy was saved: the caller then refreshes its views and
+// marks the file changed (the policy's OwnerFile for an ADMX template, the
+// selected node's file for an .adm one). CancelFlag is 0 then, True else.
+bool OpenEditPolicy(qint32 policy, const QString& nodeKey, QWidget* beside);
+
+class ZFullEdit : public QDialog, public ActionListHost {
+    Q_OBJECT
+public:
+    ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWidget* parent = nullptr);
+    ~ZFullEdit() override;
+
+    static constexpr int HelpContext = 610;
+    // The part editor of a kind, shown modally on EditPartIndex (0: a new
+    // part in element 0); its OK clears CancelFlag and sets EditPartTitle.
+    // Empty until the part editors are installed: the user is told so.
+    static inline std::function<void(short partType, bool multiKey)> ShowPartEditor;
+
+    // ---- Controls ----
+    QTabWidget* SSTab1;
+    QFrame* ActionButtonFrame;
+    QPushButton* SaveIt;
+    QPushButton* Helper;
+    QPushButton* CancelIt;
+    // Parts
+    QGroupBox* AddFrame;
+    std::vector<QPushButton*> AddBox;  // indexed by PartType
+    QFrame* PartListFrame2;
+    QFrame* PartList;
+    QScrollBar* VScroll1;
+    QGroupBox* Frame1;
+    QPushButton* EditProperties;
+    QPushButton* MoveUp;
+    QPushButton* MoveDown;
+    QPushButton* DelPart;
+    QLabel* MachDuplicate;
+    QLabel* MachDuplicate2;
+    QLabel* ADMXFileName;
+    // Preview arrays: element 1 designed (invisible), created ones from 2.
+    std::vector<QFrame*> FramePart;
+    std::vector<QLineEdit*> LabelPart;
+    std::vector<QComboBox*> DropList0;
+    std::vector<QLineEdit*> TextBoxShow;
+    std::vector<QCheckBox*> CheckBoxShow;
+    std::vector<QPushButton*> ListBoxShow;
+    std::vector<QComboBox*> Combo0;
+    std::vector<QLineEdit*> NumericShow;
+    // Policy Properties
+    QLabel* HeadLabel2;
+    QLineEdit* HeadTitle;
+    QLabel* HeadLabel5;
+    QComboBox* HeadSupportedText;
+    QPushButton* EditSupported;
+    QPushButton* AddNewSupported;
+    QLabel* HeadLabel4;
+    QComboBox* HeadClientext;
+    QLabel* ClienttextExplain;
+    QTreeWidget* CheckListView;
+    QFrame* Frame2;
+    QPushButton* HeadEditCommand;
+    QPushButton* HeadAddCmd;
+    QPushButton* HeadDelCommand;
+    // Explain
+    QLabel* Label1;
+    QPlainTextEdit* ExplainEditFull;
+
+    // ---- Public members ----
+    QTreeWidgetItem* HeadItemSelectedRow = nullptr;
+    qint32 NewSupportedIndex = 0;
+    qint32 LocalPolicySelected = 0;
+    QString EditHeadSupportedText;
+    qint32 LocCountSupported = 0;
+    bool CountNotAccurate = false;
+    // "1-d", "2-p", ... per item data of HeadSupportedText.
+    std::vector<QString> SupportedOnKeys;
+    // The part list's height in twips, and the scroll bar's maximum.
+    qint32 PartListHeight = 0;
+
+    // ActionListHost
+    QTreeWidget* CheckList() override { return CheckListView; }
+    QTreeWidgetItem*& HeadItemSelected() override { return HeadItemSelectedRow; }
+    void CheckList_ItemClick(QTreeWidgetItem* item) override;
+    void HeadEditCmd_Click() override;
+    QPushButton* HeadEditCmd() override { return HeadEditCommand; }
+    QPushButton* HeadDelCmd() override { return HeadDelCommand; }
+
+    // ---- Procedures ----
+    void Form_Load();
+    void HeaderLoad();
+    void SaveIt_Click();
+    void CancelIt_Click();
+    void Helper_Click();
+    void SSTab1_Click();
+    void AddBox_Click(short Index);
+    void EditProperties_Click();
+    void CreateDropList();
+    void CreateTextBox();
+    void CreateCheckBox();
+    void CreateText();
+    void CreateListBox();
+    void CreateCombo();
+    void CreateNumericBox();
+    void RedrawFrames();
+    void SetColour(qint32 Colour);
+    void SetButtons();
+    void SetSelection(qint32 Kind, qint32 Index);
+    void DelPart_Click();
+    void MoveUp_Click();
+    void MoveDown_Click();
+    void LabelPart_Change(qint32 Index);
+    void VScroll1_Change();
+    void Form_Resize();
+    void HeadAddCmd_Click();
+    void HeadDelCmd_Click();
+    void HeadClientext_Change();
+    void HeadSupportedText_Click();
+    void AddNewSupported_Click();
+    void EditSupported_Click();
+    // The supportedOn entry of the item at listIndex.
+    SupportedOnEntry BuildSupportedOnEntryAt(int listIndex) const;
+    // The selected part's position in WorkPartList (0 none).
+    qint32 PartSelected() const { return partSelected_; }
+    bool ReadOnly() const { return readOnly_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public:
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void LoadEditPolicy();
+    void PlaceBeside(QWidget* beside);
+    // Frame n's index, from a preview control's property.
+    QWidget* NewPreview(QWidget* control, const QString& name, qint32 index, int top, int height);
+    qint32 NewestFrame() const { return qint32(FramePart.size()) - 1; }
+    bool OpenPartEditor(short partType, bool multiKey);
+    void RefreshClientExplain();
+
+    QString nodeKey_;
+    qint32 partSelected_ = 0;
+    bool loadingParts_ = false;
+    bool readOnly_ = false;
+    bool unloaded_ = false;
+    std::vector<FormLayoutEntry> layout_;
+    std::vector<short> frameHeights_;
+    qint32 partListTop_ = 0;
+};
