@@ -19,8 +19,10 @@ GetMachName::GetMachName(QWidget* parent) : QDialog(parent) {
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(TwipsRect(240, 540, 4815, 315));
-    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), TwipsRect(240, 1080, 1215, 435));
-    Command2 = MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"), TwipsRect(1560, 1080, 1215, 435));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), TwipsRect(240, 1080, 1215, 435));
+    Command2 =
+        MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"), TwipsRect(1560, 1080, 1215, 435));
     Command3 = MakeCommandButton(this, QStringLiteral("Command3"), QStringLiteral("Reconect to this machine"),
                                  TwipsRect(2880, 1080, 2175, 435));
     setFixedSize(TwipsRect(0, 0, 5295, 1740).size());

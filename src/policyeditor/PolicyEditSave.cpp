@@ -25,7 +25,8 @@ QString SupportedOnReferenceText(const SupportedOnEntry& e, qint32 policyFile) {
     if (e.Kind >= 3 && e.Major > 0 && size_t(e.Major) < product.Majors.size()) {
         const SupportedOnMajor& major = product.Majors[size_t(e.Major)];
         name = major.Name;
-        if (e.Kind == 4 && e.Minor > 0 && size_t(e.Minor) < major.Minors.size()) name = major.Minors[size_t(e.Minor)].Name;
+        if (e.Kind == 4 && e.Minor > 0 && size_t(e.Minor) < major.Minors.size())
+            name = major.Minors[size_t(e.Minor)].Name;
     }
     if (product.OwnerFile == policyFile || policyFile <= 0 || size_t(policyFile) >= TemplateFiles.size()) return name;
     for (const NamespaceRef& u : TemplateFiles[size_t(policyFile)].Using)

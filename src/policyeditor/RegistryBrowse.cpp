@@ -136,7 +136,8 @@ RegValueDisplay FormatRegValue(int type, const QString& data) {
         case int(REG_DWORD):
             if (data.size() < 4) return {QStringLiteral("Binary"), BinaryText(data)};
             return {QStringLiteral("Numeric"),
-                    QStringLiteral("0x") + QString::number(LittleEndian(data, 4), 16).toUpper().rightJustified(8, u'0') +
+                    QStringLiteral("0x") +
+                        QString::number(LittleEndian(data, 4), 16).toUpper().rightJustified(8, u'0') +
                         QStringLiteral(" (") + LittleEndianDecimal(data, 4) + QLatin1Char(')')};
         case int(REG_MULTI_SZ): {
             QString text = data;
@@ -145,9 +146,10 @@ RegValueDisplay FormatRegValue(int type, const QString& data) {
         }
         case int(REG_QWORD):
             if (data.size() < 8) return {QStringLiteral("Binary"), BinaryText(data)};
-            return {QStringLiteral("Qword"), QStringLiteral("0x") +
-                                                 QString::number(LittleEndian(data, 8), 16).toUpper().rightJustified(16, u'0') +
-                                                 QStringLiteral(" (") + LittleEndianDecimal(data, 8) + QLatin1Char(')')};
+            return {QStringLiteral("Qword"),
+                    QStringLiteral("0x") +
+                        QString::number(LittleEndian(data, 8), 16).toUpper().rightJustified(16, u'0') +
+                        QStringLiteral(" (") + LittleEndianDecimal(data, 8) + QLatin1Char(')')};
         default: return {QStringLiteral("Unsupported ") + QString::number(type), data};
     }
 }

@@ -61,8 +61,9 @@ SupportedOnEntry BuildSupportedOnEntry(const QString& key) {
 std::vector<SupportedOnItem> SupportedOnItems(qint32 policy, qint32 editedFile, bool admxMode, size_t& chosen) {
     std::vector<SupportedOnItem> items{SupportedOnItem{}};
     chosen = 0;
-    const SupportedOnEntry own =
-        policy > 0 && size_t(policy) < PolicyArray.size() ? PolicyArray[size_t(policy)].SupportedOn : SupportedOnEntry{};
+    const SupportedOnEntry own = policy > 0 && size_t(policy) < PolicyArray.size()
+                                     ? PolicyArray[size_t(policy)].SupportedOn
+                                     : SupportedOnEntry{};
     for (size_t d = 1; d < SupportedArray.size(); ++d) {
         const SupportedOnDefinition& def = SupportedArray[d];
         if (OwnedByADMX(def.OwnerFile) != admxMode) continue;
@@ -78,8 +79,8 @@ std::vector<SupportedOnItem> SupportedOnItems(qint32 policy, qint32 editedFile, 
                 const SupportedOnMajor& major = product.Majors[m];
                 items.push_back({TemplateText(major.DisplayName), QStringLiteral("3-%1-%2").arg(p).arg(m)});
                 for (size_t n = 1; n < major.Minors.size(); ++n)
-                    items.push_back({TemplateText(major.Minors[n].DisplayName),
-                                     QStringLiteral("4-%1-%2-%3").arg(p).arg(m).arg(n)});
+                    items.push_back(
+                        {TemplateText(major.Minors[n].DisplayName), QStringLiteral("4-%1-%2-%3").arg(p).arg(m).arg(n)});
             }
         }
     }

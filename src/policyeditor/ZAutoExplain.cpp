@@ -29,10 +29,12 @@ ZAutoExplain::ZAutoExplain(QPlainTextEdit* explain, QWidget* parent) : QDialog(p
                               QStringLiteral("This feature is intended to assist in tracking changes to ADM templates. "
                                              "However, it can can be disabled from the Setup screen."),
                               TwipsRect(240, 1740, 6000, 540));
-    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Add above information to Explanation"),
-                                 TwipsRect(240, 2460, 2940, 495));
-    Command2 = MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Do not Add information to Explanation"),
-                                 TwipsRect(3300, 2460, 2940, 495));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Add above information to Explanation"),
+                          TwipsRect(240, 2460, 2940, 495));
+    Command2 =
+        MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Do not Add information to Explanation"),
+                          TwipsRect(3300, 2460, 2940, 495));
     connect(Command1, &QPushButton::clicked, this, &ZAutoExplain::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ZAutoExplain::Command2_Click);
     // Enter in the comment box adds the stamp.

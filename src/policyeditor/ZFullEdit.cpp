@@ -2,9 +2,9 @@
 
 #include "admx/ADMXTree.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
-#include "foundation/OKGeneral.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "policyeditor/PolicyEditSave.h"
@@ -79,7 +79,7 @@ const PartKind* KindOf(short type) {
 
 QString PolicyText(qint32 policy) {
     return policy > 0 && size_t(policy) < PolicyArray.size() ? TemplateText(PolicyArray[size_t(policy)].DisplayName)
-                                                              : QString();
+                                                             : QString();
 }
 
 template <class T>
@@ -138,21 +138,24 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     VScroll1->setPageStep(1);
     VScroll1->hide();
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
-    PartList = Make<QFrame>(PartListFrame2, QStringLiteral("PartList"), TwipsRect(kPartListLeft, 0, kPartListWidth, 4620));
+    PartList =
+        Make<QFrame>(PartListFrame2, QStringLiteral("PartList"), TwipsRect(kPartListLeft, 0, kPartListWidth, 4620));
     PartList->setFrameShape(QFrame::NoFrame);
     Frame1 = Make<QGroupBox>(parts, QStringLiteral("Frame1"), TwipsRect(7680, 120, 1635, 2880));
     Frame1->setTitle(QStringLiteral("Parts"));
-    MoveUp = MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(240, 360, 1155, 495));
-    MoveDown =
-        MakeCommandButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Move Down"), TwipsRect(240, 960, 1155, 495));
-    DelPart = MakeCommandButton(Frame1, QStringLiteral("DelPart"), QStringLiteral("Delete"), TwipsRect(240, 1560, 1155, 495));
+    MoveUp =
+        MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(240, 360, 1155, 495));
+    MoveDown = MakeCommandButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Move Down"),
+                                 TwipsRect(240, 960, 1155, 495));
+    DelPart =
+        MakeCommandButton(Frame1, QStringLiteral("DelPart"), QStringLiteral("Delete"), TwipsRect(240, 1560, 1155, 495));
     EditProperties = MakeCommandButton(Frame1, QStringLiteral("EditProperties"), QStringLiteral("Edit Properties"),
                                        TwipsRect(120, 2160, 1395, 495));
     MachDuplicate = MakeWrappedLabel(parts, "MachDuplicate",
                                      QStringLiteral("This Policy appears in both the User and Machine branches."),
                                      TwipsRect(7680, 3120, 1740, 1020));
-    MachDuplicate2 =
-        MakeWrappedLabel(parts, "MachDuplicate2", QStringLiteral(" Any change will affect both."), TwipsRect(7680, 4140, 1740, 600));
+    MachDuplicate2 = MakeWrappedLabel(parts, "MachDuplicate2", QStringLiteral(" Any change will affect both."),
+                                      TwipsRect(7680, 4140, 1740, 600));
     MachDuplicate->hide();
     MachDuplicate2->hide();
     ADMXFileName = Caption(parts, "ADMXFileName", QString(), TwipsRect(120, 4800, 9200, 285));
@@ -196,17 +199,20 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
                                     QStringLiteral("Off Action"), QStringLiteral("Off Value")});
     for (int c = 1; c < 6; ++c) CheckListView->setColumnWidth(c, 80);
     Frame2 = Make<QFrame>(props, QStringLiteral("Frame2"), TwipsRect(2895, 4620, 3600, 540));
-    HeadEditCommand = MakeCommandButton(Frame2, QStringLiteral("HeadEditCmd"), QStringLiteral("Edit"), TwipsRect(0, 30, 1080, 465));
-    HeadAddCmd = MakeCommandButton(Frame2, QStringLiteral("HeadAddCmd"), QStringLiteral("Add"), TwipsRect(1260, 30, 1080, 465));
-    HeadDelCommand =
-        MakeCommandButton(Frame2, QStringLiteral("HeadDelCmd"), QStringLiteral("Delete"), TwipsRect(2520, 30, 1080, 465));
+    HeadEditCommand =
+        MakeCommandButton(Frame2, QStringLiteral("HeadEditCmd"), QStringLiteral("Edit"), TwipsRect(0, 30, 1080, 465));
+    HeadAddCmd =
+        MakeCommandButton(Frame2, QStringLiteral("HeadAddCmd"), QStringLiteral("Add"), TwipsRect(1260, 30, 1080, 465));
+    HeadDelCommand = MakeCommandButton(Frame2, QStringLiteral("HeadDelCmd"), QStringLiteral("Delete"),
+                                       TwipsRect(2520, 30, 1080, 465));
     connect(HeadEditCommand, &QPushButton::clicked, this, [this] {
         ZRegEdit::ShowUndefined = true;
         HeadEditCmd_Click();
     });
     connect(HeadAddCmd, &QPushButton::clicked, this, &ZFullEdit::HeadAddCmd_Click);
     connect(HeadDelCommand, &QPushButton::clicked, this, &ZFullEdit::HeadDelCmd_Click);
-    connect(CheckListView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
+    connect(CheckListView, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
     // A row reached by the arrow keys is the one Edit acts on.
     connect(CheckListView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && item != HeadItemSelectedRow) CheckList_ItemClick(item);
@@ -223,15 +229,18 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     connect(AddNewSupported, &QPushButton::clicked, this, &ZFullEdit::AddNewSupported_Click);
 
     // ---- Explain ----
-    Label1 = Caption(explain, "Label1", QStringLiteral("Text to appear in the Explain Tab:"), TwipsRect(120, 120, 5000, 255));
+    Label1 = Caption(explain, "Label1", QStringLiteral("Text to appear in the Explain Tab:"),
+                     TwipsRect(120, 120, 5000, 255));
     ExplainEditFull = Make<QPlainTextEdit>(explain, QStringLiteral("ExplainEditFull"), TwipsRect(120, 420, 9255, 4740));
 
     // ---- Buttons ----
     ActionButtonFrame = Make<QFrame>(this, QStringLiteral("ActionButtonFrame"), TwipsRect(2910, 5790, 3900, 555));
-    SaveIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("SaveIt"), QStringLiteral("Save"), TwipsRect(0, 30, 1140, 495));
-    Helper = MakeCommandButton(ActionButtonFrame, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(1380, 30, 1140, 495));
-    CancelIt =
-        MakeCommandButton(ActionButtonFrame, QStringLiteral("CancelIt"), QStringLiteral("Cancel"), TwipsRect(2760, 30, 1140, 495));
+    SaveIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("SaveIt"), QStringLiteral("Save"),
+                               TwipsRect(0, 30, 1140, 495));
+    Helper = MakeCommandButton(ActionButtonFrame, QStringLiteral("Helper"), QStringLiteral("Help"),
+                               TwipsRect(1380, 30, 1140, 495));
+    CancelIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("CancelIt"), QStringLiteral("Cancel"),
+                                 TwipsRect(2760, 30, 1140, 495));
     connect(SaveIt, &QPushButton::clicked, this, &ZFullEdit::SaveIt_Click);
     connect(Helper, &QPushButton::clicked, this, &ZFullEdit::Helper_Click);
     connect(CancelIt, &QPushButton::clicked, this, &ZFullEdit::CancelIt_Click);
@@ -301,9 +310,9 @@ void ZFullEdit::LoadEditPolicy() {
     setWindowTitle(QStringLiteral("Edit Policy - ") + PolicyText(LocalPolicySelected));
     HeaderLoad();
     ExplainEditFull->setPlainText(GetPolicyExplain(LocalPolicySelected));
-    const PolicyEntry* p =
-        LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size() ? &PolicyArray[size_t(LocalPolicySelected)]
-                                                                                       : nullptr;
+    const PolicyEntry* p = LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size()
+                               ? &PolicyArray[size_t(LocalPolicySelected)]
+                               : nullptr;
     ADMXFileName->clear();
     if (p && p->OwnerFile > 0 && size_t(p->OwnerFile) < TemplateFiles.size()) {
         const TemplateFileEntry& f = TemplateFiles[size_t(p->OwnerFile)];
@@ -370,9 +379,9 @@ void ZFullEdit::LoadEditPolicy() {
 
 void ZFullEdit::HeaderLoad() {
     loadingParts_ = true;
-    const PolicyEntry* p =
-        LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size() ? &PolicyArray[size_t(LocalPolicySelected)]
-                                                                                       : nullptr;
+    const PolicyEntry* p = LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size()
+                               ? &PolicyArray[size_t(LocalPolicySelected)]
+                               : nullptr;
     HeadTitle->setText(PolicyText(LocalPolicySelected));
     HeadClientext->setEditText(p ? p->ClientExt : QString());
     HeadClientext_Change();
@@ -411,9 +420,12 @@ void ZFullEdit::HeaderLoad() {
 void ZFullEdit::Helper_Click() {
     const QString tab = SSTab1->tabText(SSTab1->currentIndex());
     int topic = HelpContext;
-    if (tab.compare(QLatin1String("Parts"), Qt::CaseInsensitive) == 0) topic = 612;
-    else if (tab.compare(QLatin1String("Policy Properties"), Qt::CaseInsensitive) == 0) topic = 630;
-    else if (tab.compare(QLatin1String("Explain"), Qt::CaseInsensitive) == 0) topic = 615;
+    if (tab.compare(QLatin1String("Parts"), Qt::CaseInsensitive) == 0)
+        topic = 612;
+    else if (tab.compare(QLatin1String("Policy Properties"), Qt::CaseInsensitive) == 0)
+        topic = 630;
+    else if (tab.compare(QLatin1String("Explain"), Qt::CaseInsensitive) == 0)
+        topic = 615;
     ShowHelp(topic, false);
 }
 
@@ -434,7 +446,8 @@ void ZFullEdit::resizeEvent(QResizeEvent* event) {
 void ZFullEdit::Form_Resize() {
     if (layout_.empty()) return;
     ResizeFormControls(this, layout_);
-    PartList->setGeometry(PartList->x(), PartList->y(), PartList->width(), (PartListHeight + TwipsPerPixel - 1) / TwipsPerPixel);
+    PartList->setGeometry(PartList->x(), PartList->y(), PartList->width(),
+                          (PartListHeight + TwipsPerPixel - 1) / TwipsPerPixel);
     const qint32 window = PartListFrame2->height() * TwipsPerPixel;
     if (PartListHeight <= window) {
         VScroll1->hide();
@@ -464,7 +477,8 @@ void ZFullEdit::SaveIt_Click() {
     }
     if (!CheckPolOK(rows.size())) return;
     if (!CheckSlashes(rows)) return;
-    for (int r = 0; r < CheckListView->topLevelItemCount(); ++r) CheckListView->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
+    for (int r = 0; r < CheckListView->topLevelItemCount(); ++r)
+        CheckListView->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     if (PromptADMChanges) {
         ZAutoExplain stamp(ExplainEditFull, this);
         ShowModal(&stamp);
@@ -594,7 +608,8 @@ void ZFullEdit::EditSupported_Click() {
         if (owner != f) {
             const QString name =
                 owner > 0 && size_t(owner) < TemplateFiles.size() ? TemplateFiles[size_t(owner)].Name : QString();
-            dialog.Warning->setText(dialog.Warning->text().trimmed() + QStringLiteral(" '") + name + QStringLiteral(".ADMX'"));
+            dialog.Warning->setText(dialog.Warning->text().trimmed() + QStringLiteral(" '") + name +
+                                    QStringLiteral(".ADMX'"));
             dialog.Warning->show();
         }
         ShowModal(&dialog);
@@ -640,7 +655,8 @@ void ZFullEdit::AddBox_Click(short Index) {
     SetControlArrayMember(frame, QStringLiteral("FramePart"), short(std::min<qint32>(n, 32767)));
     frame->setProperty(kFrameProperty, n);
     frame->setFrameShape(QFrame::NoFrame);
-    frame->setGeometry(TwipsRect(kFrameLeft, 0, kFrameWidth, frameHeights_[size_t(Index >= 0 && Index < 19 ? Index : 0)]));
+    frame->setGeometry(
+        TwipsRect(kFrameLeft, 0, kFrameWidth, frameHeights_[size_t(Index >= 0 && Index < 19 ? Index : 0)]));
     frame->installEventFilter(this);
     FramePart.push_back(frame);
     auto* label = new QLineEdit(frame);
@@ -772,7 +788,8 @@ void ZFullEdit::RedrawFrames() {
     for (size_t i = 1; i < WorkPartList.size(); ++i) {
         QFrame* f = FramePart[size_t(WorkPartList[i].FrameIndex)];
         f->move(f->x(), top / TwipsPerPixel);
-        top += frameHeights_[size_t(WorkPartList[i].PartType >= 0 && WorkPartList[i].PartType < 19 ? WorkPartList[i].PartType : 0)];
+        top += frameHeights_[size_t(
+            WorkPartList[i].PartType >= 0 && WorkPartList[i].PartType < 19 ? WorkPartList[i].PartType : 0)];
     }
     PartListHeight = top + 100;
     Form_Resize();
@@ -869,7 +886,8 @@ void ZFullEdit::LabelPart_Change(qint32 Index) {
     }
     if (control) {
         const int left = width + 75;
-        control->setGeometry(left / TwipsPerPixel, control->y(), (kFrameWidth - left - 75) / TwipsPerPixel, control->height());
+        control->setGeometry(left / TwipsPerPixel, control->y(), (kFrameWidth - left - 75) / TwipsPerPixel,
+                             control->height());
     }
     SetWorkPartText(e.PartType, e.WorkIndex, label->text());
 }
@@ -885,7 +903,8 @@ bool ZFullEdit::eventFilter(QObject* watched, QEvent* event) {
             const bool isFrame = name == QLatin1String("FramePart");
             const bool isFocusPreview = name == QLatin1String("NumericShow") || name == QLatin1String("ListBoxShow");
             // The drop-down list and combo box previews select nothing.
-            if ((isLabel || isFrame) && t != QEvent::MouseButtonDblClick) SetSelection(0, n);
+            if ((isLabel || isFrame) && t != QEvent::MouseButtonDblClick)
+                SetSelection(0, n);
             else if (isFocusPreview && t == QEvent::FocusIn) {
                 const short kind = name == QLatin1String("NumericShow") ? PartNumeric : PartListBox;
                 SetSelection(kind, watched->property(kWorkProperty).toInt());

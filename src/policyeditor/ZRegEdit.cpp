@@ -54,7 +54,8 @@ ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
     RegKeyValueName = new QLineEdit(this);
     RegKeyValueName->setObjectName(QStringLiteral("RegKeyValueName"));
     RegKeyValueName->setGeometry(TwipsRect(1800, 540, 4320, 315));
-    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6240, 510, 1080, 375));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6240, 510, 1080, 375));
 
     int top = 1020;
     const QString captions[2] = {QStringLiteral("Enabled Value"), QStringLiteral("Disabled Value")};
@@ -79,8 +80,10 @@ ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(1500, top, 4320, 555));
     OkCmd = MakeCommandButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(0, 30, 1320, 495));
-    Cancel = MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(1500, 30, 1320, 495));
-    Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(3000, 30, 1320, 495));
+    Cancel =
+        MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(1500, 30, 1320, 495));
+    Helper =
+        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(3000, 30, 1320, 495));
     resize(TwipsRect(0, 0, 7440, top + 675).size());
 
     connect(Command1, &QPushButton::clicked, this, &ZRegEdit::Command1_Click);
@@ -214,20 +217,21 @@ void ZRegEdit::OkCmd_Click() {
             if (row == RegEditItem) continue;
             if (row->text(0).trimmed().compare(key, Qt::CaseInsensitive) == 0 &&
                 row->text(1).trimmed().compare(RegKeyValueName->text().trimmed(), Qt::CaseInsensitive) == 0) {
-                MsgBox(QStringLiteral("This combination of Registry key & Registry Value Name is already in use.") + Cr + Cr +
-                           QStringLiteral("Entries must be unique."),
+                MsgBox(QStringLiteral("This combination of Registry key & Registry Value Name is already in use.") +
+                           Cr + Cr + QStringLiteral("Entries must be unique."),
                        vbOKOnly);
                 return;
             }
         }
         if (RegEditList->topLevelItemCount() > 0 && RegEditList->topLevelItem(0) == RegEditItem &&
             SameAction(Panel[0]->ChosenKind(), PanelValue(0), Panel[1]->ChosenKind(), PanelValue(1))) {
-            MsgBox(QStringLiteral("The On and Off Action for the first entry determines whether the Checkbox or Policy is "
-                                  "active.") +
-                       Cr + Cr +
-                       QStringLiteral("The On Action or the On Value must be different to the Off Action or the Off Value "
-                                      "for the first entry."),
-                   vbOKOnly);
+            MsgBox(
+                QStringLiteral("The On and Off Action for the first entry determines whether the Checkbox or Policy is "
+                               "active.") +
+                    Cr + Cr +
+                    QStringLiteral("The On Action or the On Value must be different to the Off Action or the Off Value "
+                                   "for the first entry."),
+                vbOKOnly);
             return;
         }
     }

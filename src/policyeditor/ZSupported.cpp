@@ -12,8 +12,8 @@ ZSupported::ZSupported(QWidget* parent) : QDialog(parent), ListView1(new QTreeWi
     setSizeGripEnabled(true);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
-    ListView1->setHeaderLabels({QStringLiteral("RefID"), QStringLiteral("ADMXFile"), QStringLiteral("Count"),
-                                QStringLiteral("Text")});
+    ListView1->setHeaderLabels(
+        {QStringLiteral("RefID"), QStringLiteral("ADMXFile"), QStringLiteral("Count"), QStringLiteral("Text")});
     ListView1->setColumnWidth(0, 160);
     ListView1->setColumnWidth(1, 120);
     ListView1->setColumnWidth(2, 50);

@@ -20,8 +20,8 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int kImageRole = Qt::UserRole;      // 1 Machine, 2 User, 3 key
-constexpr int kTagRole = Qt::UserRole + 1;    // a key's path from its root
+constexpr int kImageRole = Qt::UserRole;       // 1 Machine, 2 User, 3 key
+constexpr int kTagRole = Qt::UserRole + 1;     // a key's path from its root
 constexpr int kRecordRole = Qt::UserRole + 2;  // a value row's record
 
 class BusyPointer {
@@ -41,7 +41,8 @@ QTreeWidgetItem* KeyNode(const QString& name, const QString& tag) {
 }
 
 bool IsPlaceholder(const QTreeWidgetItem* node) {
-    return node->childCount() == 1 && node->child(0)->text(0).isEmpty() && !node->child(0)->data(0, kImageRole).isValid();
+    return node->childCount() == 1 && node->child(0)->text(0).isEmpty() &&
+           !node->child(0)->data(0, kImageRole).isValid();
 }
 }  // namespace
 
@@ -73,9 +74,12 @@ Zregsearch::Zregsearch(QWidget* parent) : QDialog(parent) {
     Frame1->setGeometry(TwipsRect(1500, 5400, 7080, 555));
     SetMachine = MakeCommandButton(Frame1, QStringLiteral("SetMachine"), QStringLiteral("Connect to Another Machine"),
                                    TwipsRect(0, 30, 2640, 495));
-    CancelIt = MakeCommandButton(Frame1, QStringLiteral("CancelIt"), QStringLiteral("Cancel"), TwipsRect(2760, 30, 1320, 495));
-    Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(4200, 30, 1320, 495));
-    CloseIt = MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("OK"), TwipsRect(5640, 30, 1320, 495));
+    CancelIt =
+        MakeCommandButton(Frame1, QStringLiteral("CancelIt"), QStringLiteral("Cancel"), TwipsRect(2760, 30, 1320, 495));
+    Helper =
+        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(4200, 30, 1320, 495));
+    CloseIt =
+        MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("OK"), TwipsRect(5640, 30, 1320, 495));
     resize(TwipsRect(0, 0, 10080, 6060).size());
 
     connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { tree_Expand(node); });

@@ -6,8 +6,8 @@
 // search) shows both, collapsed. OK clears CancelFlag and hands over
 // RegBrowseKey, RegBrowseValueName, RegBrowseType and RegBrowseData;
 // Cancel and the close box set it and hand over nothing.
-#include "foundation/WindowsMngmt.h"
 #include "foundation/Regedit.h"
+#include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
 

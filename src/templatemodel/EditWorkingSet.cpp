@@ -3,8 +3,8 @@
 #include "platform/PlatformState.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(EditPartIndex, EditPartTitle, RegBrowseData, RegBrowseType,
-                                         RegBrowseAllRoots, WizardActive);
+const bool kRegistered =
+    KeepStartValues(EditPartIndex, EditPartTitle, RegBrowseData, RegBrowseType, RegBrowseAllRoots, WizardActive);
 const bool kWorkReset = [] {
     AddPlatformResetHook(ResetWorkingSet);
     return true;

@@ -129,8 +129,8 @@ ValuePanel::ValuePanel(QWidget* frame, short index, const Design& design)
     connect(QwordValue, &QLineEdit::textChanged, this, [this] { QwordValue_Change(); });
     connect(StringValue, &QLineEdit::textChanged, this, [this] { Notify(); });
     connect(MultiLineValue, &QPlainTextEdit::textChanged, this, [this] { Notify(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{StringValue, MultiLineValue, NumericValue, QwordValue, HexDisp,
-                                                      QwordHexDisp})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{StringValue, MultiLineValue, NumericValue, QwordValue, HexDisp, QwordHexDisp})
         w->hide();
 }
 
@@ -171,8 +171,8 @@ int ValuePanel::LayOut(int top, bool offerQwordMulti, bool showUndefined) {
 }
 
 void ValuePanel::SetVisibility(const QString& kindName) {
-    for (QWidget* w : std::initializer_list<QWidget*>{StringValue, MultiLineValue, NumericValue, QwordValue, HexDisp,
-                                                      QwordHexDisp})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{StringValue, MultiLineValue, NumericValue, QwordValue, HexDisp, QwordHexDisp})
         w->hide();
     for (QLineEdit* b : HexBox) b->hide();
     switch (ValueTypeIndex(kindName)) {
@@ -280,8 +280,8 @@ void ValuePanel::HexBox_Change(int box) {
     if (b->isHidden()) return;
     converting_ = true;
     if (box >= 2) {
-        QwordValue->setText(HexToDecimal(HexBox[2]->text() + HexBox[3]->text() + HexBox[4]->text() + HexBox[5]->text(),
-                                         VbTrue));
+        QwordValue->setText(
+            HexToDecimal(HexBox[2]->text() + HexBox[3]->text() + HexBox[4]->text() + HexBox[5]->text(), VbTrue));
     } else {
         NumericValue->setText(HexToDecimal(HexBox[0]->text() + HexBox[1]->text(), 0));
     }

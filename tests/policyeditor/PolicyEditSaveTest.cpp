@@ -5,8 +5,8 @@
 #include "../templatemodel/AdmTestSupport.h"
 
 #include "admx/ADMXTree.h"
-#include "foundation/OptionCodes.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/OptionCodes.h"
 #include "platform/Env.h"
 #include "policyeditor/ChangeStamp.h"
 #include "policyeditor/PolicyEditSave.h"
@@ -118,10 +118,7 @@ TEST_F(PolicySaveTest, CheckPolOKWantsARowOrAPartThatIsNoText) {
         std::vector<short> parts;
         bool ok;
     } cases[] = {
-        {0, {}, false},
-        {0, {PartText, PartText}, false},
-        {1, {}, true},
-        {0, {PartText, PartNumeric}, true},
+        {0, {}, false},        {0, {PartText, PartText}, false}, {1, {}, true}, {0, {PartText, PartNumeric}, true},
         {2, {PartText}, true},
     };
     for (const auto& c : cases) {
@@ -290,7 +287,7 @@ TEST(SupportedOnKeys, KeysDecodeToTheirEntries) {
         SupportedOnEntry entry;
         const char* key;
     } cases[] = {
-        {{0, 0, 0, 0, 0}, ""}, {{1, 7, 0, 0, 0}, "1-7"}, {{2, 0, 3, 0, 0}, "2-3"},
+        {{0, 0, 0, 0, 0}, ""},      {{1, 7, 0, 0, 0}, "1-7"},       {{2, 0, 3, 0, 0}, "2-3"},
         {{3, 0, 3, 2, 0}, "3-3-2"}, {{4, 0, 3, 2, 12}, "4-3-2-12"},
     };
     for (const auto& c : cases) {
@@ -366,10 +363,10 @@ TEST(RegEditChecks, RangesAndTheFirstRowTest) {
         const char* offValue;
         bool same;
     } rows[] = {
-        {TypeString, "1", TypeString, " 1 ", true},     {TypeString, "Yes", TypeString, "yes", true},
-        {TypeNumeric, "1", TypeNumeric, "01", true},    {TypeQword, "0", TypeQword, "000", true},
-        {TypeNumeric, "1", TypeNumeric, "2", false},    {TypeQword, "1", TypeDelete, "", false},
-        {TypeDelete, "", TypeDelete, "x", true},        {TypeUndefined, "", TypeUndefined, "", true},
+        {TypeString, "1", TypeString, " 1 ", true},  {TypeString, "Yes", TypeString, "yes", true},
+        {TypeNumeric, "1", TypeNumeric, "01", true}, {TypeQword, "0", TypeQword, "000", true},
+        {TypeNumeric, "1", TypeNumeric, "2", false}, {TypeQword, "1", TypeDelete, "", false},
+        {TypeDelete, "", TypeDelete, "x", true},     {TypeUndefined, "", TypeUndefined, "", true},
         {TypeString, "1", TypeNumeric, "1", false},
     };
     for (const auto& r : rows)
@@ -449,9 +446,12 @@ TEST(RegistryBrowse, TheWinlogonUserMatchesTheAccountPartAndTheDomainWhenGiven) 
         const char* domain;
         bool match;
     } cases[] = {
-        {"SAMDOM\\jdoe", "JDoe", "", true},   {"SAMDOM\\jdoe", "jdoe", "samdom", true},
-        {"SAMDOM\\jdoe", "jdoe", "OTHER", false}, {"SAMDOM\\jdoe", "jdo", "", false},
-        {"jdoe", "jdoe", "", true},           {"SAMDOM\\jdoe", "", "", false},
+        {"SAMDOM\\jdoe", "JDoe", "", true},
+        {"SAMDOM\\jdoe", "jdoe", "samdom", true},
+        {"SAMDOM\\jdoe", "jdoe", "OTHER", false},
+        {"SAMDOM\\jdoe", "jdo", "", false},
+        {"jdoe", "jdoe", "", true},
+        {"SAMDOM\\jdoe", "", "", false},
     };
     for (const auto& c : cases) EXPECT_EQ(AccountIsUser(c.account, c.user, c.domain), c.match) << c.account;
 }

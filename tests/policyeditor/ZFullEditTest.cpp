@@ -107,9 +107,8 @@ TEST_F(FullEditTest, OpensOnThePolicyWithItsPartsRowsAndFile) {
     EXPECT_TRUE(w.MoveDown->isEnabled());
     const PolicyEntry& p = PolicyArray[size_t(policy)];
     EXPECT_EQ(w.CheckListView->topLevelItemCount(), p.NumValues);
-    EXPECT_EQ(w.CheckListView->topLevelItem(0)->text(0), ActionList[size_t(p.FirstValue)].Key.isEmpty()
-                                                             ? p.Key
-                                                             : ActionList[size_t(p.FirstValue)].Key);
+    EXPECT_EQ(w.CheckListView->topLevelItem(0)->text(0),
+              ActionList[size_t(p.FirstValue)].Key.isEmpty() ? p.Key : ActionList[size_t(p.FirstValue)].Key);
     EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListView->topLevelItem(0));
     EXPECT_TRUE(w.HeadEditCommand->isEnabled());
     EXPECT_EQ(w.HeadSupportedText->currentText(), "At least Windows 7");
@@ -120,7 +119,8 @@ TEST_F(FullEditTest, OpensOnThePolicyWithItsPartsRowsAndFile) {
     const QSize designed = w.size();
     w.show();
     w.resize(100, 100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.width() >= designed.width() && w.height() >= designed.height(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w.width() >= designed.width() && w.height() >= designed.height(); }, 5000));
 }
 
 TEST_F(FullEditTest, APolicyWithoutPartsAndKeyTakesTheCategorysKey) {
@@ -131,8 +131,7 @@ TEST_F(FullEditTest, APolicyWithoutPartsAndKeyTakesTheCategorysKey) {
     // The tree node of the Desktop category gives its key.
     QString key;
     for (size_t c = 1; c < Categories.size(); ++c)
-        if (Categories[c].Key == "Software\\Policies\\Morvit\\Desktop")
-            key = QStringLiteral("UC%1-A1").arg(c);
+        if (Categories[c].Key == "Software\\Policies\\Morvit\\Desktop") key = QStringLiteral("UC%1-A1").arg(c);
     ZFullEdit w(policy, key, nullptr);
     EXPECT_EQ(w.PartSelected(), 0);
     EXPECT_FALSE(w.DelPart->isEnabled());
@@ -265,7 +264,8 @@ TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor)
     ui.AnswerMsgBox(vbOK, "The On and Off Action for the first entry determines");
     w.HeadAddCmd->click();
     EXPECT_TRUE(ui.AllAnswered());
-    EXPECT_EQ(Rows(w.CheckListView), QStringList({"Software\\Policies\\Morvit\\Desktop\\Lock|NoLock|Numeric|1|Numeric|0"}));
+    EXPECT_EQ(Rows(w.CheckListView),
+              QStringList({"Software\\Policies\\Morvit\\Desktop\\Lock|NoLock|Numeric|1|Numeric|0"}));
     // A second row starts as a copy and is refused as a duplicate (case and blanks ignored) until renamed.
     ui.AnswerModal(
         [&](QDialog* d) {
@@ -331,8 +331,10 @@ TEST_F(FullEditTest, SaveWritesTheHeaderAndCancelOrTheCloseBoxWriteNothing) {
         w.ExplainEditFull->setPlainText("Changed too");
         w.HeadSupportedText->setCurrentIndex(0);
         CancelFlag = 0;  // what a nested dialog may leave
-        if (way == 0) w.CancelIt->click();
-        else w.reject();
+        if (way == 0)
+            w.CancelIt->click();
+        else
+            w.reject();
         EXPECT_EQ(CancelFlag, VbTrue);
         EXPECT_EQ(TemplateText(PolicyArray[size_t(policy)].DisplayName), "Use a proxy server");
         EXPECT_EQ(GetPolicyExplain(policy), explain);
@@ -374,7 +376,8 @@ TEST_F(FullEditTest, SupportedOnIsCreatedAndEditedWithTheSharedUseWarning) {
     auto& ui = testworld::Ui();
     const qint32 policy = PolicyNamed("Use a proxy server");
     const SupportedOnEntry own = PolicyArray[size_t(policy)].SupportedOn;
-    for (const char* other : {"Sync on logoff", "Wallpaper", "Lock screen"}) PolicyArray[size_t(PolicyNamed(other))].SupportedOn = own;
+    for (const char* other : {"Sync on logoff", "Wallpaper", "Lock screen"})
+        PolicyArray[size_t(PolicyNamed(other))].SupportedOn = own;
     ZFullEdit w(policy, QString(), nullptr);
     const qint32 file = PolicyArray[size_t(policy)].OwnerFile;
     TemplateFiles[size_t(file)].Changed = false;
@@ -382,7 +385,8 @@ TEST_F(FullEditTest, SupportedOnIsCreatedAndEditedWithTheSharedUseWarning) {
         [](QDialog* d) {
             auto* e = qobject_cast<zEditSupportedtext*>(d);
             EXPECT_EQ(e->windowTitle(), "Edit existing SupportedOn Entry");
-            EXPECT_EQ(e->Label1->text(), "** Warning. 3 other Policies use this definition and will also be changed **");
+            EXPECT_EQ(e->Label1->text(),
+                      "** Warning. 3 other Policies use this definition and will also be changed **");
             EXPECT_FALSE(e->Warning->isVisibleTo(e));
             EXPECT_EQ(e->Text1->text(), "At least Windows 7");
             // An .adm file: no note about referenced ADMX files.

@@ -137,7 +137,7 @@ TEST(EditRoutines, TheHexCheckBoxTogglesTheValueBox) {
     EXPECT_EQ(value.text(), "0000FFFF");
     hex.setChecked(false);
     ToggleHexDisplay(&hex, &value, D);
-    EXPECT_EQ(value.text(), " 65535");
+    EXPECT_EQ(value.text(), "65535");
 }
 
 TEST(EditRoutines, ActionRowsRoundTripThroughAList) {
