@@ -18,14 +18,14 @@ GetMachName::GetMachName(QWidget* parent) : QDialog(parent) {
     Label1->setGeometry(TwipsRect(240, 240, 3000, 255));
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(TwipsRect(240, 540, 4815, 315));
+    Text1->setGeometry(TwipsRect(240, 540, 5640, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), TwipsRect(240, 1080, 1215, 435));
     Command2 =
         MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Cancel"), TwipsRect(1560, 1080, 1215, 435));
     Command3 = MakeCommandButton(this, QStringLiteral("Command3"), QStringLiteral("Reconect to this machine"),
-                                 TwipsRect(2880, 1080, 2175, 435));
-    setFixedSize(TwipsRect(0, 0, 5295, 1740).size());
+                                 TwipsRect(2880, 1080, 3000, 435));
+    setFixedSize(TwipsRect(0, 0, 6120, 1740).size());
     connect(Command1, &QPushButton::clicked, this, &GetMachName::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &GetMachName::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &GetMachName::Command3_Click);

@@ -24,22 +24,22 @@ ZAutoExplain::ZAutoExplain(QPlainTextEdit* explain, QWidget* parent) : QDialog(p
     Label2->setGeometry(TwipsRect(240, 1260, 1200, 255));
     ExplainEditFull = new QLineEdit(this);
     ExplainEditFull->setObjectName(QStringLiteral("ExplainEditFull"));
-    ExplainEditFull->setGeometry(TwipsRect(1440, 1230, 4800, 315));
+    ExplainEditFull->setGeometry(TwipsRect(1440, 1230, 6600, 315));
     Label3 = MakeWrappedLabel(this, "Label3",
                               QStringLiteral("This feature is intended to assist in tracking changes to ADM templates. "
                                              "However, it can can be disabled from the Setup screen."),
-                              TwipsRect(240, 1740, 6000, 540));
+                              TwipsRect(240, 1740, 7800, 600));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Add above information to Explanation"),
-                          TwipsRect(240, 2460, 2940, 495));
+                          TwipsRect(240, 2520, 3840, 495));
     Command2 =
         MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Do not Add information to Explanation"),
-                          TwipsRect(3300, 2460, 2940, 495));
+                          TwipsRect(4200, 2520, 3840, 495));
     connect(Command1, &QPushButton::clicked, this, &ZAutoExplain::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ZAutoExplain::Command2_Click);
     // Enter in the comment box adds the stamp.
     connect(ExplainEditFull, &QLineEdit::returnPressed, this, &ZAutoExplain::Command1_Click);
-    setFixedSize(TwipsRect(0, 0, 6480, 3180).size());
+    setFixedSize(TwipsRect(0, 0, 8280, 3240).size());
 }
 
 void ZAutoExplain::Command1_Click() {

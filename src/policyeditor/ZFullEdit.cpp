@@ -121,17 +121,17 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     SSTab1->addTab(explain, QStringLiteral("Explain"));
 
     // ---- Parts ----
-    AddFrame = Make<QGroupBox>(parts, QStringLiteral("AddFrame"), TwipsRect(120, 120, 1215, 4620));
+    AddFrame = Make<QGroupBox>(parts, QStringLiteral("AddFrame"), TwipsRect(120, 120, 1335, 4620));
     AddFrame->setTitle(QStringLiteral("Add"));
     AddBox.assign(19, nullptr);
     for (const PartKind& k : kKinds) {
         QPushButton* b = MakeCommandButton(AddFrame, QStringLiteral("AddBox"), QString::fromLatin1(k.Caption),
-                                           TwipsRect(120, k.Top, 975, 495));
+                                           TwipsRect(120, k.Top, 1095, 495));
         SetControlArrayMember(b, QStringLiteral("AddBox"), k.Type);
         AddBox[size_t(k.Type)] = b;
         connect(b, &QPushButton::clicked, this, [this, t = k.Type] { AddBox_Click(t); });
     }
-    PartListFrame2 = Make<QFrame>(parts, QStringLiteral("PartListFrame2"), TwipsRect(1440, 120, 6135, 4620));
+    PartListFrame2 = Make<QFrame>(parts, QStringLiteral("PartListFrame2"), TwipsRect(1500, 120, 6075, 4620));
     PartListFrame2->setFrameShape(QFrame::NoFrame);
     VScroll1 = Make<QScrollBar>(PartListFrame2, QStringLiteral("VScroll1"), TwipsRect(60, 0, 255, 4620));
     VScroll1->setOrientation(Qt::Vertical);
@@ -141,21 +141,21 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     PartList =
         Make<QFrame>(PartListFrame2, QStringLiteral("PartList"), TwipsRect(kPartListLeft, 0, kPartListWidth, 4620));
     PartList->setFrameShape(QFrame::NoFrame);
-    Frame1 = Make<QGroupBox>(parts, QStringLiteral("Frame1"), TwipsRect(7680, 120, 1635, 2880));
+    Frame1 = Make<QGroupBox>(parts, QStringLiteral("Frame1"), TwipsRect(7620, 120, 1800, 2880));
     Frame1->setTitle(QStringLiteral("Parts"));
     MoveUp =
-        MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(240, 360, 1155, 495));
+        MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(120, 360, 1560, 495));
     MoveDown = MakeCommandButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Move Down"),
-                                 TwipsRect(240, 960, 1155, 495));
+                                 TwipsRect(120, 960, 1560, 495));
     DelPart =
-        MakeCommandButton(Frame1, QStringLiteral("DelPart"), QStringLiteral("Delete"), TwipsRect(240, 1560, 1155, 495));
+        MakeCommandButton(Frame1, QStringLiteral("DelPart"), QStringLiteral("Delete"), TwipsRect(120, 1560, 1560, 495));
     EditProperties = MakeCommandButton(Frame1, QStringLiteral("EditProperties"), QStringLiteral("Edit Properties"),
-                                       TwipsRect(120, 2160, 1395, 495));
+                                       TwipsRect(120, 2160, 1560, 495));
     MachDuplicate = MakeWrappedLabel(parts, "MachDuplicate",
                                      QStringLiteral("This Policy appears in both the User and Machine branches."),
-                                     TwipsRect(7680, 3120, 1740, 1020));
+                                     TwipsRect(7620, 3120, 1800, 1020));
     MachDuplicate2 = MakeWrappedLabel(parts, "MachDuplicate2", QStringLiteral(" Any change will affect both."),
-                                      TwipsRect(7680, 4140, 1740, 600));
+                                      TwipsRect(7620, 4140, 1800, 600));
     MachDuplicate->hide();
     MachDuplicate2->hide();
     ADMXFileName = Caption(parts, "ADMXFileName", QString(), TwipsRect(120, 4800, 9200, 285));
@@ -187,17 +187,18 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     HeadClientext->setEditable(true);
     ClienttextExplain = Caption(props, "ClienttextExplain", QString(), TwipsRect(2400, 1040, 6975, 285));
     HeadLabel5 = Caption(props, "HeadLabel5", QStringLiteral("Supported On"), TwipsRect(120, 1720, 2160, 255));
-    HeadSupportedText = Make<QComboBox>(props, QStringLiteral("HeadSupportedText"), TwipsRect(2400, 1680, 4695, 315));
+    HeadSupportedText = Make<QComboBox>(props, QStringLiteral("HeadSupportedText"), TwipsRect(2400, 1680, 4200, 315));
     EditSupported = MakeCommandButton(props, QStringLiteral("EditSupported"), QStringLiteral("Edit Existing"),
-                                      TwipsRect(7200, 1590, 1080, 495));
+                                      TwipsRect(6720, 1590, 1380, 495));
     AddNewSupported = MakeCommandButton(props, QStringLiteral("AddNewSupported"), QStringLiteral("Create New"),
-                                        TwipsRect(8340, 1590, 1035, 495));
+                                        TwipsRect(8160, 1590, 1260, 495));
     CheckListView = Make<QTreeWidget>(props, QStringLiteral("CheckList"), TwipsRect(120, 2280, 9255, 2280));
     SetUpListView(CheckListView);
     CheckListView->setHeaderLabels({QStringLiteral("Registry Key"), QStringLiteral("Registry Name"),
                                     QStringLiteral("On Action"), QStringLiteral("On Value"),
                                     QStringLiteral("Off Action"), QStringLiteral("Off Value")});
-    for (int c = 1; c < 6; ++c) CheckListView->setColumnWidth(c, 80);
+    const int widths[] = {0, 95, 70, 70, 70, 65};
+    for (int c = 1; c < 6; ++c) CheckListView->setColumnWidth(c, widths[c]);
     Frame2 = Make<QFrame>(props, QStringLiteral("Frame2"), TwipsRect(2895, 4620, 3600, 540));
     HeadEditCommand =
         MakeCommandButton(Frame2, QStringLiteral("HeadEditCmd"), QStringLiteral("Edit"), TwipsRect(0, 30, 1080, 465));
@@ -362,6 +363,8 @@ void ZFullEdit::LoadEditPolicy() {
     loadingParts_ = false;
     // Stacked once for the whole policy.
     RedrawFrames();
+    // The last part loaded is no longer the selected one.
+    SetColour(0);
     if (WorkPartList.size() > 1) {
         partSelected_ = 1;
         SetColour(255);

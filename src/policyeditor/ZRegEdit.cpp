@@ -45,17 +45,17 @@ ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Edit Entry"));
     const bool both = QwordMultiLineSupport && ADMXEditing;
     Label1 = new QLabel(QStringLiteral("Registry Key:"), this);
-    Label1->setGeometry(TwipsRect(120, 150, 1620, 255));
+    Label1->setGeometry(TwipsRect(120, 150, 1950, 255));
     RegKey = new QLineEdit(this);
     RegKey->setObjectName(QStringLiteral("RegKey"));
-    RegKey->setGeometry(TwipsRect(1800, 120, 5520, 315));
+    RegKey->setGeometry(TwipsRect(2100, 120, 5400, 315));
     Label2 = new QLabel(QStringLiteral("Registry Value Name:"), this);
-    Label2->setGeometry(TwipsRect(120, 570, 1620, 255));
+    Label2->setGeometry(TwipsRect(120, 570, 1950, 255));
     RegKeyValueName = new QLineEdit(this);
     RegKeyValueName->setObjectName(QStringLiteral("RegKeyValueName"));
-    RegKeyValueName->setGeometry(TwipsRect(1800, 540, 4320, 315));
+    RegKeyValueName->setGeometry(TwipsRect(2100, 540, 4200, 315));
     Command1 =
-        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6240, 510, 1080, 375));
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6420, 510, 1080, 375));
 
     int top = 1020;
     const QString captions[2] = {QStringLiteral("Enabled Value"), QStringLiteral("Disabled Value")};
@@ -65,7 +65,7 @@ ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
         HeadCreateFrame[size_t(i)] = frame;
         Panel[size_t(i)] = new ValuePanel(frame, i, ValuePanel::Design{});
         const int bottom = Panel[size_t(i)]->LayOut(kPanelTop, both, ShowUndefined);
-        frame->setGeometry(TwipsRect(120, top, 7200, bottom + 180));
+        frame->setGeometry(TwipsRect(120, top, 7380, bottom + 180));
         top += bottom + 180 + 120;
     }
     // The boxes' texts where the row fills none.
@@ -78,13 +78,13 @@ ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
     }
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(1500, top, 4320, 555));
+    Frame1->setGeometry(TwipsRect(1650, top, 4320, 555));
     OkCmd = MakeCommandButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(0, 30, 1320, 495));
     Cancel =
         MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(1500, 30, 1320, 495));
     Helper =
         MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(3000, 30, 1320, 495));
-    resize(TwipsRect(0, 0, 7440, top + 675).size());
+    resize(TwipsRect(0, 0, 7620, top + 675).size());
 
     connect(Command1, &QPushButton::clicked, this, &ZRegEdit::Command1_Click);
     connect(RegKey, &QLineEdit::textChanged, this, &ZRegEdit::RegKey_Change);

@@ -68,18 +68,19 @@ Zregsearch::Zregsearch(QWidget* parent) : QDialog(parent) {
     ListView1->setHeaderLabels({QStringLiteral("Key Value"), QStringLiteral("Type"), QStringLiteral("Value")});
     ListView1->setColumnWidth(0, 130);
     ListView1->setColumnWidth(1, 100);
+    ListView1->header()->setStretchLastSection(true);
     ListView1->setGeometry(TwipsRect(3720, 480, 6240, 4800));
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(1500, 5400, 7080, 555));
+    Frame1->setGeometry(TwipsRect(1320, 5400, 7440, 555));
     SetMachine = MakeCommandButton(Frame1, QStringLiteral("SetMachine"), QStringLiteral("Connect to Another Machine"),
-                                   TwipsRect(0, 30, 2640, 495));
+                                   TwipsRect(0, 30, 3000, 495));
     CancelIt =
-        MakeCommandButton(Frame1, QStringLiteral("CancelIt"), QStringLiteral("Cancel"), TwipsRect(2760, 30, 1320, 495));
+        MakeCommandButton(Frame1, QStringLiteral("CancelIt"), QStringLiteral("Cancel"), TwipsRect(3120, 30, 1320, 495));
     Helper =
-        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(4200, 30, 1320, 495));
+        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(4560, 30, 1320, 495));
     CloseIt =
-        MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("OK"), TwipsRect(5640, 30, 1320, 495));
+        MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("OK"), TwipsRect(6000, 30, 1320, 495));
     resize(TwipsRect(0, 0, 10080, 6060).size());
 
     connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { tree_Expand(node); });

@@ -15,8 +15,8 @@
 namespace {
 // Design places (twips) of a row's controls.
 constexpr int kOptionLeft = 120;
-constexpr int kOptionWidth = 1400;
-constexpr int kBoxLeft = 1560;
+constexpr int kOptionWidth = 1560;
+constexpr int kBoxLeft = 1740;
 constexpr int kBoxWidth = 2535;
 constexpr int kHexWidth = 615;
 constexpr int kHexGap = 25;

@@ -57,8 +57,8 @@ QByteArray Hive(const QString& root) {
     text += "\"Ten\"=dword:0000000a\r\n";
     text += "\"MaxQword\"=hex(b):ff,ff,ff,ff,ff,ff,ff,ff\r\n";
     text += "\"Million\"=hex(b):40,42,0f,00,00,00,00,00\r\n";
-    text += "\"Multi\"=hex(7):" + HexBytes(Wide(QStringLiteral("a")) + QByteArray(2, '\0') + Wide("b") + QByteArray(4, '\0')) +
-            "\r\n";
+    text += "\"Multi\"=hex(7):" +
+            HexBytes(Wide(QStringLiteral("a")) + QByteArray(2, '\0') + Wide("b") + QByteArray(4, '\0')) + "\r\n";
     text += "\"None\"=hex(0):01,02\r\n";
     text += "\"Big\"=hex:" + HexBytes(big) + "\r\n";
     text += "\r\n[" + root + "\\SOFTWARE\\Contoso\\Empty]\r\n\r\n";
@@ -99,16 +99,13 @@ TEST_F(BrowserTest, OpensAtTheSeededKeyAndValueWithEveryTypeShown) {
     RegBrowseValueName = "not there";
     Zregsearch b;
     EXPECT_EQ(b.SelectedValueItem->text(0), "");  // the first by name: the default value
-    EXPECT_EQ(Values(b), QStringList({"|String|the default",
-                                      "Big|Binary|" + QString("5A ").repeated(20),
-                                      "Expand|Expandable String|%SystemRoot%\\x",
-                                      "MaxDword|Numeric|0xFFFFFFFF (4294967295)",
-                                      "MaxQword|Qword|0xFFFFFFFFFFFFFFFF (18446744073709551615)",
-                                      "Million|Qword|0x00000000000F4240 (1000000)",
-                                      "Multi|Multi String|a|b||",
-                                      "None|Unsupported 0|" + QString(QChar(1)) + QChar(2),
-                                      "Ten|Numeric|0x0000000A (10)",
-                                      "Text|String|plain"}));
+    EXPECT_EQ(Values(b),
+              QStringList({"|String|the default", "Big|Binary|" + QString("5A ").repeated(20),
+                           "Expand|Expandable String|%SystemRoot%\\x", "MaxDword|Numeric|0xFFFFFFFF (4294967295)",
+                           "MaxQword|Qword|0xFFFFFFFFFFFFFFFF (18446744073709551615)",
+                           "Million|Qword|0x00000000000F4240 (1000000)", "Multi|Multi String|a|b||",
+                           "None|Unsupported 0|" + QString(QChar(1)) + QChar(2), "Ten|Numeric|0x0000000A (10)",
+                           "Text|String|plain"}));
     // The 2,100 bytes are there whole.
     EXPECT_EQ(b.ListView1->topLevelItem(1)->text(2).size(), 2100 * 3);
 }
@@ -216,7 +213,8 @@ TEST_F(BrowserTest, UserClassOpensTheUserRootAndBothRootsListEachFromItsOwn) {
 }
 
 TEST_F(BrowserTest, AKeyTheAclDeniesListsNothing) {
-    WriteFile(World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.acl", "deny HKEY_LOCAL_MACHINE\\SOFTWARE\\Secret\r\n");
+    WriteFile(World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.acl",
+              "deny HKEY_LOCAL_MACHINE\\SOFTWARE\\Secret\r\n");
     testworld::Ui().SetLenientMsgBoxes(true);
     RegBrowseKey = "SOFTWARE\\Secret";
     Zregsearch b;
@@ -317,7 +315,8 @@ protected:
         BrowserTest::SetUp();
         list = std::make_unique<QTreeWidget>();
         list->setColumnCount(6);
-        row = new QTreeWidgetItem(list.get(), QStringList{"Software\\Policies\\A", "V", "Numeric", "1", "Numeric", "0"});
+        row =
+            new QTreeWidgetItem(list.get(), QStringList{"Software\\Policies\\A", "V", "Numeric", "1", "Numeric", "0"});
         RegEditItem = row;
         RegEditList = list.get();
         RegEditCaller = nullptr;
@@ -400,7 +399,8 @@ TEST_F(RegEditTest, KindsOfferedAndRowsLaidOutByTheFlags) {
         const int pitch = (both ? 260 : 400) / 15;
         EXPECT_NEAR(on.NumericOpt->y() - on.StringOpt->y(), both ? 2 * pitch : pitch, 1);
         on.DeleteOpt->setChecked(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{on.StringValue, on.NumericValue, on.QwordValue, on.MultiLineValue})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{on.StringValue, on.NumericValue, on.QwordValue, on.MultiLineValue})
             EXPECT_TRUE(w->isHidden());
         on.StringOpt->setChecked(true);
         EXPECT_FALSE(on.StringValue->isHidden());
@@ -416,7 +416,8 @@ TEST_F(RegEditTest, ABrowseFillsTheOnPanelAndAKeyWithoutValuesOnlyTheKey) {
             [name](QDialog* d) {
                 auto* b = qobject_cast<Zregsearch*>(d);
                 for (int r = 0; r < b->ListView1->topLevelItemCount(); ++r)
-                    if (b->ListView1->topLevelItem(r)->text(0) == name) b->ListView1->setCurrentItem(b->ListView1->topLevelItem(r));
+                    if (b->ListView1->topLevelItem(r)->text(0) == name)
+                        b->ListView1->setCurrentItem(b->ListView1->topLevelItem(r));
                 b->CloseIt->click();
                 return 1;
             },

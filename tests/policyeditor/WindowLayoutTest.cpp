@@ -1,0 +1,124 @@
+// Each window of the policy editor at the size it opens with: every visible
+// control lies inside its parent and shows its whole caption. With
+// OLTRANE_SHOTS set, the windows are also written there as PNG pictures.
+#include "../templatemodel/AdmTestSupport.h"
+
+#include "admx/ADMXTree.h"
+#include "policyeditor/GetMachName.h"
+#include "policyeditor/RegistryBrowse.h"
+#include "policyeditor/ZAutoExplain.h"
+#include "policyeditor/ZFullEdit.h"
+#include "policyeditor/ZRegEdit.h"
+#include "policyeditor/ZSupported.h"
+#include "policyeditor/Zregsearch.h"
+#include "policyeditor/zEditSupportedtext.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/EditRoutines.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+using namespace admtest;
+
+// The controls that are cut or whose caption does not fit.
+QStringList Cut(QWidget* window) {
+    QStringList cut;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !w->parentWidget() || w->objectName().isEmpty()) continue;
+        const QRect inside = w->parentWidget()->rect();
+        if (!inside.contains(w->geometry()))
+            cut << w->objectName() + " outside its parent " + w->parentWidget()->objectName();
+        QString text;
+        int room = w->width();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            text = b->text();
+            // Radio buttons and check boxes spend their indicator's width.
+            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) room -= 22;
+            else room -= 8;
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap()) {
+                const int needed = l->heightForWidth(l->width());
+                if (needed > l->height()) cut << w->objectName() + " wraps below its height";
+                continue;
+            }
+            text = l->text();
+        }
+        if (!text.isEmpty() && w->fontMetrics().horizontalAdvance(text) > room)
+            cut << w->objectName() + " \"" + text + "\"";
+    }
+    return cut;
+}
+
+void Shoot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("OLTRANE_SHOTS");
+    if (folder.isEmpty()) return;
+    window->grab().save(folder + "/" + name + ".png");
+}
+
+class WindowLayoutTest : public AdmTest {
+protected:
+    void SetUp() override {
+        AdmTest::SetUp();
+        Load(QStringLiteral("allkinds.adm"), FixtureBytes(QStringLiteral("allkinds.adm")));
+        testworld::WriteFile(testworld::World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.reg",
+                             "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Contoso]\r\n"
+                             "\"Level\"=dword:00000003\r\n\"Name\"=\"value\"\r\n\r\n");
+    }
+    void Check(QWidget* w, const QString& name) {
+        w->show();
+        EXPECT_EQ(Cut(w), QStringList()) << name.toStdString();
+        Shoot(w, name);
+        w->hide();
+    }
+};
+
+TEST_F(WindowLayoutTest, EveryWindowShowsItsControlsWhole) {
+    QwordMultiLineSupport = true;
+    ADMXEditing = true;
+    qint32 proxy = 0;
+    for (qint32 p = 1; p <= PolicyCount; ++p)
+        if (TemplateText(PolicyArray[size_t(p)].DisplayName) == "Use a proxy server") proxy = p;
+    PolicyArray[size_t(proxy)].SplitOriginal = proxy;  // both labels about the two branches shown
+    ZFullEdit edit(proxy, QString(), nullptr);
+    for (int tab = 0; tab < 3; ++tab) {
+        edit.SSTab1->setCurrentIndex(tab);
+        Check(&edit, QStringLiteral("ZFullEdit-%1").arg(tab));
+    }
+    RegEditItem = edit.CheckListView->topLevelItem(0);
+    RegEditList = edit.CheckListView;
+    for (bool both : {true, false}) {
+        QwordMultiLineSupport = both;
+        ZRegEdit::ShowUndefined = true;
+        ZRegEdit reg(&edit);
+        Check(&reg, both ? "ZRegEdit" : "ZRegEdit-adm");
+    }
+    QwordMultiLineSupport = true;
+    RegBrowseKey = "SOFTWARE\\Contoso";
+    Zregsearch browser;
+    Check(&browser, "Zregsearch");
+    RegMachineName = "SECOND";
+    GetMachName machine;
+    Check(&machine, "GetMachName");
+    RegMachineName.clear();
+    ZAutoExplain stamp(edit.ExplainEditFull);
+    Check(&stamp, "ZAutoExplain");
+    edit.EditHeadSupportedText = "At least Windows 7";
+    edit.LocCountSupported = 3;
+    edit.CountNotAccurate = true;
+    zEditSupportedtext supported(edit);
+    supported.Warning->setText(supported.Warning->text().trimmed() + " 'windows.ADMX'");
+    supported.Warning->show();
+    Check(&supported, "zEditSupportedtext");
+    ZSupported all;
+    Check(&all, "ZSupported");
+}
+
+}  // namespace
