@@ -141,6 +141,11 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     PartList =
         Make<QFrame>(PartListFrame2, QStringLiteral("PartList"), TwipsRect(kPartListLeft, 0, kPartListWidth, 4620));
     PartList->setFrameShape(QFrame::NoFrame);
+    // The caption boxes take the button face and black text from the list.
+    QPalette listColours = PartList->palette();
+    listColours.setColor(QPalette::Base, listColours.color(QPalette::Button));
+    listColours.setColor(QPalette::Text, Qt::black);
+    PartList->setPalette(listColours);
     Frame1 = Make<QGroupBox>(parts, QStringLiteral("Frame1"), TwipsRect(7620, 120, 1800, 2880));
     Frame1->setTitle(QStringLiteral("Parts"));
     MoveUp =
@@ -357,8 +362,12 @@ void ZFullEdit::LoadEditPolicy() {
             default: break;
         }
         const qint32 frame = WorkPartList[size_t(partSelected_)].FrameIndex;
-        LabelPart[size_t(frame)]->setText(WorkPartText(entry.PartType, w));
-        SetColour(0);
+        // One layout of the caption, whether or not the text changes it.
+        QLineEdit* label = LabelPart[size_t(frame)];
+        label->blockSignals(true);
+        label->setText(WorkPartText(entry.PartType, w));
+        label->blockSignals(false);
+        LabelPart_Change(frame);
     }
     loadingParts_ = false;
     // Stacked once for the whole policy.
@@ -666,10 +675,6 @@ void ZFullEdit::AddBox_Click(short Index) {
     SetControlArrayMember(label, QStringLiteral("LabelPart"), short(std::min<qint32>(n, 32767)));
     label->setProperty(kFrameProperty, n);
     label->setGeometry(TwipsRect(0, 20, 300, kLabelHeight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
-    pal.setColor(QPalette::Text, Qt::black);
-    label->setPalette(pal);
     label->setFrame(false);
     label->setText(EditPartTitle);
     label->installEventFilter(this);
@@ -686,17 +691,20 @@ void ZFullEdit::AddBox_Click(short Index) {
         default: MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly); break;
     }
     frame->show();
-    SetColour(0);
+    // While loading, the caption colours are set once at the end.
+    if (!loadingParts_) SetColour(0);
     WorkPartList[0].FrameIndex = n;
     WorkPartList[0].PartType = Index;
     WorkPartList[0].RefId.clear();
     const WorkPartEntry entry = WorkPartList[0];
     WorkPartList.insert(WorkPartList.begin() + partSelected_ + 1, entry);
     ++partSelected_;
-    if (!loadingParts_) RedrawFrames();
-    SetColour(255);
-    if (!loadingParts_) SelectAllText(label);
-    LabelPart_Change(n);
+    if (!loadingParts_) {
+        RedrawFrames();
+        SetColour(255);
+        SelectAllText(label);
+        LabelPart_Change(n);
+    }
     DebugLog(QStringLiteral("Successfully Added"));
 }
 
@@ -718,7 +726,6 @@ QWidget* ZFullEdit::NewPreview(QWidget* control, const QString& name, qint32 ind
     SetControlArrayMember(control, name, short(std::min<qint32>(index, 32767)));
     control->setProperty(kFrameProperty, NewestFrame());
     control->setProperty(kWorkProperty, index);
-    control->setParent(FramePart[size_t(NewestFrame())]);
     control->setGeometry(TwipsRect(375, top, 4845, height));
     control->installEventFilter(this);
     control->show();
@@ -727,7 +734,7 @@ QWidget* ZFullEdit::NewPreview(QWidget* control, const QString& name, qint32 ind
 
 void ZFullEdit::CreateDropList() {
     const qint32 n = AppendWorkPart(PartDropDownList);
-    auto* c = new QComboBox;
+    auto* c = new QComboBox(FramePart[size_t(NewestFrame())]);
     NewPreview(c, QStringLiteral("DropList0"), n, 0, 315);
     DropList0.resize(size_t(n) + 1, nullptr);
     DropList0[size_t(n)] = c;
@@ -736,7 +743,7 @@ void ZFullEdit::CreateDropList() {
 
 void ZFullEdit::CreateTextBox() {
     const qint32 n = AppendWorkPart(PartEditText);
-    auto* c = new QLineEdit(QStringLiteral("Text"));
+    auto* c = new QLineEdit(QStringLiteral("Text"), FramePart[size_t(NewestFrame())]);
     NewPreview(c, QStringLiteral("TextBoxShow"), n, 0, 315);
     TextBoxShow.resize(size_t(n) + 1, nullptr);
     TextBoxShow[size_t(n)] = c;
@@ -746,7 +753,7 @@ void ZFullEdit::CreateTextBox() {
 
 void ZFullEdit::CreateCheckBox() {
     const qint32 n = AppendWorkPart(PartCheckBox);
-    auto* c = new QCheckBox;
+    auto* c = new QCheckBox(FramePart[size_t(NewestFrame())]);
     NewPreview(c, QStringLiteral("CheckBoxShow"), n, 0, 375);
     CheckBoxShow.resize(size_t(n) + 1, nullptr);
     CheckBoxShow[size_t(n)] = c;
@@ -758,7 +765,7 @@ void ZFullEdit::CreateText() { WorkPartList[0].WorkIndex = AppendWorkPart(PartTe
 
 void ZFullEdit::CreateListBox() {
     const qint32 n = AppendWorkPart(PartListBox);
-    auto* c = new QPushButton(QStringLiteral("Show...."));
+    auto* c = new QPushButton(QStringLiteral("Show...."), FramePart[size_t(NewestFrame())]);
     c->setAutoDefault(false);
     NewPreview(c, QStringLiteral("ListBoxShow"), n, 0, 315);
     ListBoxShow.resize(size_t(n) + 1, nullptr);
@@ -768,7 +775,7 @@ void ZFullEdit::CreateListBox() {
 
 void ZFullEdit::CreateCombo() {
     const qint32 n = AppendWorkPart(PartComboBox);
-    auto* c = new QComboBox;
+    auto* c = new QComboBox(FramePart[size_t(NewestFrame())]);
     c->setEditable(true);
     c->setEditText(QStringLiteral("ComboBox "));
     NewPreview(c, QStringLiteral("Combo0"), n, 0, 315);
@@ -779,7 +786,7 @@ void ZFullEdit::CreateCombo() {
 
 void ZFullEdit::CreateNumericBox() {
     const qint32 n = AppendWorkPart(PartNumeric);
-    auto* c = new QLineEdit(QStringLiteral("Numeric"));
+    auto* c = new QLineEdit(QStringLiteral("Numeric"), FramePart[size_t(NewestFrame())]);
     NewPreview(c, QStringLiteral("NumericShow"), n, 0, 315);
     NumericShow.resize(size_t(n) + 1, nullptr);
     NumericShow[size_t(n)] = c;
@@ -863,12 +870,13 @@ void ZFullEdit::MoveDown_Click() {
 }
 
 void ZFullEdit::LabelPart_Change(qint32 Index) {
+    // Most often the selected part's caption (a new or a loaded part).
     size_t at = 0;
-    for (size_t i = 1; i < WorkPartList.size(); ++i)
-        if (WorkPartList[i].FrameIndex == Index) {
-            at = i;
-            break;
-        }
+    if (partSelected_ > 0 && size_t(partSelected_) < WorkPartList.size() &&
+        WorkPartList[size_t(partSelected_)].FrameIndex == Index)
+        at = size_t(partSelected_);
+    for (size_t i = 1; at == 0 && i < WorkPartList.size(); ++i)
+        if (WorkPartList[i].FrameIndex == Index) at = i;
     if (at == 0) return;
     const WorkPartEntry& e = WorkPartList[at];
     QLineEdit* label = LabelPart[size_t(Index)];

@@ -32,11 +32,11 @@ public:
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
-QTreeWidgetItem* KeyNode(const QString& name, const QString& tag) {
+QTreeWidgetItem* KeyNode(const QString& name, const QString& tag, const QIcon& icon) {
     auto* node = new QTreeWidgetItem(QStringList{name});
     node->setData(0, kImageRole, 3);
     node->setData(0, kTagRole, tag);
-    node->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon));
+    node->setIcon(0, icon);
     return node;
 }
 
@@ -209,9 +209,10 @@ void Zregsearch::tree_Expand(QTreeWidgetItem* node) {
         ListSubKeys(RegBrowseRoot, tag, MayExist);
         QList<QTreeWidgetItem*> children;
         children.reserve(KeyListCount);
+        const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
         for (int i = 1; i <= KeyListCount; ++i) {
             const QString childTag = tag + QLatin1Char('\\') + KeyList[size_t(i)].Name;
-            QTreeWidgetItem* child = KeyNode(KeyList[size_t(i)].Name, childTag);
+            QTreeWidgetItem* child = KeyNode(KeyList[size_t(i)].Name, childTag, icon);
             if (HasSubKeys(RegBrowseRoot, childTag)) new QTreeWidgetItem(child);
             children << child;
         }

@@ -41,8 +41,10 @@ QStringList Cut(QWidget* window) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             text = b->text();
             // Radio buttons and check boxes spend their indicator's width.
-            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) room -= 22;
-            else room -= 8;
+            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+                room -= 22;
+            else
+                room -= 8;
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->wordWrap()) {
                 const int needed = l->heightForWidth(l->width());
