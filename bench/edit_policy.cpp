@@ -56,7 +56,10 @@ qint32 PolicyOfParts(int parts) {
         const QString label = QStringLiteral("Part number %1").arg(i);
         const QString value = QStringLiteral("Value%1").arg(i);
         switch (kind) {
-            case PartText: TextParts.push_back({label, QString()}); e.Index = qint32(TextParts.size()) - 1; break;
+            case PartText:
+                TextParts.push_back({label, QString()});
+                e.Index = qint32(TextParts.size()) - 1;
+                break;
             case PartEditText:
                 EditTextParts.push_back({});
                 EditTextParts.back().Text = label;
@@ -157,12 +160,20 @@ void BM_EditPolicyOpenAndSave(benchmark::State& state) {
 void WriteBigKey(int count) {
     QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n\r\n";
     text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big]\r\n";
-    for (int i = 0; i < count; ++i) text += QStringLiteral("\"Value%1\"=dword:%2\r\n").arg(i, 5, 10, QLatin1Char('0')).arg(i, 8, 16, QLatin1Char('0')).toUtf8();
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("\"Value%1\"=dword:%2\r\n")
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .arg(i, 8, 16, QLatin1Char('0'))
+                    .toUtf8();
     text += "\r\n";
     for (int i = 0; i < count; ++i) {
-        text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big\\Key%1]\r\n\r\n").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+        text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big\\Key%1]\r\n\r\n")
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .toUtf8();
         if (i % 10 == 0)
-            text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big\\Key%1\\Inner]\r\n\r\n").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+            text += QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big\\Key%1\\Inner]\r\n\r\n")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .toUtf8();
     }
     QFile f(qEnvironmentVariable("OLTRANE_WORLD") + QStringLiteral("/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.reg"));
     f.open(QIODevice::WriteOnly);
@@ -184,7 +195,8 @@ double BrowserFloor() {
     ListRegValues(HKEY_LOCAL_MACHINE, QStringLiteral("\\SOFTWARE\\Big"), MayExist);
     QList<QTreeWidgetItem*> rows;
     for (size_t i = 1; i < RegValueList.size(); ++i)
-        rows << new QTreeWidgetItem(QStringList{RegValueList[i].Name, QStringLiteral("Numeric"), RegValueList[i].Value});
+        rows << new QTreeWidgetItem(
+            QStringList{RegValueList[i].Name, QStringLiteral("Numeric"), RegValueList[i].Value});
     values.addTopLevelItems(rows);
     QCoreApplication::sendPostedEvents();
     return Seconds(from);

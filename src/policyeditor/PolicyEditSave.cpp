@@ -275,7 +275,10 @@ void SaveEditedPolicy(qint32 policy, const PolicyEditForm& form, const QString& 
     }
     DebugLog(QStringLiteral("*** Saved Edit *******"));
     PolicyEntry& p = PolicyArray[size_t(policy)];
-    if (!candidate.isEmpty()) p.Key = candidate;
+    // A policy that has a key keeps it but for its letter case: parts and
+    // rows without a key of their own are written under it, so another key
+    // would move them.
+    if (!candidate.isEmpty() && (oldKey.isEmpty() || SameText(candidate, oldKey))) p.Key = candidate;
     // The User half of a Machine/User pair is the same policy: the states,
     // audits and the User branch read it, so it takes what was saved.
     const qint32 copy = p.SplitOriginal;

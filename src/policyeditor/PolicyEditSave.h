@@ -37,7 +37,9 @@ void CheckIfUsedInProperties(qint32 policy, const QString& key, const QString& v
 void SavePolInfo(qint32 policy, const PolicyEditForm& form, const QString& defaultRegKey, QString& candidateKey);
 // The whole write after the checks: SavePolInfo, the parts as fresh records
 // in a fresh PartIndex range, the clash check, the policy key by the rule,
-// and the same for the User half of a Machine/User pair.
+// and the same for the User half of a Machine/User pair. The key rule gives
+// a policy without a key the key of its rows or parts, and one with a key
+// the letter case they spell it with; it never moves a policy to another key.
 void SaveEditedPolicy(qint32 policy, const PolicyEditForm& form, const QString& defaultRegKey);
 
 // The record that editing works on: the first record of a Machine/User pair.

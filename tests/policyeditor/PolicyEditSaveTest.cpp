@@ -235,6 +235,13 @@ TEST_F(PolicySaveTest, PolicyKeyRuleAndClashNote) {
     EXPECT_EQ(kinds, QStringList({"Undefined/Numeric", "Undefined/Delete", "Undefined/Numeric", "String/Delete"}));
     // The row on the default key wins; the part on the old key brings its letter case.
     EXPECT_EQ(p.Key, "SOFTWARE\\POLICIES\\FIRST");
+
+    // A policy with a key is not moved to another one by its rows or parts.
+    ResetWorkingSet();
+    AddWorkPart(PartListBox, "Software\\Policies\\Elsewhere");
+    form.Rows = {Row("Software\\Policies\\Other", "o", TypeNumeric, "1", TypeNumeric, "0")};
+    SaveEditedPolicy(policy, form, QStringLiteral("Software\\Policies\\Other"));
+    EXPECT_EQ(PolicyArray[size_t(policy)].Key, "SOFTWARE\\POLICIES\\FIRST");
 }
 
 TEST_F(PolicySaveTest, TheUserHalfOfAPairTakesWhatWasSaved) {
