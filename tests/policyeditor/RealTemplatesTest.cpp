@@ -60,7 +60,8 @@ TEST(RealTemplates, ASambaPolicyShowsItsSupportedOnAndAnEditSurvivesTheWriteAlon
     const QStringList parts = [&] {
         QStringList kinds;
         const PolicyEntry& e = PolicyArray[size_t(policy)];
-        for (qint32 k = e.FirstPart; k < e.FirstPart + e.NumParts; ++k) kinds << QString::number(PartIndex[size_t(k)].PartType);
+        for (qint32 k = e.FirstPart; k < e.FirstPart + e.NumParts; ++k)
+            kinds << QString::number(PartIndex[size_t(k)].PartType);
         return kinds;
     }();
     {

@@ -467,3 +467,45 @@ TEST_F(FullEditTest, TheSecondCopyOfAPairOpensTheFirstAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(FullEditTest, FiveThousandPartsAMegabyteOfExplainAndALongValueOpenAndSaveWhole) {
+    const qint32 policy = PolicyNamed("Lock screen");
+    PolicyEntry& p = PolicyArray[size_t(policy)];
+    p.FirstPart = PartIndexCount + 1;
+    p.NumParts = 5000;
+    for (int i = 0; i < 5000; ++i) {
+        IncrementNumParts();
+        NumericParts.push_back({});
+        NumericParts.back().Text = QStringLiteral("Part %1").arg(i);
+        NumericParts.back().Key = "Software\\Policies\\Morvit\\Desktop\\Lock";
+        NumericParts.back().ValueName = QStringLiteral("V%1").arg(i);
+        PartIndex[size_t(PartIndexCount)] = {PartNumeric, qint32(NumericParts.size()) - 1};
+    }
+    const QString explain = QString(1 << 20, QLatin1Char('e'));
+    PolicyArray[size_t(policy)].Explain = 0;
+    SetTemplateString(explain, PolicyArray[size_t(policy)].Explain);
+    const QString longValue = QString(2100, QLatin1Char('v'));
+    IncrementNumActions();
+    ActionList[size_t(ActionCount)] = {
+        "Software\\Policies\\Morvit\\Desktop\\Lock", "Long", {TypeString, TypeDelete}, {longValue, ""}};
+    PolicyArray[size_t(policy)].FirstValue = ActionCount;
+    PolicyArray[size_t(policy)].NumValues = 1;
+    ZFullEdit w(policy, QString(), nullptr);
+    EXPECT_EQ(WorkPartList.size(), 5001u);
+    EXPECT_EQ(w.ExplainEditFull->toPlainText().size(), explain.size());
+    EXPECT_EQ(w.CheckListView->topLevelItem(0)->text(3), longValue);
+    // The last part is placed below all the others, 400 twips each.
+    EXPECT_EQ(w.PartListHeight, 360 + 5000 * 400 + 100);
+    EXPECT_GT(w.VScroll1->maximum(), 3900);
+    w.VScroll1->setValue(w.VScroll1->maximum());
+    EXPECT_LT(w.PartList->y(), -100000);
+    w.SaveIt->click();
+    ASSERT_EQ(CancelFlag, 0);
+    const PolicyEntry& saved = PolicyArray[size_t(policy)];
+    EXPECT_EQ(saved.NumParts, 5000);
+    EXPECT_EQ(NumericParts[size_t(PartIndex[size_t(saved.FirstPart + 4999)].Index)].Text, "Part 4999");
+    EXPECT_EQ(GetPolicyExplain(policy), explain);
+    EXPECT_EQ(ActionList[size_t(saved.FirstValue)].Value[0], longValue);
+}
+}  // namespace
