@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <map>
+
 namespace {
 using namespace admtest;
 
@@ -507,5 +509,48 @@ TEST_F(FullEditTest, FiveThousandPartsAMegabyteOfExplainAndALongValueOpenAndSave
     EXPECT_EQ(NumericParts[size_t(PartIndex[size_t(saved.FirstPart + 4999)].Index)].Text, "Part 4999");
     EXPECT_EQ(GetPolicyExplain(policy), explain);
     EXPECT_EQ(ActionList[size_t(saved.FirstValue)].Value[0], longValue);
+}
+}  // namespace
+
+namespace {
+TEST_F(FullEditTest, EveryFixturePolicyOpensWithItsPartsStackedByKind) {
+    const std::map<short, int> heights = {{PartDropDownList, 600}, {PartEditText, 400}, {PartCheckBox, 400},
+                                          {PartText, 400},         {PartListBox, 600},  {PartComboBox, 600},
+                                          {PartNumeric, 400}};
+    for (qint32 policy = 1; policy <= PolicyCount; ++policy) {
+        const PolicyEntry& p = PolicyArray[size_t(policy)];
+        ZFullEdit w(policy, QString(), nullptr);
+        EXPECT_EQ(w.windowTitle(), "Edit Policy - " + TemplateText(p.DisplayName));
+        ASSERT_EQ(qint32(WorkPartList.size()) - 1, p.NumParts);
+        int top = 360;
+        for (qint32 i = 1; i <= p.NumParts; ++i) {
+            const WorkPartEntry& e = WorkPartList[size_t(i)];
+            EXPECT_EQ(e.PartType, PartIndex[size_t(p.FirstPart + i - 1)].PartType);
+            EXPECT_EQ(w.FramePart[size_t(e.FrameIndex)]->y(), top / 15);
+            EXPECT_EQ(w.FramePart[size_t(e.FrameIndex)]->height(), heights.at(e.PartType) / 15);
+            EXPECT_EQ(w.LabelPart[size_t(e.FrameIndex)]->text(), WorkPartText(e.PartType, e.WorkIndex));
+            top += heights.at(e.PartType);
+        }
+        EXPECT_EQ(w.CheckListView->topLevelItemCount(), p.NumValues);
+    }
+}
+
+TEST_F(FullEditTest, ADoubleClickOnACaptionOpensThePartsEditorAndItsTitleComesBack) {
+    ZFullEdit w(PolicyNamed("Use a proxy server"), QString(), nullptr);
+    ZFullEdit::ShowPartEditor = [](short type, bool) {
+        EXPECT_EQ(type, PartNumeric);
+        EXPECT_EQ(EditPartIndex, 1);
+        EXPECT_EQ(EditPartTitle, "Timeout (seconds):");
+        EditPartTitle = "Wait (seconds):";
+        CancelFlag = 0;
+    };
+    QTest::mouseDClick(w.LabelPart[3], Qt::LeftButton);
+    EXPECT_EQ(w.PartSelected(), 2);
+    EXPECT_EQ(w.LabelPart[3]->text(), "Wait (seconds):");
+    EXPECT_EQ(WorkNumericParts[1].Text, "Wait (seconds):");
+    // A cancelled editor leaves the caption as it was.
+    ZFullEdit::ShowPartEditor = [](short, bool) { CancelFlag = VbTrue; };
+    w.EditProperties->click();
+    EXPECT_EQ(w.LabelPart[3]->text(), "Wait (seconds):");
 }
 }  // namespace
