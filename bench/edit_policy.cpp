@@ -119,6 +119,13 @@ double PartFloor(int parts) {
                 case PartNumeric: preview = new QLineEdit(QStringLiteral("Numeric"), frame); break;
                 case PartCheckBox: preview = new QCheckBox(frame); break;
                 case PartListBox: preview = new QPushButton(QStringLiteral("Show...."), frame); break;
+                case PartComboBox: {
+                    auto* combo = new QComboBox(frame);
+                    combo->setEditable(true);
+                    combo->setEditText(QStringLiteral("ComboBox "));
+                    preview = combo;
+                    break;
+                }
                 default: preview = new QComboBox(frame); break;
             }
             if (preview) preview->setGeometry(label->width() + 5, 0, 200, 21);
