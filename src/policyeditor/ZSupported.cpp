@@ -17,6 +17,7 @@ ZSupported::ZSupported(QWidget* parent) : QDialog(parent), ListView1(new QTreeWi
     ListView1->setColumnWidth(0, 160);
     ListView1->setColumnWidth(1, 120);
     ListView1->setColumnWidth(2, 50);
+    ListView1->header()->setStretchLastSection(true);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int section) { SortListViewByColumn(ListView1, section + 1, 0); });
     resize(TwipsRect(0, 0, 9000, 5400).size());
