@@ -197,13 +197,13 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
                                       TwipsRect(6720, 1590, 1380, 495));
     AddNewSupported = MakeCommandButton(props, QStringLiteral("AddNewSupported"), QStringLiteral("Create New"),
                                         TwipsRect(8160, 1590, 1260, 495));
-    CheckListView = Make<QTreeWidget>(props, QStringLiteral("CheckList"), TwipsRect(120, 2280, 9255, 2280));
-    SetUpListView(CheckListView);
-    CheckListView->setHeaderLabels({QStringLiteral("Registry Key"), QStringLiteral("Registry Name"),
-                                    QStringLiteral("On Action"), QStringLiteral("On Value"),
-                                    QStringLiteral("Off Action"), QStringLiteral("Off Value")});
+    CheckListControl = Make<QTreeWidget>(props, QStringLiteral("CheckList"), TwipsRect(120, 2280, 9255, 2280));
+    SetUpListView(CheckListControl);
+    CheckListControl->setHeaderLabels({QStringLiteral("Registry Key"), QStringLiteral("Registry Name"),
+                                       QStringLiteral("On Action"), QStringLiteral("On Value"),
+                                       QStringLiteral("Off Action"), QStringLiteral("Off Value")});
     const int widths[] = {0, 95, 70, 70, 70, 65};
-    for (int c = 1; c < 6; ++c) CheckListView->setColumnWidth(c, widths[c]);
+    for (int c = 1; c < 6; ++c) CheckListControl->setColumnWidth(c, widths[c]);
     Frame2 = Make<QFrame>(props, QStringLiteral("Frame2"), TwipsRect(2895, 4620, 3600, 540));
     HeadEditCommand =
         MakeCommandButton(Frame2, QStringLiteral("HeadEditCmd"), QStringLiteral("Edit"), TwipsRect(0, 30, 1080, 465));
@@ -217,13 +217,13 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     });
     connect(HeadAddCmd, &QPushButton::clicked, this, &ZFullEdit::HeadAddCmd_Click);
     connect(HeadDelCommand, &QPushButton::clicked, this, &ZFullEdit::HeadDelCmd_Click);
-    connect(CheckListView, &QTreeWidget::itemClicked, this,
+    connect(CheckListControl, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
     // A row reached by the arrow keys is the one Edit acts on.
-    connect(CheckListView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(CheckListControl, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && item != HeadItemSelectedRow) CheckList_ItemClick(item);
     });
-    connect(CheckListView, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(CheckListControl, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (!HeadEditCommand->isEnabled()) return;
         ZRegEdit::ShowUndefined = true;
         HeadEditCmd_Click();
@@ -413,14 +413,14 @@ void ZFullEdit::HeaderLoad() {
     HeadSupportedText_Click();
     DefaultRegKey = p ? p->Key : QString();
     if (DefaultRegKey.isEmpty() && !nodeKey_.isEmpty()) DefaultRegKey = GetNodeCategoryPath(nodeKey_);
-    CheckListView->clear();
+    CheckListControl->clear();
     HeadItemSelectedRow = nullptr;
     HeadEditCommand->setEnabled(false);
     if (p)
         for (qint32 a = p->FirstValue; a < p->FirstValue + p->NumValues; ++a)
-            if (a > 0 && size_t(a) < ActionList.size()) AddActionListRow(ActionList[size_t(a)], CheckListView);
-    if (CheckListView->topLevelItemCount() > 0) {
-        CheckList_ItemClick(CheckListView->topLevelItem(0));
+            if (a > 0 && size_t(a) < ActionList.size()) AddActionListRow(ActionList[size_t(a)], CheckListControl);
+    if (CheckListControl->topLevelItemCount() > 0) {
+        CheckList_ItemClick(CheckListControl->topLevelItem(0));
     } else {
         HeadDelCommand->setEnabled(false);
     }
@@ -468,7 +468,7 @@ void ZFullEdit::Form_Resize() {
         VScroll1->setMaximum(int(std::nearbyint(double(PartListHeight - window) / 500 + 1)));
         VScroll1->show();
     }
-    ScaleListViewColumns(3000, CheckListView);
+    ScaleListViewColumns(3000, CheckListControl);
 }
 
 void ZFullEdit::VScroll1_Change() {
@@ -482,15 +482,15 @@ void ZFullEdit::VScroll1_Change() {
 void ZFullEdit::SaveIt_Click() {
     if (readOnly_) return;
     std::vector<ActionEntry> rows;
-    for (int r = 0; r < CheckListView->topLevelItemCount(); ++r) {
+    for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r) {
         ActionEntry e;
-        ReadActionListRow(CheckListView->topLevelItem(r), e);
+        ReadActionListRow(CheckListControl->topLevelItem(r), e);
         rows.push_back(e);
     }
     if (!CheckPolOK(rows.size())) return;
     if (!CheckSlashes(rows)) return;
-    for (int r = 0; r < CheckListView->topLevelItemCount(); ++r)
-        CheckListView->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
+    for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r)
+        CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     if (PromptADMChanges) {
         ZAutoExplain stamp(ExplainEditFull, this);
         ShowModal(&stamp);
@@ -531,6 +531,27 @@ void ZFullEdit::done(int result) {
     QDialog::done(result);
 }
 
+bool ZFullEdit::CheckListView(QTreeWidget* List, QString& Key, QString& ValueName) {
+    const int rows = List->topLevelItemCount();
+    for (int i = 0; i < rows; ++i) {
+        const QTreeWidgetItem* a = List->topLevelItem(i);
+        for (int j = i + 1; j < rows; ++j) {
+            const QTreeWidgetItem* b = List->topLevelItem(j);
+            if (a->text(0).compare(b->text(0), Qt::CaseInsensitive) == 0 &&
+                a->text(1).compare(b->text(1), Qt::CaseInsensitive) == 0) {
+                Key = a->text(0);
+                ValueName = a->text(1);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ZFullEdit::AskUser(const QString& Text) {
+    return MsgBox(Text + CrLf + CrLf + QStringLiteral("Do you wish to correct it?"), vbYesNo | vbQuestion) == vbYes;
+}
+
 SupportedOnEntry ZFullEdit::BuildSupportedOnEntryAt(int listIndex) const {
     if (listIndex < 0 || listIndex >= HeadSupportedText->count()) return {};
     const int key = HeadSupportedText->itemData(listIndex).toInt();
@@ -543,7 +564,7 @@ SupportedOnEntry ZFullEdit::BuildSupportedOnEntryAt(int listIndex) const {
 void ZFullEdit::CheckList_ItemClick(QTreeWidgetItem* item) {
     HeadItemSelectedRow = item;
     if (!item) return;
-    CheckListView->setCurrentItem(item);
+    CheckListControl->setCurrentItem(item);
     item->setSelected(true);
     HeadDelCommand->setEnabled(true);
     HeadEditCommand->setEnabled(true);
@@ -552,7 +573,7 @@ void ZFullEdit::CheckList_ItemClick(QTreeWidgetItem* item) {
 void ZFullEdit::HeadEditCmd_Click() {
     DebugLog(QStringLiteral("Editing an existing Policy Registry Key"));
     RegEditItem = HeadItemSelectedRow;
-    RegEditList = CheckListView;
+    RegEditList = CheckListControl;
     RegEditCaller = this;
     ZRegEdit::ShowUndefined = true;
     ZRegEdit editor(this);

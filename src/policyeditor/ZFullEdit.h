@@ -90,7 +90,7 @@ public:
     QLabel* HeadLabel4;
     QComboBox* HeadClientext;
     QLabel* ClienttextExplain;
-    QTreeWidget* CheckListView;
+    QTreeWidget* CheckListControl;
     QFrame* Frame2;
     QPushButton* HeadEditCommand;
     QPushButton* HeadAddCmd;
@@ -112,7 +112,7 @@ public:
     qint32 PartListHeight = 0;
 
     // ActionListHost
-    QTreeWidget* CheckList() override { return CheckListView; }
+    QTreeWidget* CheckList() override { return CheckListControl; }
     QTreeWidgetItem*& HeadItemSelected() override { return HeadItemSelectedRow; }
     void CheckList_ItemClick(QTreeWidgetItem* item) override;
     void HeadEditCmd_Click() override;
@@ -151,6 +151,11 @@ public:
     void HeadSupportedText_Click();
     void AddNewSupported_Click();
     void EditSupported_Click();
+    // False, with the key and value name, when a row of the list has the
+    // key and value name (ignoring case) of a later row; true otherwise.
+    static bool CheckListView(QTreeWidget* List, QString& Key, QString& ValueName);
+    // Asks the text and "Do you wish to correct it?"; true for Yes.
+    static bool AskUser(const QString& Text);
     // The supportedOn entry of the item at listIndex.
     SupportedOnEntry BuildSupportedOnEntryAt(int listIndex) const;
     // The selected part's position in WorkPartList (0 none).

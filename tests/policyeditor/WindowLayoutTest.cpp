@@ -94,8 +94,8 @@ TEST_F(WindowLayoutTest, EveryWindowShowsItsControlsWhole) {
         edit.SSTab1->setCurrentIndex(tab);
         Check(&edit, QStringLiteral("ZFullEdit-%1").arg(tab));
     }
-    RegEditItem = edit.CheckListView->topLevelItem(0);
-    RegEditList = edit.CheckListView;
+    RegEditItem = edit.CheckListControl->topLevelItem(0);
+    RegEditList = edit.CheckListControl;
     for (bool both : {true, false}) {
         QwordMultiLineSupport = both;
         ZRegEdit::ShowUndefined = true;

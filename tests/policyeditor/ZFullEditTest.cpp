@@ -108,10 +108,10 @@ TEST_F(FullEditTest, OpensOnThePolicyWithItsPartsRowsAndFile) {
     EXPECT_FALSE(w.MoveUp->isEnabled());
     EXPECT_TRUE(w.MoveDown->isEnabled());
     const PolicyEntry& p = PolicyArray[size_t(policy)];
-    EXPECT_EQ(w.CheckListView->topLevelItemCount(), p.NumValues);
-    EXPECT_EQ(w.CheckListView->topLevelItem(0)->text(0),
+    EXPECT_EQ(w.CheckListControl->topLevelItemCount(), p.NumValues);
+    EXPECT_EQ(w.CheckListControl->topLevelItem(0)->text(0),
               ActionList[size_t(p.FirstValue)].Key.isEmpty() ? p.Key : ActionList[size_t(p.FirstValue)].Key);
-    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListView->topLevelItem(0));
+    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListControl->topLevelItem(0));
     EXPECT_TRUE(w.HeadEditCommand->isEnabled());
     EXPECT_EQ(w.HeadSupportedText->currentText(), "At least Windows 7");
     EXPECT_TRUE(w.EditSupported->isEnabled());
@@ -266,7 +266,7 @@ TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor)
     ui.AnswerMsgBox(vbOK, "The On and Off Action for the first entry determines");
     w.HeadAddCmd->click();
     EXPECT_TRUE(ui.AllAnswered());
-    EXPECT_EQ(Rows(w.CheckListView),
+    EXPECT_EQ(Rows(w.CheckListControl),
               QStringList({"Software\\Policies\\Morvit\\Desktop\\Lock|NoLock|Numeric|1|Numeric|0"}));
     // A second row starts as a copy and is refused as a duplicate (case and blanks ignored) until renamed.
     ui.AnswerModal(
@@ -293,14 +293,14 @@ TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor)
     EXPECT_TRUE(shown.filter("QWORD values cannot exceed 18,446,744,073,709,551,615").size() == 1);
     EXPECT_TRUE(shown.filter("Numeric values cannot exceed 4,294,967,295").size() == 1);
     ui.SetLenientMsgBoxes(false);
-    ASSERT_EQ(w.CheckListView->topLevelItemCount(), 2);
-    EXPECT_EQ(Rows(w.CheckListView)[1],
+    ASSERT_EQ(w.CheckListControl->topLevelItemCount(), 2);
+    EXPECT_EQ(Rows(w.CheckListControl)[1],
               "Software\\Policies\\Morvit\\Desktop\\Lock|Big|QWORD|18446744073709551615|Numeric|4294967295");
     // A cancelled new row goes again; the first row is selected.
     ui.AnswerModal([](QDialog* d) { return qobject_cast<ZRegEdit*>(d)->Cancel->click(), 0; }, "ZRegEdit");
     w.HeadAddCmd->click();
-    EXPECT_EQ(w.CheckListView->topLevelItemCount(), 2);
-    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListView->topLevelItem(0));
+    EXPECT_EQ(w.CheckListControl->topLevelItemCount(), 2);
+    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListControl->topLevelItem(0));
     // The close box after a browse that cleared the flag is a Cancel too.
     ui.AnswerModal(
         [](QDialog* d) {
@@ -310,13 +310,13 @@ TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor)
         },
         "ZRegEdit");
     w.HeadAddCmd->click();
-    EXPECT_EQ(w.CheckListView->topLevelItemCount(), 2);
+    EXPECT_EQ(w.CheckListControl->topLevelItemCount(), 2);
     // The arrow keys select as a click does; Delete removes the last row and selects the new last.
-    w.CheckListView->setCurrentItem(w.CheckListView->topLevelItem(1));
-    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListView->topLevelItem(1));
+    w.CheckListControl->setCurrentItem(w.CheckListControl->topLevelItem(1));
+    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListControl->topLevelItem(1));
     w.HeadDelCommand->click();
-    EXPECT_EQ(w.CheckListView->topLevelItemCount(), 1);
-    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListView->topLevelItem(0));
+    EXPECT_EQ(w.CheckListControl->topLevelItemCount(), 1);
+    EXPECT_EQ(w.HeadItemSelectedRow, w.CheckListControl->topLevelItem(0));
     w.HeadDelCommand->click();
     EXPECT_FALSE(w.HeadDelCommand->isEnabled());
     EXPECT_FALSE(w.HeadEditCommand->isEnabled());
@@ -496,7 +496,7 @@ TEST_F(FullEditTest, FiveThousandPartsAMegabyteOfExplainAndALongValueOpenAndSave
     ZFullEdit w(policy, QString(), nullptr);
     EXPECT_EQ(WorkPartList.size(), 5001u);
     EXPECT_EQ(w.ExplainEditFull->toPlainText().size(), explain.size());
-    EXPECT_EQ(w.CheckListView->topLevelItem(0)->text(3), longValue);
+    EXPECT_EQ(w.CheckListControl->topLevelItem(0)->text(3), longValue);
     // The last part is placed below all the others, 400 twips each.
     EXPECT_EQ(w.PartListHeight, 360 + 5000 * 400 + 100);
     EXPECT_GT(w.VScroll1->maximum(), 3900);
@@ -531,7 +531,7 @@ TEST_F(FullEditTest, EveryFixturePolicyOpensWithItsPartsStackedByKind) {
             EXPECT_EQ(w.LabelPart[size_t(e.FrameIndex)]->text(), WorkPartText(e.PartType, e.WorkIndex));
             top += heights.at(e.PartType);
         }
-        EXPECT_EQ(w.CheckListView->topLevelItemCount(), p.NumValues);
+        EXPECT_EQ(w.CheckListControl->topLevelItemCount(), p.NumValues);
     }
 }
 
@@ -552,5 +552,25 @@ TEST_F(FullEditTest, ADoubleClickOnACaptionOpensThePartsEditorAndItsTitleComesBa
     ZFullEdit::ShowPartEditor = [](short, bool) { CancelFlag = VbTrue; };
     w.EditProperties->click();
     EXPECT_EQ(w.LabelPart[3]->text(), "Wait (seconds):");
+}
+}  // namespace
+
+namespace {
+TEST(FullEditChecks, CheckListViewFindsTheFirstRepeatedPairAndAskUserTakesYes) {
+    QTreeWidget list;
+    list.setColumnCount(6);
+    new QTreeWidgetItem(&list, QStringList{"Software\\A", "x"});
+    new QTreeWidgetItem(&list, QStringList{"Software\\B", "x"});
+    QString key, name;
+    EXPECT_TRUE(ZFullEdit::CheckListView(&list, key, name));
+    new QTreeWidgetItem(&list, QStringList{"SOFTWARE\\b", "X"});
+    EXPECT_FALSE(ZFullEdit::CheckListView(&list, key, name));
+    EXPECT_EQ(key, "Software\\B");
+    EXPECT_EQ(name, "x");
+    auto& ui = testworld::Ui();
+    ui.AnswerMsgBox(vbYes, "Wrong.\r\n\r\nDo you wish to correct it?").AnswerMsgBox(vbNo, "Do you wish");
+    EXPECT_TRUE(ZFullEdit::AskUser("Wrong."));
+    EXPECT_EQ(ui.Prompts().back().style, vbYesNo | vbQuestion);
+    EXPECT_FALSE(ZFullEdit::AskUser("Again."));
 }
 }  // namespace
