@@ -115,7 +115,9 @@ void GPOSelect::BuildControls() {
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(Client);
+    // The window opens at its designed size: the client area below the menu bar.
     Client->resize(980, 600);
+    resize(980, 600 + menuBar()->sizeHint().height());
 
     ApplyIt = MakeButton(Client, QStringLiteral("ApplyIt"), -1, QStringLiteral("Apply To Home Display"),
                          QRect(8, 6, 160, 26));
@@ -217,6 +219,7 @@ void GPOSelect::Load() {
 
 void GPOSelect::Form_Load() {
     SetNavigationBar(this, 1);
+    FitNavigationBar();
     GPOSelectLoaded = true;
     LayoutTable.clear();
     LayoutTable.push_back(LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100));
@@ -235,6 +238,20 @@ void GPOSelect::Form_Load() {
     FillGpoListView(1);
     SetListViewSort(ListView1[0], 1, 0);
     SetListViewSort(ListView1[1], 1, 0);
+}
+
+// The navigation bar keeps its right edge; it widens to the left when its
+// captions need more room, and the window is never narrower than the
+// buttons left of the bar and the bar side by side.
+void GPOSelect::FitNavigationBar() {
+    int right = 0;
+    for (const QPushButton* b : HotPadCmd)
+        if (b) right = std::max(right, b->geometry().right() + 1);
+    const int needed = right + 2;
+    if (needed > Frame2->width())
+        Frame2->setGeometry(Frame2->geometry().right() + 1 - needed, Frame2->y(), needed, Frame2->height());
+    const int gap = Client->width() - Frame2->geometry().right() - 1;
+    setMinimumWidth(ResetCols->geometry().right() + 1 + 8 + Frame2->width() + gap);
 }
 
 void GPOSelect::Form_Unload() {

@@ -6,7 +6,9 @@
 // that width, and so does a column the user resized. Every other column is
 // sized to the rows of each fill, from the first on, but never wider than a
 // share of the list, so one long value cannot push the other columns out of
-// sight; a cell it still cuts shows its whole text, in lines, as the tooltip.
+// sight; when the columns are still wider than the list, the widest fitted
+// ones give up width until all are in sight; a cell it still cuts shows its
+// whole text, in lines, as the tooltip.
 #include <QString>
 
 class QTreeWidget;
@@ -36,6 +38,14 @@ void NoteDesignColumnWidths(QTreeWidget* list);
 // designed width the user never changed are not, so the next run fits that
 // column again. A list this module never saw keeps every width.
 bool ColumnWidthIsUsers(const QTreeWidget* list, int column0);
+
+// The list's free width goes to its last column, at once and whenever the
+// list's width changes: a wider window shows more of it. The extra width is
+// not the column's own: it is never stored, and a narrower list takes it
+// back. A width the user gives the column is its own.
+void UseFreeWidth(QTreeWidget* list);
+// A column's width without the free width the stretch gave it.
+int ColumnOwnWidth(const QTreeWidget* list, int column0);
 
 // Forgets stored and fitted widths: the next fill sizes every column afresh.
 void ForgetColumnWidths(QTreeWidget* list);

@@ -196,12 +196,15 @@ void VarnekFrm::ViewBoth_Click() {
         FormLayoutEntry& alt = LayoutTable[kList1];
         base.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 100));
         base.HeightShare = 50;
-        alt.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 200));
-        alt.BaseTop = base.BaseTop + base.BaseHeight + 300;
+        // The alternate list starts below its label, so the list never
+        // covers the label's text, and ends where the full list ends.
+        FormLayoutEntry& label = LayoutTable[kLabel1];
+        label.BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + base.BaseTop;
+        label.TopShare = 50;
+        alt.BaseTop = label.BaseTop + label.BaseHeight + 2 * TwipsPerPixel;
+        alt.BaseHeight = base.BaseTop + FullListHeight - alt.BaseTop;
         alt.TopShare = 50;
         alt.HeightShare = 50;
-        LayoutTable[kLabel1].BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + base.BaseTop;
-        LayoutTable[kLabel1].TopShare = 50;
     }
     HideMatching->show();
     SearchSameName->show();

@@ -49,10 +49,11 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
     const auto& t = w->LayoutTable;
     EXPECT_EQ(t[0].BaseHeight, 1400);
     EXPECT_EQ(t[0].HeightShare, 50);
-    EXPECT_EQ(t[1].BaseHeight, 1300);
-    EXPECT_EQ(t[1].BaseTop - t[0].BaseTop, 1700);
-    EXPECT_EQ(t[1].TopShare, 50);
+    // The alternate list starts two pixels below its label and ends with the full list.
     EXPECT_EQ(t[3].BaseTop - t[0].BaseTop, 1500);
+    EXPECT_EQ(t[1].BaseTop - t[3].BaseTop, t[3].BaseHeight + 30);
+    EXPECT_EQ(t[1].BaseTop + t[1].BaseHeight - t[0].BaseTop, 3000);
+    EXPECT_EQ(t[1].TopShare, 50);
     EXPECT_FALSE(w->HideMatching->isHidden());
     EXPECT_FALSE(w->SearchSameName->isHidden());
     EXPECT_FALSE(w->ListView1[1]->isHidden());
@@ -60,6 +61,8 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
     // On screen: the base list above its alternate, the alternate label between them.
     EXPECT_LT(w->ListView1[0]->geometry().bottom(), w->DescriptionText[1]->y());
     EXPECT_LT(w->DescriptionText[1]->y(), w->ListView1[1]->y());
+    // The list never covers its label's text.
+    EXPECT_LT(w->DescriptionText[1]->geometry().bottom(), w->ListView1[1]->y());
 
     const QRect base = w->ListView1[0]->geometry(), alt = w->ListView1[1]->geometry();
     const QRect label = w->DescriptionText[1]->geometry();
