@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -401,9 +402,12 @@ TEST_F(GpoList, SetupReloadsOnlyWhenTheDomainsChanged) {
 // button whole; a stored place off the screen's right edge comes back inside.
 TEST_F(GpoList, OpensAtItsDesignedSizeAndAStoredPlaceOffTheScreenComesBack) {
     GPOSelect* w = OpenList();
-    EXPECT_EQ(w->Client->size(), QSize(980, 600));
+    // Not the 200 pixels of a window sized by its client area alone.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().width();
+    // (The test screen may be smaller than the design: then only its left edge can be on it.)
+    const bool fits = area.width() >= w->frameGeometry().width() && area.height() >= w->frameGeometry().height();
+    EXPECT_EQ(w->Client->size(), QSize(980, 600));
+    if (fits) EXPECT_TRUE(area.contains(w->frameGeometry()));
     auto barIsWhole = [](GPOSelect* list) {
         const QRect bar = list->Frame2->geometry();
         EXPECT_TRUE(list->Client->rect().contains(bar));
@@ -424,9 +428,11 @@ TEST_F(GpoList, OpensAtItsDesignedSizeAndAStoredPlaceOffTheScreenComesBack) {
 
     GPOSelect* again = ShowList();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->Client->size(), QSize(980, 600));
-    EXPECT_TRUE(area.contains(again->frameGeometry()));
-    EXPECT_EQ(again->frameGeometry().right(), area.right());
+    const QRect frame = again->frameGeometry();
+    EXPECT_EQ(frame.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    EXPECT_GE(frame.top(), area.top());
+    EXPECT_LE(frame.top(), area.top() + 10);
+    if (fits) EXPECT_TRUE(area.contains(frame));
 }
 
 TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {

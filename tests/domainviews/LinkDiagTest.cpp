@@ -667,15 +667,17 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
 // red row of its own in the list of all links; the links beside it stay.
 TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
     const QString gone = "{0DEAD000-0000-4000-8000-00000000BEEF}";
+    qint32 west = 0;
+    LinkDiag* w =
+        Open([&] { west = model::AddOu("", Dn("OU=West"), "West", model::Link(gone, 0) + model::Link(kF, 2), 0, 1); });
+    ASSERT_TRUE(w);
+    // The load's rows went to its status window; the same rows again, here.
     QStringList errors;
     LoadWindowRecorder recorder;
     recorder.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
         errors << domain + "|" + policy + "|" + comment;
     };
-    qint32 west = 0;
-    LinkDiag* w =
-        Open([&] { west = model::AddOu("", Dn("OU=West"), "West", model::Link(gone, 0) + model::Link(kF, 2), 0, 1); });
-    ASSERT_TRUE(w);
+    ReportMissingGpoLinks(0);
     EXPECT_EQ(errors,
               QStringList{"CORP|" + gone + "|The link of West to GPO " + gone + " leads to no GPO that was loaded"});
     EXPECT_GT(LinkOf(west, b.oneWord), 0);

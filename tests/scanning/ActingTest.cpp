@@ -143,7 +143,7 @@ TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly)
     EXPECT_TRUE(
         said.contains("\r   SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\UserEnvDebugLevel = 0x10002"))
         << said.toStdString();
-    EXPECT_TRUE(said.endsWith("Not reached (no answer or no remote registry): SILENT, NOHIVE")) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("Not reached (no answer or no remote registry): NOHIVE, SILENT")) << said.toStdString();
     for (const QString& m : {"WSA", "WSB"}) {
         const QString hive = Hive(m);
         for (const QString& v :

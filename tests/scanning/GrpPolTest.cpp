@@ -232,9 +232,9 @@ TEST_F(ResultsScreen, ScanningAMachineThatDidNotAnswerOffersToRefreshTheOnlineLi
     EXPECT_TRUE(Workstations[size_t(IndexOf("PC1"))].Online);
     // An online machine beside it: no question at all.
     scanned.clear();
-    w->List1[0]->item(0)->setSelected(true);
+    Select(w->List1[0], "PC1");
     QTest::mouseClick(w->Scan[0], Qt::LeftButton);
-    EXPECT_EQ(scanned.size(), 2);
+    EXPECT_EQ(scanned, QStringList{"PC1"});
 }
 
 TEST_F(ResultsScreen, DeleteTakesTheBlockOutOfItsFileAndMovesOnlineRowsDown) {
