@@ -176,7 +176,7 @@ void ForgetColumnWidths(QTreeWidget* list) {
     }
 }
 
-void FitColumnsToContents(QTreeWidget* list) {
+void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
     if (!list || list->topLevelItemCount() == 0) return;
     ColumnMemory* memory = MemoryOf(list, true);
     // The fit works on the columns' own widths: the stretch comes after it.
@@ -210,7 +210,7 @@ void FitColumnsToContents(QTreeWidget* list) {
     for (int c = 0; c < list->columnCount(); ++c)
         if (!list->isColumnHidden(c)) total += list->columnWidth(c);
     const int room = list->viewport()->width();
-    if (total > room && room > 0 && !fittedNow.empty()) {
+    if (allInSight && total > room && room > 0 && !fittedNow.empty()) {
         int others = total;
         std::vector<std::pair<int, int>> widthAndFloor;
         for (int c : fittedNow) {

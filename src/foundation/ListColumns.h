@@ -6,9 +6,7 @@
 // that width, and so does a column the user resized. Every other column is
 // sized to the rows of each fill, from the first on, but never wider than a
 // share of the list, so one long value cannot push the other columns out of
-// sight; when the columns are still wider than the list, the widest fitted
-// ones give up width until all are in sight; a cell it still cuts shows its
-// whole text, in lines, as the tooltip.
+// sight; a cell it still cuts shows its whole text, in lines, as the tooltip.
 #include <QString>
 
 class QTreeWidget;
@@ -29,7 +27,10 @@ bool HasStoredColumnWidth(const QTreeWidget* list, int column0);
 // since it was last fitted under the same title (the user dragged it) is left
 // as it is; a column whose title changed (a list whose columns follow its
 // contents) is a new column. A fill without rows changes nothing.
-void FitColumnsToContents(QTreeWidget* list);
+// allInSight: when the columns are wider than the list, the widest fitted
+// ones give up width until all are in sight (a list of few columns whose
+// last one matters, such as the settings lists).
+void FitColumnsToContents(QTreeWidget* list, bool allInSight = false);
 // Notes the columns' present widths as the list's designed ones (before any
 // stored width is applied).
 void NoteDesignColumnWidths(QTreeWidget* list);

@@ -1200,7 +1200,8 @@ void VarnekFrm::FillSettingsList(short k, qint32 start) {
         if (rows.size() > NumSettings[0] + NumSettings[1]) break;  // a chain never repeats a row
     }
     AddRowsSorted(list, rows);
-    FitColumnsToContents(list);
+    // Name, type, value and the Source Policy that sets it, all in sight.
+    FitColumnsToContents(list, true);
 }
 
 void VarnekFrm::FillPreferenceList(short k, qint32 start) {

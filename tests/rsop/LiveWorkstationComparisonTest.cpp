@@ -186,7 +186,7 @@ TEST_F(LiveComparison, AccountsInTheDefaultContainersArePlacedInThem) {
     SetDataSetCounts(0);
     const qint32 pc = Scanned("WS003", "Administrator");
     auto& ui = testworld::Ui();
-    ui.AnswerModal([](QDialog* d) { return qobject_cast<SelSite*>(d)->Command1->click(), 1; }, "SelSite");
+    // No sites in this data set: no site to choose.
     QStringList machine, user;
     ui.AnswerModal(
         [&](QDialog* d) {

@@ -162,7 +162,7 @@ TEST(ListColumns, TheLastColumnUsesTheFreeWidthAndWideColumnsMakeRoom) {
     list.clear();
     list.addTopLevelItem(
         new QTreeWidgetItem(QStringList{QString(120, 'n'), QString(120, 'v'), "Default Domain Policy"}));
-    FitColumnsToContents(&list);
+    FitColumnsToContents(&list, true);
     EXPECT_LE(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.viewport()->width());
     EXPECT_GE(list.columnWidth(2), list.header()->sectionSizeHint(2));
 }
