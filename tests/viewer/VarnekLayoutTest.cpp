@@ -63,6 +63,14 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
     EXPECT_LT(w->DescriptionText[1]->y(), w->ListView1[1]->y());
     // The list never covers its label's text.
     EXPECT_LT(w->DescriptionText[1]->geometry().bottom(), w->ListView1[1]->y());
+    // Each label says which data set its list shows, before the set's own description.
+    for (short k = 0; k <= 1; ++k) {
+        auto* role = w->DescriptionText[size_t(k)]->findChild<QLabel*>("DataSetRole");
+        ASSERT_TRUE(role) << k;
+        EXPECT_EQ(role->text(), k == 0 ? "Base data set:" : "Alternate data set:");
+        EXPECT_TRUE(role->isVisible());
+        EXPECT_GT(w->DescriptionText[size_t(k)]->indent(), role->width());
+    }
 
     const QRect base = w->ListView1[0]->geometry(), alt = w->ListView1[1]->geometry();
     const QRect label = w->DescriptionText[1]->geometry();
@@ -73,6 +81,7 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
 
     // Alternate after Compare: the alternate list in the base list's place, at full height.
     w->ViewAlt_Click();
+    EXPECT_FALSE(w->DescriptionText[1]->findChild<QLabel*>("DataSetRole")->isVisible());
     EXPECT_TRUE(w->ViewAlt->isChecked());
     EXPECT_FALSE(w->ViewBoth->isChecked());
     EXPECT_TRUE(w->ListView1[0]->isHidden());
