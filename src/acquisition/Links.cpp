@@ -1,6 +1,7 @@
 #include "acquisition/Links.h"
 
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
 #include "acquisition/Snapshot.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -11,6 +12,7 @@
 #include "platform/Ui.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -298,6 +300,7 @@ void InterpretLinks(short k) {
     }
     if (tracing) DebugLog(QStringLiteral("Finished Interpreting links"));
     NumConnection[k] = qint32(Connection.size()) - 1 - FirstConnection[k];
+    ReportMissingGpoLinks(k);
 }
 
 void LoadLinksFromFolder(short k, const QString& folder) {
@@ -306,4 +309,52 @@ void LoadLinksFromFolder(short k, const QString& folder) {
     ReadLinkInfoFile(k, folder);
     NumOU[k] = qint32(OU.size()) - 1 - FirstOU[k];
     InterpretLinks(k);
+}
+
+QString ContainerDomain(qint32 i) {
+    if (i < 1 || size_t(i) >= OU.size()) return {};
+    const OUEntry& ou = OU[size_t(i)];
+    if (!ou.Domain.isEmpty() || ou.Special) return ou.Domain;
+    const qint32 parent = ou.Parent;
+    if (parent < 1 || parent >= i) return ou.Domain;
+    return OU[size_t(parent)].Domain;
+}
+
+std::vector<MissingGpoLink> MissingGpoLinks(short k) {
+    std::vector<MissingGpoLink> missing;
+    if (k < 0 || k > 1) return missing;
+    QSet<QString> loaded;
+    for (qint32 g = FirstGPO[k] + 1; g <= FirstGPO[k] + NumGPO[k] && g < qint32(GPOs.size()); ++g)
+        loaded.insert(GpoMatchKey(GPOs[size_t(g)].ADsPath));
+    const qint32 last = std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1);
+    for (qint32 i = FirstOU[k] + 1; i <= last; ++i) {
+        std::vector<MissingGpoLink> ofContainer;
+        short position = 0;
+        ForEachGpLinkEntry(OU[size_t(i)].GPLink, false, [&](QStringView key, QStringView options) {
+            ++position;
+            // Only an entry that names a GPO by its GUID can name one that is missing.
+            const QString guid = QLatin1Char('{') + key.left(37).toString().toUpper();
+            if (!IsGuidForm(guid) || loaded.contains(key.toString().toUpper())) return;
+            MissingGpoLink m;
+            m.OUSource = i;
+            m.GUID = guid;
+            m.LinkOptions = SnapshotWhole<short>(options);
+            m.Position = position;
+            ofContainer.push_back(std::move(m));
+        });
+        // The last entry of the gPLink text is the first link, as for the loaded ones.
+        for (MissingGpoLink& m : ofContainer) m.Position = short(position + 1 - m.Position);
+        for (auto m = ofContainer.rbegin(); m != ofContainer.rend(); ++m) missing.push_back(std::move(*m));
+    }
+    return missing;
+}
+
+void ReportMissingGpoLinks(short k) {
+    for (const MissingGpoLink& m : MissingGpoLinks(k)) {
+        const OUEntry& ou = OU[size_t(m.OUSource)];
+        const QString domain = ContainerDomain(m.OUSource);
+        LoadWindow().AddLoadError(QStringLiteral("The link of ") + ou.name + QStringLiteral(" to GPO ") + m.GUID +
+                                      QStringLiteral(" leads to no GPO that was loaded"),
+                                  m.GUID, domain);
+    }
 }

@@ -4,6 +4,8 @@
 // records, and the display paths of containers.
 #include <QString>
 
+#include <vector>
+
 // The folder path of the link step: reads <folder>\LinkInfo.Txt into data
 // set k's OU entries, then interprets the links; sets NumOU and
 // NumConnection of data set k.
@@ -17,6 +19,26 @@ void ReadLinkInfoFile(short k, const QString& folder);
 // container that blocks inheritance without links, and placeholders for the
 // unlinked ancestors of linked containers. Sets NumConnection(k).
 void InterpretLinks(short k);
+
+// The short name of the domain container i (an OU index) belongs to: its own
+// Domain, or, for the default containers Computers and Users (kept with the
+// field empty, in snapshots too), that of the domain root they hang under.
+QString ContainerDomain(qint32 i);
+
+// A gPLink entry of a container that names, by its GUID, a GPO that is not
+// among the data set's loaded GPOs (deleted, or of a domain not loaded).
+// Such entries get no ConnectionEntry; the link lists show them from here.
+struct MissingGpoLink {
+    qint32 OUSource = 0;    // OU index of the container holding the link
+    QString GUID;           // "{...}", upper-cased
+    short LinkOptions = 0;  // as in the gPLink entry
+    short Position = 0;     // place in the container's gPLink, counted from the end, all entries
+};
+// Data set k's links to missing GPOs, container by container in index order,
+// each container's in link order.
+std::vector<MissingGpoLink> MissingGpoLinks(short k);
+// One row of the load's error list for each of them.
+void ReportMissingGpoLinks(short k);
 
 // Gives container p and its unlinked ancestors (above index firstOU) a
 // placeholder link each, from the top of the chain down.

@@ -144,7 +144,14 @@ void LoadPolicyInfo(short k, const QString& folder) {
             GPOEntry& gpo = GPOs[size_t(g)];
             gpo.RootDirectory = CurrentDomain.RootDirectory;
             const QString fileSysPath = child.GetText(QStringLiteral("gpcfilesyspath"));
-            const QString guid = fileSysPath.mid(fileSysPath.lastIndexOf(QLatin1Char('\\')) + 1);
+            const QString pathGuid = fileSysPath.mid(fileSysPath.lastIndexOf(QLatin1Char('\\')) + 1);
+            // The object's own name is the GPO's GUID; the file system path
+            // is only the usual place to read it, and an odd one (ending in
+            // "\..", say) must not leave the GPO without its GUID.
+            const QStringList rdns = SplitDn(ParseAdsPath(child.ADsPath()).dn);
+            const QString nameGuid = rdns.isEmpty() ? QString() : RdnValue(rdns.front());
+            const bool pathOk = IsGuidForm(pathGuid);
+            const QString guid = pathOk || !IsGuidForm(nameGuid) ? pathGuid : nameGuid;
             gpo.Domain = CurrentDomain.Domain;
             gpo.Selected = true;
             gpo.name = child.GetText(QStringLiteral("DisplayName"));
@@ -157,6 +164,11 @@ void LoadPolicyInfo(short k, const QString& folder) {
             // archive deletes: only the GUID form may get there.
             const bool guidOk = IsGuidForm(guid);
             if (guidOk) gpo.GUID = guid;
+            if (guidOk && !pathOk)
+                LoadWindow().AddLoadError(QStringLiteral("The file system path \"") + fileSysPath +
+                                              QStringLiteral("\" does not end in a GPO GUID; the GUID ") + guid +
+                                              QStringLiteral(" of the object's name is used"),
+                                          gpo.name, CurrentDomain.Domain);
             QString allow, deny;
             if (ReadSecurityFilterLists(child, allow, deny)) {
                 GPOs[size_t(g)].Allowlist = allow;

@@ -34,7 +34,7 @@ void InstallWhatIfWiring();
 void InstallDomainViewsWiring();
 
 // The log viewer: start-up's launch screen and log viewer window, and the
-// settings viewer's Run Rendale.
+// settings viewer's Run Solvane.
 void InstallLogViewerWiring();
 
 // The ADMX catalogue, loader and tree branches behind the policy-set load,

@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -104,6 +106,8 @@ GPOSelect::GPOSelect(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildControls();
     BuildMenus();
+    // The window opens at its designed size: the client area below the menu bar.
+    resize(980, 600 + menuBar()->sizeHint().height());
 }
 
 GPOSelect::~GPOSelect() {
@@ -217,6 +221,7 @@ void GPOSelect::Load() {
 
 void GPOSelect::Form_Load() {
     SetNavigationBar(this, 1);
+    FitNavigationBar();
     GPOSelectLoaded = true;
     LayoutTable.clear();
     LayoutTable.push_back(LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100));
@@ -235,6 +240,22 @@ void GPOSelect::Form_Load() {
     FillGpoListView(1);
     SetListViewSort(ListView1[0], 1, 0);
     SetListViewSort(ListView1[1], 1, 0);
+}
+
+// The navigation bar keeps its right edge and is as wide as its buttons
+// need, and the window is never narrower than the buttons left of the bar
+// and the bar side by side.
+void GPOSelect::FitNavigationBar() {
+    int right = 0;
+    for (const QPushButton* b : HotPadCmd)
+        if (b) right = std::max(right, b->geometry().right() + 1);
+    const int bar = right + 2;
+    Frame2->setGeometry(Frame2->geometry().right() + 1 - bar, Frame2->y(), bar, Frame2->height());
+    const int gap = Client->width() - Frame2->geometry().right() - 1;
+    const int needed = ResetCols->geometry().right() + 1 + 8 + Frame2->width() + gap;
+    // Never more than the screen holds.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setMinimumWidth(screen ? std::min(needed, screen->availableGeometry().width()) : needed);
 }
 
 void GPOSelect::Form_Unload() {

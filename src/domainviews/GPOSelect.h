@@ -61,6 +61,7 @@ public:
     void Load();
     bool IsLoaded() const { return loaded_; }
     void Form_Load();
+    void FitNavigationBar();
     void Form_Unload();
     void Form_Resize();
     void Form_Activate();

@@ -44,6 +44,9 @@ constexpr qint32 kSelectedColour = 0xC0C0FF;
 constexpr qint32 kHiddenLinksColour = 0xE0E0E0;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr qint32 kStep = 320;
+// The first box of a column starts this far (twips) below the pane's top, so
+// the pane's frame never covers it or its child button.
+constexpr qint32 kPaneTopMargin = 60;
 
 int Px(double twips) { return int(std::lround(twips / TwipsPerPixel)); }
 QColor Bgr(qint32 v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
@@ -851,7 +854,7 @@ void LinkDiag::CalcScrollValues2(short Index) {
 void LinkDiag::VScroll1_Change(short Index) {
     const short k = Index == 1 ? 1 : 0;
     if (OrgName.size() != OU.size()) return;
-    double y = -double(kStep) * VScroll1[size_t(k)]->value();
+    double y = kPaneTopMargin - double(kStep) * VScroll1[size_t(k)]->value();
     const double top = y;
     DiagramLine& trunk = OULinkV[TrunkIndex(k)];
     for (qint32 i = FirstOU[k] + 1; i <= LastOU(k); ++i) {
@@ -880,7 +883,7 @@ void LinkDiag::VScroll1_Change(short Index) {
 void LinkDiag::VScroll2_Change(short Index) {
     const short k = Index == 1 ? 1 : 0;
     if (PolName.size() != GPOs.size()) return;
-    double y = -double(kStep) * VScroll2[size_t(k)]->value();
+    double y = kPaneTopMargin - double(kStep) * VScroll2[size_t(k)]->value();
     for (int pass = 0; pass <= 1; ++pass)
         for (size_t e = 1; e < DiagramGPOs.size(); ++e) {
             const DiagramGPOEntry& entry = DiagramGPOs[e];

@@ -5,6 +5,7 @@
 #include "domainviews/LinkDiagModel.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
+#include "foundation/ButtonRow.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/PrintMsgBox.h"
 #include "platform/Ui.h"
@@ -81,6 +82,16 @@ OUInfo::OUInfo(QWidget* parent)
     PrintCmd = MakeButton(Frame1, QStringLiteral("PrintCmd"), QStringLiteral("Print..."), next(54), 54);
     HelpCmd = MakeButton(Frame1, QStringLiteral("HelpCmd"), QStringLiteral("Help"), next(48), 48);
     Command1 = MakeButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Close"), next(50), 50);
+
+    // Every caption shows whole: the buttons take the width their captions
+    // need, and the window widens when the row needs more than its design.
+    const int right =
+        PlaceButtonsInRow({Command2, ShowPolicies, HideLinks, ResetCols, PrintCmd, HelpCmd, Command1}, 0, 4, 48);
+    if (const int grow = right - Frame1->width(); grow > 0) {
+        resize(width() + grow, height());
+        LinkedTo->resize(LinkedTo->width() + grow, LinkedTo->height());
+        Frame1->resize(Frame1->width() + grow, Frame1->height());
+    }
 
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(ShowPolicies, &QPushButton::clicked, this, [this] { ShowPolicies_Click(); });

@@ -2,6 +2,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "domainviews/SubsetHandOver.h"
+#include "foundation/ButtonRow.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Dates.h"
 #include "platform/Ui.h"
@@ -94,6 +95,14 @@ PolInfo::PolInfo(QWidget* parent)
         MakeCommandButton(Frame1, QStringLiteral("ShowPolicies"), QStringLiteral("Show Details"), QRect(70, 5, 82, 26));
     Command3 = MakeCommandButton(Frame1, QStringLiteral("Command3"), QStringLiteral("Help"), QRect(156, 5, 54, 26));
     Command1 = MakeCommandButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Close"), QRect(214, 5, 56, 26));
+
+    // Every caption shows whole; the right-hand column widens when the row needs it.
+    const int right = PlaceButtonsInRow({EditPol, ShowPolicies, Command3, Command1}, 2, 4, 48) + 2;
+    if (const int grow = right - Frame1->width(); grow > 0) {
+        resize(width() + grow, height());
+        for (QWidget* c : std::initializer_list<QWidget*>{Frame1, MachLab, userLab, ListView1[0], ListView1[1]})
+            c->resize(c->width() + grow, c->height());
+    }
 
     connect(EditPol, &QPushButton::clicked, this, [this] { EditPol_Click(); });
     connect(ShowPolicies, &QPushButton::clicked, this, [this] { ShowPolicies_Click(); });

@@ -3,6 +3,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoListRows.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "platform/Text.h"
 
 #include <QTreeWidget>
@@ -58,12 +59,24 @@ void ViewAllListFrm::FillRows() {
             case 3: loopback = QStringLiteral("Replace"); break;
             default: break;
         }
-        auto* row = new QTreeWidgetItem(QStringList{DomainPrefix(ou.Domain) + ou.name, gpo.name,
+        auto* row = new QTreeWidgetItem(QStringList{DomainPrefix(ContainerDomain(link.OUSource)) + ou.name, gpo.name,
                                                     QString::number(link.LinkOrder), status.text,
                                                     RightAligned5(Str(machine)), RightAligned5(Str(user)), loopback});
         if (status.red) row->setForeground(3, red);
         for (int col : {4, 5}) row->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row);
     });
+    // A link whose GPO is gone is still the container's link: shown, in red.
+    for (const MissingGpoLink& m : MissingGpoLinks(0)) {
+        const OUEntry& ou = OU[size_t(m.OUSource)];
+        auto* row = new QTreeWidgetItem(QStringList{DomainPrefix(ContainerDomain(m.OUSource)) + ou.name,
+                                                    QStringLiteral("Missing GPO ") + m.GUID, QString(),
+                                                    QStringLiteral("GPO Not Found"), QString(), QString(), QString()});
+        row->setForeground(1, red);
+        row->setForeground(3, red);
+        row->setToolTip(1, QStringLiteral("The container links to GPO ") + m.GUID +
+                               QStringLiteral(", which is not among the loaded GPOs"));
+        rows.append(row);
+    }
     ListView1->addTopLevelItems(rows);
 }

@@ -29,6 +29,11 @@ public:
     std::set<int> stored;
     std::map<int, Fitted> fitted;
     std::map<int, int> design;
+    // The free width given to the last column beyond its own, and that column.
+    int stretchColumn = -1;
+    int stretch = 0;
+    bool stretching = false;  // the width change is the stretch's own
+    bool watched = false;
 };
 
 ColumnMemory* MemoryOf(const QTreeWidget* list, bool create) {
@@ -56,6 +61,66 @@ public:
     }
 };
 
+// The last column that shows.
+int LastShownColumn(const QTreeWidget* list) {
+    const QHeaderView* header = list->header();
+    for (int v = header->count() - 1; v >= 0; --v) {
+        const int c = header->logicalIndex(v);
+        if (!list->isColumnHidden(c) && list->columnWidth(c) > 0) return c;
+    }
+    return -1;
+}
+
+// Gives the list's free width to its last column, or takes back what an
+// earlier stretch gave it when the list narrows; a width the user gave the
+// column is its own from then on.
+void StretchIntoFreeWidth(QTreeWidget* list, ColumnMemory* memory) {
+    const int last = LastShownColumn(list);
+    if (memory->stretchColumn != last) {
+        if (memory->stretchColumn >= 0 && memory->stretchColumn < list->columnCount() && memory->stretch > 0) {
+            memory->stretching = true;
+            list->setColumnWidth(memory->stretchColumn, list->columnWidth(memory->stretchColumn) - memory->stretch);
+            memory->stretching = false;
+        }
+        memory->stretchColumn = last;
+        memory->stretch = 0;
+    }
+    if (last < 0) return;
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c)) total += list->columnWidth(c);
+    const int own = list->columnWidth(last) - memory->stretch;
+    const int free = list->viewport()->width() - (total - memory->stretch);
+    const int stretch = std::max(0, free);
+    if (stretch == memory->stretch) return;
+    memory->stretching = true;
+    list->setColumnWidth(last, own + stretch);
+    memory->stretching = false;
+    memory->stretch = stretch;
+}
+
+// Watches the list's width and the user's column changes for the stretch.
+class StretchWatch : public QObject {
+public:
+    StretchWatch(QTreeWidget* list, ColumnMemory* memory) : QObject(memory), list_(list), memory_(memory) {
+        list->viewport()->installEventFilter(this);
+        connect(list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+            if (memory_->stretching || column != memory_->stretchColumn) return;
+            memory_->stretch = 0;  // the user's width now
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) StretchIntoFreeWidth(list_, memory_);
+        return false;
+    }
+
+private:
+    QTreeWidget* list_;
+    ColumnMemory* memory_;
+};
+
 bool IsLineBreakAfter(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('|') || c == QLatin1Char('>') || c == QLatin1Char(',') ||
            c == QLatin1Char(';') || c == QLatin1Char('\\') || c == QLatin1Char('/');
@@ -74,17 +139,34 @@ bool HasStoredColumnWidth(const QTreeWidget* list, int column0) {
 void NoteDesignColumnWidths(QTreeWidget* list) {
     if (!list) return;
     ColumnMemory* memory = MemoryOf(list, true);
-    for (int c = 0; c < list->columnCount(); ++c) memory->design[c] = list->columnWidth(c);
+    for (int c = 0; c < list->columnCount(); ++c) memory->design[c] = ColumnOwnWidth(list, c);
 }
 
 bool ColumnWidthIsUsers(const QTreeWidget* list, int column0) {
     const ColumnMemory* memory = list ? MemoryOf(list, false) : nullptr;
     if (!memory || memory->stored.count(column0)) return true;
-    const int width = list->columnWidth(column0);
+    const int width = ColumnOwnWidth(list, column0);
     const auto fitted = memory->fitted.find(column0);
     if (fitted != memory->fitted.end()) return fitted->second.width != width;
     const auto design = memory->design.find(column0);
     return design == memory->design.end() || design->second != width;
+}
+
+int ColumnOwnWidth(const QTreeWidget* list, int column0) {
+    if (!list) return 0;
+    const ColumnMemory* memory = MemoryOf(list, false);
+    const int width = list->columnWidth(column0);
+    return memory && memory->stretchColumn == column0 ? width - memory->stretch : width;
+}
+
+void UseFreeWidth(QTreeWidget* list) {
+    if (!list) return;
+    ColumnMemory* memory = MemoryOf(list, true);
+    if (!memory->watched) {
+        memory->watched = true;
+        new StretchWatch(list, memory);
+    }
+    StretchIntoFreeWidth(list, memory);
 }
 
 void ForgetColumnWidths(QTreeWidget* list) {
@@ -94,11 +176,19 @@ void ForgetColumnWidths(QTreeWidget* list) {
     }
 }
 
-void FitColumnsToContents(QTreeWidget* list) {
+void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
     if (!list || list->topLevelItemCount() == 0) return;
     ColumnMemory* memory = MemoryOf(list, true);
+    // The fit works on the columns' own widths: the stretch comes after it.
+    if (memory->stretchColumn >= 0 && memory->stretchColumn < list->columnCount() && memory->stretch > 0) {
+        memory->stretching = true;
+        list->setColumnWidth(memory->stretchColumn, list->columnWidth(memory->stretchColumn) - memory->stretch);
+        memory->stretching = false;
+        memory->stretch = 0;
+    }
     const int widest = std::max(1, int(list->contentsRect().width() * FittedColumnShare));
     QHeaderView* header = list->header();
+    std::vector<int> fittedNow;
     for (int c = 0; c < list->columnCount(); ++c) {
         if (memory->stored.count(c) || list->isColumnHidden(c)) continue;
         const QString title = list->headerItem()->text(c);
@@ -112,8 +202,46 @@ void FitColumnsToContents(QTreeWidget* list) {
         const int contents = std::min(rows + kSlack, widest);
         const int width = std::max(header->sectionSizeHint(c), contents);
         if (width != current) list->setColumnWidth(c, width);
-        memory->fitted[c] = {title, list->columnWidth(c)};
+        fittedNow.push_back(c);
     }
+    // Every column in sight when the fitted ones can make room: the widest
+    // give up width first, none below its title (a cut cell shows its tip).
+    int total = 0;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c)) total += list->columnWidth(c);
+    const int room = list->viewport()->width();
+    if (allInSight && total > room && room > 0 && !fittedNow.empty()) {
+        int others = total;
+        std::vector<std::pair<int, int>> widthAndFloor;
+        for (int c : fittedNow) {
+            others -= list->columnWidth(c);
+            widthAndFloor.emplace_back(list->columnWidth(c),
+                                       std::min(list->columnWidth(c), header->sectionSizeHint(c)));
+        }
+        const int available = room - others;
+        auto capped = [&](int cap) {
+            int sum = 0;
+            for (const auto& [w, floor] : widthAndFloor) sum += std::max(floor, std::min(w, cap));
+            return sum;
+        };
+        int low = 0, high = 0;
+        for (const auto& [w, floor] : widthAndFloor) high = std::max(high, w);
+        // The largest cap whose columns fit.
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (capped(mid) <= available)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        for (size_t i = 0; i < fittedNow.size(); ++i) {
+            const auto& [w, floor] = widthAndFloor[i];
+            const int width = std::max(floor, std::min(w, low));
+            if (width != w) list->setColumnWidth(fittedNow[i], width);
+        }
+    }
+    for (int c : fittedNow) memory->fitted[c] = {list->headerItem()->text(c), list->columnWidth(c)};
+    UseFreeWidth(list);
 }
 
 void ShowCutCellTips(QTreeWidget* list) {

@@ -27,7 +27,10 @@ bool HasStoredColumnWidth(const QTreeWidget* list, int column0);
 // since it was last fitted under the same title (the user dragged it) is left
 // as it is; a column whose title changed (a list whose columns follow its
 // contents) is a new column. A fill without rows changes nothing.
-void FitColumnsToContents(QTreeWidget* list);
+// allInSight: when the columns are wider than the list, the widest fitted
+// ones give up width until all are in sight (a list of few columns whose
+// last one matters, such as the settings lists).
+void FitColumnsToContents(QTreeWidget* list, bool allInSight = false);
 // Notes the columns' present widths as the list's designed ones (before any
 // stored width is applied).
 void NoteDesignColumnWidths(QTreeWidget* list);
@@ -36,6 +39,14 @@ void NoteDesignColumnWidths(QTreeWidget* list);
 // designed width the user never changed are not, so the next run fits that
 // column again. A list this module never saw keeps every width.
 bool ColumnWidthIsUsers(const QTreeWidget* list, int column0);
+
+// The list's free width goes to its last column, at once and whenever the
+// list's width changes: a wider window shows more of it. The extra width is
+// not the column's own: it is never stored, and a narrower list takes it
+// back. A width the user gives the column is its own.
+void UseFreeWidth(QTreeWidget* list);
+// A column's width without the free width the stretch gave it.
+int ColumnOwnWidth(const QTreeWidget* list, int column0);
 
 // Forgets stored and fitted widths: the next fill sizes every column afresh.
 void ForgetColumnWidths(QTreeWidget* list);

@@ -1,5 +1,6 @@
 #include "foundation/WindowsMngmt.h"
 
+#include "foundation/ButtonRow.h"
 #include "foundation/ListColumns.h"
 #include "foundation/Regedit.h"
 #include "platform/Help.h"
@@ -50,6 +51,32 @@ QWidget* ClientArea(QWidget* window) {
     return window;
 }
 
+// The available area of the display a stored window corner lies on, so a
+// window on a display left of or above the main one stays there; a corner on
+// no display (one that has been removed) comes back onto the main one.
+QRect StoredWindowArea(const QPoint& corner) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().contains(corner)) return screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect();
+}
+
+// The frame round a window's client area; before the window is first shown
+// Qt does not know it yet, so a title bar and thin borders are assumed.
+QMargins FrameMargins(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && outer != inner)
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    // Platforms without a window manager (offscreen, minimal) draw no frame.
+    const QString platform = QGuiApplication::platformName();
+    if (window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint) &&
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        return {4, 30, 4, 4};
+    return {};
+}
+
 bool IsNormalState(const QWidget* window) {
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
@@ -80,6 +107,25 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
     button->setGeometry(at);
     button->setAutoDefault(false);
     return button;
+}
+
+int CaptionWidth(const QPushButton* button, int minimum) {
+    if (!button) return minimum;
+    // The caption, the style's margins round it and its focus frame.
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&'));
+    return std::max(minimum, button->fontMetrics().horizontalAdvance(caption) + 14);
+}
+
+int PlaceButtonsInRow(const std::vector<QPushButton*>& buttons, int left, int gap, int minimum) {
+    int x = left;
+    for (QPushButton* b : buttons) {
+        if (!b) continue;
+        const int width = CaptionWidth(b, minimum);
+        b->setGeometry(x, b->y(), width, b->height());
+        x += width + gap;
+    }
+    return x - gap;
 }
 
 void SetControlArrayMember(QWidget* control, const QString& arrayName, short index) {
@@ -140,18 +186,27 @@ void RestoreFormPosition(QWidget* window, const QString& key) {
     if (width <= 0) return;
     double height = ReadNumber(path, QStringLiteral("FormHeight"));
     if (height <= 0) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const double screenWidth = double(screen->geometry().width()) * TwipsPerPixel;
-    const double screenHeight = double(screen->geometry().height()) * TwipsPerPixel;
-    if (width > screenWidth) width = screenWidth;
-    if (height > screenHeight) height = screenHeight;
     double top = ReadNumber(path, QStringLiteral("FormTop"));
-    if (top < 0) top = 0;
-    if (top + height > screenHeight) top = screenHeight - height;
     double left = ReadNumber(path, QStringLiteral("FormLeft"));
-    // A negative left stays: the window may sit on a display left of the main one.
-    if (left + width > screenWidth) left = screenWidth - width;
+    const QRect area = StoredWindowArea(QPoint(ToPixels(left), ToPixels(top)));
+    if (area.isEmpty()) return;
+    // The part of the screen that windows may use (task bars and panels left
+    // out), in twips; the stored size is inside the frame, so the frame's
+    // room is kept as well.
+    const QMargins frame = FrameMargins(window);
+    const double areaLeft = double(area.left()) * TwipsPerPixel;
+    const double areaTop = double(area.top()) * TwipsPerPixel;
+    const double areaWidth = double(area.width() - frame.left() - frame.right()) * TwipsPerPixel;
+    const double areaHeight = double(area.height() - frame.top() - frame.bottom()) * TwipsPerPixel;
+    if (width > areaWidth) width = areaWidth;
+    if (height > areaHeight) height = areaHeight;
+    // A window never comes back smaller than it may be shown.
+    width = std::max(width, double(window->minimumWidth()) * TwipsPerPixel);
+    height = std::max(height, double(window->minimumHeight()) * TwipsPerPixel);
+    if (top + height > areaTop + areaHeight) top = areaTop + areaHeight - height;
+    if (top < areaTop) top = areaTop;
+    if (left + width > areaLeft + areaWidth) left = areaLeft + areaWidth - width;
+    if (left < areaLeft) left = areaLeft;
     window->resize(ToPixels(width), ToPixels(height));
     window->move(ToPixels(left), ToPixels(top));
 }
@@ -306,6 +361,7 @@ void SetUpListView(QTreeWidget* list) {
     // The user may collapse a column completely; it comes back collapsed.
     header->setMinimumSectionSize(0);
     StateOf(list);
+    UseFreeWidth(list);
 }
 
 void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list,
@@ -318,7 +374,7 @@ void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidge
     std::vector<int> positions(size_t(count) + 1, 0);
     NoteDesignColumnWidths(list);
     for (int i = 1; i <= count; ++i) {
-        const int current = header->sectionSize(i - 1) * TwipsPerPixel;
+        const int current = ColumnOwnWidth(list, i - 1) * TwipsPerPixel;
         designWidths[i] = current;
         const double width = ReadNumber(path, QStringLiteral("Width ") + QString::number(i));
         if (width >= 1 && width <= 6000 && current != 0) {
@@ -343,7 +399,7 @@ void SaveListViewColumns(QWidget* window, const QString& listName, QTreeWidget* 
     for (int i = 1; i <= list->columnCount(); ++i) {
         // Only the user's widths: a fitted or designed one stored would stop
         // the column from being fitted in the next run.
-        const int width = header->sectionSize(i - 1) * TwipsPerPixel;
+        const int width = ColumnOwnWidth(list, i - 1) * TwipsPerPixel;
         if (ColumnWidthIsUsers(list, i - 1))
             SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("Width ") + QString::number(i),
                          width == 0 ? QStringLiteral("1") : Str(width), MayExist);

@@ -365,8 +365,9 @@ void EnvLogFrm::Form_Load() {
     for (LogTab& tab : LogTabs) tab = LogTab();
 
     LayoutTable.clear();
-    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("TreeView1"), t, 0, 0, 0, 100));
-    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), t, 0, 0, 100, 100));
+    // The tree pane takes a share of the widening too, so a wide window shows longer node texts.
+    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("TreeView1"), t, 0, 0, 30, 100));
+    for (short t = 0; t < 5; ++t) LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), t, 0, 30, 70, 100));
     LayoutTable.push_back(LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100));
     LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView2"), 0, 0, 0, 100, 30));
     LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView3"), 0, 30, 0, 100, 70));
@@ -428,7 +429,7 @@ bool EnvLogFrm::LoadFromChosenLocation() {
     if (!ChooseLogLocation()) return false;
     DoLoadFile(false);
     SSTab1_Click(0);
-    setWindowTitle(QStringLiteral("Rendale - ") + (ByFile                  ? Filename
+    setWindowTitle(QStringLiteral("Solvane - ") + (ByFile                  ? Filename
                                                    : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
                                                                            : MachineName));
     return true;

@@ -44,7 +44,11 @@ QString BuildPreferenceList(const QString& machine) {
     QString systemRoot;
     GetStringOnMachine(machine, HKEY_LOCAL_MACHINE, kCurrentVersionKey, QStringLiteral("SystemRoot"), systemRoot, true,
                        report);
-    if (machine.isEmpty() && systemRoot.isEmpty()) systemRoot = Environ(QStringLiteral("windir"));
+    // A hive that names no Windows folder (or cannot be read): this computer's
+    // own, or the folder Windows is installed in unless told otherwise, so
+    // the path still goes through the machine's administrative share.
+    if (systemRoot.isEmpty())
+        systemRoot = machine.isEmpty() ? Environ(QStringLiteral("windir")) : QStringLiteral("C:\\Windows");
     const QString folder = OnMachine(machine, systemRoot + QStringLiteral("\\debug\\UserMode"));
 
     LogFiles.assign(1, LogFile());

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,12 +20,23 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+void KeepTitleWhole(QMessageBox& box) {
+    // A box with a short text is narrow, and the title bar cuts its title:
+    // a spacer as wide as the title and the frame's buttons widens it.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + TitleBarAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 QString CaseFreePattern(const QString& pattern) {
     QString out;
@@ -98,6 +110,7 @@ public:
         for (const B& b : buttons) box.addButton(b.b);
         size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
         if (def < buttons.size()) box.setDefaultButton(buttons[def].b);
+        KeepTitleWhole(box);
         box.exec();
         auto clicked = box.standardButton(box.clickedButton());
         for (const B& b : buttons)

@@ -25,6 +25,12 @@ public:
 
 // The program's own: real Qt dialogs.
 std::unique_ptr<Ui> MakeQtUi();
+
+class QMessageBox;
+// Room in a title bar beside the title: the window's buttons and margins.
+constexpr int TitleBarAllowance = 120;
+// Makes a message box at least as wide as its title needs.
+void KeepTitleWhole(QMessageBox& box);
 // A file dialog's filter in the system's form ("Text (*.txt)|*.txt|All|*.*")
 // as Qt's ("Text (*.[tT][xX][tT]);;All (*)"), its letters matched without
 // regard to case; and one pattern made so.

@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "runstate/ExtensionTable.h"
@@ -163,7 +164,7 @@ void ComputeRpsStates(qint32 container, qint32 dataSet, qint32 side) {
             r.Version = gpo.VersionNumber;
             r.LinkPath = ou.name;
             r.LinkState = link.LinkOptions;
-            r.LinkDomain = ou.Domain;
+            r.LinkDomain = ContainerDomain(chain[p]);
             r.Loopback = gpo.Loopback;
             SetState(r, gpo, side, blocked);
             if (groups && !r.Excluded) {
@@ -196,7 +197,7 @@ RpsDataSetOffer OfferedContainers(qint32 ds) {
             const QString site = close < 0 ? ou.name : ou.name.mid(close + 2);
             offer.Sites.push_back({c, DomainPrefix(ou.Domain) + site});
         } else {
-            offer.Containers.push_back({c, DomainPrefix(ou.Domain) + ou.name});
+            offer.Containers.push_back({c, DomainPrefix(ContainerDomain(c)) + ou.name});
         }
     }
     return offer;

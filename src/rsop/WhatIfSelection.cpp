@@ -3,6 +3,7 @@
 #include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "platform/Directory.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
@@ -66,7 +67,7 @@ void ResolveAccountOU(RPSSubject& subject, const QString& accountName, qint32 do
         const QString upperDomain = D.toUpper();
         for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0] && size_t(i) < OU.size(); ++i) {
             const OUEntry& ou = OU[size_t(i)];
-            if (ou.Domain.toUpper() != upperDomain) continue;
+            if (ContainerDomain(i).toUpper() != upperDomain) continue;
             const QString text = DnPartOf(ou.ADsPath).toUpper();
             // Whole relative names only: OU=EAST is no match for OU=NORTHEAST.
             if (!text.isEmpty() && key.endsWith(text) &&

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -267,6 +269,7 @@ void CheckSynch::ShowGrid(short i) {
     list->setColumnCount(columns);
     list->setHeaderLabels(titles);
     for (int c = 0; c < columns; ++c) list->setColumnWidth(c, Pixels(grid.Columns[size_t(c)].Width));
+    FitGpoHeaders(list, titles);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(grid.Rows.size()));
     for (size_t r = 0; r < grid.Rows.size(); ++r) {
@@ -285,6 +288,32 @@ void CheckSynch::ShowGrid(short i) {
         if (grid.Rows[r].Selected) items[qsizetype(r)]->setSelected(true);
     LastRow = 0;
     LastColumn = 0;
+}
+
+void CheckSynch::FitGpoHeaders(QTreeWidget* list, const QStringList& titles) {
+    // A narrow GPO column cuts its name: the whole name is its tooltip, and
+    // the column is widened as far as it takes to show where the name
+    // differs from every other column's ("Default Domain P..." beside
+    // "Default Domain C...").
+    const QFontMetrics metrics(list->header()->font());
+    const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header()) + 4;
+    for (int c = 1; c < titles.size(); ++c) {
+        const QString& title = titles[c];
+        list->headerItem()->setToolTip(c, title);
+        qsizetype shared = 0;
+        for (int d = 1; d < titles.size(); ++d) {
+            if (d == c) continue;
+            const QString& other = titles[d];
+            qsizetype n = 0;
+            while (n < title.size() && n < other.size() && title[n].toUpper() == other[n].toUpper()) ++n;
+            shared = std::max(shared, n);
+        }
+        const qsizetype shown = std::min(title.size(), shared + 1);
+        const QString needed = shown < title.size() ? title.left(shown) + QChar(0x2026) : title;
+        const int width = metrics.horizontalAdvance(needed) + margins;
+        // Only names that would read alike are widened; the rest keep the grid compact.
+        if (shared > 0 && width > list->columnWidth(c)) list->setColumnWidth(c, width);
+    }
 }
 
 void CheckSynch::TakeViewOrder(short i) {

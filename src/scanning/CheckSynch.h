@@ -14,6 +14,7 @@
 #include "startup/MainScreenCommands.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
 
     // Grid i shown again from its model, and the view's order and selection
     // taken back into the model.
+    // The GPO columns' header tooltips, and widths that tell names with the same start apart.
+    static void FitGpoHeaders(QTreeWidget* list, const QStringList& titles);
     void ShowGrid(short i);
     void TakeViewOrder(short i);
 

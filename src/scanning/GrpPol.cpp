@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -487,6 +488,9 @@ void GrpPol::Scan_Click(short Index) {
         NotBuilt(QStringLiteral("The scan master"));
         return;
     }
+    // Only machines that answered when the online list was made are scanned:
+    // one that did not is named, and the list may be made again first.
+    if (!CollectMode && !OfferOnlineRefresh(Index)) return;
     ScanFullData = true;
     GrpPolCalls.ShowScanMaster();
     ScanFullData = false;
@@ -511,6 +515,71 @@ void GrpPol::Scan_Click(short Index) {
     List1_Click(0);
     Hourglass(false);
     UpdateCount();
+}
+
+QStringList GrpPol::SelectedOffline(short list, int* selected) const {
+    QStringList names;
+    int count = 0;
+    QListWidget* l = List1[size_t(list)];
+    for (int r = 0; r < l->count(); ++r) {
+        if (!l->item(r)->isSelected()) continue;
+        ++count;
+        const qint32 w = RowTag(l->item(r));
+        if (w >= 1 && size_t(w) < Workstations.size() && !Workstations[size_t(w)].Online) names << l->item(r)->text();
+    }
+    if (selected) *selected = count;
+    return names;
+}
+
+bool GrpPol::OfferOnlineRefresh(short Index) {
+    if (Index < 0 || size_t(Index) >= List1.size()) return true;
+    int selected = 0;
+    QStringList offline = SelectedOffline(Index, &selected);
+    if (offline.isEmpty()) return true;
+    const QString which = offline.size() == 1 ? offline.front() + QStringLiteral(" did not answer")
+                                              : QString::number(offline.size()) +
+                                                    QStringLiteral(" of the selected workstations did not answer");
+    if (MsgBox(which + QStringLiteral(" when the list of online workstations was made, so ") +
+                   (offline.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are")) +
+                   QStringLiteral(" not scanned.") + Cr + Cr +
+                   QStringLiteral("Refresh the list of online workstations now?"),
+               vbYesNo | vbQuestion) == vbYes) {
+        // The same rows stay selected across the refresh, by their workstations.
+        QSet<qint32> chosen;
+        for (QListWidget* l : List1)
+            for (int r = 0; r < l->count(); ++r)
+                if (l->item(r)->isSelected()) chosen.insert(RowTag(l->item(r)));
+        RefreshOnlineList();
+        for (QListWidget* l : List1)
+            for (int r = 0; r < l->count(); ++r) l->item(r)->setSelected(chosen.contains(RowTag(l->item(r))));
+        offline = SelectedOffline(Index, &selected);
+        if (!offline.isEmpty())
+            MsgBox(offline.size() == 1 ? offline.front() + QStringLiteral(" still does not answer and is not scanned.")
+                                       : offline.join(QStringLiteral(", ")) +
+                                             QStringLiteral(" still do not answer and are not scanned."),
+                   vbOKOnly);
+    }
+    // Nothing left to scan: the scan master is not started for nothing.
+    return offline.size() < selected;
+}
+
+void GrpPol::RefreshOnlineList() {
+    Hourglass(true);
+    OnlineWorkstations.assign(1, OnlineEntry());
+    for (DomainScanFlag& f : DomainScanFlags) {
+        f.FirstOnline = 1;
+        f.LastOnline = 0;
+    }
+    LoadOnlinePCs();
+    QSet<QString> online;
+    for (size_t i = 1; i < OnlineWorkstations.size(); ++i)
+        online.insert(QString::number(OnlineWorkstations[i].DomainIndex) + QLatin1Char('|') +
+                      OnlineWorkstations[i].Name.trimmed().toUpper());
+    for (size_t i = 1; i < Workstations.size(); ++i) {
+        Workstation& w = Workstations[i];
+        w.Online = online.contains(QString::number(w.DomainIndex) + QLatin1Char('|') + w.Name.trimmed().toUpper());
+    }
+    RefreshScreen();
 }
 
 void GrpPol::SummaryButton_Click() {

@@ -126,6 +126,9 @@ public:
     void RemOffline_Click();
     void Reshowall_Click();
     void Scan_Click(short Index);
+    // Makes the list of online workstations again and marks each row's
+    // workstation by it.
+    void RefreshOnlineList();
     void SummaryButton_Click();
     void DoPrint(bool All);
     void SetWorking_Click();
@@ -161,6 +164,13 @@ private:
     void Command(const std::function<void()>& run);
     // The topmost selected row of a list; nullptr when none.
     qint32 FirstSelected(short list) const;
+    // The texts of the selected rows of a list whose workstations are offline;
+    // selected gets the number of selected rows.
+    QStringList SelectedOffline(short list, int* selected) const;
+    // Before a scan of list Index: names the selected workstations that are
+    // offline and offers to refresh the online list; false when nothing
+    // selected is left to scan.
+    bool OfferOnlineRefresh(short Index);
 
     bool loaded_ = false;
     bool unloaded_ = false;

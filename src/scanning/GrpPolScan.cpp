@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Win32Errors.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Module1.h"
 #include "scanning/Workstations.h"
@@ -149,25 +150,61 @@ void GrpPolScan::Progress(int row, int rows) {
 
 void GrpPolScan::Enabler() {
     Cancelled = false;
+    const bool on = owner_->ScanIndex == 0;
+    QStringList done, failed, unreached;
     QListWidget* list = owner_->List1[0];
     const int rows = list->count();
     for (int i = 0; i < rows; ++i) {
         if (!list->item(i)->isSelected()) continue;
         const QString m = MachineOfRow(list->item(i)->text());
-        if (!Reachable(m)) continue;
+        if (!Reachable(m)) {
+            unreached << m;
+            continue;
+        }
         QCoreApplication::processEvents();
         if (Cancelled) break;
         Progress(i + 1, rows);
         HKEY root = 0;
-        if (RegConnectRegistry(m, HKEY_LOCAL_MACHINE, &root) != 0) continue;
+        if (RegConnectRegistry(m, HKEY_LOCAL_MACHINE, &root) != 0) {
+            unreached << m;
+            continue;
+        }
+        bool all = true;
         for (const LoggingValue& v : kLoggingValues) {
-            if (owner_->ScanIndex == 0)
+            if (on) {
                 SetRegDword(root, QString::fromLatin1(v.Key), QString::fromLatin1(v.Name), v.On, kCreateKey);
-            else
+                all = all && RegResult == ERROR_SUCCESS;
+            } else {
                 DeleteRegValue(root, QString::fromLatin1(v.Key), QString::fromLatin1(v.Name), kCreateKey, false);
+            }
         }
         RegCloseKey(root);
+        (all ? done : failed) << m;
     }
+    MsgBox(LoggingSummary(on, done, failed, unreached), vbOKOnly);
+}
+
+QString LoggingSummary(bool on, const QStringList& done, const QStringList& failed, const QStringList& unreached) {
+    const QString comma = QStringLiteral(", ");
+    QString text;
+    if (!done.isEmpty()) {
+        text = (on ? QStringLiteral("Full logging activated on ") : QStringLiteral("Full logging deactivated on ")) +
+               done.join(comma) + QStringLiteral(".") + Cr + Cr +
+               (on ? QStringLiteral("Set under HKEY_LOCAL_MACHINE:")
+                   : QStringLiteral("Removed under HKEY_LOCAL_MACHINE:"));
+        for (const LoggingValue& v : kLoggingValues) {
+            text += Cr + QStringLiteral("   ") + QString::fromLatin1(v.Key) + QLatin1Char('\\') +
+                    QString::fromLatin1(v.Name);
+            if (on) text += QStringLiteral(" = 0x") + QString::number(v.On, 16).toUpper();
+        }
+    } else {
+        text = on ? QStringLiteral("Full logging was not activated on any workstation.")
+                  : QStringLiteral("Full logging was not deactivated on any workstation.");
+    }
+    if (!failed.isEmpty()) text += Cr + Cr + QStringLiteral("Not every value could be set on: ") + failed.join(comma);
+    if (!unreached.isEmpty())
+        text += Cr + Cr + QStringLiteral("Not reached (no answer or no remote registry): ") + unreached.join(comma);
+    return text;
 }
 
 void GrpPolScan::Fixer() {

@@ -5,6 +5,7 @@
 // from its administrative share, so that its next refresh applies them anew.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class GrpPol;
 class QLabel;
@@ -53,3 +54,8 @@ bool SafePathPart(const QString& name);
 
 // Opens the window modally on the results window's ScanWhat and ScanIndex.
 void ShowGrpPolScan();
+
+// What Activate or DeActivate Full Logging did: the values set (on) or
+// removed, the machines they were set on, those where a value failed and
+// those not reached.
+QString LoggingSummary(bool on, const QStringList& done, const QStringList& failed, const QStringList& unreached);

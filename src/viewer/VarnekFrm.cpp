@@ -174,7 +174,7 @@ const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GP
 
 VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("VarnekFrm"));
-    setWindowTitle(QStringLiteral("Solvane"));
+    setWindowTitle(QStringLiteral("Varnek"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildImages();
     BuildControls();
@@ -349,7 +349,7 @@ void VarnekFrm::BuildMenus() {
 
     FileIt = bar->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
-    ViewENV = AddItem(FileIt, QStringLiteral("ViewENV"), QStringLiteral("Run Rendale"));
+    ViewENV = AddItem(FileIt, QStringLiteral("ViewENV"), QStringLiteral("Run Solvane"));
     AddSeparator(FileIt, QString());
     LoadFullCurrent = AddItem(FileIt, QStringLiteral("LoadFullCurrent"), QStringLiteral("&Full Load Current"));
     Extract = AddItem(FileIt, QStringLiteral("Extract"), QStringLiteral("&Load Current"));
@@ -498,7 +498,7 @@ void VarnekFrm::Form_Load() {
             DebugLog(QStringLiteral("Domains configured = ") + QString::number(qint64(DomainInfo.size()) - 1));
             DescriptionText[0]->setText(DataSetDescription[0]);
             DescriptionText[1]->setText(DataSetDescription[1]);
-            if (DomainInfo.size() == 2) setWindowTitle(QStringLiteral("Solvane for Domain=") + DomainInfo[1].Domain);
+            if (DomainInfo.size() == 2) setWindowTitle(QStringLiteral("Varnek for Domain=") + DomainInfo[1].Domain);
             break;
         case 1:
             ResultantScreenLoaded = true;
@@ -1200,7 +1200,8 @@ void VarnekFrm::FillSettingsList(short k, qint32 start) {
         if (rows.size() > NumSettings[0] + NumSettings[1]) break;  // a chain never repeats a row
     }
     AddRowsSorted(list, rows);
-    FitColumnsToContents(list);
+    // Name, type, value and the Source Policy that sets it, all in sight.
+    FitColumnsToContents(list, true);
 }
 
 void VarnekFrm::FillPreferenceList(short k, qint32 start) {

@@ -187,7 +187,7 @@ void VarnekFrm::ColData_Click() {
 
 void VarnekFrm::ViewENV_Click() {
     if (!ViewerWindows.ShowLogViewer) {
-        MsgBox(QStringLiteral("Run Rendale is not available: the log viewer is not built yet."), vbOKOnly);
+        MsgBox(QStringLiteral("Run Solvane is not available: the log viewer is not built yet."), vbOKOnly);
         return;
     }
     ViewerWindows.ShowLogViewer(true);

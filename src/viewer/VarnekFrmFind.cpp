@@ -205,18 +205,17 @@ void VarnekFrm::Finder() {
         return;
     }
     QTreeWidgetItem* row = matchList->topLevelItem(Pointer - 1);
-    matchList->scrollToItem(row);
     FoundItem = row;
     FoundList = matchList;
     FoundSubItem = short(cell);
     SetBold(row, cell, true);
-    if (kind == Kind::Preference) {
-        FoundMatch = listIndex == 0 ? QStringLiteral("PREF0") : QStringLiteral("PREF1");
-        matchList->setCurrentItem(row);
-        row->setSelected(true);
-    } else {
-        FoundMatch = listIndex == 0 ? QStringLiteral("NAME0") : QStringLiteral("NAME1");
-    }
+    FoundMatch = kind == Kind::Preference ? (listIndex == 0 ? QStringLiteral("PREF0") : QStringLiteral("PREF1"))
+                                          : (listIndex == 0 ? QStringLiteral("NAME0") : QStringLiteral("NAME1"));
+    // The found row becomes the selected one and is brought into view, with
+    // the matching cell's column.
+    matchList->setCurrentItem(row, cell);
+    row->setSelected(true);
+    matchList->scrollToItem(row, QAbstractItemView::EnsureVisible);
 }
 
 bool VarnekFrm::SetNextNode() {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +22,29 @@
 namespace {
 // Layout table entries, in the order the window declares them.
 constexpr size_t kList0 = 0, kList1 = 1, kLabel0 = 2, kLabel1 = 3, kTree = 4;
+
+// In the compare view each list's label begins with the list's role, "Base
+// data set:" or "Alternate data set:", in bold before the data set's own
+// description; the description's text stays as it is, indented past the role.
+void ShowDataSetRole(QLabel* description, const QString& role, bool shown) {
+    auto* label = description->findChild<QLabel*>(QStringLiteral("DataSetRole"), Qt::FindDirectChildrenOnly);
+    if (!shown) {
+        if (label) label->hide();
+        description->setIndent(-1);
+        return;
+    }
+    if (!label) {
+        label = new QLabel(role, description);
+        label->setObjectName(QStringLiteral("DataSetRole"));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    label->adjustSize();
+    label->move(0, (description->height() - label->height()) / 2);
+    description->setIndent(label->width() + 4);
+    label->show();
+}
 
 Qt::CursorShape ShapeOf(short pointer) {
     switch (pointer) {
@@ -149,6 +173,7 @@ void VarnekFrm::ViewLoaded_Click() {
     ViewBoth->setChecked(false);
     SetVisible(0, true);
     SetVisible(1, false);
+    for (short k = 0; k <= 1; ++k) ShowDataSetRole(DescriptionText[size_t(k)], QString(), false);
     if (LayoutTable.size() > kTree) {
         LayoutTable[kList0].BaseHeight = FullListHeight;
         LayoutTable[kList0].HeightShare = 100;
@@ -166,6 +191,7 @@ void VarnekFrm::ViewAlt_Click() {
     ViewBoth->setChecked(false);
     SetVisible(0, false);
     SetVisible(1, true);
+    for (short k = 0; k <= 1; ++k) ShowDataSetRole(DescriptionText[size_t(k)], QString(), false);
     if (LayoutTable.size() > kTree) {
         // The alternate list takes the base list's place and full height.
         LayoutTable[kList1].BaseTop = LayoutTable[kList0].BaseTop;
@@ -188,6 +214,8 @@ void VarnekFrm::ViewBoth_Click() {
     ViewBoth->setChecked(true);
     SetVisible(0, true);
     SetVisible(1, true);
+    ShowDataSetRole(DescriptionText[0], QStringLiteral("Base data set:"), true);
+    ShowDataSetRole(DescriptionText[1], QStringLiteral("Alternate data set:"), true);
     if (LayoutTable.size() > kTree) {
         // The base list in the upper half, the alternate one below it; every
         // value is taken from the base list, so choosing Compare again gives
@@ -196,12 +224,15 @@ void VarnekFrm::ViewBoth_Click() {
         FormLayoutEntry& alt = LayoutTable[kList1];
         base.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 100));
         base.HeightShare = 50;
-        alt.BaseHeight = qint32(std::nearbyint(FullListHeight / 2.0 - 200));
-        alt.BaseTop = base.BaseTop + base.BaseHeight + 300;
+        // The alternate list starts below its label, so the list never
+        // covers the label's text, and ends where the full list ends.
+        FormLayoutEntry& label = LayoutTable[kLabel1];
+        label.BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + base.BaseTop;
+        label.TopShare = 50;
+        alt.BaseTop = label.BaseTop + label.BaseHeight + 2 * TwipsPerPixel;
+        alt.BaseHeight = base.BaseTop + FullListHeight - alt.BaseTop;
         alt.TopShare = 50;
         alt.HeightShare = 50;
-        LayoutTable[kLabel1].BaseTop = qint32(std::nearbyint(FullListHeight / 2.0)) + base.BaseTop;
-        LayoutTable[kLabel1].TopShare = 50;
     }
     HideMatching->show();
     SearchSameName->show();

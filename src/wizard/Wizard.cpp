@@ -29,14 +29,19 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,11 +116,18 @@ void AllCorrectIfEmpty(GrpPol* g) {
     if (g->List1[0]->count() == 0) MsgBox(QStringLiteral("All scanned machines have correct policies"), vbOKOnly);
 }
 
-// The first visible box of the diagram's column, from the lowest index.
+// The first visible box of the diagram's column as the user sees it drawn:
+// the topmost, and of boxes level with it the leftmost; -1 when none is.
 qint32 FirstVisibleBox(const std::vector<DiagramBox>& boxes) {
-    for (size_t i = 0; i < boxes.size(); ++i)
-        if (boxes[i].Exists && boxes[i].Visible) return qint32(i);
-    return -1;
+    qint32 first = -1;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const DiagramBox& b = boxes[i];
+        if (!b.Exists || !b.Visible) continue;
+        if (first < 0 || b.Top < boxes[size_t(first)].Top ||
+            (b.Top == boxes[size_t(first)].Top && b.Left < boxes[size_t(first)].Left))
+            first = qint32(i);
+    }
+    return first;
 }
 
 // Ticks the given rows (1-based) of a GPO list tab.
@@ -369,6 +381,46 @@ const Action kActions[] = {
     {"View Via ADM", false, ViewViaAdm},
 };
 
+// Notes the top-level windows that are shown or raised while it exists,
+// leaving out the wizard, pop-ups and tool tips.
+class ShownWindowWatch : public QObject {
+public:
+    explicit ShownWindowWatch(QWidget* wizard) : wizard_(wizard) { qApp->installEventFilter(this); }
+    ~ShownWindowWatch() override { qApp->removeEventFilter(this); }
+    ShownWindowWatch(const ShownWindowWatch&) = delete;
+    ShownWindowWatch& operator=(const ShownWindowWatch&) = delete;
+
+    // The last of them still open.
+    QWidget* Last() const {
+        for (auto it = seen_.crbegin(); it != seen_.crend(); ++it)
+            if (*it && (*it)->isVisible() && !((*it)->windowState() & Qt::WindowMinimized)) return it->data();
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::ZOrderChange) return false;
+        auto* w = qobject_cast<QWidget*>(object);
+        if (!w || !w->isWindow() || w == wizard_) return false;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return false;
+        seen_.erase(std::remove(seen_.begin(), seen_.end(), QPointer<QWidget>(w)), seen_.end());
+        seen_.emplace_back(w);
+        // A modal window holds the action until it closes: it comes to the
+        // front as soon as it is up.
+        if (event->type() == QEvent::Show && w->isModal())
+            QTimer::singleShot(0, w, [w] {
+                w->raise();
+                w->activateWindow();
+            });
+        return false;
+    }
+
+private:
+    QWidget* wizard_;
+    std::vector<QPointer<QWidget>> seen_;
+};
+
 // Clears the running flag however the action ends.
 struct RunningFlag {
     RunningFlag() { TaskWizardRunning = true; }
@@ -402,16 +454,22 @@ Wizard::Wizard(QWidget* parent)
     TreeView1->header()->setStretchLastSection(false);
     RichTextBox1->setReadOnly(true);
     RichTextBox1->setOpenLinks(false);
-    auto* panes = new QHBoxLayout;
-    panes->addWidget(TreeView1, 1);
-    panes->addWidget(RichTextBox1, 1);
+    // The tree and the page share the width by a splitter the user can move;
+    // both widen with the window.
+    auto* panes = new QSplitter(Qt::Horizontal, this);
+    panes->setObjectName(QStringLiteral("Panes"));
+    panes->setChildrenCollapsible(false);
+    panes->addWidget(TreeView1);
+    panes->addWidget(RichTextBox1);
+    panes->setStretchFactor(0, 1);
+    panes->setStretchFactor(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(HelpBut);
     buttons->addWidget(DoIt);
     buttons->addStretch(1);
     buttons->addWidget(Command3);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(panes, 1);
+    layout->addWidget(panes, 1);
     layout->addLayout(buttons);
     resize(DesignedWidth / TwipsPerPixel, DesignedHeight / TwipsPerPixel);
 
@@ -518,7 +576,14 @@ void Wizard::RunAction(const QString& key) {
     for (const Action& a : kActions) {
         if (QString::fromLatin1(a.key).toUpper() != wanted) continue;
         if (a.needsDomain && !CheckWin2KDomain()) return;
+        // The screen the action shows or raises last comes to the front when
+        // it is done, over this window even when it fills the screen.
+        ShownWindowWatch watch(this);
         a.run();
+        if (QWidget* shown = watch.Last()) {
+            shown->raise();
+            shown->activateWindow();
+        }
         return;
     }
     MsgBox(QStringLiteral("Cannot locate action instructions") + QStringLiteral("\r\r") +

@@ -84,9 +84,10 @@ TEST_F(LiveLoadData, TheWindowRunsTheLoadWritesTheSnapshotAndTheNextLoadOffersIt
         EXPECT_FALSE(rows.contains(domain + "|East Policy|Version Mismatch")) << rows.join("\n").toStdString();
         w.ErrorOK_Click();
     }
-    // Every GPO with a GUID was read from its SYSVOL folder, and got its cache file.
+    // Every GPO was read from its SYSVOL folder and got its cache file, the
+    // one with the odd file path too, by the GUID of its object's name.
     EXPECT_EQ(NumGPO[0], 12);
-    EXPECT_EQ(fetched.size(), 11);
+    EXPECT_EQ(fetched.size(), 12);
     const auto east =
         std::find_if(GPOs.begin() + 1, GPOs.end(), [](const GPOEntry& g) { return g.name == "East Policy"; });
     ASSERT_NE(east, GPOs.end());

@@ -4,6 +4,7 @@
 #include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "acquisition/LiveLinks.h"
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/ReaderHooks.h"
@@ -171,19 +172,22 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
         EXPECT_GT(g->WhenCreated, 46000.0) << c.name;
         EXPECT_GE(g->WhenChanged, g->WhenCreated) << c.name;
         EXPECT_EQ(g->Spare, 0);
-        if (std::string(c.key) != "TAMPERED") {
-            EXPECT_EQ(g->GUID.toUpper(), guid.toUpper()) << c.name;
-        }
+        EXPECT_EQ(g->GUID.toUpper(), guid.toUpper()) << c.name;
     }
 
-    // The GPO whose file path does not end in a GUID: no GUID, no files,
-    // one load error; its WMI reference is no GUID either, so no filter.
+    // The GPO whose file path does not end in a GUID: its GUID comes from
+    // its object's name, with one load error; its WMI reference is no GUID,
+    // so no filter. The link to a GPO that does not exist is the other error.
     const GPOEntry* tampered = Gpo(0, "Tampered Policy");
-    EXPECT_TRUE(tampered->GUID.isEmpty());
-    EXPECT_FALSE(tampered->HasSettings);
-    ASSERT_EQ(loadErrors.size(), 1) << loadErrors.join("\n").toStdString();
+    EXPECT_EQ(tampered->GUID.toUpper(), Guid("TAMPERED").toUpper());
+    ASSERT_EQ(loadErrors.size(), 2) << loadErrors.join("\n").toStdString();
     EXPECT_TRUE(loadErrors[0].startsWith(shortName + "|Tampered Policy|The file system path \"\\\\"))
         << loadErrors[0].toStdString();
+    EXPECT_TRUE(loadErrors[0].endsWith("the GUID " + tampered->GUID + " of the object's name is used"))
+        << loadErrors[0].toStdString();
+    const QString missing = testdomain::Value("GPO_MISSING").toUpper();
+    EXPECT_EQ(loadErrors[1], shortName + "|" + missing + "|The link of Sales\\West to GPO " + missing +
+                                 " leads to no GPO that was loaded");
 
     // Rows by side and extension, the loopback mode of the Machine side's
     // administrative templates, the extension lists.
@@ -268,7 +272,7 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     };
     want.insert(want.end(), teamLinks.begin(), teamLinks.end());
     const std::vector<Link> rest = {
-        {"Sales\\West", "Sales Policy", 0, 1},  // the link to a GPO that does not exist is dropped
+        {"Sales\\West", "Sales Policy", 0, 1},  // the link to a GPO that does not exist: below
         // A link four levels down: its unlinked ancestors, from the top.
         {"Spread", "", 0, 1},
         {"Spread\\R1", "", 0, 1},
@@ -279,6 +283,13 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     want.insert(want.end(), rest.begin(), rest.end());
     EXPECT_EQ(Links(0), want);
     EXPECT_EQ(OU[size_t(team)].Numlinks, 3);
+    // West's first gPLink entry names a GPO that does not exist: no link
+    // record, one missing link, the second of West's two from the end.
+    const std::vector<MissingGpoLink> missingLinks = MissingGpoLinks(0);
+    ASSERT_EQ(missingLinks.size(), 1u);
+    EXPECT_EQ(missingLinks[0].OUSource, Ou(0, "Sales\\West"));
+    EXPECT_EQ(missingLinks[0].GUID, testdomain::Value("GPO_MISSING").toUpper());
+    EXPECT_EQ(missingLinks[0].Position, 2);
 
     // ---- The alternate data set, loaded the same way behind the base ----
     // An entry of the base that looks like Inside's parent must not become

@@ -427,14 +427,15 @@ TEST_F(LoadingDataTest, SampleLoadedTwiceKnowsEveryRowOfTheFirst) {
         if (s.open) QTest::mouseClick(w.ErrorOK, Qt::LeftButton);
         return s;
     };
+    // Nine rows of the analysis and one for the sample's link to a GPO it does not hold.
     const Seen first = load();
-    EXPECT_EQ(first.rows, 9);
+    EXPECT_EQ(first.rows, 10);
     EXPECT_EQ(first.grey, 0);
     EXPECT_TRUE(first.open);
-    EXPECT_EQ(first.label, "Loading Complete: 9 new errors");
+    EXPECT_EQ(first.label, "Loading Complete: 10 new errors");
     const Seen second = load();
-    EXPECT_EQ(second.rows, 9);
-    EXPECT_EQ(second.grey, 9);
+    EXPECT_EQ(second.rows, 10);
+    EXPECT_EQ(second.grey, 10);
     EXPECT_TRUE(second.open);
     EXPECT_EQ(second.label, "Loading Complete: no new errors");
 }

@@ -1,6 +1,6 @@
 // The log viewer edition started as the program starts it: "SOLVANE AUTO"
 // with a FILE= path typed in its own case, "SOLVANE" through the launch
-// screen, and Run Rendale in the settings viewer.
+// screen, and Run Solvane in the settings viewer.
 #include "app/Wiring.h"
 
 #include "TestWorld.h"
@@ -49,7 +49,7 @@ TEST(LogViewerStart, SolvaneAutoWithAFilePathOpensTheViewerOnThatFileAndEnds) {
         },
         "EnvLogFrm");
     EXPECT_TRUE(RunStartup("solvane auto file=" + path));
-    EXPECT_EQ(caption, "Rendale - " + path);
+    EXPECT_EQ(caption, "Solvane - " + path);
     EXPECT_TRUE(noEdit);
     EXPECT_TRUE(prefsHidden);
     EXPECT_GT(rows, 30);
@@ -71,7 +71,7 @@ TEST(LogViewerStart, SolvaneShowsTheLaunchScreenWhoseCloseBoxEndsTheProgram) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
-TEST(LogViewerStart, RunRendaleOpensTheViewerWithoutRuleEditing) {
+TEST(LogViewerStart, RunSolvaneOpensTheViewerWithoutRuleEditing) {
     InstallProgramWiring();
     bool noEdit = false;
     testworld::Ui().AnswerModal(

@@ -17,9 +17,12 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -395,6 +398,43 @@ TEST_F(GpoList, SetupReloadsOnlyWhenTheDomainsChanged) {
     }
 }
 
+// A new profile opens the list at its designed size with every navigation
+// button whole; a stored place off the screen's right edge comes back inside.
+TEST_F(GpoList, OpensAtItsDesignedSizeAndAStoredPlaceOffTheScreenComesBack) {
+    GPOSelect* w = OpenList();
+    // Not the 200 pixels of a window sized by its client area alone.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // (The test screen may be smaller than the design: then only its left edge can be on it.)
+    const bool fits = area.width() >= w->frameGeometry().width() && area.height() >= w->frameGeometry().height();
+    EXPECT_EQ(w->Client->size(), QSize(980, 600));
+    if (fits) EXPECT_TRUE(area.contains(w->frameGeometry()));
+    auto barIsWhole = [](GPOSelect* list) {
+        const QRect bar = list->Frame2->geometry();
+        EXPECT_TRUE(list->Client->rect().contains(bar));
+        EXPECT_GT(bar.left(), list->ResetCols->geometry().right());
+        for (QPushButton* b : list->HotPadCmd) {
+            EXPECT_TRUE(list->Frame2->rect().contains(b->geometry())) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        }
+    };
+    barIsWhole(w);
+    // Narrowed as far as it goes, the bar still shows whole.
+    w->resize(640, w->height());
+    EXPECT_GE(w->width(), w->minimumWidth());
+    barIsWhole(w);
+    w->resize(980, w->height());
+    w->move(area.right() - 614, area.top() + 10);
+    w->close();
+
+    GPOSelect* again = ShowList();
+    ASSERT_NE(again, nullptr);
+    const QRect frame = again->frameGeometry();
+    EXPECT_EQ(frame.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    EXPECT_GE(frame.top(), area.top());
+    EXPECT_LE(frame.top(), area.top() + 10);
+    if (fits) EXPECT_TRUE(area.contains(frame));
+}
+
 TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {
     GPOSelect* w = OpenList();
     w->resize(w->size() + QSize(120, 60));
@@ -419,6 +459,11 @@ TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {
         [](QDialog* d) {
             auto* p = static_cast<PolInfo*>(d);
             p->show();
+            // Every button shows its whole caption ("Show Details").
+            for (QPushButton* b : p->findChildren<QPushButton*>()) {
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 10) << b->text().toStdString();
+                EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->text().toStdString();
+            }
             const QRect applied = p->AppliedTo->geometry(), linked = p->LinkedTo->geometry(),
                         buttons = p->Frame1->geometry(), machine = p->ListView1[0]->geometry();
             p->resize(p->size() + QSize(100, 100));

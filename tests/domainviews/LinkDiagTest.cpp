@@ -4,6 +4,7 @@
 // the Differences view, the OU information window and the two link lists.
 #include "../viewer/StartOnSample.h"
 #include "DomainViewsFixture.h"
+#include "LoadWindowRecorder.h"
 
 #include "acquisition/Links.h"
 #include "acquisition/LoadControl.h"
@@ -44,6 +45,17 @@ void SaveShot(QWidget* w, const QString& name) {
     const QString shots = qEnvironmentVariable("LINKDIAG_SHOTS", testworld::Root());
     QDir().mkpath(shots);
     EXPECT_TRUE(w->grab().save(shots + "/" + name));
+}
+
+// Every command button of a window shows its whole caption and lies inside
+// its parent.
+void ExpectCaptionsWhole(QWidget* window) {
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->text().isEmpty() || !b->parentWidget()) continue;
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) + 10)
+            << b->text().toStdString();
+        EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << b->text().toStdString();
+    }
 }
 
 QString Dn(const QString& rdns) { return "dc1.corp.example/" + rdns + ",DC=corp,DC=example"; }
@@ -575,6 +587,7 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
             read(d);
             auto* info = static_cast<OUInfo*>(d);
             SaveShot(d, "ouinfo.png");
+            ExpectCaptionsWhole(info);
             ui.AnswerMsgBox(vbOK, "You must select a Policy");
             info->Command2->click();
             info->HideLinks->click();
@@ -648,6 +661,48 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
             EXPECT_TRUE(r.red);
         }
     EXPECT_TRUE(disabled);
+}
+
+// A link whose GPO no longer exists gets a row of the load errors and a
+// red row of its own in the list of all links; the links beside it stay.
+TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
+    const QString gone = "{0DEAD000-0000-4000-8000-00000000BEEF}";
+    qint32 west = 0;
+    LinkDiag* w =
+        Open([&] { west = model::AddOu("", Dn("OU=West"), "West", model::Link(gone, 0) + model::Link(kF, 2), 0, 1); });
+    ASSERT_TRUE(w);
+    // The load's rows went to its status window; the same rows again, here.
+    QStringList errors;
+    LoadWindowRecorder recorder;
+    recorder.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        errors << domain + "|" + policy + "|" + comment;
+    };
+    ReportMissingGpoLinks(0);
+    EXPECT_EQ(errors,
+              QStringList{"CORP|" + gone + "|The link of West to GPO " + gone + " leads to no GPO that was loaded"});
+    EXPECT_GT(LinkOf(west, b.oneWord), 0);
+    QList<QStringList> rows;
+    std::vector<bool> red;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            auto* list = static_cast<ViewAllListFrm*>(d);
+            for (int i = 0; i < list->ListView1->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* r = list->ListView1->topLevelItem(i);
+                if (r->text(0) != "West") continue;
+                QStringList cells;
+                for (int c = 0; c < 4; ++c) cells << r->text(c);
+                rows << cells;
+                red.push_back(r->foreground(3).color() == QColor(255, 0, 0));
+            }
+            return 0;
+        },
+        "ViewAllListFrm");
+    w->ViewTabList->trigger();
+    ASSERT_EQ(rows.size(), 2);
+    const int missing = rows[0][1] == kOneWord ? 1 : 0;
+    EXPECT_EQ(rows[missing], (QStringList{"West", "Missing GPO " + gone, "", "GPO Not Found"}));
+    EXPECT_TRUE(red[size_t(missing)]);
+    EXPECT_EQ(rows[1 - missing][1], kOneWord);
 }
 
 TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {
@@ -867,3 +922,26 @@ TEST_F(LinkDiagramOnSample, OpensOnTheShippedSampleWithBothDiagramsBuilt) {
 }
 
 }  // namespace
+
+// The top boxes of both columns and the child buttons beside them lie inside
+// the pane's frame, not under it.
+TEST_F(LinkDiagram, TheTopBoxesAndTheirButtonsAreInsideThePaneFrame) {
+    LinkDiag* w = Open();
+    ASSERT_TRUE(w);
+    LinkDiagPane* pane = w->Frame1[0];
+    const int frame = pane->frameWidth();
+    int checked = 0;
+    for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0]; ++i) {
+        const DiagramBox& box = w->OrgName[size_t(i)];
+        if (!box.Exists || !box.Visible) continue;
+        EXPECT_GE(box.Top / 15, frame) << i;
+        for (const DiagramImage* button : {&w->Image2[size_t(i)], &w->Image3[size_t(i)]})
+            if (button->Visible) EXPECT_GE(button->Top / 15, frame) << i;
+        ++checked;
+    }
+    for (qint32 g = FirstGPO[0] + 1; g <= FirstGPO[0] + NumGPO[0]; ++g)
+        if (w->PolName[size_t(g)].Exists && w->PolName[size_t(g)].Visible)
+            EXPECT_GE(w->PolName[size_t(g)].Top / 15, frame);
+    EXPECT_GT(checked, 0);
+    SaveShot(w, "linkdiag.png");
+}

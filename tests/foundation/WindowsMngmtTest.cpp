@@ -88,7 +88,7 @@ QString Stored(const QString& name) {
 }
 void Store(const QString& name, const QString& value) { SetRegString(HKEY_CURRENT_USER, kKey, name, value, MayExist); }
 
-QSize ScreenPixels() { return QGuiApplication::primaryScreen()->geometry().size(); }
+QSize ScreenPixels() { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
 }  // namespace
 
 TEST(FormLayout, ControlsMoveAndStretchByTheirShares) {
@@ -218,7 +218,12 @@ TEST(FormGeometry, StoredGeometryIsKeptWithinTheScreen) {
          QRect(0, 0, screen.width(), 300)},
         {"taller than the screen", " 6000", Str(sh + 1500), " 600", " 0", QRect(0, 0, 400, screen.height())},
         {"negative top becomes 0", " 6000", " 4500", "-300", " 600", QRect(40, 0, 400, 300)},
-        {"negative left stays", " 6000", " 4500", " 300", "-1500", QRect(-100, 20, 400, 300)},
+        {"a left on no display comes back onto the main one", " 6000", " 4500", " 300", "-1500",
+         QRect(0, 20, 400, 300)},
+        {"a corner far off the right and bottom comes back whole", " 6000", " 4500", Str(sh + 9000), Str(sw + 5490),
+         QRect(screen.width() - 400, screen.height() - 300, 400, 300)},
+        {"wider and taller than the screen fills it", Str(sw * 2), Str(sh * 2), " 4500", " 4500",
+         QRect(0, 0, screen.width(), screen.height())},
         {"past the bottom moves up", " 6000", " 4500", Str(sh - 1500), " 0", QRect(0, screen.height() - 300, 400, 300)},
         {"past the right moves left", " 6000", " 4500", " 0", Str(sw - 3000), QRect(screen.width() - 400, 0, 400, 300)},
     };

@@ -181,7 +181,7 @@ TEST(EnvLogFrmLoad, ACommandLineFileLoadsOnceWithoutTheDialogInTheCaseTyped) {
     EXPECT_EQ(w.windowTitle(), "User Env Display");
     AnswerLoading();
     w.Timer1_Timer();
-    EXPECT_EQ(w.windowTitle(), "Rendale - " + path);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
     EXPECT_TRUE(MyCommand.isEmpty());
     EXPECT_TRUE(MyCommandTyped.isEmpty());
     EXPECT_GT(LogTabs[0].RowCount(), 30);
@@ -195,7 +195,7 @@ TEST(EnvLogFrmLoad, ACommandLineFileLoadsOnceWithoutTheDialogInTheCaseTyped) {
         },
         "EnvLoadFile");
     w.Loadit->trigger();
-    EXPECT_EQ(w.windowTitle(), "Rendale - " + path);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
     EXPECT_GT(w.ListModels[0]->rowCount(), 30);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
@@ -228,7 +228,7 @@ TEST(EnvLogFrmLoad, PreferencesTabsShowOnlyWithTraceLinesAndAnEmptyLoadClearsThe
         EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
         EXPECT_EQ(w.TreeModels[size_t(t)]->rowCount(), 0);
     }
-    EXPECT_EQ(w.windowTitle(), "Rendale - TESTPC");
+    EXPECT_EQ(w.windowTitle(), "Solvane - TESTPC");
 }
 
 TEST(EnvLogFrmDisplay, NodeClickFindAndPrintSelected) {
@@ -458,7 +458,7 @@ TEST(EnvLogFrmLoad, ACommandLineFileThatDoesNotExistGivesAnEmptyDisplayWithoutAB
     EnvLogFrm w;
     AnswerLoading();
     w.Timer1_Timer();
-    EXPECT_EQ(w.windowTitle(), "Rendale - " + path);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
     for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
     EXPECT_EQ(w.TreeModels[0]->rowCount(), 1);  // the root alone
     EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
@@ -475,7 +475,8 @@ TEST(EnvLogFrm, TheTabsTreesAndListsGrowWithTheWindow) {
     w.resize(w.width() + 200, w.height() + 100);
     QApplication::processEvents();
     EXPECT_EQ(w.SSTab1->size(), tab + QSize(200, 100));
-    EXPECT_EQ(w.ListView1[0]->size(), list + QSize(200, 100));
-    EXPECT_EQ(w.TreeView1[0]->size(), tree + QSize(0, 100));
+    // The tree pane takes 30 % of the widening, the list the rest.
+    EXPECT_EQ(w.ListView1[0]->size(), list + QSize(140, 100));
+    EXPECT_EQ(w.TreeView1[0]->size(), tree + QSize(60, 100));
     EXPECT_EQ(w.ListView3->size(), history + QSize(200, 70));
 }

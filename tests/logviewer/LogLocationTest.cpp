@@ -88,11 +88,23 @@ TEST(BuildPreferenceList, OtherMachinePathsGoThroughItsShares) {
                                     "\\\\PC7\\D$\\Trace\\u.log T"}));
 }
 
+// A hive without SystemRoot: the default Windows folder, through the
+// machine's administrative share, with single separators.
+TEST(BuildPreferenceList, AHiveWithoutSystemRootTakesTheDefaultWindowsFolder) {
+    AddExtensionNames();
+    AddMachine("WS002");
+    WriteHive("WS002", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n");
+    Share("WS002", "C$/Windows/debug/UserMode/UserEnv.log");
+    EXPECT_EQ(BuildPreferenceList("WS002"), "\\\\WS002\\C$\\Windows\\debug\\UserMode");
+    EXPECT_EQ(Paths(), QStringList{"\\\\WS002\\C$\\Windows\\debug\\UserMode\\UserEnv.log"});
+    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+}
+
 TEST(BuildPreferenceList, AnUnreachableRegistryIsReportedOncePerLoad) {
     AddExtensionNames();
     TheUi().SetLenientMsgBoxes(true);
     for (int load = 1; load <= 2; ++load) {
-        EXPECT_EQ(BuildPreferenceList("NOWHERE"), "\\\\NOWHERE\\\\debug\\UserMode");
+        EXPECT_EQ(BuildPreferenceList("NOWHERE"), "\\\\NOWHERE\\C$\\Windows\\debug\\UserMode");
         EXPECT_EQ(LogFiles.size(), 1u);
         const QStringList boxes = TheUi().MsgBoxTexts();
         ASSERT_EQ(boxes.size(), load) << boxes.join(" | ").toStdString();

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
@@ -125,4 +127,17 @@ TEST(QtFileFilter, PatternsMatchNamesWithoutRegardToCase) {
     for (const char* name : {"Varnek.TXT", "results.txt", "Mixed.TxT"}) EXPECT_TRUE(re.match(name).hasMatch()) << name;
     EXPECT_FALSE(re.match("Varnek.TXT.bak").hasMatch());
     EXPECT_EQ(CaseFreePattern("*.[1]?"), "*.[1]?");
+}
+
+// A box with a text shorter than its title is still wide enough for the title.
+TEST(QtMessageBox, AShortTextKeepsTheTitleWhole) {
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("Oltrane Varnek - Replication Check"));
+    box.setText(QStringLiteral("All Synchronised"));
+    box.addButton(QMessageBox::Ok);
+    KeepTitleWhole(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) + TitleBarAllowance);
+    box.close();
 }

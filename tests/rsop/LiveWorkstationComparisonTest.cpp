@@ -9,6 +9,7 @@
 #include "TestWorld.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/VarnekBas.h"
 #include "rsop/WhatIfSelection.h"
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -159,4 +162,52 @@ TEST_F(LiveComparison, ResolvesOffersEachSiteOnceAndOpensTheComparison) {
     }
     EXPECT_EQ(RPSSelection[0][2].OUIndex, 0);
     EXPECT_EQ(RPSGroupNames.size(), 1u);
+}
+
+// The default containers as the live load and every snapshot hold them: no
+// domain of their own, under the domain root. A computer in CN=Computers and
+// Administrator in CN=Users are placed there, and the domain-linked GPO
+// applies to both.
+TEST_F(LiveComparison, AccountsInTheDefaultContainersArePlacedInThem) {
+    model::NewModel(int(ExtDescriptor.size()) - 1);
+    const QString guid = "{31B2F340-016D-11D2-945F-00C04FB984F9}";
+    model::GpoSpec policy;
+    policy.name = "Default Domain Policy";
+    policy.guid = guid;
+    policy.domain = D;
+    policy.rows = {model::Row(0, admin, "Soft\\M", "m", "1"), model::Row(1, admin, "Soft\\U", "u", "1")};
+    const qint32 g = model::AddGpo(policy);
+    const qint32 root = model::AddOu(D, "[Domain]", "[Domain]", model::Link(guid, 0), 0, 0);
+    const qint32 computers = model::AddOu("", "CN=Computers", "Computers", "", 0, root);
+    const qint32 users = model::AddOu("", "CN=USERS", "User", "", 0, root);
+    SetDataSetCounts(0);
+    SetDataSetCounts(1);
+    InterpretLinks(0);
+    SetDataSetCounts(0);
+    const qint32 pc = Scanned("WS003", "Administrator");
+    auto& ui = testworld::Ui();
+    // No sites in this data set: no site to choose.
+    QStringList machine, user;
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* w = qobject_cast<RPSGPOsUsed*>(d);
+            if (!w) return 0;
+            EXPECT_EQ(w->ComputerOU[0]->text(), "CN=Computers");
+            EXPECT_EQ(w->UserOU[0]->text(), "CN=Users");
+            QTreeWidget* list = w->LinkedTo[0];
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                const QTreeWidgetItem* item = list->topLevelItem(r);
+                (item->text(RPSGPOsUsed::ColOrder).startsWith("Mach") ? machine : user)
+                    << item->text(RPSGPOsUsed::ColName).trimmed();
+            }
+            return 0;
+        },
+        "RPSGPOsUsed");
+    ViewDetail_Click(pc, nullptr);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(RPSSelection[0][0].OUIndex, computers);
+    EXPECT_EQ(RPSSelection[0][1].OUIndex, users);
+    EXPECT_TRUE(machine.contains("Default Domain Policy")) << machine.join("|").toStdString();
+    EXPECT_TRUE(user.contains("Default Domain Policy")) << user.join("|").toStdString();
+    EXPECT_GT(g, 0);
 }

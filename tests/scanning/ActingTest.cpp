@@ -134,8 +134,16 @@ TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly)
     ASSERT_TRUE(w);
     SelectAll(w->List1[0]);
     RunWindow();
+    // It says what it set, on which machines, and which it did not reach.
+    QString said;
+    testworld::Ui().AnswerMsgBoxAfter([&] { said = testworld::Ui().Prompts().back().text; }, vbOK,
+                                      "Full logging activated on WSA, WSB.\r\rSet under HKEY_LOCAL_MACHINE:");
     QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(
+        said.contains("\r   SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\UserEnvDebugLevel = 0x10002"))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith("Not reached (no answer or no remote registry): NOHIVE, SILENT")) << said.toStdString();
     for (const QString& m : {"WSA", "WSB"}) {
         const QString hive = Hive(m);
         for (const QString& v :
@@ -152,6 +160,8 @@ TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly)
     for (int round = 0; round < 2; ++round) {
         SelectAll(w->List1[0]);
         RunWindow();
+        testworld::Ui().AnswerMsgBox(vbOK,
+                                     "Full logging deactivated on WSA, WSB.\r\rRemoved under HKEY_LOCAL_MACHINE:");
         QTest::mouseClick(w->ActivateLogging[1], Qt::LeftButton);
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         for (const QString& m : {"WSA", "WSB"})
@@ -171,6 +181,7 @@ TEST_F(Acting, CancelBetweenMachinesLeavesTheLaterOnesUntouchedAndEmptiesTheScan
     ASSERT_TRUE(w);
     SelectAll(w->List1[0]);
     RunWindow(1);
+    testworld::Ui().AnswerMsgBox(vbOK, "Full logging activated on WS1.");
     QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
     EXPECT_TRUE(Hive("WS1").contains("RunDiagnosticLoggingGroupPolicy"));
     EXPECT_TRUE(Hive("WS2").isEmpty());
@@ -260,6 +271,7 @@ TEST_F(Acting, ADeniedKeyIsReportedAndTheNextMachineStillSwitched) {
     ui.AnswerMsgBox(vbOK, "Access Denied when creating Key:").AnswerMsgBox(vbOK, "Unable to Find key:");
     ui.AnswerMsgBox(vbOK, "Unable to create Key:\rKey=SOFTWARE\\Microsoft\\Windows nt\\CurrentVersion\\Winlogon");
     for (int k = 3; k < 18; ++k) ui.AnswerMsgBox(vbOK);
+    ui.AnswerMsgBox(vbOK, "Full logging activated on WSB.\r\rSet under");
     QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_FALSE(Hive("LOCKED").contains("RunDiagnosticLoggingGroupPolicy"));
@@ -279,6 +291,7 @@ TEST_F(Acting, AWorkstationOfAnotherDomainIsAddressedByItsBareName) {
         if (w->List1[0]->item(r)->text() == "[SECOND] WSX") w->List1[0]->item(r)->setSelected(true);
     ASSERT_EQ(w->List1[0]->selectedItems().size(), 1);
     RunWindow();
+    testworld::Ui().AnswerMsgBox(vbOK, "Full logging activated on WSX.");
     QTest::mouseClick(w->ActivateLogging[0], Qt::LeftButton);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(Hive("WSX").contains("RunDiagnosticLoggingGroupPolicy"));

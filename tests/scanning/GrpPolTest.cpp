@@ -153,7 +153,7 @@ TEST_F(ResultsScreen, CommandsOfWindowsNotBuiltSaySo) {
 TEST_F(ResultsScreen, AfterAScanTheRowOfTheWorkstationStoredLastIsChosen) {
     GrpPol* w = Open();
     ASSERT_TRUE(w);
-    Select(w->List1[0], "PC7");
+    Select(w->List1[0], "PC1");
     GrpPolCalls.ShowScanMaster = [w] {
         EXPECT_TRUE(ScanFullData);
         // While the scan runs the window's own commands and its close wait.
@@ -175,6 +175,66 @@ TEST_F(ResultsScreen, AfterAScanTheRowOfTheWorkstationStoredLastIsChosen) {
     EXPECT_EQ(w->List1[0]->selectedItems()[0]->text(), "PC10");
     EXPECT_EQ(LastScannedName, "Found It");
     EXPECT_TRUE(ResultsFile("oltrane.test").contains("[PC10\r\nScan Time = 46100 \r\n"));
+}
+
+// PC7 was offline when the window opened. A scan of it names it and offers
+// to make the online list again: No scans nothing; Yes, once PC7 answers,
+// scans it; Yes while it is still silent names it again and scans nothing.
+TEST_F(ResultsScreen, ScanningAMachineThatDidNotAnswerOffersToRefreshTheOnlineList) {
+    GrpPol* w = Open();
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(Workstations[size_t(IndexOf("PC7"))].Online);
+    QStringList scanned;
+    GrpPolCalls.ShowScanMaster = [&] {
+        for (QListWidgetItem* item : w->List1[0]->selectedItems()) scanned << item->text();
+    };
+    // The net view of this domain from now on: the fixture's, with or without PC7.
+    const QString now = testworld::Root() + "/netview-now.txt";
+    const QString view =
+        QString::fromUtf8(testworld::ReadFile(testworld::Fixture("workstations") + "/netview-oltrane.txt"));
+    auto answering = [&](bool pc7) {
+        QString text = view;
+        if (pc7) text.replace("\\\\NEWPC", "\\\\PC7\r\n\\\\NEWPC");
+        testworld::WriteFile(now, text.toUtf8());
+    };
+    const QString net =
+        testworld::World() + "/machines/" + testworld::Computer() + "/shares/C$/Windows/system32/Net.exe";
+    testworld::WriteFile(net,
+                         QStringLiteral("#!/bin/sh\ncase \"$2\" in\n  /Domain:SECOND) cat '%1/netview-second.txt' ;;\n"
+                                        "  '') cat '%2' ;;\nesac\n")
+                             .arg(testworld::Fixture("workstations"), now)
+                             .toUtf8());
+    QFile::setPermissions(net, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString offer =
+        "PC7 did not answer when the list of online workstations was made, so it is not scanned.\r\r"
+        "Refresh the list of online workstations now?";
+    auto& ui = testworld::Ui();
+
+    Select(w->List1[0], "PC7");
+    ui.AnswerMsgBox(vbNo, offer);
+    QTest::mouseClick(w->Scan[0], Qt::LeftButton);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(scanned.isEmpty());
+
+    answering(false);
+    ui.AnswerMsgBox(vbYes, offer).AnswerMsgBox(vbOK, "PC7 still does not answer and is not scanned.");
+    QTest::mouseClick(w->Scan[0], Qt::LeftButton);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(scanned.isEmpty());
+
+    answering(true);
+    Select(w->List1[0], "PC7");
+    ui.AnswerMsgBox(vbYes, offer);
+    QTest::mouseClick(w->Scan[0], Qt::LeftButton);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(scanned, QStringList{"PC7"});
+    EXPECT_TRUE(Workstations[size_t(IndexOf("PC7"))].Online);
+    EXPECT_TRUE(Workstations[size_t(IndexOf("PC1"))].Online);
+    // An online machine beside it: no question at all.
+    scanned.clear();
+    Select(w->List1[0], "PC1");
+    QTest::mouseClick(w->Scan[0], Qt::LeftButton);
+    EXPECT_EQ(scanned, QStringList{"PC1"});
 }
 
 TEST_F(ResultsScreen, DeleteTakesTheBlockOutOfItsFileAndMovesOnlineRowsDown) {

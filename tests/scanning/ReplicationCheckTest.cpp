@@ -26,6 +26,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -440,4 +442,26 @@ TEST_F(ReplicationCheck, AReportReadsAtMost200TitlesAndFitsItsLinesToThem) {
     ASSERT_EQ(g.Columns.size(), 1u);
     EXPECT_EQ(g.Columns[0].Title, "Server");
     EXPECT_TRUE(g.Rows.empty());
+}
+
+// GPO headers too narrow for their names show them whole as tooltips, and
+// two names with the same start are cut where they differ, not before.
+TEST_F(ReplicationCheck, GpoHeadersNameTheirGpoWholeAndNamesAlikeCanBeToldApart) {
+    CheckSynch* w = Open();
+    const QString controllers = "Default Domain Controllers Policy", domain = "Default Domain Policy";
+    Check(w, 0,
+          {{1, {"DC1", true, {{kG1, "Commerce", 1, 1, ""}, {kG2, controllers, 1, 1, ""}, {kG3, domain, 1, 1, ""}}}}});
+    QTreeWidget* list = w->ListView1[1];
+    const QStringList titles = Titles(list);
+    const int commerce = titles.indexOf("Commerce"), a = titles.indexOf(controllers), b = titles.indexOf(domain);
+    ASSERT_GT(commerce, 0) << titles.join("|").toStdString();
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    for (int c : {commerce, a, b}) EXPECT_EQ(list->headerItem()->toolTip(c), titles[c]);
+    const QFontMetrics metrics(list->header()->font());
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_GE(list->columnWidth(a), metrics.horizontalAdvance("Default Domain C" + ellipsis));
+    EXPECT_GE(list->columnWidth(b), metrics.horizontalAdvance("Default Domain P" + ellipsis));
+    // A name like no other keeps the grid's width.
+    EXPECT_LT(list->columnWidth(commerce), metrics.horizontalAdvance("Commerce"));
 }

@@ -753,6 +753,8 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     QStringList progress;
     bool oneStartPerTick = true, slotNamesShort = true;
     testworld::Ui()
+        // PCDOWN was offline when the list was made: named, no refresh, the rest scanned.
+        .AnswerMsgBox(vbNo, "PCDOWN did not answer when the list of online workstations was made")
         .AnswerModal([&](QDialog* d) {
             auto* m = qobject_cast<MonitorScans*>(d);
             if (!m) return 0;

@@ -2,7 +2,8 @@
 // real log viewer window on a fixture gpsvc.log, as "FILE=" on the command
 // line does, at the size it opens with, expands the computer run's outline,
 // clicks a GPO's node as the user would and saves the window as a PNG
-// (scripts/screenshot).
+// (scripts/screenshot). A list cell or column header the picture shows cut
+// is reported, and the exit code is 3 then.
 //
 // Usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG
 #include "app/Wiring.h"
@@ -14,6 +15,7 @@
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 
+#include "ScreenshotCuts.h"
 #include "ScreenshotUi.h"
 
 #include <QApplication>
@@ -73,5 +75,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Err() << "wrote " << output << Qt::endl;
+    // The picture is written either way, to be looked at.
+    if (const int cut = screenshot::CutInWindow(&window); cut > 0) {
+        Err() << cut << " cells are cut in the picture" << Qt::endl;
+        return 3;
+    }
     return 0;
 }

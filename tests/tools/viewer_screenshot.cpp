@@ -2,8 +2,10 @@
 // main window as start-up does on a workstation outside any domain, so it
 // loads the sample data of the program folder, at the size it opens with;
 // then, for each picture, makes a node current as the user's click does and
-// saves the window as a PNG (scripts/screenshot). A list cell that a picture
-// shows cut is reported, and the exit code is 3 then.
+// saves the window as a PNG (scripts/screenshot); then opens the GPO list,
+// the link diagram and the resultant view from the navigation bar and saves
+// each. A list cell or column header that a picture shows cut is reported,
+// and the exit code is 3 then.
 //
 // Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER
 // The world (OLTRANE_WORLD, TEMP) comes from the script, which makes a
@@ -16,9 +18,11 @@
 #include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
+#include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "viewer/VarnekFrm.h"
 
+#include "ScreenshotCuts.h"
 #include "ScreenshotUi.h"
 
 #include <QApplication>
@@ -26,6 +30,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -51,31 +57,6 @@ QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QString& path) {
     return node;
 }
 
-// The cells of the visible lists that their column cuts (drawn shortened,
-// with an ellipsis), each reported. Columns past the list's right edge are
-// not cut: the list's scroll bar reaches them.
-int CutCells(VarnekFrm* w) {
-    int cut = 0;
-    for (QTreeWidget* list : {w->ListView1[0], w->ListView1[1], w->PreferenceView[0], w->PreferenceView[1]}) {
-        if (!list->isVisible()) continue;
-        const int right = list->viewport()->width();
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* item = list->topLevelItem(r);
-            for (int c = 0; c < list->columnCount(); ++c) {
-                const QRect cell = list->visualItemRect(item).intersected(
-                    QRect(list->header()->sectionViewportPosition(c), 0, list->columnWidth(c), 1 << 20));
-                if (cell.isEmpty() || cell.left() >= right || item->text(c).isEmpty()) continue;
-                const QFontMetrics metrics(item->font(c));
-                if (metrics.horizontalAdvance(item->text(c)) + 2 * 4 <= cell.width()) continue;
-                Err() << "cut: " << list->objectName() << " row " << r + 1 << " column " << list->headerItem()->text(c)
-                      << ": " << item->text(c) << Qt::endl;
-                ++cut;
-            }
-        }
-    }
-    return cut;
-}
-
 // Shows the node as a user's click does and saves the window; the number of cut cells.
 int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool* failed) {
     QTreeWidgetItem* node = NodeAt(tree, path);
@@ -95,7 +76,7 @@ int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool*
         return 0;
     }
     Err() << "wrote " << output << Qt::endl;
-    return CutCells(MainVarnekFrm);
+    return screenshot::CutInWindow(MainVarnekFrm);
 }
 }  // namespace
 
@@ -139,6 +120,28 @@ int main(int argc, char** argv) {
     int cut = 0;
     for (const auto& [path, file] : pictures)
         cut += Picture(MainVarnekFrm->RegTree, QString::fromUtf8(path), folder + QString::fromUtf8(file), &failed);
+    // The GPO list, the link diagram and the resultant view, each opened from
+    // the navigation bar as the user opens it, at the size it opens with.
+    const std::pair<short, const char*> screens[] = {
+        {1, "varnek-gpolist.png"}, {2, "varnek-links.png"}, {3, "varnek-resultant.png"}};
+    for (const auto& [screen, file] : screens) {
+        QTest::mouseClick(MainVarnekFrm->HotPadCmd[size_t(screen)], Qt::LeftButton);
+        QApplication::processEvents();
+        QWidget* window = MainScreens[size_t(screen)].Window(false);
+        if (!window || !window->isVisible()) {
+            Err() << "screen " << screen << " did not open" << Qt::endl;
+            failed = true;
+            continue;
+        }
+        const QString output = folder + QString::fromUtf8(file);
+        if (!window->grab().save(output, "PNG")) {
+            Err() << "cannot write " << output << Qt::endl;
+            failed = true;
+            continue;
+        }
+        Err() << "wrote " << output << Qt::endl;
+        cut += screenshot::CutInWindow(window);
+    }
     if (failed) return 1;
     // The pictures are written either way, to be looked at.
     if (cut > 0) {

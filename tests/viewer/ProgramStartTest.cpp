@@ -23,7 +23,7 @@ TEST(ProgramStart, WithoutADomainTheAnalysisEditionOpensOnTheShippedSampleData) 
     ASSERT_TRUE(MainVarnekFrm);
     VarnekFrm* w = MainVarnekFrm.data();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), "Solvane for Domain=morvitdom");
+    EXPECT_EQ(w->windowTitle(), "Varnek for Domain=morvitdom");
     // The sample's source in the program's terms, whatever folder it runs from.
     EXPECT_EQ(w->DescriptionText[0]->text(), "C:\\Program Files\\Oltrane\\Sample");
     ASSERT_GE(GPOs.size(), 2u);

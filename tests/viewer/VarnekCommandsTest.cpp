@@ -274,7 +274,9 @@ TEST_F(Commands, WindowsThatAreNotBuiltSaySo) {
     auto& ui = testworld::Ui();
     ui.AnswerMsgBox(vbOK, "Collect Data is not available: the Collect Data window is not built yet.");
     w->ColData->trigger();
-    ui.AnswerMsgBox(vbOK, "Run Rendale is not available: the log viewer is not built yet.");
+    // The File menu names the log viewer by its edition's name.
+    EXPECT_EQ(w->ViewENV->text(), "Run Solvane");
+    ui.AnswerMsgBox(vbOK, "Run Solvane is not available: the log viewer is not built yet.");
     w->ViewENV->trigger();
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_FALSE(CollectMode);

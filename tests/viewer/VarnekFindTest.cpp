@@ -4,6 +4,7 @@
 #include "OpenVarnek.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,3 +222,38 @@ TEST_F(Find, TheViewsDecideWhichDataSetsAreSearched) {
 }
 
 }  // namespace
+
+// A match far down a long list is selected and scrolled into view, by the
+// first search and by Find Next, as the user sees it once the window is idle.
+class FindInALongList : public VarnekWindowTest {};
+
+TEST_F(FindInALongList, TheFoundRowIsSelectedAndScrolledTo) {
+    VarnekFrm* w = OpenMain([] {
+        model::GpoSpec a;
+        a.name = "Alpha";
+        for (int i = 1; i <= 150; ++i)
+            a.rows.push_back(Row(0, AdminTemplateExt, "Desktop",
+                                 QStringLiteral("Value%1").arg(i, 3, 10, QLatin1Char('0')),
+                                 i == 120 || i == 140 ? "needle" : "hay"));
+        model::AddGpo(a);
+    });
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->SearchKeys->setChecked(false);
+    QTreeWidget* list = w->ListView1[0];
+    auto shown = [&](const QString& name) {
+        QApplication::processEvents();
+        QTreeWidgetItem* current = list->currentItem();
+        EXPECT_TRUE(current && current->text(0) == name) << (current ? current->text(0).toStdString() : "none");
+        EXPECT_TRUE(current && current->isSelected());
+        EXPECT_EQ(list->selectedItems().size(), 1);
+        const QRect at = current ? list->visualItemRect(current) : QRect();
+        EXPECT_TRUE(list->viewport()->rect().contains(at)) << at.y() << " in " << list->viewport()->height();
+    };
+    w->Text1->setText("needle");
+    w->FindFirst->click();
+    ASSERT_EQ(w->FoundMatch, "NAME0");
+    shown("Value120");
+    w->FindNext->click();
+    shown("Value140");
+}

@@ -149,7 +149,7 @@ TEST_F(Viewer, WithoutADomainTheSampleDataLoadsIntoBothDataSets) {
         &captionDuringLoad);
 
     EXPECT_EQ(captionDuringLoad, "Sample Policies");
-    EXPECT_EQ(w->windowTitle(), "Solvane for Domain=morvitdom");
+    EXPECT_EQ(w->windowTitle(), "Varnek for Domain=morvitdom");
     EXPECT_TRUE(w->LoadSample);
     EXPECT_TRUE(AnalysisActive);
     EXPECT_TRUE(w->ShowAllGPO);
@@ -209,7 +209,7 @@ TEST_F(Viewer, ASampleFolderWithoutDataLeavesAnEmptyWindow) {
     EXPECT_NE(CancelFlag, 0);
     EXPECT_EQ(NumGPO[1], 0);
     EXPECT_FALSE(MainVarnekFrm->ListView1[1]->isHidden());
-    EXPECT_EQ(MainVarnekFrm->windowTitle(), "Solvane for Domain=morvitdom");
+    EXPECT_EQ(MainVarnekFrm->windowTitle(), "Varnek for Domain=morvitdom");
 }
 
 TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotBuilt) {

@@ -49,10 +49,11 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
     const auto& t = w->LayoutTable;
     EXPECT_EQ(t[0].BaseHeight, 1400);
     EXPECT_EQ(t[0].HeightShare, 50);
-    EXPECT_EQ(t[1].BaseHeight, 1300);
-    EXPECT_EQ(t[1].BaseTop - t[0].BaseTop, 1700);
-    EXPECT_EQ(t[1].TopShare, 50);
+    // The alternate list starts two pixels below its label and ends with the full list.
     EXPECT_EQ(t[3].BaseTop - t[0].BaseTop, 1500);
+    EXPECT_EQ(t[1].BaseTop - t[3].BaseTop, t[3].BaseHeight + 30);
+    EXPECT_EQ(t[1].BaseTop + t[1].BaseHeight - t[0].BaseTop, 3000);
+    EXPECT_EQ(t[1].TopShare, 50);
     EXPECT_FALSE(w->HideMatching->isHidden());
     EXPECT_FALSE(w->SearchSameName->isHidden());
     EXPECT_FALSE(w->ListView1[1]->isHidden());
@@ -60,6 +61,16 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
     // On screen: the base list above its alternate, the alternate label between them.
     EXPECT_LT(w->ListView1[0]->geometry().bottom(), w->DescriptionText[1]->y());
     EXPECT_LT(w->DescriptionText[1]->y(), w->ListView1[1]->y());
+    // The list never covers its label's text.
+    EXPECT_LT(w->DescriptionText[1]->geometry().bottom(), w->ListView1[1]->y());
+    // Each label says which data set its list shows, before the set's own description.
+    for (short k = 0; k <= 1; ++k) {
+        auto* role = w->DescriptionText[size_t(k)]->findChild<QLabel*>("DataSetRole");
+        ASSERT_TRUE(role) << k;
+        EXPECT_EQ(role->text(), k == 0 ? "Base data set:" : "Alternate data set:");
+        EXPECT_TRUE(role->isVisible());
+        EXPECT_GT(w->DescriptionText[size_t(k)]->indent(), role->width());
+    }
 
     const QRect base = w->ListView1[0]->geometry(), alt = w->ListView1[1]->geometry();
     const QRect label = w->DescriptionText[1]->geometry();
@@ -70,6 +81,7 @@ TEST_F(Layout, TheCompareViewSharesTheHeightAndAnyViewTwiceGivesTheSameLayout) {
 
     // Alternate after Compare: the alternate list in the base list's place, at full height.
     w->ViewAlt_Click();
+    EXPECT_FALSE(w->DescriptionText[1]->findChild<QLabel*>("DataSetRole")->isVisible());
     EXPECT_TRUE(w->ViewAlt->isChecked());
     EXPECT_FALSE(w->ViewBoth->isChecked());
     EXPECT_TRUE(w->ListView1[0]->isHidden());

@@ -124,10 +124,47 @@ TEST(ListColumns, AStoredWidthWinsOverTheFit) {
     MarkStoredColumnWidth(&list, 0);
     list.addTopLevelItem(new QTreeWidgetItem(QStringList{QString(60, QLatin1Char('n'))}));
     FitColumnsToContents(&list);
-    EXPECT_EQ(list.columnWidth(0), 40);
+    // The column's own width is the stored one; the list's free width is only lent to it.
+    EXPECT_EQ(ColumnOwnWidth(&list, 0), 40);
+    EXPECT_EQ(list.columnWidth(0), list.viewport()->width());
     ForgetColumnWidths(&list);
     FitColumnsToContents(&list);
-    EXPECT_GT(list.columnWidth(0), 40);
+    EXPECT_GT(ColumnOwnWidth(&list, 0), 40);
+}
+
+// The last column takes the free width as the list widens and gives it back
+// as it narrows; the other columns keep theirs, and the lent width is never
+// the column's own. Columns wider than the list give up width, the widest
+// first, until all are in sight.
+TEST(ListColumns, TheLastColumnUsesTheFreeWidthAndWideColumnsMakeRoom) {
+    QTreeWidget list;
+    list.resize(600, 300);
+    SetUpListView(&list);
+    list.setHeaderLabels({"Name", "Value", "Source Policy"});
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{QString(30, 'n'), "1", "Default Domain Policy"}));
+    list.show();
+    FitColumnsToContents(&list);
+    const int name = list.columnWidth(0), value = list.columnWidth(1), own = ColumnOwnWidth(&list, 2);
+    EXPECT_EQ(name + value + list.columnWidth(2), list.viewport()->width());
+    list.resize(900, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), name);
+    EXPECT_EQ(name + value + list.columnWidth(2), list.viewport()->width());
+    EXPECT_EQ(ColumnOwnWidth(&list, 2), own);
+    EXPECT_FALSE(ColumnWidthIsUsers(&list, 2));
+    list.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(2), own);
+
+    // Long names and values: every column stays in sight.
+    list.resize(500, 300);
+    QApplication::processEvents();
+    list.clear();
+    list.addTopLevelItem(
+        new QTreeWidgetItem(QStringList{QString(120, 'n'), QString(120, 'v'), "Default Domain Policy"}));
+    FitColumnsToContents(&list, true);
+    EXPECT_LE(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.viewport()->width());
+    EXPECT_GE(list.columnWidth(2), list.header()->sectionSizeHint(2));
 }
 
 }  // namespace

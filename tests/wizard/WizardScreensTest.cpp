@@ -22,6 +22,7 @@
 #include "wizard/SelWorkstation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,25 +157,35 @@ TEST_F(WizardOnModel, ViewViaAdmHandsAUserSideTemplateToTheViewer) {
     EXPECT_FALSE(ViewViaADMMode);
 }
 
-// The link diagram of the sample: the first visible box is the one used.
+// The link diagram of the sample: the first visible box as drawn (the
+// topmost, then the leftmost) is the one used, whatever its index.
 TEST(WizardOnLinks, OuAndGpoPropertiesUseTheFirstVisibleBoxOrSaySoWhenNoneIs) {
     StartVarnekOnSample();
     Wizard* w = OpenWizard();
     auto* d = static_cast<LinkDiag*>(LinkDiagWindow(true));
     d->show();
-    auto firstVisible = [](const std::vector<DiagramBox>& boxes, size_t from) {
-        for (size_t i = from; i < boxes.size(); ++i)
-            if (boxes[i].Exists && boxes[i].Visible) return qint32(i);
-        return qint32(-1);
+    auto firstDrawn = [](const std::vector<DiagramBox>& boxes) {
+        qint32 first = -1;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const DiagramBox& b = boxes[i];
+            if (!b.Exists || !b.Visible) continue;
+            if (first < 0 || std::pair(b.Top, b.Left) < std::pair(boxes[size_t(first)].Top, boxes[size_t(first)].Left))
+                first = qint32(i);
+        }
+        return first;
     };
-    const qint32 ou = firstVisible(d->OrgName, 0);
-    const qint32 gpo = firstVisible(d->PolName, 0);
+    const qint32 ou = firstDrawn(d->OrgName);
+    const qint32 gpo = firstDrawn(d->PolName);
     ASSERT_GE(ou, 0);
     ASSERT_GE(gpo, 0);
+    // The topmost GPO box is drawn above every other visible one.
+    for (size_t i = 0; i < d->PolName.size(); ++i)
+        if (d->PolName[i].Exists && d->PolName[i].Visible && qint32(i) != gpo)
+            EXPECT_LE(d->PolName[size_t(gpo)].Top, d->PolName[i].Top) << i;
     d->OrgName[size_t(ou)].Visible = false;
     d->PolName[size_t(gpo)].Visible = false;
-    const qint32 nextOu = firstVisible(d->OrgName, size_t(ou) + 1);
-    const qint32 nextGpo = firstVisible(d->PolName, size_t(gpo) + 1);
+    const qint32 nextOu = firstDrawn(d->OrgName);
+    const qint32 nextGpo = firstDrawn(d->PolName);
     qint32 shownOu = -1, shownGpo = -1;
     testworld::Ui()
         .AnswerModal(
@@ -193,6 +204,15 @@ TEST(WizardOnLinks, OuAndGpoPropertiesUseTheFirstVisibleBoxOrSaySoWhenNoneIs) {
     DoIt(w, "GPO Properties");
     EXPECT_EQ(shownOu, nextOu);
     EXPECT_EQ(shownGpo, nextGpo);
+
+    // A maximised wizard leaves the screen its action opened in front.
+    w->showMaximized();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000));
+    d->hide();
+    DoIt(w, "Link Overview");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 5000));
 
     for (auto& b : d->OrgName) b.Visible = false;
     for (auto& b : d->PolName) b.Visible = false;
