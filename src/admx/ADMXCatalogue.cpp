@@ -252,7 +252,7 @@ void ReadADMXHeader(TemplateTreeHost* window) {
     f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
 
     // Named unreadable before and unchanged since: nothing new to say.
-    if (UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) return;
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) return;
     const auto cached = CacheIndex.constFind(f.Name.toUpper());
     if (cached != CacheIndex.constEnd()) {
         const ADMXCatalogueEntry& e = ADMXCatalogue[size_t(*cached)];

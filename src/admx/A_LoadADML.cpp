@@ -556,10 +556,15 @@ void LoadADMLFile() {
             if (PolicyArray[size_t(p)].OwnerFile == CurrentFileIndex)
                 PoliciesByPresentation[PolicyArray[size_t(p)].PresentationRef.toUpper()].push_back(p);
     }
-    if (!Mode1())
-        path = IsCultureName(culture)
-                   ? f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml")
-                   : QString();
+    if (!Mode1()) {
+        path = f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+        if (!IsCultureName(culture)) {
+            MsgBox(QStringLiteral("'") + culture + QStringLiteral("' is not a culture name, so ") + path +
+                       QStringLiteral(" is not read."),
+                   vbOKOnly);
+            return;
+        }
+    }
     if (path.isEmpty() || !TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;

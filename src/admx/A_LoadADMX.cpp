@@ -1134,7 +1134,7 @@ void LoadADMXFile() {
     const auto date = GetFileDateTime(path);
     f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
     // The header read has told the user this file cannot be read.
-    if (UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
         ReadingADMX = false;
         return;
     }

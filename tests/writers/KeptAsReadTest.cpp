@@ -25,14 +25,15 @@ const QByteArray kAdmlHead =
 
 // A pair whose policy holds every list and element attribute in question.
 QByteArray ElementsAdmx(const QByteArray& listAttributes = " expandable=\"true\"") {
-    return kAdmxHead + "<resources minRequiredRevision=\"1.0\"/>\r\n"
-                       "<categories><category name=\"Root\" displayName=\"$(string.Root)\"/></categories>\r\n"
-                       "<policies><policy name=\"Lists\" class=\"Machine\" displayName=\"$(string.Lists)\" "
-                       "key=\"Software\\Policies\\Kept\" presentation=\"$(presentation.Lists)\">"
-                       "<parentCategory ref=\"Root\"/><elements>\r\n"
-                       "<list id=\"Numbered\" key=\"Software\\Policies\\Kept\\Numbered\" valuePrefix=\"\"/>\r\n"
-                       "<list id=\"Named\" key=\"Software\\Policies\\Kept\\Named\"/>\r\n"
-                       "<list id=\"Paths\" key=\"Software\\Policies\\Kept\\Paths\" valuePrefix=\"\"" +
+    return kAdmxHead +
+           "<resources minRequiredRevision=\"1.0\"/>\r\n"
+           "<categories><category name=\"Root\" displayName=\"$(string.Root)\"/></categories>\r\n"
+           "<policies><policy name=\"Lists\" class=\"Machine\" displayName=\"$(string.Lists)\" "
+           "key=\"Software\\Policies\\Kept\" presentation=\"$(presentation.Lists)\">"
+           "<parentCategory ref=\"Root\"/><elements>\r\n"
+           "<list id=\"Numbered\" key=\"Software\\Policies\\Kept\\Numbered\" valuePrefix=\"\"/>\r\n"
+           "<list id=\"Named\" key=\"Software\\Policies\\Kept\\Named\"/>\r\n"
+           "<list id=\"Paths\" key=\"Software\\Policies\\Kept\\Paths\" valuePrefix=\"\"" +
            listAttributes +
            "/>\r\n"
            "<multiText id=\"Lines\" valueName=\"Lines\" maxStrings=\"20\" soft=\"true\"/>\r\n"
@@ -118,8 +119,9 @@ TEST(KeptAsRead, SchemaAttributesAndEmptyValuePrefixesRoundTrip) {
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
     const QByteArray admx = Disk(Folder + "\\kept.admx"), adml = Disk(Folder + "\\en-US\\kept.adml");
     EXPECT_EQ(admx.count("valuePrefix=\"\""), 2);
-    EXPECT_TRUE(admx.contains("<list id=\"Paths\" key=\"Software\\Policies\\Kept\\Paths\" valuePrefix=\"\" "
-                              "expandable=\"true\" />"));
+    EXPECT_TRUE(
+        admx.contains("<list id=\"Paths\" key=\"Software\\Policies\\Kept\\Paths\" valuePrefix=\"\" "
+                      "expandable=\"true\" />"));
     EXPECT_TRUE(admx.contains("maxStrings=\"20\" soft=\"true\""));
     EXPECT_TRUE(admx.contains("<item key=\"Software\\Policies\\Kept\\Other\" valueName=\"T\" >"));
     EXPECT_TRUE(admx.contains("<item key=\"Software\\Policies\\Kept\\Side\" valueName=\"S\" >"));
@@ -135,8 +137,9 @@ TEST(KeptAsRead, SchemaAttributesAndEmptyValuePrefixesRoundTrip) {
 // rest of the file loads, and what they stood for is left out.
 TEST(KeptAsRead, UnparsableAttributeValuesGetOneRowEach) {
     PlaceKept(ElementsAdmx(" expandable=\"perhaps\""), ElementsAdml(" defaultHeight=\"tall\" showAsDialog=\"2\""));
-    Place(Folder + "\\other.admx", QByteArray(kAdmxHead).replace("Oltrane.Kept", "Oltrane.Other").replace("\"kept\"", "\"other\"") +
-                                       "<resources minRequiredRevision=\"1.0\"/></policyDefinitions>");
+    Place(Folder + "\\other.admx",
+          QByteArray(kAdmxHead).replace("Oltrane.Kept", "Oltrane.Other").replace("\"kept\"", "\"other\"") +
+              "<resources minRequiredRevision=\"1.0\"/></policyDefinitions>");
     Place(Folder + "\\en-US\\other.adml", kAdmlHead + "</policyDefinitionResources>");
     EditorTree editor;
     LoadFolder(editor, {"kept", "other"});
@@ -155,14 +158,15 @@ TEST(KeptAsRead, UnparsableAttributeValuesGetOneRowEach) {
 // are written back as read; one the model has no room for makes the save
 // refuse, naming the file and the reference, and nothing is written.
 TEST(KeptAsRead, UnresolvedReferencesAreWrittenBackOrTheSaveRefuses) {
-    const QByteArray admx =
-        kAdmxHead + "<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category name=\"Root\" "
-                    "displayName=\"$(string.NewRoot)\" explainText=\"$(string.NewRootHelp)\"/></categories>\r\n"
-                    "<policies><policy name=\"Newer\" class=\"User\" displayName=\"$(string.Newer)\" "
-                    "explainText=\"$(string.NewerHelp)\" key=\"Software\\Policies\\Kept\" valueName=\"On\">"
-                    "<parentCategory ref=\"Root\"/></policy></policies>\r\n</policyDefinitions>\r\n";
-    PlaceKept(admx, kAdmlHead + "<resources><stringTable><string id=\"Old\">Old</string></stringTable>"
-                                "</resources></policyDefinitionResources>");
+    const QByteArray admx = kAdmxHead +
+                            "<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category name=\"Root\" "
+                            "displayName=\"$(string.NewRoot)\" explainText=\"$(string.NewRootHelp)\"/></categories>\r\n"
+                            "<policies><policy name=\"Newer\" class=\"User\" displayName=\"$(string.Newer)\" "
+                            "explainText=\"$(string.NewerHelp)\" key=\"Software\\Policies\\Kept\" valueName=\"On\">"
+                            "<parentCategory ref=\"Root\"/></policy></policies>\r\n</policyDefinitions>\r\n";
+    PlaceKept(admx, kAdmlHead +
+                        "<resources><stringTable><string id=\"Old\">Old</string></stringTable>"
+                        "</resources></policyDefinitionResources>");
     EditorTree editor;
     LoadFolder(editor, {"kept"});
     EXPECT_EQ(ResolveRows().size(), 4);
@@ -180,8 +184,9 @@ TEST(KeptAsRead, UnresolvedReferencesAreWrittenBackOrTheSaveRefuses) {
     EXPECT_TRUE(after == before) << Difference(before, after).toStdString();
 
     // An enum item's name and an element without its part: no record keeps them.
-    const QByteArray unheld = ElementsAdmx().replace("$(string.One)", "$(string.Two)").replace(
-        "<decimal id=\"Count\"", "<decimal id=\"Counted\"");
+    const QByteArray unheld = ElementsAdmx()
+                                  .replace("$(string.One)", "$(string.Two)")
+                                  .replace("<decimal id=\"Count\"", "<decimal id=\"Counted\"");
     PlaceKept(unheld, ElementsAdml());
     const QByteArray onDisk = Disk(Folder + "\\kept.admx"), admlOnDisk = Disk(Folder + "\\en-US\\kept.adml");
     LoadFolder(editor, {"kept"});
@@ -210,15 +215,13 @@ const QByteArray kCultureAdml = kAdmlHead +
 // en-US; the save writes the ADML file back where it was read.
 TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLanguage) {
     struct Case {
-        QString language;       // DefaultLanguage
-        QStringList folders;    // where the ADML file is
-        QString expected;       // the folder it is read from, empty: none
+        QString language;     // DefaultLanguage
+        QStringList folders;  // where the ADML file is
+        QString expected;     // the folder it is read from, empty: none
     };
     const Case cases[] = {
-        {"en-US", {"en-US"}, "en-US"},
-        {"de-DE", {"de-DE", "en-US"}, "de-DE"},
-        {"de-DE", {"en-US"}, "en-US"},
-        {"en-US", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
+        {"en-US", {"en-US"}, "en-US"}, {"de-DE", {"de-DE", "en-US"}, "de-DE"},
+        {"de-DE", {"en-US"}, "en-US"}, {"en-US", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
         {"en-US", {"fr-FR"}, ""},
     };
     for (const Case& c : cases) {
@@ -253,8 +256,8 @@ TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLan
 // refused with one row naming the file, the ADML file is read from the own
 // culture, and a save writes nothing outside the folder.
 TEST(KeptAsRead, AFallbackCultureThatIsAPathIsRefused) {
-    const QString paths[] = {"..\\Outside\\Elsewhere", "C:\\Elsewhere", "\\\\server\\share\\x", "en-US\\..\\..",
-                             "de DE", "./en-US"};
+    const QString paths[] = {"..\\Outside\\Elsewhere", "C:\\Elsewhere", "\\\\server\\share\\x",
+                             "en-US\\..\\..",          "de DE",         "./en-US"};
     for (const QString& culture : paths) {
         ClearFolders();
         DefaultLanguage = QStringLiteral("en-US");
@@ -333,11 +336,12 @@ TEST(KeptAsRead, AnUnreadableFileIsNamedOncePerLoad) {
 // errors at the load, before any editing.
 TEST(KeptAsRead, AnUnfoundParentCategoryIsToldAtTheLoad) {
     const QByteArray admx =
-        kAdmxHead + "<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category name=\"Root\" "
-                    "displayName=\"$(string.Root)\"><parentCategory ref=\"Gone\"/></category></categories>\r\n"
-                    "<policies><policy name=\"Orphan\" class=\"Both\" displayName=\"$(string.Root)\" "
-                    "key=\"Software\\Policies\\Kept\" valueName=\"On\"><parentCategory ref=\"Missing\"/></policy>"
-                    "</policies>\r\n</policyDefinitions>\r\n";
+        kAdmxHead +
+        "<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category name=\"Root\" "
+        "displayName=\"$(string.Root)\"><parentCategory ref=\"Gone\"/></category></categories>\r\n"
+        "<policies><policy name=\"Orphan\" class=\"Both\" displayName=\"$(string.Root)\" "
+        "key=\"Software\\Policies\\Kept\" valueName=\"On\"><parentCategory ref=\"Missing\"/></policy>"
+        "</policies>\r\n</policyDefinitions>\r\n";
     PlaceKept(admx, kCultureAdml);
     EditorTree editor;
     LoadFolder(editor, {"kept"});

@@ -91,10 +91,9 @@ std::vector<Element> Referenced(const std::vector<Element>& elements, const QByt
     std::vector<Element> kept;
     for (const Element& e : elements) {
         if (Last(e) == "string" && !refs.contains("$(string." + e.attributes.value("id") + ")")) continue;
-        const auto presentation = std::find_if(e.path.begin(), e.path.end(),
-                                               [](const QString& p) { return p.startsWith("presentation("); });
-        if (presentation != e.path.end() &&
-            !refs.contains("$(presentation." + presentation->mid(13).chopped(1) + ")"))
+        const auto presentation =
+            std::find_if(e.path.begin(), e.path.end(), [](const QString& p) { return p.startsWith("presentation("); });
+        if (presentation != e.path.end() && !refs.contains("$(presentation." + presentation->mid(13).chopped(1) + ")"))
             continue;
         kept.push_back(e);
     }
@@ -142,8 +141,7 @@ const Normalisation kAdmxRules[] = {
          QString policyKey;
          for (Element& e : all) {
              if (Last(e) == "policy") policyKey = e.attributes.value("key");
-             if ((Last(e) == "enum" || Last(e) == "boolean") && !e.attributes.contains("key") &&
-                 !policyKey.isEmpty())
+             if ((Last(e) == "enum" || Last(e) == "boolean") && !e.attributes.contains("key") && !policyKey.isEmpty())
                  e.attributes.insert("key", policyKey);
          }
      }},
