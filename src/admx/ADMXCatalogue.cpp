@@ -71,7 +71,8 @@ void ReadCache() {
         if (f.size() < 2 || !ReadDate(f[1], e.FileDate)) return;  // the cache ends here
         e.Target.Prefix = f.value(2);
         e.Target.Namespace = f.value(3);
-        e.FallbackCulture = f.value(4);
+        // A cache is a file like any other: a folder name from it is a culture name or nothing.
+        e.FallbackCulture = IsCultureName(f.value(4)) ? f.value(4) : QString();
         for (qsizetype k = 5; k + 1 < f.size(); k += 2) e.Using.push_back({0, f[k], f[k + 1]});
         // A trailing pair with only its prefix (no TAB after it) still counts.
         if (f.size() > 5 && (f.size() - 5) % 2 == 1 && !f.last().isEmpty()) e.Using.push_back({0, f.last(), {}});
@@ -105,11 +106,15 @@ Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
     const QString failure = LoadXMLFile(ADMXWalker, path);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        UnreadableReported.insert(UnreadableStamp(path, f.FileDate));
         return Pass::Unreadable;
     }
     // Nothing to walk: the file did not parse (its box has named it), or is
     // missing or empty; a second pass would find no more.
-    if (ADMXWalker.NodeLists[0].size() <= 1) return Pass::Unreadable;
+    if (ADMXWalker.NodeLists[0].size() <= 1) {
+        if (GetFileLen(path).value_or(0) > 0) UnreadableReported.insert(UnreadableStamp(path, f.FileDate));
+        return Pass::Unreadable;
+    }
     bool namespacesDone = false, resourcesDone = false;
     for (;;) {
         const short code = GetNextXMLInfo(ADMXWalker);
@@ -125,7 +130,8 @@ Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
             } else if (name.compare(QLatin1String("resources"), Qt::CaseInsensitive) == 0) {
                 for (size_t a = 1; a < XMLAttributes.size(); ++a)
                     if (XMLAttributes[a].Name.compare(QLatin1String("fallbackCulture"), Qt::CaseInsensitive) == 0)
-                        f.FallbackCulture = XMLAttributes[a].Value;
+                        // Only a culture name is a folder; the ADMX reader reports anything else.
+                        f.FallbackCulture = IsCultureName(XMLAttributes[a].Value) ? XMLAttributes[a].Value : QString();
             }
             if (target)
                 for (size_t a = 1; a < XMLAttributes.size(); ++a) {
@@ -245,6 +251,8 @@ void ReadADMXHeader(TemplateTreeHost* window) {
     const auto date = GetFileDateTime(path);
     f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
 
+    // Named unreadable before and unchanged since: nothing new to say.
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) return;
     const auto cached = CacheIndex.constFind(f.Name.toUpper());
     if (cached != CacheIndex.constEnd()) {
         const ADMXCatalogueEntry& e = ADMXCatalogue[size_t(*cached)];

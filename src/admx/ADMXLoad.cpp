@@ -36,6 +36,12 @@ double Since(Clock::time_point& from) {
 
 bool Marked(const TemplateFileEntry& f) { return f.IsADMX && f.LoadMark == 1; }
 
+void ReportUnfoundParent(const QString& reference, qint32 owner) {
+    const QString name =
+        owner > 0 && size_t(owner) < TemplateFiles.size() ? TemplateFiles[size_t(owner)].Name : QString();
+    AddResolveError(QStringLiteral("Could not find the parentCategory in any loaded file"), name, reference);
+}
+
 // Both parallel lists hold an entry for every policy.
 void SizeParallelLists() {
     while (PolicyClasses.size() <= PolicyCount) PolicyClasses.append(QString());
@@ -67,6 +73,10 @@ void ChainPolicies(qint32 firstNew) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
         qint32 c = FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);
         if (c < 0 || size_t(c) >= Categories.size()) c = 0;
+        // Told at the load, before any editing, not first when a save refuses
+        // it (once for a policy of both classes).
+        if (c == 0 && !policy.IsSplitCopy && !PolicyParentRefs[p].isEmpty())
+            ReportUnfoundParent(PolicyParentRefs[p], policy.OwnerFile);
         const size_t side = SameUpperText(PolicyClasses[p], u"USER") ? 1 : 0;
         policy.NextPolicy = 0;
         CategoryEntry& cat = Categories[size_t(c)];
@@ -158,6 +168,8 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         CategoryEntry& cat = Categories[size_t(c)];
         const qint32 parent = cat.ParentRef.isEmpty() ? 0 : FindCategoryReference(cat.ParentRef, cat.OwnerFile);
         Categories[size_t(c)].Parent = parent > 0 && size_t(parent) < Categories.size() ? parent : 0;
+        if (!cat.ParentRef.isEmpty() && Categories[size_t(c)].Parent == 0)
+            ReportUnfoundParent(Categories[size_t(c)].ParentRef, Categories[size_t(c)].OwnerFile);
     }
     SplitBothPolicies(firstPolicy);
     ResolvePolicySupportedOnRefs(firstPolicy);

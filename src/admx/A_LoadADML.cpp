@@ -31,10 +31,17 @@ bool IsTrueTrimmed(const QString& v) { return IsTrueText(v.trimmed()); }
 
 void Enter(int level) { SetPathLevel(level, LocalName(XMLNodeName)); }
 
+// xml:space only says how the text's blanks are kept, which the reader
+// does anyway: any ADML element may carry it.
+void ReportAdmlAttribute(int level, const QString& name) {
+    if (name == QLatin1StringView("xml:space")) return;
+    ReportUnexpectedAttribute(level, name);
+}
+
 // Handler bodies run with XMLNodeName and XMLAttributes of their element.
 void ReadAttributes(int level, FunctionRef<bool(const QString&, const QString&)> take) {
     for (const XMLAttribute& a : CurrentAttributes())
-        if (!take || !take(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
+        if (!take || !take(a.Name, a.Value)) ReportAdmlAttribute(level, a.Name);
 }
 
 ContentRules AdmlRules() {
@@ -191,13 +198,19 @@ void ReadControl(int level, Control kind) {
             const qint32 counted = item == std::numeric_limits<qint32>::max() ? item : item + 1;
             if (drop) drop->Default = counted;
             if (LocalizedPart* l = part()) l->Parameters[1] = NumberText(counted);
+        } else if (type == PartEditText && kind.Multi && n == QStringLiteral("defaultHeight")) {
+            QString scratch;
+            TakeNumberAttribute(level, n, v, edit ? edit->DefaultHeight : scratch);
+        } else if (type == PartEditText && kind.Multi && n == QStringLiteral("showAsDialog")) {
+            bool scratch = false;
+            TakeFlagAttribute(level, n, v, edit ? edit->ShowAsDialog : scratch);
         } else if (type == PartComboBox && n == QStringLiteral("noSort")) {
             if (combo && IsTrue(v)) combo->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
         } else {
             taken = false;
         }
-        if (!taken) ReportUnexpectedAttribute(level, n);
+        if (!taken) ReportAdmlAttribute(level, n);
     }
 
     // The handlers of the three kinds of content; r names those of this kind.
@@ -272,7 +285,7 @@ void Process_L_presentation(int level) {
                 NoteLoadedID(a.Value);
                 SetPathValue(level, a.Value);
             } else {
-                ReportUnexpectedAttribute(level, a.Name);
+                ReportAdmlAttribute(level, a.Name);
             }
         }
     } else {
@@ -280,7 +293,7 @@ void Process_L_presentation(int level) {
         SharingPolicies.clear();
         for (const XMLAttribute& a : attrs) {
             if (a.Name != QStringLiteral("id")) {
-                ReportUnexpectedAttribute(level, a.Name);
+                ReportAdmlAttribute(level, a.Name);
                 continue;
             }
             LocalizedPolicyIndex = -1;
@@ -367,7 +380,7 @@ void Process_L_string(int level) {
     qint32 record = 0;
     for (const XMLAttribute& a : CurrentAttributes()) {
         if (a.Name != QStringLiteral("id")) {
-            ReportUnexpectedAttribute(level, a.Name);
+            ReportAdmlAttribute(level, a.Name);
             continue;
         }
         if (Mode1()) {
@@ -460,7 +473,7 @@ void Process_L_policyDefinitionResources(int level) {
             if (!TakeRootAttribute(a.Name, a.Value,
                                    {&f.AdmlXmlnsXsd, &f.AdmlXmlnsXsi, &f.AdmlRevision, &f.AdmlSchemaVersion,
                                     &f.AdmlSchemaLocation, &f.AdmlXmlns}))
-                ReportUnexpectedAttribute(level, a.Name);
+                ReportAdmlAttribute(level, a.Name);
     }
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
@@ -512,14 +525,29 @@ void LoadADMLFile() {
     ClearResolveIndexes();
     TemplateFileEntry& f = File();
     QString culture;
+    QString path;
     if (Mode1()) {
         f.FirstString = qint32(StringTable.size());
         f.LastString = f.FirstString - 1;
-        if (!f.FallbackCulture.isEmpty())
-            f.CultureFolder = f.FallbackCulture;
-        else if (f.CultureFolder.isEmpty())  // a file the catalogue did not give one
-            f.CultureFolder = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
-        culture = f.CultureFolder;
+        // The fallbackCulture's folder first; a real store's file may name a
+        // culture whose folder lacks it, so then the configured language and
+        // en-US. Only a culture name is a folder: a path would lead out of
+        // the PolicyDefinitions folder (the ADMX reader reports it).
+        QStringList candidates;
+        const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
+        for (const QString& c : {f.FallbackCulture, f.CultureFolder, configured, QStringLiteral("en-US")})
+            if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
+        for (const QString& c : candidates) {
+            const QString at =
+                f.Folder + QStringLiteral("\\") + c + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+            if (path.isEmpty()) path = at;  // the one the message names
+            if (TemplateFileExists(at)) {
+                path = at;
+                culture = c;
+                break;
+            }
+        }
+        if (!culture.isEmpty()) f.CultureFolder = culture;
     } else {
         culture =
             CurrentLanguage >= 0 && CurrentLanguage < LanguageList.size() ? LanguageList[CurrentLanguage] : QString();
@@ -528,9 +556,16 @@ void LoadADMLFile() {
             if (PolicyArray[size_t(p)].OwnerFile == CurrentFileIndex)
                 PoliciesByPresentation[PolicyArray[size_t(p)].PresentationRef.toUpper()].push_back(p);
     }
-    const QString path =
-        f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
-    if (!TemplateFileExists(path)) {
+    if (!Mode1()) {
+        path = f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+        if (!IsCultureName(culture)) {
+            MsgBox(QStringLiteral("'") + culture + QStringLiteral("' is not a culture name, so ") + path +
+                       QStringLiteral(" is not read."),
+                   vbOKOnly);
+            return;
+        }
+    }
+    if (path.isEmpty() || !TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }

@@ -13,7 +13,8 @@
 #include <QHash>
 
 namespace {
-const bool kRegistered = KeepStartValues(CurrentAction, CurrentPart, TextIsComboBox, EnumKeyIndex, EnumItemIndex);
+const bool kRegistered =
+    KeepStartValues(CurrentAction, CurrentPart, TextIsComboBox, EnumKeyIndex, EnumItemIndex, UnreadableReported);
 
 // The policy being read has its own registry value (its valueName was read).
 bool PolicyHasOwnValue = false;
@@ -27,6 +28,21 @@ using TextTake = FunctionRef<bool(const QString&)>;
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
 bool IsTrue(const QString& v) { return IsTrueText(v); }
+
+// A string reference that does not resolve (an ADML older than its ADMX)
+// is kept as read where the record has room for it, so a save writes it back.
+qint32 ResolveKept(const QString& reference, QString& kept) {
+    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
+    kept = s == 0 ? reference : QString();
+    return s;
+}
+// Where it has none, the file notes it, and a save refuses rather than lose it.
+void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
+qint32 ResolveHeld(const QString& reference, const QString& what) {
+    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
+    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + QStringLiteral(": ") + reference);
+    return s;
+}
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
@@ -258,6 +274,8 @@ bool TakeElementId(int level, short& type) {
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
         SetPathValue(level, id);
+        // What the element holds has no part to go to: a save would lose it.
+        if (CurrentPart == 0) NoteUnheld(QStringLiteral("element ") + id + QStringLiteral(" of ") + Policy().Name);
     }
     return CurrentPart > 0;
 }
@@ -282,8 +300,11 @@ void Process_X_list(int level) {
             ListBoxPart& p = part ? *part : scratch;
             if (n == QStringLiteral("key"))
                 p.Key = v;
-            else if (n == QStringLiteral("valuePrefix"))
+            else if (n == QStringLiteral("valuePrefix")) {
                 p.ValuePrefix = v;
+                p.ValuePrefixSet = true;
+            } else if (n == QStringLiteral("expandable"))
+                TakeFlagAttribute(level, n, v, p.Expandable);
             else if (n == QStringLiteral("additive"))
                 p.Additive = IsTrue(v) || p.Additive;
             else if (n == QStringLiteral("explicitValue"))
@@ -328,6 +349,16 @@ void Process_X_text(int level, bool multi) {
     ReadElementBody(
         level,
         [&](const QString& n, const QString& v) {
+            if (multi && n == QStringLiteral("maxStrings")) {
+                QString scratch;
+                TakeNumberAttribute(level, n, v, edit ? edit->MaxStrings : scratch);
+                return true;
+            }
+            if (n == QStringLiteral("soft")) {
+                bool scratch = false;
+                TakeFlagAttribute(level, n, v, combo ? combo->Soft : edit ? edit->Soft : scratch);
+                return true;
+            }
             if (combo) return TextAttribute(*combo, n, v);
             EditTextPart scratch;
             return TextAttribute(edit ? *edit : scratch, n, v);
@@ -356,6 +387,8 @@ void Process_X_decimal(int level, bool isLong) {
                 p.Required = IsTrue(v) || p.Required;
             else if (n == QStringLiteral("storeAsText"))
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
+            else if (n == QStringLiteral("soft"))
+                TakeFlagAttribute(level, n, v, p.Soft);
             else if (n == QStringLiteral("clientExtension"))
                 p.ClientExt = v;
             else
@@ -376,6 +409,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         else
             ReportUnexpectedAttribute(level, a.Name);
     }
+    if (key.isEmpty()) key = ListDefaultKey;
     qint32 action = 0;
     if (box > 0) {
         CheckBoxPart& part = CheckBoxParts[size_t(box)];
@@ -404,12 +438,28 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     ReadContent(ADMXWalker, level, r);
 }
 
+// An item list of an element (trueList, falseList, valueList): its
+// defaultKey is the key of each item that names none.
+void ReadItemList(int level, FunctionRef<void(int)> item) {
+    const QString outer = ListDefaultKey;
+    ListDefaultKey.clear();
+    ReadElement(
+        level,
+        [](const QString& n, const QString& v) {
+            if (n != QStringLiteral("defaultKey")) return false;
+            ListDefaultKey = v;
+            return true;
+        },
+        [&item](const QString& name, int child) {
+            if (name != QStringLiteral("item")) return false;
+            item(child);
+            return true;
+        });
+    ListDefaultKey = outer;
+}
+
 void Process_X_trueList(int level, int side, qint32 box) {
-    ReadElement(level, nullptr, [side, box](const QString& n, int child) {
-        if (n != QStringLiteral("item")) return false;
-        Process_X_booleanItem(child, side, box);
-        return true;
-    });
+    ReadItemList(level, [side, box](int child) { Process_X_booleanItem(child, side, box); });
 }
 
 void Process_X_boolean(int level) {
@@ -465,6 +515,7 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
         else
             ReportUnexpectedAttribute(level, a.Name);
     }
+    if (key.isEmpty()) key = ListDefaultKey;
     EnumKeyIndex = 0;
     if (part) {
         for (size_t k = 1; k < part->KeyList.size(); ++k)
@@ -508,18 +559,13 @@ void Process_X_enumItem(int level) {
         level,
         [&](const QString& n, const QString& v) {
             if (n != QStringLiteral("displayName")) return false;
-            const qint32 s = ResolveStringRef(v, CurrentFileIndex);
+            const qint32 s = ResolveHeld(v, QStringLiteral("item of ") + Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
         Children({{"value", [](int l) { Process_X_enumValue(l, 1, EnumItemIndex); }},
-                  {"valueList", [part](int l) {
-                       ReadElement(l, nullptr, [part](const QString& n, int child) {
-                           if (n != QStringLiteral("item")) return false;
-                           Process_X_valueListItem(child, part);
-                           return true;
-                       });
-                   }}}));
+                  {"valueList",
+                   [part](int l) { ReadItemList(l, [part](int child) { Process_X_valueListItem(child, part); }); }}}));
 }
 
 void Process_X_enum(int level) {
@@ -653,7 +699,7 @@ void Process_X_definition(int level) {
                 def.Name = v;
                 NoteLoadedID(v);
             } else if (n == QStringLiteral("displayName")) {
-                def.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+                def.DisplayName = ResolveHeld(v, QStringLiteral("definition ") + def.Name);
             } else {
                 return false;
             }
@@ -667,7 +713,7 @@ bool VersionAttribute(Version& e, const QString& n, const QString& v) {
     if (n == QStringLiteral("name"))
         e.Name = v;
     else if (n == QStringLiteral("displayName"))
-        e.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+        e.DisplayName = ResolveHeld(v, QStringLiteral("version ") + e.Name);
     else if (n == QStringLiteral("versionIndex"))
         e.VersionIndex = LeadingInt32(v);
     else
@@ -686,7 +732,7 @@ void Process_X_product(int level) {
             if (n == QStringLiteral("name"))
                 product.Name = v;
             else if (n == QStringLiteral("displayName"))
-                product.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+                product.DisplayName = ResolveHeld(v, QStringLiteral("product ") + product.Name);
             else
                 return false;
             return true;
@@ -803,14 +849,14 @@ void Process_X_category(int level) {
         [n](const QString& a, const QString& v) {
             CategoryEntry& c = Categories[size_t(n)];
             if (a == QStringLiteral("displayName")) {
-                c.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+                c.DisplayName = ResolveKept(v, c.DisplayNameRef);
             } else if (a == QStringLiteral("name")) {
                 c.Name = v;
                 NoteLoadedID(v);
             } else if (a == QStringLiteral("key")) {
                 c.Key = v;
             } else if (a == QStringLiteral("explainText")) {
-                c.Explain = ResolveStringRef(v, CurrentFileIndex);
+                c.Explain = ResolveKept(v, c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
                 return false;
@@ -888,9 +934,9 @@ void Process_X_policy(int level) {
                 GrowTo(PolicyClasses, index);
                 PolicyClasses[index] = v;
             } else if (n == QStringLiteral("displayName")) {
-                p.DisplayName = ResolveStringRef(v, CurrentFileIndex);
+                p.DisplayName = ResolveKept(v, p.DisplayNameRef);
             } else if (n == QStringLiteral("explainText")) {
-                p.Explain = ResolveStringRef(v, CurrentFileIndex);
+                p.Explain = ResolveKept(v, p.ExplainRef);
                 NormaliseExplain(p.Explain);
             } else if (n == QStringLiteral("key")) {
                 p.Key = v;
@@ -937,13 +983,22 @@ void Process_X_policyDefinitions(int level) {
                    [](int l) {
                        ReadElement(
                            l,
-                           [](const QString& n, const QString& v) {
-                               if (n == QStringLiteral("minRequiredRevision"))
+                           [l](const QString& n, const QString& v) {
+                               if (n == QStringLiteral("minRequiredRevision")) {
                                    File().MinRequiredRevision = v;
-                               else if (n == QStringLiteral("fallbackCulture"))
-                                   File().FallbackCulture = v;
-                               else
+                               } else if (n == QStringLiteral("fallbackCulture")) {
+                                   // A culture is a name, never a path out of the folder.
+                                   if (IsCultureName(v) || v.isEmpty()) {
+                                       File().FallbackCulture = v;
+                                   } else {
+                                       File().FallbackCulture.clear();
+                                       LogADMXLoadError(
+                                           QStringLiteral("fallbackCulture is not a culture name and is ignored"), l,
+                                           v);
+                                   }
+                               } else {
                                    return false;
+                               }
                                return true;
                            },
                            nullptr);
@@ -1069,6 +1124,7 @@ void LoadADMXFile() {
     ClearResolveIndexes();
     ReadingADMX = true;
     TemplateFileEntry& f = File();
+    f.UnheldReferences.clear();
     const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
     if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
@@ -1077,6 +1133,11 @@ void LoadADMXFile() {
     }
     const auto date = GetFileDateTime(path);
     f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+    // The header read has told the user this file cannot be read.
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
+        ReadingADMX = false;
+        return;
+    }
     const QString failure = LoadXMLFile(ADMXWalker, path);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);

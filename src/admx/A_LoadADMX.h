@@ -7,6 +7,8 @@
 // stay texts until every marked file is read.
 #include "foundation/A_MyXML_2.h"
 
+#include <QSet>
+
 inline XMLWalker ADMXWalker;
 // The ActionList record that the value being read goes into.
 inline qint32 CurrentAction = 0;
@@ -34,6 +36,14 @@ void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QSt
 // The last read found no .admx file, could not read it, or it gave no
 // document (after its message).
 inline bool ADMXReadFailed = false;
+
+// A file as it stood when it was found unreadable: its path and date. The
+// catalogue's header read names it once; the load of the same file, and a
+// later header read of it, say nothing new.
+inline QString UnreadableStamp(const QString& path, double fileDate) {
+    return path + QLatin1Char('|') + QString::number(fileDate, 'f', 8);
+}
+inline QSet<QString> UnreadableReported;
 
 bool A_LoadADMXResetLinked();
 inline const bool A_LoadADMXResetAnchor = A_LoadADMXResetLinked();

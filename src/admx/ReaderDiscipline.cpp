@@ -150,6 +150,27 @@ bool UpperEquals(const QString& text, const QString& upper) {
 
 bool IsTrueText(const QString& text) { return UpperEquals(text, QStringLiteral("TRUE")); }
 
+void TakeFlagAttribute(int level, const QString& name, const QString& value, bool& flag) {
+    const QString v = value.trimmed();
+    if (IsTrueText(v) || v == QLatin1StringView("1")) {
+        flag = true;
+    } else if (!UpperEquals(v, QStringLiteral("FALSE")) && v != QLatin1StringView("0")) {
+        LogADMXLoadError(QStringLiteral("Attribute value is not true or false"), level,
+                         name + QStringLiteral("=") + value);
+    }
+}
+
+void TakeNumberAttribute(int level, const QString& name, const QString& value, QString& field) {
+    bool ok = false;
+    const qint64 n = value.trimmed().toLongLong(&ok);
+    if (ok && n >= 0 && n <= std::numeric_limits<qint32>::max()) {
+        field = value.trimmed();
+        return;
+    }
+    LogADMXLoadError(QStringLiteral("Attribute value is not a whole number"), level,
+                     name + QStringLiteral("=") + value);
+}
+
 qint32 LeadingInt32(const QString& text) {
     const Leading r = ReadLeading(text);
     constexpr unsigned __int128 maxPos = std::numeric_limits<qint32>::max();

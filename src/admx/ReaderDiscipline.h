@@ -99,6 +99,12 @@ inline std::span<const XMLAttribute> CurrentAttributes() {
 bool UpperEquals(const QString& text, const QString& upper);
 // The text upper-cased is "TRUE" (the readers' flag test).
 bool IsTrueText(const QString& text);
+// A flag attribute the reader keeps to write back: true or false (any case,
+// or 1 and 0). Anything else gets one load-error row and leaves the flag.
+void TakeFlagAttribute(int level, const QString& name, const QString& value, bool& flag);
+// A whole-number attribute kept as its text: anything else gets one
+// load-error row and is left out.
+void TakeNumberAttribute(int level, const QString& name, const QString& value, QString& field);
 
 // The number an attribute text begins with (after blanks; 0 when none),
 // rounded to the nearest whole number, halves to the even one, and clamped

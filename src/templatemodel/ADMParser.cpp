@@ -32,6 +32,8 @@ bool gResyncBehindEnd = false;
 struct OwnerRun {
     std::vector<ActionEntry> entries;
     bool firstIsOwn = false;
+    // Entries that took the policy's key because they named none.
+    std::vector<qint32> keyFromPolicy;
     QHash<QString, qint32> listed;  // action-list entries by key and value name
 
     static QString Pair(const QString& key, const QString& name) {
@@ -135,6 +137,7 @@ qint32 EnsurePolicyValue(PolicyBuild& b) {
         e.Value[0] = QStringLiteral("1");
         b.own.entries.insert(b.own.entries.begin(), e);
         for (qint32& i : b.own.listed) ++i;
+        for (qint32& i : b.own.keyFromPolicy) ++i;
         b.own.firstIsOwn = true;
     }
     return 0;
@@ -150,7 +153,8 @@ void ParseADMActionList(OwnerRun& run, int side) {
             key = GetNextADMToken();
         } else if (t == QLatin1String("VALUENAME")) {
             const QString name = GetNextADMToken();
-            if (key.trimmed().isEmpty()) key = CurrentPolicyKey();
+            const bool fromPolicy = key.trimmed().isEmpty();
+            if (fromPolicy) key = CurrentPolicyKey();
             current = run.Find(key, name);
             if (current < 0) {
                 ActionEntry e;
@@ -159,6 +163,7 @@ void ParseADMActionList(OwnerRun& run, int side) {
                 e.ValueType = {TypeNumeric, TypeDelete};
                 e.Value[0] = QStringLiteral("0");
                 current = run.Append(e);
+                if (fromPolicy && gPolicy && &run == &gPolicy->own) run.keyFromPolicy.push_back(current);
             }
         } else if (t == QLatin1String("DELETE")) {
             if (current >= 0) {
@@ -330,7 +335,10 @@ void ParseADMSuggestions() {
             return;
         }
         const QString t = Upper();
-        if (t == QLatin1String("DEFAULT")) {
+        // A quoted text is a suggestion, even one that reads DEFAULT or END.
+        if (ADMTokens[size_t(ADMTokenIndex)].Quoted) {
+            box.Suggestions.append(CurrentToken);
+        } else if (t == QLatin1String("DEFAULT")) {
             box.Default = box.Suggestions.last();
         } else if (t == QLatin1String("END")) {
             NextADMToken();
@@ -505,11 +513,23 @@ void ParseADMNumeric() {
                                   {{"TXTCONVERT", &b.TxtConvert}, {"REQUIRED", &b.Required}}))
                      return Clause::Handled;
                  if (t == QLatin1String("SPIN")) {
-                     b.Spin = Clamp32(ADMNumber(GetNextADMToken()));
-                 } else if (t == QLatin1String("MIN")) {
-                     b.Min = NumberText(ADMNumber(GetNextADMToken()));
-                 } else if (t == QLatin1String("MAX")) {
-                     b.Max = NumberText(ADMNumber(GetNextADMToken()));
+                     const double n = ADMNumber(GetNextADMToken());
+                     if (std::isinf(n)) {
+                         Report(QStringLiteral("Numeric"), QStringLiteral("SPIN followed by a number"), 5);
+                         return Clause::Return;
+                     }
+                     b.Spin = Clamp32(n);
+                 } else if (t == QLatin1String("MIN") || t == QLatin1String("MAX")) {
+                     // A registry number, read as signed or unsigned: one
+                     // outside both is a bad number, never a wrapped one.
+                     const QString clause = t;
+                     const double n = ADMNumber(GetNextADMToken());
+                     if (!(n >= -2147483648.0 && n <= 4294967295.0)) {
+                         Report(QStringLiteral("Numeric"),
+                                clause + QStringLiteral(" followed by a number from -2147483648 to 4294967295"), 5);
+                         return Clause::Return;
+                     }
+                     (clause == QLatin1String("MIN") ? b.Min : b.Max) = NumberText(n);
                  } else {
                      return Clause::Unknown;
                  }
@@ -653,6 +673,14 @@ void ParseADMPolicy(qint32& previousPolicy, qint32 category) {
         if (ADMAbortLoad) break;
     }
     gPolicy = nullptr;
+    // The policy's KEYNAME is its key wherever it stands in the block: its own
+    // value and the list entries that name no key of their own take it.
+    {
+        const QString key = PolicyArray[size_t(p)].Key;
+        if (build.own.firstIsOwn) build.own.entries[0].Key = key;
+        for (const qint32 i : build.own.keyFromPolicy)
+            if (i >= 0 && size_t(i) < build.own.entries.size()) build.own.entries[size_t(i)].Key = key;
+    }
     LayOutRuns(p, build);
     PolicyEntry& policy = PolicyArray[size_t(p)];
     policy.NumParts = PartIndexCount - policy.FirstPart + 1;
@@ -910,7 +938,8 @@ double ADMNumber(const QString& token) {
         const QChar radix = s.at(1).toUpper();
         const int base = radix == QLatin1Char('H') ? 16 : radix == QLatin1Char('O') ? 8 : 0;
         if (base == 0) return 0;
-        qint64 v = 0;
+        // At most 16 digits: an unsigned 64-bit sum holds every one of them.
+        quint64 v = 0;
         qsizetype i = 2;
         for (; i < s.size() && i < 2 + 16; ++i) {
             const int d =
@@ -919,7 +948,7 @@ double ADMNumber(const QString& token) {
                     ? s.at(i).toUpper().unicode() - 'A' + 10
                     : -1;
             if (d < 0 || d >= base) break;
-            v = v * base + d;
+            v = v * quint64(base) + quint64(d);
         }
         return double(v);
     }
@@ -943,7 +972,11 @@ double ADMNumber(const QString& token) {
     }
     bool ok = false;
     const double v = number.toDouble(&ok);
-    return ok ? v : 0;
+    if (ok) return v;
+    // Too large for a double is infinite, never 0; too small is 0.
+    if (number.contains(QLatin1StringView("e-"))) return 0;
+    return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                               : std::numeric_limits<double>::infinity();
 }
 
 bool ADMParserResetLinked() { return kRegistered; }

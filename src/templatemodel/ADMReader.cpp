@@ -88,7 +88,9 @@ bool SkipsBlock(const QString& line) {
     return false;
 }
 
-void AddToken(const QString& text, qint32 lineNumber) { ADMTokens.push_back({text, lineNumber}); }
+void AddToken(const QString& text, qint32 lineNumber, bool quoted = false) {
+    ADMTokens.push_back({text, lineNumber, quoted});
+}
 }  // namespace
 
 QString ArchiveRedirection(const QString& fileName, const QString& line) {
@@ -211,7 +213,8 @@ void TokenizeADMLine(const QString& line, qint32 lineNumber) {
     qsizetype pos = skipBlanks(0);
     while (pos < n) {
         QString token;
-        if (line.at(pos) == QLatin1Char('"')) {
+        const bool quoted = line.at(pos) == QLatin1Char('"');
+        if (quoted) {
             const qsizetype close = line.indexOf(QLatin1Char('"'), pos + 1);
             token = line.mid(pos + 1, close < 0 ? -1 : close - pos - 1);
             pos = close < 0 ? n : close + 1;
@@ -222,7 +225,7 @@ void TokenizeADMLine(const QString& line, qint32 lineNumber) {
         }
         pos = skipBlanks(pos);
         if (token.startsWith(QStringLiteral("!!"))) {
-            AddToken(LookupADMString(token), lineNumber);
+            AddToken(LookupADMString(token), lineNumber, true);
         } else {
             const QString upper = UpperText(token.left(9));
             const char* cut = nullptr;
@@ -234,7 +237,7 @@ void TokenizeADMLine(const QString& line, qint32 lineNumber) {
                 AddToken(word, lineNumber);
                 return;
             }
-            AddToken(token, lineNumber);
+            AddToken(token, lineNumber, quoted);
         }
         if (pos < n && line.at(pos) == QLatin1Char(';')) return;
     }

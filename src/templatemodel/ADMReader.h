@@ -22,6 +22,9 @@ struct ADMSpecialString {
 struct ADMToken {
     QString Text;
     qint32 LineNumber = 0;
+    // Written in double quotes or as a string reference: a text, never a
+    // keyword, where a list of texts ends with one (SUGGESTIONS).
+    bool Quoted = false;
 };
 
 // The [strings] entries of the file being read (from 1), with the index of

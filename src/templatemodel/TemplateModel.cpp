@@ -211,3 +211,13 @@ qint32 AddSupportedOnDefinition(const QString& text, qint32 ownerFile) {
 }
 
 bool TemplateModelResetLinked() { return kRegistered; }
+
+bool IsCultureName(const QString& name) {
+    if (name.isEmpty() || name.size() > 85) return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-';
+        if (!ok) return false;
+    }
+    return true;
+}

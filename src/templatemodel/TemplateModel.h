@@ -53,6 +53,10 @@ struct TemplateFileEntry {
     // model holds of it is not the file, so it must never be saved over it.
     bool ReadFailed = false;
     TemplateEncoding FileEncoding = TemplateEncoding::Ansi;
+    // References of its ADMX file that did not resolve and that no record
+    // keeps as read (an enum item's or a version's display name, elements of
+    // a policy without their part): a save would lose them, so it refuses.
+    QStringList UnheldReferences;
 };
 
 struct CategoryEntry {
@@ -71,6 +75,9 @@ struct CategoryEntry {
     bool Written = false;
     QString Keywords;
     QString SeeAlso;
+    // A displayName or explainText reference that did not resolve, as read:
+    // written back unchanged.
+    QString DisplayNameRef, ExplainRef;
 };
 
 struct SupportedOnEntry {
@@ -102,6 +109,9 @@ struct PolicyEntry {
     qint32 SplitOriginal = 0;
     bool IsSplitCopy = false;
     qint32 LanguageColumn = 0;
+    // A displayName or explainText reference that did not resolve, as read:
+    // written back unchanged.
+    QString DisplayNameRef, ExplainRef;
 };
 
 // Part kinds, as PartIndex codes them.
@@ -142,6 +152,7 @@ struct ComboBoxPart {
     bool ExpandableText = false;
     QString ClientExt;
     QString RefId;
+    bool Soft = false;
 };
 
 struct EditTextPart {
@@ -155,6 +166,11 @@ struct EditTextPart {
     QString ClientExt;
     QString RefId;
     bool MultiLine = false;
+    // ADMX soft and maxStrings, ADML defaultHeight and showAsDialog, as read.
+    bool Soft = false;
+    QString MaxStrings;
+    QString DefaultHeight;
+    bool ShowAsDialog = false;
 };
 
 struct NumericPart {
@@ -170,6 +186,7 @@ struct NumericPart {
     bool TxtConvert = false;
     QString RefId;
     bool LongDecimal = false;
+    bool Soft = false;
 };
 
 struct DropListKey {
@@ -205,6 +222,11 @@ struct ListBoxPart {
     bool ExplicitValue = false;
     QString ClientExt;
     QString RefId;
+    // valuePrefix="" names the values 1, 2, 3...; without the attribute they
+    // are named after their data: an empty text alone cannot tell the two.
+    bool ValuePrefixSet = false;
+    // The values are REG_EXPAND_SZ.
+    bool Expandable = false;
 };
 
 struct TextPart {
@@ -371,6 +393,9 @@ void GrowDropListItems(DropDownListPart& part, qint32 keyCount);
 void LoadCultureNames();
 // A supportedOn definition that is only a display text; never reuses one.
 qint32 AddSupportedOnDefinition(const QString& text, qint32 ownerFile);
+// A culture folder's name: letters, digits and '-', nothing that could lead
+// out of the PolicyDefinitions folder.
+bool IsCultureName(const QString& name);
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

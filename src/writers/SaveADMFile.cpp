@@ -132,8 +132,14 @@ void EndPart(int indent, const QString& text) { Line(indent, QStringLiteral("END
 void ClientExtLine(int indent, const QString& clientExt) {
     if (!clientExt.isEmpty()) Line(indent, QStringLiteral("CLIENTEXT "), UseQuotes(clientExt));
 }
+// The key a reader gives what is written next when it names none: the
+// enclosing category's, or the policy's for its parts.
+QString gInheritedKey;
+// A key is written when it is set, and an empty one too where the reader
+// would otherwise give the item the key it inherits: what is read back is
+// the item's own key, wherever its KEYNAME stood in the file read.
 void KeyLineWhenSet(int indent, const QString& key) {
-    if (key.isEmpty()) return;
+    if (key.isEmpty() && gInheritedKey.isEmpty()) return;
     Line(indent, QStringLiteral("KEYNAME "), UseQuotes(key));
     CheckTattooKey(key);
 }
@@ -231,7 +237,13 @@ void SaveCombobox(qint32 position, int indent) {
         Line(indent + 1, QStringLiteral("SUGGESTIONS "));
         for (qsizetype s = 1; s < p->Suggestions.size(); ++s) {
             const QString& suggestion = p->Suggestions[s];
-            Line(indent + 2, UseQuotes(suggestion), suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
+            // The words that end a suggestion or mark the default are quoted,
+            // so that they read back as the texts they are.
+            const QString upper = suggestion.trimmed().toUpper();
+            const bool keyword = upper == QLatin1StringView("DEFAULT") || upper == QLatin1StringView("END");
+            Line(indent + 2,
+                 keyword && !suggestion.contains(QLatin1Char('"')) ? DQ + suggestion + DQ : UseQuotes(suggestion),
+                 suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
         }
         Line(indent + 1, QStringLiteral("END SUGGESTIONS "));
     }
@@ -316,7 +328,7 @@ void SaveNumeric(qint32 position, int indent) {
     const NumericPart* p = PartAt(NumericParts, position);
     if (!p) return;
     Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" NUMERIC"));
-    if (!p->Key.isEmpty()) Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(p->Key));
+    if (!p->Key.isEmpty() || !gInheritedKey.isEmpty()) Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(p->Key));
     Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->ValueName));
     CheckTattooKey(p->Key);
     FlagLine(indent + 1, p->Required, "REQUIRED");
@@ -418,10 +430,16 @@ void PrintPolicy(qint32 policy, int indent) {
                 PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
             }
         }
-    } else if (!e.Key.isEmpty()) {
+    } else if (!e.Key.isEmpty() || !gInheritedKey.isEmpty()) {
         Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(e.Key));
         CheckTattooKey(e.Key);
     }
+    // Its parts start with the key just written, else the category's.
+    const QString categoryKey = gInheritedKey;
+    if (e.NumValues > 0)
+        gInheritedKey = ActionAt(e.FirstValue).Key;
+    else if (!e.Key.isEmpty() || !gInheritedKey.isEmpty())
+        gInheritedKey = e.Key;
 
     for (qint32 k = e.FirstPart; k < e.FirstPart + e.NumParts; ++k) {
         if (k < 1 || size_t(k) >= PartIndex.size()) break;
@@ -437,6 +455,7 @@ void PrintPolicy(qint32 policy, int indent) {
             default: PartLeftOut(QStringLiteral("Unexpected Part Type:-") + Str(qint64(PartIndex[size_t(k)].PartType)));
         }
     }
+    gInheritedKey = categoryKey;
     Line(indent, QStringLiteral("END POLICY ;"), CommentText(name));
     Line(0, QString());
 }
@@ -447,9 +466,11 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
         TreeNodeId node;
         int indent;
         TreeNodeId next;  // the child to write next
+        QString key;      // the category's key, which its sub-categories inherit
     };
     std::vector<Open> open;
     auto begin = [&](TreeNodeId n, int c) {
+        gInheritedKey = open.empty() ? QString() : open.back().key;
         const QString caption = host.NodeText(n);
         Line(0, QStringLiteral(" "));
         Line(c, QStringLiteral("CATEGORY "), UseQuotes(caption));
@@ -461,8 +482,11 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
             Line(c + 2, QStringLiteral("EXPLAIN "), UseQuotes(explain));
             Line(c + 1, QStringLiteral("#endif"));
         }
+        // What a reader gives the category's policies and sub-categories.
+        const QString own = known ? Categories[size_t(category)].Key : gInheritedKey;
         if (known) {
             KeyLineWhenSet(c + 1, Categories[size_t(category)].Key);
+            gInheritedKey = own;
             const short cls = CurrentPolicyClass == 1 ? 1 : 0;
             // A chain that loops back would never end; each policy is written
             // once. The marks are kept across categories and told apart by
@@ -476,7 +500,7 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
                 PrintPolicy(p, c + 1);
             }
         }
-        open.push_back({n, c, host.FirstChild(n)});
+        open.push_back({n, c, host.FirstChild(n), own});
     };
     begin(node, indent);
     while (!open.empty()) {

@@ -712,7 +712,6 @@ bool SaveADMX(TemplateTreeHost& window) {
             return false;
         }
     }
-    if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     // The ADML file goes where it was read from: the file's culture folder.
     QString culture;
@@ -727,6 +726,25 @@ bool SaveADMX(TemplateTreeHost& window) {
         MsgBox(Refused(QStringLiteral("No language was chosen for its ADML file.")), vbOKOnly);
         return false;
     }
+    // The ADML file is written into a culture folder of the file's folder,
+    // never along a path taken from a file.
+    if (writes && !IsCultureName(culture)) {
+        MsgBox(Refused(QStringLiteral("Its ADML culture folder '") + culture +
+                       QStringLiteral("' is not a culture name, so no ADML file can be written for it.")),
+               vbOKOnly);
+        return false;
+    }
+    if (writes && !File().UnheldReferences.isEmpty()) {
+        MsgBox(Refused(QStringLiteral("These references of the file did not resolve when it was loaded, and saving "
+                                      "would lose them:") +
+                       ListedShort(File().UnheldReferences) + Cr + Cr +
+                       QStringLiteral("Its ADML file may be older than the ADMX file: bring the two together and "
+                                      "load them again.")),
+               vbOKOnly);
+        return false;
+    }
+    if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
+
     const QString admxPath = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
     const QString admlPath =
         f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");

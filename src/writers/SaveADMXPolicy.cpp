@@ -191,6 +191,7 @@ void SaveNumeric(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("maxValue"), work.Max);
         out.AddAttribute(QStringLiteral("minValue"), work.Min);
         out.AddAttribute(QStringLiteral("storeAsText"), Flag(work.TxtConvert));
+        out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
         return;
     }
@@ -235,8 +236,11 @@ void SaveTextBox(qint32 position, qint32 column) {
     EditTextPart work;
     if (!WorkingRecord(position, column, EditTextParts, "Policy_TextBox_Element_", work, [&](const LocalizedPart& l) {
             work.Default = l.Parameters[1];
-            if (const EditTextPart* own = OwnPart(CurrentPolicy, PartEditText, EditTextParts, work.RefId))
+            if (const EditTextPart* own = OwnPart(CurrentPolicy, PartEditText, EditTextParts, work.RefId)) {
                 work.MultiLine = own->MultiLine;
+                work.DefaultHeight = own->DefaultHeight;
+                work.ShowAsDialog = own->ShowAsDialog;
+            }
         }))
         return;
     if (w.Pass == 3) {
@@ -249,6 +253,8 @@ void SaveTextBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("expandable"), Flag(work.ExpandableText));
         out.AddAttribute(QStringLiteral("required"), Flag(work.Required));
         out.AddAttribute(QStringLiteral("maxLength"), Number(work.MaxLen));
+        if (work.MultiLine) out.AddAttribute(QStringLiteral("maxStrings"), work.MaxStrings);
+        out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
         return;
     }
@@ -260,6 +266,10 @@ void SaveTextBox(qint32 position, qint32 column) {
     const QString control = work.MultiLine ? QStringLiteral("multiTextBox") : QStringLiteral("textBox");
     out.AddElement(QStringLiteral("Presentation"), control);
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
+    if (work.MultiLine) {
+        out.AddAttribute(QStringLiteral("showAsDialog"), Flag(work.ShowAsDialog));
+        out.AddAttribute(QStringLiteral("defaultHeight"), work.DefaultHeight);
+    }
     if (!work.Text.isEmpty()) {
         if (work.MultiLine) {
             out.AddText(work.Text);
@@ -339,6 +349,7 @@ void SaveComboBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("required"), Flag(work.Required));
         out.AddAttribute(QStringLiteral("expandable"), Flag(work.ExpandableText));
         out.AddAttribute(QStringLiteral("maxLength"), Number(work.MaxLen));
+        out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
         return;
     }
@@ -376,7 +387,10 @@ void SaveListBox(qint32 position, qint32 column) {
         out.AddElement(QStringLiteral("Elements"), QStringLiteral("list"));
         out.AddAttribute(QStringLiteral("id"), work.RefId);
         Key(out, work.Key);
-        out.AddAttribute(QStringLiteral("valuePrefix"), work.ValuePrefix);
+        // An empty valuePrefix read from a file names the values 1, 2, 3...:
+        // it is written back as read.
+        out.AddAttribute(QStringLiteral("valuePrefix"), work.ValuePrefix, work.ValuePrefixSet);
+        out.AddAttribute(QStringLiteral("expandable"), Flag(work.Expandable));
         out.AddAttribute(QStringLiteral("explicitValue"), Flag(work.ExplicitValue));
         out.AddAttribute(QStringLiteral("additive"), Flag(work.Additive));
         out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
@@ -581,10 +595,14 @@ void PolicyPass3(qint32 policy) {
         out.AddAttribute(QStringLiteral("displayName"),
                          QStringLiteral("$(string.") + StringTable[size_t(p.DisplayName)].ID + QLatin1Char(')'));
         WriteADMLString(p.DisplayName, QStringLiteral("Policy_"));
+    } else {
+        out.AddAttribute(QStringLiteral("displayName"), p.DisplayNameRef);  // unresolved, as read
     }
     if (ValidString(p.Explain)) {
         WriteADMLString(p.Explain, QStringLiteral("Explain_"));
         out.AddAttribute(QStringLiteral("explainText"), StringRef(p.Explain));
+    } else {
+        out.AddAttribute(QStringLiteral("explainText"), p.ExplainRef);
     }
     out.AddAttribute(QStringLiteral("clientExtension"), p.ClientExt);
     Key(out, p.Key);
@@ -791,11 +809,15 @@ void SaveADMXCategory(qint32 c) {
     MakeUniqueID(cat.Name, QStringLiteral("Cat_"), Text(cat.DisplayName));
     out.AddAttribute(QStringLiteral("name"), cat.Name);
     AssignStringID(cat.DisplayName, QStringLiteral("Cat"));
-    out.AddAttribute(QStringLiteral("displayName"), StringRef(cat.DisplayName));
+    // A reference that did not resolve is written back as read.
+    out.AddAttribute(QStringLiteral("displayName"),
+                     ValidString(cat.DisplayName) ? StringRef(cat.DisplayName) : cat.DisplayNameRef);
     WriteADMLString(cat.DisplayName, QStringLiteral("Cat_"));
     if (ValidString(cat.Explain)) {
         WriteADMLString(cat.Explain, QStringLiteral("CatExplain_"));
         out.AddAttribute(QStringLiteral("explainText"), StringRef(cat.Explain));
+    } else {
+        out.AddAttribute(QStringLiteral("explainText"), cat.ExplainRef);
     }
     if (!cat.Key.isEmpty()) Key(out, cat.Key);
     const qint32 parent = cat.Parent;

@@ -394,7 +394,7 @@ TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
     LoadADMXCatalogue(&tree.host, 2);
     for (const char* f : {"broken", "nolang", "base"}) MarkADMXFileNeeded(Row(f), true);
     ui.AnswerMsgBox(vbOK, "nolang.adml");
-    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
+    // The header read has named the broken file: the load says no more of it.
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_TRUE(TemplateFiles[size_t(Row("broken"))].ReadFailed);

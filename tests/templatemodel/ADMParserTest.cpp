@@ -28,8 +28,9 @@ TEST_F(ADMParserTest, ValuesAndActionListsFormOneRunPerOwner) {
         {"VALUENAME Enabled", "      value 1 key=[K] name=[Enabled] on=Numeric:[1] off=Delete:[]\n"},
         {"VALUENAME v VALUEON NUMERIC 5 VALUEOFF NUMERIC 0",
          "      value 1 key=[K] name=[v] on=Numeric:[5] off=Numeric:[0]\n"},
+        // The policy's KEYNAME is its key wherever it stands in the block.
         {"VALUEON \"on text\" VALUENAME v VALUEOFF STRING NUMERIC KEYNAME K2",
-         "      value 1 key=[K] name=[v] on=String:[on text] off=String:[NUMERIC]\n"},
+         "      value 1 key=[K2] name=[v] on=String:[on text] off=String:[NUMERIC]\n"},
         {"ACTIONLISTON KEYNAME k VALUENAME a VALUE 1 VALUENAME b VALUE NUMERIC 2 END ACTIONLISTOFF "
          "ACTIONLISTOFF VALUE 9 KEYNAME k VALUENAME A VALUE 0 VALUENAME b DELETE END ACTIONLISTOFF",
          "      value 1 key=[k] name=[a] on=String:[1] off=String:[0]\n"
@@ -94,6 +95,43 @@ TEST_F(ADMParserTest, PartClauses) {
     EXPECT_EQ(DropDownListParts[1].Items.size(), 22u);
     EXPECT_EQ(DropDownListParts[1].Items[12][1].Value, "12");
     EXPECT_EQ(DropDownListParts[1].KeyList[12].Key, "k12");
+}
+
+// A number outside its field's range is the parser's error for a bad
+// number, never a wrapped or emptied one.
+TEST_F(ADMParserTest, NumbersOutsideTheirFieldAreBadNumbers) {
+    struct Case {
+        QString clauses;
+        qint32 errors;
+        QString min, max;
+        qint32 spin;
+    };
+    const Case cases[] = {
+        {"MAX &HFFFFFFFFFFFFFFFF", 1, "", "", 0},
+        {"MAX &H7FFFFFFFFFFFFFFF", 1, "", "", 0},
+        {"MIN 1e400", 1, "", "", 0},
+        {"MIN -1e400", 1, "", "", 0},
+        {"MAX 4294967296", 1, "", "", 0},
+        {"MIN -2147483649", 1, "", "", 0},
+        {"SPIN 1e400", 1, "", "", 0},
+        {"MIN 1e-400 MAX &HFFFFFFFF", 0, "0", "4294967295", 0},
+        {"MIN -2147483648 MAX 4294967295 SPIN &H7FFFFFFF", 0, "-2147483648", "4294967295", 2147483647},
+    };
+    for (const Case& c : cases) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        ADMSuppressErrors = true;
+        const qint32 before = ADMErrorCount;
+        Load("n.adm", Ansi("CLASS MACHINE\r\nCATEGORY c\r\nPOLICY p\r\nPART n NUMERIC VALUENAME v " + c.clauses +
+                           " END PART\r\nEND POLICY\r\nEND CATEGORY\r\n"));
+        EXPECT_EQ(ADMErrorCount - before, c.errors) << c.clauses.toStdString();
+        ASSERT_EQ(NumericParts.size(), 2u) << c.clauses.toStdString();
+        EXPECT_EQ(NumericParts[1].Min, c.min) << c.clauses.toStdString();
+        EXPECT_EQ(NumericParts[1].Max, c.max) << c.clauses.toStdString();
+        EXPECT_EQ(NumericParts[1].Spin, c.spin) << c.clauses.toStdString();
+        EXPECT_EQ(TemplateText(PolicyArray[1].DisplayName), "p") << c.clauses.toStdString();
+    }
+    ADMSuppressErrors = false;
 }
 
 TEST_F(ADMParserTest, SupportedTextsReuseTheirDefinition) {

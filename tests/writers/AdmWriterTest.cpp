@@ -226,7 +226,9 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
          "\t\tKEYNAME Software\\Contoso\\Installer\r\n \r\n \r\n\tEND POLICY ;Install mode", "PART \"Allowed folders\"",
          "Unexpected Part Type:- 99"},
         {"policy without values and key", [] { PolicyArray[2].Key.clear(); },
-         "\tPOLICY \"Install mode\"\r\n \r\n\t\tPART Mode", "KEYNAME Software\\Contoso\\Installer\r\n \r\n", ""},
+         // An empty KEYNAME, or the reader would give it the category's key.
+         "\tPOLICY \"Install mode\"\r\n\t\tKEYNAME \"\"\r\n \r\n\t\tPART Mode",
+         "KEYNAME Software\\Contoso\\Installer\r\n \r\n", ""},
         {"explain as comments, a long paragraph cut after the 80th character",
          [&] {
              ExplainAsComments = true;
@@ -336,6 +338,78 @@ TEST_F(AdmWriterTest, ACategoryTreeNestedThousandsDeepIsWrittenAndReadBack) {
     Reload(QStringLiteral("deep.adm"), testworld::ReadFile(ToLinuxPath(path)));
     EXPECT_EQ(ModelOnly(), model);
     EXPECT_EQ(Categories.size(), size_t(depth) + 1);
+}
+
+// A KEYNAME is the key of its block wherever it stands: a policy's after
+// its VALUENAME, a category's after its sub-categories. The first save
+// already reads back to the same model.
+TEST_F(AdmWriterTest, KeysWhereverTheirKeynameStandsRoundTripToAnEqualModel) {
+    const QString text = QStringLiteral(
+        "CLASS MACHINE\r\n"
+        "CATEGORY Outer\r\n"
+        "  POLICY Late\r\n"
+        "    VALUENAME Setting\r\n"
+        "    VALUEON NUMERIC 1\r\n"
+        "    ACTIONLISTON VALUENAME Extra VALUE 2 END ACTIONLISTON\r\n"
+        "    KEYNAME \"Software\\Policies\\Late\"\r\n"
+        "    PART Keyless EDITTEXT KEYNAME \"\" VALUENAME k END PART\r\n"
+        "  END POLICY\r\n"
+        "  POLICY Bare\r\n"
+        "  END POLICY\r\n"
+        "  CATEGORY Inner\r\n"
+        "    POLICY InnerPolicy\r\n"
+        "      PART Plain EDITTEXT VALUENAME e END PART\r\n"
+        "    END POLICY\r\n"
+        "  END CATEGORY\r\n"
+        "  KEYNAME \"Software\\Policies\\Outer\"\r\n"
+        "END CATEGORY\r\n"
+        "CLASS USER\r\n");
+    const QString path = Load(QStringLiteral("keys.adm"), Ansi(text));
+    ASSERT_EQ(ADMErrorCount, 0);
+    ASSERT_EQ(TemplateText(PolicyArray[1].DisplayName), "Late");
+    ASSERT_EQ(PolicyArray[1].NumValues, 2);
+    for (qint32 a = 0; a < 2; ++a)
+        EXPECT_EQ(ActionList[size_t(PolicyArray[1].FirstValue + a)].Key, "Software\\Policies\\Late");
+    EXPECT_EQ(Categories[1].Key, "Software\\Policies\\Outer");
+    EXPECT_EQ(Categories[2].Key, QString());  // Inner was read before Outer's KEYNAME
+    const QString model = ModelOnly();
+    ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+    const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+    Reload(QStringLiteral("keys.adm"), written);
+    EXPECT_EQ(ADMErrorCount, 0);
+    EXPECT_EQ(ModelOnly(), model) << written.toStdString();
+    // Written once more, the file is the same.
+    ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), written);
+}
+
+// A combo box's suggestions as an ADMX file may hold them: an empty one, the
+// keyword texts DEFAULT and END, the default among them.
+TEST_F(AdmWriterTest, ComboSuggestionsReadBackAsTheyWere) {
+    const QString text = QStringLiteral(
+        "CLASS USER\r\nCATEGORY c KEYNAME K\r\nPOLICY p\r\nPART c COMBOBOX VALUENAME v\r\n"
+        "SUGGESTIONS a END SUGGESTIONS\r\nEND PART\r\nEND POLICY\r\nEND CATEGORY\r\n");
+    struct Case {
+        QStringList suggestions;
+        QString defaultText;
+    };
+    const Case cases[] = {
+        {{"", "DEFAULT"}, ""}, {{"", "DEFAULT"}, "DEFAULT"},
+        {{"DEFAULT", ""}, ""}, {{"end", "x", ""}, "x"},
+        {{"a", "a"}, "a"},     {{"Default", "End Suggestions"}, "End Suggestions"},
+    };
+    for (const Case& c : cases) {
+        Reload(QStringLiteral("combo.adm"), Ansi(text));
+        ASSERT_EQ(ComboBoxParts.size(), 2u);
+        ComboBoxParts[1].Suggestions = QStringList{QString()} + c.suggestions;
+        ComboBoxParts[1].Default = c.defaultText;
+        const QString model = ModelOnly();
+        ASSERT_TRUE(SaveADMFile(LastFile(), *host));
+        const QByteArray written = testworld::ReadFile(ToLinuxPath(QStringLiteral("C:\\Templates\\combo.adm")));
+        Reload(QStringLiteral("combo.adm"), written);
+        EXPECT_EQ(ADMErrorCount, 0) << written.toStdString();
+        EXPECT_EQ(ModelOnly(), model) << written.toStdString();
+    }
 }
 
 // The quoting rule, one row per case.

@@ -84,6 +84,50 @@ inline bool Save(EditorTree& editor, qint32 file, qint32 mode = 1, qint32 langua
     return saved;
 }
 
+// What the shared dump leaves out: the attributes kept as read, the
+// references kept unresolved, the keys of parts and client extensions.
+inline QString ExtraFields(qint32 file) {
+    QString out;
+    for (qint32 c = TemplateFiles[size_t(file)].FirstCategory; c > 0; c = Categories[size_t(c)].NextOfFile) {
+        const CategoryEntry& e = Categories[size_t(c)];
+        out += QStringLiteral("kept of category %1 key=%2 refs=%3|%4\n")
+                   .arg(e.Name, Q(e.Key), e.DisplayNameRef, e.ExplainRef);
+    }
+    for (qint32 p = 1; p <= PolicyCount; ++p) {
+        const PolicyEntry& policy = PolicyArray[size_t(p)];
+        if (policy.OwnerFile != file) continue;
+        out += QStringLiteral("kept of policy %1 ext=%2 refs=%3|%4\n")
+                   .arg(policy.Name, policy.ClientExt, policy.DisplayNameRef, policy.ExplainRef);
+        for (qint32 k = policy.FirstPart; k > 0 && k < policy.FirstPart + policy.NumParts; ++k) {
+            const PartIndexEntry& pi = PartIndex[size_t(k)];
+            const size_t i = size_t(pi.Index);
+            if (pi.PartType == PartListBox)
+                out += QStringLiteral("  list %1 prefixset=%2 expandable=%3 ext=%4\n")
+                           .arg(ListBoxParts[i].RefId, B(ListBoxParts[i].ValuePrefixSet), B(ListBoxParts[i].Expandable),
+                                ListBoxParts[i].ClientExt);
+            else if (pi.PartType == PartEditText)
+                out += QStringLiteral("  text %1 soft=%2 maxStrings=%3 height=%4 dialog=%5 ext=%6\n")
+                           .arg(EditTextParts[i].RefId, B(EditTextParts[i].Soft), EditTextParts[i].MaxStrings,
+                                EditTextParts[i].DefaultHeight, B(EditTextParts[i].ShowAsDialog),
+                                EditTextParts[i].ClientExt);
+            else if (pi.PartType == PartNumeric)
+                out += QStringLiteral("  decimal %1 key=%2 soft=%3 ext=%4\n")
+                           .arg(NumericParts[i].RefId, Q(NumericParts[i].Key), B(NumericParts[i].Soft),
+                                NumericParts[i].ClientExt);
+            else if (pi.PartType == PartComboBox)
+                out += QStringLiteral("  combo %1 soft=%2 required=%3 expandable=%4 ext=%5\n")
+                           .arg(ComboBoxParts[i].RefId, B(ComboBoxParts[i].Soft), B(ComboBoxParts[i].Required),
+                                B(ComboBoxParts[i].ExpandableText), ComboBoxParts[i].ClientExt);
+            else if (pi.PartType == PartCheckBox)
+                out += QStringLiteral("  boolean %1 ext=%2\n").arg(CheckBoxParts[i].RefId, CheckBoxParts[i].ClientExt);
+            else if (pi.PartType == PartDropDownList)
+                out += QStringLiteral("  enum %1 ext=%2\n")
+                           .arg(DropDownListParts[i].RefId, DropDownListParts[i].ClientExt);
+        }
+    }
+    return out;
+}
+
 // The file's items, one block each, sorted: a block is a line that starts
 // an item and the indented lines under it.
 inline QStringList Blocks(qint32 file) {
@@ -97,6 +141,8 @@ inline QStringList Blocks(qint32 file) {
             dump +=
                 QStringLiteral("presentation of %1 class %2: %3\n")
                     .arg(PolicyArray[size_t(p)].Name, PolicyClasses.value(p), PolicyArray[size_t(p)].PresentationRef);
+    dump += QStringLiteral("resources fallback=%1 culture=%2\n").arg(f.FallbackCulture, f.CultureFolder);
+    dump += ExtraFields(file);
     QStringList blocks;
     for (const QString& line : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1Char(' ')) && !blocks.isEmpty())
