@@ -16,6 +16,7 @@
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
+#include "editor/TattooedPolcywarning.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -305,6 +306,9 @@ void InstallADMXWiring() {
     };
 }
 
+// The template save dialog's tattoo warning.
+void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning = ShowTattooWarning; }
+
 // The task wizard, modeless, from every Wizard entry and from start-up.
 void InstallWizardWiring() {
     StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
@@ -323,5 +327,6 @@ void InstallProgramWiring() {
     InstallLogViewerWiring();
     InstallWhatIfWiring();
     InstallADMXWiring();
+    InstallTemplateSaveWiring();
     InstallWizardWiring();
 }

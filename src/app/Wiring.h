@@ -40,6 +40,8 @@ void InstallLogViewerWiring();
 // The ADMX catalogue, loader and tree branches behind the policy-set load,
 // set-up's and the viewer's catalogue flags and Save As; the report windows.
 void InstallADMXWiring();
+// The template save dialog's tattoo warning window.
+void InstallTemplateSaveWiring();
 
 // All of the above.
 // The task wizard behind every Wizard entry and start-up's request.

@@ -26,7 +26,7 @@ public:
 
     QLabel* Label1;
     QLabel* Label2;
-    std::vector<QListWidget*> List1;    // 0 referenced, 1 other available
+    std::vector<QListWidget*> List1;     // 0 referenced, 1 other available
     std::vector<QPushButton*> Command2;  // 0 ">>", 1 "<<"
     std::vector<QPushButton*> Command1;  // 0 "OK", 1 "Cancel"
     QPushButton* HelpButton;

@@ -45,7 +45,6 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseList_Click",
     // The template editor's ADML file list and tattoo warning, for the save dialog.
     "AdmSaveCalls.AppendADMLFileList",
-    "AdmSaveCalls.ShowTattooWarning",
 };
 
 QStringList Sorted(QStringList names) {
