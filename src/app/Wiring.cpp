@@ -17,6 +17,7 @@
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "editor/EditorHooks.h"
+#include "editor/TattooedPolcywarning.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -309,6 +310,9 @@ void InstallADMXWiring() {
     };
 }
 
+// The template save dialog's tattoo warning.
+void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning = ShowTattooWarning; }
+
 // The task wizard, modeless, from every Wizard entry and from start-up.
 void InstallWizardWiring() {
     StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
@@ -350,6 +354,7 @@ void InstallProgramWiring() {
     InstallLogViewerWiring();
     InstallWhatIfWiring();
     InstallADMXWiring();
+    InstallTemplateSaveWiring();
     InstallWizardWiring();
     InstallEditorWiring();
 }

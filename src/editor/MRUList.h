@@ -23,6 +23,8 @@ QString MRUCaption(const QString& path);
 // Makes the path the most recent entry (a path already listed in any
 // letter case moves up, with the new letter case) and rewrites the key.
 void AddMRUPath(const QString& path);
+// The full path of an ADMX file of the model: folder, "\", name, ".admx".
+QString ADMXFilePath(qint32 file);
 // Whether the path opens as an ADMX file (it ends in ".admx", any case).
 bool IsADMXPath(const QString& path);
 // Choosing an entry: records the path first, then false with "Cannot

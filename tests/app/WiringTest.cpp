@@ -35,8 +35,6 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseListUBound",
     "WizardTemplateCalls.BaseListCaption",
     "WizardTemplateCalls.BaseList_Click",
-    // The template editor's tattoo warning, for the save dialog.
-    "AdmSaveCalls.ShowTattooWarning",
     // The multilingual ADML editor that Manage ADML opens.
     "EditorCalls.ShowADMLEditor",
 };
