@@ -48,7 +48,8 @@ void PrintNode(const TemplateTreeHost& host, TreeNodeId node, short usedOnly) {
     // than there are policies.
     qint32 steps = 0;
     for (qint32 p = Categories[size_t(d.category)].FirstPolicy[cls];
-         p > 0 && size_t(p) < PolicyArray.size() && steps < qint32(PolicyArray.size()); p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
+         p > 0 && size_t(p) < PolicyArray.size() && steps < qint32(PolicyArray.size());
+         p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
         const qint32 state = GetPolicySetState(p, d.policySet);
         if (usedOnly != 0 && state == 0) continue;
         QString line = lead + TemplateText(PolicyArray[size_t(p)].DisplayName);

@@ -19,7 +19,7 @@ struct Stamp {
 };
 
 Stamp Now() {
-    return {TemplateChainEdits, Categories.data(), Categories.size(), PolicyArray.data(),
+    return {TemplateChainEdits, Categories.data(), Categories.size(),   PolicyArray.data(),
             PolicyArray.size(), PolicyCount,       TemplateFiles.size()};
 }
 
@@ -80,7 +80,8 @@ std::span<const qint32> FileChainPolicies(qint32 category, short side, qint32 fi
     const Index& x = chainIndex;
     const size_t at = size_t(category) * 2 + size_t(side);
     if (category < 0 || side < 0 || side > 1 || at + 1 >= x.RunsFrom.size()) return {};
-    const auto first = x.Runs.begin() + qsizetype(x.RunsFrom[at]), last = x.Runs.begin() + qsizetype(x.RunsFrom[at + 1]);
+    const auto first = x.Runs.begin() + qsizetype(x.RunsFrom[at]),
+               last = x.Runs.begin() + qsizetype(x.RunsFrom[at + 1]);
     const auto run = std::lower_bound(first, last, file, [](const Run& r, qint32 f) { return r.File < f; });
     if (run == last || run->File != file) return {};
     return {x.Policies.data() + run->First, run->Count};

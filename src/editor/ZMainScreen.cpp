@@ -33,8 +33,8 @@
 #include <QTreeWidget>
 
 namespace {
-const bool kRegistered = (AddPlatformResetHook([] { delete TheZMainScreen.data(); }),
-                          KeepStartValues(SelectedPolicyRow));
+const bool kRegistered =
+    (AddPlatformResetHook([] { delete TheZMainScreen.data(); }), KeepStartValues(SelectedPolicyRow));
 
 QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
     QAction* a = menu->addAction(text);
@@ -334,7 +334,8 @@ void ZMainScreen::BuildMenus() {
     Floater = new QMenu(this);
     Floater->setObjectName(QStringLiteral("Floater"));
     FloatClear = AddItem(Floater, QStringLiteral("FloatClear"), QStringLiteral("Clear All"));
-    FloatAddExistingADM = AddItem(Floater, QStringLiteral("FloatAddExistingADM"), QStringLiteral("Add Existing ADM File"));
+    FloatAddExistingADM =
+        AddItem(Floater, QStringLiteral("FloatAddExistingADM"), QStringLiteral("Add Existing ADM File"));
     FloatAddExistingADMX =
         AddItem(Floater, QStringLiteral("FloatAddExistingADMX"), QStringLiteral("Add Existing ADMX file"));
     FloatAddNewADM = AddItem(Floater, QStringLiteral("FloatAddNewADM"), QStringLiteral("Add New ADM File"));
@@ -404,7 +405,8 @@ void ZMainScreen::ConnectCommands() {
     on(FloatAddNewADMX, [this] { AddNewADMX_Click(); });
     on(FloatAuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
     on(FloatUnloadThisPolicy, [this] { NotBuiltYet(QStringLiteral("Unload this Policy")); });
-    connect(Command1, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
     connect(MoveUp, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Up")); });
     connect(MoveDown, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Down")); });
     connect(CatBrowse, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Browse")); });
@@ -427,7 +429,9 @@ void ZMainScreen::ConnectCommands() {
     connect(PolView, &QTreeWidget::itemDoubleClicked, this, [this] { PolView_DblClick(); });
 }
 
-void ZMainScreen::NotBuiltYet(const QString& command) { MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly); }
+void ZMainScreen::NotBuiltYet(const QString& command) {
+    MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
+}
 
 void ZMainScreen::ResetTreeCommands() {
     // The Paste entries and the policy-set menus come with the category
@@ -456,14 +460,13 @@ void ZMainScreen::Form_Load() {
     const struct {
         const char* name;
         double top, left, width, height;
-    } table[] = {{"Tree", 0, 0, 20, 100},      {"Polview", 0, 35, 65, 100},    {"Catframe", 0, 0, 100, 0},
-                 {"Catname", 0, 0, 100, 0},    {"CatKey", 0, 0, 100, 0},       {"CatBrowse", 0, 100, 0, 0},
-                 {"Frame1", 0, 100, 0, 0},     {"frame2", 0, 100, 0, 0},       {"CatExplain", 0, 0, 100, 0},
-                 {"ViewKeys", 100, 20, 80, 0}, {"Explain", 0, 20, 15, 100},    {"Explainlab", 0, 20, 0, 0},
+    } table[] = {{"Tree", 0, 0, 20, 100},       {"Polview", 0, 35, 65, 100},    {"Catframe", 0, 0, 100, 0},
+                 {"Catname", 0, 0, 100, 0},     {"CatKey", 0, 0, 100, 0},       {"CatBrowse", 0, 100, 0, 0},
+                 {"Frame1", 0, 100, 0, 0},      {"frame2", 0, 100, 0, 0},       {"CatExplain", 0, 0, 100, 0},
+                 {"ViewKeys", 100, 20, 80, 0},  {"Explain", 0, 20, 15, 100},    {"Explainlab", 0, 20, 0, 0},
                  {"SupportedOn", 0, 20, 80, 0}, {"SupportedOnlab", 0, 20, 0, 0}};
     for (const auto& row : table)
-        LayoutTable.push_back(
-            LayoutEntry(QString::fromLatin1(row.name), 0, row.top, row.left, row.width, row.height));
+        LayoutTable.push_back(LayoutEntry(QString::fromLatin1(row.name), 0, row.top, row.left, row.width, row.height));
     CaptureFormLayout(Client, LayoutTable);
     RestoreFormPosition(this, QString());
 
@@ -492,8 +495,8 @@ void ZMainScreen::Form_Load() {
             ViewIt->menuAction()->setVisible(false);
         }
         ResetTemplateTree(*TreeHost);
-        MachineFileParent = TreeHost->FirstChild(0);
-        UserFileParent = TreeHost->NextSibling(MachineFileParent);
+        MachineFileParent = TreeHost->FindNode(QStringLiteral("M"));
+        UserFileParent = TreeHost->FindNode(QStringLiteral("U"));
         tree_NodeClick(TreeHost->FindNode(QStringLiteral("M")));
     } else {
         // The View-via-ADM window comes with the policy-set loads: it shows

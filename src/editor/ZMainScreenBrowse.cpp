@@ -134,8 +134,8 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
 }
 
 void ZMainScreen::SetGroupCommands(qint32 type, TreeNodeId node) {
-    for (QAction* a : {FloatClear, FloatAddExistingADM, FloatAddNewADM, FloatAddNewADMX, FloatAuditThisNode,
-                       FloatUnloadThisPolicy})
+    for (QAction* a :
+         {FloatClear, FloatAddExistingADM, FloatAddNewADM, FloatAddNewADMX, FloatAuditThisNode, FloatUnloadThisPolicy})
         a->setVisible(false);
     bool admx = false;
     const QString key = TreeHost->NodeKey(node);

@@ -45,10 +45,9 @@ void ZMainScreen::FinishOffEdit() {
     const qint32 policy = PolicySelected;
     CalcPolicyStateForNode(*TreeHost, SelectedNode, policy, GetNodeCategoryPath(TreeHost->NodeKey(SelectedNode)));
     tree_NodeClick(SelectedNode);
-    const qint32 file = ADMXEditing ? (policy > 0 && size_t(policy) < PolicyArray.size()
-                                           ? PolicyArray[size_t(policy)].OwnerFile
-                                           : 0)
-                                    : SelectedADMXIndex;
+    const qint32 file =
+        ADMXEditing ? (policy > 0 && size_t(policy) < PolicyArray.size() ? PolicyArray[size_t(policy)].OwnerFile : 0)
+                    : SelectedADMXIndex;
     if (file > 0 && size_t(file) < TemplateFiles.size()) TemplateFiles[size_t(file)].Changed = true;
     ResetImageBranch(SelectedClass);
     if (row >= 1 && row <= PolView->topLevelItemCount()) PolView_ItemClick(PolView->topLevelItem(row - 1));
@@ -77,8 +76,7 @@ void ZMainScreen::ClearOutEmptyNodes() {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (!TreeHost->IsValid(*it)) continue;
         const int image = TreeHost->NodeImage(*it);
-        if (image == ImageCategoryHolding || image == ImageFileHolding || image == ImageCategory ||
-            image == ImageFile)
+        if (image == ImageCategoryHolding || image == ImageFileHolding || image == ImageCategory || image == ImageFile)
             TreeHost->RemoveNode(*it);
     }
 }

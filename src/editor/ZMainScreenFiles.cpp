@@ -40,11 +40,11 @@ void ZMainScreen::EnsureADMGroupNodes(TreeNodeId& machine, TreeNodeId& user, boo
         const TreeNodeId m = TreeHost->FindNode(QStringLiteral("M"));
         const TreeNodeId u = TreeHost->FindNode(QStringLiteral("U"));
         if (!machine)
-            machine = TreeHost->AddNode(m, QStringLiteral("MA"), QStringLiteral("ADM Files"), ImageADMGroup,
-                                        ImageADMGroup);
+            machine =
+                TreeHost->AddNode(m, QStringLiteral("MA"), QStringLiteral("ADM Files"), ImageADMGroup, ImageADMGroup);
         if (!user)
-            user = TreeHost->AddNode(u, QStringLiteral("UA"), QStringLiteral("ADM Files"), ImageADMGroup,
-                                     ImageADMGroup);
+            user =
+                TreeHost->AddNode(u, QStringLiteral("UA"), QStringLiteral("ADM Files"), ImageADMGroup, ImageADMGroup);
         TreeHost->SetExpanded(m, true);
         TreeHost->SetExpanded(u, true);
         TreeHost->SetExpanded(machine, true);

@@ -43,8 +43,8 @@ protected:
 
 TEST_F(ZMainScreenBrowseTest, ACategoryClickFillsItsFieldsAndListsItsChainWithTextsAndRegistryValues) {
     ZMainScreen& w = WithAllParts();
-    EXPECT_EQ(Tree(w).mid(0, 4), QStringList({"M Machine", "  MA ADM Files", "    MF-A1 all.adm",
-                                              "      MC1-A1 Applications"}));
+    EXPECT_EQ(Tree(w).mid(0, 4),
+              QStringList({"M Machine", "  MA ADM Files", "    MF-A1 all.adm", "      MC1-A1 Applications"}));
     Click(w, "MC1-A1");
     EXPECT_FALSE(w.CatFrame->isHidden());
     EXPECT_EQ(w.CatName->text(), "Applications");
