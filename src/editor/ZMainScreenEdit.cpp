@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 void ZMainScreen::EditPol_Click() {
     CancelFlag = VbTrue;
@@ -61,18 +62,7 @@ void ZMainScreen::ResetImageBranch(short nodeClass) {
 void ZMainScreen::ClearOutEmptyNodes() {
     // Every node in tree order, then from the last to the first.
     std::vector<TreeNodeId> order;
-    std::vector<TreeNodeId> stack;
-    for (TreeNodeId r = TreeHost->FirstChild(0); r; r = TreeHost->NextSibling(r)) order.push_back(r);
-    stack.assign(order.rbegin(), order.rend());
-    order.clear();
-    while (!stack.empty()) {
-        const TreeNodeId n = stack.back();
-        stack.pop_back();
-        order.push_back(n);
-        std::vector<TreeNodeId> children;
-        for (TreeNodeId c = TreeHost->FirstChild(n); c; c = TreeHost->NextSibling(c)) children.push_back(c);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) order.push_back(TreeHost->IdOf(*it));
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (!TreeHost->IsValid(*it)) continue;
         const int image = TreeHost->NodeImage(*it);

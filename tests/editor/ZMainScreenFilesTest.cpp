@@ -86,10 +86,10 @@ TEST_F(ZMainScreenFilesTest, AddExistingADMFileMakesTheGroupsOnceAndRecordsEvery
     EXPECT_EQ(CurrentFileName, a);
     const QString b = OpenAdm(w, "b.adm", Adm("Beta"));
     const QString fa = QString::number(FileRow(a)), fb = QString::number(FileRow(b));
-    EXPECT_EQ(Tree(w), QStringList({"M Machine", "  MA ADM Files", "    MF-A" + fa + " a.adm",
-                                    "      MC1-A" + fa + " Alpha", "    MF-A" + fb + " b.adm",
-                                    "      MC2-A" + fb + " Beta", "U User", "  UA ADM Files", "    UF-A" + fa + " a.adm",
-                                    "    UF-A" + fb + " b.adm"}));
+    EXPECT_EQ(Tree(w),
+              QStringList({"M Machine", "  MA ADM Files", "    MF-A" + fa + " a.adm", "      MC1-A" + fa + " Alpha",
+                           "    MF-A" + fb + " b.adm", "      MC2-A" + fb + " Beta", "U User", "  UA ADM Files",
+                           "    UF-A" + fa + " a.adm", "    UF-A" + fb + " b.adm"}));
     EXPECT_EQ(ReadMRUList(), QStringList({b, a}));
     EXPECT_EQ(MenuEntries(w), QStringList({MRUCaption(b) + "=" + b, MRUCaption(a) + "=" + a}));
     EXPECT_TRUE(w.SepMRU->isVisible());

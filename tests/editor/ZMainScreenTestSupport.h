@@ -4,6 +4,7 @@
 // texts.
 #include "TestWorld.h"
 #include "acquisition/LoadControl.h"
+#include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
 #include "editor/ZMainScreen.h"
@@ -112,16 +113,12 @@ protected:
     }
 
     // The catalogue fixture's deliberate faults bring the report windows
-    // and a box: each is closed as it comes.
+    // and a box: the reports are left unshown and the box answered.
     static void CloseLoadReports() {
         testworld::Ui().SetLenientMsgBoxes(true);
-        for (const char* window : {"ADMXLoadError", "ADMXResolveErrors", "ADMXPlusError"})
-            testworld::Ui().AnswerModal(
-                [](QDialog* d) {
-                    d->reject();
-                    return 0;
-                },
-                QString::fromLatin1(window));
+        ADMXReports.ShowLoadErrors = [] {};
+        ADMXReports.ShowResolveErrors = [] {};
+        ADMXReports.ShowPlusError = [] {};
     }
 
     int tattooWarnings = 0;
