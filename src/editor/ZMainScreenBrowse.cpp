@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,7 +23,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
@@ -43,8 +47,29 @@ void SetRowBold(QTreeWidgetItem* item, bool bold) {
     }
 }
 
+// Each column as wide as its widest text: measured with the font's
+// metrics, not by laying every cell out as the view's own fit does.
 void FitColumns(QTreeWidget* list) {
-    for (int c = 0; c < list->columnCount(); ++c) list->resizeColumnToContents(c);
+    const QFontMetrics plain(list->font());
+    QFont boldFont = list->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int width = plain.horizontalAdvance(list->headerItem()->text(c)) + margin + 8;
+        // Only texts near the longest can be the widest: the others are not
+        // measured.
+        qsizetype longest = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            longest = std::max(longest, list->topLevelItem(r)->text(c).size());
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = list->topLevelItem(r);
+            const QString text = item->text(c);
+            if (text.isEmpty() || text.size() * 5 < longest * 3) continue;
+            width = std::max(width, (item->font(c).bold() ? bold : plain).horizontalAdvance(text) + margin);
+        }
+        list->setColumnWidth(c, width);
+    }
 }
 }  // namespace
 
@@ -57,7 +82,8 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     MoveUp->setEnabled(false);
     MoveDown->setEnabled(false);
     PolicySelected = 0;
-    Explain->clear();
+    // The explain text is emptied at the end unless a policy shows its own:
+    // the box lays its text out once per click.
     SupportedOn->clear();
     ADMXEditing = false;
     ADMXProperties->setVisible(false);
@@ -125,6 +151,7 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
         ADMXEditing = false;
         SetGroupCommands(type, node);
     }
+    if (PolicySelected == 0) Explain->clear();
     // 9. ADMX categories are made and pasted by level, .adm ones by position.
     for (int i = 0; i < 5; ++i) {
         const bool byLevel = i >= 3;
