@@ -225,6 +225,50 @@ TEST_F(ZMainScreenFilesTest, ARecentADMXEntryOpensTheFileAndItsPrerequisites) {
     EXPECT_EQ(Tree(w), tree);
 }
 
+TEST_F(ZMainScreenFilesTest, TheSampleGPOsBaselineTemplateOpensWithAddExistingADMFile) {
+    ZMainScreen& w = Window();
+    const QString path = Place("C:\\Templates\\baseline.adm",
+                               FixtureBytes("../../data/Sample/morvitdom/{3B9F2C1E-7A4D-4E8B-9C61-0D2E4F6A8B10}/Adm/"
+                                            "baseline.adm"));
+    testworld::Ui().AnswerFile(path);
+    w.AddFile->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
+    const qint32 f = FileRow(path);
+    ASSERT_GT(f, 0);
+    // Its first category with a policy lists it with its texts and values.
+    TreeNodeId category = 0;
+    for (QTreeWidgetItemIterator it(w.tree); *it && !category; ++it) {
+        const TreeNodeId n = w.TreeHost->IdOf(*it);
+        const QString key = w.TreeHost->NodeKey(n);
+        if (!key.startsWith("MC")) continue;
+        w.tree_NodeClick(n);
+        if (w.PolView->topLevelItemCount() > 0) category = n;
+    }
+    ASSERT_NE(category, 0);
+    EXPECT_FALSE(w.Explain->toPlainText().isEmpty());
+    EXPECT_GT(w.ViewKeys->topLevelItemCount(), 0);
+    EXPECT_TRUE(w.ViewKeys->topLevelItem(0)->text(0).startsWith("Machine\\Software\\Policies\\"));
+}
+
+TEST_F(ZMainScreenFilesTest, EditPolicyWarnsOfAConfiguredPolicyUnlessTheSearchRuns) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", Adm("Apps"));
+    w.tree_NodeClick(w.TreeHost->FindNode("MC1-A" + QString::number(FileRow(path))));
+    ASSERT_GT(w.PolicySelected, 0);
+    PolicyArray[size_t(w.PolicySelected)].States.assign(1, 1);
+    testworld::Ui().AnswerMsgBox(vbCancel, "This policy is already configured.");
+    w.EditPol->trigger();
+    EXPECT_TRUE(CancelFlag);
+    testworld::Ui().AnswerMsgBox(vbOK, "Do you wish to continue with the edit?");
+    testworld::Ui().AnswerMsgBox(vbOK, "Edit Policy is not built yet.");
+    w.EditPol->trigger();
+    w.DisableMessage = true;
+    testworld::Ui().AnswerMsgBox(vbOK, "Edit Policy is not built yet.");
+    w.EditPol->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
 TEST_F(ZMainScreenFilesTest, CheckIfLoadedLooksForThePolicySetsMachineNode) {
     ZMainScreen& w = Window();
     bool loaded = false;
