@@ -37,7 +37,8 @@ TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : QDialog(parent) {
         QStringLiteral("The ADM template that you have just created contains a Tattooed policy."),
         QStringLiteral("By default, the Microsoft Policy Editor does not display these policies.")};
     for (short i = 0; i < 2; ++i) {
-        QLabel* label = MakeWrappedLabel(this, "Label1", lines[i], TwipsRect(120, 120 + i * 300, DesignWidth - 240, 285));
+        QLabel* label =
+            MakeWrappedLabel(this, "Label1", lines[i], TwipsRect(120, 120 + i * 300, DesignWidth - 240, 285));
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);

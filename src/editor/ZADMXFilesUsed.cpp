@@ -6,11 +6,11 @@
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QHash>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -34,8 +34,8 @@ ZADMXFilesUsed::ZADMXFilesUsed(qint32 fileIndex, QTreeWidget* references, QWidge
     setWindowTitle(QStringLiteral("Add/Remove Referenced ADMX files"));
     setSizeGripEnabled(true);
     Label1 = MakeWrappedLabel(this, "Label1", QStringLiteral("Referenced ADMX files"), TwipsRect(120, 120, 3240, 285));
-    Label2 = MakeWrappedLabel(this, "Label2", QStringLiteral("Other Available ADMX files"),
-                              TwipsRect(4560, 120, 3240, 285));
+    Label2 =
+        MakeWrappedLabel(this, "Label2", QStringLiteral("Other Available ADMX files"), TwipsRect(4560, 120, 3240, 285));
     for (short i = 0; i < 2; ++i) {
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("List1"));
@@ -44,10 +44,9 @@ ZADMXFilesUsed::ZADMXFilesUsed(qint32 fileIndex, QTreeWidget* references, QWidge
         list->setGeometry(TwipsRect(i == 0 ? 120 : 4560, 450, 3240, 3720));
         List1.push_back(list);
     }
-    Command2 = {MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral(">>"),
-                                  TwipsRect(3600, 1620, 720, 375)),
-                MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("<<"),
-                                  TwipsRect(3600, 2340, 720, 375))};
+    Command2 = {
+        MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral(">>"), TwipsRect(3600, 1620, 720, 375)),
+        MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("<<"), TwipsRect(3600, 2340, 720, 375))};
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setGeometry(TwipsRect(2040, 4380, 1140, 375));
@@ -131,8 +130,8 @@ void ZADMXFilesUsed::Form_Load() {
         const auto files = declared.constFind(UpperText(row->text(2)));
         if (files == declared.constEnd()) {
             // No file of the model declares it: it stays under its own names.
-            auto* item = new QListWidgetItem(row->text(1) + QStringLiteral(" - ") + row->text(2) +
-                                             QStringLiteral(" ") + ZADMXProperties::UnresolvedFileText);
+            auto* item = new QListWidgetItem(row->text(1) + QStringLiteral(" - ") + row->text(2) + QStringLiteral(" ") +
+                                             ZADMXProperties::UnresolvedFileText);
             item->setData(ValueRole, 0);
             item->setData(PrefixRole, row->text(1));
             item->setData(NamespaceRole, row->text(2));

@@ -56,7 +56,8 @@ ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWi
     caption(this, 0, QStringLiteral("File Name :"), TwipsRect(120, 150, CaptionWidth, 285));
     value(this, 0, TwipsRect(FieldLeft, 150, Width - FieldLeft - 120, 285));
     caption(this, 1, QString(), TwipsRect(120, 510, CaptionWidth, 285));
-    Description = MakeTextBox(this, QStringLiteral("Description"), TwipsRect(FieldLeft, 480, Width - FieldLeft - 120, 345));
+    Description =
+        MakeTextBox(this, QStringLiteral("Description"), TwipsRect(FieldLeft, 480, Width - FieldLeft - 120, 345));
     caption(this, 2, QString(), TwipsRect(120, 900, CaptionWidth, 285));
     FallBackCultures = new QComboBox(this);
     FallBackCultures->setObjectName(QStringLiteral("FallBackCultures"));
@@ -64,7 +65,8 @@ ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWi
     caption(this, 3, QString(), TwipsRect(120, 1290, CaptionWidth, 285));
     Prefix = MakeTextBox(this, QStringLiteral("Prefix"), TwipsRect(FieldLeft, 1260, 2400, 345));
     caption(this, 5, QString(), TwipsRect(120, 1680, CaptionWidth, 285));
-    Namespace = MakeTextBox(this, QStringLiteral("Namespace"), TwipsRect(FieldLeft, 1650, Width - FieldLeft - 120, 345));
+    Namespace =
+        MakeTextBox(this, QStringLiteral("Namespace"), TwipsRect(FieldLeft, 1650, Width - FieldLeft - 120, 345));
     caption(this, 17, QString(), TwipsRect(120, 2070, CaptionWidth, 285));
     value(this, 17, TwipsRect(FieldLeft, 2070, 2400, 285));
     caption(this, 15, QStringLiteral("Superseded ADM File"), TwipsRect(120, 2460, CaptionWidth, 285));
@@ -164,10 +166,8 @@ void ZADMXProperties::Form_Load() {
                   LayoutEntry(QStringLiteral("Command1"), 0, 100, 100, 0, 0),
                   LayoutEntry(QStringLiteral("Command1"), 1, 100, 100, 0, 0),
                   LayoutEntry(QStringLiteral("HelpButton"), 0, 100, 100, 0, 0)};
-    for (short i : {4, 6, 7, 8})
-        FormLayout.push_back(LayoutEntry(QStringLiteral("Label1"), i, 0, 0, 100, 0));
-    for (short i : {11, 12, 13, 14})
-        FormLayout.push_back(LayoutEntry(QStringLiteral("Label1"), i, 0, 0, 100, 0));
+    for (short i : {4, 6, 7, 8}) FormLayout.push_back(LayoutEntry(QStringLiteral("Label1"), i, 0, 0, 100, 0));
+    for (short i : {11, 12, 13, 14}) FormLayout.push_back(LayoutEntry(QStringLiteral("Label1"), i, 0, 0, 100, 0));
     CaptureFormLayout(this, FormLayout);
     RestoreFormPosition(this, QString());
 

@@ -152,9 +152,9 @@ void ZADMXfileForm::Command1_Click() {
         if (TemplateFiles[size_t(i)].ExplicitMark != 0) continue;
         chosen.append(ADMXFilePath(i));
         if (!MarkADMXFileNeeded(i, true))
-            MsgBox(QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") +
-                       TemplateFiles[size_t(i)].Name,
-                   vbOKOnly);
+            MsgBox(
+                QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") + TemplateFiles[size_t(i)].Name,
+                vbOKOnly);
     }
     // A large choice is not what the user will look for again.
     if (!chosen.isEmpty() && chosen.size() <= 3)

@@ -99,8 +99,7 @@ inline void ExpectNothingCut(QWidget* window) {
                 // A word longer than the line is cut, not wrapped.
                 for (const QString& word : text.split(' '))
                     EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->width()) << what;
-            }
-            else
+            } else
                 EXPECT_LE(label->sizeHint().width(), label->width()) << what;
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + 8, button->width()) << what;

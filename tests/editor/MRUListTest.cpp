@@ -28,8 +28,7 @@ TEST_F(MRU, ElevenFilesLeaveTheTenNewestInSlotsOneToTen) {
     for (int n = 11; n >= 2; --n) expected << QString("C:\\T\\f%1.adm").arg(n);
     EXPECT_EQ(ReadMRUList(), expected);
     QStringList stored;
-    for (int slot = 1; slot <= 10; ++slot)
-        stored << QString("List  %1=C:\\T\\f%2.adm").arg(slot).arg(12 - slot);
+    for (int slot = 1; slot <= 10; ++slot) stored << QString("List  %1=C:\\T\\f%2.adm").arg(slot).arg(12 - slot);
     stored.sort();
     EXPECT_EQ(Stored(), stored);
     EXPECT_EQ(MRUValueName(1), "List  1");
@@ -61,12 +60,12 @@ TEST_F(MRU, CaptionsShortenLongPaths) {
         const char* caption;
     } cases[] = {
         {"C:\\Windows\\PolicyDefinitions\\inetres.admx", "C:\\Windows\\..\\inetres.admx"},
-        {"C:\\abcdefghijklmnopqrstu\\x.adm", "C:\\abcdefghijklmnopqrstu\\x.adm"},  // 30: whole
-        {"C:\\abcdefghijklmnopqrstuv\\x.adm", "C:\\..\\x.adm"},                   // 31
-        {"D:\\t\\WindowsUpdateSettings1.adm", "..\\WindowsUpdateSettings1.adm"},       // name of 26
-        {"D:\\tt\\WindowsUpdateSettings.adm", "D:\\..\\WindowsUpdateSettings.adm"},    // name of 25
+        {"C:\\abcdefghijklmnopqrstu\\x.adm", "C:\\abcdefghijklmnopqrstu\\x.adm"},                  // 30: whole
+        {"C:\\abcdefghijklmnopqrstuv\\x.adm", "C:\\..\\x.adm"},                                    // 31
+        {"D:\\t\\WindowsUpdateSettings1.adm", "..\\WindowsUpdateSettings1.adm"},                   // name of 26
+        {"D:\\tt\\WindowsUpdateSettings.adm", "D:\\..\\WindowsUpdateSettings.adm"},                // name of 25
         {"abcdefghijklmnopqrstuvwxyz0123456789.adm", "abcdefghijklmnopqrstuvwxyz0123456789.adm"},  // no backslash
-        {"Cabcdefghijklmnopqrstuvwxyz\\short.adm", "..\\short.adm"},                   // nothing before a backslash
+        {"Cabcdefghijklmnopqrstuvwxyz\\short.adm", "..\\short.adm"},  // nothing before a backslash
     };
     for (const auto& c : cases) EXPECT_EQ(MRUCaption(c.path), QString(c.caption)) << c.path;
 }

@@ -119,7 +119,15 @@ TEST_F(ADMReport, AnAdmxNodeNamesItsFileWithTheExtension) {
         ASSERT_EQ(fields.size(), 5) << line.toStdString();
         EXPECT_TRUE(fields[1] == "dep.admx" || fields[1] == "base.admx") << line.toStdString();
     }
-    EXPECT_TRUE(lines.contains("User\tdep.admx\tZeta Shared\tDep user policy\tNot Set")) << lines.join("\n").toStdString();
+    // The shared category lists each file's own policies at that file's node.
+    EXPECT_TRUE(lines.contains("User\tdep.admx\tZeta Shared\tDep user policy\tNot Set"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("Machine\tbase.admx\tZeta Shared\tBase policy\tNot Set"))
+        << lines.join("\n").toStdString();
+    for (const QString& line : lines) {
+        if (line.contains("Dep ")) EXPECT_TRUE(line.contains("\tdep.admx\t")) << line.toStdString();
+        if (line.contains("Base policy")) EXPECT_TRUE(line.contains("\tbase.admx\t")) << line.toStdString();
+    }
 }
 
 TEST_F(ADMReport, PrintOpensTheDialogWithPrintDisabledAndSavesTheLines) {
@@ -152,8 +160,9 @@ TEST_F(ADMReport, ATenThousandDeepFileIsListedWhole) {
     constexpr int Depth = 10000;
     QString adm = "CLASS MACHINE\r\n";
     for (int d = 1; d <= Depth; ++d)
-        adm += QString("CATEGORY C%1\r\nPOLICY P%1\r\nKEYNAME \"Software\\Policies\\Deep\"\r\nVALUENAME V%1\r\nEND "
-                       "POLICY\r\n")
+        adm += QString(
+                   "CATEGORY C%1\r\nPOLICY P%1\r\nKEYNAME \"Software\\Policies\\Deep\"\r\nVALUENAME V%1\r\nEND "
+                   "POLICY\r\n")
                    .arg(d);
     for (int d = 1; d <= Depth; ++d) adm += "END CATEGORY\r\n";
     adm += "CLASS USER\r\n";

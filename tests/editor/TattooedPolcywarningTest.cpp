@@ -81,8 +81,9 @@ TEST_F(Tattoo, OpensLowAndTellMeMoreGrowsItToThePage) {
 
 TEST_F(Tattoo, AMissingPageIsNamedAndTheWindowOpensEmpty) {
     SetProgramFolder(testworld::Root() + "/bin");
-    testworld::Ui().AnswerMsgBox(vbOK, "Cannot locate File that explains about Tattooed Policies:-\rC:\\Program "
-                                       "Files\\Oltrane\\wizard\\Tattoo.html");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Cannot locate File that explains about Tattooed Policies:-\rC:\\Program "
+                                 "Files\\Oltrane\\wizard\\Tattoo.html");
     TattooedPolcywarning w;
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(w.RichTextBox1->toPlainText().isEmpty());
@@ -144,8 +145,8 @@ TEST_F(Tattoo, NothingIsCutAtTheOpeningSizeNorGrown) {
     TattooedPolcywarning w;
     w.show();
     // At the opening size the page is below the window; the rest is whole.
-    for (QWidget* c : {static_cast<QWidget*>(w.Label1[0]), static_cast<QWidget*>(w.Label1[1]),
-                       static_cast<QWidget*>(w.Frame1)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(w.Label1[0]), static_cast<QWidget*>(w.Label1[1]), static_cast<QWidget*>(w.Frame1)})
         EXPECT_LE(c->geometry().bottom(), w.height()) << c->objectName().toStdString();
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     ExpectNothingCut(&w);

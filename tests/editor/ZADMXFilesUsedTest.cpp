@@ -39,8 +39,10 @@ protected:
         Categories.back().Parent = parent;
         const qint32 c = qint32(Categories.size()) - 1;
         TemplateFileEntry& f = TemplateFiles[size_t(owner)];
-        if (f.LastCategory) Categories[size_t(f.LastCategory)].NextOfFile = c;
-        else f.FirstCategory = c;
+        if (f.LastCategory)
+            Categories[size_t(f.LastCategory)].NextOfFile = c;
+        else
+            f.FirstCategory = c;
         f.LastCategory = c;
         return c;
     }

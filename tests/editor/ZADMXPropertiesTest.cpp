@@ -117,8 +117,9 @@ TEST_F(Properties, TheSupersededNameGetsDotAdmUnlessItEndsSo) {
     const struct {
         const char* typed;
         const char* stored;
-    } cases[] = {{"legacy", "legacy.adm"}, {"legacy.ADM", "legacy.ADM"}, {"legacy.txt", "legacy.txt.adm"},
-                 {"", ""},             {"   ", ""},                 {"a.b.adm", "a.b.adm"}};
+    } cases[] = {
+        {"legacy", "legacy.adm"}, {"legacy.ADM", "legacy.ADM"}, {"legacy.txt", "legacy.txt.adm"}, {"", ""}, {"   ", ""},
+        {"a.b.adm", "a.b.adm"}};
     for (const auto& c : cases) {
         ZADMXProperties d(dep, *host);
         d.SuperSededText->setText(c.typed);

@@ -43,12 +43,12 @@ TEST_F(FileForm, ListsTheLocalFilesWithTheirOwnAndUsedNamespaces) {
 
     ZADMXfileForm d;
     EXPECT_EQ(d.windowTitle(), "Load ADMX Files");
-    EXPECT_EQ(Headers(d.ListView1),
-              QStringList({"FIleName", "Loaded", "Prefix - Namespace", "Using Prefix - Namespace",
-                           "Using Prefix - Namespace", "Using Prefix - Namespace"}));
+    EXPECT_EQ(Headers(d.ListView1), QStringList({"FIleName", "Loaded", "Prefix - Namespace", "Using Prefix - Namespace",
+                                                 "Using Prefix - Namespace", "Using Prefix - Namespace"}));
     EXPECT_EQ(d.ListView1->columnWidth(3), ZADMXfileForm::UsingColumnTwips / TwipsPerPixel);
-    QStringList expected{"alpha||alpha - Test.Policies.Alpha|base- Test.Policies.Base|x- Test.Nowhere|y- Test.Elsewhere",
-                         "base|Displayed|base - Test.Policies.Base|||", "dep||dep - Test.Policies.Dep|b- Test.Policies.Base||"};
+    QStringList expected{
+        "alpha||alpha - Test.Policies.Alpha|base- Test.Policies.Base|x- Test.Nowhere|y- Test.Elsewhere",
+        "base|Displayed|base - Test.Policies.Base|||", "dep||dep - Test.Policies.Dep|b- Test.Policies.Base||"};
     QStringList rows = Rows(d.ListView1);
     rows.sort();
     EXPECT_EQ(rows, expected);
@@ -96,8 +96,9 @@ TEST_F(FileForm, AnEmptyFolderIsNamedAndTheDialogOpensEmpty) {
     QDir().mkpath(ToLinuxPath(Store));
     LoadADMXCatalogue(host.get(), 2);
     testworld::Ui().Clear();
-    testworld::Ui().AnswerMsgBox(vbOK, "No ADMX Files were located in 'C:\\Store'\r\rYou can change the location of "
-                                       "the ADMX files via Setup");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "No ADMX Files were located in 'C:\\Store'\r\rYou can change the location of "
+                                 "the ADMX files via Setup");
     ZADMXfileForm d;
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(d.ListView1->topLevelItemCount(), 0);
