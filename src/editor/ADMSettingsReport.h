@@ -12,7 +12,10 @@ inline const QString ADMSettingsReportKey = QStringLiteral("ADM Settings");
 void StartADMSettingsReport();
 // Appends the lines of node and of every node below it, in tree order;
 // usedOnly non-zero leaves out the policies not configured in the node's
-// policy set. Walks the branch without recursion, so any depth is listed.
+// policy set. An ADMX category node lists its file's own policies of the
+// category (a category that several files share is listed at each file's
+// node with that file's policies); an .adm category node its whole chain.
+// Walks the branch without recursion, so any depth is listed.
 void PrintChildrenADM(const TemplateTreeHost& host, TreeNodeId node, short usedOnly);
 // The whole report of the tree: the header, then the "M" and "U" branches.
 // index: 0 every policy ("Print All"), 1 the used ones ("Print Used").

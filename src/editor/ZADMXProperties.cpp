@@ -224,6 +224,11 @@ void ZADMXProperties::Form_Load() {
             row->setData(0, TagRole, 0);
         }
     }
+    for (int c = 0; c < 3; ++c) {
+        const int designed = ListView1->columnWidth(c);
+        ListView1->resizeColumnToContents(c);
+        if (ListView1->columnWidth(c) < designed) ListView1->setColumnWidth(c, designed);
+    }
 }
 
 void ZADMXProperties::Command1_Click(short Index) {

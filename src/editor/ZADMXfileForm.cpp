@@ -123,6 +123,12 @@ void ZADMXfileForm::ListADMXFiles() {
         }
         same.push_back(qint32(i));
     }
+    // The name and namespace columns fit their texts, never narrower than designed.
+    for (int c = 0; c < 3; ++c) {
+        const int designed = ListView1->columnWidth(c);
+        ListView1->resizeColumnToContents(c);
+        if (ListView1->columnWidth(c) < designed) ListView1->setColumnWidth(c, designed);
+    }
     if (!report.isEmpty()) {
         MsgBox(report, vbOKOnly);
     } else if (ListView1->topLevelItemCount() == 0) {

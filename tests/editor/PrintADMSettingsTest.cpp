@@ -119,8 +119,15 @@ TEST_F(ADMReport, AnAdmxNodeNamesItsFileWithTheExtension) {
         ASSERT_EQ(fields.size(), 5) << line.toStdString();
         EXPECT_TRUE(fields[1] == "dep.admx" || fields[1] == "base.admx") << line.toStdString();
     }
+    // The shared category lists each file's own policies at that file's node.
     EXPECT_TRUE(lines.contains("User\tdep.admx\tZeta Shared\tDep user policy\tNot Set"))
         << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("Machine\tbase.admx\tZeta Shared\tBase policy\tNot Set"))
+        << lines.join("\n").toStdString();
+    for (const QString& line : lines) {
+        if (line.contains("Dep ")) EXPECT_TRUE(line.contains("\tdep.admx\t")) << line.toStdString();
+        if (line.contains("Base policy")) EXPECT_TRUE(line.contains("\tbase.admx\t")) << line.toStdString();
+    }
 }
 
 TEST_F(ADMReport, PrintOpensTheDialogWithPrintDisabledAndSavesTheLines) {

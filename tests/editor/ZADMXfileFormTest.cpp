@@ -277,3 +277,31 @@ TEST_F(FileForm, NothingIsCutAtTheOpeningSize) {
     ExpectNothingCut(&d);
 }
 }  // namespace
+
+namespace {
+// Debian's samba template uses the windows namespace, which no file of the
+// folder declares: the user is told and it loads all the same.
+TEST_F(FileForm, SambasTemplateLoadsWithoutItsWindowsPrerequisite) {
+    for (const char* part : {"samba.admx", "en-US/samba.adml"}) {
+        QFile f(QStringLiteral("/usr/share/samba/admx/") + part);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << part << " (scripts/deps installs samba)";
+        QString win = QString::fromLatin1(part);
+        win.replace('/', '\\');
+        Place(Store + "\\" + win, f.readAll());
+    }
+    Quietly([&] { LoadADMXCatalogue(host.get(), 2); });
+    testworld::Ui().Clear();
+    ZADMXfileForm d;
+    ASSERT_EQ(Rows(d.ListView1).size(), 1);
+    EXPECT_TRUE(Rows(d.ListView1)[0].startsWith("samba||")) << Rows(d.ListView1)[0].toStdString();
+    EXPECT_TRUE(Rows(d.ListView1)[0].contains("- Microsoft.Policies.Windows"));
+    Tick(d, "samba");
+    testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate all prerequisite ADMX Templates for samba");
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(CancelFlag, VbFalse);
+    Quietly([&] { LoadMarkedADMXFiles(*host, QString(), false); });
+    EXPECT_EQ(TemplateFiles[size_t(Row("samba"))].ExplicitMark, 2);
+    EXPECT_EQ(ReadMRUList(), QStringList({"C:\\Store\\samba.admx"}));
+}
+}  // namespace
