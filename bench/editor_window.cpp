@@ -127,9 +127,15 @@ void BM_EditorWindow(benchmark::State& state) {
         clicks += Seconds(start);
         for (TreeNodeId n : nodes) {
             w->tree_NodeClick(n);
-            Shown s{w->CatName->text(), w->CatKey->text(), w->CatExplain->text(), w->Explain->toPlainText(),
-                    w->SupportedOn->text(), {}, {}};
-            for (int r = 0; r < w->PolView->topLevelItemCount(); ++r) s.policies << w->PolView->topLevelItem(r)->text(0);
+            Shown s{w->CatName->text(),
+                    w->CatKey->text(),
+                    w->CatExplain->text(),
+                    w->Explain->toPlainText(),
+                    w->SupportedOn->text(),
+                    {},
+                    {}};
+            for (int r = 0; r < w->PolView->topLevelItemCount(); ++r)
+                s.policies << w->PolView->topLevelItem(r)->text(0);
             for (int r = 0; r < w->ViewKeys->topLevelItemCount(); ++r) {
                 const QTreeWidgetItem* i = w->ViewKeys->topLevelItem(r);
                 s.values.push_back({i->text(0), i->text(1), i->text(2), i->text(3)});

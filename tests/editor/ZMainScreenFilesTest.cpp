@@ -10,6 +10,7 @@
 #include "templatemodel/ADMParser.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace editortest;
