@@ -69,8 +69,6 @@ void BM_EditorWindow(benchmark::State& state) {
     QwordMultiLineSupport = true;
     QuintalMode = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    ADMXLoadStepTimes floorSteps, windowSteps;
-    double floorScan = 0;
     double floorLoad = 0, load = 0, floorClicks = 0, clicks = 0, print = 0;
     size_t categoryNodes = 0;
     qint32 lines = 0;
@@ -85,11 +83,8 @@ void BM_EditorWindow(benchmark::State& state) {
             const Clock::time_point start = Clock::now();
             LoadADMXCatalogue(&tree, 2);
             for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
-            const Clock::time_point marked = Clock::now();
             LoadMarkedADMXFiles(tree, QString(), false);
             floorLoad += Seconds(start);
-            floorScan += std::chrono::duration<double>(marked - start).count();
-            floorSteps = LastADMXLoadTimes;
         }
 
         // The window: Add Existing ADMX File(s), every file ticked.
@@ -109,7 +104,6 @@ void BM_EditorWindow(benchmark::State& state) {
         w->LoadADMXBut->trigger();
         const double loaded = Seconds(start);
         load += loaded;
-        windowSteps = LastADMXLoadTimes;
         state.SetIterationTime(loaded);
 
         // A click on every category node, what it shows kept for the floor.
@@ -199,12 +193,6 @@ void BM_EditorWindow(benchmark::State& state) {
     state.counters["clicks_floor_ms"] = floorClicks / n * 1e3;
     state.counters["clicks_ms"] = clicks / n * 1e3;
     state.counters["clicks_x"] = clicks / floorClicks;
-    // Where the load's time goes, floor against window (the last run).
-    state.counters["scan_floor_ms"] = floorScan / n * 1e3;
-    state.counters["marked_floor_ms"] = floorSteps.Images * 1e3;
-    state.counters["marked_ms"] = windowSteps.Images * 1e3;
-    state.counters["tree_floor_ms"] = (floorSteps.Tree - floorSteps.Reports) * 1e3;
-    state.counters["tree_ms"] = (windowSteps.Tree - windowSteps.Reports) * 1e3;
     state.counters["print_ms"] = print / n * 1e3;
     state.counters["print_x_load"] = print / load;
 }

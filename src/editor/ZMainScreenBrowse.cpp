@@ -91,8 +91,13 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     SelectedNode = node;
     SelectedADMXIndex = SelectedCatADMXIndex = SelectedCatIndex = 0;
     if (QTreeWidgetItem* item = TreeHost->Item(node); item && tree->currentItem() != item) {
+        // A command's selection is shown where it stands; the commands that
+        // want it in view scroll to it themselves.
         const QSignalBlocker quiet(tree);
+        const bool scrolls = tree->hasAutoScroll();
+        tree->setAutoScroll(false);
         tree->setCurrentItem(item);
+        tree->setAutoScroll(scrolls);
     }
     // 3. The audit commands come with the audits; their entries stay hidden.
     if (!ViewViaADMMode)
