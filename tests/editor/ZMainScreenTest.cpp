@@ -269,7 +269,8 @@ TEST_F(ZMainScreenTest, TheWindowAtItsOpeningSizeShowsEveryControlWhole) {
     if (cat) w.tree_NodeClick(cat);
     w.tree->expandAll();
     const QPixmap shot = w.grab();
-    const QString out = QDir::currentPath() + "/ZMainScreen.png";
+    // In the test's own folder, to be looked at by hand when the layout changes.
+    const QString out = testworld::Root() + "/ZMainScreen.png";
     EXPECT_TRUE(shot.save(out));
     // Every control lies inside the client area.
     for (QWidget* c : w.Client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
