@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMXEditing, MachineFileNode, UserFileNode);
+const bool kRegistered = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
 
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
     // Built in one buffer: a folder's load makes one per category node.

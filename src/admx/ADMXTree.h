@@ -11,8 +11,8 @@
 // The editor works on ADMX templates: sibling categories are then sorted by
 // their text.
 inline bool ADMXEditing = false;
-// The class of the template node selected in the editor: 0 Machine, 1 User.
-inline int SelectedClass = 0;
+// The class of the selected node of the template editor: 0 Machine, 1 User.
+inline short SelectedClass = 0;
 // The file nodes added last: parents of the file's top-level categories.
 inline TreeNodeId MachineFileNode = 0;
 inline TreeNodeId UserFileNode = 0;

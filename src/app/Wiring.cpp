@@ -16,6 +16,9 @@
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
+#include "editor/EditorHooks.h"
+#include "editor/TattooedPolcywarning.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -57,13 +60,15 @@
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 #include "wizard/Wizard.h"
-// The save dialog reaches the template editor through these; none is installed
-// until the editor exists.
+#include "wizard/WizardHooks.h"
+// The save dialog reaches the template editor through these.
 #include "writers/AdmSaveCalls.h"
 #include "writers/SaveADMFile.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
 
@@ -307,9 +312,35 @@ void InstallADMXWiring() {
     };
 }
 
+// The template save dialog's tattoo warning.
+void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning = ShowTattooWarning; }
+
 // The task wizard, modeless, from every Wizard entry and from start-up.
 void InstallWizardWiring() {
     StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
+}
+
+// The template editor's main window: the Quintal edition, screen 6 of the
+// analysis edition, the save dialog's ADML list and the task wizard's
+// template actions.
+void InstallEditorWiring() {
+    StartupCalls.ShowTemplateEditor = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
+    MainScreens[6].Window = ZMainScreenWindow;
+    MainScreens[6].Unload = UnloadZMainScreen;
+    AdmSaveCalls.AppendADMLFileList = [](const QString& line) {
+        if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
+    };
+    auto editor = [] { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); };
+    WizardTemplateCalls.Show = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
+    WizardTemplateCalls.AddFile_Click = [editor] { editor()->AddFile_Click(); };
+    WizardTemplateCalls.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
+    WizardTemplateCalls.TempWiz_Click = [editor] { editor()->TempWiz_Click(); };
+    WizardTemplateCalls.TreeNodeCount = [] {
+        if (!TheZMainScreen) return 0;
+        int count = 0;
+        for (QTreeWidgetItemIterator it(TheZMainScreen->tree); *it; ++it) ++count;
+        return count;
+    };
 }
 
 void InstallProgramWiring() {
@@ -325,5 +356,7 @@ void InstallProgramWiring() {
     InstallLogViewerWiring();
     InstallWhatIfWiring();
     InstallADMXWiring();
+    InstallTemplateSaveWiring();
     InstallWizardWiring();
+    InstallEditorWiring();
 }

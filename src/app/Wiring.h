@@ -40,8 +40,13 @@ void InstallLogViewerWiring();
 // The ADMX catalogue, loader and tree branches behind the policy-set load,
 // set-up's and the viewer's catalogue flags and Save As; the report windows.
 void InstallADMXWiring();
+// The template save dialog's tattoo warning window.
+void InstallTemplateSaveWiring();
 
 // All of the above.
 // The task wizard behind every Wizard entry and start-up's request.
 void InstallWizardWiring();
+// The template editor's main window: the Quintal edition, screen 6, the
+// save dialog's ADML file list and the task wizard's template actions.
+void InstallEditorWiring();
 void InstallProgramWiring();

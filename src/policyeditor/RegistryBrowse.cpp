@@ -14,7 +14,7 @@
 
 namespace {
 const bool kRegistered =
-    KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName, SelectedClass);
+    KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName);
 
 const QString kWinlogon = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon");
 

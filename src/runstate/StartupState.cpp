@@ -7,7 +7,7 @@ const bool kRegistered = KeepStartValues(
     MyCommand, MyCommandTyped, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked,
     ADMXDirectory, ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
     ExplainAsCommentsLocked, IgnoreADMX, IgnoreADMXLocked, ShowAllADMX, ShowAllADMXLocked, QwordMultiLineSupport,
-    WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart);
+    WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart, DeveloperOption);
 }  // namespace
 
 bool StartupStateResetLinked() { return kRegistered; }

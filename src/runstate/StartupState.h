@@ -65,6 +65,11 @@ inline double ViewerSplitRatio = 0;
 // boxes CatNames, PolNames, RegKeys, ValueName, Value, Explanations.
 inline std::array<std::array<short, 3>, 4> PolSearchScope{};
 inline std::array<std::array<short, 6>, 4> PolSearchFields{};
+// The developer option: "Developer" = "Yes" under the program key shows the
+// developer commands of the template editor, the ADML editor and the
+// diagnostics.
+inline bool DeveloperOption = false;
+inline const QString DeveloperValue = QStringLiteral("Developer");
 // The wizard prompt asked start-up to open the task wizard.
 inline bool ShowWizardAtStart = false;
 

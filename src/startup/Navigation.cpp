@@ -147,15 +147,20 @@ void SetNavigationBar(QWidget* form, short current) {
     }
 }
 
-void ResetOtherScreens() {
+bool ResetOtherScreens() {
     const std::pair<short, bool*> order[] = {{1, &GPOSelectLoaded},       {2, &LinkDiagLoaded},
                                              {6, &ZMainScreenLoaded},     {4, &CheckSynchLoaded},
                                              {3, &ResultantScreenLoaded}, {5, &GrpPolLoaded}};
-    for (const auto& [screen, loaded] : order)
-        if (*loaded) MainScreens[size_t(screen)].Unload();
+    for (const auto& [screen, loaded] : order) {
+        if (!*loaded) continue;
+        MainScreens[size_t(screen)].Unload();
+        // The template editor stays loaded when its save prompt was cancelled.
+        if (screen == 6 && ZMainScreenLoaded && MainScreens[6].Unload) return false;
+    }
     StartupCalls.EmptySupersededADMList();
     StartupCalls.EmptyOUPathList();
     StartupCalls.ResetTemplateModel();
+    return true;
 }
 
 void CheckDataIntegrity() {

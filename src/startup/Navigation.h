@@ -76,8 +76,10 @@ void RestoreAndShowForm(QWidget* form);
 // Builds the bar of form (a NavigationBarOwner), which is screen current.
 void SetNavigationBar(QWidget* form, short current);
 // Before a data set is reloaded: unloads every other loaded screen and
-// empties the template model.
-void ResetOtherScreens();
+// empties the template model. False, with the model kept, when the template
+// editor refused its unload (the user cancelled its save prompt): the
+// reload must not go on.
+bool ResetOtherScreens();
 
 // GPOVersionText: acquisition/GpoModel.h; FindDomainIndex: acquisition/DomainInfo.h.
 

@@ -51,6 +51,8 @@ void ReadStartupSettings() {
     ReadFlag(ExplainAsCommentsValue, ExplainAsComments, ExplainAsCommentsLocked);
     ReadFlag(IgnoreADMXValue, IgnoreADMX, IgnoreADMXLocked);
     ReadFlag(ShowAllADMXValue, ShowAllADMX, ShowAllADMXLocked);
+    bool developerLocked = false;
+    ReadFlag(DeveloperValue, DeveloperOption, developerLocked);
 }
 
 void ReadQwordSetting() {

@@ -4,7 +4,7 @@
 
 namespace {
 const bool kRegistered =
-    KeepStartValues(EditPartIndex, EditPartTitle, RegBrowseData, RegBrowseType, RegBrowseAllRoots, WizardActive);
+    KeepStartValues(EditPartIndex, EditPartTitle, EditCallerName, RegBrowseData, RegBrowseType, RegBrowseAllRoots);
 const bool kWorkReset = [] {
     AddPlatformResetHook(ResetWorkingSet);
     return true;

@@ -35,6 +35,9 @@ inline std::vector<NumericPart> WorkNumericParts(1);
 // and the part's label, handed to the editor and back by its OK.
 inline qint32 EditPartIndex = 0;
 inline QString EditPartTitle;
+// The window that has the policy editor open ("ZMainScreen" for the template
+// editor window), empty while none has.
+inline QString EditCallerName;
 
 // The registry browser's answer on OK: the chosen value's data and kind.
 inline QString RegBrowseData;

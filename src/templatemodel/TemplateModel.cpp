@@ -12,7 +12,7 @@ const bool kRegistered = KeepStartValues(
     TemplateFiles, Categories, PolicyArray, PolicyCount, PolicyParentRefs, PolicyClasses, PartIndex, PartIndexCount,
     CheckBoxParts, ComboBoxParts, EditTextParts, NumericParts, DropDownListParts, ListBoxParts, TextParts,
     DropListScratch, ActionList, ActionCount, StringTable, SupportedArray, SupportedOnProduct, Presentations,
-    CurrentSupportedOn, CatalogueLoaded, CultureNames, CurrentFileIndex, EditorGPOIndex);
+    CurrentSupportedOn, CatalogueLoaded, CultureNames, CurrentFileIndex, EditorGPOIndex, WizardActive, WizardFileIndex);
 }  // namespace
 
 void ResetTemplateModel() {

@@ -367,8 +367,10 @@ inline qint32 EditorGPOIndex = 0;
 // and the Settings row it was opened from (0 none).
 inline bool ViewViaADMMode = false;
 inline qint32 ViewViaADMSettingIndex = 0;
-// The template wizard runs: the editor's windows are driven hidden.
+// The template wizard runs, and the TemplateFiles index of the ADMX file
+// chosen for it (0 none).
 inline bool WizardActive = false;
+inline qint32 WizardFileIndex = 0;
 
 // ---- Routines ----
 void ResetTemplateModel();

@@ -21,6 +21,12 @@ public:
             if (role == KeyRole) return Key;
             if (role == ImageRole) return Image;
             if (role == IdRole) return Id;
+            // The icon comes from the host's image list when the view asks:
+            // a load that sets thousands of images stores none of them.
+            if (role == Qt::DecorationRole && Icons) {
+                if (Image > 0 && size_t(Image) < Icons->size()) return (*Icons)[size_t(Image)];
+                return QVariant();
+            }
         }
         return QTreeWidgetItem::data(column, role);
     }
@@ -42,9 +48,13 @@ public:
         return Upper;
     }
 
+    // The view shows the new image.
+    void ImageChanged() { emitDataChanged(); }
+
     const TreeNodeId Id;
     QString Key;
     int Image;
+    const std::vector<QIcon>* Icons = nullptr;
 
     // Texts changed on nodes in a tree (not a new node's first text).
     static inline quint64 TextChanges = 0;
@@ -75,7 +85,7 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
                              largest_.count == parentItem->childCount() && largest_.changes == Changes();
     auto* item = new NodeItem(id, key, image);
     item->setText(0, text);
-    if (image > 0 && size_t(image) < images.size()) item->setIcon(0, images[size_t(image)]);
+    if (!images.empty()) item->Icons = &images;
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {
         const int at = beforeItem && beforeItem->parent() == parentItem ? parentItem->indexOfChild(beforeItem) : -1;
@@ -272,11 +282,9 @@ void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedIm
     Q_UNUSED(selectedImage);
     NodeItem* item = Node(node);
     if (!item) return;
-    // The number changes without a signal; the icon is what the view shows.
-    const bool hadIcon = item->Image > 0 && size_t(item->Image) < images.size();
+    // The number changes without a signal; the view is told only when the
+    // icon it shows changes.
+    if (item->Image == image) return;
     item->Image = image;
-    if (image > 0 && size_t(image) < images.size())
-        item->setIcon(0, images[size_t(image)]);
-    else if (hadIcon)
-        item->setIcon(0, QIcon());
+    if (item->Icons && (item->parent() || item->treeWidget())) item->ImageChanged();
 }

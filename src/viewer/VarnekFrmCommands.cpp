@@ -103,9 +103,9 @@ bool VarnekFrm::LiveLoadCancelled(short k) {
 }
 
 void VarnekFrm::Extract_Click() {
+    if (!ResetOtherScreens()) return;
     LoadSet = 0;
     SourceFolder.clear();
-    ResetOtherScreens();
     DataSetDescription[0] = kCurrentPolicy;
     RunLoadingData();
     LiveLoadCancelled(0);
@@ -115,6 +115,9 @@ void VarnekFrm::Extract_Click() {
 }
 
 void VarnekFrm::LoadFullCurrent_Click() {
+    // The template editor's save prompt may refuse the reload: asked before
+    // the caches go.
+    if (!ResetOtherScreens()) return;
     // With the cache and the snapshot gone every GPO is read again from SYSVOL.
     if (!WorkFolder.isEmpty()) {
         RemoveDirectoryTree(WorkFolder, QStringLiteral("*.*"), MustExist, 1, false);
@@ -126,10 +129,10 @@ void VarnekFrm::LoadFullCurrent_Click() {
 }
 
 void VarnekFrm::AltCurrent_Click() {
+    if (!ResetOtherScreens()) return;
     LoadSet = 1;
     SourceFolder.clear();
     DataSetDescription[1] = kCurrentPolicy;
-    ResetOtherScreens();
     RunLoadingData();
     const bool cancelled = LiveLoadCancelled(1);
     ResetSelectedGPOS(1);
@@ -143,14 +146,14 @@ void VarnekFrm::AltCurrent_Click() {
 }
 
 void VarnekFrm::LoadBackup_Click() {
-    ResetOtherScreens();
+    if (!ResetOtherScreens()) return;
     short k = 0;
     LoadHistory(k);
     SetADMSourceDir();
 }
 
 void VarnekFrm::AltBackup_Click() {
-    ResetOtherScreens();
+    if (!ResetOtherScreens()) return;
     short k = 1;
     LoadHistory(k);
     if (!CancelFlag) {

@@ -26,24 +26,15 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The template editor (the Quintal edition, screen 6, View Via ADM).
-    "StartupCalls.ShowTemplateEditor",
-    "MainScreens[6].Window",
-    "MainScreens[6].Unload",
+    // The template editor as View Via ADM, with the policy-set loads.
     "ViewerWindows.ShowViewViaADMScreen",
-    // The template editor as the task wizard's template actions drive it.
-    "WizardTemplateCalls.Show",
-    "WizardTemplateCalls.AddFile_Click",
-    "WizardTemplateCalls.LoadADMXBut_Click",
-    "WizardTemplateCalls.TempWiz_Click",
+    // The template editor's audits and policy-set menus, as the task wizard drives them.
     "WizardTemplateCalls.Showaudit_Click",
-    "WizardTemplateCalls.TreeNodeCount",
     "WizardTemplateCalls.BaseListUBound",
     "WizardTemplateCalls.BaseListCaption",
     "WizardTemplateCalls.BaseList_Click",
-    // The template editor's ADML file list and tattoo warning, for the save dialog.
-    "AdmSaveCalls.AppendADMLFileList",
-    "AdmSaveCalls.ShowTattooWarning",
+    // The multilingual ADML editor that Manage ADML opens.
+    "EditorCalls.ShowADMLEditor",
 };
 
 QStringList Sorted(QStringList names) {

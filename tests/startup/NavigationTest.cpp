@@ -187,13 +187,29 @@ TEST(ResetOtherScreens, UnloadsLoadedScreensInOrderAndEmptiesTheTemplateModel) {
     StartupCalls.EmptyOUPathList = [&] { calls << "oupaths"; };
     StartupCalls.ResetTemplateModel = [&] { calls << "template model"; };
     for (short n : {0, 1, 2, 3, 4, 5, 6}) MainScreens[size_t(n)].Window(true);
+    // The template editor's unload clears its flag unless its save prompt
+    // was cancelled.
+    bool editorRefuses = false;
+    MainScreens[6].Unload = [&] {
+        screens.events << "unload 6";
+        if (!editorRefuses) ZMainScreenLoaded = false;
+    };
     screens.events.clear();
     GPOSelectLoaded = LinkDiagLoaded = ZMainScreenLoaded = ResultantScreenLoaded = GrpPolLoaded = true;
     CheckSynchLoaded = false;
-    ResetOtherScreens();
+    EXPECT_TRUE(ResetOtherScreens());
     EXPECT_EQ(screens.events, QStringList({"unload 1", "unload 2", "unload 6", "unload 3", "unload 5"}));
     EXPECT_EQ(calls, QStringList({"superseded", "oupaths", "template model"}));
     EXPECT_TRUE(screens.windows[0]);  // the settings viewer's main window stays
+
+    // A refused unload stops the reset: the model and the later screens stay.
+    screens.events.clear();
+    calls.clear();
+    editorRefuses = true;
+    ZMainScreenLoaded = ResultantScreenLoaded = true;
+    EXPECT_FALSE(ResetOtherScreens());
+    EXPECT_EQ(screens.events, QStringList({"unload 1", "unload 2", "unload 6"}));
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 namespace {

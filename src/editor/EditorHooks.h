@@ -1,0 +1,17 @@
+#pragma once
+// What the template editor's main window reaches in the windows built above
+// it (the multilingual ADML editor). app/ installs each entry once its window
+// is part of the program; while one is empty the command says it is not
+// built yet.
+#include "platform/Wiring.h"
+
+#include <QString>
+
+struct EditorHooks {
+    // ZADMLScreen, modal; returns when it has closed. defaultLanguageChanged
+    // becomes true when its ADML save dialog saved the ADML file of a
+    // template file's own language.
+    Hook<void(bool& defaultLanguageChanged)> ShowADMLEditor{QStringLiteral("EditorCalls.ShowADMLEditor"),
+                                                            QStringLiteral("the ADML editor")};
+};
+inline EditorHooks EditorCalls;

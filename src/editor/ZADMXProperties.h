@@ -1,0 +1,73 @@
+#pragma once
+// "ADMX Properties": the header of one ADMX file of the model (description,
+// fallback culture, target namespace, revisions, superseded .adm file) and
+// the files it references. OK writes the header back, marks the file
+// changed, loads referenced files that are not shown yet and clears
+// CancelFlag; Cancel sets it and writes nothing.
+#include "foundation/WindowsMngmt.h"
+#include "templatemodel/TemplateTree.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class ZADMXProperties : public QDialog {
+    Q_OBJECT
+public:
+    // fileIndex: the main window's SelectedADMXIndex; window: the tree the
+    // referenced files are loaded into.
+    ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWidget* parent = nullptr);
+
+    static constexpr int HelpContext = 1130;
+    // The text a referenced namespace that no catalogued file declares shows
+    // in the "ADMX file" column; its own prefix and namespace are kept.
+    static inline const QString UnresolvedFileText = QStringLiteral("(no file)");
+
+    std::vector<QLabel*> Label1;  // read-only values, by their captions' indexes
+    std::vector<QLabel*> Label2;  // captions
+    QLineEdit* Description;
+    QComboBox* FallBackCultures;
+    QLineEdit* Prefix;
+    QLineEdit* Namespace;
+    QLineEdit* SuperSededText;
+    QLineEdit* ADMLVersion;
+    QLineEdit* ADMXVersion;
+    QGroupBox* Frame1;  // "ADMX Properties"
+    QGroupBox* Frame2;  // "ADML properties"
+    QTreeWidget* ListView1;
+    QPushButton* AddBut;
+    std::vector<QPushButton*> Command1;  // 0 "OK", 1 "Cancel"
+    QPushButton* HelpButton;
+
+    void Form_Load();
+    void Command1_Click(short Index);
+    void AddBut_Click();
+    void HelpButton_Click();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+
+    // The ".adm" rule of the superseded file name.
+    static QString SupersededName(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+public:
+    void done(int result) override;
+
+private:
+    qint32 file_;
+    TemplateTreeHost& window_;
+    std::vector<FormLayoutEntry> FormLayout;
+    bool activated_ = false;
+    bool unloaded_ = false;
+};

@@ -1,0 +1,620 @@
+#include "editor/ZMainScreen.h"
+
+#include "acquisition/LoadControl.h"
+#include "acquisition/LoadDataSet.h"
+#include "admx/ADMXTree.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/EndProgram.h"
+#include "platform/PlatformState.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/TemplateTree.h"
+#include "templatemodel/TreeImages.h"
+#include "viewer/VarnekFrm.h"
+#include "viewer/ViewerRoutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+const bool kRegistered =
+    (AddPlatformResetHook([] { delete TheZMainScreen.data(); }), KeepStartValues(SelectedPolicyRow));
+
+QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+QAction* AddSeparator(QMenu* menu, const QString& name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& text) {
+    QMenu* m = bar->addMenu(text);
+    m->setObjectName(name);
+    return m;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(at);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    return b;
+}
+
+// The pictures of the tree's image list, drawn here: roots, groups, files
+// and categories; a category or file that holds policies turns from grey to
+// yellow, one holding a configured policy to green.
+QIcon FolderIcon(const QColor& fill) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(fill.darker(180));
+    p.setBrush(fill.darker(115));
+    p.drawRect(1, 3, 6, 3);
+    p.setBrush(fill);
+    p.drawRect(1, 5, 14, 9);
+    return QIcon(pm);
+}
+
+QIcon PageIcon(const QColor& band) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(3, 1, 10, 14);
+    p.fillRect(4, 2, 9, 4, band);
+    for (int y = 8; y <= 12; y += 2) p.drawLine(5, y, 11, y);
+    return QIcon(pm);
+}
+
+QIcon MachineIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(QColor(70, 130, 200));
+    p.drawRect(1, 2, 14, 9);
+    p.setBrush(QColor(120, 120, 120));
+    p.drawRect(5, 12, 6, 2);
+    return QIcon(pm);
+}
+
+QIcon UserIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 40, 40));
+    p.setBrush(QColor(230, 180, 120));
+    p.drawEllipse(5, 1, 6, 6);
+    p.setBrush(QColor(70, 130, 200));
+    p.drawRoundedRect(2, 8, 12, 7, 3, 3);
+    return QIcon(pm);
+}
+
+QIcon PolicySetIcon(bool configured) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(configured ? QColor(80, 180, 80) : QColor(200, 200, 200));
+    p.drawRect(2, 2, 12, 12);
+    p.setPen(Qt::black);
+    p.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, QStringLiteral("P"));
+    return QIcon(pm);
+}
+
+// The window title a caption gives.
+QString TitleOf(const QString& caption) { return caption.isEmpty() ? QStringLiteral("Quintal") : caption; }
+}  // namespace
+
+ZMainScreenTree::ZMainScreenTree(QTreeWidget* tree, ZMainScreen& window) : TemplateTreeWidget(tree), window_(window) {}
+
+void ZMainScreenTree::SetCaption(const QString& caption) {
+    TemplateTreeWidget::SetCaption(caption);
+    window_.setWindowTitle(TitleOf(caption));
+}
+
+ZMainScreen::ZMainScreen(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("ZMainScreen"));
+    setWindowTitle(QStringLiteral("Quintal"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    BuildControls();
+    BuildMenus();
+    BuildImages();
+    ConnectCommands();
+    // The opening size: the designed client area below the menu bar.
+    resize(Client->width(), Client->height() + menuBar()->sizeHint().height());
+}
+
+ZMainScreen::~ZMainScreen() {
+    if (loaded_ && !unloaded_ && !ViewViaADMMode) ZMainScreenLoaded = false;
+}
+
+void ZMainScreen::BuildControls() {
+    // Placed by hand: the layout table moves and stretches the controls.
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(Client);
+    Client->resize(1000, 640);
+
+    tree = new QTreeWidget(Client);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree->setHeaderHidden(true);
+    tree->setGeometry(4, 4, 260, 632);
+    tree->setContextMenuPolicy(Qt::PreventContextMenu);
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    TreeHost = std::make_unique<ZMainScreenTree>(tree, *this);
+    TreeHost->onNodeClick = [this](TreeNodeId node) { tree_NodeClick(node); };
+    TreeHost->onResetCommands = [this] { ResetTreeCommands(); };
+
+    Command1 = MakeButton(Client, QStringLiteral("Command1"), QStringLiteral("Command1"), QRect(270, 8, 90, 26));
+
+    Frame2 = new QFrame(Client);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(440, 2, 556, 34);
+    Frame2->setToolTip(QStringLiteral("GPO Setting"));
+    QPushButton* gpos = MakeButton(Frame2, QStringLiteral("HotPadCmd"), QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
+    SetControlArrayMember(gpos, QStringLiteral("HotPadCmd"), 0);
+    HotPadCmd.assign(1, gpos);
+
+    CatFrame = new QGroupBox(QStringLiteral("Category"), Client);
+    CatFrame->setObjectName(QStringLiteral("CatFrame"));
+    CatFrame->setGeometry(270, 38, 620, 112);
+    CatNameLab = MakeLabel(CatFrame, QStringLiteral("CatNameLab"), QStringLiteral("Name:"), QRect(8, 22, 100, 22));
+    CatName = new QLineEdit(CatFrame);
+    CatName->setObjectName(QStringLiteral("CatName"));
+    CatName->setGeometry(110, 22, 500, 22);
+    CatKeyLab =
+        MakeLabel(CatFrame, QStringLiteral("CatKeyLab"), QStringLiteral("Registry Key:"), QRect(8, 50, 100, 22));
+    CatKey = new QLineEdit(CatFrame);
+    CatKey->setObjectName(QStringLiteral("CatKey"));
+    CatKey->setGeometry(110, 50, 420, 22);
+    CatBrowse = MakeButton(CatFrame, QStringLiteral("CatBrowse"), QStringLiteral("Browse"), QRect(536, 49, 74, 24));
+    CatExplainLab =
+        MakeLabel(CatFrame, QStringLiteral("CatExplainLab"), QStringLiteral("Explain (2003):"), QRect(8, 78, 100, 22));
+    CatExplain = new QLineEdit(CatFrame);
+    CatExplain->setObjectName(QStringLiteral("CatExplain"));
+    CatExplain->setGeometry(110, 78, 500, 22);
+    // The category fields are edited by the category commands; until they
+    // exist the fields only show the category.
+    CatName->setReadOnly(true);
+    CatKey->setReadOnly(true);
+    CatExplain->setReadOnly(true);
+
+    Frame1 = new QFrame(Client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(896, 44, 100, 100);
+    MoveUp = MakeButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Up"), QRect(10, 14, 80, 28));
+    MoveDown = MakeButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Down"), QRect(10, 56, 80, 28));
+
+    SupportedOnlab =
+        MakeLabel(Client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"), QRect(270, 156, 90, 20));
+    SupportedOn = MakeLabel(Client, QStringLiteral("SupportedOn"), QString(), QRect(362, 156, 630, 20));
+    ExplainLab =
+        MakeLabel(Client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"), QRect(270, 180, 230, 18));
+    Explain = new QPlainTextEdit(Client);
+    Explain->setObjectName(QStringLiteral("Explain"));
+    Explain->setReadOnly(true);
+    Explain->setGeometry(270, 200, 230, 280);
+
+    PolView = new QTreeWidget(Client);
+    PolView->setObjectName(QStringLiteral("PolView"));
+    SetUpListView(PolView);
+    PolView->setHeaderLabels({QStringLiteral("Policy"), QStringLiteral("Setting")});
+    PolView->setGeometry(506, 180, 490, 300);
+    PolView->setContextMenuPolicy(Qt::PreventContextMenu);
+    PolView->installEventFilter(this);
+    PolView->viewport()->installEventFilter(this);
+
+    ViewKeys = new QTreeWidget(Client);
+    ViewKeys->setObjectName(QStringLiteral("ViewKeys"));
+    SetUpListView(ViewKeys);
+    ViewKeys->setHeaderLabels(
+        {QStringLiteral("Registry Key"), QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Value")});
+    ViewKeys->setGeometry(270, 486, 726, 150);
+}
+
+void ZMainScreen::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    FileGPO = AddMenu(bar, QStringLiteral("FileGPO"), QStringLiteral("&File"));
+    PrintGPO = AddItem(FileGPO, QStringLiteral("PrintGPO"), QStringLiteral("Print"));
+    CloseGPO = AddItem(FileGPO, QStringLiteral("CloseGPO"), QStringLiteral("Close"));
+
+    FileIt = AddMenu(bar, QStringLiteral("FileIt"), QStringLiteral("&File"));
+    ClearIt = AddItem(FileIt, QStringLiteral("ClearIt"), QStringLiteral("Clear"));
+    Sep1 = AddSeparator(FileIt, QStringLiteral("Sep1"));
+    ManAdml = AddItem(FileIt, QStringLiteral("ManAdml"), QStringLiteral("Manage ADML"));
+    sep45r = AddSeparator(FileIt, QStringLiteral("sep45r"));
+    loadA = FileIt->addMenu(QStringLiteral("Show Base Policies"));
+    loadA->setObjectName(QStringLiteral("loadA"));
+    loadb = FileIt->addMenu(QStringLiteral("Show Alternate Policies"));
+    loadb->setObjectName(QStringLiteral("loadb"));
+    ShowActiveTemp =
+        AddItem(FileIt, QStringLiteral("ShowActiveTemp"), QStringLiteral("Show Only Policies with Active Templates"));
+    sep3 = AddSeparator(FileIt, QStringLiteral("sep3"));
+    AddFile = AddItem(FileIt, QStringLiteral("AddFile"), QStringLiteral("&Add Existing ADM File ..."));
+    AddNew = AddItem(FileIt, QStringLiteral("AddNew"), QStringLiteral("Add &New ADM File"));
+    LoadADMXBut = AddItem(FileIt, QStringLiteral("LoadADMXBut"), QStringLiteral("Add Existing ADM&X File(s)..."));
+    AddNewADMX = AddItem(FileIt, QStringLiteral("AddNewADMX"), QStringLiteral("Add New ADMX &File..."));
+    ConvertSep = AddSeparator(FileIt, QStringLiteral("ConvertSep"));
+    ConvertADMToADMX = AddItem(FileIt, QStringLiteral("ConvertADMToADMX"), QStringLiteral("Convert ADM to ADMX"));
+    sep2 = AddSeparator(FileIt, QStringLiteral("sep2"));
+    PrintIt.push_back(AddItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print All")));
+    PrintIt.push_back(AddItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print Used")));
+    sep455 = AddSeparator(FileIt, QStringLiteral("sep455"));
+    Save = AddItem(FileIt, QStringLiteral("Save"), QStringLiteral("&Save File(s)..."));
+    Sep5 = AddSeparator(FileIt, QStringLiteral("Sep5"));
+    AuditAllPolicies = AddItem(FileIt, QStringLiteral("AuditAllPolicies"), QStringLiteral("Audit All Policies"));
+    SepMRU = AddSeparator(FileIt, QStringLiteral("SepMRU"));
+    MRU.push_back(AddItem(FileIt, QStringLiteral("MRU"), QStringLiteral("MRU")));
+    MRU[0]->setVisible(false);
+    sep45 = AddSeparator(FileIt, QStringLiteral("sep45"));
+    Endit = AddItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
+
+    Finder1 = AddMenu(bar, QStringLiteral("Finder1"), QStringLiteral("&Find"));
+    FindIt.push_back(AddItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("&Find...")));
+    FindIt.push_back(AddItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("Find &Next")));
+
+    EditIt = AddMenu(bar, QStringLiteral("EditIt"), QStringLiteral("&Category"));
+    CreateCatMnu = EditIt->addMenu(QStringLiteral("C&reate Category"));
+    CreateCatMnu->setObjectName(QStringLiteral("CreateCatMnu"));
+    const QString createTexts[5] = {QStringLiteral("&Before"), QStringLiteral("&Child"), QStringLiteral("&After"),
+                                    QStringLiteral("&This level"), QStringLiteral("&Child Level")};
+    for (const QString& t : createTexts) CreateCat.push_back(AddItem(CreateCatMnu, QStringLiteral("CreateCat"), t));
+    Paste = EditIt->addMenu(QStringLiteral("&Paste Category"));
+    Paste->setObjectName(QStringLiteral("Paste"));
+    const QString pasteTexts[5] = {QStringLiteral("&Before"), QStringLiteral("&Child"), QStringLiteral("&After"),
+                                   QStringLiteral("&This Level"), QStringLiteral("&Child level")};
+    for (const QString& t : pasteTexts) PasteCat.push_back(AddItem(Paste, QStringLiteral("PasteCat"), t));
+    CopyCat = AddItem(EditIt, QStringLiteral("CopyCat"), QStringLiteral("&Copy Category"));
+    DelCat = AddItem(EditIt, QStringLiteral("DelCat"), QStringLiteral("&Delete Category"));
+    ADMXProperties = AddItem(EditIt, QStringLiteral("ADMXProperties"), QStringLiteral("ADMX &Properties"));
+    AuditThisNode = AddItem(EditIt, QStringLiteral("AuditThisNode"), QStringLiteral("&Audit This Node"));
+
+    EditPolMenu = AddMenu(bar, QStringLiteral("EditPolMenu"), QStringLiteral("&Policy"));
+    CreatePol = AddItem(EditPolMenu, QStringLiteral("CreatePol"), QStringLiteral("C&reate Policy"));
+    PastePol = AddItem(EditPolMenu, QStringLiteral("PastePol"), QStringLiteral("&Paste Policy"));
+    CutPol = AddItem(EditPolMenu, QStringLiteral("CutPol"), QStringLiteral("C&ut Policy"));
+    CopyPol = AddItem(EditPolMenu, QStringLiteral("CopyPol"), QStringLiteral("&Copy Policy"));
+    EditPol = AddItem(EditPolMenu, QStringLiteral("EditPol"), QStringLiteral("&Edit Policy"));
+    ViewRegKeys = AddItem(EditPolMenu, QStringLiteral("ViewRegKeys"), QStringLiteral("View Reg Keys"));
+
+    auditTop = AddMenu(bar, QStringLiteral("auditTop"), QStringLiteral("&Audit"));
+    Showaudit = AddItem(auditTop, QStringLiteral("Showaudit"), QStringLiteral("Audit All"));
+    const QString auditTexts[4] = {QStringLiteral("Audit1"), QStringLiteral("Audit 2"), QStringLiteral("Audit Leve 3"),
+                                   QStringLiteral("Audit SubLevel 4")};
+    for (const QString& t : auditTexts) AuditSubLevel.push_back(AddItem(auditTop, QStringLiteral("AuditSubLevel"), t));
+
+    setMain = AddMenu(bar, QStringLiteral("setMain"), QStringLiteral("&Setup"));
+    setupBut = AddItem(setMain, QStringLiteral("setupBut"), QStringLiteral("&General Setup"));
+
+    ViewIt = AddMenu(bar, QStringLiteral("ViewIt"), QStringLiteral("&View"));
+    ViewSub.assign(1, AddItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("Home")));
+
+    wiz = AddMenu(bar, QStringLiteral("wiz"), QStringLiteral("&Wizard"));
+    PolWiz = AddItem(wiz, QStringLiteral("PolWiz"), QStringLiteral("Varnek Wizard"));
+    TempWiz = AddItem(wiz, QStringLiteral("TempWiz"), QStringLiteral("Template Wizard"));
+
+    HelpIt = AddMenu(bar, QStringLiteral("HelpIt"), QStringLiteral("&Help"));
+    About = AddItem(HelpIt, QStringLiteral("About"), QStringLiteral("&About"));
+    Helper = AddItem(HelpIt, QStringLiteral("Helper"), QStringLiteral("For This Screen"));
+
+    // The tree's popup: not on the menu bar.
+    Floater = new QMenu(this);
+    Floater->setObjectName(QStringLiteral("Floater"));
+    FloatClear = AddItem(Floater, QStringLiteral("FloatClear"), QStringLiteral("Clear All"));
+    FloatAddExistingADM =
+        AddItem(Floater, QStringLiteral("FloatAddExistingADM"), QStringLiteral("Add Existing ADM File"));
+    FloatAddExistingADMX =
+        AddItem(Floater, QStringLiteral("FloatAddExistingADMX"), QStringLiteral("Add Existing ADMX file"));
+    FloatAddNewADM = AddItem(Floater, QStringLiteral("FloatAddNewADM"), QStringLiteral("Add New ADM File"));
+    FloatAddNewADMX = AddItem(Floater, QStringLiteral("FloatAddNewADMX"), QStringLiteral("Add New ADMX File"));
+    FloatAuditThisNode = AddItem(Floater, QStringLiteral("FloatAuditThisNode"), QStringLiteral("Audit This Node"));
+    FloatUnloadThisPolicy =
+        AddItem(Floater, QStringLiteral("FloatUnloadThisPolicy"), QStringLiteral("Unload this Policy"));
+}
+
+void ZMainScreen::BuildImages() {
+    std::vector<QIcon>& images = TreeHost->images;
+    images.assign(19, QIcon());
+    images[ImageMachineRoot] = MachineIcon();
+    images[ImageUserRoot] = UserIcon();
+    images[ImageCategory] = FolderIcon(QColor(200, 200, 200));
+    images[ImageCategoryHolding] = FolderIcon(QColor(240, 210, 90));
+    images[ImageCategoryConfigured] = FolderIcon(QColor(100, 190, 90));
+    images[ImageFile] = PageIcon(QColor(200, 200, 200));
+    images[ImageFileHolding] = PageIcon(QColor(240, 210, 90));
+    images[ImageFileConfigured] = PageIcon(QColor(100, 190, 90));
+    images[ImagePolicySet] = PolicySetIcon(false);
+    images[ImagePolicySetConfigured] = PolicySetIcon(true);
+    images[ImageADMXGroup] = FolderIcon(QColor(120, 160, 220));
+    images[ImageADMGroup] = FolderIcon(QColor(190, 140, 90));
+}
+
+void ZMainScreen::ConnectCommands() {
+    auto on = [this](QAction* a, auto f) { connect(a, &QAction::triggered, this, f); };
+    on(PrintGPO, [this] { PrintGPO_Click(); });
+    on(CloseGPO, [this] { close(); });
+    on(ClearIt, [this] { ClearIt_Click(); });
+    on(ManAdml, [this] { ManAdml_Click(); });
+    on(ShowActiveTemp, [this] { NotBuiltYet(QStringLiteral("Show Only Policies with Active Templates")); });
+    on(AddFile, [this] { AddFile_Click(); });
+    on(AddNew, [this] { AddNew_Click(); });
+    on(LoadADMXBut, [this] { LoadADMXBut_Click(); });
+    on(AddNewADMX, [this] { AddNewADMX_Click(); });
+    on(ConvertADMToADMX, [this] { ConvertADMToADMX_Click(); });
+    for (short i = 0; i < 2; ++i) on(PrintIt[size_t(i)], [this, i] { PrintIt_Click(i); });
+    on(Save, [this] { Save_Click(); });
+    on(AuditAllPolicies, [this] { NotBuiltYet(QStringLiteral("Audit All Policies")); });
+    on(Endit, [this] { Endit_Click(); });
+    for (QAction* a : FindIt) on(a, [this] { NotBuiltYet(QStringLiteral("Find")); });
+    for (QAction* a : CreateCat) on(a, [this] { NotBuiltYet(QStringLiteral("Create Category")); });
+    for (QAction* a : PasteCat) on(a, [this] { NotBuiltYet(QStringLiteral("Paste Category")); });
+    on(CopyCat, [this] { NotBuiltYet(QStringLiteral("Copy Category")); });
+    on(DelCat, [this] { NotBuiltYet(QStringLiteral("Delete Category")); });
+    on(ADMXProperties, [this] { ADMXProperties_Click(); });
+    on(AuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
+    on(CreatePol, [this] { NotBuiltYet(QStringLiteral("Create Policy")); });
+    on(PastePol, [this] { NotBuiltYet(QStringLiteral("Paste Policy")); });
+    on(CutPol, [this] { NotBuiltYet(QStringLiteral("Cut Policy")); });
+    on(CopyPol, [this] { NotBuiltYet(QStringLiteral("Copy Policy")); });
+    on(EditPol, [this] { EditPol_Click(); });
+    on(ViewRegKeys, [this] { NotBuiltYet(QStringLiteral("View Reg Keys")); });
+    on(Showaudit, [this] { NotBuiltYet(QStringLiteral("Audit All")); });
+    for (QAction* a : AuditSubLevel) on(a, [this] { NotBuiltYet(QStringLiteral("The audit")); });
+    on(setupBut, [this] { setupBut_Click(); });
+    on(PolWiz, [this] { PolWiz_Click(); });
+    on(TempWiz, [this] { TempWiz_Click(); });
+    on(About, [this] { About_Click(); });
+    on(Helper, [this] { Helper_Click(); });
+    on(FloatClear, [this] { ClearIt_Click(); });
+    on(FloatAddExistingADM, [this] { AddFile_Click(); });
+    on(FloatAddExistingADMX, [this] { LoadADMXBut_Click(); });
+    on(FloatAddNewADM, [this] { AddNew_Click(); });
+    on(FloatAddNewADMX, [this] { AddNewADMX_Click(); });
+    on(FloatAuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
+    on(FloatUnloadThisPolicy, [this] { NotBuiltYet(QStringLiteral("Unload this Policy")); });
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
+    connect(MoveUp, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Up")); });
+    connect(MoveDown, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Down")); });
+    connect(CatBrowse, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Browse")); });
+
+    // A click and the arrow keys select a node alike: the current item's
+    // change is the selection.
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (item && !TreeHost->Item(SelectedNode)) SelectedNode = 0;
+        if (item && TreeHost->IdOf(item) != SelectedNode) tree_NodeClick(TreeHost->IdOf(item));
+    });
+    connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item && TreeHost->IdOf(item) != SelectedNode) tree_NodeClick(TreeHost->IdOf(item));
+    });
+    connect(PolView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (item && item != SelectedPolicyItem) PolView_ItemClick(item);
+    });
+    connect(PolView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item && item != SelectedPolicyItem) PolView_ItemClick(item);
+    });
+    connect(PolView, &QTreeWidget::itemDoubleClicked, this, [this] { PolView_DblClick(); });
+}
+
+void ZMainScreen::NotBuiltYet(const QString& command) {
+    MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
+}
+
+void ZMainScreen::ResetTreeCommands() {
+    // The Paste entries and the policy-set menus come with the category
+    // and policy-set commands; nothing of them is ticked or filled yet.
+}
+
+// ---- Load ----
+
+void ZMainScreen::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    Form_Load();
+}
+
+void ZMainScreen::Form_Load() {
+    TreeHost->ADMXNodesAdded = false;
+    TreeHost->viewViaADM = ViewViaADMMode;
+    AuditAllPolicies->setVisible(DeveloperOption);
+    Sep5->setVisible(DeveloperOption);
+    Command1->setVisible(DeveloperOption);
+    LoadMRUList();
+    EditPolMenu->setEnabled(false);
+    EditPolMenu->menuAction()->setEnabled(false);
+
+    LayoutTable.clear();
+    const struct {
+        const char* name;
+        double top, left, width, height;
+    } table[] = {{"Tree", 0, 0, 20, 100},       {"Polview", 0, 35, 65, 100},    {"Catframe", 0, 0, 100, 0},
+                 {"Catname", 0, 0, 100, 0},     {"CatKey", 0, 0, 100, 0},       {"CatBrowse", 0, 100, 0, 0},
+                 {"Frame1", 0, 100, 0, 0},      {"frame2", 0, 100, 0, 0},       {"CatExplain", 0, 0, 100, 0},
+                 {"ViewKeys", 100, 20, 80, 0},  {"Explain", 0, 20, 15, 100},    {"Explainlab", 0, 20, 0, 0},
+                 {"SupportedOn", 0, 20, 80, 0}, {"SupportedOnlab", 0, 20, 0, 0}};
+    for (const auto& row : table)
+        LayoutTable.push_back(LayoutEntry(QString::fromLatin1(row.name), 0, row.top, row.left, row.width, row.height));
+    CaptureFormLayout(Client, LayoutTable);
+    RestoreFormPosition(this, QString());
+
+    // In every mode a load starts from the two roots with Machine selected.
+    if (!ViewViaADMMode) {
+        FileGPO->menuAction()->setVisible(false);
+        DisplayADMXOptions();
+        TemplateEditorLoaded = true;
+        ZMainScreenLoaded = true;
+        // The policy-set menus come with the policy-set commands: each holds
+        // the one entry that says so.
+        loadA->clear();
+        loadb->clear();
+        QAction* base = AddItem(loadA, QStringLiteral("loadbase"), QStringLiteral("Policy Sets..."));
+        connect(base, &QAction::triggered, this, [this] { NotBuiltYet(QStringLiteral("Show Base Policies")); });
+        QAction* alt = AddItem(loadb, QStringLiteral("loadAlt"), QStringLiteral("Policy Sets..."));
+        connect(alt, &QAction::triggered, this, [this] { NotBuiltYet(QStringLiteral("Show Alternate Policies")); });
+        if (AnalysisActive) {
+            SetNavigationBar(this, 6);
+        } else {
+            loadA->setTitle(QStringLiteral("Load From Policy"));
+            DataSetDescription[0] = QStringLiteral("Current Policy");
+            loadb->menuAction()->setVisible(false);
+            PolWiz->setVisible(false);
+            Frame2->setVisible(false);
+            ViewIt->menuAction()->setVisible(false);
+        }
+        ResetTemplateTree(*TreeHost);
+        MachineFileParent = TreeHost->FindNode(QStringLiteral("M"));
+        UserFileParent = TreeHost->FindNode(QStringLiteral("U"));
+        tree_NodeClick(TreeHost->FindNode(QStringLiteral("M")));
+    } else {
+        // The View-via-ADM window comes with the policy-set loads: it shows
+        // only what the settings viewer hands over, read-only.
+        for (QMenu* m : {FileIt, EditIt, EditPolMenu, Finder1, auditTop, ViewIt, wiz, setMain})
+            m->menuAction()->setVisible(false);
+        ManAdml->setVisible(false);
+        sep45r->setVisible(false);
+        HotPadCmd[0]->setVisible(false);
+        MoveUp->setVisible(false);
+        MoveDown->setVisible(false);
+        CatBrowse->setVisible(false);
+        ShowActiveOnly = true;
+        ResetTemplateTree(*TreeHost);
+        MachineFileParent = TreeHost->FindNode(QStringLiteral("M"));
+        UserFileParent = TreeHost->FindNode(QStringLiteral("U"));
+        tree_NodeClick(MachineFileParent);
+    }
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void ZMainScreen::Form_Activate() {
+    ShowHelp(HelpContext, true);
+    if (CollectMode) EndProgram(0);
+}
+
+void ZMainScreen::Form_Resize() { ResizeFormControls(Client, LayoutTable); }
+
+void ZMainScreen::DisplayADMXOptions() {
+    TreeHost->SetCaption(QStringLiteral("Quintal"));
+    const bool show = !IgnoreADMX;
+    for (QAction* a : {ManAdml, LoadADMXBut, AddNewADMX, sep45r, ConvertSep, ConvertADMToADMX}) a->setVisible(show);
+}
+
+// ---- Events ----
+
+void ZMainScreen::showEvent(QShowEvent* event) {
+    if (!loaded_) Load();
+    QMainWindow::showEvent(event);
+}
+
+void ZMainScreen::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (loaded_) Form_Resize();
+}
+
+void ZMainScreen::closeEvent(QCloseEvent* event) {
+    if (!loaded_ || unloaded_) {
+        event->accept();
+        return;
+    }
+    if (!Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    deleteLater();
+}
+
+bool ZMainScreen::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && loaded_) Form_Activate();
+    return QMainWindow::event(event);
+}
+
+bool ZMainScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The right button and the menu key act alike on both lists; Enter on a
+    // policy is its double click.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            if (watched == tree->viewport()) {
+                tree_MouseDown(Qt::RightButton, mouse->position().toPoint());
+                return true;
+            }
+            if (watched == PolView->viewport()) {
+                PolView_MouseDown(Qt::RightButton, mouse->position().toPoint());
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Menu) {
+            if (watched == tree) {
+                if (QTreeWidgetItem* item = tree->currentItem())
+                    tree_MouseDown(Qt::RightButton, tree->visualItemRect(item).center());
+                return true;
+            }
+            if (watched == PolView) {
+                QTreeWidgetItem* item = PolView->currentItem();
+                PolView_MouseDown(Qt::RightButton,
+                                  item ? PolView->visualItemRect(item).center() : QPoint(4, PolView->height() - 4));
+                return true;
+            }
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == PolView) {
+            PolView_DblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The shared instance ----
+
+QWidget* ZMainScreenWindow(bool create) {
+    if (!TheZMainScreen && create) {
+        TheZMainScreen = new ZMainScreen;
+        TheZMainScreen->Load();
+    }
+    return TheZMainScreen.data();
+}
+
+void UnloadZMainScreen() {
+    if (!TheZMainScreen) {
+        ZMainScreenLoaded = false;
+        return;
+    }
+    TheZMainScreen->close();
+}
+
+bool ZMainScreenResetLinked() { return kRegistered; }

@@ -1,0 +1,267 @@
+#pragma once
+// "Quintal", the template editor's main window: the loaded .adm and ADMX
+// templates as a tree of Machine and User branches, the policies of the
+// selected category with their explain and supportedOn texts and registry
+// values, the category fields, and the menus of the template commands. It is
+// the main window of the template editor edition and screen 6 of the
+// analysis edition; the one shared instance lives in TheZMainScreen.
+//
+// Every close and every clear goes through CommitChanges, the save prompt.
+#include "foundation/WindowsMngmt.h"
+#include "startup/Navigation.h"
+#include "templatemodel/TemplateTreeWidget.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ZMainScreen;
+class ZFullEdit;
+
+// The window's tree as the model sees it: a node click is the window's
+// tree_NodeClick, a tree reset resets its commands, the caption is its title.
+class ZMainScreenTree : public TemplateTreeWidget {
+public:
+    ZMainScreenTree(QTreeWidget* tree, ZMainScreen& window);
+    void SetCaption(const QString& caption) override;
+
+private:
+    ZMainScreen& window_;
+};
+
+class ZMainScreen : public QMainWindow, public NavigationBarOwner {
+    Q_OBJECT
+public:
+    explicit ZMainScreen(QWidget* parent = nullptr);
+    ~ZMainScreen() override;
+
+    static constexpr int HelpContext = 1100;
+
+    // ---- Public members other windows set and read ----
+    qint32 PolicySelected = 0;
+    TreeNodeId SelectedNode = 0;
+    qint32 SelectedADMXIndex = 0;
+    qint32 SelectedCatIndex = 0;
+    qint32 SelectedCatADMXIndex = 0;
+    bool ShowActiveOnly = false;
+    bool LoadedFromGPO = false;
+    bool DisableMessage = false;
+    bool ADMNodesAdded = false;
+    QString ADMLFileList;
+    bool DefaultLanguageChanged = false;
+    QString LocalTempstr, LocalCatIndex, Parentkey;
+    // The row last clicked in PolView, and its number from 1.
+    QTreeWidgetItem* SelectedPolicyItem = nullptr;
+
+    // ---- Controls ----
+    QWidget* Client;
+    QTreeWidget* tree;
+    std::unique_ptr<ZMainScreenTree> TreeHost;
+    QTreeWidget* PolView;
+    QPlainTextEdit* Explain;
+    QLabel* ExplainLab;
+    QLabel* SupportedOnlab;
+    QLabel* SupportedOn;
+    QTreeWidget* ViewKeys;
+    QGroupBox* CatFrame;
+    QLabel* CatNameLab;
+    QLineEdit* CatName;
+    QLabel* CatKeyLab;
+    QLineEdit* CatKey;
+    QLabel* CatExplainLab;
+    QLineEdit* CatExplain;
+    QPushButton* CatBrowse;
+    QFrame* Frame1;
+    QPushButton* MoveUp;
+    QPushButton* MoveDown;
+    QFrame* Frame2;
+    QPushButton* Command1;
+
+    // ---- Menus ----
+    QMenu* FileGPO;
+    QAction* PrintGPO;
+    QAction* CloseGPO;
+    QMenu* FileIt;
+    QAction* ClearIt;
+    QAction* ManAdml;
+    QMenu* loadA;
+    QMenu* loadb;
+    QAction* ShowActiveTemp;
+    QAction* AddFile;
+    QAction* AddNew;
+    QAction* LoadADMXBut;
+    QAction* AddNewADMX;
+    QAction* ConvertADMToADMX;
+    std::vector<QAction*> PrintIt;  // 0 Print All, 1 Print Used
+    QAction* Save;
+    QAction* AuditAllPolicies;
+    std::vector<QAction*> MRU;  // 0 hidden; 1.. the recently used files
+    QAction* Endit;
+    QAction *Sep1, *sep45r, *sep3, *ConvertSep, *sep2, *sep455, *Sep5, *SepMRU, *sep45;
+    QMenu* Finder1;
+    std::vector<QAction*> FindIt;  // 0 Find..., 1 Find Next
+    QMenu* EditIt;
+    QMenu* CreateCatMnu;
+    std::vector<QAction*> CreateCat;  // 0..4
+    QMenu* Paste;
+    std::vector<QAction*> PasteCat;  // 0..4
+    QAction* CopyCat;
+    QAction* DelCat;
+    QAction* ADMXProperties;
+    QAction* AuditThisNode;
+    QMenu* EditPolMenu;
+    QAction* CreatePol;
+    QAction* PastePol;
+    QAction* CutPol;
+    QAction* CopyPol;
+    QAction* EditPol;
+    QAction* ViewRegKeys;
+    QMenu* auditTop;
+    QAction* Showaudit;
+    std::vector<QAction*> AuditSubLevel;  // 0..3
+    QMenu* setMain;
+    QAction* setupBut;
+    QMenu* ViewIt;
+    QMenu* wiz;
+    QAction* PolWiz;
+    QAction* TempWiz;
+    QMenu* HelpIt;
+    QAction* About;
+    QAction* Helper;
+    QMenu* Floater;
+    QAction* FloatClear;
+    QAction* FloatAddExistingADM;
+    QAction* FloatAddExistingADMX;
+    QAction* FloatAddNewADM;
+    QAction* FloatAddNewADMX;
+    QAction* FloatAuditThisNode;
+    QAction* FloatUnloadThisPolicy;
+
+    std::vector<FormLayoutEntry> LayoutTable;
+
+    // ---- Start-up, close ----
+    // Runs Form_Load once; showing the window loads it too.
+    void Load();
+    bool IsLoaded() const { return loaded_; }
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    // False when the close is refused (the save prompt was cancelled).
+    bool Form_Unload();
+    void DisplayADMXOptions();
+    bool CommitChanges();
+
+    // ---- Tree and lists ----
+    void tree_NodeClick(TreeNodeId node);
+    bool CheckNodeOwnership() const;
+    static QString GetBaseADMX_Key(const QString& key);
+    void PolView_ItemClick(QTreeWidgetItem* item);
+    void PolView_DblClick();
+    void PolView_MouseDown(Qt::MouseButton button, const QPoint& at);
+    void tree_MouseDown(Qt::MouseButton button, const QPoint& at);
+    void LoadList();
+
+    // ---- Files ----
+    void AddFile_Click();
+    void AddNew_Click();
+    void LoadADMXBut_Click();
+    void AddNewADMX_Click();
+    void ClearIt_Click();
+    void CheckIfLoaded(qint32 policySet, bool& loaded) const;
+    void ConvertADMToADMX_Click();
+    void ADMXProperties_Click();
+    void LoadMRUList();
+    void AddMRUList(const QString& path);
+    void MRU_Click(int index);
+    // The .adm open steps that Add Existing ADM File and the recent files share.
+    void OpenADMFile(const QString& path);
+
+    // ---- Small commands ----
+    void Save_Click();
+    void Endit_Click();
+    void About_Click();
+    void Helper_Click();
+    void setupBut_Click();
+    void HotPadCmd_Click(short index) override;
+    void ViewSub_Click(short index) override;
+    void PrintIt_Click(short index);
+    void PrintGPO_Click();
+    void PolWiz_Click();
+    void TempWiz_Click();
+
+    // ---- Editing and refreshing ----
+    void EditPol_Click();
+    // The policy editor the template wizard drives hidden (made by
+    // EditPol_Click while the wizard runs).
+    QPointer<ZFullEdit> WizardEditor;
+    void FinishOffEdit();
+    void ResetImageBranch(short nodeClass);
+    void ClearOutEmptyNodes();
+    void ManAdml_Click();
+
+    // Commands of later work: each says it is not built yet.
+    void NotBuiltYet(const QString& command);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildImages();
+    void ConnectCommands();
+    // The Show Base/Alternate Policies menus' "not built yet" placeholders.
+    void ResetTreeCommands();
+    // The "ADM Files" nodes under both roots, made when missing.
+    void EnsureADMGroupNodes(TreeNodeId& machine, TreeNodeId& user, bool storeParents);
+    // A loaded local ADMX file as Manage ADML found it.
+    struct RememberedADMX {
+        QString Name;
+        bool Shown = false;
+    };
+    // Remembers the loaded local ADMX files and saves the changed ones, all
+    // of them before any is detached; false (nothing detached) when one
+    // failed or the user declined.
+    bool SaveChangedADMXBeforeADML(std::vector<RememberedADMX>& files, std::vector<qint32>& saved, bool& declined);
+    // Clears the tree and reads the remembered files again, the shown ones
+    // with their branches; when the user keeps the tree (the save prompt
+    // cancelled), only the files `detached` are taken out and read again.
+    void ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached);
+    void SetGroupCommands(qint32 nodeType, TreeNodeId node);
+    void FillPolicyList(const struct DecodedNodeKey& decoded);
+
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool FillingCategoryFields = false;
+};
+
+// The number, from 1, of the policy-list row last clicked (the ADML
+// editor's list writes it too).
+inline qint32 SelectedPolicyRow = 0;
+
+// The shared instance (the template editor edition, screen 6); created on
+// request.
+inline QPointer<ZMainScreen> TheZMainScreen;
+QWidget* ZMainScreenWindow(bool create);
+// Unloads the shared instance through its save prompt; afterwards
+// ZMainScreenLoaded tells whether it is still loaded (the user cancelled).
+void UnloadZMainScreen();
+
+bool ZMainScreenResetLinked();
+inline const bool ZMainScreenResetAnchor = ZMainScreenResetLinked();

@@ -1,0 +1,392 @@
+// The template editor window's tree selection, policy list and registry
+// values: what a node click and a policy click show and which commands they
+// leave usable.
+#include "acquisition/DomainInfo.h"
+#include "admx/ADMXTree.h"
+#include "editor/PolicyChainIndex.h"
+#include "editor/ZMainScreen.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/PolicyState.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTree.h"
+#include "templatemodel/TreeImages.h"
+
+#include <QAction>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+const Qt::ItemDataRole kTagRole = Qt::UserRole;
+const int kKeyRole = Qt::UserRole + 1;
+
+void SetMenuEnabled(QMenu* menu, bool on) {
+    menu->setEnabled(on);
+    menu->menuAction()->setEnabled(on);
+}
+
+qint32 RowTag(const QTreeWidgetItem* item) { return item ? item->data(0, kTagRole).toInt() : 0; }
+
+void SetRowBold(QTreeWidgetItem* item, bool bold) {
+    for (int c = 0; c < item->columnCount(); ++c) {
+        QFont f = item->font(c);
+        f.setBold(bold);
+        item->setFont(c, f);
+    }
+}
+
+// Each column as wide as its widest text: measured with the font's
+// metrics, not by laying every cell out as the view's own fit does.
+void FitColumns(QTreeWidget* list) {
+    const QFontMetrics plain(list->font());
+    QFont boldFont = list->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        int width = plain.horizontalAdvance(list->headerItem()->text(c)) + margin + 8;
+        // Only texts near the longest can be the widest: the others are not
+        // measured.
+        qsizetype longest = 0;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            longest = std::max(longest, list->topLevelItem(r)->text(c).size());
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = list->topLevelItem(r);
+            const QString text = item->text(c);
+            if (text.isEmpty() || text.size() * 5 < longest * 3) continue;
+            width = std::max(width, (item->font(c).bold() ? bold : plain).horizontalAdvance(text) + margin);
+        }
+        list->setColumnWidth(c, width);
+    }
+}
+}  // namespace
+
+void ZMainScreen::tree_NodeClick(TreeNodeId node) {
+    // 1. The reset every click starts from.
+    ViewRegKeys->setEnabled(false);
+    SelectedPolicyItem = nullptr;
+    PolView->clear();
+    ViewKeys->clear();
+    MoveUp->setEnabled(false);
+    MoveDown->setEnabled(false);
+    PolicySelected = 0;
+    // The explain text is emptied at the end unless a policy shows its own:
+    // the box lays its text out once per click.
+    SupportedOn->clear();
+    ADMXEditing = false;
+    ADMXProperties->setVisible(false);
+    // 2.
+    SelectedNode = node;
+    SelectedADMXIndex = SelectedCatADMXIndex = SelectedCatIndex = 0;
+    if (QTreeWidgetItem* item = TreeHost->Item(node); item && tree->currentItem() != item) {
+        // A command's selection is shown where it stands; the commands that
+        // want it in view scroll to it themselves.
+        const QSignalBlocker quiet(tree);
+        const bool scrolls = tree->hasAutoScroll();
+        tree->setAutoScroll(false);
+        tree->setCurrentItem(item);
+        tree->setAutoScroll(scrolls);
+    }
+    // 3. The audit commands come with the audits; their entries stay hidden.
+    if (!ViewViaADMMode)
+        for (QAction* a : AuditSubLevel) a->setVisible(false);
+    // 4.
+    const QString key = TreeHost->NodeKey(node);
+    const DecodedNodeKey d = DecodeNodeKey(key);
+    SelectedCatIndex = d.category;
+    SelectedADMXIndex = d.file;
+    ADMXEditing = d.isADMX;
+    SelectedClass = d.nodeClass;
+    const qint32 type = d.nodeType;
+    if (type < 1 || type > 8) {
+        // 5.
+        MsgBox(QStringLiteral("Unexpected nodekey:") + key, vbOKOnly);
+    } else if (type == NodeTemplateFile) {
+        // 6.
+        SetMenuEnabled(EditIt, true);
+        for (int i : {0, 2, 3}) {
+            CreateCat[size_t(i)]->setEnabled(false);
+            PasteCat[size_t(i)]->setEnabled(false);
+        }
+        CopyCat->setEnabled(false);
+        DelCat->setEnabled(false);
+        SetMenuEnabled(EditPolMenu, false);
+        CatFrame->setVisible(false);
+        AuditThisNode->setVisible(true);
+        FloatUnloadThisPolicy->setVisible(false);
+        if (ADMXEditing) ADMXProperties->setVisible(true);
+    } else if (type == NodeCategoryWithSuffix || type == NodeCategory) {
+        // 7.
+        SetMenuEnabled(EditIt, true);
+        for (int i : {0, 2, 3}) {
+            CreateCat[size_t(i)]->setEnabled(true);
+            PasteCat[size_t(i)]->setEnabled(true);
+        }
+        CopyCat->setEnabled(true);
+        DelCat->setEnabled(true);
+        SetMenuEnabled(EditPolMenu, true);
+        CatFrame->setVisible(true);
+        AuditThisNode->setVisible(false);
+        FloatUnloadThisPolicy->setVisible(false);
+        FillPolicyList(d);
+    } else {
+        // 8.
+        SetMenuEnabled(EditIt, false);
+        for (int i : {0, 2, 3}) {
+            CreateCat[size_t(i)]->setEnabled(false);
+            PasteCat[size_t(i)]->setEnabled(false);
+        }
+        CopyCat->setEnabled(false);
+        DelCat->setEnabled(false);
+        SetMenuEnabled(EditPolMenu, false);
+        CatFrame->setVisible(false);
+        SelectedADMXIndex = 0;
+        ADMXEditing = false;
+        SetGroupCommands(type, node);
+    }
+    if (PolicySelected == 0) Explain->clear();
+    // 9. ADMX categories are made and pasted by level, .adm ones by position.
+    for (int i = 0; i < 5; ++i) {
+        const bool byLevel = i >= 3;
+        CreateCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
+        PasteCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
+    }
+}
+
+void ZMainScreen::SetGroupCommands(qint32 type, TreeNodeId node) {
+    for (QAction* a :
+         {FloatClear, FloatAddExistingADM, FloatAddNewADM, FloatAddNewADMX, FloatAuditThisNode, FloatUnloadThisPolicy})
+        a->setVisible(false);
+    bool admx = false;
+    const QString key = TreeHost->NodeKey(node);
+    switch (type) {
+        case NodeClassRoot:
+        case NodeSuperseded: FloatClear->setVisible(true); break;
+        case NodePolicySet:
+            FloatAuditThisNode->setVisible(true);
+            FloatUnloadThisPolicy->setVisible(true);
+            break;
+        case NodeADMXGroup:
+            FloatAuditThisNode->setVisible(true);
+            if (TreeHost->NodeKey(TreeHost->Parent(node)).size() < 2) {
+                admx = true;
+                FloatAddNewADMX->setVisible(true);
+            }
+            break;
+        case NodeADMGroup:
+            FloatAuditThisNode->setVisible(true);
+            if (key.size() < 3) {
+                FloatAddExistingADM->setVisible(true);
+                FloatAddNewADM->setVisible(true);
+            }
+            break;
+        default: break;
+    }
+    FloatAddExistingADMX->setVisible(admx);
+}
+
+void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
+    const qint32 c = SelectedCatIndex;
+    const bool known = c > 0 && size_t(c) < Categories.size();
+    SelectedCatADMXIndex = known ? Categories[size_t(c)].OwnerFile : 0;
+    FillingCategoryFields = true;
+    CatName->setText(TreeHost->NodeText(SelectedNode));
+    CatKey->setText(known ? Categories[size_t(c)].Key : QString());
+    CatExplain->setText(known ? GetCategoryExplain(c) : QString());
+    FillingCategoryFields = false;
+    if (ADMXEditing) {
+        MoveUp->setVisible(false);
+        MoveDown->setVisible(false);
+    } else {
+        StopListViewSort(PolView);
+        MoveUp->setVisible(true);
+        MoveDown->setVisible(true);
+    }
+
+    // The chain of the node's class; under an ADMX file only that file's own
+    // policies, from the per-file index.
+    std::vector<qint32> policies;
+    if (known) {
+        if (ADMXEditing) {
+            for (qint32 p : FileChainPolicies(c, SelectedClass, SelectedADMXIndex))
+                if (PolicyArray[size_t(p)].OwnerFile == SelectedADMXIndex) policies.push_back(p);
+        } else {
+            for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(SelectedClass)], steps = 0;
+                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
+                policies.push_back(p);
+        }
+    }
+    const qint32 set = d.policySet;
+    const bool domains = DomainInfo.size() > 1;
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(policies.size()));
+    for (qint32 p : policies) {
+        const qint32 state = GetPolicySetState(p, set);
+        if (ShowActiveOnly && state == 0) continue;
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, TemplateText(PolicyArray[size_t(p)].DisplayName));
+        row->setData(0, kTagRole, p);
+        row->setData(0, kKeyRole, QStringLiteral("I") + QString::number(p));
+        if (domains) {
+            if (state == StateEnabled || state == StateDisabled) {
+                row->setText(1, state == StateEnabled ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
+                SetRowBold(row, true);
+            } else if (state == StateNotConfigured) {
+                row->setText(1, QStringLiteral("Not Configured"));
+            }
+        }
+        rows.append(row);
+    }
+    {
+        const QSignalBlocker quiet(PolView);
+        PolView->addTopLevelItems(rows);
+    }
+    if (ADMXEditing) SetListViewSort(PolView, 1, 0);
+    FitColumns(PolView);
+    const bool any = PolView->topLevelItemCount() > 0;
+    CopyPol->setEnabled(any);
+    CutPol->setEnabled(any);
+    EditPol->setEnabled(any);
+    ViewRegKeys->setEnabled(any);
+    if (any)
+        PolView_ItemClick(PolView->topLevelItem(0));
+    else
+        ViewKeys->clear();
+}
+
+bool ZMainScreen::CheckNodeOwnership() const { return !(ADMXEditing && SelectedCatADMXIndex != SelectedADMXIndex); }
+
+QString ZMainScreen::GetBaseADMX_Key(const QString& key) {
+    if (key.isEmpty()) return QString();
+    QString rest = key.mid(1);
+    const qsizetype p = rest.indexOf(QLatin1String("-P"));
+    if (p >= 0) rest.truncate(p);
+    return rest;
+}
+
+void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
+    if (!item) return;
+    SelectedPolicyItem = item;
+    SelectedPolicyRow = PolView->indexOfTopLevelItem(item) + 1;
+    PolicySelected = RowTag(item);
+    {
+        const QSignalBlocker quiet(PolView);
+        PolView->setCurrentItem(item);
+    }
+    Explain->setPlainText(GetPolicyExplain(PolicySelected));
+    const int rows = PolView->topLevelItemCount();
+    MoveUp->setEnabled(SelectedPolicyRow > 1);
+    MoveDown->setEnabled(SelectedPolicyRow < rows);
+    SetMenuEnabled(EditPolMenu, true);
+    ManagedKeys.assign(1, ManagedKey());
+    ManagedKeyPaths.assign(1, ManagedKey());
+    CalcPolicyStateForNode(*TreeHost, SelectedNode, PolicySelected,
+                           GetNodeCategoryPath(TreeHost->NodeKey(SelectedNode)));
+    LoadList();
+    SupportedOnlab->setVisible(true);
+    SupportedOn->setText(GetSupportedOnText(PolicySelected));
+}
+
+void ZMainScreen::PolView_DblClick() {
+    if (!ViewViaADMMode && PolicySelected != 0) EditPol_Click();
+}
+
+void ZMainScreen::PolView_MouseDown(Qt::MouseButton button, const QPoint& at) {
+    if (button != Qt::RightButton || ViewViaADMMode) return;
+    const QPoint global = PolView->viewport()->mapToGlobal(at);
+    if (PolView->topLevelItemCount() == 0) {
+        if (EditPolMenu->menuAction()->isEnabled())
+            EditPolMenu->popup(global);
+        else
+            MsgBox(QStringLiteral("You must select a Category in the left hand panel before creating a policy"),
+                   vbOKOnly);
+        return;
+    }
+    QTreeWidgetItem* item = PolView->itemAt(at);
+    if (!item) item = PolView->topLevelItem(PolView->topLevelItemCount() - 1);
+    PolView_ItemClick(item);
+    EditPolMenu->popup(global);
+}
+
+void ZMainScreen::tree_MouseDown(Qt::MouseButton button, const QPoint& at) {
+    if (ViewViaADMMode || button != Qt::RightButton) return;
+    QTreeWidgetItem* item = tree->itemAt(at);
+    const TreeNodeId node = TreeHost->IdOf(item);
+    if (!item || !IsNodeValid(*TreeHost, node)) return;
+    {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(item);
+    }
+    const QString key = TreeHost->NodeKey(node);
+    if (key.size() >= 2 && key[1].toUpper() == QLatin1Char('S')) return;
+    tree_NodeClick(node);
+    const QPoint global = tree->viewport()->mapToGlobal(at);
+    if (EditIt->menuAction()->isEnabled())
+        EditIt->popup(global);
+    else
+        Floater->popup(global);
+}
+
+void ZMainScreen::LoadList() {
+    ViewKeys->clear();
+    struct Row {
+        QString Key, Name, Type, Value;
+        bool Bold = false;
+    };
+    std::vector<Row> rows;
+    const QString del = QStringLiteral("**Del.");
+    auto typeName = [](short t) {
+        return t >= 0 && size_t(t) < ValueTypeNames.size() ? ValueTypeNames[size_t(t)] : QString();
+    };
+    for (size_t i = 1; i < ManagedKeys.size(); ++i) {
+        const ManagedKey& e = ManagedKeys[i];
+        if (e.Policy < 0) continue;
+        Row* row = nullptr;
+        for (Row& r : rows) {
+            if (r.Key != e.Key) continue;
+            if (r.Name == e.ValueName || e.ValueName.compare(del + r.Name, Qt::CaseInsensitive) == 0 ||
+                r.Name.compare(del + e.ValueName, Qt::CaseInsensitive) == 0) {
+                row = &r;
+                break;
+            }
+        }
+        if (!row) {
+            rows.push_back({e.Key, e.ValueName, typeName(e.ValueType), QStringLiteral("Not Configured"), false});
+            row = &rows.back();
+        }
+        if (e.Active) {
+            row->Name = e.ValueName;
+            row->Type = typeName(e.ValueType);
+            row->Value = e.Value;
+            row->Bold = true;
+        } else if (row->Type == QLatin1String("Delete")) {
+            row->Name = e.ValueName;
+            if (e.ValueType == TypeNumeric)
+                row->Type = QStringLiteral("Dword");
+            else if (e.ValueType == TypeString)
+                row->Type = QStringLiteral("String");
+        }
+    }
+    const QString prefix = ManagedKeys.size() > 1 ? ManagedKeys[1].Class + QLatin1Char('\\') : QString();
+    QList<QTreeWidgetItem*> items;
+    for (const Row& r : rows) {
+        auto* item = new QTreeWidgetItem(QStringList{prefix + r.Key, r.Name, r.Type, r.Value});
+        if (r.Bold) SetRowBold(item, true);
+        items.append(item);
+    }
+    ViewKeys->addTopLevelItems(items);
+    FitColumns(ViewKeys);
+}

@@ -1,0 +1,202 @@
+// The template editor window's commands that bring template files into the
+// model: open and create .adm files, choose local ADMX files, clear the
+// tree, and the recently used files at the end of the File menu.
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXTree.h"
+#include "editor/MRUList.h"
+#include "editor/ZADMXProperties.h"
+#include "editor/ZADMXfileForm.h"
+#include "editor/ZMainScreen.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Ui.h"
+#include "templatemodel/ADMParser.h"
+#include "templatemodel/ADMReader.h"
+#include "templatemodel/PolicyState.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTree.h"
+#include "templatemodel/TreeImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace {
+// The wait cursor while a load runs.
+void Busy(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+}  // namespace
+
+void ZMainScreen::EnsureADMGroupNodes(TreeNodeId& machine, TreeNodeId& user, bool storeParents) {
+    machine = ADMNodesAdded ? TreeHost->FindNode(QStringLiteral("MA")) : 0;
+    user = ADMNodesAdded ? TreeHost->FindNode(QStringLiteral("UA")) : 0;
+    // A tree reset since takes the groups with it: they are made again.
+    if (!machine || !user) {
+        const TreeNodeId m = TreeHost->FindNode(QStringLiteral("M"));
+        const TreeNodeId u = TreeHost->FindNode(QStringLiteral("U"));
+        if (!machine)
+            machine =
+                TreeHost->AddNode(m, QStringLiteral("MA"), QStringLiteral("ADM Files"), ImageADMGroup, ImageADMGroup);
+        if (!user)
+            user =
+                TreeHost->AddNode(u, QStringLiteral("UA"), QStringLiteral("ADM Files"), ImageADMGroup, ImageADMGroup);
+        TreeHost->SetExpanded(m, true);
+        TreeHost->SetExpanded(u, true);
+        TreeHost->SetExpanded(machine, true);
+        TreeHost->SetExpanded(user, true);
+        ADMNodesAdded = true;
+    }
+    if (storeParents) {
+        MachineFileParent = machine;
+        UserFileParent = user;
+    }
+}
+
+void ZMainScreen::OpenADMFile(const QString& path) {
+    ADMAbortLoad = false;
+    TreeNodeId machine = 0, user = 0;
+    EnsureADMGroupNodes(machine, user, true);
+    Busy(true);
+    LoadADMFile(path, *TreeHost);
+    SetAllImages(*TreeHost);
+    Busy(false);
+}
+
+void ZMainScreen::AddFile_Click() {
+    DebugLog(QStringLiteral("Adding An Exisitng Policy"));
+    ADMXEditing = false;
+    ADMAbortLoad = false;
+    FileDialogRequest request;
+    request.filter = QStringLiteral("ADM Files (.ADM)|*.ADM");
+    const QString path = CurrentUi().GetOpenFileName(request);
+    if (path.isEmpty()) return;
+    CurrentFileName = path;
+    DebugLog(QStringLiteral("Adding An Exisitng Policy:") + path);
+    TreeHost->SetCaption(QStringLiteral("Tavrin - ") + path);
+    OpenADMFile(path);
+    AddMRUList(path);
+    Form_Resize();
+}
+
+void ZMainScreen::AddNew_Click() {
+    DebugLog(QStringLiteral("Adding Empty ADM file"));
+    TemplateFiles.emplace_back();
+    const qint32 n = qint32(TemplateFiles.size()) - 1;
+    TemplateFiles.back().Name = QStringLiteral("** New File **");
+    TemplateFiles.back().Changed = true;
+    TreeNodeId machine = 0, user = 0;
+    EnsureADMGroupNodes(machine, user, false);
+    const QString text = QStringLiteral("** New File **");
+    const TreeNodeId m =
+        TreeHost->AddNode(machine, QStringLiteral("MF-A") + QString::number(n), text, ImageFile, ImageFile);
+    TreeHost->EnsureVisible(m);
+    const TreeNodeId u =
+        TreeHost->AddNode(user, QStringLiteral("UF-A") + QString::number(n), text, ImageFile, ImageFile);
+    TreeHost->EnsureVisible(u);
+}
+
+void ZMainScreen::LoadADMXBut_Click() {
+    ADMXEditing = true;
+    const QString caption = windowTitle();
+    LoadADMXCatalogue(TreeHost.get(), 2);
+    {
+        ZADMXfileForm chooser(this);
+        chooser.AddMRUList = [this](const QString& path) { AddMRUList(path); };
+        ShowModal(&chooser);
+    }
+    if (CancelFlag) {
+        // The catalogue's progress stood in the caption meanwhile.
+        TreeHost->SetCaption(caption);
+        return;
+    }
+    Busy(true);
+    LoadMarkedADMXFiles(*TreeHost, QString(), false);
+    Busy(false);
+    TreeHost->SetCaption(QStringLiteral("Quintal"));
+}
+
+void ZMainScreen::AddNewADMX_Click() { NotBuiltYet(QStringLiteral("Add New ADMX File")); }
+
+void ZMainScreen::ConvertADMToADMX_Click() { NotBuiltYet(QStringLiteral("Convert ADM to ADMX")); }
+
+void ZMainScreen::ADMXProperties_Click() {
+    ZADMXProperties dialog(SelectedADMXIndex, *TreeHost, this);
+    ShowModal(&dialog);
+}
+
+void ZMainScreen::ClearIt_Click() {
+    DebugLog(QStringLiteral("Clearing Loaded Policies"));
+    if (!CommitChanges()) {
+        CancelFlag = VbTrue;
+        return;
+    }
+    CancelFlag = 0;
+    ResetTemplateTree(*TreeHost);
+    MachineFileParent = TreeHost->FindNode(QStringLiteral("M"));
+    UserFileParent = TreeHost->FindNode(QStringLiteral("U"));
+    for (size_t i = 1; i < TemplateFiles.size(); ++i) {
+        TemplateFileEntry& f = TemplateFiles[i];
+        f.ExplicitMark = 0;
+        if (!f.IsADMX) f.Changed = false;
+    }
+    tree_NodeClick(TreeHost->FindNode(QStringLiteral("M")));
+    LoadedFromGPO = false;
+    EmptyActiveSettings();
+    LoadADMXBut->setEnabled(true);
+    SelectedCatIndex = 0;
+    TreeHost->ADMXNodesAdded = false;
+    ADMNodesAdded = false;
+}
+
+void ZMainScreen::CheckIfLoaded(qint32 policySet, bool& loaded) const {
+    const TreeNodeId node = TreeHost->FindNode(QStringLiteral("MP-P") + QString::number(policySet));
+    if (IsNodeValid(*TreeHost, node)) loaded = true;
+}
+
+// ---- The recently used files ----
+
+void ZMainScreen::LoadMRUList() {
+    SepMRU->setVisible(false);
+    MRU[0]->setVisible(false);
+    for (size_t i = 1; i < MRU.size(); ++i) {
+        FileIt->removeAction(MRU[i]);
+        // Its own click may be running.
+        MRU[i]->deleteLater();
+    }
+    MRU.resize(1);
+    const QStringList paths = ReadMRUList();
+    if (paths.isEmpty()) return;
+    SepMRU->setVisible(true);
+    for (int i = 1; i <= paths.size(); ++i) {
+        auto* item = new QAction(MRUCaption(paths[i - 1]), this);
+        item->setObjectName(QStringLiteral("MRU"));
+        item->setData(paths[i - 1]);
+        FileIt->insertAction(sep45, item);
+        connect(item, &QAction::triggered, this, [this, i] { MRU_Click(i); });
+        MRU.push_back(item);
+    }
+}
+
+void ZMainScreen::AddMRUList(const QString& path) {
+    AddMRUPath(path);
+    LoadMRUList();
+}
+
+void ZMainScreen::MRU_Click(int index) {
+    if (index < 1 || size_t(index) >= MRU.size()) return;
+    const QString path = MRU[size_t(index)]->data().toString();
+    const bool found = RecordAndCheckMRUFile(path);
+    LoadMRUList();
+    if (!found) return;
+    CurrentFileName = path;
+    if (!IsADMXPath(path)) {
+        OpenADMFile(path);
+        return;
+    }
+    OpenMRUADMXFile(*TreeHost, path, Busy);
+}

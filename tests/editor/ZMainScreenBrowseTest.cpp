@@ -1,0 +1,326 @@
+// The template editor window's tree selection and command enabling, its
+// policy list and the registry values of a policy, through the real tree
+// and lists: clicks, the right button, the arrow, menu and Enter keys.
+#include "ZMainScreenTestSupport.h"
+
+#include "acquisition/DomainInfo.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "templatemodel/PolicyState.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace editortest;
+
+namespace {
+
+class ZMainScreenBrowseTest : public EditorTest {
+protected:
+    // allparts.adm opened through Add Existing ADM File.
+    ZMainScreen& WithAllParts() {
+        ZMainScreen& w = Window();
+        testworld::Ui().SetLenientMsgBoxes(true);
+        OpenAdm(w, "all.adm", FixtureBytes("writers/adm/allparts.adm"));
+        testworld::Ui().SetLenientMsgBoxes(false);
+        testworld::Ui().Clear();
+        return w;
+    }
+    static qint32 CategoryNamed(const QString& name) {
+        for (size_t c = 1; c < Categories.size(); ++c)
+            if (Categories[c].Name == name) return qint32(c);
+        return 0;
+    }
+    // The key of the category node of the file that shows it.
+    static QString CategoryKey(const QString& side, qint32 c, qint32 file) {
+        return side + "C" + QString::number(c) + "-A" + QString::number(file);
+    }
+};
+
+TEST_F(ZMainScreenBrowseTest, ACategoryClickFillsItsFieldsAndListsItsChainWithTextsAndRegistryValues) {
+    ZMainScreen& w = WithAllParts();
+    EXPECT_EQ(Tree(w).mid(0, 4),
+              QStringList({"M Machine", "  MA ADM Files", "    MF-A1 all.adm", "      MC1-A1 Applications"}));
+    Click(w, "MC1-A1");
+    EXPECT_FALSE(w.CatFrame->isHidden());
+    EXPECT_EQ(w.CatName->text(), "Applications");
+    EXPECT_EQ(w.CatKey->text(), "Software\\Policies\\Contoso\\Apps");
+    EXPECT_EQ(w.CatExplain->text(), "Settings of the applications");
+    // The file's order, not sorted; the move buttons shown.
+    EXPECT_EQ(Rows(w.PolView), QStringList({"Automatic updates|", "Install mode|"}));
+    EXPECT_FALSE(w.MoveUp->isHidden());
+    // The first row is selected and shown.
+    EXPECT_EQ(w.PolicySelected, w.PolView->topLevelItem(0)->data(0, Qt::UserRole).toInt());
+    EXPECT_EQ(SelectedPolicyRow, 1);
+    EXPECT_TRUE(w.Explain->toPlainText().startsWith("Keeps the applications up to date."));
+    EXPECT_EQ(w.SupportedOn->text(), "At least Windows 10");
+    EXPECT_FALSE(w.MoveUp->isEnabled());
+    EXPECT_TRUE(w.MoveDown->isEnabled());
+    EXPECT_TRUE(w.EditPolMenu->menuAction()->isEnabled());
+    EXPECT_TRUE(w.EditPol->isEnabled());
+    EXPECT_TRUE(w.ViewRegKeys->isEnabled());
+    // "Channel" is set when enabled and deleted when disabled: one row.
+    EXPECT_EQ(Rows(w.ViewKeys), QStringList({
+                                    "Machine\\Software\\Policies\\Contoso\\Apps|AutoUpdate|Numeric|Not Configured",
+                                    "Machine\\Software\\Policies\\Contoso\\Apps|Channel|String|Not Configured",
+                                    "Machine\\Software\\Policies\\Contoso\\Apps\\Extra|Level|Numeric|Not Configured",
+                                    "Machine\\Software\\Policies\\Contoso\\Apps|UpdateServer|String|Not Configured",
+                                    "Machine\\Software\\Policies\\Contoso\\Apps|Hours|Numeric|Not Configured",
+                                }));
+    // The last row: Down off, Up on.
+    QTest::mouseClick(w.PolView->viewport(), Qt::LeftButton, {},
+                      w.PolView->visualItemRect(w.PolView->topLevelItem(1)).center());
+    EXPECT_EQ(SelectedPolicyRow, 2);
+    EXPECT_TRUE(w.MoveUp->isEnabled());
+    EXPECT_FALSE(w.MoveDown->isEnabled());
+    EXPECT_EQ(w.SelectedPolicyItem, w.PolView->topLevelItem(1));
+}
+
+TEST_F(ZMainScreenBrowseTest, TheSettingColumnShowsStatesOnlyWithAConfiguredDomain) {
+    ZMainScreen& w = WithAllParts();
+    Click(w, "MC1-A1");
+    EXPECT_EQ(w.PolView->topLevelItem(0)->text(1), "");
+    DomainInfo.assign(2, DomainEntry{});
+    DomainInfo[1].Domain = "CORP";
+    const qint32 first = w.PolView->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    PolicyArray[size_t(first)].States.assign(2, StateEnabled);
+    Click(w, "MC1-A1");
+    EXPECT_EQ(Rows(w.PolView), QStringList({"Automatic updates|Enabled|bold", "Install mode|Not Configured"}));
+}
+
+TEST_F(ZMainScreenBrowseTest, GroupFileAndCategoryNodesSetTheCommandsAndThePopupEntries) {
+    ZMainScreen& w = WithAllParts();
+    auto shown = [&w] {
+        QStringList out;
+        for (QAction* a : w.Floater->actions())
+            if (a->isVisible()) out << a->text();
+        return out;
+    };
+    Click(w, "MC1-A1");
+    Click(w, "M");
+    EXPECT_TRUE(w.CatFrame->isHidden());
+    EXPECT_FALSE(w.EditIt->menuAction()->isEnabled());
+    EXPECT_FALSE(w.EditPolMenu->menuAction()->isEnabled());
+    EXPECT_EQ(w.PolView->topLevelItemCount(), 0);
+    EXPECT_EQ(w.ViewKeys->topLevelItemCount(), 0);
+    EXPECT_EQ(w.PolicySelected, 0);
+    EXPECT_EQ(shown(), QStringList({"Clear All"}));
+    Click(w, "MA");
+    EXPECT_EQ(shown(), QStringList({"Add Existing ADM File", "Add New ADM File", "Audit This Node"}));
+    Click(w, "MF-A1");
+    EXPECT_TRUE(w.EditIt->menuAction()->isEnabled());
+    EXPECT_FALSE(w.CreateCat[0]->isEnabled());
+    EXPECT_FALSE(w.DelCat->isEnabled());
+    EXPECT_FALSE(w.ADMXProperties->isVisible());
+    EXPECT_TRUE(w.AuditThisNode->isVisible());
+    EXPECT_EQ(w.SelectedADMXIndex, 1);
+    Click(w, "MC1-A1");
+    EXPECT_TRUE(w.CreateCat[0]->isEnabled());
+    EXPECT_TRUE(w.DelCat->isEnabled());
+    EXPECT_FALSE(w.AuditThisNode->isVisible());
+    // .adm categories are made by position.
+    EXPECT_TRUE(w.CreateCat[0]->isVisible());
+    EXPECT_FALSE(w.CreateCat[3]->isVisible());
+    EXPECT_EQ(w.SelectedCatIndex, 1);
+    EXPECT_EQ(w.SelectedCatADMXIndex, 1);
+    EXPECT_TRUE(w.CheckNodeOwnership());
+
+    // A key no node kind has.
+    const TreeNodeId odd = w.TreeHost->AddNode(w.TreeHost->FindNode("M"), "MQ", "odd", 1, 1);
+    testworld::Ui().AnswerMsgBox(vbOK, "Unexpected nodekey:MQ");
+    w.tree_NodeClick(odd);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(w.PolView->topLevelItemCount(), 0);
+}
+
+TEST_F(ZMainScreenBrowseTest, ASharedADMXCategoryListsEachFilesOwnPoliciesSorted) {
+    PlaceCatalogue();
+    ZMainScreen& w = Window();
+    LoadADMXCatalogue(w.TreeHost.get(), 2);
+    for (const char* name : {"base", "dep", "alpha"}) ASSERT_TRUE(MarkADMXFileNeeded(FileRow(name), true)) << name;
+    CloseLoadReports();
+    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    const qint32 shared = CategoryNamed("BaseShared");
+    ASSERT_GT(shared, 0);
+    const qint32 base = FileRow("base"), dep = FileRow("dep"), alpha = FileRow("alpha");
+    auto list = [&](const QString& side, qint32 file) {
+        Click(w, CategoryKey(side, shared, file));
+        return Rows(w.PolView);
+    };
+    EXPECT_EQ(list("M", base), QStringList({"Base policy|"}));
+    EXPECT_EQ(list("M", alpha), QStringList({"Alpha-Richtlinie|"}));
+    EXPECT_EQ(list("M", dep).size(), 1);
+    const QStringList user = list("U", dep);
+    ASSERT_EQ(user.size(), 2);
+    QStringList sorted = user;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(user, sorted);
+    // ADMX categories: no move buttons, made by level; the shared category
+    // belongs to base.
+    EXPECT_TRUE(w.MoveUp->isHidden());
+    EXPECT_TRUE(w.CreateCat[3]->isVisible());
+    EXPECT_FALSE(w.CreateCat[0]->isVisible());
+    EXPECT_TRUE(ADMXEditing);
+    EXPECT_EQ(w.SelectedCatADMXIndex, base);
+    EXPECT_FALSE(w.CheckNodeOwnership());
+    // The ADMX file node offers ADMX Properties; the group its popup entries.
+    Click(w, "MF-A" + QString::number(dep));
+    EXPECT_TRUE(w.ADMXProperties->isVisible());
+    Click(w, "MX");
+    QStringList shown;
+    for (QAction* a : w.Floater->actions())
+        if (a->isVisible()) shown << a->text();
+    EXPECT_EQ(shown, QStringList({"Add Existing ADMX file", "Add New ADMX File", "Audit This Node"}));
+}
+
+TEST_F(ZMainScreenBrowseTest, RegistryRowsMergeDeletionPairsAndShowConfiguredValuesInBold) {
+    ZMainScreen& w = Window();
+    auto entry = [](const QString& key, const QString& name, short type, bool active, const QString& value = {},
+                    qint32 policy = 1) {
+        ManagedKey k;
+        k.Key = key;
+        k.ValueName = name;
+        k.ValueType = type;
+        k.Active = active;
+        k.Value = value;
+        k.Policy = policy;
+        k.Class = "User";
+        return k;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ManagedKey> entries;
+        QStringList rows;
+    };
+    const std::vector<Case> cases = {
+        {"no values", {}, {}},
+        {"enabled and disabled value as one row",
+         {entry("K", "V", TypeNumeric, false), entry("K", "**del.V", TypeDelete, false)},
+         {"User\\K|V|Numeric|Not Configured"}},
+        {"a configured entry turns the row bold",
+         {entry("K", "V", TypeNumeric, false), entry("K", "V", TypeNumeric, true, "7")},
+         {"User\\K|V|Numeric|7|bold"}},
+        {"a deletion found in the set, then the plain value",
+         {entry("K", "**del.V", TypeDelete, true, ""), entry("K", "V", TypeNumeric, false)},
+         {"User\\K|V|Dword||bold"}},
+        {"names differing in case are two rows",
+         {entry("K", "V", TypeString, false), entry("K", "v", TypeString, false)},
+         {"User\\K|V|String|Not Configured", "User\\K|v|String|Not Configured"}},
+        {"removed entries are left out, the first still names the class",
+         {entry("K", "A", TypeString, false, {}, -1), entry("K", "B", TypeString, false)},
+         {"User\\K|B|String|Not Configured"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagedKeys.assign(1, ManagedKey());
+        for (const ManagedKey& k : c.entries) ManagedKeys.push_back(k);
+        w.LoadList();
+        EXPECT_EQ(Rows(w.ViewKeys), c.rows);
+    }
+}
+
+TEST_F(ZMainScreenBrowseTest, TheRightButtonAndTheMenuKeyActAsTheirPartsSay) {
+    ZMainScreen& w = Window();
+    w.show();
+    testworld::Ui().SetLenientMsgBoxes(true);
+    OpenAdm(w, "a.adm",
+            ToCodePage(QStringLiteral("CLASS MACHINE\r\nCATEGORY Empty\r\nEND CATEGORY\r\nCATEGORY Full\r\nKEYNAME "
+                                      "K\r\nPOLICY P1\r\nVALUENAME A\r\nEND POLICY\r\nPOLICY P2\r\nVALUENAME "
+                                      "B\r\nEND POLICY\r\nEND CATEGORY\r\nCLASS USER\r\n")));
+    testworld::Ui().SetLenientMsgBoxes(false);
+    testworld::Ui().Clear();
+    w.tree->expandAll();
+    const qint32 f = FileRow("C:\\Templates\\a.adm");
+    auto rectOf = [&](const QString& key) {
+        return w.tree->visualItemRect(w.TreeHost->Item(w.TreeHost->FindNode(key)));
+    };
+    // On a category: selects and clicks it, then the Category menu.
+    const QString full = "MC2-A" + QString::number(f);
+    QTest::mouseClick(w.tree->viewport(), Qt::RightButton, {}, rectOf(full).center());
+    EXPECT_EQ(w.TreeHost->NodeKey(w.SelectedNode), full);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.EditIt->isVisible(); }, 5000));
+    w.EditIt->hide();
+    // On the root: the tree popup.
+    QTest::mouseClick(w.tree->viewport(), Qt::RightButton, {}, rectOf("M").center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Floater->isVisible(); }, 5000));
+    w.Floater->hide();
+    // In empty space: nothing.
+    QTest::mouseClick(w.tree->viewport(), Qt::RightButton, {}, QPoint(5, w.tree->viewport()->height() - 3));
+    EXPECT_EQ(w.TreeHost->NodeKey(w.SelectedNode), "M");
+
+    // Below the rows of the list: the last row, then the Policy menu.
+    Click(w, full);
+    QTest::mouseClick(w.PolView->viewport(), Qt::RightButton, {}, QPoint(5, w.PolView->viewport()->height() - 3));
+    EXPECT_EQ(SelectedPolicyRow, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.EditPolMenu->isVisible(); }, 5000));
+    w.EditPolMenu->hide();
+    // An empty list of a category: the menu without a selection.
+    Click(w, "MC1-A" + QString::number(f));
+    EXPECT_FALSE(w.CopyPol->isEnabled());
+    QTest::mouseClick(w.PolView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.EditPolMenu->isVisible(); }, 5000));
+    w.EditPolMenu->hide();
+    EXPECT_EQ(w.PolicySelected, 0);
+    // Without a category: the message.
+    Click(w, "M");
+    testworld::Ui().AnswerMsgBox(vbOK, "You must select a Category in the left hand panel before creating a policy");
+    QTest::mouseClick(w.PolView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+
+    // The menu key on the tree acts as the right button.
+    w.tree->setFocus();
+    Click(w, full);
+    QTest::keyClick(w.tree, Qt::Key_Menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.EditIt->isVisible(); }, 5000));
+    w.EditIt->hide();
+}
+
+TEST_F(ZMainScreenBrowseTest, ArrowKeysSelectAsAClickAndEnterOnAPolicyActsAsTheDoubleClick) {
+    ZMainScreen& w = WithAllParts();
+    w.show();
+    w.tree->expandAll();
+    Click(w, "MF-A1");
+    w.tree->setFocus();
+    QTest::keyClick(w.tree, Qt::Key_Down);
+    EXPECT_EQ(w.TreeHost->NodeKey(w.SelectedNode), "MC1-A1");
+    EXPECT_EQ(w.PolView->topLevelItemCount(), 2);
+    QTest::keyClick(w.PolView, Qt::Key_Down);
+    EXPECT_EQ(SelectedPolicyRow, 2);
+    EXPECT_FALSE(w.MoveDown->isEnabled());
+    // Enter opens the selected policy in the policy editor.
+    const qint32 selected = w.PolicySelected;
+    qint32 edited = 0;
+    auto cancelEdit = [&](QDialog* d) {
+        auto* e = qobject_cast<ZFullEdit*>(d);
+        edited = e ? e->LocalPolicySelected : -1;
+        if (e) e->CancelIt->click();
+        return 0;
+    };
+    testworld::Ui().AnswerModal(cancelEdit, "ZFullEdit");
+    QTest::keyClick(w.PolView, Qt::Key_Return);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(edited, selected);
+    // A double click does the same; with no policy selected nothing.
+    edited = 0;
+    testworld::Ui().AnswerModal(cancelEdit, "ZFullEdit");
+    w.PolView_DblClick();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(edited, selected);
+    Click(w, "M");
+    w.PolView_DblClick();
+    EXPECT_TRUE(testworld::Ui().Prompts().size() == 2);
+}
+
+TEST_F(ZMainScreenBrowseTest, TheBaseKeyOfANodeDropsItsClassAndPolicySet) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"MC12-A3-P7", "C12-A3"}, {"UC12-A3", "C12-A3"}, {"MF-A3", "F-A3"}, {"M", ""}, {"", ""}};
+    for (const auto& [key, base] : cases) EXPECT_EQ(ZMainScreen::GetBaseADMX_Key(key), base) << key;
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The template editor window's start-up in the Quintal edition and as screen
+// 6, its developer entries, its save prompt on every close and clear, and
+// the data-set reload that asks it first.
+#include "ZMainScreenTestSupport.h"
+
+#include "acquisition/LoadDataSet.h"
+#include "foundation/Regedit.h"
+#include "platform/PlatformState.h"
+#include "platform/Registry.h"
+#include "startup/StartupSettings.h"
+#include "writers/ZSaveADMFiles.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace editortest;
+
+namespace {
+
+const QByteArray kAdm = ToCodePage(QStringLiteral(
+    "CLASS MACHINE\r\nCATEGORY Apps\r\nKEYNAME \"Software\\Policies\\Contoso\"\r\nPOLICY First\r\nVALUENAME "
+    "One\r\nEND POLICY\r\nPOLICY Second\r\nVALUENAME Two\r\nEND POLICY\r\nEND CATEGORY\r\nCLASS USER\r\n"));
+
+class ZMainScreenTest : public EditorTest {};
+
+TEST_F(ZMainScreenTest, TheQuintalEditionOpensOnMachineAndUserWithItsOwnMenus) {
+    struct Case {
+        bool ignoreADMX;
+        bool developer;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.ignoreADMX);
+        IgnoreADMX = c.ignoreADMX;
+        DeveloperOption = c.developer;
+        ZMainScreen& w = Window();
+        EXPECT_EQ(w.windowTitle(), "Quintal");
+        EXPECT_EQ(Tree(w), QStringList({"M Machine", "U User"}));
+        EXPECT_EQ(w.TreeHost->NodeKey(w.SelectedNode), "M");
+        EXPECT_EQ(w.tree->currentItem()->text(0), "Machine");
+        EXPECT_TRUE(ZMainScreenLoaded);
+        EXPECT_TRUE(TemplateEditorLoaded);
+        // The edition hides what belongs to the analysis edition.
+        EXPECT_EQ(w.loadA->title(), "Load From Policy");
+        EXPECT_EQ(DataSetDescription[0], "Current Policy");
+        EXPECT_FALSE(w.loadb->menuAction()->isVisible());
+        EXPECT_FALSE(w.PolWiz->isVisible());
+        EXPECT_TRUE(w.Frame2->isHidden());
+        EXPECT_FALSE(w.ViewIt->menuAction()->isVisible());
+        EXPECT_FALSE(w.FileGPO->menuAction()->isVisible());
+        // The ADMX commands follow Ignore ADMX.
+        for (QAction* a : {w.ManAdml, w.LoadADMXBut, w.AddNewADMX, w.ConvertADMToADMX})
+            EXPECT_EQ(a->isVisible(), !c.ignoreADMX) << a->objectName().toStdString();
+        // The developer entries.
+        EXPECT_EQ(w.AuditAllPolicies->isVisible(), c.developer);
+        EXPECT_EQ(w.Sep5->isVisible(), c.developer);
+        EXPECT_EQ(w.Command1->isHidden(), !c.developer);
+        // The Policy menu waits for a category.
+        EXPECT_FALSE(w.EditPolMenu->menuAction()->isEnabled());
+        // No recent files: neither separator nor entries.
+        EXPECT_FALSE(w.SepMRU->isVisible());
+        EXPECT_EQ(w.MRU.size(), 1u);
+        ResetPlatformState();
+        InstallProgramWiring();
+    }
+}
+
+TEST_F(ZMainScreenTest, GeneralSetupShowsOrHidesTheADMXCommandsAtOnce) {
+    ZMainScreen& w = Window();
+    EXPECT_TRUE(w.LoadADMXBut->isVisible());
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            IgnoreADMX = true;
+            d->reject();
+            return 0;
+        },
+        "SetUp");
+    w.setupBut->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_FALSE(w.LoadADMXBut->isVisible());
+    EXPECT_FALSE(w.ConvertADMToADMX->isVisible());
+    EXPECT_EQ(w.windowTitle(), "Quintal");
+}
+
+TEST_F(ZMainScreenTest, TheDeveloperOptionIsReadFromTheProgramKey) {
+    ReadStartupSettings();
+    EXPECT_FALSE(DeveloperOption);
+    SetRegString(HKEY_CURRENT_USER, "Software\\Morvit\\Varnek", "Developer", "Yes", MayExist);
+    ReadStartupSettings();
+    EXPECT_TRUE(DeveloperOption);
+    ZMainScreen& w = Window();
+    EXPECT_TRUE(w.AuditAllPolicies->isVisible());
+    testworld::Ui().AnswerMsgBox(vbOK, "The developer key display is not built yet.");
+    w.Command1->click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(ZMainScreenTest, AsScreenSixItKeepsTheNavigationBarAlternatePoliciesAndTheTaskWizard) {
+    QuintalMode = false;
+    AnalysisActive = true;
+    ZMainScreen& w = Window();
+    EXPECT_FALSE(w.Frame2->isHidden());
+    EXPECT_TRUE(w.loadb->menuAction()->isVisible());
+    EXPECT_TRUE(w.PolWiz->isVisible());
+    EXPECT_TRUE(w.ViewIt->menuAction()->isVisible());
+    EXPECT_EQ(w.loadA->title(), "Show Base Policies");
+    ASSERT_EQ(w.HotPadCmd.size(), size_t(ScreenCount));
+    EXPECT_EQ(w.HotPadCmd[0]->text(), "Home");
+    EXPECT_FALSE(w.HotPadCmd[6]->isEnabled());
+    // The screen is the analysis edition's screen 6.
+    EXPECT_EQ(MainScreens[6].Window(false), &w);
+}
+
+TEST_F(ZMainScreenTest, WhileCollectDataRunsActivatingTheWindowEndsTheProgram) {
+    ZMainScreen& w = Window();
+    CollectMode = true;
+    EXPECT_THROW(w.Form_Activate(), ProgramEnded);
+    CollectMode = false;
+}
+
+TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const qint32 adm = FileRow(path);
+    ASSERT_GT(adm, 0);
+    // An ADMX file loaded only as another's reference never asks.
+    TemplateFiles.emplace_back();
+    TemplateFiles.back().IsADMX = true;
+    TemplateFiles.back().Name = "reference";
+    TemplateFiles.back().Source = 2;
+    TemplateFiles.back().LoadMark = 2;
+    TemplateFiles.back().Changed = true;
+    EXPECT_TRUE(w.CommitChanges());
+
+    // A changed .adm file asks; Cancel keeps everything.
+    TemplateFiles[size_t(adm)].Changed = true;
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes to ADM(X) Template(s)?");
+    EXPECT_FALSE(w.CommitChanges());
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+    EXPECT_EQ(testworld::Ui().Prompts().back().style, vbYesNoCancel + vbQuestion);
+    EXPECT_EQ(testworld::Ui().Prompts().back().title, ProgramTitle);
+
+    // Yes and a cancelled save dialog refuse.
+    testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            static_cast<ZSaveADMFiles*>(d)->Cancel->click();
+            return 0;
+        },
+        "ZSaveADMFiles");
+    EXPECT_FALSE(w.CommitChanges());
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+
+    // No unloads every loaded ADMX file and clears every mark; the .adm
+    // file stays loaded.
+    testworld::Ui().AnswerMsgBox(vbNo, "Save Changes");
+    EXPECT_TRUE(w.CommitChanges());
+    EXPECT_FALSE(TemplateFiles[size_t(adm)].Changed);
+    EXPECT_FALSE(TemplateFiles.back().Changed);
+    EXPECT_EQ(TemplateFiles.back().LoadMark, 0);
+    EXPECT_TRUE(w.TreeHost->FindNode("MF-A" + QString::number(adm)));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelRefusesTheClose) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const qint32 adm = FileRow(path);
+    TemplateFiles[size_t(adm)].Changed = true;
+    const QByteArray before = Disk(path);
+    // A folder stands where the file is written: every write fails.
+    TemplateFiles[size_t(adm)].Name = "C:\\Templates\\blocked.adm";
+    testworld::WriteFile(ToLinuxPath("C:\\Templates\\blocked.adm\\x"), "x");
+    testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* save = static_cast<ZSaveADMFiles*>(d);
+            testworld::Ui().AnswerMsgBox(vbCancel, "blocked.adm");
+            save->OkCmd[1]->click();
+            // The write failed: the dialog is still up; the user closes it.
+            EXPECT_FALSE(save->isHidden() && save->result() == QDialog::Accepted);
+            // The file is still changed: the question comes back, and Cancel refuses.
+            testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+            save->reject();
+            return 0;
+        },
+        "ZSaveADMFiles");
+    EXPECT_FALSE(w.Form_Unload());
+    EXPECT_TRUE(CancelFlag);
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Disk(path), before);
+    EXPECT_TRUE(ZMainScreenLoaded);
+    EXPECT_EQ(TheZMainScreen.data(), &w);
+}
+
+TEST_F(ZMainScreenTest, ClosingTheEditionEndsTheProgramOnlyWhenAllowed) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", kAdm);
+    TemplateFiles[size_t(FileRow(path))].Changed = true;
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+    EXPECT_NO_THROW(w.Endit_Click());
+    EXPECT_EQ(TheZMainScreen.data(), &w);
+    testworld::Ui().AnswerMsgBox(vbNo, "Save Changes");
+    EXPECT_THROW(w.Endit_Click(), ProgramEnded);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(ZMainScreenTest, ScreenSixUnloadsWithoutEndingAndForgetsTheChosenADMXFiles) {
+    QuintalMode = false;
+    AnalysisActive = true;
+    ZMainScreen& w = Window();
+    TemplateFiles.emplace_back();
+    TemplateFiles.back().IsADMX = true;
+    TemplateFiles.back().Name = "made";
+    TemplateFiles.back().NewFile = true;
+    TemplateFiles.back().ExplicitMark = 2;
+    UnloadZMainScreen();
+    EXPECT_FALSE(ZMainScreenLoaded);
+    EXPECT_TRUE(TemplateFiles.back().Name.isEmpty());
+    EXPECT_EQ(TemplateFiles.back().ExplicitMark, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return TheZMainScreen.isNull(); }, 5000));
+    (void)w;
+}
+
+TEST_F(ZMainScreenTest, ADataSetReloadStopsWhenTheEditorKeepsItsChanges) {
+    QuintalMode = false;
+    AnalysisActive = true;
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const qint32 adm = FileRow(path);
+    TemplateFiles[size_t(adm)].Changed = true;
+    const QStringList tree = Tree(w);
+    const size_t records = TemplateFiles.size();
+
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+    EXPECT_FALSE(ResetOtherScreens());
+    EXPECT_TRUE(ZMainScreenLoaded);
+    EXPECT_EQ(TemplateFiles.size(), records);
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+    EXPECT_EQ(Tree(w), tree);
+
+    // The viewer's reload commands stop there too.
+    VarnekFrm viewer;
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+    viewer.LoadBackup_Click();
+    EXPECT_EQ(TemplateFiles.size(), records);
+    EXPECT_EQ(Tree(w), tree);
+
+    // Discarding lets the reload go on: the model is emptied.
+    testworld::Ui().AnswerMsgBox(vbNo, "Save Changes");
+    EXPECT_TRUE(ResetOtherScreens());
+    EXPECT_FALSE(ZMainScreenLoaded);
+    EXPECT_EQ(TemplateFiles.size(), 1u);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST_F(ZMainScreenTest, TheWindowAtItsOpeningSizeShowsEveryControlWhole) {
+    DeveloperOption = true;
+    ZMainScreen& w = Window();
+    const QString path = Place("C:\\Templates\\all.adm", FixtureBytes("writers/adm/allparts.adm"));
+    testworld::Ui().SetLenientMsgBoxes(true);
+    testworld::Ui().AnswerFile(path);
+    w.AddFile_Click();
+    w.show();
+    const TreeNodeId cat = w.TreeHost->FindNode("MC1-A1");
+    if (cat) w.tree_NodeClick(cat);
+    w.tree->expandAll();
+    const QPixmap shot = w.grab();
+    // In the test's own folder, to be looked at by hand when the layout changes.
+    const QString out = testworld::Root() + "/ZMainScreen.png";
+    EXPECT_TRUE(shot.save(out));
+    // Every control lies inside the client area.
+    for (QWidget* c : w.Client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (c->isHidden()) continue;
+        EXPECT_TRUE(w.Client->rect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    for (QWidget* c : w.CatFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w.CatFrame->rect().contains(c->geometry())) << c->objectName().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// What the template editor window's tests share: the window of the edition
+// under test, the fixtures placed in the world, and its tree and lists as
+// texts.
+#include "TestWorld.h"
+#include "acquisition/LoadControl.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXTree.h"
+#include "app/Wiring.h"
+#include "editor/ZMainScreen.h"
+#include "foundation/OKGeneral.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "runstate/StartupState.h"
+#include "startup/Navigation.h"
+#include "templatemodel/TemplateModel.h"
+#include "viewer/VarnekFrm.h"
+#include "viewer/ViewerRoutines.h"
+#include "writers/AdmSaveCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace editortest {
+
+inline QByteArray FixtureBytes(const QString& relative) {
+    QFile f(testworld::Fixture(relative));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+    return f.readAll();
+}
+
+inline QString Place(const QString& winPath, const QByteArray& bytes) {
+    testworld::WriteFile(ToLinuxPath(winPath), bytes);
+    return winPath;
+}
+
+inline QByteArray Disk(const QString& winPath) { return testworld::ReadFile(ToLinuxPath(winPath)); }
+
+inline const QString Store = QStringLiteral("C:\\Store");
+
+// The catalogue fixture (base, dep and alpha, which use base's namespace
+// and categories) in the local ADMX folder.
+inline void PlaceCatalogue(const QString& folder = Store) {
+    for (const char* f :
+         {"alpha.admx", "de-DE/alpha.adml", "base.admx", "en-US/base.adml", "dep.admx", "en-US/dep.adml"}) {
+        QString win = QString::fromLatin1(f);
+        win.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        Place(folder + "\\" + win, FixtureBytes("admx/catalogue/" + QString::fromLatin1(f)));
+    }
+}
+
+inline qint32 FileRow(const QString& name) {
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].Name.compare(name, Qt::CaseInsensitive) == 0) return qint32(f);
+    return 0;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallProgramWiring();
+        ResetTemplateModel();
+        ADMXDirectory = Store;
+        DefaultLanguage = "en-US";
+        QuintalMode = true;
+        // Stand-ins that record what the save dialog's hooks would show.
+        AdmSaveCalls.ShowTattooWarning = [this] { ++tattooWarnings; };
+    }
+    // The edition's window, loaded as the edition loads it.
+    ZMainScreen& Window() {
+        if (!TheZMainScreen) ZMainScreenWindow(true);
+        return *TheZMainScreen;
+    }
+    // Tree nodes as "key text" lines, indented by depth.
+    static QStringList Tree(const ZMainScreen& w) {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+            out << QString(depth * 2, QLatin1Char(' ')) + w.TreeHost->NodeKey(w.TreeHost->IdOf(*it)) + " " +
+                       (*it)->text(0);
+        }
+        return out;
+    }
+    static QStringList Rows(const QTreeWidget* list) {
+        QStringList out;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* i = list->topLevelItem(r);
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c) cells << i->text(c);
+            out << cells.join("|") + (i->font(0).bold() ? "|bold" : "");
+        }
+        return out;
+    }
+    static void Click(ZMainScreen& w, const QString& key) {
+        const TreeNodeId n = w.TreeHost->FindNode(key);
+        ASSERT_NE(n, 0) << key.toStdString();
+        w.tree_NodeClick(n);
+    }
+    // An .adm file placed at C:\Templates\<name>, opened through Add
+    // Existing ADM File.
+    QString OpenAdm(ZMainScreen& w, const QString& name, const QByteArray& bytes) {
+        const QString path = Place("C:\\Templates\\" + name, bytes);
+        testworld::Ui().AnswerFile(path);
+        w.AddFile_Click();
+        return path;
+    }
+
+    // The catalogue fixture's deliberate faults bring the report windows
+    // and a box: the reports are left unshown and the box answered.
+    static void CloseLoadReports() {
+        testworld::Ui().SetLenientMsgBoxes(true);
+        ADMXReports.ShowLoadErrors = [] {};
+        ADMXReports.ShowResolveErrors = [] {};
+        ADMXReports.ShowPlusError = [] {};
+    }
+
+    int tattooWarnings = 0;
+};
+
+}  // namespace editortest
