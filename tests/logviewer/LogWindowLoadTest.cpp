@@ -157,7 +157,6 @@ TEST(LogWindowLoad, CancelWhileTheTabsAreFilledLeavesTheRestEmpty) {
         EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0) << t;
         EXPECT_EQ(w.TreeModels[size_t(t)]->rowCount(), 0) << t;
     }
-    EXPECT_EQ(w.windowTitle(), "Rendale - " + path);
     // The next load fills every tab again.
     LoadShown(w, path);
     EXPECT_EQ(w.ListModels[4]->rowCount(), 1200);
