@@ -102,7 +102,8 @@ public:
     std::optional<Clock::time_point> firstScreen;
     Clock::time_point lastPaint;
     bool painted = false;
-    double maxPaintGap = 0;
+    double maxPaintGap = 0, maxBlocked = 0;
+    std::optional<Clock::time_point> lastTick;
     QEventLoop* loop = nullptr;
 
     void Paint() {
@@ -120,6 +121,8 @@ protected:
         if (t >= 0 && t < 5 && watched == window.ListView1[size_t(t)]->viewport() &&
             window.ListModels[size_t(t)]->rowCount() > 0 && !QApplication::activeModalWidget() && loadReturned) {
             firstScreen = Clock::now();
+            // The stretch from the last tick to this paint counts too.
+            if (lastTick) maxBlocked = std::max(maxBlocked, Between(*lastTick, *firstScreen));
             if (loop) loop->quit();
         }
         return false;
@@ -151,14 +154,14 @@ WindowLoad ShownWindowLoad(const QString& path) {
     QEventLoop loop;
     watch.loop = &loop;
     Clock::time_point loadStart;
-    std::optional<Clock::time_point> lastTick;
+    std::optional<Clock::time_point>& lastTick = watch.lastTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const auto now = Clock::now();
         if (lastTick && watch.loading && !watch.firstScreen)
-            result.maxBlocked = std::max(result.maxBlocked, Between(*lastTick, now));
+            watch.maxBlocked = std::max(watch.maxBlocked, Between(*lastTick, now));
         lastTick = now;
     });
     QTimer first;
@@ -191,6 +194,7 @@ WindowLoad ShownWindowLoad(const QString& path) {
         result.firstScreen = Between(loadStart, *watch.firstScreen);
         result.fromOpen = Between(opened, *watch.firstScreen);
         result.maxPaintGap = watch.maxPaintGap;
+        result.maxBlocked = watch.maxBlocked;
     }
     window->close();
     window.reset();

@@ -109,8 +109,9 @@ TEST(LogWindowLoad, EveryListedStartIsSizedToShowItsWholeText) {
         EXPECT_GE(width, metrics.horizontalAdvance(item->text())) << i;
     }
     EXPECT_EQ(d.List1->currentRow(), 399);
-    EXPECT_EQ(d.List1->item(0)->text(), "00:00:00:399 ProcessGPOs(WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW): Starting computer "
-                                        "Group Policy (Background) processing 399");
+    EXPECT_EQ(d.List1->item(0)->text(),
+              "00:00:00:399 ProcessGPOs(WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW): Starting computer "
+              "Group Policy (Background) processing 399");
 }
 
 TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
@@ -132,7 +133,8 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     // All Entries opens there too once shown.
     w.SSTab1->setCurrentIndex(4);
     QApplication::processEvents();
-    EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(), LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
+    EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(),
+              LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
 }
 
 TEST(LogWindowLoad, CancelWhileTheTabsAreFilledLeavesTheRestEmpty) {
