@@ -202,12 +202,14 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
             if ((line & 4095) == 0 && breathe) breathe(line, total);
         };
     }
+    std::function<void()> runsBreath;
+    if (breathe) runsBreath = [&breathe, total] { breathe(total / 6, total); };
     std::vector<quint8> kinds;
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr);
+            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr, runsBreath);
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();
