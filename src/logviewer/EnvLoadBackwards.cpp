@@ -7,6 +7,7 @@
 #include "logviewer/ReadBackwardsMod.h"
 #include "platform/Text.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,10 @@ constexpr qint32 kLimitBlocks = 50;
 constexpr int kLinesPerClockLook = 64;
 // The least time between two showings of the processing starts listed.
 constexpr qint64 kShowEveryMilliseconds = 40;
+// The most time the work after the read goes on without letting the windows
+// repaint, and the steps of the progress bar meanwhile.
+constexpr qint64 kBreatheEveryMilliseconds = 30;
+constexpr int kProgressSteps = 1000;
 
 // Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
 // a case-insensitive comparison of the two texts finds: the only characters
@@ -190,6 +195,16 @@ void EnvLoadBackwards::StartNextLog() {
             DebugLog(QStringLiteral("UnLoading EnvLoadbackwards"));
             Timer1->stop();
             allRead_ = true;
+            if (AfterRead) {
+                ShowLastListed();
+                finishing_ = true;
+                const auto finished = qScopeGuard([this] { finishing_ = false; });
+                CancelFlag = VbFalse;
+                ProgressBar1->setRange(0, kProgressSteps);
+                ProgressBar1->setValue(0);
+                sinceBreath_.start();
+                AfterRead();
+            }
             accept();
             return;
         }
@@ -223,9 +238,40 @@ void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
     ShowLastListed();
 }
 
+int EnvLoadBackwards::EntryWidth(const QString& entry) {
+    // The advances of single characters, kept: measuring each entry's
+    // shaped text costs some ten microseconds, and the sum of its
+    // characters' advances is never narrower than the text.
+    const QFontMetrics metrics(List1->font());
+    if (advances_.empty()) {
+        advances_.resize(128);
+        for (int c = 0; c < 128; ++c) advances_[size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    int width = 0;
+    for (const QChar c : entry)
+        width += c.unicode() < 128 ? advances_[size_t(c.unicode())] : metrics.horizontalAdvance(c);
+    return width;
+}
+
 void EnvLoadBackwards::ShowLastListed() {
     if (notListed_.isEmpty()) return;
-    List1->addItems(notListed_);
+    // Each entry carries its size: a list without one lays out its text
+    // again for every entry at every showing, which for a log with tens of
+    // thousands of starts took far longer than reading the log. The first
+    // entry is sized by the list itself, and gives the margin around the text.
+    qsizetype from = 0;
+    if (List1->count() == 0) {
+        List1->addItem(notListed_.first());
+        const QSize size = List1->sizeHintForIndex(List1->model()->index(0, 0));
+        entryHeight_ = size.height();
+        entryMargin_ = std::max(0, size.width() - EntryWidth(notListed_.first())) + 2;
+        from = 1;
+    }
+    for (qsizetype i = from; i < notListed_.size(); ++i) {
+        auto* item = new QListWidgetItem(notListed_[i]);
+        item->setSizeHint(QSize(EntryWidth(notListed_[i]) + entryMargin_, entryHeight_));
+        List1->addItem(item);
+    }
     notListed_.clear();
     List1->setCurrentRow(List1->count() - 1);
     if (List1->isVisible()) List1->repaint();
@@ -271,11 +317,29 @@ void EnvLoadBackwards::Timer1_Timer() {
     Timer1->start();
 }
 
+bool EnvLoadBackwards::Breathe(qint64 done, qint64 total) {
+    if (sinceBreath_.elapsed() >= kBreatheEveryMilliseconds) {
+        ProgressBar1->setValue(total > 0 ? int(std::clamp<qint64>(done * kProgressSteps / total, 0, kProgressSteps))
+                                         : 0);
+        // Repainted at every breath: the bar skips steps smaller than its chunks.
+        ProgressBar1->update();
+        QCoreApplication::processEvents();
+        sinceBreath_.start();
+    }
+    return CancelFlag == VbFalse;
+}
+
 void EnvLoadBackwards::LimitLoad_Click() { LimitLoad->setEnabled(false); }
 
 void EnvLoadBackwards::Command2_Click() { CancelFlag = VbTrue; }
 
 void EnvLoadBackwards::done(int result) {
+    if (finishing_) {
+        // The close box or Esc while the read lines are made into the
+        // display: a Cancel, which the work answers at its next breath.
+        CancelFlag = VbTrue;
+        return;
+    }
     Timer1->stop();
     Timer2->stop();
     if (!allRead_) {

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -33,8 +36,10 @@ public:
 
     // The LogFiles entry being read; 0 before the first.
     int CurrentLog = 0;
-    // How long one slice reads before it lets the window breathe.
-    int SliceMilliseconds = 1000;
+    // How long one slice reads before it lets the window breathe: short
+    // enough that the windows repaint and Cancel answers without a wait,
+    // long enough that the slices' own cost is lost in the reading.
+    int SliceMilliseconds = 40;
 
     void Form_Load();
     void Timer1_Timer();
@@ -47,6 +52,15 @@ public:
     // Every file has been read (the dialog unloaded itself).
     bool AllRead() const { return allRead_; }
 
+    // Runs once every file has been read, before the dialog unloads itself:
+    // the parse and the fill of the window, which call Breathe as they go,
+    // so the windows repaint and Cancel answers while they run.
+    std::function<void()> AfterRead;
+    // Inside AfterRead: every few hundredths of a second the progress bar
+    // shows `done` of `total` and the windows repaint and the buttons answer.
+    // False once Cancel or the close box asked to stop.
+    bool Breathe(qint64 done, qint64 total);
+
     void done(int result) override;
 
 private:
@@ -57,7 +71,15 @@ private:
     // last and repaints the list.
     void ShowLastListed();
 
+    // The width of an entry's text in the list's font, at least.
+    int EntryWidth(const QString& entry);
+
     bool allRead_ = false;
+    // AfterRead is running: the close box asks to stop instead of closing.
+    bool finishing_ = false;
+    QElapsedTimer sinceBreath_;
+    std::vector<int> advances_;
+    int entryHeight_ = 0, entryMargin_ = 0;
     QStringList notListed_;
     QElapsedTimer sinceShown_;
 };

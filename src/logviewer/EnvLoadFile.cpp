@@ -94,6 +94,13 @@ void EnvLoadFile::Command1_Click() {
         EnvLogFrmPublic::MachineName = name;
         EnvLogFrmPublic::ByFile = false;
     } else {
+        // An empty path names no file: reading it would fail inside the
+        // reader with a message that says nothing to the user.
+        if (Text1->text().trimmed().isEmpty()) {
+            MsgBox(QStringLiteral("No log file was given: type its path or choose it with Browse."), vbOKOnly);
+            Text1->setFocus();
+            return;
+        }
         EnvLogFrmPublic::ByFile = true;
         EnvLogFrmPublic::MachineName.clear();
         EnvLogFrmPublic::Filename = Text1->text();

@@ -85,7 +85,7 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
 
 QModelIndex LogTreeModel::index(int row, int column, const QModelIndex& parent) const {
     const LogTab& tab = TabData(tab_);
-    if (column != 0 || tab.Nodes.empty()) return {};
+    if (held_ || column != 0 || tab.Nodes.empty()) return {};
     if (!parent.isValid()) return row == 0 ? createIndex(0, 0, quintptr(0)) : QModelIndex();
     const LogTreeNode& p = tab.Nodes[size_t(parent.internalId())];
     if (row < 0 || size_t(row) >= p.Children.size()) return {};
@@ -102,7 +102,7 @@ QModelIndex LogTreeModel::parent(const QModelIndex& child) const {
 
 int LogTreeModel::rowCount(const QModelIndex& parent) const {
     const LogTab& tab = TabData(tab_);
-    if (tab.Nodes.empty()) return 0;
+    if (held_ || tab.Nodes.empty()) return 0;
     if (!parent.isValid()) return 1;
     return int(tab.Nodes[size_t(parent.internalId())].Children.size());
 }
@@ -114,7 +114,7 @@ QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
 
 QModelIndex LogTreeModel::NodeIndex(qint32 node) const {
     const LogTab& tab = TabData(tab_);
-    if (node < 0 || size_t(node) >= tab.Nodes.size()) return {};
+    if (held_ || node < 0 || size_t(node) >= tab.Nodes.size()) return {};
     return createIndex(tab.Nodes[size_t(node)].RowInParent, 0, quintptr(node));
 }
 
@@ -123,10 +123,12 @@ void LogTreeModel::NodeChanged(qint32 node) {
     Q_EMIT dataChanged(i, i, {Qt::DisplayRole});
 }
 
-int LogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TabData(tab_).RowCount(); }
+int LogListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || held_ ? 0 : TabData(tab_).RowCount();
+}
 
 QModelIndex LogListModel::index(int row, int column, const QModelIndex& parent) const {
-    if (parent.isValid() || row < 0 || column < 0 || column >= 4 || row >= TabData(tab_).RowCount()) return {};
+    if (held_ || parent.isValid() || row < 0 || column < 0 || column >= 4 || row >= TabData(tab_).RowCount()) return {};
     return createIndex(row, column);
 }
 
@@ -336,7 +338,10 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
         connect(FindCmd[size_t(i)], &QPushButton::clicked, this, [this, i] { FindCmd_Click(i); });
     connect(Command1, &QPushButton::clicked, this, &EnvLogFrm::Command1_Click);
     connect(ShowTimes, &QCheckBox::clicked, this, &EnvLogFrm::ShowTimes_Click);
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SSTab1_Click(-1); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) {
+        SSTab1_Click(-1);
+        ShowNewestRunWhenShown();
+    });
 
     resize(clientW, clientH + MenuBar->sizeHint().height());
     Client->resize(clientW, clientH);
@@ -438,18 +443,23 @@ bool EnvLogFrm::LoadFromChosenLocation() {
 bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
     // The lines are matched as they are parsed, while each is at hand.
     TabFillShare parsed;
-    if (!::DoLoadFile(
-            treatAsTrace, [this] { ResetPreferenceTypes(); }, &parsed)) {
+    const auto emptied = [this] {
+        ResetPreferenceTypes();
+        // The lines the views showed are going: the views show nothing
+        // while the load repaints the windows, not rows of lines replaced.
+        ClearDisplay();
+    };
+    const auto fill = [this, &parsed](const LoadBreath& breathe) { FinishLoad(&parsed, breathe); };
+    if (!::DoLoadFile(treatAsTrace, emptied, &parsed, fill)) {
         ClearDisplay();  // the lines they showed are gone
         return false;
     }
-    FinishLoad(&parsed);
     return true;
 }
 
-void EnvLogFrm::FinishLoad(TabFillShare* parsed) {
+void EnvLogFrm::FinishLoad(TabFillShare* parsed, const LoadBreath& breathe) {
     DebugLog(QStringLiteral("calling Processtext"));
-    Processtext(parsed);
+    Processtext(parsed, breathe);
     HistoryLoaded = false;
     ListView2->clear();
     ListView3->clear();
@@ -465,7 +475,7 @@ void EnvLogFrm::FinishLoad(TabFillShare* parsed) {
     DebugLog(QStringLiteral("Exiting DoLoadFile"));
 }
 
-void EnvLogFrm::Processtext(TabFillShare* parsed) {
+void EnvLogFrm::Processtext(TabFillShare* parsed, const LoadBreath& breathe) {
     const QString caption = windowTitle();
     TabCount = 5;
     const double lines = double(LogLines.size() - 1);
@@ -475,14 +485,20 @@ void EnvLogFrm::Processtext(TabFillShare* parsed) {
     // tab that takes few of them are written while the next tabs are filled.
     std::optional<DebugLogBatch> batch;
     if (!DebugLogFile.isEmpty()) batch.emplace();
+    // The parse was the first sixth of the work the breath counts; each tab is one more.
+    const qint64 read = qint64(LineBuffer.size());
     for (int t = 0; t < 5; ++t) {
+        // Cancel in the loading dialog: the tabs not filled yet stay empty.
+        if (breathe && CancelFlag != VbFalse) break;
         ProgressBase = lines * t / 5;
-        ProcessTab(t, &share);
+        std::function<void(qint32)> tabBreath;
+        if (breathe) tabBreath = [&breathe, read, t](qint32 line) { breathe(read * (t + 1) + line, read * 6); };
+        ProcessTab(t, &share, tabBreath);
     }
     setWindowTitle(caption);
 }
 
-void EnvLogFrm::ProcessTab(int t, TabFillShare* share) {
+void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<void(qint32 line)>& breathe) {
     ProcessTabOptions options;
     options.Share = share;
     if (PreferenceTypes[size_t(t)]) {
@@ -499,14 +515,43 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share) {
         setWindowTitle(QStringLiteral("Loaded ") + Thousands(i / TabCount + ProgressBase) + QStringLiteral(" out of ") +
                        Thousands(total));
     };
-    TreeModels[size_t(t)]->Reset();
-    ListModels[size_t(t)]->Reset();
+    options.Breathe = breathe;
+    // The views show nothing while the tab is rebuilt: the fill may let
+    // them repaint as it goes.
+    TreeModels[size_t(t)]->Reset(true);
+    ListModels[size_t(t)]->Reset(true);
     ::ProcessTab(t, options);
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
     TabSelectedRow[size_t(t)] = 0;
     TabSelectedNode[size_t(t)] = 0;
+    newestRunPending_[size_t(t)] = true;
+    ShowNewestRunWhenShown();
+}
+
+void EnvLogFrm::ShowNewestRunWhenShown() {
+    const int t = SSTab1->currentIndex();
+    // A hidden view would lay out all its rows for nothing, against a size it may not have.
+    if (t < 0 || t > 4 || !newestRunPending_[size_t(t)] || !ListView1[size_t(t)]->isVisible()) return;
+    newestRunPending_[size_t(t)] = false;
+    ShowNewestRun(t);
+}
+
+void EnvLogFrm::ShowNewestRun(int t) {
+    const LogTab& tab = LogTabs[size_t(t)];
+    QTreeView* list = ListView1[size_t(t)];
+    if (tab.Nodes.empty() || tab.Nodes[0].Children.empty()) {
+        list->scrollToBottom();
+        return;
+    }
+    const qint32 run = tab.Nodes[0].Children.back();
+    const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(run);
+    TreeView1[size_t(t)]->selectionModel()->setCurrentIndex(node, QItemSelectionModel::NoUpdate);
+    TreeView1[size_t(t)]->scrollTo(node);
+    const qint32 row = tab.Nodes[size_t(run)].TagRow;
+    if (row >= 1 && row <= tab.RowCount())
+        list->scrollTo(ListModels[size_t(t)]->index(row - 1, 0), QAbstractItemView::PositionAtTop);
 }
 
 void EnvLogFrm::CloseIt_Click() { reject(); }

@@ -11,9 +11,11 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "foundation/WindowsMngmt.h"
+#include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/EnvLogHistory.h"
 #include "platform/Registry.h"
 
@@ -45,14 +47,18 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // The index of a node of the tab's tree (node 0 is the root).
     QModelIndex NodeIndex(qint32 node) const;
-    void Reset() {
+    // held: the view shows nothing while the tab's data is rebuilt (the
+    // fill lets the windows repaint as it goes), until the next Reset.
+    void Reset(bool held = false) {
         beginResetModel();
+        held_ = held;
         endResetModel();
     }
     void NodeChanged(qint32 node);
 
 private:
     int tab_;
+    bool held_ = false;
 };
 
 // The list of one log tab: a row per line, the columns Time, Time Diff, Hex
@@ -70,13 +76,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void Reset() {
+    // held: as LogTreeModel::Reset.
+    void Reset(bool held = false) {
         beginResetModel();
+        held_ = held;
         endResetModel();
     }
 
 private:
     int tab_;
+    bool held_ = false;
 };
 
 class EnvLogFrm : public QDialog, public EnvLogFrmPublic {
@@ -141,10 +150,17 @@ public:
     bool DoLoadFile(bool treatAsTrace);
     // The load's tail: tabs filled, History reset, Preferences tabs shown or
     // hidden. parsed: what the parse matched for this fill, if anything.
-    void FinishLoad(TabFillShare* parsed = nullptr);
-    void Processtext(TabFillShare* parsed = nullptr);
-    // share: the fill's TabFillShare when all five tabs are filled.
-    void ProcessTab(int tab, TabFillShare* share = nullptr);
+    // breathe: the loading dialog's (EnvLogFrmLoad.h), while it still shows;
+    // its Cancel leaves the tabs not filled yet empty.
+    void FinishLoad(TabFillShare* parsed = nullptr, const LoadBreath& breathe = {});
+    void Processtext(TabFillShare* parsed = nullptr, const LoadBreath& breathe = {});
+    // share: the fill's TabFillShare when all five tabs are filled; breathe:
+    // called every thousand lines or so with the line reached.
+    void ProcessTab(int tab, TabFillShare* share = nullptr, const std::function<void(qint32 line)>& breathe = {});
+    // A filled tab opens at its newest processing run: the tree's last run
+    // in view and current, the list with that run's first line at the top
+    // (a list without runs at its end). Done when the tab is first shown.
+    void ShowNewestRun(int t);
     void CloseIt_Click();
     void Aboutit_Click();
     void HelpIt_Click();
@@ -191,6 +207,9 @@ private:
     qint32 SplitterWidth(qint32 x) const;
     void ResetPreferenceTypes();
     bool unloaded_ = false;
+    // Tabs filled since they were last shown: they open at the newest run.
+    std::array<bool, 5> newestRunPending_{};
+    void ShowNewestRunWhenShown();
 };
 
 // The program's one log viewer window while it is open.

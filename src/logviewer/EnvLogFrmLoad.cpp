@@ -27,6 +27,88 @@ struct WaitCursor {
 };
 }  // namespace
 
+namespace {
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsHexDigit(QChar c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Skips at least `least` and at most `most` characters that pass `is`.
+template <typename Test>
+bool Run(QStringView s, qsizetype& at, int least, int most, Test is) {
+    int n = 0;
+    while (at < s.size() && n < most && is(s[at])) ++at, ++n;
+    return n >= least;
+}
+bool Char(QStringView s, qsizetype& at, QChar c) { return at < s.size() && s[at] == c ? (++at, true) : false; }
+bool Blanks(QStringView s, qsizetype& at) {
+    return Run(s, at, 1, 1000, [](QChar c) { return c == u' '; });
+}
+
+// A debug log's line: the program, its process and thread in hexadecimal in
+// parentheses, the time with colons before the milliseconds.
+bool IsDebugLogLine(QStringView s) {
+    qsizetype at = 0;
+    return Run(s, at, 1, 32, [](QChar c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'_'; }) &&
+           Char(s, at, u'(') && Run(s, at, 1, 8, IsHexDigit) && Char(s, at, u'.') && Run(s, at, 1, 8, IsHexDigit) &&
+           Char(s, at, u')') && Blanks(s, at) && Run(s, at, 1, 2, IsDigit) && Char(s, at, u':') &&
+           Run(s, at, 2, 2, IsDigit) && Char(s, at, u':') && Run(s, at, 2, 2, IsDigit) &&
+           (Char(s, at, u':') || Char(s, at, u'.')) && Run(s, at, 1, 3, IsDigit);
+}
+
+// A trace log's line: a date of digits and separators, the time with a full
+// stop before the fraction, the process and thread in square brackets.
+bool IsTraceLogLine(QStringView s) {
+    qsizetype at = 0;
+    const auto separator = [](QChar c) { return c == u'-' || c == u'/' || c == u'.'; };
+    if (!(Run(s, at, 1, 4, IsDigit) && Run(s, at, 1, 1, separator) && Run(s, at, 1, 4, IsDigit) &&
+          Run(s, at, 1, 1, separator) && Run(s, at, 1, 4, IsDigit) && Blanks(s, at) && Run(s, at, 1, 2, IsDigit) &&
+          Char(s, at, u':') && Run(s, at, 2, 2, IsDigit) && Char(s, at, u':') && Run(s, at, 2, 2, IsDigit)))
+        return false;
+    if (Char(s, at, u'.')) Run(s, at, 0, 9, IsDigit);
+    return Blanks(s, at) && Char(s, at, u'[');
+}
+}  // namespace
+
+LogFileKind RecognizeLogFile(const LogFile& file) {
+    // Enough lines to outvote a few odd ones, few enough to cost nothing.
+    constexpr int kLinesLooked = 2000;
+    int debug = 0, trace = 0, text = 0;
+    for (qint32 i = file.FirstLine; i <= file.LastLine && text < kLinesLooked; ++i) {
+        if (i < 1 || i >= LineBuffer.size()) break;
+        const QStringView line = QStringView(LineBuffer[i]).trimmed();
+        if (line.isEmpty()) continue;
+        ++text;
+        // A trace's continuation lines (XML) vote for neither.
+        if (line.startsWith(u'<')) continue;
+        if (IsDebugLogLine(line))
+            ++debug;
+        else if (IsTraceLogLine(line))
+            ++trace;
+    }
+    if (trace > debug) return LogFileKind::TraceLog;
+    if (debug > 0) return LogFileKind::DebugLog;
+    return text > 0 ? LogFileKind::Neither : LogFileKind::Empty;
+}
+
+namespace {
+// A file chosen alone and not said to be a trace: read as what its lines
+// show it is; a file that is neither kind is named in one message.
+void RecognizeChosenFile() {
+    if (LogFiles.size() != 2) return;
+    LogFile& file = LogFiles[1];
+    switch (RecognizeLogFile(file)) {
+        case LogFileKind::TraceLog: file.IsTraceLog = true; break;
+        case LogFileKind::Neither:
+            MsgBox(QStringLiteral("'") + file.Path +
+                       QStringLiteral("' is neither a Group Policy debug log (UserEnv.log, gpsvc.log) nor a "
+                                      "Preferences trace log."),
+                   vbOKOnly);
+            break;
+        default: break;
+    }
+}
+}  // namespace
+
 bool ChooseLogLocation() {
     if (MyCommand.contains(QLatin1String("FILE="), Qt::CaseInsensitive)) {
         // The path as typed; the upper-cased launch text only when start-up kept no typed line.
@@ -45,7 +127,8 @@ bool ChooseLogLocation() {
     return CancelFlag == VbFalse;
 }
 
-bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes, TabFillShare* matches) {
+bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes, TabFillShare* matches,
+                const std::function<void(const LoadBreath&)>& fill) {
     DebugLog(QStringLiteral("Entering DoLoadFile"));
     WaitCursor wait;
     LogFiles.assign(1, LogFile());
@@ -57,6 +140,13 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         LogFiles.push_back(entry);
     } else {
         folder = BuildPreferenceList(EnvLogFrmPublic::MachineName);
+    }
+    if (EnvLogFrmPublic::ByFile && EnvLogFrmPublic::Filename.trimmed().isEmpty()) {
+        // No path names no file ("FILE=" with nothing after it): said
+        // plainly, not as the reader's failure to list an empty name.
+        if (resetPreferenceTypes) resetPreferenceTypes();
+        MsgBox(QStringLiteral("No log file was given."), vbOKOnly);
+        return false;
     }
     for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
     if (resetPreferenceTypes) resetPreferenceTypes();
@@ -71,15 +161,28 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
                vbOKOnly);
         return false;
     }
+    // The parse and the fill run while the loading dialog still shows, so
+    // its Cancel answers and the windows repaint; after the dialog only when
+    // it was closed before the read ended.
+    bool finished = false;
+    const auto finish = [&](EnvLoadBackwards* dialog) {
+        finished = true;
+        LoadBreath breathe;
+        if (dialog) breathe = [dialog](qint64 done, qint64 total) { return dialog->Breathe(done, total); };
+        if (EnvLogFrmPublic::ByFile && !treatAsTrace) RecognizeChosenFile();
+        ParseReadLogs(matches, breathe);
+        if (fill) fill(breathe);
+    };
     {
         EnvLoadBackwards dialog;
+        dialog.AfterRead = [&] { finish(&dialog); };
         ShowModal(&dialog);
     }
-    ParseReadLogs(matches);
+    if (!finished) finish(nullptr);
     return true;
 }
 
-void ParseReadLogs(TabFillShare* matches) {
+void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     // Only trace logs' lines are tagged: a load of debug logs alone needs no
     // entry per read line (millions of them, fresh memory each).
     const bool traced =
@@ -90,14 +193,23 @@ void ParseReadLogs(TabFillShare* matches) {
     if (matches) {
         *matches = TabFillShare();
         matcher.emplace(*matches);
-        parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
     }
+    // The parse is a sixth of the work after the read: the five tabs' fills follow.
+    const qint64 total = qint64(LineBuffer.size()) * 6;
+    if (matches || breathe) {
+        parsed = [&matcher, &breathe, total](qint32 line, bool ascii) {
+            if (matcher) matcher->Match(line, ascii);
+            if ((line & 4095) == 0 && breathe) breathe(line, total);
+        };
+    }
+    std::function<void()> runsBreath;
+    if (breathe) runsBreath = [&breathe, total] { breathe(total / 6, total); };
     std::vector<quint8> kinds;
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr);
+            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr, runsBreath);
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();

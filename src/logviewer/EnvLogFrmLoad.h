@@ -3,8 +3,11 @@
 // the files found, the backwards read in the loading dialog, the parse of the
 // debug logs and the merge of the Preferences trace logs. The window runs it
 // and then fills its tabs from LogLines.
+#include <QtGlobal>
+
 #include <functional>
 
+struct LogFile;
 struct TabFillShare;
 
 // Where to load from: a "FILE=" path of the start-up command line (taken
@@ -18,8 +21,23 @@ bool ChooseLogLocation();
 // data. False when no log was found (after the "Could not locate" box).
 // With matches, the debug logs' lines are matched against LogRules as they
 // are parsed, for the fill that follows (LogTree.h, LineMatcher).
+// Lets long work of a load breathe while the loading dialog still shows (its
+// Breathe): the windows repaint, its Cancel answers. False once Cancel asked
+// to stop; done of total is the progress shown.
+using LoadBreath = std::function<bool(qint64 done, qint64 total)>;
+// fill: the window's fill of its tabs, run after the parse while the
+// loading dialog still shows, with the dialog's breath (none when the dialog
+// was closed before the read ended).
 bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes = {},
-                TabFillShare* matches = nullptr);
+                TabFillShare* matches = nullptr, const std::function<void(const LoadBreath&)>& fill = {});
 // The parse after the read: each debug log cut into LogLines, each trace log
-// tagged, then the trace logs merged (DoLoadFile's end).
-void ParseReadLogs(TabFillShare* matches = nullptr);
+// tagged, then the trace logs merged (DoLoadFile's end). With breathe, the
+// parse counts as the first sixth of the load's work after the read.
+void ParseReadLogs(TabFillShare* matches = nullptr, const LoadBreath& breathe = {});
+
+// What the lines of a file read alone are, judged by the shape of its
+// newest lines: a Group Policy debug log ("GPSVC(3a8.4f0) 09:05:01:250 ..."),
+// a Preferences trace log ("2024-05-01 10:00:00.000 [pid=...] ..."), neither,
+// or a file without a line of text.
+enum class LogFileKind { Empty, DebugLog, TraceLog, Neither };
+LogFileKind RecognizeLogFile(const LogFile& file);

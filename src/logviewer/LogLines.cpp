@@ -355,7 +355,7 @@ QString GetExplain(const QString& text) {
 }
 
 void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed,
-                    std::vector<quint8>* runKinds) {
+                    std::vector<quint8>* runKinds, const std::function<void()>& breathe) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -425,6 +425,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         kinds = runKinds->data() + at;
     }
     bool previousUserShown = false;
+    quint32 steps = 0;
     for (size_t j = 1; j < PolicyRuns.size(); ++j) {
         int state = 0;
         double start = 0;
@@ -433,6 +434,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         qint32 previous = 0;
         bool lastOfGroup = false;
         while (i != 0) {
+            if ((++steps & 4095) == 0 && breathe) breathe();
             LogLine& line = LogLines[size_t(i)];
             const quint16 m = phrases[size_t(i - first)];
             bool found = false;

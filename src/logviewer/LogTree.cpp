@@ -484,6 +484,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     };
 
     const auto progress = [&](qint32 i, qint32 count) {
+        if ((count & 1023) == 0 && options.Breathe) options.Breathe(i);
         if ((count & 1023) == 0 && progressClock.elapsed() > 1000) {
             progressClock.restart();
             if (options.Progress) options.Progress(i);
