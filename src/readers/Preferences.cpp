@@ -93,7 +93,7 @@ void RaiseSubElementIndex() {
 int SubNodeDepth = 0;
 // Something of the file being read was left out for its depth.
 bool NestingCut = false;
-// Collections of the file being read were left out for their depth.
+// Columns of collections too deep in the file being read were not handed down.
 bool CollectionsCut = false;
 
 struct SubNodeLevel {
