@@ -1,7 +1,7 @@
 // The Preferences reader on hostile nesting: elements nested deep inside an
 // item, and collections nested deep, each level naming itself in a column.
-// (no item deep inside: an item at depth d carries d inherited columns whose
-// names hold their paths, so its row alone is quadratic by design).
+// With items at the bottom of collections nested deep, each item takes the
+// columns of the first 100 levels only, so its row stays bounded too.
 // Time and peak heap must grow linearly with the file; the floor is the
 // XML reader alone loading and walking the same bytes.
 #include "BenchWorld.h"
@@ -100,6 +100,11 @@ QByteArray DeepCollections(int depth) {
            kItem + "</Drives>";
 }
 
+QByteArray DeepCollectionsWithItems(int depth) {
+    return "<Drives>" + Repeat("<Collection name=\"c\" disabled=\"1\">", depth) + kItem + kItem +
+           Repeat("</Collection>", depth) + kItem + "</Drives>";
+}
+
 // Loading and walking the bytes with the XML reader alone.
 double FloorSeconds() {
     const auto start = bench::Clock::now();
@@ -144,9 +149,11 @@ void Run(benchmark::State& state, const QByteArray& bytes) {
 
 void BM_DeepElements(benchmark::State& state) { Run(state, DeepElements(int(state.range(0)))); }
 void BM_DeepCollections(benchmark::State& state) { Run(state, DeepCollections(int(state.range(0)))); }
+void BM_DeepCollectionsWithItems(benchmark::State& state) { Run(state, DeepCollectionsWithItems(int(state.range(0)))); }
 }  // namespace
 
 BENCHMARK(BM_DeepElements)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepCollections)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepCollectionsWithItems)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

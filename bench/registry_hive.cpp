@@ -97,8 +97,8 @@ void BM_LoadHive(benchmark::State& state) {
     state.counters["ns_per_byte"] = load / n * 1e9 / double(hive.bytes);
 }
 
-// One value written into a key 10,000 levels deep: the whole hive is
-// rewritten, which must cost in proportion to its text.
+// One value written into a key as deep as Windows allows (512 levels): the
+// whole hive is rewritten, which must cost in proportion to its text.
 void BM_DeepKeyWrite(benchmark::State& state) {
     QTemporaryDir world;
     QDir().mkpath(world.path() + QStringLiteral("/machines/BENCHPC/registry"));
@@ -120,9 +120,47 @@ void BM_DeepKeyWrite(benchmark::State& state) {
     state.counters["file_MB"] = double(bytes) / double(1 << 20);
     state.SetBytesProcessed(state.iterations() * bytes);
 }
+// A hostile hive file: one key header nested depth levels deep among a few
+// ordinary keys (two characters a level, so 20,000 levels are 40 KB). The
+// deep key is refused, so loading it and rewriting the hive after one change
+// cost in proportion to the file, and the rewritten file keeps its size.
+void BM_HostileDeepHive(benchmark::State& state) {
+    QTemporaryDir world;
+    QDir().mkpath(world.path() + QStringLiteral("/machines/BENCHPC/registry"));
+    qputenv("OLTRANE_WORLD", QFile::encodeName(world.path()));
+    qputenv("COMPUTERNAME", "BENCHPC");
+    QString deep = QStringLiteral("[HKEY_CURRENT_USER");
+    for (int i = 0; i < state.range(0); ++i) deep += QStringLiteral("\\k");
+    const QByteArray text = (QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                            "[HKEY_CURRENT_USER\\Before]\r\n\"A\"=\"1\"\r\n\r\n") +
+                             deep + QStringLiteral("]\r\n\"Deep\"=\"x\"\r\n\r\n"))
+                                .toLatin1();
+    const QString file = world.path() + QStringLiteral("/machines/BENCHPC/registry/HKEY_CURRENT_USER.reg");
+    qint64 written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPlatformState();
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) state.SkipWithError("no file");
+        out.close();
+        state.ResumeTiming();
+        HKEY k = 0;
+        // Loads the hive, then rewrites it for the new value.
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Before"), KEY_ALL_ACCESS, &k) != ERROR_SUCCESS ||
+            RegSetValueEx(k, "v", REG_DWORD, QByteArray(4, '\1')) != ERROR_SUCCESS)
+            state.SkipWithError("write failed");
+        RegCloseKey(k);
+        written = QFileInfo(file).size();
+    }
+    ResetPlatformState();
+    state.counters["depth"] = double(state.range(0));
+    state.counters["file_KB"] = double(text.size()) / 1e3;
+    state.counters["written_per_file"] = double(written) / double(text.size());
+}
 }  // namespace
 
 BENCHMARK(BM_LoadHive)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DeepKeyWrite)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepKeyWrite)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDeepHive)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -103,6 +103,16 @@ void LoadPolicies(short k, const QString& folder) {
 
 void LoadGpoSettingsCached(const QString& root, const QString& guid, const QString& domain,
                            const QString& userExtensions, const QString& machineExtensions) {
+    // The GUID names the GPO's folder below the SYSVOL root: anything but the
+    // GUID form ("..\..\x") would lead elsewhere. Such a GPO gets no rows.
+    if (!IsGuidForm(guid)) {
+        NewSettings.assign(1, SettingEntry{});
+        const GPOEntry& gpo = GPOs.size() > 1 ? GPOs.back() : GPOEntry();
+        LoadWindow().AddLoadError(
+            QStringLiteral("The GPO name \"") + guid + QStringLiteral("\" is not a GUID; the GPO's files are not read"),
+            gpo.name, domain);
+        return;
+    }
     const QString gpoFolder = root + guid;
     const QString gptIni = gpoFolder + QStringLiteral("\\GPT.INI");
     // Empty when the GUID or the domain could not name a file safely: such

@@ -146,6 +146,8 @@ void ReadLinkInfoFile(short k, const QString& folder) {
     const QString fileName = JoinWinPath(folder, LinkInfoFile);
     FileErrorState = 0;
     OpenFile(fileName, MayExist, SkipNothing);
+    // A damaged file shows its first bad parent; the others are counted.
+    LineMessages messages(fileName);
     qint32 root = 0;  // the last domain root read
     for (qint32 i = 2; i <= LineCount; ++i) {
         const QString& line = LineBuffer[i];
@@ -187,13 +189,14 @@ void ReadLinkInfoFile(short k, const QString& folder) {
         }
         // A parent must be an earlier entry of the same data set.
         if (entry.Parent != 0 && (entry.Parent >= index || entry.Parent <= FirstOU[k])) {
-            MsgBox(QStringLiteral("Invalid Value for Parent loading file:- ") + Cr + QStringLiteral("   File  name =") +
-                       fileName + Cr + QStringLiteral("   Parent value=") + Str(entry.Parent) + Cr +
-                       QStringLiteral("   Index =") + Str(index),
-                   vbOKOnly);
+            messages.Report(QStringLiteral("Invalid Value for Parent loading file:- ") + Cr +
+                                QStringLiteral("   File  name =") + fileName + Cr + QStringLiteral("   Parent value=") +
+                                Str(entry.Parent) + Cr + QStringLiteral("   Index =") + Str(index),
+                            entry.name, entry.Domain);
             OU[size_t(index)].Parent = 0;
         }
     }
+    messages.Finish();
 }
 
 void Loadparent(qint32 p, qint32 firstOU) {

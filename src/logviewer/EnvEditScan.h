@@ -60,5 +60,3 @@ private:
 
 // Shows the editor modally on CurrentRule (CancelFlag set first); true when it saved.
 bool RunRuleEditor(EnvLogFrm* owner, QWidget* parent);
-// The deepest level a rule may have (the rule tree and the log trees build 0 to 15).
-constexpr int MaxRuleLevel = 15;

@@ -1,5 +1,6 @@
 #include "logviewer/LogRules.h"
 
+#include "acquisition/LoadControl.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/RegeditGood.h"
 #include "platform/Paths.h"
@@ -16,8 +17,26 @@
 namespace {
 const bool kRegistered = KeepStartValues(LogRules, RuleHashTable, RuleFileName);
 
-// The Level value: the leading number, rounded half to even.
-int LevelOf(const QString& value) { return int(std::nearbyint(LeadingNumber(value))); }
+// The Level value: the leading number, rounded half to even; false when it
+// lies outside 0 to MaxRuleLevel, level then being the nearest of them.
+bool LevelOf(const QString& value, int& level) {
+    const double n = std::nearbyint(LeadingNumber(value));
+    // Compared as a double: a number past the int range must not be converted.
+    if (n >= 0 && n <= MaxRuleLevel) {
+        level = int(n);
+        return true;
+    }
+    level = n > 0 ? MaxRuleLevel : 0;
+    return false;
+}
+
+// A rule as a message names it: its number in the file and its prefix or,
+// without one, its display text.
+QString RuleName(size_t index, const LogRule& rule) {
+    const QString text = !rule.ScanPre.isEmpty() ? rule.ScanPre : rule.Display;
+    return QStringLiteral("rule ") + QString::number(index) +
+           (text.isEmpty() ? QString() : QStringLiteral(" ('") + text + QStringLiteral("')"));
+}
 }  // namespace
 
 int RuleHash(const QString& text) {
@@ -43,8 +62,11 @@ void BuildHashTable() {
 QString ProgramRuleFile() { return ProgramFolder() + QStringLiteral("\\Format.Txt"); }
 QString UserRuleFile() { return RegeditTxtFolder() + QStringLiteral("\\Format.Txt"); }
 
-std::vector<LogRule> ParseRuleText(const QString& text, const std::function<void(const QString&)>& unknownKey) {
+std::vector<LogRule> ParseRuleText(const QString& text, const std::function<void(const QString&)>& problem) {
     std::vector<LogRule> rules(1);
+    // The Level texts outside the range, by rule: reported once the rule's
+    // other keys are read, so the message can name it.
+    std::vector<std::pair<size_t, QString>> badLevels;
     for (const QString& line : SplitTextLines(text)) {
         if (line.startsWith(u'[')) {
             rules.emplace_back();
@@ -68,13 +90,19 @@ std::vector<LogRule> ParseRuleText(const QString& text, const std::function<void
             rule.Display = value;
         else if (key == QLatin1String("PROGRAM"))
             rule.Program = value;
-        else if (key == QLatin1String("LEVEL"))
-            rule.Level = LevelOf(value);
-        else if (unknownKey)
-            unknownKey(line.left(eq).trimmed());
+        else if (key == QLatin1String("LEVEL")) {
+            if (!LevelOf(value, rule.Level) && rules.size() > 1) badLevels.emplace_back(rules.size() - 1, value);
+        } else if (problem)
+            problem(line.left(eq).trimmed());
     }
     // Key lines before the first rule went to element 0, which holds none.
     rules[0] = LogRule();
+    if (problem)
+        for (const auto& [index, value] : badLevels)
+            problem(QStringLiteral("The Level '") + value + QStringLiteral("' of ") + RuleName(index, rules[index]) +
+                    QStringLiteral(" is outside 0 to ") + QString::number(MaxRuleLevel) +
+                    QStringLiteral(": the rule is read with Level ") + QString::number(rules[index].Level) +
+                    QLatin1Char('.'));
     return rules;
 }
 
@@ -111,7 +139,12 @@ void LoadLogRules() {
                vbOKOnly);
         LogRules.assign(1, LogRule());
     } else {
-        LogRules = ParseRuleText(text, [](const QString& key) { MsgBox(key, vbOKOnly); });
+        // One box for the first problem, one with the count of the others,
+        // which go to the load errors: a damaged file raises no storm.
+        LineMessages messages(RuleFileName);
+        LogRules = ParseRuleText(
+            text, [&messages](const QString& message) { messages.Report(message, QString(), QString()); });
+        messages.Finish();
     }
     AppendGeneratedRules();
     BuildHashTable();

@@ -11,6 +11,9 @@
 #include <functional>
 #include <vector>
 
+// The deepest level a rule may have (the rule tree and the log trees build 0 to 15).
+constexpr int MaxRuleLevel = 15;
+
 struct LogRule {
     QString ScanPre;   // the message begins with it; "" = any message
     QString ScanSuf;   // the message ends with it; "" = no condition
@@ -41,11 +44,15 @@ QString ProgramRuleFile();
 QString UserRuleFile();
 // Reads RuleFileName's rules (the user's copy when it exists), appends the
 // generated rules and builds the hash. A missing or empty file is reported
-// once; an unknown key is reported with the key and its line skipped.
+// once. The first problem of the file is shown in a box (an unknown key by
+// its name, its line skipped), every further one goes to the load errors and
+// one box tells their count.
 void LoadLogRules();
-// The rules of a rule file's text, from index 1 (no generated ones); every
-// unknown key goes to the callback.
-std::vector<LogRule> ParseRuleText(const QString& text, const std::function<void(const QString&)>& unknownKey);
+// The rules of a rule file's text, from index 1 (no generated ones). Each
+// problem goes to the callback: an unknown key as the key, a Level outside 0
+// to MaxRuleLevel (the rule then has the nearest of them) as a message
+// naming the rule.
+std::vector<LogRule> ParseRuleText(const QString& text, const std::function<void(const QString&)>& problem);
 // Appends the two rules per extension of the extension table.
 void AppendGeneratedRules();
 // The file's text for the rules (generated ones left out).

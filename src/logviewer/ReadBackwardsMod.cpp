@@ -584,7 +584,12 @@ int ReadPreviousLine(QString& line) {
         return 1;
     }
     LineHasMarks = false;
-    if (Text.size() < 10) ReadPreviousBlock();
+    if (Text.size() < 10) {
+        // A block of NULs alone adds nothing (a log after an unclean shutdown
+        // ends in them, any number): the text lies in the blocks before it.
+        qsizetype added = 0;
+        while (PreviousBlock(added) == BlockRead::Read && Text.size() == 0) {}
+    }
     if (Text.size() == 0) return 2;
     const char16_t* d = Text.data();
     const char16_t last = d[Text.end - 1];

@@ -799,8 +799,25 @@ private:
 struct ParsedHive {
     std::shared_ptr<Key> root;
     QStringList preamble;  // lines before the first section
-    QStringList foreign;   // sections of other hives and deletion sections
+    QStringList foreign;   // sections of other hives, deletion sections and too deep ones
+    qint64 tooDeep = 0;    // sections of keys deeper than MaxKeyDepth
 };
+
+// The number of a header path's levels below the hive's root (empty
+// components aside); counting stops past MaxKeyDepth.
+int LevelsBelowRoot(QStringView inner) {
+    int levels = 0;
+    bool inComponent = false;
+    for (const QChar c : inner) {
+        if (c == QLatin1Char('\\')) {
+            inComponent = false;
+        } else if (!inComponent) {
+            inComponent = true;
+            if (++levels > MaxKeyDepth + 1) break;
+        }
+    }
+    return levels - 1;
+}
 
 // The key of a section header's path (without its brackets), created when
 // missing; null for a path of another hive. chain holds the keys of the last
@@ -894,7 +911,16 @@ bool ParseHive(LineSource& src, const QString& hiveName, quint64 defaultTime, Pa
         }
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             const QStringView inner = t.mid(1, t.size() - 2);
-            Key* k = inner.startsWith(QLatin1Char('-')) ? nullptr : HeaderKey(inner, hiveName, defaultTime, chain);
+            Key* k = nullptr;
+            // A key deeper than Windows allows is not read: its path alone,
+            // written for each of its levels, would grow with the square of
+            // its depth. Its lines are kept as they are.
+            if (!inner.startsWith(QLatin1Char('-'))) {
+                if (LevelsBelowRoot(inner) > MaxKeyDepth)
+                    ++out.tooDeep;
+                else
+                    k = HeaderKey(inner, hiveName, defaultTime, chain);
+            }
             inForeign = !k;
             cur = k;
             if (inForeign) {
@@ -1084,6 +1110,13 @@ LONG Refresh(Hive& h) {
         h.loaded = true;
         h.loadError = ERROR_SUCCESS;
         ++h.generation;
+        if (parsed.tooDeep > 0)
+            MsgBox(QStringLiteral("The registry file '") + file + QStringLiteral("' holds ") +
+                       QString::number(parsed.tooDeep) +
+                       (parsed.tooDeep == 1 ? QStringLiteral(" key") : QStringLiteral(" keys")) +
+                       QStringLiteral(" deeper than ") + QString::number(MaxKeyDepth) +
+                       QStringLiteral(" levels: they are not read, and stay in the file as they are."),
+                   vbOKOnly + vbExclamation);
     }
     const FileStamp aclStamp = StampOf(h.aclPath);
     if (!(aclStamp == h.aclStamp)) {
@@ -1315,6 +1348,7 @@ LONG RegCreateKeyEx(HKEY key, const QString& subKey, std::uint32_t samDesired, H
         ++depth;
     }
     QStringList finalPath = full + rest;
+    if (!rest.isEmpty() && finalPath.size() > MaxKeyDepth) return ERROR_INVALID_PARAMETER;
     std::uint32_t granted = 0;
     if (LONG rc = Grant(AclOf(h, finalPath), samDesired, granted)) return rc;
     if (!rest.isEmpty()) {

@@ -41,7 +41,11 @@ constexpr std::uint32_t REG_QWORD = 11;
 // Open a subkey (empty subKey: the key itself) with the requested access.
 // 2 when missing, 5 when the .acl denies the access asked for.
 LONG RegOpenKeyEx(HKEY key, const QString& subKey, std::uint32_t samDesired, HKEY* result);
-// Creates every missing level; disposition 1 created, 2 opened existing.
+// How deep a key may lie below its hive's root, as in Windows. A hive file's
+// deeper keys are not read (one box names the file; their lines stay in it).
+constexpr int MaxKeyDepth = 512;
+// Creates every missing level; disposition 1 created, 2 opened existing;
+// 87 (invalid parameter) for a key deeper than MaxKeyDepth.
 LONG RegCreateKeyEx(HKEY key, const QString& subKey, std::uint32_t samDesired, HKEY* result,
                     std::uint32_t* disposition = nullptr);
 LONG RegCloseKey(HKEY key);

@@ -93,6 +93,8 @@ void RaiseSubElementIndex() {
 int SubNodeDepth = 0;
 // Something of the file being read was left out for its depth.
 bool NestingCut = false;
+// Columns of collections too deep in the file being read were not handed down.
+bool CollectionsCut = false;
 
 struct SubNodeLevel {
     SubNodeLevel() { ++SubNodeDepth; }
@@ -217,14 +219,20 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
     }
     const short side = path.toUpper().contains(QLatin1String("\\MACHINE\\")) ? 0 : 1;
     NestingCut = false;
+    CollectionsCut = false;
     ProcessPropertyNodes(walker, gpoIndex, side);
-    if (NestingCut) {
-        const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOEntry();
+    const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOEntry();
+    if (NestingCut)
         AddLoadError(path + QStringLiteral(": elements nested more than ") + QString::number(MaxItemNesting) +
                          QStringLiteral(" levels deep inside an item were left out"),
                      gpo.name, gpo.Domain);
-    }
+    if (CollectionsCut)
+        AddLoadError(path + QStringLiteral(": the columns of collections nested more than ") +
+                         QString::number(MaxCollectionNesting) +
+                         QStringLiteral(" levels deep were not handed down to their items"),
+                     gpo.name, gpo.Domain);
     NestingCut = false;
+    CollectionsCut = false;
 }
 
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
@@ -268,7 +276,23 @@ struct MajorLevel {
     bool named = false;  // the first item met has named the kind in the root's columns
     QString display;
     short collectionFilterCount = 0;
+    // Deeper than MaxCollectionNesting: no columns of its own are handed down.
+    bool flat = false;
+    // Columns of this level or one above were not handed down.
+    bool dropped = false;
 };
+
+// Whether the attributes of the element just returned hold any column.
+bool TakesOwnColumns(qint32 section) {
+    for (int i = 1; i < int(XMLAttributes.size()); ++i) {
+        if (section == 1) {
+            const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
+            if (upper == QLatin1String("CHANGED") || upper == QLatin1String("BYPASSERRORS")) continue;
+        }
+        if (TakeAttributeAsColumn(section, i)) return true;
+    }
+    return false;
+}
 
 QString SuffixedNames(const QStringList& names, const QString& suffix) {
     QString text;
@@ -319,6 +343,10 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
     levels[0].collectionFilterCount = collectionFilterCount;
     ReadOwnColumns(levels[0]);
 
+    // The last row's key path, for the collection last opened at that level.
+    QString lastKeyPath, lastDisplay;
+    size_t keyPathLevel = 0;
+    quint64 collectionsOpened = 0, keyPathOpened = 0;
     const auto ownSuffix = [&](const MajorLevel& level) {
         return level.section == 44 ? PieceSuffix(true, 0, level, path) : path.left(level.pathLength);
     };
@@ -369,11 +397,28 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             child.named = parent.named;
             child.display = parent.display;
             child.collectionFilterCount = parent.collectionFilterCount;
-            ReadOwnColumns(child);
+            // An item's row names every level's columns with that level's
+            // collection path, so a row would cost the square of its depth.
+            // Below the deepest level a real file nests, collections still
+            // give their items' paths, but their own columns and targeting
+            // are not handed down.
+            ++collectionsOpened;
+            child.flat = levels.size() > size_t(MaxCollectionNesting);
+            child.dropped = parent.dropped;
+            if (child.flat) {
+                child.dropped = child.dropped || TakesOwnColumns(child.section);
+            } else {
+                ReadOwnColumns(child);
+            }
             levels.push_back(std::move(child));
             continue;
         }
         MajorLevel& level = levels.back();
+        if (level.flat && Is(upper, "FILTERS")) {
+            SkipElement(walker);
+            level.dropped = true;
+            continue;
+        }
         if (Is(upper, "FILTERS")) {
             QString names, values;
             if (!SkipWhenTooDeep(walker)) {
@@ -406,7 +451,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         // The item's columns start again in the storage the item before grew
         // (its row took copies), so they are not regrown item by item.
         ItemColumnNames.truncate(0);
-        ItemColumnNames += SuffixedNames(level.ownNames, ownSuffix(level));
+        if (!level.ownNames.isEmpty()) ItemColumnNames += SuffixedNames(level.ownNames, ownSuffix(level));
         ItemColumnValues.truncate(0);
         ItemColumnValues += level.ownValues;
         FilterColumnNames.truncate(0);
@@ -416,7 +461,11 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         // items after it, as a piece of this level.
         QString addedNames, addedValues;
         ProcessSubNode(walker, kindSection, addedNames, addedValues, level.collectionFilterCount, path);
-        addPiece(std::move(addedNames), std::move(addedValues));
+        if (!level.flat)
+            addPiece(std::move(addedNames), std::move(addedValues));
+        else if (!addedNames.isEmpty() || !addedValues.isEmpty())
+            level.dropped = true;
+        if (level.dropped) CollectionsCut = true;
 
         QString inheritedNames, inheritedValues;
         for (const InheritedPiece& piece : pieces) {
@@ -430,7 +479,14 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         row.Name = ItemColumnNames % FilterColumnNames % inheritedNames;
         row.Type = QStringLiteral("Preference");
         row.Value = ItemColumnValues % FilterColumnValues % inheritedValues;
-        row.KeyPath = display % path;
+        // The items of one collection share their key path's text.
+        if (keyPathLevel != levels.size() || keyPathOpened != collectionsOpened || lastDisplay != display) {
+            lastKeyPath = display % path;
+            lastDisplay = display;
+            keyPathLevel = levels.size();
+            keyPathOpened = collectionsOpened;
+        }
+        row.KeyPath = lastKeyPath;
         row.Class = 3;
         row.UserMach = side;
         row.ExtInt = PreferencesExt;

@@ -31,6 +31,11 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
 // How deep elements may nest inside one item (and a targeting block); what
 // lies deeper is left out, with one line in the load's error list per file.
 constexpr int MaxItemNesting = 100;
+// How deep collections may nest below the file's root element and still hand
+// their own columns and targeting down to their items; a deeper one gives
+// its items their path only, with one line in the load's error list per file
+// when an item lost columns so.
+constexpr int MaxCollectionNesting = 100;
 // Reads the attributes of the element just returned as item columns, then
 // its children, to the element's end.
 void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumnNames, QString& inheritedColumnValues,

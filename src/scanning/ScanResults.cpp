@@ -294,7 +294,20 @@ void SplitIntoLineBuffer(const QString& value) {
 void ProcessData(short slot, const ScanStatusRecord& status, QFile& resultFile) {
     if (slot < 1 || slot > ScanSlotCount) return;
     ScanSlot& s = ScanSlots[size_t(slot)];
+    // The whole records the file holds: a Status past them names records
+    // that were never written (the scanner writes its texts before the
+    // Status that covers them). Reading on would find only empty records.
+    const qint64 held = resultFile.size() / ScanRecordLength;
     while (s.ResultCursor < status.Status) {
+        if (s.ResultCursor >= held) {
+            MsgBox(QStringLiteral("The scan results file '") + ScanResultFile(slot) + QStringLiteral("' names ") +
+                       QString::number(status.Status) + QStringLiteral(" records but holds ") + QString::number(held) +
+                       QStringLiteral(": the records it lacks are not read."),
+                   vbOKOnly);
+            // Once: what the Status claims is taken as read.
+            s.ResultCursor = status.Status;
+            break;
+        }
         const QString text = GetChainedString(resultFile, s.ResultCursor);
         const qsizetype eq = text.indexOf(QLatin1Char('='));
         const QStringView key = WithoutBlanks(eq < 0 ? QStringView(text) : QStringView(text).left(eq));

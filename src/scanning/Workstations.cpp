@@ -419,20 +419,19 @@ void LoadPCDATA() {
     });
     if (PCIncludeMasks.size() <= 1) PCIncludeMasks.append(QStringLiteral("*"));
 
+    const bool archive = !LoadedArchiveFolder.isEmpty() && !CollectMode;
     if (olderLayout) {
-        // The workstation blocks move into the domains' own files once.
+        // The workstation blocks of the older layout are converted in memory:
+        // they stay loaded and join the merge below as if read first from
+        // their domains' files. Every domain is marked changed, so the next
+        // save writes them all in the current layout; nothing is written
+        // while reading (an archive is never written by opening it).
         CloseLastLoaded();
-        Workstations = LoadedWorkstations;
-        for (size_t i = 1; i < Workstations.size(); ++i) Workstations[i].Included = IsIncluded(qint32(i));
         for (size_t d = 1; d < DomainScanFlags.size(); ++d) DomainScanFlags[d].Changed = true;
-        SavePCFile();
-        LoadedWorkstations.assign(1, Workstation());
-        ScannedGPOs.assign(1, AppliedGPO());
     }
 
     ShowCaption(QStringLiteral("Loading Online Workstations"));
     OnlineWorkstations.assign(1, OnlineEntry());
-    const bool archive = !LoadedArchiveFolder.isEmpty() && !CollectMode;
     if (archive) {
         // An archive has no online list: its one results file stands for
         // every domain.
@@ -533,6 +532,12 @@ void LoadPCDATA() {
                 ++p;
             }
         }
+    }
+    // Outside an archive the conversion is kept: the settings file and every
+    // domain's file are written from what was merged, which holds every record.
+    if (olderLayout && !archive) {
+        for (size_t i = 1; i < Workstations.size(); ++i) Workstations[i].Included = IsIncluded(qint32(i));
+        SavePCFile();
     }
     ShowCaption(QStringLiteral("Group Policies Applied"));
 }

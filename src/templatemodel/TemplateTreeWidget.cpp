@@ -6,6 +6,26 @@ constexpr int ImageRole = Qt::UserRole + 1;
 constexpr int IdRole = Qt::UserRole + 2;
 // The item type of the nodes this host makes.
 constexpr int NodeItemType = QTreeWidgetItem::UserType + 29;
+
+// Deletes items already taken out of their tree, with all they hold.
+// QTreeWidgetItem's destructor deletes its children by recursion, one stack
+// frame per level, so a branch nested as deep as its file would overflow the
+// stack: every item is first emptied of its children, the deepest first, and
+// each is deleted when it holds none.
+void DeleteDetached(QList<QTreeWidgetItem*> items) {
+    const qsizetype given = items.size();
+    // Breadth first: an item's children stand after it in the list.
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QTreeWidgetItem* item = items[i];
+        for (int c = 0; c < item->childCount(); ++c) items.append(item->child(c));
+    }
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        // Its children were emptied before it, as they stand later in the list.
+        const QList<QTreeWidgetItem*> children = items[i]->takeChildren();
+        for (QTreeWidgetItem* child : children) delete child;
+    }
+    for (qsizetype i = 0; i < given; ++i) delete items[i];
+}
 }  // namespace
 
 // A node keeps its id, key and image number in members: every walk of the
@@ -65,9 +85,19 @@ private:
 
 TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
-void TemplateTreeWidget::Clear() {
+TemplateTreeWidget::~TemplateTreeWidget() {
+    // The tree's own destructor would delete the items by recursion.
+    if (tree_) TakeAllItems();
+}
+
+void TemplateTreeWidget::TakeAllItems() {
     ReattachHeld();
+    DeleteDetached(tree_->invisibleRootItem()->takeChildren());
+}
+
+void TemplateTreeWidget::Clear() {
     ++removals_;
+    TakeAllItems();
     tree_->clear();
     slots_.clear();
     firstId_ = nextId_;
@@ -131,7 +161,11 @@ void TemplateTreeWidget::RemoveNode(TreeNodeId node) {
     ReattachHeld();
     ++removals_;
     Forget(item);
-    delete item;
+    if (QTreeWidgetItem* parent = item->parent())
+        parent->takeChild(parent->indexOfChild(item));
+    else
+        tree_->takeTopLevelItem(tree_->indexOfTopLevelItem(item));
+    DeleteDetached({item});
 }
 
 TreeNodeId TemplateTreeWidget::FindNode(const QString& key) const { return keys_.ValueOf(key, 0); }

@@ -6,6 +6,7 @@
 #include "templatemodel/TemplateTree.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <array>
@@ -15,6 +16,10 @@
 class TemplateTreeWidget : public TemplateTreeHost {
 public:
     explicit TemplateTreeWidget(QTreeWidget* tree);
+    // Empties the tree (when it still exists): a host goes before its tree.
+    ~TemplateTreeWidget() override;
+    TemplateTreeWidget(const TemplateTreeWidget&) = delete;
+    TemplateTreeWidget& operator=(const TemplateTreeWidget&) = delete;
 
     QTreeWidget* tree() const { return tree_; }
     // Icons by image number (1-based, as the image list numbers them).
@@ -55,11 +60,13 @@ public:
 
 private:
     void Forget(QTreeWidgetItem* item);
+    // Takes every item out of the tree and deletes it, without recursion.
+    void TakeAllItems();
     // Puts every held branch back: the tree is about to lose nodes.
     void ReattachHeld();
     NodeItem* Node(TreeNodeId node) const;
 
-    QTreeWidget* tree_;
+    QPointer<QTreeWidget> tree_;
     TreeNodeId nextId_ = 1;
     // The items by id: ids are handed out in order, so the slot of id n is
     // n - firstId_; a removed node leaves an empty slot. A clear starts

@@ -9,6 +9,7 @@
 #include "runstate/ExtensionTable.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 using namespace loadtest;
@@ -204,6 +205,46 @@ TEST_F(GpoSettingsCache, WithoutTheReadersAGpoGetsNoRowsAndNoCache) {
     Load();
     EXPECT_EQ(NewSettings.size(), 1u);
     EXPECT_FALSE(QFile::exists(ToLinuxPath(CacheFile())));
+}
+
+// A GPO whose name is not of the GUID form would read a folder outside the
+// policies folder: nothing is read for it, one load error names it, no cache.
+TEST_F(GpoSettingsCache, AGpoNameNotOfTheGuidFormIsRefusedBeforeAnyFileIsRead) {
+    WriteGpt({"[General]", "Version=5"}, 48);
+    const QString bad[] = {"..\\..\\x", "{" + QString(36, u'.') + "}", G1.mid(1, 36), G1 + "\\..\\..", ""};
+    for (const QString& guid : bad) {
+        SCOPED_TRACE(guid.toStdString());
+        fetches.clear();
+        QStringList listed;
+        LoadWindowRecorder window;
+        window.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+            listed << domain + "|" + policy + "|" + comment;
+        };
+        GPOs.resize(1);
+        const qint32 g = AddGpoEntry();
+        GPOs[size_t(g)].GUID = guid;
+        GPOs[size_t(g)].Domain = "CORP";
+        GPOs[size_t(g)].name = "Hostile";
+        GPOs[size_t(g)].RootDirectory = kRoot;
+        NewSettings.assign(3, SettingEntry{});
+        LoadGpoSettingsCached(kRoot, guid, "CORP", "[{user}]", "[{machine}]");
+        EXPECT_TRUE(fetches.empty());
+        EXPECT_EQ(NewSettings.size(), 1u);
+        EXPECT_EQ(listed, QStringList{"CORP|Hostile|The GPO name \"" + guid +
+                                      "\" is not a GUID; the GPO's files are not read"});
+    }
+    // The directory load's step for one GPO: its ranges, no rows.
+    fetches.clear();
+    GPOs[1].GUID = bad[0];
+    Settings.assign(1, SettingEntry{});
+    qint32 rows = 0;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString&, const QString&, const QString&) { ++rows; };
+    LoadGpoSettings(1, "[{user}]", "[{machine}]");
+    EXPECT_TRUE(fetches.empty());
+    EXPECT_EQ(rows, 1);
+    EXPECT_FALSE(GPOs[1].HasSettings);
+    EXPECT_FALSE(QDir(ToLinuxPath(WorkFolder)).entryList(QDir::Files).join(' ').contains("CORP-"));
 }
 
 TEST(GpoExtensionLists, AnExtensionIsListedWhereItsSidesListNamesItsGuidInAnyCase) {

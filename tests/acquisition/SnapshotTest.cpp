@@ -579,11 +579,45 @@ TEST(Snapshot, InvalidStoredParentIsReported) {
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Invalid Value for Parent loading file:- \r   File  name =") + folder +
                                 QStringLiteral("\\LinkInfo.Txt\r   Parent value= 2\r   Index = 2"))
-        .AnswerMsgBox(vbOK, QStringLiteral("Parent value=-3\r   Index = 3"));
+        .AnswerMsgBox(vbOK, QStringLiteral("1 further problem in '") + folder +
+                                QStringLiteral("\\LinkInfo.Txt' is listed in the load errors."));
+    QStringList listed;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        listed << domain + QLatin1Char('|') + policy + QLatin1Char('|') + comment;
+    };
     LoadSnapshotFolder(0, folder);
     ASSERT_EQ(NumOU[0], 3);
     EXPECT_EQ(OU[2].Parent, 0);
     EXPECT_EQ(OU[3].Parent, 0);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("CORP|A\\C|Invalid Value for Parent loading file:-  ")))
+        << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].endsWith(QStringLiteral("Parent value=-3    Index = 3"))) << listed[0].toStdString();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+// Four hundred lines with a parent of no entry: two boxes, not four hundred.
+TEST(Snapshot, ManyInvalidParentsGiveOneBoxAndOneCount) {
+    NewModel();
+    const QString folder = Folder(QStringLiteral("C:\\Storm"));
+    QStringList lines{QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"),
+                      QStringLiteral("[Domain]\t\t 0\t 0\tCORP")};
+    for (int i = 0; i < 400; ++i) lines << QStringLiteral("x/OU=C%1,OU=A\t\t 0\t 9999\tCORP").arg(i);
+    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"), lines);
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, QStringLiteral("Invalid Value for Parent loading file:- "))
+        .AnswerMsgBox(vbOK, QStringLiteral("399 further problems in '") + folder +
+                                QStringLiteral("\\LinkInfo.Txt' are listed in the load errors."));
+    qint32 listed = 0;
+    LoadWindowRecorder window;
+    window.OnError = [&](const QString&, const QString&, const QString&) { ++listed; };
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumOU[0], 401);
+    for (qint32 i = 2; i <= 401; ++i) EXPECT_EQ(OU[size_t(i)].Parent, 0) << i;
+    EXPECT_EQ(listed, 399);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 2);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 // A snapshot of data set 1 stores parents relative to its own start, so it

@@ -2,8 +2,11 @@
 // rules, the hash and its chains, which file is read, and a failed save.
 #include "TestWorld.h"
 #include "foundation/RegeditGood.h"
+#include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
+#include "logviewer/LogTree.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
@@ -154,15 +157,88 @@ TEST(RuleFile, WithoutAnyFileTheProgramFoldersIsNamedAndGeneratedRulesStillWork)
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
-TEST(RuleFile, UnknownKeysAreReportedOneByOneAndTheRestLoads) {
+TEST(RuleFile, TheFirstProblemIsShownAndTheOthersAreCountedInOneBox) {
     Extensions(0);
     QDir().mkpath(QFileInfo(UserCopy()).path());
-    testworld::WriteFile(UserCopy(), "[Entry]\r\nColour = red\r\nScanPre =abc\r\nSize = 3\r\n");
-    testworld::Ui().AnswerMsgBox(vbOK, "Colour").AnswerMsgBox(vbOK, "Size");
+    // One unknown key: its box alone.
+    testworld::WriteFile(UserCopy(), "[Entry]\r\nColour = red\r\nScanPre =abc\r\n");
+    testworld::Ui().AnswerMsgBox(vbOK, "Colour");
     LoadLogRules();
     ASSERT_EQ(LogRules.size(), 2u);
     EXPECT_EQ(LogRules[1].ScanPre, "abc");
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+
+    // Ten thousand of them: two boxes, the rest in the load errors.
+    QString text = "[Entry]\r\nScanPre =abc\r\n";
+    for (int i = 0; i < 10000; ++i) text += "Key" + QString::number(i) + " = x\r\n";
+    testworld::WriteFile(UserCopy(), text.toLatin1());
+    testworld::Ui().Clear();
+    testworld::Ui()
+        .AnswerMsgBox(vbOK, "Key0")
+        .AnswerMsgBox(vbOK, "9999 further problems in '" + UserRuleFile() + "' are listed in the load errors.");
+    LoadLogRules();
+    ASSERT_EQ(LogRules.size(), 2u);
+    EXPECT_EQ(LogRules[1].ScanPre, "abc");
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 2);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(RuleFile, ALevelOutsideZeroToFifteenIsNamedAndReadAsTheNearestAllowed) {
+    struct Case {
+        const char* level;
+        int read;
+    };
+    const Case cases[] = {{"15", 15},
+                          {"0", 0},
+                          {"15.4", 15},
+                          {"-0.4", 0},
+                          {"16", 15},
+                          {"-1", 0},
+                          {"1000000", 15},
+                          {"2147483647", 15},
+                          {"100000000000000000000000", 15},
+                          {"-100000000000000000000000", 0}};
+    for (const Case& c : cases) {
+        QStringList problems;
+        const auto rules =
+            Parse(QStringLiteral("[Entry]\r\nLevel = %1\r\nScanPre =Applying\r\n").arg(c.level), &problems);
+        ASSERT_EQ(rules.size(), 2u) << c.level;
+        EXPECT_EQ(rules[1].Level, c.read) << c.level;
+        if (c.read == LeadingNumber(QString::fromLatin1(c.level)) || QString::fromLatin1(c.level) == "15.4" ||
+            QString::fromLatin1(c.level) == "-0.4")
+            EXPECT_TRUE(problems.isEmpty()) << c.level;
+        else
+            EXPECT_EQ(problems, QStringList{QStringLiteral("The Level '%1' of rule 1 ('Applying') is outside 0 to 15: "
+                                                           "the rule is read with Level %2.")
+                                                .arg(c.level)
+                                                .arg(c.read)})
+                << c.level;
+    }
+}
+
+TEST(RuleFile, ALevelProblemIsShownInItsOwnBoxAndTheRuleLoads) {
+    Extensions(0);
+    QDir().mkpath(QFileInfo(UserCopy()).path());
+    testworld::WriteFile(UserCopy(), "[Entry]\r\nDisplay = Deep\r\nLevel = 2147483647\r\nScanPre =abc\r\n");
+    testworld::Ui().SetLenientMsgBoxes(true);
+    LoadLogRules();
+    ASSERT_EQ(LogRules.size(), 2u);
+    EXPECT_EQ(LogRules[1].Level, MaxRuleLevel);
+    EXPECT_EQ(
+        testworld::Ui().MsgBoxTexts(),
+        QStringList{"The Level '2147483647' of rule 1 ('abc') is outside 0 to 15: the rule is read with Level 15."});
+    // A nine-line log whose lines the rule matches builds a small tree.
+    LogLines.assign(1, LogLine());
+    for (int i = 0; i < 9; ++i) {
+        LogLine l;
+        l.SetCol(0, "10:00:00:000");
+        l.SetCol(1, QString::number(i) + ".000");
+        l.SetCol(3, "abc " + QString::number(i));
+        l.RunKind = 1;
+        LogLines.push_back(l);
+    }
+    ProcessTab(0, ProcessTabOptions());
+    EXPECT_LT(LogTabs[0].Nodes.size(), 40u);
 }
 
 TEST(RuleFile, AFailedSaveNamesTheFileAndKeepsTheOldFileAndTheRules) {

@@ -173,6 +173,32 @@ TEST(ReadBackwards, HostileFilesReadInOnePassWithoutAHang) {
     EXPECT_EQ(chars, binary.size() - binary.count('\0') - terminators);
 }
 
+// A log after an unclean shutdown: its text, then NULs, any number of them,
+// at the end or between lines. The text before them is read, in every
+// encoding.
+TEST(ReadBackwards, RunsOfNulsOfAnyLengthAreSkippedAndTheTextBeforeThemRead) {
+    for (const qsizetype nuls :
+         {qsizetype(1), qsizetype(1999), qsizetype(2000), qsizetype(4001), qsizetype(1'000'000)}) {
+        const QByteArray zeros(nuls, '\0');
+        Read r = ReadAll("first\r\nsecond\r\n" + zeros);
+        EXPECT_EQ(r.lines, (QStringList{"second", "first"})) << nuls;
+        EXPECT_EQ(r.end, 2) << nuls;
+
+        r = ReadAll("first\r\n" + zeros + "second\r\n" + zeros);
+        EXPECT_EQ(r.lines, (QStringList{"second", "first"})) << nuls;
+
+        // UTF-16LE: NUL code units, and UTF-8 with its mark.
+        r = ReadAll(Utf16le("one\r\ntwo\r\n") + zeros + zeros);
+        EXPECT_EQ(r.lines, (QStringList{"two", "one"})) << nuls;
+        r = ReadAll("\xEF\xBB\xBFone\r\ntwo\r\n" + zeros);
+        EXPECT_EQ(r.lines, (QStringList{"two", "one"})) << nuls;
+    }
+    // Nothing but NULs: no line, and the end.
+    const Read r = ReadAll(QByteArray(10'000, '\0'));
+    EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_EQ(r.end, 2);
+}
+
 TEST(ReadBackwards, LinesStayWholeAcrossThePiecesOfALargeFile) {
     // Every block boundary splits a CR LF pair (Windows-1252) or a surrogate
     // pair (UTF-16LE), so the boundaries where the decoded text moves on to a

@@ -388,8 +388,8 @@ TEST(Registry, HivesOfEveryEncodingReadTheSameAndSurviveARewrite) {
 
 TEST(Registry, AKeyDeeperThanTheCallStackIsWrittenAndReadBack) {
     // Run on a small stack, so that walking the tree level by level in
-    // calls would overflow it.
-    constexpr int kDepth = 4000;
+    // calls would overflow it. The deepest key Windows allows.
+    constexpr int kDepth = MaxKeyDepth;
     bool done = false;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         QString path;
@@ -408,8 +408,46 @@ TEST(Registry, AKeyDeeperThanTheCallStackIsWrittenAndReadBack) {
         ResetPlatformState();  // the whole tree is let go here too
         done = true;
     }));
-    thread->setStackSize(256 * 1024);
+    thread->setStackSize(128 * 1024);
     thread->start();
     thread->wait();
     EXPECT_TRUE(done);
+}
+
+// A hive file with a key 20,000 levels deep (40 KB of text): that key is not
+// read, one box names the file, every other key and value is read, and a
+// rewrite keeps the deep section's lines as they were, in a file of about
+// the same size. A key past the limit cannot be created either.
+TEST(Registry, KeysDeeperThanFiveHundredTwelveLevelsAreRefusedAndTheRestKept) {
+    QString deep = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < 20000; ++i) deep += "\\k";
+    deep += "]";
+    const QString text =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Before]\r\n\"A\"=\"1\"\r\n\r\n" + deep +
+        "\r\n\"Deep\"=\"x\"\r\n\r\n[HKEY_CURRENT_USER\\After]\r\n\"B\"=\"2\"\r\n";
+    WriteFile(HivePath(Computer(), "HKEY_CURRENT_USER"), text.toUtf8());
+    const QString box = "The registry file '" + HivePath(Computer(), "HKEY_CURRENT_USER") +
+                        "' holds 1 key deeper than 512 levels: they are not read, and stay in the file as they are.";
+    testworld::Ui().AnswerMsgBox(vbOK, box);
+    HKEY k = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "After", KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegStringFromData(Query(k, "B")), "2");
+    RegCloseKey(k);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "k", KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+    // A change rewrites the file: the deep lines stay, the size with them.
+    k = Create(HKEY_CURRENT_USER, "Before");
+    ASSERT_EQ(RegSetValueEx(k, "C", REG_SZ, RegStringData("3")), ERROR_SUCCESS);
+    RegCloseKey(k);
+    const QString written = HiveText(Computer(), "HKEY_CURRENT_USER");
+    EXPECT_TRUE(written.contains(deep + "\r\n\"Deep\"=\"x\"")) << written.size();
+    EXPECT_LT(written.size(), 2 * text.size());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList{box});
+
+    // Creating: 512 levels below the root may be made, 513 may not.
+    QString path = "D";
+    for (int i = 1; i < MaxKeyDepth; ++i) path += "\\d";
+    k = Create(HKEY_CURRENT_USER, path);
+    RegCloseKey(k);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path + "\\e", KEY_ALL_ACCESS, &k), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }

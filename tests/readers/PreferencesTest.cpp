@@ -843,6 +843,43 @@ TEST_F(PreferencesRead, HostileShapesReadWithoutCrashOrLoss) {
     }
 }
 
+// Collections 16,000 deep, each with a column of its own, and items at the
+// bottom: every item keeps its path, and takes the columns of the first 100
+// levels only, so a row costs no more than a real file's. One error names
+// the file.
+TEST_F(PreferencesRead, ColumnsOfCollectionsPastAHundredLevelsAreNotHandedDown) {
+    GPOs[1].name = QStringLiteral("Hostile");
+    GPOs[1].Domain = QStringLiteral("CORP");
+    constexpr int kDepth = 16000;
+    const QByteArray xml = "<Drives>" +
+                           Nest("<Collection name=\"c\" disabled=\"1\">", "</Collection>", kDepth,
+                                "<Drive name=\"D:\"><Properties letter=\"D\"/></Drive>"
+                                "<Drive name=\"E:\"><Properties letter=\"E\"/></Drive>") +
+                           "<Drive name=\"Z:\"><Properties letter=\"Z\"/></Drive></Drives>";
+    std::vector<QString> errors;
+    LoadWindowRecorder recorder;
+    recorder.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+        errors.push_back(comment + QLatin1Char('|') + policy + QLatin1Char('|') + domain);
+    };
+    const std::vector<SettingEntry> rows = ReadBytes(QStringLiteral("Drives"), xml);
+    ASSERT_EQ(rows.size(), 3u);
+    const QString deepPath = QStringLiteral("Drive Maps") + QStringLiteral("\\c").repeated(kDepth);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows[size_t(r)].KeyPath, deepPath);
+        const Columns columns = ColumnsOf(rows[size_t(r)]);
+        ASSERT_EQ(columns.size(), 101u);
+        EXPECT_EQ(columns[0], std::make_pair(QStringLiteral("Drive letter"), QString(r == 0 ? "D" : "E")));
+        // The first level's column first, the hundredth's last.
+        EXPECT_EQ(columns[1], std::make_pair(QStringLiteral("Disabled-\\c"), QStringLiteral("Yes")));
+        EXPECT_EQ(columns[100].first, QStringLiteral("Disabled-") + QStringLiteral("\\c").repeated(100));
+    }
+    EXPECT_EQ(rows[2].KeyPath, QStringLiteral("Drive Maps"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], PrefPath(QStringLiteral("Drives"), QStringLiteral("Machine")) +
+                             QStringLiteral(": the columns of collections nested more than 100 levels deep were not "
+                                            "handed down to their items|Hostile|CORP"));
+}
+
 // Tasks written by current consoles keep what they run as element text of
 // a Task Scheduler definition; the shipped table names all of it.
 TEST_F(PreferencesRead, CurrentScheduledTasksShowWhatTheyRun) {

@@ -22,7 +22,9 @@
 
 #include "SysvolCopy.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +33,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <limits>
 
 #include <sys/file.h>
 
@@ -530,6 +534,40 @@ TEST_F(ScanMaster, MoreAnswersThanMachinesEndTheHandOutWithOneBox) {
     ShowScanMaster();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(ScanCounters.ProcessedTotal, 3);
+}
+
+// A result file whose Status names records it does not hold (49 bytes that
+// claim a thousand, or the largest Status): the records it holds are read,
+// one box names the file, and the slot reads nothing more of it.
+TEST_F(ScanMaster, AStatusPastTheRecordsWrittenGivesOneBoxAndEndsAtOnce) {
+    QDir().mkpath(QFileInfo(ToLinuxPath(ScanResultFile(1))).path());
+    QFile result(ToLinuxPath(ScanResultFile(1)));
+    ASSERT_TRUE(result.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    WriteAnswers(result, ScanRunStamp, {"0=PC1"});
+    result.seek(result.size());
+    result.write("x", 1);  // a record begun, not whole
+    ASSERT_EQ(result.size(), 49);
+    const auto box = [](qint64 status) {
+        return "The scan results file '" + ScanResultFile(1) + "' names " + QString::number(status) +
+               " records but holds 2: the records it lacks are not read.";
+    };
+    for (const qint32 status : {1000, std::numeric_limits<qint32>::max()}) {
+        SCOPED_TRACE(status);
+        testworld::Ui().Clear();
+        ScanSlots[1] = ScanSlot();
+        ScanSlots[1].ResultCursor = 1;
+        ScanCounters = ScanRunCounters();
+        PutStatusRecord(result, status);
+        testworld::Ui().AnswerMsgBox(vbOK, box(status));
+        ProcessData(1, GetStatusRecord(result), result);
+        EXPECT_EQ(ScanCounters.ProcessedTotal, 1);
+        EXPECT_EQ(ScanSlots[1].CurrentMachine, "PC1");
+        EXPECT_EQ(ScanSlots[1].ResultCursor, status);
+        // The next tick finds nothing new: no box again.
+        ProcessData(1, GetStatusRecord(result), result);
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList{box(status)});
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+    }
 }
 
 TEST_F(ScanMaster, ClosingMessagesCountOfflineAndInaccessibleMachines) {

@@ -179,6 +179,39 @@ TEST_F(WorkstationsTest, TheOlderSingleFileLayoutMovesIntoTheDomainsFilesOnce) {
     EXPECT_FALSE(DomainScanFlags[1].Changed || DomainScanFlags[2].Changed);
 }
 
+// An archive's results in the older single-file layout: opening them shows
+// every workstation and writes nothing into the archive; a later save keeps
+// every record, now in the current layout.
+TEST_F(WorkstationsTest, AnArchiveInTheOlderLayoutIsConvertedInMemoryAndLeftAsItWas) {
+    const QString archive = testworld::Root() + "/archive";
+    QDir().mkpath(archive + "/OLTRANE");
+    const QByteArray older = testworld::ReadFile(testworld::Fixture("workstations/older.txt"));
+    testworld::WriteFile(archive + "/PCDATA.TXT", older);
+    LoadedArchiveFolder = archive;
+    ChooseResultsFile(QString());
+    LoadPCDATA();
+    EXPECT_EQ(Listed(), (QStringList{"OLTRANE:OLDPC", "OLTRANE:SECPC"}));
+    const Workstation& old = Workstations[size_t(IndexOf("OLDPC"))];
+    ASSERT_EQ(old.LastApplied, old.FirstApplied);
+    EXPECT_EQ(ScannedGPOs[size_t(old.FirstApplied)].GPOName, "Old GPO");
+    EXPECT_EQ(testworld::ReadFile(archive + "/PCDATA.TXT"), older);
+    EXPECT_EQ(QDir(archive).entryList(QDir::Files), QStringList{"PCDATA.TXT"});
+    EXPECT_TRUE(DomainScanFlags[1].Changed);
+
+    // The screen marks what is included, then a save writes every record.
+    for (size_t i = 1; i < Workstations.size(); ++i) Workstations[i].Included = IsIncluded(qint32(i));
+    ASSERT_TRUE(SavePCFile());
+    EXPECT_EQ(SplitTextLines(DecodeSystemText(testworld::ReadFile(archive + "/PCDATA.TXT"))),
+              (QStringList{"[PC INCLUDE", "*", "[PC Exclude", "[DOMAIN EXCLUDES"}));
+    LoadPCDATA();
+    EXPECT_EQ(Listed(), (QStringList{"OLTRANE:OLDPC", "OLTRANE:SECPC"}));
+    const Workstation& again = Workstations[size_t(IndexOf("OLDPC"))];
+    ASSERT_EQ(again.LastApplied, again.FirstApplied);
+    EXPECT_EQ(ScannedGPOs[size_t(again.FirstApplied)].GPOName, "Old GPO");
+    EXPECT_FALSE(DomainScanFlags[1].Changed);
+    LoadedArchiveFolder.clear();
+}
+
 TEST_F(WorkstationsTest, NetViewOfEachDomainMergesWithTheResultsFiles) {
     UseFixture("oltrane.test");
     InstallNetExe();

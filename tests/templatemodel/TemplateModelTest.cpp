@@ -345,4 +345,42 @@ TEST_F(TemplateTreeTest, TheResetReRootsTheTreeAndResetsTheWindowsCommands) {
     EXPECT_EQ(resets, 1);
 }
 
+// A tree nested as deep as a hostile file (an .adm or an ADMX chain of
+// parent categories) is emptied, pruned and dropped without running out of
+// stack; what is not removed stays.
+TEST_F(TemplateTreeTest, ATreeAHundredThousandLevelsDeepIsEmptiedPrunedAndDropped) {
+    constexpr int kDepth = 100000;
+    const auto chain = [](TemplateTreeWidget& tree, TreeNodeId top) {
+        TreeNodeId at = top;
+        for (int i = 0; i < kDepth; ++i) at = tree.AddNode(at, QString(), QStringLiteral("c"), 14, 15);
+        return at;
+    };
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId u = host->FindNode("U");
+    const TreeNodeId sibling = host->AddNode(m, "MC9", "Sibling", 14, 15);
+    const TreeNodeId top = host->AddNode(m, "MC1", "Top", 14, 15);
+    const TreeNodeId deepest = chain(*host, top);
+    chain(*host, u);
+    EXPECT_TRUE(host->IsValid(deepest));
+
+    host->RemoveNode(top);
+    EXPECT_FALSE(host->IsValid(top));
+    EXPECT_FALSE(host->IsValid(deepest));
+    EXPECT_EQ(host->FindNode("MC1"), 0);
+    EXPECT_EQ(host->FirstChild(m), sibling);
+    EXPECT_EQ(host->NextSibling(sibling), 0);
+    EXPECT_TRUE(host->IsValid(host->FirstChild(u)));
+
+    host->Clear();
+    EXPECT_EQ(treeWidget->topLevelItemCount(), 0);
+    EXPECT_FALSE(host->IsValid(u));
+
+    // A host that goes takes its deep tree apart first; its tree stays usable.
+    {
+        TemplateTreeWidget dropped(treeWidget.get());
+        chain(dropped, dropped.AddNode(0, "M", "Machine", 1, 1));
+    }
+    EXPECT_EQ(treeWidget->topLevelItemCount(), 0);
+}
+
 }  // namespace
