@@ -31,7 +31,8 @@ void WriteScript(const QString& path, const QByteArray& body) {
 // Waits for a detached program to have written the whole file: it exists
 // empty before the program's write.
 QByteArray Written(const QString& path, const QByteArray& expected) {
-    QTest::qWaitFor([&] { return testworld::ReadFile(path) == expected; }, 30000);
+    // The caller's comparison tells what the file holds when the wait ran out.
+    static_cast<void>(QTest::qWaitFor([&] { return testworld::ReadFile(path) == expected; }, 30000));
     return testworld::ReadFile(path);
 }
 }  // namespace
