@@ -3,6 +3,7 @@
 // files the readers and the folder load read, a timer that runs each case's
 // floor beside it in the same iteration, and the resident memory's peak.
 #include "BenchClock.h"
+#include "BenchPaths.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/sid.h"
 #include "platform/Paths.h"
@@ -66,7 +67,7 @@ struct BenchWorld {
         qputenv("COMPUTERNAME", "TESTPC");
         qputenv("OLTRANE_HOSTS_ONLY", "1");
         ResetPlatformState();
-        SetProgramFolder(QStringLiteral(OLTRANE_DATA_DIR));
+        SetProgramFolder(BenchDataDir());
         auto ui = std::make_unique<ScriptedUi>();
         ui->SetLenientMsgBoxes(true);
         ui->onUnexpected = [](const QString& why) { std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why)); };

@@ -9,6 +9,7 @@
 // times the time). The backwards read also prints its processor time beside
 // that of `tac`, which the load of a shared machine sways far less.
 #include "BenchClock.h"
+#include "BenchPaths.h"
 #include "GpLogGenerator.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -379,7 +380,7 @@ void BM_MatchAndFill(benchmark::State& state) {
     qint64 lines = 0, matched = 0;
     for (auto _ : state) {
         StartLoad({path});
-        SetProgramFolder(QStringLiteral(OLTRANE_DATA_DIR));
+        SetProgramFolder(BenchDataDir());
         auto ui = std::make_unique<ScriptedUi>();
         ui->SetLenientMsgBoxes(true);
         SetUi(std::move(ui));

@@ -34,6 +34,30 @@ function(_oltrane_fresh_automoc target files)
   endif()
 endfunction()
 
+# The Qt and standard headers most files of a layer include, compiled once:
+# the first model library and the first window library compile them, every
+# later one reuses theirs (REUSE_FROM; the flags of all layers are the same).
+# Model code gets Qt Core headers only, so a window header still does not
+# compile there.
+set(OLTRANE_PCH_MODEL_HEADERS <QString> <QStringList> <QByteArray> <QHash> <QSet> <QFile> <QFileInfo> <QDir>
+  <QDateTime> <QObject> <QTimer> <QLocale> <QCoreApplication>
+  <algorithm> <array> <cmath> <cstring> <functional> <limits> <map> <memory> <optional> <string> <utility> <vector>)
+set(OLTRANE_PCH_WINDOWS_HEADERS ${OLTRANE_PCH_MODEL_HEADERS} <QApplication> <QDialog> <QPushButton> <QLabel>
+  <QTreeWidget> <QHeaderView> <QVBoxLayout> <QHBoxLayout> <QCheckBox> <QListWidget> <QLineEdit> <QAction>
+  <QFrame> <QGroupBox> <QComboBox> <QEvent> <QPointer>)
+set_property(GLOBAL PROPERTY OLTRANE_PCH_MODEL "")
+set_property(GLOBAL PROPERTY OLTRANE_PCH_WINDOWS "")
+
+function(_oltrane_pch target kind)
+  get_property(_owner GLOBAL PROPERTY OLTRANE_PCH_${kind})
+  if(_owner)
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${OLTRANE_PCH_${kind}_HEADERS})
+    set_property(GLOBAL PROPERTY OLTRANE_PCH_${kind} ${target})
+  endif()
+endfunction()
+
 # A static library of these files, or an interface library when none is a .cpp.
 function(_oltrane_add target files)
   _oltrane_fresh_automoc(${target} "${files}")
@@ -41,6 +65,11 @@ function(_oltrane_add target files)
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
     add_library(${target} STATIC ${files})
+    if(target MATCHES "_windows$")
+      _oltrane_pch(${target} WINDOWS)
+    else()
+      _oltrane_pch(${target} MODEL)
+    endif()
     set(${target}_SCOPE PUBLIC PARENT_SCOPE)
   else()
     add_library(${target} INTERFACE)

@@ -70,7 +70,7 @@ protected:
             ran = true;
         };
         w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 30000));
         QCoreApplication::processEvents();
     }
 

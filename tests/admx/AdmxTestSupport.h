@@ -23,7 +23,7 @@ namespace admxtest {
 inline const QString Folder = QStringLiteral("C:\\PolicyDefinitions");
 
 inline QByteArray FixtureBytes(const QString& relative) {
-    QFile f(QStringLiteral(OLTRANE_FIXTURES "/admx/") + relative);
+    QFile f(testworld::Fixture(QStringLiteral("admx/") + relative));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
     return f.readAll();
 }

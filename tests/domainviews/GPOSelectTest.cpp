@@ -479,7 +479,7 @@ TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {
 
 TEST_F(GpoList, BothWindowsOpenTheirOwnHelpPage) {
     GPOSelect* w = OpenList();
-    HelpFilePath = QStringLiteral(OLTRANE_BIN_DIR "/help");
+    HelpFilePath = (testpaths::BinDir() + QStringLiteral("/help"));
     w->Helper->trigger();
     ASSERT_TRUE(ExistingHelpWindow());
     EXPECT_EQ(ExistingHelpWindow()->Topic(), 200);

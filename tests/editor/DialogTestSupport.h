@@ -33,7 +33,7 @@ namespace dlgtest {
 inline const QString Store = QStringLiteral("C:\\Store");
 
 inline QByteArray AdmxFixture(const QString& relative) {
-    QFile f(QStringLiteral(OLTRANE_FIXTURES "/admx/") + relative);
+    QFile f(testworld::Fixture(QStringLiteral("admx/") + relative));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
     return f.readAll();
 }
@@ -45,7 +45,7 @@ inline void Place(const QString& winPath, const QByteArray& bytes) {
 // The .admx files of a fixture folder and their culture folders' .adml
 // files (not the folders below those), placed in winFolder.
 inline void PlaceFolder(const QString& fixture, const QString& winFolder) {
-    const QString root = QStringLiteral(OLTRANE_FIXTURES "/admx/") + fixture;
+    const QString root = testworld::Fixture(QStringLiteral("admx/") + fixture);
     for (const QString& name : QDir(root).entryList({QStringLiteral("*.admx")}, QDir::Files))
         Place(winFolder + "\\" + name, AdmxFixture(fixture + "/" + name));
     for (const QString& culture : QDir(root).entryList({QStringLiteral("?\?-?\?")}, QDir::Dirs))

@@ -33,7 +33,7 @@ protected:
         return path;
     }
     void LoadAllParts() {
-        QFile f(QStringLiteral(OLTRANE_FIXTURES "/writers/adm/allparts.adm"));
+        QFile f(testworld::Fixture(QStringLiteral("writers/adm/allparts.adm")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         LoadAdm("allparts.adm", f.readAll());
     }

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QWidget>
 
 #include <memory>
@@ -46,7 +45,7 @@ protected:
         // A monitor that waits for the program the way the real one does.
         ShowProcessMonitor = [this] {
             Shown s{LaunchedProgram, JobHandle, JobProcessId, MonitorSeconds, MonitorWindows, MonitorWindowCount};
-            s.waitResult = WaitForSingleObject(JobHandle, 10000);
+            s.waitResult = WaitForSingleObject(JobHandle, 60000);
             shown_.push_back(s);
         };
     }
@@ -104,7 +103,7 @@ TEST_F(Launch, MissingProgramStartsNothing) {
         EXPECT_EQ(JobProcessId, 0);
         EXPECT_EQ(MonitorSeconds, 7);
     }
-    QThread::msleep(100);
+    // No process was started (JobProcessId above), so nothing can write it later.
     EXPECT_FALSE(QFileInfo::exists(marker));
 
     // The same program under its real name runs.

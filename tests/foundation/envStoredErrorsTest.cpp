@@ -142,7 +142,7 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
         {"missing", empty, "Cannot locate Launch program '" + ProgramFolder() + "\\Varnek_setup'", true},
         {"not executable", plain, "Failed to Launch program '" + ProgramFolder() + "\\Varnek_setup'\rAccess is denied.",
          true},
-        {"file cannot be written", QStringLiteral(OLTRANE_BIN_DIR), "Failed to create file '", false},
+        {"file cannot be written", testpaths::BinDir(), "Failed to create file '", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +191,7 @@ TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItsel
     AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey + "\\New", "TraceFileMaxSize", 0, true);
     AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "Negative", -2, true);
     ASSERT_EQ(FailedRegUpdates.size(), 6u);
-    ASSERT_TRUE(QFileInfo(QStringLiteral(OLTRANE_BIN_DIR "/Varnek_setup")).isExecutable());
+    ASSERT_TRUE(QFileInfo((testpaths::BinDir() + QStringLiteral("/Varnek_setup"))).isExecutable());
 
     int rowsAtStart = 0;
     bool timerStarted = false;

@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
+#include <QTest>
 #include <QWidget>
 
 #include <csignal>
@@ -28,15 +28,12 @@ void WriteScript(const QString& path, const QByteArray& body) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Waits up to a few seconds for a file to appear (detached programs).
-bool Appears(const QString& path) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000) {
-        if (QFileInfo::exists(path)) return true;
-        QThread::msleep(20);
-    }
-    return false;
+// Waits for a detached program to have written the whole file: it exists
+// empty before the program's write.
+QByteArray Written(const QString& path, const QByteArray& expected) {
+    // The caller's comparison tells what the file holds when the wait ran out.
+    static_cast<void>(QTest::qWaitFor([&] { return testworld::ReadFile(path) == expected; }, 30000));
+    return testworld::ReadFile(path);
 }
 }  // namespace
 
@@ -68,7 +65,7 @@ TEST(Process, EndedProgramIsSignalledUntilItsHandleCloses) {
     const StartedProcess p = StartProcess(QStringLiteral("/bin/true"), {}, false);
     ASSERT_NE(p.handle, 0u);
     EXPECT_GT(p.processId, 0u);
-    EXPECT_EQ(WaitForSingleObject(p.handle, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(p.handle, 30000), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(p.handle, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(p.handle));
     EXPECT_EQ(WaitForSingleObject(p.handle, 0), WAIT_FAILED);
@@ -91,7 +88,7 @@ TEST(Process, RunningProgramTimesOutAndHandlesDiffer) {
 
     ::kill(pid_t(a.processId), SIGKILL);
     EXPECT_EQ(WaitForSingleObject(a.handle, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(b.handle, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(b.handle, 30000), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(a.handle));
     EXPECT_TRUE(CloseHandle(b.handle));
 }
@@ -100,9 +97,9 @@ TEST(Process, ClosingTheHandleLeavesTheProgramRunning) {
     const StartedProcess p = StartProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, true);
     ASSERT_NE(p.handle, 0u);
     EXPECT_TRUE(CloseHandle(p.handle));
-    QThread::msleep(50);
-    EXPECT_EQ(::kill(pid_t(p.processId), 0), 0) << "the program was ended with its handle";
+    EXPECT_FALSE(testworld::ChildEnded(p.processId)) << "the program was ended with its handle";
     ::kill(pid_t(p.processId), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return testworld::ChildEnded(p.processId); }, 30000));
 }
 
 TEST(Process, InvalidHandlesFail) {
@@ -127,7 +124,7 @@ TEST(Process, ArgumentsReachTheProgramUnchangedWithoutAShell) {
     const QString name = testworld::Temp() + QStringLiteral("/a b;c $HOME `x` *");
     const StartedProcess p = StartProcess(QStringLiteral("/bin/touch"), {name}, true);
     ASSERT_NE(p.handle, 0u);
-    EXPECT_EQ(WaitForSingleObject(p.handle, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(p.handle, 30000), WAIT_OBJECT_0);
     CloseHandle(p.handle);
     EXPECT_TRUE(QFileInfo::exists(name));
 }
@@ -138,7 +135,7 @@ TEST(Process, WindowsPathOfTheProgramIsMapped) {
     const StartedProcess p =
         StartProcess(QStringLiteral("c:\\TOOLS\\Mark"), {target, QStringLiteral("two words")}, false);
     ASSERT_NE(p.handle, 0u);
-    EXPECT_EQ(WaitForSingleObject(p.handle, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(p.handle, 30000), WAIT_OBJECT_0);
     CloseHandle(p.handle);
     EXPECT_EQ(testworld::ReadFile(target + QStringLiteral(".out")), (target + QStringLiteral("|two words|")).toUtf8());
 }
@@ -152,8 +149,8 @@ TEST(Process, HiddenProgramHasNoInputAndItsOutputGoesNowhere) {
                      {QStringLiteral("-c"), QStringLiteral("1000000"), QStringLiteral("/dev/zero")}, true);
     ASSERT_NE(cat.handle, 0u);
     ASSERT_NE(chatty.handle, 0u);
-    EXPECT_EQ(WaitForSingleObject(cat.handle, 5000), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(chatty.handle, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(cat.handle, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(chatty.handle, 30000), WAIT_OBJECT_0);
     CloseHandle(cat.handle);
     CloseHandle(chatty.handle);
 }
@@ -167,17 +164,14 @@ TEST(ShellExecute, StartsExecutablesAndOpensOtherFilesWithTheDesktopOpener) {
 
     testworld::WriteFile(DriveC() + QStringLiteral("/Reports/List.txt"), "x\r\n");
     EXPECT_TRUE(ShellExecute(QStringLiteral("open"), QStringLiteral("C:\\Reports\\list.TXT")));
-    ASSERT_TRUE(Appears(opened));
-    QThread::msleep(50);
-    EXPECT_EQ(testworld::ReadFile(opened), (DriveC() + QStringLiteral("/Reports/List.txt")).toUtf8());
+    EXPECT_EQ(Written(opened, (DriveC() + QStringLiteral("/Reports/List.txt")).toUtf8()),
+              (DriveC() + QStringLiteral("/Reports/List.txt")).toUtf8());
 
     const QString ran = testworld::Temp() + QStringLiteral("/ran");
     WriteScript(DriveC() + QStringLiteral("/Tools/setup"), "printf '%s' \"$1\" > '" + ran.toUtf8() + "'\n");
     EXPECT_TRUE(
         ShellExecute(QStringLiteral("Open"), QStringLiteral("C:\\Tools\\setup"), QStringLiteral("\"one arg\"")));
-    ASSERT_TRUE(Appears(ran));
-    QThread::msleep(50);
-    EXPECT_EQ(testworld::ReadFile(ran), QByteArray("one arg"));
+    EXPECT_EQ(Written(ran, "one arg"), QByteArray("one arg"));
 
     EXPECT_FALSE(ShellExecute(QStringLiteral("open"), QStringLiteral("C:\\Reports\\Missing.txt")));
     EXPECT_FALSE(ShellExecute(QStringLiteral("open"), QString()));

@@ -180,7 +180,7 @@ TEST(PreferenceTranslate, MonthNames) {
 }
 
 TEST(PreferenceTranslate, ShippedTableNamesCommonProperties) {
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     LoadPropertyFormat();
     SubElementIndex = 2;
     struct Case {

@@ -675,7 +675,7 @@ TEST_F(PreferencesRead, ShippedTableShowsOnlyThatAPasswordIsSet) {
         PropertyFormats[size_t(s)].clear();
         PropertyFormatCounts[size_t(s)] = 0;
     }
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     LoadPropertyFormat();
     ASSERT_GT(PropertyFormatCounts[24], 0);
     const char* secrets[] = {"j1Uyj3Vx8TY9LtLZil2uAuZkFQA", "RI133B2Wl2CiI0Cau1Dtrt", "c2VjcmV0IHBhc3N3b3Jk", "AAAA",
@@ -721,7 +721,7 @@ TEST_F(PreferencesRead, ShippedTableNamesEveryPropertyOfTheCommonKinds) {
     // falls back to a name derived from its XML spelling. (The Internet
     // settings fixture carries made-up ids on purpose, and so does the
     // unknown element of the printers file.)
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     for (const char* kind : {"Drives", "Groups", "Files", "Registry", "ScheduledTasks", "InternetZones", "Printers",
                              "Shortcuts", "Services", "EnvironmentVariables", "DataSources", "OtherKinds"}) {
         LoadPropertyFormat();
@@ -883,7 +883,7 @@ TEST_F(PreferencesRead, ColumnsOfCollectionsPastAHundredLevelsAreNotHandedDown) 
 // Tasks written by current consoles keep what they run as element text of
 // a Task Scheduler definition; the shipped table names all of it.
 TEST_F(PreferencesRead, CurrentScheduledTasksShowWhatTheyRun) {
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     LoadPropertyFormat();
     const std::vector<SettingEntry> rows = ReadFixture(QStringLiteral("CurrentTasks"));
     ASSERT_EQ(rows.size(), 2u);
@@ -948,7 +948,7 @@ TEST_F(PreferencesRead, CurrentScheduledTasksShowWhatTheyRun) {
 
 // Schedules, boundaries and durations of a definition's triggers.
 TEST_F(PreferencesRead, CurrentTaskTriggersReadAsSchedules) {
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     LoadPropertyFormat();
     struct Case {
         const char* trigger;

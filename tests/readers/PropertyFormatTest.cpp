@@ -158,7 +158,7 @@ TEST(PropertyFormat, RowsAddedLaterAreFoundAndTheFirstOfANameStillWins) {
 
 // The table shipped in the program folder.
 TEST(PropertyFormat, ShippedTableLoadsCleanlyAndHidesPasswords) {
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     LoadPropertyFormat();  // any message box fails the test
     for (int s = 0; s < PropertySectionCount; ++s) {
         const qint32 row = FindPropertyFormat(s, QStringLiteral("CPASSWORD"));

@@ -152,7 +152,7 @@ TEST(ScanSlotFiles, SlotSevenUsesItsFilesInPolScanAndTheSlotNumberAsItsArgument)
     EXPECT_EQ(ToLinuxPath(ScanResultFile(7)), testworld::Temp() + QStringLiteral("/PolScan/7.Out"));
     EXPECT_EQ(ToLinuxPath(ScanResultFile(40)), testworld::Temp() + QStringLiteral("/PolScan/40.Out"));
     EXPECT_EQ(ScannerArguments(7), QStringList{QStringLiteral("7")});
-    EXPECT_EQ(ToLinuxPath(ScannerProgram()), QStringLiteral(OLTRANE_BIN_DIR "/Scanner"));
+    EXPECT_EQ(ToLinuxPath(ScannerProgram()), (testpaths::BinDir() + QStringLiteral("/Scanner")));
 }
 
 // Linux lets anyone delete a file another program holds open; the locks

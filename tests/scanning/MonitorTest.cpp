@@ -104,7 +104,7 @@ TEST_F(MonitorWindow, PollsLessOftenUpToFiveSecondsThenClosesWhenTheProgramEnds)
     EXPECT_EQ(m.Label1->text(), QStringLiteral("Scanning for Online Workstations") + QStringLiteral(" .").repeated(6));
 
     ::kill(pid_t(p.processId), SIGKILL);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return testworld::ChildEnded(p.processId); }, 30000));
     m.JobCheck_Timer();
     EXPECT_FALSE(m.isVisible());
     EXPECT_FALSE(m.JobCheck->isActive());
@@ -233,7 +233,7 @@ TEST_F(MonitorWindow, CancelledLaunchReturnsAndTheProgramGoesOn) {
 
     EXPECT_EQ(MonitorJobHandle, 0u);
     ASSERT_GT(JobProcessId, 0);
-    QTest::qWait(50);
-    EXPECT_EQ(::kill(pid_t(JobProcessId), 0), 0) << "the started program keeps running";
+    EXPECT_FALSE(testworld::ChildEnded(JobProcessId)) << "the started program keeps running";
     ::kill(pid_t(JobProcessId), SIGKILL);
+    EXPECT_TRUE(QTest::qWaitFor([] { return testworld::ChildEnded(JobProcessId); }, 30000));
 }

@@ -221,8 +221,9 @@ TEST(LivePropagationTimerWizard, TheWizardsPromptComesOnceAfterOpening) {
     CheckPropTime w;
     ASSERT_TRUE(w.Form_Load());
     testworld::Ui().AnswerMsgBox(vbOK, "Select the Domain, the Policy and the Originating Server, then press scan");
-    QTest::qWait(50);
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // The prompt comes from the timer's first tick; a timer still running
+    // after it would bring a second one.
+    EXPECT_TRUE(QTest::qWaitFor([] { return testworld::Ui().AllAnswered(); }, 30000));
     EXPECT_FALSE(w.ProcessWizTime->isActive());
     UnloadCheckSynch();
 }

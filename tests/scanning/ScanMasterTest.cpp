@@ -485,8 +485,12 @@ TEST_F(ScanMaster, BoxesInsideATickStopTheTimerWhileTheyAreOpen) {
     auto box = [&] {
         ASSERT_TRUE(master);
         EXPECT_FALSE(master->Timer1->isActive());
+        // A running Timer1 would tick before a timer of five times its
+        // interval, started now, comes due.
         const int before = ticks;
-        QTest::qWait(150);
+        bool due = false;
+        QTimer::singleShot(5 * master->Timer1->interval(), [&due] { due = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&due] { return due; }, 30000));
         EXPECT_EQ(ticks, before);
     };
     testworld::Ui()
@@ -619,6 +623,10 @@ TEST_F(ScanMaster, FiveRequestsAllGoToTheFirstScanner) {
         EXPECT_EQ(ControlNames(1),
                   (QStringList{"PC5", "PC4.oltrane.test", "PC3.oltrane.test", "PC2.oltrane.test", "PC1.oltrane.test"}));
         EXPECT_EQ(m->Label2->text(), " 1 slaves active");
+        // A slot is marked busy as its scanner starts: no other one started.
+        EXPECT_TRUE(ScanSlots[1].Busy);
+        EXPECT_FALSE(ScanSlots[2].Busy);
+        EXPECT_FALSE(ScanSlots[3].Busy);
         m->CanIt_Click();
         m->Timer1_Timer();
         return 0;
@@ -627,7 +635,6 @@ TEST_F(ScanMaster, FiveRequestsAllGoToTheFirstScanner) {
     QElapsedTimer clock;
     clock.start();
     while (Started(started).isEmpty() && clock.elapsed() < kPatienceMs) QThread::msleep(20);
-    QThread::msleep(100);
     EXPECT_EQ(Started(started), QStringList{"1"});
 }
 

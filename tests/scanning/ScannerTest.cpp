@@ -238,7 +238,7 @@ TEST_F(ScannerProgram, RefusesABadSlotAndASlotAnotherScannerHolds) {
     for (const QStringList& args : {QStringList{}, QStringList{"0"}, QStringList{"41"}, QStringList{"x"},
                                     QStringList{"7", "8"}, QStringList{"-7"}, QStringList{"007x"}}) {
         QProcess p;
-        p.start(QStringLiteral(OLTRANE_BIN_DIR "/Scanner"), args);
+        p.start((testpaths::BinDir() + QStringLiteral("/Scanner")), args);
         ASSERT_TRUE(p.waitForFinished(kPatienceMs)) << args.join(' ').toStdString();
         EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
     }
@@ -247,7 +247,7 @@ TEST_F(ScannerProgram, RefusesABadSlotAndASlotAnotherScannerHolds) {
     master.Start();
     ASSERT_TRUE(WaitFor([] { return ScanFileHeld(SlotMaster::ResultPath()); }));
     QProcess second;
-    second.start(QStringLiteral(OLTRANE_BIN_DIR "/Scanner"), ScannerArguments(kSlot));
+    second.start((testpaths::BinDir() + QStringLiteral("/Scanner")), ScannerArguments(kSlot));
     ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_TRUE(ScanFileHeld(SlotMaster::ResultPath()));

@@ -26,7 +26,7 @@ struct SetupRun {
 // Runs the built program in this test's world (the environment is inherited).
 SetupRun RunSetup() {
     QProcess p;
-    p.start(QStringLiteral(OLTRANE_BIN_DIR "/Varnek_setup"), QStringList());
+    p.start((testpaths::BinDir() + QStringLiteral("/Varnek_setup")), QStringList());
     SetupRun r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) {
         ADD_FAILURE() << "Varnek_setup did not run: " << p.errorString().toStdString();

@@ -25,13 +25,11 @@ QHash<QString, QString> ReadEnvFile(const QString& path) {
     return values;
 }
 
-QString StateFile(int dc) {
-    return dc == 2 ? QStringLiteral(OLTRANE_TESTDC2_DIR "/state.env") : QStringLiteral(OLTRANE_TESTDC_DIR "/state.env");
-}
+QString StateFile(int dc) { return testpaths::TestDcDir(dc == 2 ? 2 : 1) + QStringLiteral("/state.env"); }
 
 QHash<QString, QString> Read(int dc) {
-    QHash<QString, QString> v = ReadEnvFile(dc == 2 ? QStringLiteral(OLTRANE_TESTDC_SCRIPTS "/second.env")
-                                                    : QStringLiteral(OLTRANE_TESTDC_SCRIPTS "/domain.env"));
+    QHash<QString, QString> v = ReadEnvFile(dc == 2 ? testpaths::Tests(QStringLiteral("directory-dc/second.env"))
+                                                    : testpaths::Tests(QStringLiteral("directory-dc/domain.env")));
     const QHash<QString, QString> state = ReadEnvFile(StateFile(dc));
     for (auto it = state.begin(); it != state.end(); ++it) v.insert(it.key(), it.value());
     return v;

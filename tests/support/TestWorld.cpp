@@ -14,6 +14,9 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <cerrno>
+
 namespace {
 std::unique_ptr<QTemporaryDir> gDir;
 ScriptedUi* gUi = nullptr;
@@ -37,7 +40,7 @@ class WorldListener : public testing::EmptyTestEventListener {
         qunsetenv("USERDNSDOMAIN");
         qunsetenv("LOGONSERVER");
         ResetPlatformState();
-        SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+        SetProgramFolder(testpaths::BinDir());
         auto ui = std::make_unique<ScriptedUi>();
         ui->onUnexpected = [](const QString& why) { ADD_FAILURE() << why.toStdString(); };
         gUi = ui.get();
@@ -81,7 +84,7 @@ QByteArray ReadFile(const QString& linuxPath) {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
-QString Fixture(const QString& relative) { return QStringLiteral(OLTRANE_FIXTURES "/") + relative; }
+QString Fixture(const QString& relative) { return testpaths::Tests(QStringLiteral("fixtures/") + relative); }
 QByteArray ZipEntry(const QString& zipPath, const QString& entry) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zipPath, entry});
@@ -92,4 +95,10 @@ QByteArray ZipEntry(const QString& zipPath, const QString& entry) {
     }
     return unzip.readAllStandardOutput();
 }
+bool ChildEnded(qint64 pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid == pid_t(pid);
+}
+
 }  // namespace testworld

@@ -1,6 +1,7 @@
 #pragma once
 // Every test runs in its own world root and TEMP, with the scripted Ui
 // answering prompts and program ends turned into a ProgramEnded exception.
+#include "TestPaths.h"
 #include "platform/ScriptedUi.h"
 
 #include <QByteArray>
@@ -35,4 +36,7 @@ QString Fixture(const QString& relative);
 // One member of a zip file (an .xlsx part), read with unzip; a member that
 // cannot be read fails the test and reads as empty.
 QByteArray ZipEntry(const QString& zipPath, const QString& entry);
+// True once the child process has ended (a zombie not yet collected, or
+// already collected); it is not collected here, so its QProcess still sees it end.
+bool ChildEnded(qint64 pid);
 }  // namespace testworld

@@ -15,7 +15,7 @@ TEST_F(ADMLoadTest, TheAllKindsTemplateLoadsAsItsGoldenDumpInEitherEncoding) {
     const QString path = Load(QStringLiteral("allkinds.adm"), ansi);
     const QString dump = DumpModel() + DumpTree(*host);
     if (qEnvironmentVariableIsSet("OLTRANE_WRITE_GOLDEN")) {
-        QFile f(QStringLiteral(ADM_FIXTURES "/allkinds.golden"));
+        QFile f(ADM_FIXTURES + QStringLiteral("/allkinds.golden"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(dump.toUtf8());
     }

@@ -20,10 +20,15 @@
 
 #include <memory>
 
+// The folder of the .adm fixtures; a folder of other tests may name its own.
+#ifndef ADM_FIXTURES
+#define ADM_FIXTURES testpaths::Tests(QStringLiteral("templatemodel/fixtures"))
+#endif
+
 namespace admtest {
 
 inline QByteArray FixtureBytes(const QString& name) {
-    QFile f(QStringLiteral(ADM_FIXTURES "/") + name);
+    QFile f(ADM_FIXTURES + QStringLiteral("/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }

@@ -153,7 +153,7 @@ qint32 PolicyNamed(const QString& name) {
 }
 
 TEST_F(PolicySetLoaderTest, TheSampleWorkstationBaselineShowsItsPoliciesWithTheirStates) {
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
     const QString sample = "C:\\Program Files\\Oltrane\\Sample";
     LoadDataSet(0, sample);

@@ -133,7 +133,7 @@ protected:
         testworld::WriteFile(bin + "/Sample/GPOInfo.TXT", "x\r\n");
         testworld::WriteFile(bin + "/Sample/LinkInfo.TXT", "x\r\n");
         testworld::WriteFile(bin + "/PropertyFormat.txt",
-                             testworld::ReadFile(QStringLiteral(OLTRANE_BIN_DIR) + "/PropertyFormat.txt"));
+                             testworld::ReadFile(testpaths::BinDir() + "/PropertyFormat.txt"));
         LoadPropertyFormat();
         ASSERT_GT(PropertyFormatCounts[24], 0) << "the shipped property table did not load";
     }

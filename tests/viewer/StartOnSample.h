@@ -16,7 +16,7 @@
 
 inline QString StartVarnekOnSample(bool acceptWizard = false) {
     testworld::WriteFile(testworld::World() + "/env", "LOGONSERVER=\\\\TESTPC\nCOMPUTERNAME=TESTPC\n");
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     InstallProgramWiring();
     auto& ui = testworld::Ui();
     QString warning;

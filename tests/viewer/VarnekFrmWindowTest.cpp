@@ -32,7 +32,7 @@ TEST_F(VarnekWindow, F1OpensTheMainScreensTopic) {
     VarnekFrm* w = OpenMain([] {});
     w->show();
     QCoreApplication::processEvents();
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));  // the shipped help pages
+    SetProgramFolder(testpaths::BinDir());  // the shipped help pages
     QTest::keyClick(w->RegTree, Qt::Key_F1);
     ASSERT_TRUE(ExistingHelpWindow() && ExistingHelpWindow()->isVisible());
     EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);

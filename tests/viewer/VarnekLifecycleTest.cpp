@@ -304,7 +304,7 @@ TEST_F(Lifecycle, GeneralSetupClosedWithoutADomainChangeReloadsNothing) {
 TEST_F(Lifecycle, HelpShowsThePageOfEachKindOfViewerWindow) {
     VarnekFrm* w = OpenSmall();
     AutoHelp = false;
-    HelpFilePath = QStringLiteral(OLTRANE_BIN_DIR) + "/help";  // the shipped pages
+    HelpFilePath = testpaths::BinDir() + "/help";  // the shipped pages
     w->HelpBut_Click();
     ASSERT_TRUE(HelpWindowVisible());
     EXPECT_EQ(ExistingHelpWindow()->Topic(), 100);

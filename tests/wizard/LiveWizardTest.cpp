@@ -25,7 +25,7 @@ TEST(LiveWizard, SingleReplCheckOpensTheTimerWhosePromptComesOnce) {
     e.DNSName = testdomain::DnsDomain(1);
     e.DomainStructure = testdomain::BaseDn(1);
     DomainInfo.push_back(e);
-    SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+    SetProgramFolder(testpaths::BinDir());
     Wizard* w = OpenWizard();
     auto& ui = testworld::Ui();
     bool timed = false;
@@ -35,9 +35,9 @@ TEST(LiveWizard, SingleReplCheckOpensTheTimerWhosePromptComesOnce) {
             EXPECT_TRUE(CheckSynchLoaded);
             timed = timer->ProcessWizTime->isActive();
             ui.AnswerMsgBox(vbOK, "Select the Domain, the Policy and the Originating Server, then press scan");
-            QTest::qWait(50);
-            EXPECT_TRUE(ui.AllAnswered());
-            QTest::qWait(50);
+            // The prompt comes from the timer's first tick; a timer still
+            // running after it would bring a second one.
+            EXPECT_TRUE(QTest::qWaitFor([&ui] { return ui.AllAnswered(); }, 30000));
             EXPECT_FALSE(timer->ProcessWizTime->isActive());
             return 0;
         },

@@ -45,7 +45,7 @@ protected:
         VarnekWindowTest::SetUp();
         InstallViewerWiring();
         InstallDomainViewsWiring();
-        SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+        SetProgramFolder(testpaths::BinDir());
     }
     void TearDown() override {
         delete TheWizard.data();
@@ -238,7 +238,7 @@ protected:
         CreateGpoModelArrays(3);
         SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "Store PC File", PCFilePath, 2);
         InstallNetExe();
-        SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR));
+        SetProgramFolder(testpaths::BinDir());
     }
     void TearDown() override {
         delete TheWizard.data();

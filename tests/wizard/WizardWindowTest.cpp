@@ -27,7 +27,7 @@ namespace {
 
 class WizardWindow : public testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(QStringLiteral(OLTRANE_BIN_DIR)); }
+    void SetUp() override { SetProgramFolder(testpaths::BinDir()); }
     void TearDown() override { delete TheWizard.data(); }
 };
 
@@ -91,7 +91,8 @@ TEST_F(WizardWindow, EveryRowsPageLoadsFromTheWizardFolder) {
     ASSERT_EQ(TaskTopics.size(), 56u);
     for (int r = 1; r <= 55; ++r) {
         Choose(w, r);
-        const QString file = QStringLiteral(OLTRANE_BIN_DIR "/wizard/") + TaskTopics[size_t(r)].PageName + ".html";
+        const QString file =
+            (testpaths::BinDir() + QStringLiteral("/wizard/")) + TaskTopics[size_t(r)].PageName + ".html";
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
         // Each page heads itself with the topic it explains.
         EXPECT_GT(w->RichTextBox1->toPlainText().size(), 80) << r;
@@ -111,7 +112,7 @@ TEST_F(WizardWindow, AMissingPageLeavesThePageEmpty) {
 }
 
 TEST_F(WizardWindow, MoreHelpOpensTheRowsTopicAndActivationTheWizardsOwn) {
-    HelpFilePath = QStringLiteral(OLTRANE_BIN_DIR "/help");
+    HelpFilePath = (testpaths::BinDir() + QStringLiteral("/help"));
     AutoHelp = true;
     Wizard* w = OpenWizard();
     Choose(w, 7);  // "What is a Policy (GPO)", topic 5
@@ -125,7 +126,7 @@ TEST_F(WizardWindow, MoreHelpOpensTheRowsTopicAndActivationTheWizardsOwn) {
     EXPECT_TRUE(ExistingHelpWindow()->Browser()->toPlainText().contains("Do It For me"));
     // The other topics "More Help" opens have their pages too.
     for (int topic : {1, 2, 3, 4, 5, 6, 7, 30, 105, Wizard::HelpContext})
-        EXPECT_TRUE(QFile::exists(QStringLiteral(OLTRANE_BIN_DIR "/help/%1.html").arg(topic))) << topic;
+        EXPECT_TRUE(QFile::exists((testpaths::BinDir() + QStringLiteral("/help/%1.html")).arg(topic))) << topic;
     ExistingHelpWindow()->close();
 }
 

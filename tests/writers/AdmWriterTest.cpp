@@ -1,7 +1,7 @@
 // The .adm writer: a hand-made template parsed and written byte for byte as
 // its golden, the written file parsed back to the same model, texts that the
 // format cannot hold inline, the file's own encoding, and failing writes.
-#define ADM_FIXTURES OLTRANE_FIXTURES "/writers/adm"
+#define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
 #include "../templatemodel/AdmTestSupport.h"
 
 #include "foundation/OKGeneral.h"

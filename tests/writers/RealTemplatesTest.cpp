@@ -17,7 +17,7 @@ using namespace writertest;
 namespace {
 
 QByteArray Firefox(const QString& relative) {
-    QFile f(QStringLiteral(OLTRANE_FIXTURES "/firefox/") + relative);
+    QFile f(testworld::Fixture(QStringLiteral("firefox/") + relative));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
     return f.readAll();
 }

@@ -27,7 +27,7 @@ inline QByteArray Installed(const QString& path) {
 }
 
 inline QByteArray WriterFixture(const QString& relative) {
-    QFile f(QStringLiteral(OLTRANE_FIXTURES "/writers/") + relative);
+    QFile f(testworld::Fixture(QStringLiteral("writers/") + relative));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
     return f.readAll();
 }

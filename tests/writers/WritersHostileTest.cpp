@@ -3,7 +3,7 @@
 // that differ in case alone, and obstacles on disk. Each template is loaded
 // with the real readers, written, and read back: the model comes back equal,
 // or the save refuses with one message and the files stay as they were.
-#define ADM_FIXTURES OLTRANE_FIXTURES "/writers/adm"
+#define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
 #include "../templatemodel/AdmTestSupport.h"
 #include "WriterTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The template save dialog, driven through its controls offscreen: the list,
 // the ticks and bold rows, Save and Save As with their file dialogs, the
 // replace question, failures, the ADML rebuild line and the tattoo warning.
-#define ADM_FIXTURES OLTRANE_FIXTURES "/writers/adm"
+#define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
 #include "../templatemodel/AdmTestSupport.h"
 
 #include "acquisition/DomainInfo.h"

@@ -1,0 +1,3 @@
+#include "BenchPaths.h"
+
+QString BenchDataDir() { return QStringLiteral(OLTRANE_DATA_DIR); }
