@@ -13,8 +13,7 @@
 #include "templatemodel/EditWorkingSet.h"
 
 namespace {
-const bool kRegistered =
-    KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName);
+const bool kRegistered = KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName);
 
 const QString kWinlogon = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon");
 

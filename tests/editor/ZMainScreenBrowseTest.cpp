@@ -6,6 +6,7 @@
 #include "acquisition/DomainInfo.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
+#include "policyeditor/ZFullEdit.h"
 #include "templatemodel/PolicyState.h"
 
 #include <QGroupBox>

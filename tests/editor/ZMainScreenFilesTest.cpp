@@ -7,7 +7,9 @@
 #include "editor/ZADMXfileForm.h"
 #include "foundation/Regedit.h"
 #include "platform/Registry.h"
+#include "policyeditor/ZFullEdit.h"
 #include "templatemodel/ADMParser.h"
+#include "templatemodel/EditWorkingSet.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>

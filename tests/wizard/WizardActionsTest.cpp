@@ -55,11 +55,16 @@ const ActionCase kCases[] = {
     {"Resultant Settings", ""},
     {"RPS Selections", "Modal: RPS_Select"},
     {"Policy Order", "Modal: RPSGPOsUsed"},
-    {"View Template", "MsgBox: The template editor is not built yet."},
-    {"View ADMX Template", "MsgBox: The template editor is not built yet."},
-    {"View Active Template", "MsgBox: The template editor is not built yet."},
-    {"Audit Template", "MsgBox: The template editor is not built yet."},
-    {"Template Wizard", "MsgBox: The template editor is not built yet."},
+    // The template editor's actions: Add Existing ADM File asks for the file;
+    // the sample has no ADMX folder and no policy with template settings.
+    {"View Template", "Open: "},
+    {"View ADMX Template",
+     "MsgBox: No ADMX Files were located in 'C:\\Windows\\policydefinitions'\r\rYou can change the location of the "
+     "ADMX files via Setup"},
+    {"View Active Template",
+     "MsgBox: Sorry.. There are no policies loaded that contain Administrative template settings"},
+    {"Audit Template", "MsgBox: Sorry.. There are no policies loaded that contain Active ADM Templates"},
+    {"Template Wizard", "MsgBox: Template Wizard is not built yet."},
 };
 
 QString FirstPrompt() {
