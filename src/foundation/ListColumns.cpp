@@ -121,6 +121,40 @@ private:
     ColumnMemory* memory_;
 };
 
+// Shows the whole title of a header section that its width cuts. A title
+// with a tooltip of its own keeps that one.
+class CutHeaderTipFilter : public QObject {
+public:
+    explicit CutHeaderTipFilter(QHeaderView* header) : QObject(header), header_(header) {
+        setObjectName(QStringLiteral("CutHeaderTips"));
+        header->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QAbstractItemModel* model = header_->model();
+        const Qt::Orientation orientation = header_->orientation();
+        const int pos = orientation == Qt::Horizontal ? help->pos().x() : help->pos().y();
+        const int section = header_->logicalIndexAt(pos);
+        if (!model || section < 0) return false;
+        if (!model->headerData(section, orientation, Qt::ToolTipRole).toString().isEmpty()) return false;
+        const QString text = model->headerData(section, orientation, Qt::DisplayRole).toString();
+        if (text.isEmpty() || !HeaderCutsTitle(header_, section)) return false;
+        const int start = header_->sectionViewportPosition(section);
+        const QRect rect = orientation == Qt::Horizontal
+                               ? QRect(start, 0, header_->sectionSize(section), header_->viewport()->height())
+                               : QRect(0, start, header_->viewport()->width(), header_->sectionSize(section));
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(TipText(text), Qt::WhiteSpaceNoWrap),
+                           header_->viewport(), rect);
+        return true;
+    }
+
+private:
+    QHeaderView* header_;
+};
+
 bool IsLineBreakAfter(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('|') || c == QLatin1Char('>') || c == QLatin1Char(',') ||
            c == QLatin1Char(';') || c == QLatin1Char('\\') || c == QLatin1Char('/');
@@ -165,6 +199,7 @@ void UseFreeWidth(QTreeWidget* list) {
     if (!memory->watched) {
         memory->watched = true;
         new StretchWatch(list, memory);
+        ShowCutHeaderTips(list->header());
     }
     StretchIntoFreeWidth(list, memory);
 }
@@ -242,6 +277,18 @@ void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
     }
     for (int c : fittedNow) memory->fitted[c] = {list->headerItem()->text(c), list->columnWidth(c)};
     UseFreeWidth(list);
+}
+
+bool HeaderCutsTitle(const QHeaderView* header, int section) {
+    if (!header || section < 0 || section >= header->count() || header->isSectionHidden(section)) return false;
+    // The header's own measure of the title, with its margins and the room
+    // of a sort arrow.
+    return header->sectionSizeHint(section) > header->sectionSize(section);
+}
+
+void ShowCutHeaderTips(QHeaderView* header) {
+    if (header && !header->findChild<QObject*>(QStringLiteral("CutHeaderTips"), Qt::FindDirectChildrenOnly))
+        new CutHeaderTipFilter(header);
 }
 
 void ShowCutCellTips(QTreeWidget* list) {

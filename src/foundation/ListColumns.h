@@ -9,6 +9,7 @@
 // sight; a cell it still cuts shows its whole text, in lines, as the tooltip.
 #include <QString>
 
+class QHeaderView;
 class QTreeWidget;
 
 // The widest a fitted column opens, as a share of the list's inner width.
@@ -53,6 +54,13 @@ void ForgetColumnWidths(QTreeWidget* list);
 
 // A cell whose text the column cuts shows the whole text as its tooltip.
 void ShowCutCellTips(QTreeWidget* list);
+
+// A header section whose title its width cuts shows the whole title as its
+// tooltip; a section with a tooltip of its own keeps that one. Every list
+// set up by SetUpListView or UseFreeWidth has it.
+void ShowCutHeaderTips(QHeaderView* header);
+// Whether the section's width cuts its title.
+bool HeaderCutsTitle(const QHeaderView* header, int section);
 
 // The whole text in lines of at most TipLineLength characters, broken after a
 // blank or a separator where one is near the end of a line; the line breaks

@@ -1,6 +1,7 @@
 #include "rsop/RPSWMI.h"
 
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/WindowsMngmt.h"
 #include "rsop/WmiFilterSimulation.h"
 
@@ -52,6 +53,7 @@ RPSWMI::RPSWMI(QWidget* parent)
         list->setObjectName(QStringLiteral("ListView1"));
         list->setRootIsDecorated(false);
         list->setHeaderLabels({QStringLiteral("WMI Query"), QStringLiteral("Policy")});
+        ShowCutHeaderTips(list->header());
         list->header()->setSectionResizeMode(QHeaderView::Interactive);
         list->setColumnWidth(0, 300);
     }

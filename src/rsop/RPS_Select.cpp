@@ -2,6 +2,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Ui.h"
 #include "rsop/RPSGPOsUsed.h"
@@ -73,6 +74,7 @@ RPS_Select::RPS_Select(QWidget* parent)
             list->setObjectName(QStringLiteral("ListView1"));
             list->setRootIsDecorated(false);
             list->setHeaderLabels({QStringLiteral("Group Membership")});
+            ShowCutHeaderTips(list->header());
             Combo1.push_back(combo);
             ListView1.push_back(list);
             Label1.push_back(ouLabel);

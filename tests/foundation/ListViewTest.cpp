@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <memory>
@@ -249,4 +252,48 @@ TEST(ListViewSort, HeaderImageShowsAndClearsTheArrow) {
     SetHeaderSortImage(form.ListView1, 1, 0, false, 0, 1);
     EXPECT_FALSE(form.ListView1->header()->isSortIndicatorShown());
     EXPECT_EQ(ColumnAlignment(form.ListView1, 1), 1);
+}
+
+namespace {
+// The tooltip the header shows over a section, or "" when it shows none.
+QString HeaderTip(QTreeWidget* list, int column0) {
+    QHeaderView* h = list->header();
+    const QPoint at(h->sectionViewportPosition(column0) + h->sectionSize(column0) / 2, h->height() / 2);
+    // A tip already showing stays a while after it is hidden: a placeholder
+    // tells whether the header showed one.
+    const QString none = QStringLiteral("(none)");
+    QToolTip::showText(h->viewport()->mapToGlobal(at), none);
+    QHelpEvent help(QEvent::ToolTip, at, h->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(h->viewport(), &help);
+    const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    return shown == none ? QString() : shown;
+}
+}  // namespace
+
+TEST(ListViewHeader, ACutTitleShowsWholeAsTooltipAndOneThatFitsShowsNone) {
+    ListForm form;
+    QTreeWidget* list = form.ListView1;
+    const QString longTitle = QStringLiteral("Source Policy of the setting");
+    list->setHeaderLabels({QStringLiteral("Name"), longTitle, QStringLiteral("Date"), QStringLiteral("Key")});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    struct Case {
+        int column0;
+        int width;
+        QString tip;
+    };
+    const Case cases[] = {
+        {1, 40, longTitle},                                  // cut: the whole title
+        {1, list->header()->sectionSizeHint(1), QString()},  // just fits: no tip
+        {0, 200, QString()},                                 // wide: no tip
+        {2, 12, QStringLiteral("Date")},
+    };
+    for (const Case& c : cases) {
+        list->setColumnWidth(c.column0, c.width);
+        EXPECT_EQ(HeaderCutsTitle(list->header(), c.column0), !c.tip.isEmpty()) << c.column0 << " " << c.width;
+        EXPECT_EQ(HeaderTip(list, c.column0), c.tip) << c.column0 << " " << c.width;
+    }
+    // A title with a tooltip of its own keeps it.
+    list->headerItem()->setToolTip(2, QStringLiteral("Last change"));
+    EXPECT_EQ(HeaderTip(list, 2), QStringLiteral("Last change"));
 }
