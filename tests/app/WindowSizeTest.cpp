@@ -12,24 +12,33 @@
 #include "acquisition/LoadingData.h"
 #include "foundation/ListColumns.h"
 #include "foundation/envStoredErrors.h"
+#include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLoadFile.h"
 #include "logviewer/EnvLogLaunch.h"
 #include "logviewer/EnvLogOptions.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+#include "policyeditor/GetMachName.h"
+#include "readers/ViewPreference.h"
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/RPSWMI.h"
 #include "rsop/RPS_GroupMembership.h"
 #include "rsop/RPS_Select.h"
 #include "runstate/ExtensionTable.h"
 #include "scanning/CheckPropTime.h"
+#include "scanning/CheckSynch.h"
+#include "scanning/CollectData.h"
 #include "scanning/ExcludeList.h"
+#include "scanning/GrpPol.h"
+#include "scanning/Monitor.h"
 #include "scanning/MonitorScans.h"
 #include "scanning/SelSite.h"
 #include "scanning/SynchErrors.h"
 #include "startup/AboutFrm.h"
 #include "startup/ChooseProgram.h"
 #include "startup/Navigation.h"
+#include "startup/SetUp.h"
+#include "startup/ShowWarning.h"
 #include "startup/StartupHooks.h"
 #include "startup/WizardRequest.h"
 #include "viewer/VarnekFrm.h"
@@ -42,15 +51,15 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
-#include <QHelpEvent>
 #include <QTreeWidget>
-#include <QHeaderView>
 
 #include <functional>
 #include <memory>
@@ -84,7 +93,8 @@ QString Faults(QWidget* window) {
     // slot list, which its Details button shows by making the window taller.
     for (QWidget* control : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!control->isVisible() || control->isWindow()) continue;
-        if (window->objectName() == QLatin1String("MonitorScans") && control->objectName() == QLatin1String("ListView1"))
+        if (window->objectName() == QLatin1String("MonitorScans") &&
+            control->objectName() == QLatin1String("ListView1"))
             continue;
         if (!client->rect().contains(control->geometry()))
             faults << QStringLiteral("%1 (%2) reaches out of the window")
@@ -213,7 +223,16 @@ TEST_F(WindowSize, EveryWindowOpensAtItsDesignedSizeOnTheScreen) {
         if (window != MainVarnekFrm) window->hide();
     }
     // The dialogs that open without a domain.
-    const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+    const std::vector<std::pair<const char*, std::function<QWidget*()>>> dialogs = {
+        {"CheckSynch", [] { return new CheckSynch; }},
+        {"GrpPol", [] { return new GrpPol; }},
+        {"ViewPreference", [] { return new ViewPreference; }},
+        {"Monitor", [] { return new Monitor; }},
+        {"CollectData", [] { return new CollectData; }},
+        {"SetUp", [] { return new ::SetUp; }},
+        {"ShowWarning", [] { return new ShowWarning; }},
+        {"EnvLoadBackwards", [] { return new EnvLoadBackwards; }},
+        {"GetMachName", [] { return new GetMachName; }},
         {"AboutFrm", [] { return new AboutFrm; }},
         {"WizardRequest", [] { return new WizardRequest; }},
         {"ChooseProgram", [] { return new ChooseProgram; }},
@@ -234,7 +253,7 @@ TEST_F(WindowSize, EveryWindowOpensAtItsDesignedSizeOnTheScreen) {
         {"EnvLogOptions", [] { return new EnvLogOptions; }},
     };
     for (const auto& [name, make] : dialogs) {
-        std::unique_ptr<QDialog> dialog(make());
+        std::unique_ptr<QWidget> dialog(make());
         Look(dialog.get(), QString::fromLatin1(name));
     }
     EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
