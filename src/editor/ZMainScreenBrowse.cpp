@@ -3,7 +3,6 @@
 // leave usable.
 #include "acquisition/DomainInfo.h"
 #include "admx/ADMXTree.h"
-#include "editor/PolicyChainIndex.h"
 #include "editor/ZMainScreen.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
@@ -11,6 +10,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TemplateTree.h"
 #include "templatemodel/TreeImages.h"
+#include "writers/PolicyChainIndex.h"
 
 #include <QAction>
 #include <QFont>
@@ -220,8 +220,9 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
     std::vector<qint32> policies;
     if (known) {
         if (ADMXEditing) {
-            for (qint32 p : FileChainPolicies(c, SelectedClass, SelectedADMXIndex))
-                if (PolicyArray[size_t(p)].OwnerFile == SelectedADMXIndex) policies.push_back(p);
+            KeepChainIndex();
+            for (const FileChainEntry& e : FileChain(c, SelectedClass, SelectedADMXIndex))
+                if (e.Own && PolicyArray[size_t(e.Policy)].OwnerFile == SelectedADMXIndex) policies.push_back(e.Policy);
         } else {
             for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(SelectedClass)], steps = 0;
                  p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;

@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 #include "writers/ADMXWriterState.h"
+#include "writers/PolicyChainIndex.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -214,135 +215,16 @@ private:
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(SaveFileIndex)]; }
 
-// What a save looks up of its own file, built from the whole model once and
-// kept while the model's chains and arrays stay as they were: a save of
-// every file of a folder then costs each file its own share instead of a
-// walk of every chain per file. Records only lose their owner while the
-// arrays stay (an unload), so owners are looked at again where the lists
-// are used.
-struct ChainEntry {
-    qint32 Policy;
-    // The file owns the policy; else the policy uses one of its definitions.
-    bool Own;
-};
-struct OwnerLists {
-    std::vector<std::vector<qint32>> ByOwner;
-    const std::vector<qint32>& Of(qint32 file) const {
-        static const std::vector<qint32> none;
-        return file > 0 && size_t(file) < ByOwner.size() ? ByOwner[size_t(file)] : none;
-    }
-};
-template <class Record>
-void ListByOwner(const std::vector<Record>& records, OwnerLists& lists) {
-    lists.ByOwner.assign(TemplateFiles.size(), {});
-    for (size_t i = 1; i < records.size(); ++i) {
-        const qint32 owner = records[i].OwnerFile;
-        if (owner > 0 && size_t(owner) < lists.ByOwner.size()) lists.ByOwner[size_t(owner)].push_back(qint32(i));
-    }
+// The written file's share of each chain, from the index built at the
+// start of the save (writers/PolicyChainIndex.h): a save of every file of a
+// folder then costs each file its own share instead of a walk of every chain
+// per file.
+std::span<const FileChainEntry> Chain(qint32 c, short side) { return FileChain(c, side, SaveFileIndex); }
+// A policy the written file still owns (an unload takes it away); a split
+// half is written with its Machine half, as class Both.
+bool Owned(const FileChainEntry& e) {
+    return e.Own && !e.SplitCopy && PolicyArray[size_t(e.Policy)].OwnerFile == SaveFileIndex;
 }
-// Where an index stood when it was built.
-struct ModelStamp {
-    quint64 Edits = 0;
-    const void* Data = nullptr;
-    size_t Size = 0, Files = 0;
-    qint32 Policies = -1;
-    const void* PolicyData = nullptr;
-    size_t PolicySize = 0;
-    bool operator==(const ModelStamp&) const = default;
-};
-template <class Record>
-ModelStamp StampOf(const std::vector<Record>& records) {
-    return {TemplateChainEdits, records.data(),     records.size(),    TemplateFiles.size(),
-            PolicyCount,        PolicyArray.data(), PolicyArray.size()};
-}
-
-// One file's entries of one chain: a stretch of the index's entries.
-struct ChainRun {
-    qint32 File;
-    quint32 First, Count;
-};
-struct ChainIndex {
-    ModelStamp Stamp;
-    bool Built = false;
-    // Per category and side, the runs of each file, in file order, whose
-    // entries hold in chain order the file's policies and the other
-    // policies that use the file's definitions (split halves left out; the
-    // whole half is written with class Both).
-    std::vector<ChainEntry> Entries;
-    std::vector<ChainRun> Runs;
-    std::vector<quint32> RunsFrom;  // per category * 2 + side, and one past the last
-    // Per category and side: the chain holds a policy.
-    std::vector<bool> Holds;
-    OwnerLists CategoriesOf;
-};
-ChainIndex chainIndex;
-
-void BuildChainIndex() {
-    ChainIndex& x = chainIndex;
-    x.Entries.clear();
-    x.Runs.clear();
-    x.RunsFrom.assign(Categories.size() * 2 + 1, 0);
-    x.Holds.assign(Categories.size() * 2, false);
-    std::vector<std::pair<qint32, ChainEntry>> chain;  // file, entry
-    for (size_t c = 0; c < Categories.size(); ++c)
-        for (short side = 0; side < 2; ++side) {
-            const size_t at = c * 2 + size_t(side);
-            x.RunsFrom[at] = quint32(x.Runs.size());
-            chain.clear();
-            for (qint32 p = Categories[c].FirstPolicy[size_t(side)], steps = 0;
-                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
-                 p = PolicyArray[size_t(p)].NextPolicy, ++steps) {
-                const PolicyEntry& policy = PolicyArray[size_t(p)];
-                if (policy.IsSplitCopy) continue;
-                x.Holds[at] = true;
-                const qint32 owner = policy.OwnerFile;
-                const qint32 d = policy.SupportedOn.SupportedOnIndex;
-                const qint32 definitionOwner =
-                    policy.SupportedOn.Kind == 1 && d > 0 && size_t(d) < SupportedArray.size()
-                        ? SupportedArray[size_t(d)].OwnerFile
-                        : 0;
-                if (owner > 0) chain.push_back({owner, {p, true}});
-                if (definitionOwner > 0 && definitionOwner != owner) chain.push_back({definitionOwner, {p, false}});
-            }
-            std::stable_sort(chain.begin(), chain.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [file, entry] : chain) {
-                if (x.Runs.size() == x.RunsFrom[at] || x.Runs.back().File != file)
-                    x.Runs.push_back({file, quint32(x.Entries.size()), 0});
-                x.Entries.push_back(entry);
-                ++x.Runs.back().Count;
-            }
-        }
-    x.RunsFrom.back() = quint32(x.Runs.size());
-    ListByOwner(Categories, x.CategoriesOf);
-    x.Stamp = StampOf(Categories);
-    x.Built = true;
-}
-
-// Called once at the start of each save, so that no list moves under a walk.
-void KeepChainIndex() {
-    if (!chainIndex.Built || !(chainIndex.Stamp == StampOf(Categories))) BuildChainIndex();
-}
-
-std::span<const ChainEntry> Chain(qint32 c, short side) {
-    const ChainIndex& x = chainIndex;
-    const size_t at = size_t(c) * 2 + size_t(side);
-    if (c < 0 || at + 1 >= x.RunsFrom.size()) return {};
-    const auto first = x.Runs.begin() + qsizetype(x.RunsFrom[at]),
-               last = x.Runs.begin() + qsizetype(x.RunsFrom[at + 1]);
-    const auto run =
-        std::lower_bound(first, last, SaveFileIndex, [](const ChainRun& r, qint32 file) { return r.File < file; });
-    if (run == last || run->File != SaveFileIndex) return {};
-    return {x.Entries.data() + run->First, run->Count};
-}
-bool ChainHolds(qint32 c, short side) {
-    const size_t at = size_t(c) * 2 + size_t(side);
-    return c >= 0 && at < chainIndex.Holds.size() && chainIndex.Holds[at];
-}
-// A policy the written file still owns (an unload takes it away).
-bool Owned(const ChainEntry& e) { return e.Own && PolicyArray[size_t(e.Policy)].OwnerFile == SaveFileIndex; }
-
-const std::vector<qint32>& CategoriesOf(qint32 file) { return chainIndex.CategoriesOf.Of(file); }
 
 // The definitions of each file; the array grows during a save (a policy
 // made here gets one), so it is looked at on each use.
@@ -392,13 +274,13 @@ void ForEachBranchNode(const TemplateTreeHost& window, TreeNodeId root, Visit vi
 // a policy whose parent did not resolve under category 0.
 QStringList UnresolvedReferences() {
     QStringList refs;
-    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+    for (const qint32 c : CategoriesOwnedBy(SaveFileIndex)) {
         const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && !cat.ParentRef.isEmpty() && cat.Parent == 0)
             refs.append(QStringLiteral("category ") + cat.Name + QStringLiteral(": parent ") + cat.ParentRef);
     }
     for (short side = 0; side < 2; ++side)
-        for (const ChainEntry& e : Chain(0, side)) {
+        for (const FileChainEntry& e : Chain(0, side)) {
             if (!Owned(e)) continue;
             const PolicyEntry& policy = PolicyArray[size_t(e.Policy)];
             const QString parent = PolicyParentRefs.value(e.Policy);
@@ -427,7 +309,7 @@ std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QStrin
         seen[size_t(owner)] = true;
         files.push_back(owner);
     };
-    for (const qint32 c : CategoriesOf(SaveFileIndex)) {
+    for (const qint32 c : CategoriesOwnedBy(SaveFileIndex)) {
         const CategoryEntry& cat = Categories[size_t(c)];
         if (cat.OwnerFile == SaveFileIndex && cat.Parent > 0 && size_t(cat.Parent) < Categories.size())
             note(Categories[size_t(cat.Parent)].OwnerFile);
@@ -440,7 +322,7 @@ std::vector<qint32> ReferencedFiles(const TemplateTreeHost& window, const QStrin
             const qint32 c = GetNodeCategoryIndex(window.NodeKey(node));
             if (c < 1 || size_t(c) >= Categories.size()) return;
             const CategoryEntry& cat = Categories[size_t(c)];
-            for (const ChainEntry& e : Chain(c, side)) {
+            for (const FileChainEntry& e : Chain(c, side)) {
                 if (!Owned(e)) continue;
                 const PolicyEntry& policy = PolicyArray[size_t(e.Policy)];
                 note(cat.OwnerFile);
@@ -564,18 +446,19 @@ void SaveADMXBranch(const TemplateTreeHost& window, TreeNodeId node) {
     w.CategoryIndex = c;
     if (c < 1 || size_t(c) >= Categories.size()) return;
     const CategoryEntry& cat = Categories[size_t(c)];
-    const std::span<const ChainEntry> chain = Chain(c, w.Class);
+    const std::span<const FileChainEntry> chain = Chain(c, w.Class);
     if (w.Pass == 1) {
         // Only the written file's definitions are written: the policies of
         // the chain that use none of them have nothing to add.
-        for (const ChainEntry& e : chain) SaveADMXPolicy(e.Policy);
+        for (const FileChainEntry& e : chain)
+            if (!e.SplitCopy) SaveADMXPolicy(e.Policy);
     } else if (w.Pass == 2) {
         // A referring file's walk writes the chain of every category that
         // holds a policy; the file's own walk of those that hold one of its own.
-        if (w.ReferencingFileWalk ? ChainHolds(c, w.Class) : std::any_of(chain.begin(), chain.end(), Owned))
+        if (w.ReferencingFileWalk ? ChainHoldsPolicy(c, w.Class) : std::any_of(chain.begin(), chain.end(), Owned))
             SaveCategoryChain(c);
     } else {
-        for (const ChainEntry& e : chain)
+        for (const FileChainEntry& e : chain)
             if (Owned(e)) {
                 w.CategoryIndex = c;
                 SaveADMXPolicy(e.Policy);
@@ -597,7 +480,7 @@ void SaveTheRest() {
         for (const qint32 d : DefinitionsOf(SaveFileIndex))
             if (SupportedArray[size_t(d)].OwnerFile == SaveFileIndex) SaveSupportedOnDefinition(d);
     } else if (w.Pass == 2) {
-        for (const qint32 c : CategoriesOf(SaveFileIndex))
+        for (const qint32 c : CategoriesOwnedBy(SaveFileIndex))
             if (Categories[size_t(c)].OwnerFile == SaveFileIndex && !Categories[size_t(c)].Written)
                 SaveCategoryChain(c);
     }

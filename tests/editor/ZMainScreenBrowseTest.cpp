@@ -4,10 +4,12 @@
 #include "ZMainScreenTestSupport.h"
 
 #include "acquisition/DomainInfo.h"
+#include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "policyeditor/ZFullEdit.h"
 #include "templatemodel/PolicyState.h"
+#include "writers/SaveADMX.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -178,6 +180,46 @@ TEST_F(ZMainScreenBrowseTest, ASharedADMXCategoryListsEachFilesOwnPoliciesSorted
     for (QAction* a : w.Floater->actions())
         if (a->isVisible()) shown << a->text();
     EXPECT_EQ(shown, QStringList({"Add Existing ADMX file", "Add New ADMX File", "Audit This Node"}));
+}
+
+// The per-file lists come from an index the ADMX writer shares: a chain
+// edited in place (the arrays unchanged, TemplateChainEdits counted) shows
+// at the next click, and a save in between leaves the lists as they are.
+TEST_F(ZMainScreenBrowseTest, ASharedCategorysListFollowsAChainEditedInPlace) {
+    PlaceCatalogue();
+    ZMainScreen& w = Window();
+    LoadADMXCatalogue(w.TreeHost.get(), 2);
+    for (const char* name : {"base", "dep"}) ASSERT_TRUE(MarkADMXFileNeeded(FileRow(name), true)) << name;
+    CloseLoadReports();
+    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    const qint32 shared = CategoryNamed("BaseShared"), base = FileRow("base"), dep = FileRow("dep");
+    ASSERT_GT(shared, 0);
+    Click(w, CategoryKey("M", shared, base));
+    ASSERT_EQ(Rows(w.PolView), QStringList({"Base policy|"}));
+    Click(w, CategoryKey("M", shared, dep));
+    const QStringList depBefore = Rows(w.PolView);
+    ASSERT_EQ(depBefore.size(), 1);
+
+    // Base's policy leaves the shared chain of Machine.
+    qint32* link = &Categories[size_t(shared)].FirstPolicy[0];
+    while (*link > 0 && PolicyArray[size_t(*link)].OwnerFile != base) link = &PolicyArray[size_t(*link)].NextPolicy;
+    ASSERT_GT(*link, 0);
+    *link = PolicyArray[size_t(*link)].NextPolicy;
+    ++TemplateChainEdits;
+    Click(w, CategoryKey("M", shared, base));
+    EXPECT_EQ(Rows(w.PolView), QStringList());
+    Click(w, CategoryKey("M", shared, dep));
+    EXPECT_EQ(Rows(w.PolView), depBefore);
+
+    testworld::Ui().SetLenientMsgBoxes(true);
+    SaveFileIndex = dep;
+    ADMLMode = 1;
+    ResetWrittenFlags();
+    EXPECT_TRUE(SaveADMX(*w.TreeHost));
+    Click(w, CategoryKey("M", shared, dep));
+    EXPECT_EQ(Rows(w.PolView), depBefore);
+    Click(w, CategoryKey("M", shared, base));
+    EXPECT_EQ(Rows(w.PolView), QStringList());
 }
 
 TEST_F(ZMainScreenBrowseTest, RegistryRowsMergeDeletionPairsAndShowConfiguredValuesInBold) {
