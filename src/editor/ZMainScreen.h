@@ -243,6 +243,8 @@ private:
     // with their branches; when the user keeps the tree (the save prompt
     // cancelled), only the files `detached` are taken out and read again.
     void ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached);
+    // The Category and Policy commands and the category fields of a node kind.
+    void SetCategoryCommands(bool categoryMenu, bool onACategory);
     void SetGroupCommands(qint32 nodeType, TreeNodeId node);
     void FillPolicyList(const struct DecodedNodeKey& decoded);
 

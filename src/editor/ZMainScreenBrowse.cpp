@@ -74,7 +74,7 @@ void FitColumns(QTreeWidget* list) {
 }  // namespace
 
 void ZMainScreen::tree_NodeClick(TreeNodeId node) {
-    // 1. The reset every click starts from.
+    // The reset every click starts from.
     ViewRegKeys->setEnabled(false);
     SelectedPolicyItem = nullptr;
     PolView->clear();
@@ -87,7 +87,6 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     SupportedOn->clear();
     ADMXEditing = false;
     ADMXProperties->setVisible(false);
-    // 2.
     SelectedNode = node;
     SelectedADMXIndex = SelectedCatADMXIndex = SelectedCatIndex = 0;
     if (QTreeWidgetItem* item = TreeHost->Item(node); item && tree->currentItem() != item) {
@@ -99,10 +98,9 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
         tree->setCurrentItem(item);
         tree->setAutoScroll(scrolls);
     }
-    // 3. The audit commands come with the audits; their entries stay hidden.
+    // The audit commands come with the audits; their entries stay hidden.
     if (!ViewViaADMMode)
         for (QAction* a : AuditSubLevel) a->setVisible(false);
-    // 4.
     const QString key = TreeHost->NodeKey(node);
     const DecodedNodeKey d = DecodeNodeKey(key);
     SelectedCatIndex = d.category;
@@ -111,58 +109,44 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     SelectedClass = d.nodeClass;
     const qint32 type = d.nodeType;
     if (type < 1 || type > 8) {
-        // 5.
         MsgBox(QStringLiteral("Unexpected nodekey:") + key, vbOKOnly);
     } else if (type == NodeTemplateFile) {
-        // 6.
-        SetMenuEnabled(EditIt, true);
-        for (int i : {0, 2, 3}) {
-            CreateCat[size_t(i)]->setEnabled(false);
-            PasteCat[size_t(i)]->setEnabled(false);
-        }
-        CopyCat->setEnabled(false);
-        DelCat->setEnabled(false);
-        SetMenuEnabled(EditPolMenu, false);
-        CatFrame->setVisible(false);
+        SetCategoryCommands(true, false);
         AuditThisNode->setVisible(true);
         FloatUnloadThisPolicy->setVisible(false);
         if (ADMXEditing) ADMXProperties->setVisible(true);
     } else if (type == NodeCategoryWithSuffix || type == NodeCategory) {
-        // 7.
-        SetMenuEnabled(EditIt, true);
-        for (int i : {0, 2, 3}) {
-            CreateCat[size_t(i)]->setEnabled(true);
-            PasteCat[size_t(i)]->setEnabled(true);
-        }
-        CopyCat->setEnabled(true);
-        DelCat->setEnabled(true);
-        SetMenuEnabled(EditPolMenu, true);
-        CatFrame->setVisible(true);
+        SetCategoryCommands(true, true);
         AuditThisNode->setVisible(false);
         FloatUnloadThisPolicy->setVisible(false);
         FillPolicyList(d);
     } else {
-        // 8.
-        SetMenuEnabled(EditIt, false);
-        for (int i : {0, 2, 3}) {
-            CreateCat[size_t(i)]->setEnabled(false);
-            PasteCat[size_t(i)]->setEnabled(false);
-        }
-        CopyCat->setEnabled(false);
-        DelCat->setEnabled(false);
-        SetMenuEnabled(EditPolMenu, false);
-        CatFrame->setVisible(false);
+        SetCategoryCommands(false, false);
         SelectedADMXIndex = 0;
         ADMXEditing = false;
         SetGroupCommands(type, node);
     }
     if (PolicySelected == 0) Explain->clear();
-    // 9. ADMX categories are made and pasted by level, .adm ones by position.
+    // ADMX categories are made and pasted by level, .adm ones by position.
     for (int i = 0; i < 5; ++i) {
         const bool byLevel = i >= 3;
         CreateCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
         PasteCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
     }
+}
+
+void ZMainScreen::SetCategoryCommands(bool categoryMenu, bool onACategory) {
+    // A template file node opens the Category menu for its children and
+    // ADMX properties only; a category node for all of it.
+    SetMenuEnabled(EditIt, categoryMenu);
+    for (int i : {0, 2, 3}) {
+        CreateCat[size_t(i)]->setEnabled(onACategory);
+        PasteCat[size_t(i)]->setEnabled(onACategory);
+    }
+    CopyCat->setEnabled(onACategory);
+    DelCat->setEnabled(onACategory);
+    SetMenuEnabled(EditPolMenu, onACategory);
+    CatFrame->setVisible(onACategory);
 }
 
 void ZMainScreen::SetGroupCommands(qint32 type, TreeNodeId node) {
