@@ -343,6 +343,8 @@ void ZMainScreen::BuildMenus() {
     FloatAuditThisNode = AddItem(Floater, QStringLiteral("FloatAuditThisNode"), QStringLiteral("Audit This Node"));
     FloatUnloadThisPolicy =
         AddItem(Floater, QStringLiteral("FloatUnloadThisPolicy"), QStringLiteral("Unload this Policy"));
+
+    BuildPolicySetMenus();
 }
 
 void ZMainScreen::BuildImages() {
@@ -365,10 +367,10 @@ void ZMainScreen::BuildImages() {
 void ZMainScreen::ConnectCommands() {
     auto on = [this](QAction* a, auto f) { connect(a, &QAction::triggered, this, f); };
     on(PrintGPO, [this] { PrintGPO_Click(); });
-    on(CloseGPO, [this] { close(); });
+    on(CloseGPO, [this] { CloseGPO_Click(); });
     on(ClearIt, [this] { ClearIt_Click(); });
     on(ManAdml, [this] { ManAdml_Click(); });
-    on(ShowActiveTemp, [this] { NotBuiltYet(QStringLiteral("Show Only Policies with Active Templates")); });
+    on(ShowActiveTemp, [this] { ShowActiveTemp_Click(); });
     on(AddFile, [this] { AddFile_Click(); });
     on(AddNew, [this] { AddNew_Click(); });
     on(LoadADMXBut, [this] { LoadADMXBut_Click(); });
@@ -404,7 +406,7 @@ void ZMainScreen::ConnectCommands() {
     on(FloatAddNewADM, [this] { AddNew_Click(); });
     on(FloatAddNewADMX, [this] { AddNewADMX_Click(); });
     on(FloatAuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
-    on(FloatUnloadThisPolicy, [this] { NotBuiltYet(QStringLiteral("Unload this Policy")); });
+    on(FloatUnloadThisPolicy, [this] { FloatUnloadThisPolicy_Click(); });
     connect(Command1, &QPushButton::clicked, this,
             [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
     connect(MoveUp, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Up")); });
@@ -434,8 +436,14 @@ void ZMainScreen::NotBuiltYet(const QString& command) {
 }
 
 void ZMainScreen::ResetTreeCommands() {
-    // The Paste entries and the policy-set menus come with the category
-    // and policy-set commands; nothing of them is ticked or filled yet.
+    // The tree is empty again: no policy set is shown.
+    for (auto* list : {&loadbase, &loadAlt})
+        for (QAction* a : *list)
+            if (a) a->setChecked(false);
+    for (int d = 1; d <= 4; ++d)
+        for (auto* list : {&aa[size_t(d)], &bb[size_t(d)]})
+            for (QAction* a : *list)
+                if (a) a->setChecked(false);
 }
 
 // ---- Load ----
@@ -476,17 +484,12 @@ void ZMainScreen::Form_Load() {
         DisplayADMXOptions();
         TemplateEditorLoaded = true;
         ZMainScreenLoaded = true;
-        // The policy-set menus come with the policy-set commands: each holds
-        // the one entry that says so.
-        loadA->clear();
-        loadb->clear();
-        QAction* base = AddItem(loadA, QStringLiteral("loadbase"), QStringLiteral("Policy Sets..."));
-        connect(base, &QAction::triggered, this, [this] { NotBuiltYet(QStringLiteral("Show Base Policies")); });
-        QAction* alt = AddItem(loadb, QStringLiteral("loadAlt"), QStringLiteral("Policy Sets..."));
-        connect(alt, &QAction::triggered, this, [this] { NotBuiltYet(QStringLiteral("Show Alternate Policies")); });
         if (AnalysisActive) {
             SetNavigationBar(this, 6);
+            LoadmenuKeys();
         } else {
+            LoadPoliciesQuick();
+            LoadmenuKeys();
             loadA->setTitle(QStringLiteral("Load From Policy"));
             DataSetDescription[0] = QStringLiteral("Current Policy");
             loadb->menuAction()->setVisible(false);

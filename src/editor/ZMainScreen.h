@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,40 @@ public:
     void ClearOutEmptyNodes();
     void ManAdml_Click();
 
+    // ---- Policy sets ----
+    // The Show Base/Alternate Policies entries: the flat lists loadbase and
+    // loadAlt (fixed entry 1), the domain group submenus DomBase and DomAlt
+    // (1 to 4) with their lists aa and bb (1 to 4, fixed entry 0 each). An
+    // entry's data is its policy set's GPOs index as text (its Tag).
+    std::vector<QAction*> loadbase, loadAlt;
+    std::array<QMenu*, 5> DomBase{}, DomAlt{};
+    std::array<std::vector<QAction*>, 5> aa, bb;
+    void LoadPoliciesQuick();
+    void LoadmenuKeys();
+    void LoadAllADMS_For_Policy(QAction* entry, const QString& suffix);
+    void loadbase_Click(short index);
+    void loadAlt_Click(short index);
+    void aa1_Click(short index) { GroupEntry_Click(aa, 1, index); }
+    void aa2_Click(short index) { GroupEntry_Click(aa, 2, index); }
+    void aa3_Click(short index) { GroupEntry_Click(aa, 3, index); }
+    void aa4_Click(short index) { GroupEntry_Click(aa, 4, index); }
+    void bb1_Click(short index) { GroupEntry_Click(bb, 1, index); }
+    void bb2_Click(short index) { GroupEntry_Click(bb, 2, index); }
+    void bb3_Click(short index) { GroupEntry_Click(bb, 3, index); }
+    void bb4_Click(short index) { GroupEntry_Click(bb, 4, index); }
+    // Loads the templates of the policy set EditorGPOIndex with its registry
+    // settings; true when some settings no loaded template describes.
+    bool LoadADMs(const QString& folder, bool makeNodes, const QString& suffix);
+    // Appends the administrative-template entries of one side's Registry.pol.
+    void LoadADMSettings(qint32 policySet, const QString& side);
+    void ShowActiveTemp_Click();
+    void CloseGPO_Click();
+    void FloatUnloadThisPolicy_Click();
+    // The task wizard's view of the base lists: 0 loadbase, 1 to 3 aa2 to aa4.
+    int BaseListUBound(short list) const;
+    QString BaseListCaption(short list, int element) const;
+    void BaseList_Click(short list, int element);
+
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
 
@@ -243,6 +278,12 @@ private:
     // with their branches; when the user keeps the tree (the save prompt
     // cancelled), only the files `detached` are taken out and read again.
     void ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached);
+    // The policy-set menus of one data set: the fixed entries and submenus
+    // of the first build, the entries of a build made again from the model.
+    void BuildPolicySetMenus();
+    void FillPolicySetMenu(short dataSet);
+    void GroupEntry_Click(std::array<std::vector<QAction*>, 5>& lists, int group, short index);
+    QAction* NewPolicySetEntry(QMenu* menu, const QString& name, short index, QAction* before);
     // The Category and Policy commands and the category fields of a node kind.
     void SetCategoryCommands(bool categoryMenu, bool onACategory);
     void SetGroupCommands(qint32 nodeType, TreeNodeId node);

@@ -606,7 +606,7 @@ void LayOutRuns(qint32 policy, PolicyBuild& b) {
     }
 }
 
-void ParseADMPolicy(qint32& previousPolicy, qint32 category) {
+void ReadPolicyBlock(qint32& previousPolicy, qint32 category) {
     NewPolicyRecord();
     const qint32 p = PolicyCount;
     CategoryEntry& cat = Categories[size_t(category)];
@@ -720,7 +720,7 @@ void ParseADMCategory(TreeNodeId parentNode) {
         if (t == QLatin1String("POLICY")) {
             fromPolicy = true;
             qint32 previous = current.previousPolicy;
-            ParseADMPolicy(previous, current.category);
+            ReadPolicyBlock(previous, current.category);
             open.back().previousPolicy = PolicyCount;
         } else if (t == QLatin1String("KEYNAME")) {
             Categories[size_t(current.category)].Key = GetNextADMToken();
@@ -763,6 +763,8 @@ void ParseADMCategory(TreeNodeId parentNode) {
     }
 }
 }  // namespace
+
+void ParseADMPolicy(qint32& previousPolicy, qint32 category) { ReadPolicyBlock(previousPolicy, category); }
 
 void NextADMToken() {
     if (size_t(ADMTokenIndex) + 1 >= ADMTokens.size()) {

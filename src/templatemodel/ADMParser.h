@@ -43,6 +43,10 @@ void NextADMToken();
 QString GetNextADMToken();
 void ADMSyntaxError(qint32 level);
 void ParseADMFile(const QString& fileName, TemplateTreeHost& host);
+// One POLICY block from the token after the keyword: a new policy of class
+// CurrentPolicyClass owned by CurrentFileIndex, linked after previousPolicy
+// in the category's chain.
+void ParseADMPolicy(qint32& previousPolicy, qint32 category);
 // The SupportedArray entry whose text is text, made when there is none.
 qint32 FindSupportedOnByText(const QString& text, qint32 fileIndex);
 // The number of a MAXLEN, SPIN, MIN or MAX clause, read as the system reads

@@ -1,0 +1,58 @@
+#pragma once
+// "Orphan Entries in Policy": the registry settings of a loaded policy set
+// that no loaded template describes. "Add to ADM File" turns them into a new
+// changed template Orphan.adm of the set (OrphanN.adm when taken), one
+// category per class and one policy per setting managing exactly that value.
+#include "foundation/WindowsMngmt.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ZMainScreen;
+
+class ShowADMErrors : public QDialog {
+    Q_OBJECT
+public:
+    // The orphan template is built in `target`'s tree: the editor window
+    // whose load found the settings.
+    explicit ShowADMErrors(ZMainScreen& target, QWidget* parent = nullptr);
+
+    static constexpr int HelpContext = 1190;
+    static constexpr const char* CategoryText = "Policies for Orphaned Policy settings";
+
+    QTreeWidget* ListView1;
+    std::vector<QLabel*> Labels;
+    QFrame* ButtonFrame;
+    QPushButton* EditCmd;
+    QPushButton* CloseIt;
+    QPushButton* Helper;
+
+    // One row for ActiveSettings entry i (its Tag).
+    void AddRow(qint32 activeSetting);
+    int RowCount() const;
+    void Form_Load();
+    void EditCmd_Click();
+    void CloseIt_Click();
+    // The empty file record and its two "** New File **" nodes under the
+    // set's "ADM Files" nodes; returns the file index.
+    qint32 CreateADMBranch(ZMainScreen& target);
+    // The policy for one row, linked after previousPolicy (which becomes it).
+    void AddTheExtras(const QTreeWidgetItem* row, qint32& previousPolicy, qint32 category);
+    // The first free name of Orphan.adm, Orphan1.adm, ... in the set's folder.
+    static QString OrphanFileName(qint32 policySet);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    ZMainScreen& target_;
+    std::vector<FormLayoutEntry> FormLayout;
+};
