@@ -69,7 +69,8 @@ TEST_F(ZMainScreenPoliciesTest, AnAdmPolicyPastedIntoAnADMXFileGetsFreshTextsPar
         const PartIndexEntry& from = PartIndex[size_t(s.FirstPart + k)];
         EXPECT_EQ(made.PartType, from.PartType);
         EXPECT_NE(made.Index, from.Index) << k;
-        if (made.PartType == PartEditText) EXPECT_EQ(EditTextParts[size_t(made.Index)].Default, "updates.contoso.example:8530");
+        if (made.PartType == PartEditText)
+            EXPECT_EQ(EditTextParts[size_t(made.Index)].Default, "updates.contoso.example:8530");
     }
     // The .adm file's definition is out of dep's reach: dep gets its own copy.
     ASSERT_EQ(SupportedArray.size(), definitions + 1);
@@ -120,7 +121,8 @@ TEST_F(ZMainScreenPoliciesTest, APastedPolicyKeepsADefinitionItsNewFileCanReach)
         Click(w, c.into);
         const size_t definitions = SupportedArray.size();
         w.PastePol_Click();
-        EXPECT_EQ(PolicyArray[size_t(PolicyCount)].SupportedOn.SupportedOnIndex == PolicyArray[size_t(source)].SupportedOn.SupportedOnIndex,
+        EXPECT_EQ(PolicyArray[size_t(PolicyCount)].SupportedOn.SupportedOnIndex ==
+                      PolicyArray[size_t(source)].SupportedOn.SupportedOnIndex,
                   c.sameDefinition);
         EXPECT_EQ(SupportedArray.size(), definitions + (c.sameDefinition ? 0 : 1));
         EXPECT_EQ(GetSupportedOnText(PolicyCount), "At least Base 1");
