@@ -406,7 +406,10 @@ bool ZMainScreen::AcceptCategoryEdit(QLineEdit* box, const QString& source, bool
 }
 
 void ZMainScreen::CatName_Change() {
-    if (FillingCategoryFields) return;
+    if (FillingCategoryFields) {
+        CategoryChangeConfirmed = false;
+        return;
+    }
     const QString source = TreeHost->NodeText(SelectedNode);
     if (CatName->text() == source) return;
     if (!AcceptCategoryEdit(CatName, source, true)) return;

@@ -219,9 +219,11 @@ TEST_F(ZMainScreenCreateTest, ArchivedADMXFilesRefuseNewCategoriesAndPolicies) {
     Click(w, "MC3-A3");
     const QStringList tree = Tree(w);
     const qint32 policies = PolicyCount;
-    testworld::Ui().AnswerMsgBox(vbOK, "This entry is from an archived ADMX file and so additional Categories cannot be created");
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "This entry is from an archived ADMX file and so additional Categories cannot be created");
     w.CreateCat_Click(4);
-    testworld::Ui().AnswerMsgBox(vbOK, "This Category is from an archived ADMX file and so a new policy cannot be added");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "This Category is from an archived ADMX file and so a new policy cannot be added");
     w.CreatePol_Click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(Tree(w), tree);
