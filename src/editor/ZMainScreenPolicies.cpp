@@ -351,11 +351,19 @@ void ZMainScreen::SwapPol(int row) {
         PolicyArray[size_t(p)].NextPolicy = b;
     else
         cat.FirstPolicy[side] = b;
-    // The policy that ends the chain now.
-    if (pa.NextPolicy == 0)
+    // The policy that ends the chain now; a chain read without its last
+    // policy gets it from the walk on from the pair.
+    if (pa.NextPolicy == 0) {
         cat.LastPolicy[side] = a;
-    else if (pb.NextPolicy == 0)
+    } else if (pb.NextPolicy == 0) {
         cat.LastPolicy[side] = b;
+    } else if (const qint32 last = cat.LastPolicy[side];
+               !ValidPolicy(last) || PolicyArray[size_t(last)].NextPolicy != 0) {
+        qint32 end = pa.NextPolicy;
+        for (qint32 steps = 0; ValidPolicy(PolicyArray[size_t(end)].NextPolicy) && steps <= PolicyCount; ++steps)
+            end = PolicyArray[size_t(end)].NextPolicy;
+        cat.LastPolicy[side] = end;
+    }
     ChainsChanged();
 }
 

@@ -35,14 +35,16 @@ protected:
     // An ADMX pair of `count` top-level categories C1.., each holding one
     // Machine policy, in the local folder.
     static void PlaceMany(int count) {
-        QString admx = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitions revision=\"1.0\" "
-                       "schemaVersion=\"1.0\" xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/"
-                       "PolicyDefinitions\">\n<policyNamespaces><target prefix=\"many\" namespace=\"Test.Many\" />"
-                       "</policyNamespaces>\n<resources minRequiredRevision=\"1.0\" />\n<categories>\n";
-        QString adml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitionResources revision=\"1.0\" "
-                       "schemaVersion=\"1.0\" xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/"
-                       "PolicyDefinitions\">\n<displayName>Many</displayName><description>Many</description>"
-                       "<resources><stringTable>\n";
+        QString admx =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitions revision=\"1.0\" "
+            "schemaVersion=\"1.0\" xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/"
+            "PolicyDefinitions\">\n<policyNamespaces><target prefix=\"many\" namespace=\"Test.Many\" />"
+            "</policyNamespaces>\n<resources minRequiredRevision=\"1.0\" />\n<categories>\n";
+        QString adml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitionResources revision=\"1.0\" "
+            "schemaVersion=\"1.0\" xmlns=\"http://schemas.microsoft.com/GroupPolicy/2006/07/"
+            "PolicyDefinitions\">\n<displayName>Many</displayName><description>Many</description>"
+            "<resources><stringTable>\n";
         QString policies;
         for (int i = 1; i <= count; ++i) {
             const QString n = QString::number(i);
@@ -280,7 +282,8 @@ TEST_F(ZMainScreenCategoryFieldsTest, ACategoryAnUnloadedFileUsesIsNotDeleted) {
     testworld::Ui().SetLenientMsgBoxes(false);
     Click(w, "MC1-A" + QString::number(base));
     const QStringList tree = Tree(w);
-    testworld::Ui().AnswerMsgBox(vbOK, "Cannot delete Category. It is referenced by 'alpha' which has not been loaded.");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Cannot delete Category. It is referenced by 'alpha' which has not been loaded.");
     w.DelCat_Click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(Tree(w), tree);

@@ -304,4 +304,75 @@ TEST_F(ZMainScreenPoliciesTest, CuttingOneHalfOfASambaPolicyOfBothClassesLeavesT
     }
 }
 
+TEST_F(ZMainScreenPoliciesTest, UpAndDownReorderTheChainKeepingItsEndsRight) {
+    struct Case {
+        int row;
+        bool down;
+        QStringList order;
+        int selected;
+    };
+    const Case cases[] = {
+        {2, false, {"Second", "First", "Third"}, 1},
+        {2, true, {"First", "Third", "Second"}, 3},
+        {1, true, {"Second", "First", "Third"}, 2},
+        {3, false, {"First", "Third", "Second"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + (c.down ? " down" : " up"));
+        ZMainScreen& w = Window();
+        OpenAdm(w, "a.adm", ToCodePage(QString::fromLatin1(kThree)));
+        const qint32 adm = FileRow("C:\\Templates\\a.adm");
+        TemplateFiles[size_t(adm)].Changed = false;
+        Click(w, "MC1-A1");
+        ClickRow(w, c.row);
+        EXPECT_EQ(w.MoveUp->isEnabled(), c.row > 1);
+        EXPECT_EQ(w.MoveDown->isEnabled(), c.row < 3);
+        const qint32 moved = w.PolicySelected;
+        const qint32 user = Categories[2].FirstPolicy[1];
+        (c.down ? w.MoveDown : w.MoveUp)->click();
+        EXPECT_EQ(PolicyTexts(w), c.order);
+        EXPECT_EQ(SelectedRow(w), c.selected);
+        EXPECT_EQ(w.PolicySelected, moved);
+        EXPECT_EQ(ChainTexts(1, 0), c.order);
+        const qint32 last = Categories[1].LastPolicy[0];
+        EXPECT_EQ(TemplateText(PolicyArray[size_t(last)].DisplayName), c.order.back());
+        EXPECT_EQ(PolicyArray[size_t(last)].NextPolicy, 0);
+        EXPECT_EQ(Categories[2].FirstPolicy[1], user);
+        EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+        // The .adm file is written in the new order.
+        bool ok = false;
+        const QString text = ADMFileText(adm, *w.TreeHost, ok);
+        ASSERT_TRUE(ok);
+        qsizetype at = -1;
+        for (const QString& name : c.order) {
+            const qsizetype next = text.indexOf("POLICY " + name);
+            EXPECT_GT(next, at) << name.toStdString();
+            at = next;
+        }
+        delete TheZMainScreen.data();
+        ResetTemplateModel();
+    }
+}
+
+TEST_F(ZMainScreenPoliciesTest, InTheActiveOnlyListAMoveLeavesTheHiddenPoliciesInPlace) {
+    ZMainScreen& w = Window();
+    OpenAdm(w, "a.adm", ToCodePage(QString::fromLatin1(kThree)));
+    Click(w, "MC1-A1");
+    for (qint32 p = Categories[1].FirstPolicy[0]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
+        if (TemplateText(PolicyArray[size_t(p)].DisplayName) != "Second") PolicyArray[size_t(p)].States.assign(1, 1);
+    w.ShowActiveOnly = true;
+    Click(w, "MC1-A1");
+    ASSERT_EQ(PolicyTexts(w), QStringList({"First", "Third"}));
+    ClickRow(w, 1);
+    w.MoveDown_Click();
+    EXPECT_EQ(PolicyTexts(w), QStringList({"Third", "First"}));
+    EXPECT_EQ(SelectedRow(w), 2);
+    EXPECT_EQ(ChainTexts(1, 0), QStringList({"Third", "Second", "First"}));
+    EXPECT_EQ(TemplateText(PolicyArray[size_t(Categories[1].LastPolicy[0])].DisplayName), "First");
+    w.MoveUp_Click();
+    EXPECT_EQ(ChainTexts(1, 0), QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(TemplateText(PolicyArray[size_t(Categories[1].LastPolicy[0])].DisplayName), "Third");
+    EXPECT_EQ(SelectedRow(w), 1);
+}
+
 }  // namespace
