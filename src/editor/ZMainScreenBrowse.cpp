@@ -185,6 +185,9 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
     const qint32 c = SelectedCatIndex;
     const bool known = c > 0 && size_t(c) < Categories.size();
     SelectedCatADMXIndex = known ? Categories[size_t(c)].OwnerFile : 0;
+    // The agreement to change another file's category lasts one selection,
+    // whether or not the name box changes.
+    CategoryChangeConfirmed = false;
     FillingCategoryFields = true;
     CatName->setText(TreeHost->NodeText(SelectedNode));
     CatKey->setText(known ? Categories[size_t(c)].Key : QString());
@@ -254,13 +257,7 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
 
 bool ZMainScreen::CheckNodeOwnership() const { return !(ADMXEditing && SelectedCatADMXIndex != SelectedADMXIndex); }
 
-QString ZMainScreen::GetBaseADMX_Key(const QString& key) {
-    if (key.isEmpty()) return QString();
-    QString rest = key.mid(1);
-    const qsizetype p = rest.indexOf(QLatin1String("-P"));
-    if (p >= 0) rest.truncate(p);
-    return rest;
-}
+QString ZMainScreen::GetBaseADMX_Key(const QString& key) { return BaseADMXKey(key); }
 
 void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
     if (!item) return;
