@@ -23,7 +23,8 @@ std::array<short, 5> RegistryExtensions() {
 void MarkExtensions(GPOEntry& gpo, int side, const QString& list) {
     const QString upper = list.toUpper();
     for (short ext : RegistryExtensions()) {
-        if (ext <= 0 || size_t(ext) >= ExtDescriptor.size()) continue;
+        if (ext <= 0 || size_t(ext) >= ExtDescriptor.size() || size_t(ext) >= gpo.ExtSettings[size_t(side)].size())
+            continue;
         const QString& guid = ExtDescriptor[size_t(ext)].GUID;
         if (!guid.isEmpty() && upper.contains(guid)) gpo.ExtSettings[size_t(side)][size_t(ext)].Count = 1;
     }

@@ -1,6 +1,7 @@
 #include "editor/ShowADMErrors.h"
 
 #include "acquisition/GpoModel.h"
+#include "admx/ADMXTree.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/MyFileHandlerOK.h"
@@ -33,7 +34,8 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : QDialog(par
     for (const char* text : {"The following entries exist in the Policy but are not referenced in the ADM file",
                              "Press 'Add to ADM File' to create ADM file entries to manage the Policy entries",
                              "Click 'Help' for more information"}) {
-        QLabel* label = MakeWrappedLabel(this, "Label1", QString::fromLatin1(text), TwipsRect(120, top, DesignWidth - 240, 285));
+        QLabel* label =
+            MakeWrappedLabel(this, "Label1", QString::fromLatin1(text), TwipsRect(120, top, DesignWidth - 240, 285));
         SetControlArrayMember(label, QStringLiteral("Label1"), short(Labels.size()));
         Labels.push_back(label);
         top += 300;
@@ -42,7 +44,8 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : QDialog(par
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("Machine or User"), QStringLiteral("Registry Key"),
-                                QStringLiteral("Key Name"), QStringLiteral("Value Type"), QStringLiteral("Value Name")});
+                                QStringLiteral("Key Name"), QStringLiteral("Value Type"),
+                                QStringLiteral("Value Name")});
     ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidth - 240, DesignHeight - top - 60 - FrameHeight - 120));
     ListView1->setSortingEnabled(true);
     ButtonFrame = new QFrame(this);
@@ -167,8 +170,8 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
         QString(),
         QStringLiteral("Policy to manage ") + key + QLatin1Char('\\') + name,
         QStringLiteral("Explain"),
-        QStringLiteral("Created by Varnek to manage an Orphan key:\\n\\nKeyname=") + key + QStringLiteral("\\nKeyname=") +
-            name,
+        QStringLiteral("Created by Varnek to manage an Orphan key:\\n\\nKeyname=") + key +
+            QStringLiteral("\\nKeyname=") + name,
         QStringLiteral("KeyName"),
         key,
         QStringLiteral("Part"),

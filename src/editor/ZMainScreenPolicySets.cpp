@@ -2,14 +2,17 @@
 // menus, loading a set's templates with its registry settings, and unloading.
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "admx/ADMXTree.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
+#include "templatemodel/ADMParser.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
@@ -140,9 +143,11 @@ void ZMainScreen::FillPolicySetMenu(short dataSet) {
                     entry = NewPolicySetEntry(groups[d], groupName.arg(d), index, nullptr);
                     const int group = int(d);
                     if (dataSet == 0)
-                        connect(entry, &QAction::triggered, this, [this, group, index] { GroupEntry_Click(aa, group, index); });
+                        connect(entry, &QAction::triggered, this,
+                                [this, group, index] { GroupEntry_Click(aa, group, index); });
                     else
-                        connect(entry, &QAction::triggered, this, [this, group, index] { GroupEntry_Click(bb, group, index); });
+                        connect(entry, &QAction::triggered, this,
+                                [this, group, index] { GroupEntry_Click(bb, group, index); });
                     entries.push_back(entry);
                 }
                 fill(entry, e.PolicySet);
@@ -298,8 +303,7 @@ void ZMainScreen::BaseList_Click(short list, int element) {
 void ZMainScreen::LoadADMSettings(qint32 policySet, const QString& side) {
     if (policySet < 0 || size_t(policySet) >= GPOs.size()) return;
     const GPOEntry& gpo = GPOs[size_t(policySet)];
-    const QString path =
-        gpo.RootDirectory + gpo.GUID + QLatin1Char('\\') + side + QStringLiteral("\\registry.pol");
+    const QString path = gpo.RootDirectory + gpo.GUID + QLatin1Char('\\') + side + QStringLiteral("\\registry.pol");
     const std::vector<SettingEntry> entries = LoadDotPolfileForEditor(path, 0);
     ActiveSettings.reserve(ActiveSettings.size() + entries.size());
     for (size_t i = 1; i < entries.size(); ++i) {
@@ -377,7 +381,7 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
         if (parent) RefreshSubtreeImages(*TreeHost, parent);
     }
 
-    ShowADMErrors orphans(this);
+    ShowADMErrors orphans(*this, this);
     for (size_t i = size_t(std::max(ActiveSettingsStart, 1)); i < ActiveSettings.size(); ++i)
         if (!ActiveSettings[i].Matched) orphans.AddRow(qint32(i));
     const bool found = orphans.RowCount() > 0;

@@ -1,0 +1,366 @@
+// The template editor's policy sets: the directory's objects taken or
+// skipped, the Show Base/Alternate Policies menus by domain and name, a set
+// loaded with its settings and unloaded again, its Registry.pol entries,
+// and its orphan settings turned into Orphan.adm.
+#include "../readers/PolBuilder.h"
+#include "ZMainScreenTestSupport.h"
+#include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
+#include "editor/LoadingADMData.h"
+#include "editor/PolicySets.h"
+#include "editor/ShowADMErrors.h"
+#include "runstate/ExtensionTable.h"
+#include "templatemodel/PolicyState.h"
+
+using namespace editortest;
+
+namespace {
+
+const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
+const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+
+QString Guid(int n) { return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')); }
+
+class PolicySetsTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        if (AdminTemplateExt == 0) AddExtensionNames();
+        CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+        IgnoreADMX = true;
+        Window().Load();
+        CurrentDomain = DomainEntry{};
+        CurrentDomain.Domain = "CORP";
+        CurrentDomain.RootDirectory = "\\\\dc1\\SYSVOL\\corp.test\\Policies\\";
+    }
+    void TearDown() override {
+        delete TheZMainScreen.data();
+        EditorTest::TearDown();
+    }
+    // A policy set of data set 0, its registry settings marked present.
+    static qint32 AddSet(const QString& name, const QString& domain, bool active = true,
+                         const QString& root = QStringLiteral("C:\\Snap")) {
+        const qint32 g = AddGpoEntry();
+        GPOs[size_t(g)].name = name;
+        GPOs[size_t(g)].Domain = domain;
+        GPOs[size_t(g)].GUID = Guid(g);
+        GPOs[size_t(g)].RootDirectory = root;
+        if (active) GPOs[size_t(g)].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
+        FirstGPO = {0, g};
+        NumGPO = {g, 0};
+        return g;
+    }
+    static QStringList Entries(const std::vector<QAction*>& list, size_t from) {
+        QStringList out;
+        for (size_t i = from; i < list.size(); ++i)
+            if (list[i]->isVisible())
+                out << list[i]->text() + "#" + list[i]->data().toString() + (list[i]->isChecked() ? "*" : "");
+        return out;
+    }
+};
+
+TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
+    GPOs.assign(1, GPOEntry());
+    struct Case {
+        const char* what;
+        PolicySetObject object;
+        PolicySetAppend result;
+        int userMark, machineMark;
+    } cases[] = {
+        {"lower-case GUID in the user list",
+         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + Guid(7), "Seven",
+          "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true},
+         PolicySetAppend::Added, 1, 0},
+        {"security only",
+         {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]",
+          true, true},
+         PolicySetAppend::Added, 0, 0},
+        {"path ending in ..", {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true},
+         PolicySetAppend::NotAPolicySet, 0, 0},
+        {"no path at all", {"", "No path", "", "", false, true}, PolicySetAppend::Unreadable, 0, 0},
+        {"no display name", {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false}, PolicySetAppend::Unreadable, 0,
+         0},
+    };
+    for (const Case& c : cases) {
+        const size_t before = GPOs.size();
+        EXPECT_EQ(AppendPolicySet(c.object), c.result) << c.what;
+        if (c.result != PolicySetAppend::Added) {
+            EXPECT_EQ(GPOs.size(), before) << c.what;
+            continue;
+        }
+        const GPOEntry& g = GPOs.back();
+        EXPECT_EQ(g.Domain, "CORP") << c.what;
+        // The domain's SYSVOL root, whatever server the object's path names.
+        EXPECT_EQ(g.RootDirectory, CurrentDomain.RootDirectory) << c.what;
+        EXPECT_EQ(g.name, c.object.DisplayName) << c.what;
+        EXPECT_TRUE(IsGuidForm(g.GUID)) << c.what;
+        EXPECT_EQ(g.ExtSettings[1][size_t(AdminTemplateExt)].Count, c.userMark) << c.what;
+        EXPECT_EQ(g.ExtSettings[0][size_t(AdminTemplateExt)].Count, c.machineMark) << c.what;
+        EXPECT_EQ(RegistryWeight(qint32(GPOs.size() - 1)), c.userMark + c.machineMark) << c.what;
+    }
+}
+
+TEST_F(PolicySetsTest, TheListsGroupDomainsAndSortByNameKeepingEqualNamesInOrder) {
+    GPOs.assign(1, GPOEntry());
+    SizeExtTables();
+    AddSet("beta", "CORP");
+    AddSet("Alpha", "CORP");
+    AddSet("alpha", "corp");  // the same domain in other letters
+    AddSet("quiet", "CORP", false);
+    const qint32 odd = AddSet("odd", "CORP");
+    GPOs[size_t(odd)].GUID = "no-brace";
+    auto names = [](const PolicySetMenuList& l) {
+        QStringList out;
+        for (const auto& e : l.Entries) out << GPOs[size_t(e.PolicySet)].name + "/" + QString::number(e.Group);
+        return out;
+    };
+    EXPECT_EQ(names(BuildPolicySetMenuList(0, true)), QStringList({"Alpha/1", "alpha/1", "beta/1"}));
+    EXPECT_EQ(names(BuildPolicySetMenuList(0, false)), QStringList({"Alpha/1", "alpha/1", "beta/1", "quiet/1"}));
+    EXPECT_TRUE(BuildPolicySetMenuList(1, false).Entries.empty());
+
+    GPOs.assign(1, GPOEntry());
+    for (const char* d : {"D1", "D2", "D3", "D4", "D5", "D1"}) AddSet(QString("in ") + d, d);
+    const PolicySetMenuList five = BuildPolicySetMenuList(0, true);
+    EXPECT_EQ(five.Groups, QStringList({"D1", "D2", "D3", "Other"}));
+    EXPECT_EQ(names(five), QStringList({"in D1/1", "in D1/1", "in D2/2", "in D3/3", "in D4/4", "in D5/4"}));
+}
+
+TEST_F(PolicySetsTest, TheMenusAreFlatForOneDomainNestedForMoreAndRebuiltCleanly) {
+    ZMainScreen& w = Window();
+    GPOs.assign(1, GPOEntry());
+    SizeExtTables();
+    AddSet("beta", "CORP");
+    AddSet("Alpha", "CORP");
+    AddSet("quiet", "CORP", false);
+    w.LoadmenuKeys();
+    EXPECT_EQ(Entries(w.loadbase, 1), QStringList({"Alpha#2", "beta#1"}));
+    EXPECT_TRUE(w.loadA->isEnabled());
+    EXPECT_FALSE(w.loadb->isEnabled()) << "data set 1 is empty";
+    // The filter off lists the set without registry settings; on again hides it.
+    w.ShowActiveTemp->trigger();
+    EXPECT_FALSE(w.ShowActiveTemp->isChecked());
+    EXPECT_EQ(Entries(w.loadbase, 1), QStringList({"Alpha#2", "beta#1", "quiet#3"}));
+    w.ShowActiveTemp->trigger();
+    EXPECT_EQ(Entries(w.loadbase, 1), QStringList({"Alpha#2", "beta#1"}));
+    EXPECT_EQ(w.loadbase.size(), 3u) << "the entries of the earlier build are gone";
+
+    AddSet("second", "RESEARCH");
+    AddSet("another", "RESEARCH");
+    for (int twice = 0; twice < 2; ++twice) w.LoadmenuKeys();
+    EXPECT_FALSE(w.loadbase[1]->isVisible());
+    EXPECT_TRUE(w.DomBase[1]->menuAction()->isVisible());
+    EXPECT_EQ(w.DomBase[1]->title(), "CORP");
+    EXPECT_EQ(w.DomBase[2]->title(), "RESEARCH");
+    EXPECT_FALSE(w.DomBase[3]->menuAction()->isVisible());
+    EXPECT_EQ(Entries(w.aa[1], 0), QStringList({"Alpha#2", "beta#1"}));
+    EXPECT_EQ(Entries(w.aa[2], 0), QStringList({"another#5", "second#4"}));
+    EXPECT_EQ(w.BaseListUBound(1), 1) << "aa2 as the task wizard sees it";
+    EXPECT_EQ(w.BaseListCaption(1, 0), "another");
+
+    // Back to one domain: the groups go, the flat list comes back whole.
+    GPOs.resize(4);
+    NumGPO = {3, 0};
+    w.LoadmenuKeys();
+    EXPECT_TRUE(w.loadbase[1]->isVisible());
+    EXPECT_FALSE(w.DomBase[1]->menuAction()->isVisible());
+    EXPECT_TRUE(w.aa[1][0]->data().toString().isEmpty()) << "a fixed entry this build leaves unused keeps no Tag";
+}
+
+// A policy set from model data: its template in C:\Snap\{GUID}\ADM, its
+// settings in the GPO model, one of them described by no template.
+class PolicySetLoadTest : public PolicySetsTest {
+protected:
+    void SetUp() override {
+        PolicySetsTest::SetUp();
+        GPOs.assign(1, GPOEntry());
+        SizeExtTables();
+        Settings.assign(1, SettingEntry());
+        set = AddSet("Workstations", "CORP");
+        Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+        AddRow(0, "Software\\Policies\\Fix", "Plain", "REG_DWORD", "1");
+        AddRow(0, "Software\\Policies\\Other", "Odd", "Dword", "5");
+        AddRow(0, "Software\\Policies\\Other", "**del.Gone", "Delete", "");
+        Window().LoadmenuKeys();
+    }
+    void AddRow(short side, const QString& key, const QString& name, const QString& type, const QString& value) {
+        SettingEntry s;
+        s.GPOSource = set;
+        s.KeyPath = key;
+        s.Name = name;
+        s.Type = type;
+        s.Value = value;
+        s.UserMach = side;
+        s.ExtInt = AdminTemplateExt;
+        Settings.push_back(s);
+        ExtRange& r = GPOs[size_t(set)].ExtSettings[size_t(side)][size_t(AdminTemplateExt)];
+        if (r.Count == 0) r.First = qint32(Settings.size()) - 2;
+        r.Count = qint32(Settings.size()) - 1 - r.First;
+    }
+    // The load runs in its status window; the orphan window answers with
+    // `add` ("Add to ADM File") or "Leave As Is".
+    void ExpectLoad(bool add, bool orphans = true) {
+        testworld::Ui().AnswerModal(
+            [](QDialog* d) {
+                auto* status = qobject_cast<LoadingADMData*>(d);
+                EXPECT_NE(status, nullptr);
+                if (status) status->Timer1_Timer();
+                return 1;
+            },
+            "LoadingADMData");
+        if (!orphans) return;
+        testworld::Ui().AnswerModal(
+            [this, add](QDialog* d) {
+                auto* orphans = qobject_cast<ShowADMErrors*>(d);
+                EXPECT_NE(orphans, nullptr);
+                if (!orphans) return 0;
+                orphanRows = Rows(orphans->ListView1);
+                (add ? orphans->EditCmd : orphans->CloseIt)->click();
+                return 1;
+            },
+            "ShowADMErrors");
+    }
+    qint32 set = 0;
+    QStringList orphanRows;
+};
+
+TEST_F(PolicySetLoadTest, ASetLoadsWithItsStatesListsItsOrphansAndUnloads) {
+    ZMainScreen& w = Window();
+    ExpectLoad(false);
+    w.loadbase[1]->trigger();
+    EXPECT_TRUE(w.loadbase[1]->isChecked());
+    EXPECT_TRUE(w.LoadedFromGPO);
+    EXPECT_EQ(EditorGPOIndex, 0);
+    const QString s = QString::number(set);
+    for (const QString& key : {"MP-P" + s, "UP-P" + s, "MA-P" + s, "UA-P" + s})
+        EXPECT_NE(w.TreeHost->FindNode(key), 0) << key.toStdString();
+    EXPECT_EQ(w.TreeHost->NodeText(w.TreeHost->FindNode("MP-P" + s)), "Workstations");
+    // Settings from the model, rows by their Settings index; Plain matched.
+    ASSERT_EQ(ActiveSettings.size(), 4u);
+    EXPECT_EQ(ActiveSettings[1].SettingRow, 1);
+    EXPECT_TRUE(ActiveSettings[1].Matched);
+    EXPECT_EQ(orphanRows, QStringList({"Machine|Software\\Policies\\Other|Odd|Dword|5",
+                                       "Machine|Software\\Policies\\Other|**del.Gone|Delete|"}));
+    // Choosing the entry again takes the branches away, and only them.
+    w.loadbase[1]->trigger();
+    EXPECT_EQ(w.TreeHost->FindNode("MP-P" + s), 0);
+    EXPECT_EQ(w.TreeHost->FindNode("UP-P" + s), 0);
+    EXPECT_FALSE(w.loadbase[1]->isChecked());
+    EXPECT_NE(w.TreeHost->FindNode("M"), 0);
+}
+
+TEST_F(PolicySetLoadTest, AStaleMarkNeitherLoadsTwiceNorUnloadsAChangedSet) {
+    ZMainScreen& w = Window();
+    ExpectLoad(false);
+    w.loadbase[1]->trigger();
+    const QString s = QString::number(set);
+    // A rebuild of the menus keeps the mark the tree gives.
+    w.LoadmenuKeys();
+    EXPECT_TRUE(w.loadbase[1]->isChecked());
+    // A mark lost somehow: choosing the entry unloads, never loads a second copy.
+    w.loadbase[1]->setChecked(false);
+    const qint32 file = FileRow("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm");
+    ASSERT_GT(file, 0);
+    TemplateFiles[size_t(file)].Changed = true;
+    testworld::Ui().AnswerMsgBox(vbOK, "Changes are outstanding for at least one ADM file in this Policy");
+    w.loadbase[1]->trigger();
+    EXPECT_NE(w.TreeHost->FindNode("MP-P" + s), 0);
+    EXPECT_TRUE(w.loadbase[1]->isChecked());
+    QStringList keys = Tree(w).filter("MP-P" + s);
+    EXPECT_EQ(keys.size(), 1) << keys.join("\n").toStdString();
+}
+
+TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
+    ZMainScreen& w = Window();
+    // Sets 1 and 12 and 120 of one domain: only 12's entry may run.
+    while (GPOs.size() < 121) AddSet("filler " + QString::number(GPOs.size()), "CORP", false);
+    GPOs[12].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
+    GPOs[120].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
+    GPOs[12].name = "Twelve";
+    GPOs[120].name = "Hundred and twenty";
+    w.LoadmenuKeys();
+    QAction* twelve = nullptr;
+    for (QAction* a : w.loadbase)
+        if (a && a->data().toString() == "12") twelve = a;
+    ASSERT_NE(twelve, nullptr);
+    // Twelve's marks stand for no rows of the model: it has no orphans.
+    GPOs[12].ExtSettings[0][size_t(AdminTemplateExt)].First = qint32(Settings.size()) - 1;
+    Place("C:\\Snap\\" + Guid(12) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+    ExpectLoad(false, false);
+    twelve->trigger();
+    ASSERT_NE(w.TreeHost->FindNode("MP-P12"), 0);
+    w.tree_NodeClick(w.TreeHost->FindNode("UP-P12"));
+    w.FloatUnloadThisPolicy->trigger();
+    EXPECT_EQ(w.TreeHost->FindNode("MP-P12"), 0);
+    EXPECT_FALSE(twelve->isChecked());
+    for (QAction* a : w.loadbase)
+        if (a && a != twelve) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+}
+
+TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolicies) {
+    ZMainScreen& w = Window();
+    const QString folder = "C:\\Snap\\" + Guid(set) + "\\adm\\";
+    Place(folder + "Orphan.adm", "; taken");
+    Place(folder + "Orphan1.adm", "; taken");
+    ExpectLoad(true);
+    w.loadbase[1]->trigger();
+    const qint32 file = FileRow(folder + "Orphan2.adm");
+    ASSERT_GT(file, 0) << "Orphan.adm and Orphan1.adm are taken";
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    EXPECT_TRUE(f.Changed);
+    EXPECT_FALSE(f.IsADMX);
+    EXPECT_EQ(f.GPOIndex, set);
+    EXPECT_EQ(Disk(folder + "Orphan1.adm"), "; taken") << "nothing is written before a save";
+    EXPECT_TRUE(Disk(folder + "Orphan2.adm").isEmpty());
+    const QString s = QString::number(set);
+    const TreeNodeId machineFile = w.TreeHost->FindNode("MF-A" + QString::number(file) + "-P" + s);
+    ASSERT_NE(machineFile, 0);
+    EXPECT_NE(w.TreeHost->FindNode("UF-A" + QString::number(file) + "-P" + s), 0);
+    // Only Machine rows: one category under the Machine file node.
+    const TreeNodeId cat = w.TreeHost->FirstChild(machineFile);
+    ASSERT_NE(cat, 0);
+    EXPECT_EQ(w.TreeHost->NodeText(cat), "Policies for Orphaned Policy settings");
+    EXPECT_EQ(w.TreeHost->FirstChild(w.TreeHost->FindNode("UF-A" + QString::number(file) + "-P" + s)), 0);
+    const qint32 c = DecodeNodeKey(w.TreeHost->NodeKey(cat)).category;
+    ASSERT_GT(c, 0);
+    QStringList policies;
+    for (qint32 p = Categories[size_t(c)].FirstPolicy[0]; p > 0; p = PolicyArray[size_t(p)].NextPolicy) {
+        const PolicyEntry& e = PolicyArray[size_t(p)];
+        EXPECT_EQ(e.OwnerFile, file) << "the orphan file owns its policies";
+        EXPECT_EQ(StringTable[size_t(e.DisplayName)].OwnerFile, file);
+        ASSERT_EQ(e.NumParts, 1);
+        const PartIndexEntry& part = PartIndex[size_t(e.FirstPart)];
+        policies << StringTable[size_t(e.DisplayName)].Text + "|" + QString::number(e.States[size_t(set)]) + "|" +
+                        QString::number(part.PartType);
+    }
+    // A Dword gets a number box, a deletion the Disabled state.
+    EXPECT_EQ(policies, QStringList({"Policy to manage Software\\Policies\\Other\\Odd|1|" +
+                                         QString::number(PartNumeric),
+                                     "Policy to manage Software\\Policies\\Other\\Gone|2|" +
+                                         QString::number(PartEditText)}));
+}
+
+TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {
+    const QString root = "\\\\dc1\\SYSVOL\\corp.test\\Policies\\";
+    GPOs.assign(1, GPOEntry());
+    SizeExtTables();
+    const qint32 g = AddSet("Live", "CORP", true, root);
+    Place(root + Guid(g) + "\\Machine\\registry.pol",
+          pol::File()
+              .Dword("Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Rate", 3)
+              .Dword("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", "Enable", 1)
+              .String("Software\\Policies\\Fix", "Name", "x")
+              .Bytes());
+    ActiveSettings.assign(2, ActiveSetting());  // an earlier set's entry stays
+    Window().LoadADMSettings(g, "Machine");
+    Window().LoadADMSettings(g, "User");  // no file: nothing, silently
+    ASSERT_EQ(ActiveSettings.size(), 4u);
+    EXPECT_EQ(ActiveSettings[2].Setting.KeyPath, "Software\\Policies\\Microsoft\\Windows NT\\DiskQuota");
+    EXPECT_EQ(ActiveSettings[3].Setting.Name, "Name");
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(ActiveSettings[i].PolicySet, g);
+        EXPECT_EQ(ActiveSettings[i].SettingRow, 0);
+        EXPECT_FALSE(ActiveSettings[i].Matched);
+    }
+}
+
+}  // namespace
