@@ -335,6 +335,12 @@ void InstallEditorWiring() {
     WizardTemplateCalls.AddFile_Click = [editor] { editor()->AddFile_Click(); };
     WizardTemplateCalls.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
     WizardTemplateCalls.TempWiz_Click = [editor] { editor()->TempWiz_Click(); };
+    WizardTemplateCalls.BaseListUBound = [editor](short list) { return editor()->BaseListUBound(list); };
+    WizardTemplateCalls.BaseListCaption = [editor](short list, int element) {
+        return editor()->BaseListCaption(list, element);
+    };
+    WizardTemplateCalls.BaseList_Click = [editor](short list, int element) { editor()->BaseList_Click(list, element); };
+    ViewerWindows.ShowViewViaADMScreen = ShowViewViaADMWindow;
     WizardTemplateCalls.TreeNodeCount = [] {
         if (!TheZMainScreen) return 0;
         int count = 0;

@@ -520,11 +520,19 @@ void ZMainScreen::Form_Load() {
         MoveUp->setVisible(false);
         MoveDown->setVisible(false);
         CatBrowse->setVisible(false);
+        // A view changes nothing: the category texts are shown, not edited.
+        for (QLineEdit* box : {CatName, CatKey, CatExplain}) box->setReadOnly(true);
         ShowActiveOnly = true;
         ResetTemplateTree(*TreeHost);
         MachineFileParent = TreeHost->FindNode(QStringLiteral("M"));
         UserFileParent = TreeHost->FindNode(QStringLiteral("U"));
-        tree_NodeClick(MachineFileParent);
+        ViewViaADMLoad();
+        tree->expandAll();
+        tree_NodeClick(TreeHost->FindNode(QStringLiteral("M")));
+        const QString name =
+            EditorGPOIndex > 0 && size_t(EditorGPOIndex) < GPOs.size() ? GPOs[size_t(EditorGPOIndex)].name : QString();
+        TreeHost->SetCaption(QStringLiteral("Active components of Adm Templates for '") + name + QLatin1Char('\''));
+        SelectChosenSetting();
     }
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }

@@ -347,6 +347,14 @@ private:
     // with their branches; when the user keeps the tree (the save prompt
     // cancelled), only the files `detached` are taken out and read again.
     void ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached);
+    // The View-via-ADM window's load: the set's templates, from the kept
+    // copies of the "-Used" folder when Ignore ADMX is on and they exist.
+    void ViewViaADMLoad();
+    // Selects the policy that manages the setting the settings viewer chose.
+    void SelectChosenSetting();
+    // The first template record the View-via-ADM window loaded: it detaches
+    // its own records when it closes.
+    size_t ViewViaADMFirstFile = 0;
     // The policy-set menus of one data set: the fixed entries and submenus
     // of the first build, the entries of a build made again from the model.
     void BuildPolicySetMenus();
@@ -390,6 +398,10 @@ QWidget* ZMainScreenWindow(bool create);
 // Unloads the shared instance through its save prompt; afterwards
 // ZMainScreenLoaded tells whether it is still loaded (the user cancelled).
 void UnloadZMainScreen();
+
+// The read-only second window on one policy set, shown modally (View via
+// ADM of the settings viewer); returns when it has closed.
+void ShowViewViaADMWindow();
 
 bool ZMainScreenResetLinked();
 inline const bool ZMainScreenResetAnchor = ZMainScreenResetLinked();

@@ -193,7 +193,8 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
     CatKey->setText(known ? Categories[size_t(c)].Key : QString());
     CatExplain->setText(known ? GetCategoryExplain(c) : QString());
     FillingCategoryFields = false;
-    if (ADMXEditing) {
+    // ADMX policies keep their file's order; a view orders nothing.
+    if (ADMXEditing || ViewViaADMMode) {
         MoveUp->setVisible(false);
         MoveDown->setVisible(false);
     } else {

@@ -75,6 +75,14 @@ bool ZMainScreen::Form_Unload() {
         if (f.NewFile) f.Name.clear();
         f.ExplicitMark = 0;
     }
+    // The view's own .adm records (the set's templates, an Orphan.adm) leave
+    // the model's changes: the main editor never offers them for saving.
+    if (ViewViaADMMode)
+        for (size_t i = std::max<size_t>(ViewViaADMFirstFile, 1); ViewViaADMFirstFile && i < TemplateFiles.size(); ++i)
+            if (!TemplateFiles[i].IsADMX) {
+                TemplateFiles[i].Changed = false;
+                UnloadTemplateFile(qint32(i));
+            }
     unloaded_ = true;
     if (!ViewViaADMMode) ZMainScreenLoaded = false;
     if (TheZMainScreen == this) TheZMainScreen = nullptr;

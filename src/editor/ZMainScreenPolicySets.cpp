@@ -7,21 +7,30 @@
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
 #include "editor/ZMainScreen.h"
+#include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/OptionCodes.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
+#include "runstate/StartupState.h"
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TreeImages.h"
+#include "viewer/ViewerRoutines.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 namespace {
 QString TagOf(const QAction* entry) { return entry ? entry->data().toString() : QString(); }
@@ -242,7 +251,14 @@ void ZMainScreen::ShowActiveTemp_Click() {
     LoadmenuKeys();
 }
 
-void ZMainScreen::CloseGPO_Click() { close(); }
+void ZMainScreen::CloseGPO_Click() {
+    // The View-via-ADM window sits in its modal host: closing that ends it.
+    if (window() != this) {
+        window()->close();
+        return;
+    }
+    close();
+}
 
 void ZMainScreen::FloatUnloadThisPolicy_Click() {
     const QString key = TreeHost->NodeKey(SelectedNode);
@@ -277,8 +293,13 @@ void ZMainScreen::FloatUnloadThisPolicy_Click() {
 // ---- The task wizard's view of the base lists ----
 
 int ZMainScreen::BaseListUBound(short list) const {
-    if (list == 0) return int(loadbase.size()) - 1;
-    if (list >= 1 && list <= 3) return int(aa[size_t(list + 1)].size()) - 1;
+    // The entries in use: a fixed entry without a policy set does not count,
+    // so an empty list is below its lower bound.
+    if (list == 0) return loadbase.size() > 1 && !TagOf(loadbase[1]).isEmpty() ? int(loadbase.size()) - 1 : 0;
+    if (list >= 1 && list <= 3) {
+        const auto& entries = aa[size_t(list + 1)];
+        return !entries.empty() && !TagOf(entries[0]).isEmpty() ? int(entries.size()) - 1 : -1;
+    }
     return -1;
 }
 
@@ -404,4 +425,109 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
     tree_NodeClick(machine);
     TreeHost->SetSelected(machine);
     return found;
+}
+
+// ---- The View-via-ADM window ----
+
+namespace {
+// The private copies of a set's .adm files that later views show.
+QString UsedADMFolder(const GPOEntry& gpo) {
+    if (gpo.RootDirectory.isEmpty()) return gpo.GUID + QStringLiteral("\\ADM-Used");
+    if (gpo.RootDirectory.endsWith(QLatin1Char('\\')))
+        return WorkFolder + gpo.Domain + QLatin1Char('-') + gpo.GUID + QStringLiteral("-Used");
+    return gpo.RootDirectory + QLatin1Char('\\') + gpo.GUID + QStringLiteral("-Used");
+}
+}  // namespace
+
+void ZMainScreen::ViewViaADMLoad() {
+    ViewViaADMFirstFile = TemplateFiles.size();
+    if (EditorGPOIndex < 1 || size_t(EditorGPOIndex) >= GPOs.size()) return;
+    if (!IgnoreADMX) {
+        LoadADMs(QString(), false, QString());
+        return;
+    }
+    const QString used = UsedADMFolder(GPOs[size_t(EditorGPOIndex)]);
+    if (!MyDir1(used, true).isEmpty()) {
+        LoadADMs(used, false, QString());
+        return;
+    }
+    if (LoadADMs(QString(), false, QString())) return;
+    // The copies go into a folder beside it that takes the name only once
+    // every copy is written: a later view never trusts a partial copy.
+    const QString partial = used + QStringLiteral(".partial");
+    if (PathEntryExists(ToLinuxPath(partial))) RemoveDirectoryTree(partial, QStringLiteral("*.*"), MayExist, 0, false);
+    MakeDirLogged(partial);
+    bool complete = PathEntryExists(ToLinuxPath(partial));
+    std::vector<qint32> files;
+    for (QTreeWidgetItemIterator it(tree); *it && complete; ++it) {
+        const QString key = TreeHost->NodeKey(TreeHost->IdOf(*it));
+        if (!key.startsWith(QLatin1Char('M'))) continue;
+        const DecodedNodeKey d = DecodeNodeKey(key);
+        if (d.nodeType != NodeTemplateFile || d.file < 1 || size_t(d.file) >= TemplateFiles.size()) continue;
+        const TemplateFileEntry& f = TemplateFiles[size_t(d.file)];
+        if (f.IsADMX) continue;
+        // The file as it was read: the view's tree holds only its active
+        // part, and a copy written from it would lose the rest.
+        const QString target = partial + QLatin1Char('\\') + f.Name.mid(f.Name.lastIndexOf(QLatin1Char('\\')) + 1);
+        complete = CopyFileReplacing(ToLinuxPath(f.Name), ToLinuxPath(target)) == 0;
+    }
+    if (complete && MoveFileOrFolder(ToLinuxPath(partial), ToLinuxPath(used)) == 0) return;
+    if (PathEntryExists(ToLinuxPath(partial))) RemoveDirectoryTree(partial, QStringLiteral("*.*"), MayExist, 0, false);
+    MsgBox(QStringLiteral("The copies of the templates could not be kept in '") + used +
+               QStringLiteral("'; the next view reads the policy's own templates again."),
+           vbOKOnly);
+}
+
+void ZMainScreen::SelectChosenSetting() {
+    const qint32 policy = TargetPolicy;
+    if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    if (TargetActiveSetting < 1 || size_t(TargetActiveSetting) >= ActiveSettings.size()) return;
+    const short side = ActiveSettings[size_t(TargetActiveSetting)].Setting.UserMach == 1 ? 1 : 0;
+    // The category whose chain of that class holds the policy.
+    qint32 category = 0;
+    for (size_t c = 1; c < Categories.size() && category == 0; ++c) {
+        size_t steps = 0;
+        for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
+             p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+             p = PolicyArray[size_t(p)].NextPolicy)
+            if (p == policy) {
+                category = qint32(c);
+                break;
+            }
+    }
+    if (category == 0) return;
+    const QString key = (side == 1 ? QStringLiteral("UC") : QStringLiteral("MC")) + QString::number(category) +
+                        QStringLiteral("-A") + QString::number(PolicyArray[size_t(policy)].OwnerFile) +
+                        QStringLiteral("-P") + QString::number(EditorGPOIndex);
+    const TreeNodeId node = TreeHost->FindNode(key);
+    if (!IsNodeValid(*TreeHost, node)) return;
+    TreeHost->SetSelected(node);
+    TreeHost->EnsureVisible(node);
+    tree_NodeClick(node);
+    for (int r = 0; r < PolView->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* row = PolView->topLevelItem(r);
+        if (row->data(0, Qt::UserRole).toInt() != policy) continue;
+        PolView->setCurrentItem(row);
+        PolView_ItemClick(row);
+        return;
+    }
+}
+
+void ShowViewViaADMWindow() {
+    // The second window sits in a dialog of its own, so it is modal over the
+    // analysis edition like any other dialog.
+    QDialog host(QApplication::activeWindow());
+    host.setObjectName(QStringLiteral("ViewViaADMScreen"));
+    auto* window = new ZMainScreen(&host);
+    window->setWindowFlags(Qt::Widget);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    QObject::connect(window, &QWidget::windowTitleChanged, &host, &QWidget::setWindowTitle);
+    host.resize(window->size());
+    ViewViaADMScreen = window;
+    window->Load();
+    ShowModal(&host);
+    window->Form_Unload();
+    ViewViaADMScreen = nullptr;
 }

@@ -26,13 +26,8 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The template editor as View Via ADM, with the policy-set loads.
-    "ViewerWindows.ShowViewViaADMScreen",
-    // The template editor's audits and policy-set menus, as the task wizard drives them.
+    // The template editor's audits, as the task wizard drives them.
     "WizardTemplateCalls.Showaudit_Click",
-    "WizardTemplateCalls.BaseListUBound",
-    "WizardTemplateCalls.BaseListCaption",
-    "WizardTemplateCalls.BaseList_Click",
     // The multilingual ADML editor that Manage ADML opens.
     "EditorCalls.ShowADMLEditor",
 };

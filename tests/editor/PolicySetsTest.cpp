@@ -70,15 +70,25 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         {"lower-case GUID in the user list",
          {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + Guid(7), "Seven",
           "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true},
-         PolicySetAppend::Added, 1, 0},
+         PolicySetAppend::Added,
+         1,
+         0},
         {"security only",
-         {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]",
-          true, true},
-         PolicySetAppend::Added, 0, 0},
-        {"path ending in ..", {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true},
-         PolicySetAppend::NotAPolicySet, 0, 0},
+         {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true,
+          true},
+         PolicySetAppend::Added,
+         0,
+         0},
+        {"path ending in ..",
+         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true},
+         PolicySetAppend::NotAPolicySet,
+         0,
+         0},
         {"no path at all", {"", "No path", "", "", false, true}, PolicySetAppend::Unreadable, 0, 0},
-        {"no display name", {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false}, PolicySetAppend::Unreadable, 0,
+        {"no display name",
+         {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false},
+         PolicySetAppend::Unreadable,
+         0,
          0},
     };
     for (const Case& c : cases) {
@@ -333,10 +343,100 @@ TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolici
                         QString::number(part.PartType);
     }
     // A Dword gets a number box, a deletion the Disabled state.
-    EXPECT_EQ(policies, QStringList({"Policy to manage Software\\Policies\\Other\\Odd|1|" +
-                                         QString::number(PartNumeric),
-                                     "Policy to manage Software\\Policies\\Other\\Gone|2|" +
-                                         QString::number(PartEditText)}));
+    EXPECT_EQ(policies,
+              QStringList({"Policy to manage Software\\Policies\\Other\\Odd|1|" + QString::number(PartNumeric),
+                           "Policy to manage Software\\Policies\\Other\\Gone|2|" + QString::number(PartEditText)}));
+}
+
+// View via ADM: a second, read-only window on the set of the setting the
+// settings viewer chose.
+class ViewViaADMTest : public PolicySetLoadTest {
+protected:
+    void TearDown() override {
+        ViewViaADMMode = false;
+        EditorGPOIndex = 0;
+        PolicySetLoadTest::TearDown();
+    }
+    // Opens the view; `look` sees the window before it closes.
+    void OpenView(std::function<void(ZMainScreen&)> look, bool orphans) {
+        EditorGPOIndex = set;
+        ViewViaADMMode = true;
+        ViewViaADMSettingIndex = 1;  // the Settings row of Plain
+        testworld::Ui().AnswerModal(
+            [](QDialog* d) {
+                qobject_cast<LoadingADMData*>(d)->Timer1_Timer();
+                return 1;
+            },
+            "LoadingADMData");
+        if (orphans)
+            testworld::Ui().AnswerMsgBox(vbOK,
+                                         "Note: There are active Registry keys that are not reflected in the ADM");
+        testworld::Ui().AnswerModal(
+            [look](QDialog* d) {
+                auto* view = d->findChild<ZMainScreen*>();
+                EXPECT_NE(view, nullptr);
+                if (view) look(*view);
+                return 0;
+            },
+            "QDialog");
+        ShowViewViaADMWindow();
+        ViewViaADMMode = false;
+        EditorGPOIndex = 0;
+    }
+    QString UsedFolder() const { return "C:\\Snap\\" + Guid(set) + "-Used"; }
+};
+
+TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKeepsCopies) {
+    GPOs[size_t(set)].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;  // Plain only: no orphans
+    QString shownFile;
+    OpenView(
+        [&](ZMainScreen& v) {
+            EXPECT_EQ(v.windowTitle(), "Active components of Adm Templates for 'Workstations'");
+            EXPECT_EQ(v.window()->windowTitle(), v.windowTitle());
+            EXPECT_FALSE(v.FileIt->menuAction()->isVisible());
+            EXPECT_TRUE(v.FileGPO->menuAction()->isVisible());
+            EXPECT_EQ(Rows(v.PolView), QStringList({"Plain|"}));
+            ASSERT_GT(v.PolicySelected, 0);
+            EXPECT_EQ(TemplateText(PolicyArray[size_t(v.PolicySelected)].DisplayName), "Plain");
+            EXPECT_TRUE(v.CatName->isReadOnly());
+            EXPECT_FALSE(v.MoveUp->isVisibleTo(&v));
+            shownFile = TemplateFiles[size_t(PolicyArray[size_t(v.PolicySelected)].OwnerFile)].Name;
+        },
+        false);
+    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm").toLower());
+    const QByteArray copy = Disk(UsedFolder() + "\\states.adm");
+    EXPECT_TRUE(copy.contains("Plain")) << "one copy per .adm file in the -Used folder";
+    EXPECT_FALSE(PathEntryExists(ToLinuxPath(UsedFolder() + ".partial")));
+    for (size_t i = 1; i < TemplateFiles.size(); ++i) EXPECT_FALSE(TemplateFiles[i].Changed) << i;
+
+    // The next view shows the copies, even after the set's own file changed.
+    Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
+    OpenView(
+        [&](ZMainScreen& v) {
+            ASSERT_GT(v.PolicySelected, 0);
+            shownFile = TemplateFiles[size_t(PolicyArray[size_t(v.PolicySelected)].OwnerFile)].Name;
+        },
+        false);
+    EXPECT_TRUE(shownFile.startsWith(UsedFolder(), Qt::CaseInsensitive)) << shownFile.toStdString();
+}
+
+TEST_F(ViewViaADMTest, OrphansBecomeAnOrphanFileThatTheMainEditorNeverOffers) {
+    OpenView(
+        [&](ZMainScreen& v) {
+            const QString s = QString::number(set);
+            QStringList names;
+            for (const QString& line : Tree(v)) names << line.trimmed();
+            EXPECT_TRUE(names.filter("Policies for Orphaned Policy settings").size() == 1)
+                << names.join("\n").toStdString();
+        },
+        true);
+    EXPECT_FALSE(PathEntryExists(ToLinuxPath(UsedFolder()))) << "no copies after a load with orphans";
+    for (size_t i = 1; i < TemplateFiles.size(); ++i) {
+        EXPECT_FALSE(TemplateFiles[i].Changed) << TemplateFiles[i].Name.toStdString();
+        EXPECT_EQ(TemplateFiles[i].LoadMark, 0) << TemplateFiles[i].Name.toStdString();
+    }
+    // The main editor's close asks nothing.
+    EXPECT_TRUE(Window().CommitChanges());
 }
 
 TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {

@@ -56,14 +56,14 @@ const ActionCase kCases[] = {
     {"RPS Selections", "Modal: RPS_Select"},
     {"Policy Order", "Modal: RPSGPOsUsed"},
     // The template editor's actions: Add Existing ADM File asks for the file;
-    // the sample has no ADMX folder and no policy with template settings.
+    // the sample has no ADMX folder; its first policy set with template
+    // settings is loaded, and the audit then finds a loaded tree.
     {"View Template", "Open: "},
     {"View ADMX Template",
      "MsgBox: No ADMX Files were located in 'C:\\Windows\\policydefinitions'\r\rYou can change the location of the "
      "ADMX files via Setup"},
-    {"View Active Template",
-     "MsgBox: Sorry.. There are no policies loaded that contain Administrative template settings"},
-    {"Audit Template", "MsgBox: Sorry.. There are no policies loaded that contain Active ADM Templates"},
+    {"View Active Template", "MsgBox: Loading ADM Templates for 'Finance Desktop'"},
+    {"Audit Template", ""},
     {"Template Wizard", "MsgBox: Template Wizard is not built yet."},
 };
 
