@@ -48,10 +48,9 @@ bool IsLiveSysvolRoot(const QString& root) {
 
 // ---- Building the menus ----
 
-QAction* ZMainScreen::NewPolicySetEntry(QMenu* menu, const QString& name, short index, QAction* before) {
+QAction* ZMainScreen::NewPolicySetEntry(QMenu* menu, const QString& name, short, QAction* before) {
     auto* entry = new QAction(menu);
     entry->setObjectName(name);
-    entry->setProperty("index", index);
     entry->setCheckable(true);
     menu->insertAction(before, entry);
     return entry;
