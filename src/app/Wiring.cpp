@@ -12,12 +12,14 @@
 #include "admx/ADMXPlusError.h"
 #include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
+#include "admx/NewADMXFile.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "editor/EditorHooks.h"
 #include "editor/TattooedPolcywarning.h"
+#include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -343,6 +345,24 @@ void InstallEditorWiring() {
     };
 }
 
+namespace {
+// The template editor window that owns a tree handed to the code below it.
+ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
+    if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
+    return TheZMainScreen;
+}
+}  // namespace
+
+// New ADMX files: the properties window of the new file, for its editor.
+void InstallNewADMXWiring() {
+    NewADMXFileCalls.ShowADMXProperties = [](TemplateTreeHost& host, qint32 file) {
+        ZMainScreen* editor = EditorOfTree(host);
+        if (editor) editor->SelectedADMXIndex = file;
+        ZADMXProperties dialog(file, host, editor ? static_cast<QWidget*>(editor) : QApplication::activeWindow());
+        ShowModal(&dialog);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -359,4 +379,5 @@ void InstallProgramWiring() {
     InstallTemplateSaveWiring();
     InstallWizardWiring();
     InstallEditorWiring();
+    InstallNewADMXWiring();
 }
