@@ -3,7 +3,9 @@
 #include "admx/ADMXCatalogue.h"
 #include "admx/NewADMXFile.h"
 #include "editor/ZMainScreen.h"
+#include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
+#include "writers/ZConvertADMForm.h"
 
 void ZMainScreen::AddNewADMX_Click() {
     // The catalogue's rows come first, so only the new file's record can be
@@ -17,4 +19,7 @@ void ZMainScreen::AddNewADMX_Click() {
     if (WizardActive) SelectedADMXIndex = qint32(TemplateFiles.size()) - 1;
 }
 
-void ZMainScreen::ConvertADMToADMX_Click() { NotBuiltYet(QStringLiteral("Convert ADM to ADMX")); }
+void ZMainScreen::ConvertADMToADMX_Click() {
+    ZConvertADMForm window(*TreeHost, this);
+    ShowModal(&window);
+}
