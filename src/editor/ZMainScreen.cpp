@@ -206,11 +206,6 @@ void ZMainScreen::BuildControls() {
     CatExplain = new QLineEdit(CatFrame);
     CatExplain->setObjectName(QStringLiteral("CatExplain"));
     CatExplain->setGeometry(110, 78, 500, 22);
-    // The category fields are edited by the category commands; until they
-    // exist the fields only show the category.
-    CatName->setReadOnly(true);
-    CatKey->setReadOnly(true);
-    CatExplain->setReadOnly(true);
 
     Frame1 = new QFrame(Client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -379,16 +374,18 @@ void ZMainScreen::ConnectCommands() {
     on(AuditAllPolicies, [this] { NotBuiltYet(QStringLiteral("Audit All Policies")); });
     on(Endit, [this] { Endit_Click(); });
     for (QAction* a : FindIt) on(a, [this] { NotBuiltYet(QStringLiteral("Find")); });
-    for (QAction* a : CreateCat) on(a, [this] { NotBuiltYet(QStringLiteral("Create Category")); });
-    for (QAction* a : PasteCat) on(a, [this] { NotBuiltYet(QStringLiteral("Paste Category")); });
-    on(CopyCat, [this] { NotBuiltYet(QStringLiteral("Copy Category")); });
-    on(DelCat, [this] { NotBuiltYet(QStringLiteral("Delete Category")); });
+    for (int i = 0; i < 5; ++i) {
+        on(CreateCat[size_t(i)], [this, i] { CreateCat_Click(i); });
+        on(PasteCat[size_t(i)], [this, i] { PasteCat_Click(i); });
+    }
+    on(CopyCat, [this] { CopyCat_Click(); });
+    on(DelCat, [this] { DelCat_Click(); });
     on(ADMXProperties, [this] { ADMXProperties_Click(); });
     on(AuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
-    on(CreatePol, [this] { NotBuiltYet(QStringLiteral("Create Policy")); });
-    on(PastePol, [this] { NotBuiltYet(QStringLiteral("Paste Policy")); });
-    on(CutPol, [this] { NotBuiltYet(QStringLiteral("Cut Policy")); });
-    on(CopyPol, [this] { NotBuiltYet(QStringLiteral("Copy Policy")); });
+    on(CreatePol, [this] { CreatePol_Click(); });
+    on(PastePol, [this] { PastePol_Click(); });
+    on(CutPol, [this] { CutPol_Click(); });
+    on(CopyPol, [this] { CopyPol_Click(); });
     on(EditPol, [this] { EditPol_Click(); });
     on(ViewRegKeys, [this] { NotBuiltYet(QStringLiteral("View Reg Keys")); });
     on(Showaudit, [this] { NotBuiltYet(QStringLiteral("Audit All")); });
@@ -407,9 +404,12 @@ void ZMainScreen::ConnectCommands() {
     on(FloatUnloadThisPolicy, [this] { NotBuiltYet(QStringLiteral("Unload this Policy")); });
     connect(Command1, &QPushButton::clicked, this,
             [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
-    connect(MoveUp, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Up")); });
-    connect(MoveDown, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Down")); });
-    connect(CatBrowse, &QPushButton::clicked, this, [this] { NotBuiltYet(QStringLiteral("Browse")); });
+    connect(MoveUp, &QPushButton::clicked, this, [this] { MoveUp_Click(); });
+    connect(MoveDown, &QPushButton::clicked, this, [this] { MoveDown_Click(); });
+    connect(CatBrowse, &QPushButton::clicked, this, [this] { CatBrowse_Click(); });
+    connect(CatName, &QLineEdit::textChanged, this, [this] { CatName_Change(); });
+    connect(CatKey, &QLineEdit::textChanged, this, [this] { CatKey_Change(); });
+    connect(CatExplain, &QLineEdit::textChanged, this, [this] { CatExplain_Change(); });
 
     // A click and the arrow keys select a node alike: the current item's
     // change is the selection.
@@ -434,8 +434,11 @@ void ZMainScreen::NotBuiltYet(const QString& command) {
 }
 
 void ZMainScreen::ResetTreeCommands() {
-    // The Paste entries and the policy-set menus come with the category
-    // and policy-set commands; nothing of them is ticked or filled yet.
+    // The clipboards' entries wait for the next copy; the policy-set menus
+    // come with the policy-set commands, nothing of them is ticked yet.
+    Paste->setEnabled(false);
+    Paste->menuAction()->setEnabled(false);
+    PastePol->setEnabled(false);
 }
 
 // ---- Load ----
@@ -455,6 +458,10 @@ void ZMainScreen::Form_Load() {
     LoadMRUList();
     EditPolMenu->setEnabled(false);
     EditPolMenu->menuAction()->setEnabled(false);
+    Paste->setEnabled(false);
+    Paste->menuAction()->setEnabled(false);
+    PastePol->setEnabled(false);
+    CategoryClipboard.assign(1001, CategoryClipboardEntry());
 
     LayoutTable.clear();
     const struct {

@@ -11,6 +11,7 @@
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -214,6 +215,75 @@ public:
     void ClearOutEmptyNodes();
     void ManAdml_Click();
 
+    // ---- Category clipboard, creation and paste ----
+    // The category branch held for pasting: element 0 its root, then its
+    // descendants in pre-order. Other windows reach it directly: the
+    // ADM-to-ADMX conversion and the orphan template builder empty it
+    // (EmptyCategoryClipboard), fill it (StoreKids, or one element with
+    // CatIndex 0 and the new name) and paste it with AddACatNode, having set
+    // SelectedNode, SelectedADMXIndex, ADMXEditing and SelectedClass as a
+    // node click (tree_NodeClick) sets them; ResetImageBranch repaints after.
+    struct CategoryClipboardEntry {
+        qint32 CatIndex = 0;  // the stored category; 0 makes a new one
+        QString CatText;      // the name the paste gives the category
+        QString OldParentKey;
+        QString OldKey;  // empty for an element that only carries a name
+        QString NewKey;  // the node the last paste made or merged into
+    };
+    std::vector<CategoryClipboardEntry> CategoryClipboard;
+    void EmptyCategoryClipboard();
+    // The node's branch into the clipboard: intoLast writes the node into
+    // the last element, otherwise one is appended for it.
+    void StoreKids(TreeNodeId node, bool intoLast);
+    // Pastes the clipboard at SelectedNode: Index is the placement of the
+    // Paste/Create Category menus (0 before, 1 child, 2 after, 3 this level,
+    // 4 child level); with mergeCheck a same-named category at the target
+    // level takes the element's content (after a question, unless merge).
+    void AddACatNode(int Index, bool mergeCheck = false, bool merge = false);
+    void CopyCat_Click();
+    void PasteCat_Click(int Index);
+    void CreateCat_Click(int Index);
+    void CreatePol_Click();
+    // The dialog Add a Category reads the level from Parentkey and answers
+    // in LocalCatIndex and LocalTempstr.
+
+    // ---- Policy clipboard ----
+    qint32 PolicyClipboard = 0;
+    void CopyPol_Click();
+    void CutPol_Click();
+    void PastePol_Click();
+    // A copy of the policy at the end of the category's chain on the side
+    // SelectedClass, owned by SelectedADMXIndex; it is the last policy.
+    void CopyPolicy(qint32 source, qint32 category);
+    // A new string with the same text, owned by ownerFile; index becomes it.
+    void CopyString(qint32& index, qint32 ownerFile);
+    // Set when a new policy could not be found in its list: that Create
+    // Policy does not open the editor.
+    bool DontEdit = false;
+
+    // ---- Category fields and deletion ----
+    void CatName_Change();
+    void CatKey_Change();
+    void CatExplain_Change();
+    void CatBrowse_Click();
+    void DelCat_Click();
+    // Detaches the category and every category below it from their files.
+    void MarkCategoriesDeleted(qint32 category);
+    // The user agreed to change a category another ADMX file defines; lasts
+    // until the fields are filled for the next selection.
+    bool CategoryChangeConfirmed = false;
+
+    // ---- Policy order ----
+    void MoveUp_Click();
+    void MoveDown_Click();
+    // Exchanges the policies of rows row and row + 1 in their chain.
+    void SwapPol(int row);
+    // The policy before it in the chain of SelectedCatIndex and SelectedClass.
+    qint32 GetPrevious(qint32 policy);
+    // Clicks the node again and selects the row (from 1); false when it
+    // could not.
+    bool ResetPolicy(int row);
+
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
 
@@ -250,6 +320,22 @@ private:
     void SetCategoryCommands(bool categoryMenu, bool onACategory);
     void SetGroupCommands(qint32 nodeType, TreeNodeId node);
     void FillPolicyList(const struct DecodedNodeKey& decoded);
+    // The refusal of a change in an archived ADMX file; true when refused.
+    bool RefuseArchived(const QString& message) const;
+    // What a category field handler marks changed: the owner of an ADMX
+    // category, the node's file for an .adm one.
+    qint32 CategoryFieldFile() const;
+    // The category field checks shared by the three boxes; false when the
+    // change is refused (the box then shows its source text again).
+    bool AcceptCategoryEdit(QLineEdit* box, const QString& source, bool archivedFirst);
+    // A chain of a category changed: what is built from the chains goes.
+    static void ChainsChanged();
+    // The policy-list row number (from 1) of the policy, 0 when not listed.
+    int RowOfPolicy(qint32 policy) const;
+
+    // The supportedOn definition a copy into a file took last, per file and
+    // source definition: a pasted branch reuses it without a search.
+    QHash<QPair<qint32, qint32>, qint32> supportedCopies_;
 
     bool loaded_ = false;
     bool unloaded_ = false;

@@ -254,13 +254,7 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
 
 bool ZMainScreen::CheckNodeOwnership() const { return !(ADMXEditing && SelectedCatADMXIndex != SelectedADMXIndex); }
 
-QString ZMainScreen::GetBaseADMX_Key(const QString& key) {
-    if (key.isEmpty()) return QString();
-    QString rest = key.mid(1);
-    const qsizetype p = rest.indexOf(QLatin1String("-P"));
-    if (p >= 0) rest.truncate(p);
-    return rest;
-}
+QString ZMainScreen::GetBaseADMX_Key(const QString& key) { return BaseADMXKey(key); }
 
 void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
     if (!item) return;

@@ -136,6 +136,26 @@ qint32 GetNodeKeySuffix(const QString& key) {
     return dash < 0 ? 0 : NumberAt(key, dash + 1);
 }
 
+QString BaseADMXKey(const QString& key) {
+    if (key.isEmpty()) return QString();
+    QString rest = key.mid(1);
+    const qsizetype p = rest.indexOf(QLatin1String("-P"));
+    if (p >= 0) rest.truncate(p);
+    return rest;
+}
+
+qint32 CategoryNumberOfKey(QStringView key) {
+    if (key.size() < 3 || key[1].toUpper() != QLatin1Char('C')) return -1;
+    qint64 n = 0;
+    qsizetype i = 2;
+    for (; i < key.size() && key[i].isDigit() && key[i].unicode() < 0x80; ++i) {
+        n = n * 10 + (key[i].unicode() - u'0');
+        if (n > 0x7fffffff) return -1;
+    }
+    if (i == 2 || (i < key.size() && key[i] != QLatin1Char('-'))) return -1;
+    return qint32(n);
+}
+
 QString GetCategoryKey(qint32 category) {
     // Parents form a chain; a damaged chain (a loop) ends after every record was seen once.
     for (size_t steps = 0; category > 0 && size_t(category) < Categories.size() && steps < Categories.size(); ++steps) {

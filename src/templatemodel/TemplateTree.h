@@ -101,6 +101,12 @@ struct DecodedNodeKey {
 DecodedNodeKey DecodeNodeKey(const QString& key);
 qint32 GetNodeCategoryIndex(const QString& key);
 qint32 GetNodeKeySuffix(const QString& key);
+// A key without its class letter and its "-P" part: the nodes of one
+// category or file under both roots and every policy set share it.
+QString BaseADMXKey(const QString& key);
+// The number after the kind letter "C" of a category key, when "-" or the
+// key's end follows it; -1 for any other key.
+qint32 CategoryNumberOfKey(QStringView key);
 // The category's own key, else the nearest ancestor's, else "".
 QString GetCategoryKey(qint32 category);
 QString GetNodeCategoryPath(const QString& key);

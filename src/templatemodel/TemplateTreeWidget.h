@@ -5,6 +5,7 @@
 #include "templatemodel/StringIndex.h"
 #include "templatemodel/TemplateTree.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QTreeWidget>
@@ -56,6 +57,15 @@ public:
     QTreeWidgetItem* Item(TreeNodeId node) const;
     TreeNodeId IdOf(const QTreeWidgetItem* item) const;
 
+    // The nodes of one category (the number after the kind letter "C",
+    // followed by "-" or the end of the key) and the nodes of one base key
+    // (BaseADMXKey), in id order, which is the order the nodes were added:
+    // the category commands find every node showing a category or a parent
+    // without walking the whole tree. Built on first use, then kept as nodes
+    // come and go, so a load pays nothing for them.
+    const std::vector<TreeNodeId>& NodesOfCategory(qint32 category) const;
+    const std::vector<TreeNodeId>& NodesOfBaseKey(const QString& baseKey) const;
+
     class NodeItem;
 
 private:
@@ -101,4 +111,11 @@ private:
     mutable LargestChild largest_;
     quint64 removals_ = 0;
     quint64 Changes() const;
+
+    void IndexNode(TreeNodeId id, const QString& key) const;
+    void UnindexNode(TreeNodeId id, const QString& key) const;
+    void BuildNodeIndexes() const;
+    mutable bool indexed_ = false;
+    mutable QHash<qint32, std::vector<TreeNodeId>> byCategory_;
+    mutable QHash<QString, std::vector<TreeNodeId>> byBaseKey_;
 };

@@ -1,0 +1,573 @@
+// The template editor window's category commands: the category clipboard
+// with its paste and merge, Create Category, the category fields edited in
+// place and Delete Category.
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXTree.h"
+#include "editor/ZMainScreen.h"
+#include "editor/ZSelNewCat.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "templatemodel/EditDialogHelpers.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTree.h"
+#include "templatemodel/TreeImages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+constexpr int kNewCategoryImage = 14;
+constexpr int kNewCategorySelectedImage = 15;
+
+bool ValidFile(qint32 f) { return f > 0 && size_t(f) < TemplateFiles.size(); }
+bool ValidCategory(qint32 c) { return c > 0 && size_t(c) < Categories.size(); }
+
+void MarkChanged(qint32 file) {
+    if (ValidFile(file)) TemplateFiles[size_t(file)].Changed = true;
+}
+
+// The number the key holds after its first two characters (class letter and
+// kind letter), as far as it has digits.
+qint32 NumberAfterKind(const QString& key) {
+    qint64 n = 0;
+    for (qsizetype i = 2; i < key.size() && key[i].unicode() >= u'0' && key[i].unicode() <= u'9'; ++i) {
+        n = n * 10 + (key[i].unicode() - u'0');
+        if (n > 0x7fffffff) return 0;
+    }
+    return qint32(n);
+}
+
+QString WithoutPolicySet(const QString& key) {
+    const qsizetype p = key.indexOf(QLatin1String("-P"));
+    return p < 0 ? key : key.left(p);
+}
+
+// The wait cursor for the length of a command.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+}  // namespace
+
+void ZMainScreen::ChainsChanged() {
+    ++TemplateChainEdits;
+    ForgetADMXBranchIndex();
+}
+
+bool ZMainScreen::RefuseArchived(const QString& message) const {
+    if (!ADMXEditing || !ValidFile(SelectedADMXIndex)) return false;
+    const TemplateFileEntry& f = TemplateFiles[size_t(SelectedADMXIndex)];
+    if (!f.IsADMX || f.Source == 2) return false;
+    MsgBox(message, vbOKOnly);
+    return true;
+}
+
+// ---- The clipboard ----
+
+void ZMainScreen::EmptyCategoryClipboard() { CategoryClipboard.assign(1, CategoryClipboardEntry()); }
+
+void ZMainScreen::StoreKids(TreeNodeId node, bool intoLast) {
+    // Pre-order with a stack of its own: a branch may be nested thousands deep.
+    std::vector<TreeNodeId> pending{node};
+    bool first = true;
+    std::vector<TreeNodeId> children;
+    while (!pending.empty()) {
+        const TreeNodeId n = pending.back();
+        pending.pop_back();
+        if (!(first && intoLast) || CategoryClipboard.empty()) CategoryClipboard.emplace_back();
+        first = false;
+        CategoryClipboardEntry& e = CategoryClipboard.back();
+        const QString key = TreeHost->NodeKey(n);
+        e.OldParentKey = TreeHost->NodeKey(TreeHost->Parent(n));
+        e.OldKey = key;
+        e.CatIndex = NumberAfterKind(key);
+        e.CatText = TreeHost->NodeText(n);
+        e.NewKey.clear();
+        children.clear();
+        for (TreeNodeId c = TreeHost->FirstChild(n); c && IsNodeValid(*TreeHost, c); c = TreeHost->NextSibling(c))
+            children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+void ZMainScreen::CopyCat_Click() {
+    EmptyCategoryClipboard();
+    Paste->setEnabled(true);
+    Paste->menuAction()->setEnabled(true);
+    DebugLog(QStringLiteral("Copying a category"));
+    StoreKids(SelectedNode, true);
+}
+
+void ZMainScreen::PasteCat_Click(int Index) {
+    if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified"))) return;
+    MarkChanged(SelectedADMXIndex);
+    AddACatNode(Index, true, false);
+    ResetImageBranch(2);
+}
+
+void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
+    const WaitCursor wait;
+    const qint32 target = SelectedADMXIndex;
+    const bool toADMX = ADMXEditing;
+    if (toADMX) MarkChanged(target);
+    const TreeNodeId selected = SelectedNode;
+    const QString selectedKey = TreeHost->NodeKey(selected);
+    const QString classLetter = selectedKey.left(1);
+    int placement = Index;
+    TreeNodeId finalNode = 0;
+    // The element stored for each node key, to find an element's parent.
+    QHash<QString, size_t> elementOfKey;
+    std::vector<qint32> chain;
+
+    for (size_t i = 0; i < CategoryClipboard.size(); ++i) {
+        CategoryClipboardEntry& e = CategoryClipboard[i];
+        const qint32 source = ValidCategory(e.CatIndex) ? e.CatIndex : 0;
+        const auto found = elementOfKey.constFind(e.OldParentKey);
+        const bool hasParentElement = found != elementOfKey.constEnd();
+        const size_t parentElement = hasParentElement ? *found : 0;
+        if (!e.OldKey.isEmpty() && !elementOfKey.contains(e.OldKey)) elementOfKey.insert(e.OldKey, i);
+
+        qint32 N = 0;
+        QString K;
+        bool merged = false;
+        TreeNodeId shownNode = 0;
+        if (toADMX) {
+            QString parentKey = placement == 4 ? selectedKey : TreeHost->NodeKey(TreeHost->Parent(selected));
+            if (hasParentElement) parentKey = CategoryClipboard[parentElement].NewKey;
+            if (mergeCheck) {
+                TreeNodeId found = 0;
+                const TreeNodeId parentNode = TreeHost->FindNode(parentKey);
+                for (TreeNodeId c = parentNode ? TreeHost->FirstChild(parentNode) : 0; c; c = TreeHost->NextSibling(c))
+                    if (TreeHost->NodeText(c) == e.CatText && ValidCategory(NumberAfterKind(TreeHost->NodeKey(c)))) {
+                        found = c;
+                        break;
+                    }
+                if (found) {
+                    if (i == 0 && !merge)
+                        merge = MsgBox(QStringLiteral("There is already a category called '") + e.CatText +
+                                           QStringLiteral("'.") + CrLf + CrLf +
+                                           QStringLiteral("Do you wish to merge the data into this category?"),
+                                       vbYesNo, ProgramTitle) == vbYes;
+                    if (merge) {
+                        merged = true;
+                        N = NumberAfterKind(TreeHost->NodeKey(found));
+                        K = WithoutPolicySet(TreeHost->NodeKey(found));
+                        shownNode = found;
+                    }
+                }
+            }
+            if (!merged) {
+                const CategoryEntry copy = Categories[size_t(source)];
+                Categories.push_back(copy);
+                N = qint32(Categories.size()) - 1;
+                CategoryEntry& r = Categories.back();
+                r.IsADMX = true;
+                r.FirstPolicy = {0, 0};
+                r.LastPolicy = {0, 0};
+                r.ClassNode = {0, 0};
+                r.Name.clear();
+                r.Written = false;
+                if (r.Explain > 0) CopyString(r.Explain, target);
+                r.OwnerFile = target;
+                if (ValidFile(target)) {
+                    TemplateFileEntry& f = TemplateFiles[size_t(target)];
+                    r.NextOfFile = f.FirstCategory;
+                    f.FirstCategory = N;
+                    if (f.LastCategory == 0) f.LastCategory = N;
+                } else {
+                    r.NextOfFile = 0;
+                }
+                StringTable.emplace_back();
+                StringTable.back().Text = e.CatText;
+                StringTable.back().OwnerFile = target;
+                r.DisplayName = qint32(StringTable.size()) - 1;
+                r.DisplayNameRef.clear();
+                K = classLetter + QLatin1Char('C') + QString::number(N) + QStringLiteral("-A") + QString::number(target);
+                if (parentKey.contains(QLatin1Char('-'))) {
+                    r.Parent = NumberAfterKind(parentKey);
+                    r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
+                } else {
+                    // A top-level category: a parent name kept from the source
+                    // would be a reference the file cannot resolve.
+                    r.Parent = 0;
+                    r.ParentRef.clear();
+                }
+                // A node in every branch that shows the parent, under both
+                // roots and every policy set.
+                // The element's key is that of the node under the parent key
+                // itself, so the branch and the final selection stay on the
+                // side the user pasted at.
+                const std::vector<TreeNodeId> showing = TreeHost->NodesOfBaseKey(BaseADMXKey(parentKey));
+                const QString tail = K.mid(1);
+                QString ownKey;
+                for (const TreeNodeId n : showing) {
+                    const QString nodeKey = TreeHost->NodeKey(n);
+                    const qsizetype set = nodeKey.indexOf(QLatin1String("-P"));
+                    const QString key = nodeKey.left(1) + tail + (set >= 0 ? nodeKey.mid(set) : QString());
+                    const TreeNodeId at = FindSortedChildPosition(*TreeHost, n, e.CatText);
+                    const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
+                                                               kNewCategorySelectedImage, at > 0 ? at : 0);
+                    if (nodeKey == parentKey) {
+                        finalNode = added;
+                        ownKey = key;
+                    }
+                    shownNode = added;
+                    K = key;
+                }
+                if (!ownKey.isEmpty()) K = ownKey;
+            }
+        } else {
+            const CategoryEntry copy = Categories[size_t(source)];
+            Categories.push_back(copy);
+            N = qint32(Categories.size()) - 1;
+            CategoryEntry& r = Categories.back();
+            r.IsADMX = false;
+            r.FirstPolicy = {0, 0};
+            r.LastPolicy = {0, 0};
+            r.ClassNode = {0, 0};
+            r.Name.clear();
+            r.Written = false;
+            if (r.Explain > 0) CopyString(r.Explain, target);
+            if (r.DisplayName > 0) CopyString(r.DisplayName, target);
+            TreeNodeId relative = selected;
+            if (i > 0 && hasParentElement)
+                if (const TreeNodeId n = TreeHost->FindNode(CategoryClipboard[parentElement].NewKey)) relative = n;
+            const QString relativeKey = TreeHost->NodeKey(relative);
+            QString suffix;
+            if (const qsizetype a = relativeKey.indexOf(QLatin1String("-A")); a >= 0)
+                suffix = relativeKey.mid(a);
+            else if (const qsizetype p = relativeKey.indexOf(QLatin1String("-P")); p >= 0)
+                suffix = relativeKey.mid(p);
+            K = classLetter + QLatin1Char('C') + QString::number(N) + suffix;
+            // "This level" and "Child level" are the ADMX placements; here
+            // they stand for After and Child.
+            const int where = placement == 3 ? 2 : placement == 4 ? 1 : placement;
+            TreeNodeId added = 0;
+            if (where == 1)
+                added = TreeHost->AddNode(relative, K, e.CatText, kNewCategoryImage, kNewCategorySelectedImage);
+            else
+                added = TreeHost->AddNode(TreeHost->Parent(relative), K, e.CatText, kNewCategoryImage,
+                                          kNewCategorySelectedImage,
+                                          where == 0 ? relative : TreeHost->NextSibling(relative));
+            finalNode = added;
+            shownNode = added;
+        }
+
+        placement = toADMX ? 4 : 1;
+        if (i == 0 && shownNode) TreeHost->EnsureVisible(shownNode);
+        e.NewKey = K;
+        if (merged && N == e.CatIndex && K.left(1).compare(e.OldKey.left(1), Qt::CaseInsensitive) == 0) {
+            MsgBox(QStringLiteral("Paste action aborted. You are copying onto yourself"), vbOKOnly);
+            ChainsChanged();
+            return;
+        }
+
+        // The source's policies of its stored side, onto the selected side.
+        chain.clear();
+        if (source > 0) {
+            const short side = e.OldKey.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? 0 : 1;
+            for (qint32 p = Categories[size_t(source)].FirstPolicy[size_t(side)], steps = 0;
+                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
+                chain.push_back(p);
+        }
+        for (const qint32 p : chain) {
+            const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
+            if (toADMX && !mergeCheck && ValidFile(owner) && TemplateFiles[size_t(owner)].IsADMX) continue;
+            CopyPolicy(p, N);
+        }
+    }
+    ChainsChanged();
+    TreeHost->SetExpanded(selected, true);
+    if (IsNodeValid(*TreeHost, finalNode)) {
+        tree_NodeClick(finalNode);
+        TreeHost->EnsureVisible(finalNode);
+    }
+}
+
+// ---- Create Category ----
+
+void ZMainScreen::CreateCat_Click(int Index) {
+    QString name;
+    if (ADMXEditing) {
+        if (RefuseArchived(QStringLiteral(
+                "This entry is from an archived ADMX file and so additional Categories cannot be created")))
+            return;
+        LocalTempstr.clear();
+        LocalCatIndex.clear();
+        const QString selectedKey = TreeHost->NodeKey(SelectedNode);
+        Parentkey = Index == 1 || Index == 4 ? selectedKey : TreeHost->NodeKey(TreeHost->Parent(SelectedNode));
+        {
+            ZSelNewCat dialog(*this);
+            ShowModal(&dialog);
+        }
+        if (!LocalCatIndex.isEmpty()) {
+            // Existing categories: a node each at the level the dialog listed.
+            const TreeNodeId level = TreeHost->FindNode(Parentkey);
+            const qsizetype dash = selectedKey.indexOf(QLatin1Char('-'));
+            const QString tail = dash >= 0 ? selectedKey.mid(dash + 1) : selectedKey.mid(2);
+            TreeNodeId last = 0;
+            while (!LocalTempstr.isEmpty() && level) {
+                const qsizetype textEnd = LocalTempstr.indexOf(QLatin1Char('\t'));
+                const qsizetype indexEnd = LocalCatIndex.indexOf(QLatin1Char('\t'));
+                if (textEnd < 0 || indexEnd < 0) break;
+                const QString text = LocalTempstr.left(textEnd);
+                const QString key = selectedKey.left(1) + QLatin1Char('C') + LocalCatIndex.left(indexEnd).trimmed() +
+                                    QLatin1Char('-') + tail;
+                const TreeNodeId at = FindSortedChildPosition(*TreeHost, level, text);
+                last = TreeHost->AddNode(level, key, text, kNewCategoryImage, kNewCategorySelectedImage,
+                                         at > 0 ? at : 0);
+                LocalTempstr.remove(0, textEnd + 1);
+                LocalCatIndex.remove(0, indexEnd + 1);
+            }
+            TreeHost->SetExpanded(level, true);
+            if (last) {
+                tree_NodeClick(last);
+                TreeHost->EnsureVisible(last);
+            }
+            CancelFlag = VbFalse;
+            return;
+        }
+        name = LocalTempstr;
+    } else {
+        name = InputBox(QStringLiteral("Enter the text for the new Category"), ProgramTitle).value_or(QString()).trimmed();
+    }
+    if (name.trimmed().isEmpty()) {
+        CancelFlag = VbTrue;
+        return;
+    }
+    CancelFlag = VbFalse;
+    DebugLog(QStringLiteral("Adding A new category: ") + QString::number(Index));
+    EmptyCategoryClipboard();
+    MarkChanged(SelectedADMXIndex);
+    CategoryClipboard[0].CatText = name;
+    AddACatNode(Index, false, false);
+    SelectAllText(CatName);
+}
+
+// ---- The category fields ----
+
+qint32 ZMainScreen::CategoryFieldFile() const { return ADMXEditing ? SelectedCatADMXIndex : SelectedADMXIndex; }
+
+bool ZMainScreen::AcceptCategoryEdit(QLineEdit* box, const QString& source, bool archivedFirst) {
+    if (!ADMXEditing) return true;
+    auto restore = [&] {
+        box->setText(source);
+        box->setCursorPosition(int(source.size()));
+    };
+    auto archived = [&] {
+        if (!ValidFile(SelectedADMXIndex) || TemplateFiles[size_t(SelectedADMXIndex)].Source == 2) return false;
+        MsgBox(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified "), vbOKOnly,
+               ProgramTitle);
+        restore();
+        return true;
+    };
+    auto foreign = [&] {
+        if (CheckNodeOwnership() || CategoryChangeConfirmed) return false;
+        const qint32 owner = SelectedCatADMXIndex;
+        const QString name = ValidFile(owner) ? TemplateFiles[size_t(owner)].Name : QString();
+        if (MsgBox(QStringLiteral("This Category is actually defined in ") + name + QStringLiteral(".admx.") + Cr + Cr +
+                       QStringLiteral("Do you still wish to change it?"),
+                   vbYesNo, ProgramTitle) != vbYes) {
+            restore();
+            return true;
+        }
+        CategoryChangeConfirmed = true;
+        // An owner loaded only as a prerequisite is chosen now, as a
+        // reference chosen in the properties is: the close prompt and the
+        // save then offer it and its branch is in the tree.
+        if (ValidFile(owner) && TemplateFiles[size_t(owner)].ExplicitMark == 0) {
+            const WaitCursor wait;
+            const bool editing = ADMXEditing;
+            const short nodeClass = SelectedClass;
+            MarkADMXFileNeeded(owner, true);
+            LoadMarkedADMXFiles(*TreeHost, QString(), false);
+            ADMXEditing = editing;
+            SelectedClass = nodeClass;
+        }
+        return false;
+    };
+    if (archivedFirst) return !archived() && !foreign();
+    return !foreign() && !archived();
+}
+
+void ZMainScreen::CatName_Change() {
+    if (FillingCategoryFields) return;
+    const QString source = TreeHost->NodeText(SelectedNode);
+    if (CatName->text() == source) return;
+    if (!AcceptCategoryEdit(CatName, source, true)) return;
+    const QString text = CatName->text();
+    MarkChanged(CategoryFieldFile());
+    if (ValidCategory(SelectedCatIndex)) {
+        const qint32 shown = Categories[size_t(SelectedCatIndex)].DisplayName;
+        if (shown > 0 && size_t(shown) < StringTable.size()) StringTable[size_t(shown)].Text = text;
+    }
+    // Every node of the category, under both roots and every file showing it.
+    const QString key = TreeHost->NodeKey(SelectedNode);
+    if (!key.contains(QLatin1Char('-'))) return;
+    const qint32 c = CategoryNumberOfKey(key);
+    if (c < 0) return;
+    for (const TreeNodeId n : TreeHost->NodesOfCategory(c))
+        if (TreeHost->NodeKey(n).contains(QLatin1Char('-'))) TreeHost->SetNodeText(n, text);
+}
+
+void ZMainScreen::CatKey_Change() {
+    if (FillingCategoryFields || !ValidCategory(SelectedCatIndex)) return;
+    const QString source = Categories[size_t(SelectedCatIndex)].Key;
+    if (CatKey->text() == source) return;
+    if (!AcceptCategoryEdit(CatKey, source, false)) return;
+    Categories[size_t(SelectedCatIndex)].Key = CatKey->text();
+    MarkChanged(CategoryFieldFile());
+}
+
+void ZMainScreen::CatExplain_Change() {
+    if (FillingCategoryFields || !ValidCategory(SelectedCatIndex)) return;
+    const QString source = GetCategoryExplain(SelectedCatIndex);
+    if (CatExplain->text() == source) return;
+    if (!AcceptCategoryEdit(CatExplain, source, false)) return;
+    const qint32 file = CategoryFieldFile();
+    const qint32 owner = CurrentFileIndex;
+    CurrentFileIndex = file;
+    SetTemplateString(CatExplain->text(), Categories[size_t(SelectedCatIndex)].Explain);
+    CurrentFileIndex = owner;
+    MarkChanged(file);
+}
+
+void ZMainScreen::CatBrowse_Click() { BrowseRegistryForKey(CatKey, nullptr); }
+
+// ---- Delete Category ----
+
+void ZMainScreen::MarkCategoriesDeleted(qint32 category) {
+    if (!ValidCategory(category)) return;
+    // The children of every category, found once; a visited set ends a
+    // parent loop of a malformed file, and a stack of its own a deep branch.
+    const size_t count = Categories.size();
+    std::vector<std::vector<qint32>> children(count);
+    for (size_t c = 1; c < count; ++c) {
+        const qint32 parent = Categories[c].Parent;
+        if (parent > 0 && size_t(parent) < count) children[size_t(parent)].push_back(qint32(c));
+    }
+    std::vector<bool> visited(count, false);
+    std::vector<qint32> detached;
+    std::vector<qint32> pending{category};
+    while (!pending.empty()) {
+        const qint32 c = pending.back();
+        pending.pop_back();
+        if (visited[size_t(c)]) continue;
+        visited[size_t(c)] = true;
+        detached.push_back(c);
+        const std::vector<qint32>& kids = children[size_t(c)];
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            if (!visited[size_t(*it)]) pending.push_back(*it);
+    }
+    // Out of their files' category chains first: a detached category left
+    // in a chain would be offered again and resolved as a parent.
+    QSet<qint32> owners;
+    for (const qint32 c : detached)
+        if (ValidFile(Categories[size_t(c)].OwnerFile)) owners.insert(Categories[size_t(c)].OwnerFile);
+    for (const qint32 f : owners) {
+        TemplateFileEntry& file = TemplateFiles[size_t(f)];
+        qint32 previous = 0;
+        qint32 c = file.FirstCategory;
+        for (size_t steps = 0; ValidCategory(c) && steps < count; ++steps) {
+            const qint32 next = Categories[size_t(c)].NextOfFile;
+            if (visited[size_t(c)] && Categories[size_t(c)].OwnerFile == f) {
+                if (previous == 0)
+                    file.FirstCategory = next;
+                else
+                    Categories[size_t(previous)].NextOfFile = next;
+                Categories[size_t(c)].NextOfFile = 0;
+            } else {
+                previous = c;
+            }
+            c = next;
+        }
+        file.LastCategory = previous;
+    }
+    for (const qint32 c : detached) Categories[size_t(c)].OwnerFile = 0;
+    ChainsChanged();
+}
+
+void ZMainScreen::DelCat_Click() {
+    bool referenced = false;
+    if (ADMXEditing) {
+        if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified")))
+            return;
+        const qint32 owner = SelectedCatADMXIndex;
+        const QString ownerName = ValidFile(owner) ? TemplateFiles[size_t(owner)].Name : QString();
+        if (!CheckNodeOwnership()) {
+            MsgBox(QStringLiteral("This Category is defined in ") + ownerName + QStringLiteral(".admx.") + Cr + Cr +
+                       QStringLiteral("Please select the Category in ") + ownerName +
+                       QStringLiteral(".admx and delete it."),
+                   vbOKOnly, ProgramTitle);
+            return;
+        }
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+            const TemplateFileEntry& file = TemplateFiles[f];
+            if (!file.IsADMX || qint32(f) == owner) continue;
+            for (size_t u = 1; u < file.Using.size(); ++u) {
+                if (file.Using[u].FileIndex != owner || owner == 0) continue;
+                referenced = true;
+                if (file.LoadMark == 0) {
+                    MsgBox(QStringLiteral("Cannot delete Category. It is referenced by '") + file.Name +
+                               QStringLiteral("' which has not been loaded.") + Cr + Cr +
+                               QStringLiteral("Note: It may also be referenced by other ADMX files."),
+                           vbOKOnly, ProgramTitle);
+                    return;
+                }
+            }
+        }
+    }
+    if (MsgBox(QStringLiteral("Please confirm you wish to delete this Category and any sub Categories and Policies"),
+               vbYesNo, ProgramTitle) != vbYes)
+        return;
+    if (ADMXEditing) {
+        const QString what =
+            referenced ? QStringLiteral("This Category is referenced by other ADMX files. Removing it will remove the "
+                                        "Category from both the Machine and User Branches and from all other ADMX "
+                                        "files that use this Category as a parent.")
+                       : QStringLiteral("Removing this category will remove the Category from both the Machine and "
+                                        "User Branches.");
+        if (MsgBox(QStringLiteral("** Warning **") + Cr + Cr + what + Cr + Cr + QStringLiteral("Do you wish to continue?,"),
+                   vbYesNo + vbCritical + vbDefaultButton2, ProgramTitle) != vbYes)
+            return;
+    }
+    DebugLog(QStringLiteral("Deleting a category"));
+    const WaitCursor wait;
+    const TreeNodeId parent = TreeHost->Parent(SelectedNode);
+    const QString key = TreeHost->NodeKey(SelectedNode);
+    if (ADMXEditing) {
+        const qint32 c = CategoryNumberOfKey(key);
+        if (ValidCategory(c)) MarkCategoriesDeleted(c);
+        // Every node of the category, the last first, each with its file marked.
+        if (c >= 0) {
+            const std::vector<TreeNodeId> nodes = TreeHost->NodesOfCategory(c);
+            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+                if (!TreeHost->IsValid(*it)) continue;
+                MarkChanged(DecodeNodeKey(TreeHost->NodeKey(*it)).file);
+                TreeHost->RemoveNode(*it);
+            }
+        }
+        MarkChanged(SelectedADMXIndex);
+    } else {
+        TreeHost->RemoveNode(SelectedNode);
+        MarkChanged(SelectedADMXIndex);
+    }
+    if (IsNodeValid(*TreeHost, parent)) {
+        tree_NodeClick(parent);
+        TreeHost->EnsureVisible(parent);
+    }
+    ResetImageBranch(SelectedClass);
+}

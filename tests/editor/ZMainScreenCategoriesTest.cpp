@@ -1,0 +1,309 @@
+// The template editor window's category clipboard: copy and paste of
+// branches into .adm and ADMX files, the merge with same-named categories,
+// the paste onto itself and across classes.
+#include "ZMainScreenTestSupport.h"
+
+#include "admx/ADMXCatalogue.h"
+#include "writers/SaveADMFile.h"
+
+#include <QSet>
+
+using namespace editortest;
+
+namespace {
+
+// Apps with two subcategories, each category with one Machine policy.
+const char* const kTwoKids =
+    "CLASS MACHINE\r\n"
+    "CATEGORY Apps\r\n"
+    "  KEYNAME \"Software\\Apps\"\r\n"
+    "  POLICY Top\r\n    VALUENAME Top\r\n  END POLICY\r\n"
+    "  CATEGORY One\r\n    POLICY P1\r\n      VALUENAME V1\r\n    END POLICY\r\n  END CATEGORY\r\n"
+    "  CATEGORY Two\r\n    POLICY P2\r\n      VALUENAME V2\r\n    END POLICY\r\n  END CATEGORY\r\n"
+    "END CATEGORY\r\n"
+    "CATEGORY Other\r\nEND CATEGORY\r\n"
+    "CLASS USER\r\n"
+    "CATEGORY Desk\r\n  POLICY U1\r\n    KEYNAME K\r\n    VALUENAME U\r\n  END POLICY\r\nEND CATEGORY\r\n";
+
+class ZMainScreenCategoriesTest : public EditorTest {
+protected:
+    // base, dep and alpha loaded as the window loads them, then the
+    // fixture .adm file (its nodes keyed -A4).
+    ZMainScreen& WithCatalogueAndAdm(const QByteArray& adm) {
+        PlaceCatalogue();
+        ZMainScreen& w = Window();
+        LoadADMXCatalogue(w.TreeHost.get(), 2);
+        EXPECT_TRUE(MarkADMXFileNeeded(FileRow("dep"), true));
+        EXPECT_TRUE(MarkADMXFileNeeded(FileRow("alpha"), true));
+        CloseLoadReports();
+        LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+        OpenAdm(w, "a.adm", adm);
+        testworld::Ui().Clear();
+        testworld::Ui().SetLenientMsgBoxes(false);
+        return w;
+    }
+    static QStringList ChainTexts(qint32 category, short side) {
+        QStringList out;
+        for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(side)]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
+            out << TemplateText(PolicyArray[size_t(p)].DisplayName);
+        return out;
+    }
+    static QStringList ChildTexts(const ZMainScreen& w, TreeNodeId node) {
+        QStringList out;
+        for (TreeNodeId c = w.TreeHost->FirstChild(node); c; c = w.TreeHost->NextSibling(c))
+            out << w.TreeHost->NodeText(c);
+        return out;
+    }
+    static TreeNodeId Node(const ZMainScreen& w, const QString& key) { return w.TreeHost->FindNode(key); }
+    static QString Key(const ZMainScreen& w, TreeNodeId n) { return w.TreeHost->NodeKey(n); }
+    // The file's category chain, each category once; fails on a loop.
+    static std::vector<qint32> FileCategories(qint32 file) {
+        std::vector<qint32> out;
+        QSet<qint32> seen;
+        for (qint32 c = TemplateFiles[size_t(file)].FirstCategory; c > 0; c = Categories[size_t(c)].NextOfFile) {
+            EXPECT_FALSE(seen.contains(c)) << "the chain visits " << c << " twice";
+            if (seen.contains(c)) break;
+            seen.insert(c);
+            out.push_back(c);
+        }
+        return out;
+    }
+    static qint32 CategoryOf(const ZMainScreen& w, TreeNodeId n) { return GetNodeCategoryIndex(Key(w, n)); }
+};
+
+TEST_F(ZMainScreenCategoriesTest, ABranchWithTwoSubcategoriesPastedAfterItselfInAnAdmFile) {
+    ZMainScreen& w = WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kTwoKids)));
+    const qint32 adm = FileRow("C:\\Templates\\a.adm");
+    TemplateFiles[size_t(adm)].Changed = false;
+    const TreeNodeId apps = Node(w, "MC4-A4");
+    ASSERT_EQ(w.TreeHost->NodeText(apps), "Apps");
+    EXPECT_FALSE(w.Paste->menuAction()->isEnabled());
+    Click(w, "MC4-A4");
+    w.CopyCat->trigger();
+    EXPECT_TRUE(w.Paste->menuAction()->isEnabled());
+    ASSERT_EQ(w.CategoryClipboard.size(), 3u);
+    const size_t categories = Categories.size();
+    const qint32 policies = PolicyCount;
+    w.PasteCat[2]->trigger();
+
+    EXPECT_EQ(Categories.size(), categories + 3);
+    EXPECT_EQ(PolicyCount, policies + 3);
+    const TreeNodeId file = w.TreeHost->Parent(apps);
+    EXPECT_EQ(ChildTexts(w, file), QStringList({"Apps", "Apps", "Other"}));
+    const TreeNodeId copy = w.TreeHost->NextSibling(apps);
+    EXPECT_EQ(ChildTexts(w, copy), QStringList({"One", "Two"}));
+    const qint32 root = CategoryOf(w, copy);
+    EXPECT_EQ(Key(w, copy), "MC" + QString::number(root) + "-A4");
+    EXPECT_EQ(ChainTexts(root, 0), QStringList({"Top"}));
+    const TreeNodeId two = w.TreeHost->NextSibling(w.TreeHost->FirstChild(copy));
+    EXPECT_EQ(ChainTexts(CategoryOf(w, two), 0), QStringList({"P2"}));
+    EXPECT_EQ(ChainTexts(CategoryOf(w, w.TreeHost->FirstChild(copy)), 0), QStringList({"P1"}));
+    // The copies are records of their own, owned by the file, and the
+    // source keeps its policies.
+    const qint32 p = Categories[size_t(root)].FirstPolicy[0];
+    EXPECT_NE(p, Categories[4].FirstPolicy[0]);
+    EXPECT_EQ(PolicyArray[size_t(p)].OwnerFile, adm);
+    EXPECT_NE(PolicyArray[size_t(p)].DisplayName, PolicyArray[size_t(Categories[4].FirstPolicy[0])].DisplayName);
+    EXPECT_EQ(ChainTexts(4, 0), QStringList({"Top"}));
+    // The last child is selected and the file marked.
+    EXPECT_EQ(w.SelectedNode, two);
+    EXPECT_EQ(w.CatName->text(), "Two");
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+
+    // The writer writes the tree: the category twice, with its children.
+    bool ok = false;
+    const QString text = ADMFileText(adm, *w.TreeHost, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(text.count("CATEGORY Apps"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("CATEGORY Two"), 2);
+    EXPECT_EQ(text.count("POLICY P2"), 2);
+}
+
+TEST_F(ZMainScreenCategoriesTest, AMachineBranchPastedUnderAUserNodeBringsItsPoliciesToTheUserSide) {
+    ZMainScreen& w = WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kTwoKids)));
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    const TreeNodeId desk = Node(w, "UC8-A4");
+    ASSERT_EQ(w.TreeHost->NodeText(desk), "Desk");
+    Click(w, "UC8-A4");
+    w.PasteCat_Click(1);
+    const TreeNodeId copy = w.TreeHost->FirstChild(desk);
+    ASSERT_NE(copy, 0);
+    EXPECT_TRUE(Key(w, copy).startsWith("UC"));
+    const qint32 root = CategoryOf(w, copy);
+    EXPECT_EQ(ChainTexts(root, 1), QStringList({"Top"}));
+    EXPECT_TRUE(ChainTexts(root, 0).isEmpty());
+    EXPECT_EQ(ChildTexts(w, copy), QStringList({"One", "Two"}));
+    EXPECT_EQ(SelectedClass, 1);
+}
+
+TEST_F(ZMainScreenCategoriesTest, AnAdmBranchPastedAtChildLevelOfAnADMXCategoryShowsUnderEveryBranchOfIt) {
+    ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+    const qint32 dep = FileRow("dep");
+    Click(w, "MC4-A4");  // Applications, with "Nested; deeper" below it
+    w.CopyCat_Click();
+    Click(w, "MC3-A3");  // dep's own category, shown under both roots
+    EXPECT_TRUE(w.PasteCat[4]->isVisible());
+    EXPECT_FALSE(w.PasteCat[2]->isVisible());
+    const size_t before = Categories.size();
+    w.PasteCat[4]->trigger();
+
+    const qint32 root = qint32(before), child = root + 1;
+    ASSERT_EQ(Categories.size(), before + 2);
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        const TreeNodeId depCat = Node(w, cls + "C3-A3");
+        EXPECT_EQ(ChildTexts(w, depCat), QStringList({"Applications"})) << cls.toStdString();
+        const TreeNodeId made = Node(w, cls + "C" + QString::number(root) + "-A3");
+        ASSERT_NE(made, 0) << cls.toStdString();
+        EXPECT_EQ(w.TreeHost->Parent(made), depCat);
+        EXPECT_EQ(ChildTexts(w, made), QStringList({"Nested; deeper"}));
+        EXPECT_NE(Node(w, cls + "C" + QString::number(child) + "-A3"), 0);
+    }
+    // Categories of dep now: its chain, parents, texts of its own.
+    const CategoryEntry& r = Categories[size_t(root)];
+    EXPECT_EQ(r.OwnerFile, dep);
+    EXPECT_TRUE(r.IsADMX);
+    EXPECT_EQ(r.Parent, 3);
+    EXPECT_EQ(Categories[size_t(child)].Parent, root);
+    EXPECT_EQ(StringTable[size_t(r.DisplayName)].OwnerFile, dep);
+    EXPECT_NE(r.Explain, Categories[4].Explain);
+    EXPECT_EQ(TemplateText(r.Explain), "Settings of the applications");
+    const std::vector<qint32> chain = FileCategories(dep);
+    EXPECT_EQ(chain.front(), child);
+    EXPECT_EQ(chain[1], root);
+    // The Machine policies went to the Machine side (the selection's), as
+    // dep's own.
+    EXPECT_EQ(ChainTexts(root, 0), QStringList({"Automatic updates", "Install mode"}));
+    for (qint32 p = r.FirstPolicy[0]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
+        EXPECT_EQ(PolicyArray[size_t(p)].OwnerFile, dep);
+    EXPECT_EQ(Categories[size_t(root)].LastPolicy[0], PolicyCount - 1);
+    EXPECT_TRUE(TemplateFiles[size_t(dep)].Changed);
+    // The child of the selection's class is selected.
+    EXPECT_EQ(Key(w, w.SelectedNode), "MC" + QString::number(child) + "-A3");
+}
+
+TEST_F(ZMainScreenCategoriesTest, TheMergeQuestionYesMergesSameNamedCategoriesAndNoMakesASecondOne) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+        const qint32 dep = FileRow("dep");
+        Click(w, "MC4-A4");
+        w.CopyCat_Click();
+        Click(w, "MC3-A3");
+        w.PasteCat_Click(4);
+        const qint32 root = GetNodeCategoryIndex(Key(w, w.TreeHost->FirstChild(Node(w, "MC3-A3"))));
+        const size_t categories = Categories.size();
+        const size_t owned = FileCategories(dep).size();
+        Click(w, "MC3-A3");
+        testworld::Ui().AnswerMsgBox(yes ? vbYes : vbNo, "There is already a category called 'Applications'.");
+        w.PasteCat_Click(4);
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        if (yes) {
+            EXPECT_EQ(Categories.size(), categories);
+            EXPECT_EQ(ChildTexts(w, Node(w, "MC3-A3")), QStringList({"Applications"}));
+            EXPECT_EQ(ChildTexts(w, Node(w, "UC3-A3")), QStringList({"Applications"}));
+            // The policies twice in the merged category and its merged child.
+            EXPECT_EQ(ChainTexts(root, 0),
+                      QStringList({"Automatic updates", "Install mode", "Automatic updates", "Install mode"}));
+            EXPECT_EQ(ChainTexts(root + 1, 0), QStringList({"Plain", "Plain"}));
+            EXPECT_EQ(FileCategories(dep).size(), owned);
+        } else {
+            EXPECT_EQ(Categories.size(), categories + 2);
+            EXPECT_EQ(ChildTexts(w, Node(w, "MC3-A3")), QStringList({"Applications", "Applications"}));
+            EXPECT_EQ(ChainTexts(root, 0), QStringList({"Automatic updates", "Install mode"}));
+            EXPECT_EQ(FileCategories(dep).size(), owned + 2);
+        }
+        delete TheZMainScreen.data();
+        ResetTemplateModel();
+    }
+}
+
+TEST_F(ZMainScreenCategoriesTest, AMergedRootWithANewChildKeepsTheFileChainWhole) {
+    ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+    const qint32 dep = FileRow("dep");
+    // A bare "Applications" in dep first, then the branch with its child.
+    Click(w, "MC3-A3");
+    w.EmptyCategoryClipboard();
+    w.CategoryClipboard[0].CatText = "Applications";
+    w.AddACatNode(4);
+    const qint32 made = qint32(Categories.size()) - 1;
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    Click(w, "MC3-A3");
+    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
+    w.PasteCat_Click(4);
+    const qint32 child = qint32(Categories.size()) - 1;
+    ASSERT_EQ(child, made + 1);
+    EXPECT_EQ(Categories[size_t(child)].Parent, made);
+    EXPECT_EQ(ChildTexts(w, Node(w, "MC" + QString::number(made) + "-A3")), QStringList({"Nested; deeper"}));
+    EXPECT_EQ(ChainTexts(made, 0), QStringList({"Automatic updates", "Install mode"}));
+    const std::vector<qint32> chain = FileCategories(dep);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), made), 1);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), child), 1);
+    EXPECT_EQ(TemplateFiles[size_t(dep)].LastCategory, chain.back());
+}
+
+TEST_F(ZMainScreenCategoriesTest, PastingACategoryOntoItselfIsAbortedButTheOtherSideTakesItsPolicies) {
+    ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+    const qint32 base = FileRow("base");
+    Click(w, "MC2-A2");  // Zeta Shared, base's
+    w.CopyCat_Click();
+    const QStringList tree = Tree(w);
+    const size_t categories = Categories.size();
+    const qint32 policies = PolicyCount;
+    testworld::Ui().AnswerMsgBox(vbYes, "There is already a category called 'Zeta Shared'.");
+    testworld::Ui().AnswerMsgBox(vbOK, "Paste action aborted. You are copying onto yourself");
+    w.PasteCat_Click(3);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Tree(w), tree);
+    EXPECT_EQ(Categories.size(), categories);
+    EXPECT_EQ(PolicyCount, policies);
+
+    const QStringList machine = ChainTexts(2, 0);
+    ASSERT_FALSE(machine.isEmpty());
+    const QStringList user = ChainTexts(2, 1);
+    Click(w, "UC2-A2");
+    testworld::Ui().AnswerMsgBox(vbYes, "There is already a category called 'Zeta Shared'.");
+    w.PasteCat_Click(3);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Categories.size(), categories);
+    EXPECT_EQ(ChainTexts(2, 1), user + machine);
+    EXPECT_EQ(ChainTexts(2, 0), machine);
+    EXPECT_TRUE(TemplateFiles[size_t(base)].Changed);
+}
+
+TEST_F(ZMainScreenCategoriesTest, PasteIntoAnArchivedADMXFileIsRefused) {
+    ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+    const qint32 dep = FileRow("dep");
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    TemplateFiles[size_t(dep)].Source = 0;
+    Click(w, "MC3-A3");
+    const QStringList tree = Tree(w);
+    const size_t categories = Categories.size();
+    testworld::Ui().AnswerMsgBox(vbOK, "This Category is from an archived ADMX file and so cannot be modified");
+    w.PasteCat_Click(4);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Tree(w), tree);
+    EXPECT_EQ(Categories.size(), categories);
+    EXPECT_FALSE(TemplateFiles[size_t(dep)].Changed);
+}
+
+TEST_F(ZMainScreenCategoriesTest, ABranchThousandsDeepIsCopiedAndPasted) {
+    // Nested categories as deep as a hostile file makes them.
+    QByteArray adm = "CLASS MACHINE\r\n";
+    constexpr int depth = 3000;
+    for (int i = 0; i < depth; ++i) adm += "CATEGORY C" + QByteArray::number(i) + "\r\n";
+    for (int i = 0; i < depth; ++i) adm += "END CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    ASSERT_EQ(w.CategoryClipboard.size(), size_t(depth));
+    EXPECT_EQ(w.CategoryClipboard.back().CatText, "C" + QString::number(depth - 1));
+    const size_t before = Categories.size();
+    w.PasteCat_Click(2);
+    EXPECT_EQ(Categories.size(), before + depth);
+    EXPECT_EQ(w.CatName->text(), "C" + QString::number(depth - 1));
+}
+
+}  // namespace
