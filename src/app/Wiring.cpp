@@ -66,6 +66,7 @@
 // The save dialog reaches the template editor through these.
 #include "writers/AdmSaveCalls.h"
 #include "writers/SaveADMFile.h"
+#include "writers/ZConvertADMForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -360,6 +361,19 @@ void InstallNewADMXWiring() {
         if (editor) editor->SelectedADMXIndex = file;
         ZADMXProperties dialog(file, host, editor ? static_cast<QWidget*>(editor) : QApplication::activeWindow());
         ShowModal(&dialog);
+    };
+    // The conversion pastes with the clipboard of the editor that opened it.
+    ConversionCalls.EmptyCategoryClipboard = [](TemplateTreeHost& host) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
+    };
+    ConversionCalls.StoreKids = [](TemplateTreeHost& host, TreeNodeId node, bool top) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->StoreKids(node, top);
+    };
+    ConversionCalls.AddACatNode = [](TemplateTreeHost& host, short placement, bool checkExisting, bool merge) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->AddACatNode(placement, checkExisting, merge);
+    };
+    ConversionCalls.ResetImageBranch = [](TemplateTreeHost& host, short classes) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->ResetImageBranch(classes);
     };
 }
 

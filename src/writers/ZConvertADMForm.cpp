@@ -45,9 +45,9 @@ ZConvertADMForm::ZConvertADMForm(TemplateTreeHost& host, QWidget* parent) : QDia
     // Placed by hand: the layout table stretches the list and moves the frame.
     Label1 = MakeWrappedLabel(this, "Label1", QStringLiteral("Select the ADM File that you wish to convert."),
                               TwipsRect(120, 120, 7200, 285));
-    Label2 = MakeWrappedLabel(this, "Label2",
-                              QStringLiteral("Note: You must load the ADM file before you can convert it."),
-                              TwipsRect(120, 450, 7200, 285));
+    Label2 =
+        MakeWrappedLabel(this, "Label2", QStringLiteral("Note: You must load the ADM file before you can convert it."),
+                         TwipsRect(120, 450, 7200, 285));
     Label3 = MakeWrappedLabel(this, "Label3", QStringLiteral("Note: The orignial ADM file will not be modified."),
                               TwipsRect(120, 780, 7200, 285));
     ListView1 = new QTreeWidget(this);
@@ -163,8 +163,7 @@ void ZConvertADMForm::ConvertIt_Click() {
         const TreeNodeId source = host_.FindNode(letter + tag.mid(1));
         const TreeNodeId target = host_.FindNode(letter + QStringLiteral("F-A") + file);
         if (!IsNodeValid(host_, source) || !IsNodeValid(host_, target)) continue;
-        for (TreeNodeId child = host_.FirstChild(source); IsNodeValid(host_, child);
-             child = host_.NextSibling(child)) {
+        for (TreeNodeId child = host_.FirstChild(source); IsNodeValid(host_, child); child = host_.NextSibling(child)) {
             // The selection a click on the new file's node makes: the paste
             // goes below it, into that file, on this side.
             host_.NodeClick(target);

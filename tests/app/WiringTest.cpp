@@ -35,11 +35,6 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseList_Click",
     // The multilingual ADML editor that Manage ADML opens.
     "EditorCalls.ShowADMLEditor",
-    // The template editor's category clipboard, which the ADM-to-ADMX conversion pastes with.
-    "ConversionCalls.EmptyCategoryClipboard",
-    "ConversionCalls.StoreKids",
-    "ConversionCalls.AddACatNode",
-    "ConversionCalls.ResetImageBranch",
 };
 
 QStringList Sorted(QStringList names) {

@@ -6,13 +6,21 @@
 // window.
 #include "ZMainScreenTestSupport.h"
 
+#include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/NewADMXFile.h"
 #include "editor/ZADMXProperties.h"
+#include "editor/ZSelNewCat.h"
+#include "policyeditor/ZFullEdit.h"
+#include "policyeditor/ZRegEdit.h"
+#include "templatemodel/ValuePanel.h"
+#include "writers/SaveADMX.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -329,6 +337,92 @@ TEST_F(NewADMXTest, TheWizardTakesTheFileWithoutThePropertiesWindow) {
     EXPECT_EQ(CurrentFileName, "Wizardry.admx");
     EXPECT_EQ(TemplateFiles[size_t(n)].LoadMark, 2);
     EXPECT_NE(w.TreeHost->FindNode("MF-A" + QString::number(n)), 0);
+}
+
+// A new file given a category and a policy through the editor's own
+// commands is written by the ADMX writer and read back with both.
+TEST_F(NewADMXTest, ANewFileWithACategoryAndAPolicySavesAndReloads) {
+    ZMainScreen& w = Window();
+    MakeNew(w, "Fresh");
+    const qint32 n = Named("Fresh");
+    ASSERT_NE(n, 0);
+    const QString file = QString::number(n);
+    Click(w, "MF-A" + file);
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* dialog = qobject_cast<ZSelNewCat*>(d);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog) return 0;
+            dialog->Option1[0]->setChecked(true);
+            dialog->Text1->setText("Settings");
+            dialog->Command1[0]->click();
+            return dialog->result();
+        },
+        "ZSelNewCat");
+    w.CreateCat[4]->trigger();
+    const TreeNodeId category = w.TreeHost->FirstChild(w.TreeHost->FindNode("MF-A" + file));
+    ASSERT_NE(category, 0);
+    EXPECT_EQ(w.TreeHost->NodeText(category), "Settings");
+    w.tree_NodeClick(category);
+
+    testworld::Ui().AnswerInput("Turn it on", "Enter the text for the new Policy");
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* edit = qobject_cast<ZFullEdit*>(d);
+            EXPECT_NE(edit, nullptr);
+            if (!edit) return 0;
+            edit->SSTab1->setCurrentIndex(1);
+            testworld::Ui().AnswerModal(
+                [](QDialog* r) {
+                    auto* row = qobject_cast<ZRegEdit*>(r);
+                    row->RegKey->setText("Software\\Policies\\Morvit\\Fresh");
+                    row->RegKeyValueName->setText("TurnOn");
+                    row->Panel[0]->NumericOpt->setChecked(true);
+                    row->Panel[0]->NumericValue->setText("1");
+                    row->Panel[1]->NumericOpt->setChecked(true);
+                    row->Panel[1]->NumericValue->setText("0");
+                    row->OkCmd->click();
+                    return int(row->result());
+                },
+                "ZRegEdit");
+            edit->HeadAddCmd->click();
+            edit->SaveIt->click();
+            return int(edit->result());
+        },
+        "ZFullEdit");
+    w.CreatePol->trigger();
+    ASSERT_TRUE(testworld::Ui().AllAnswered());
+    ASSERT_TRUE(TemplateFiles[size_t(n)].Changed);
+
+    SaveFileIndex = n;
+    ADMLMode = 1;
+    SaveLanguageIndex = 0;
+    ResetWrittenFlags();
+    ASSERT_TRUE(SaveADMX(*w.TreeHost)) << testworld::Ui().MsgBoxTexts().join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(ToLinuxPath("C:\\Store\\Fresh.admx")));
+
+    ResetTemplateModel();
+    ResetTemplateTree(*w.TreeHost);
+    LoadADMXCatalogue(w.TreeHost.get(), 2);
+    const qint32 again = FileRow("Fresh");
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(TemplateFiles[size_t(again)].Target.Namespace, "Morvitsoft.Quintal.Fresh");
+    ASSERT_TRUE(MarkADMXFileNeeded(again, true));
+    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    const TreeNodeId read = w.TreeHost->FirstChild(w.TreeHost->FindNode("MF-A" + QString::number(again)));
+    ASSERT_NE(read, 0);
+    EXPECT_EQ(w.TreeHost->NodeText(read), "Settings");
+    const qint32 c = GetNodeCategoryIndex(w.TreeHost->NodeKey(read));
+    const qint32 p = Categories[size_t(c)].FirstPolicy[0];
+    ASSERT_GT(p, 0);
+    EXPECT_EQ(TemplateText(PolicyArray[size_t(p)].DisplayName), "Turn it on");
+    EXPECT_EQ(PolicyArray[size_t(p)].NextPolicy, 0);
+    ASSERT_EQ(PolicyArray[size_t(p)].NumValues, 1);
+    const ActionEntry& value = ActionList[size_t(PolicyArray[size_t(p)].FirstValue)];
+    EXPECT_EQ(value.ValueName, "TurnOn");
+    EXPECT_EQ(value.Value[0], "1");
+    EXPECT_EQ(value.Value[1], "0");
+    EXPECT_EQ(PolicyArray[size_t(p)].Key, "Software\\Policies\\Morvit\\Fresh");
 }
 
 // The catalogue scan adds Samba's row during the first command: a name
