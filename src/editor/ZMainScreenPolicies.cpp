@@ -110,7 +110,8 @@ void ZMainScreen::CopyPolicy(qint32 source, qint32 category) {
     copy.FirstPart = PartIndexCount + 1;
     for (qint32 k = 0; k < count; ++k) {
         const qint32 at = firstSource + k;
-        const PartIndexEntry part = at > 0 && size_t(at) < PartIndex.size() ? PartIndex[size_t(at)] : PartIndexEntry();
+        const PartIndexEntry part =
+            at > 0 && size_t(at) < PartIndex.size() ? PartIndex[size_t(at)] : PartIndexEntry();
         IncrementNumParts();
         PartIndexEntry& made = PartIndex[size_t(PartIndexCount)];
         made = part;
@@ -266,7 +267,8 @@ void ZMainScreen::CreatePol_Click() {
     PolicyArray[size_t(made)].OwnerFile = file;
 
     CategoryEntry& cat = Categories[size_t(SelectedCatIndex)];
-    const size_t side = TreeHost->NodeKey(SelectedNode).startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? 0 : 1;
+    const size_t side =
+        TreeHost->NodeKey(SelectedNode).startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? 0 : 1;
     int insertRow = 0;
     PolicyEntry& policy = PolicyArray[size_t(made)];
     if (PolView->topLevelItemCount() > 0 && ValidPolicy(PolicySelected)) {

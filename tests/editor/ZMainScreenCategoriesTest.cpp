@@ -44,8 +44,7 @@ protected:
     }
     static QStringList ChainTexts(qint32 category, short side) {
         QStringList out;
-        for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(side)]; p > 0;
-             p = PolicyArray[size_t(p)].NextPolicy)
+        for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(side)]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
             out << TemplateText(PolicyArray[size_t(p)].DisplayName);
         return out;
     }
