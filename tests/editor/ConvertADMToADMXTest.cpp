@@ -16,6 +16,8 @@
 #include "writers/SaveADMX.h"
 #include "writers/ZConvertADMForm.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -212,6 +214,22 @@ TEST_F(ConvertTest, BothClassesAreCopiedWithSameNamedCategoriesMergedAndTheFileS
     EXPECT_EQ(saved, undefined);
     EXPECT_EQ(Shape(*w.TreeHost, again), saved);
     EXPECT_EQ(TemplateFiles[size_t(again)].SupersededAdm, "conv.adm");
+}
+
+TEST_F(ConvertTest, EveryPasteRunsUnderTheWaitCursor) {
+    ZMainScreen& w = Window();
+    OpenAdm(w, "conv.adm", MergingAdm());
+    // The paste as installed, watched: the cursor each paste ran under.
+    std::vector<Qt::CursorShape> shapes;
+    ConversionCalls.AddACatNode = [&w, &shapes](TemplateTreeHost&, short placement, bool check, bool merge) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        w.AddACatNode(placement, check, merge);
+    };
+    ASSERT_TRUE(Convert(w, "conv.adm"));
+    // Two Machine categories and one User category of the file.
+    EXPECT_EQ(shapes, std::vector<Qt::CursorShape>(3, Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ConvertTest, RealTemplatesConvertWholeAndComeBackFromTheWriter) {

@@ -8,6 +8,7 @@
 #include "editor/ZADMXProperties.h"
 #include "writers/ZConvertADMForm.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -127,6 +128,14 @@ TEST_F(ConvertFormTest, ListsEachLoadedAdmFileOnceAndSortsByTheClickedColumn) {
     // The opening check finds rows: no box, the window stays.
     f.Timer1_Timer();
     EXPECT_TRUE(f.isVisible());
+
+    // The list takes all the growth, the frame moves down by all of it and
+    // right by half of it.
+    const QRect list = f.ListView1->geometry(), frame = f.Frame1->geometry();
+    f.resize(f.width() + 160, f.height() + 90);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ListView1->geometry(), list.adjusted(0, 0, 160, 90));
+    EXPECT_EQ(f.Frame1->geometry(), frame.translated(80, 90));
 }
 
 TEST_F(ConvertFormTest, ConvertRefusalsLeaveTheWindowOpenAndCopyNothing) {
