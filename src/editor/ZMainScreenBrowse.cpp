@@ -185,6 +185,9 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
     const qint32 c = SelectedCatIndex;
     const bool known = c > 0 && size_t(c) < Categories.size();
     SelectedCatADMXIndex = known ? Categories[size_t(c)].OwnerFile : 0;
+    // The agreement to change another file's category lasts one selection,
+    // whether or not the name box changes.
+    CategoryChangeConfirmed = false;
     FillingCategoryFields = true;
     CatName->setText(TreeHost->NodeText(SelectedNode));
     CatKey->setText(known ? Categories[size_t(c)].Key : QString());

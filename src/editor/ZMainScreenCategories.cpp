@@ -194,7 +194,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 StringTable.back().OwnerFile = target;
                 r.DisplayName = qint32(StringTable.size()) - 1;
                 r.DisplayNameRef.clear();
-                K = classLetter + QLatin1Char('C') + QString::number(N) + QStringLiteral("-A") + QString::number(target);
+                K = classLetter + QLatin1Char('C') + QString::number(N) + QStringLiteral("-A") +
+                    QString::number(target);
                 if (parentKey.contains(QLatin1Char('-'))) {
                     r.Parent = NumberAfterKind(parentKey);
                     r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
@@ -327,8 +328,8 @@ void ZMainScreen::CreateCat_Click(int Index) {
                 const QString key = selectedKey.left(1) + QLatin1Char('C') + LocalCatIndex.left(indexEnd).trimmed() +
                                     QLatin1Char('-') + tail;
                 const TreeNodeId at = FindSortedChildPosition(*TreeHost, level, text);
-                last = TreeHost->AddNode(level, key, text, kNewCategoryImage, kNewCategorySelectedImage,
-                                         at > 0 ? at : 0);
+                last =
+                    TreeHost->AddNode(level, key, text, kNewCategoryImage, kNewCategorySelectedImage, at > 0 ? at : 0);
                 LocalTempstr.remove(0, textEnd + 1);
                 LocalCatIndex.remove(0, indexEnd + 1);
             }
@@ -342,7 +343,8 @@ void ZMainScreen::CreateCat_Click(int Index) {
         }
         name = LocalTempstr;
     } else {
-        name = InputBox(QStringLiteral("Enter the text for the new Category"), ProgramTitle).value_or(QString()).trimmed();
+        name =
+            InputBox(QStringLiteral("Enter the text for the new Category"), ProgramTitle).value_or(QString()).trimmed();
     }
     if (name.trimmed().isEmpty()) {
         CancelFlag = VbTrue;
@@ -404,7 +406,10 @@ bool ZMainScreen::AcceptCategoryEdit(QLineEdit* box, const QString& source, bool
 }
 
 void ZMainScreen::CatName_Change() {
-    if (FillingCategoryFields) return;
+    if (FillingCategoryFields) {
+        CategoryChangeConfirmed = false;
+        return;
+    }
     const QString source = TreeHost->NodeText(SelectedNode);
     if (CatName->text() == source) return;
     if (!AcceptCategoryEdit(CatName, source, true)) return;
@@ -534,13 +539,16 @@ void ZMainScreen::DelCat_Click() {
                vbYesNo, ProgramTitle) != vbYes)
         return;
     if (ADMXEditing) {
-        const QString what =
-            referenced ? QStringLiteral("This Category is referenced by other ADMX files. Removing it will remove the "
-                                        "Category from both the Machine and User Branches and from all other ADMX "
-                                        "files that use this Category as a parent.")
-                       : QStringLiteral("Removing this category will remove the Category from both the Machine and "
-                                        "User Branches.");
-        if (MsgBox(QStringLiteral("** Warning **") + Cr + Cr + what + Cr + Cr + QStringLiteral("Do you wish to continue?,"),
+        const QString what = referenced
+                                 ? QStringLiteral(
+                                       "This Category is referenced by other ADMX files. Removing it will remove the "
+                                       "Category from both the Machine and User Branches and from all other ADMX "
+                                       "files that use this Category as a parent.")
+                                 : QStringLiteral(
+                                       "Removing this category will remove the Category from both the Machine and "
+                                       "User Branches.");
+        if (MsgBox(QStringLiteral("** Warning **") + Cr + Cr + what + Cr + Cr +
+                       QStringLiteral("Do you wish to continue?,"),
                    vbYesNo + vbCritical + vbDefaultButton2, ProgramTitle) != vbYes)
             return;
     }

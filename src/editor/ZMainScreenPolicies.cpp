@@ -110,8 +110,7 @@ void ZMainScreen::CopyPolicy(qint32 source, qint32 category) {
     copy.FirstPart = PartIndexCount + 1;
     for (qint32 k = 0; k < count; ++k) {
         const qint32 at = firstSource + k;
-        const PartIndexEntry part =
-            at > 0 && size_t(at) < PartIndex.size() ? PartIndex[size_t(at)] : PartIndexEntry();
+        const PartIndexEntry part = at > 0 && size_t(at) < PartIndex.size() ? PartIndex[size_t(at)] : PartIndexEntry();
         IncrementNumParts();
         PartIndexEntry& made = PartIndex[size_t(PartIndexCount)];
         made = part;
@@ -267,8 +266,7 @@ void ZMainScreen::CreatePol_Click() {
     PolicyArray[size_t(made)].OwnerFile = file;
 
     CategoryEntry& cat = Categories[size_t(SelectedCatIndex)];
-    const size_t side =
-        TreeHost->NodeKey(SelectedNode).startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? 0 : 1;
+    const size_t side = TreeHost->NodeKey(SelectedNode).startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? 0 : 1;
     int insertRow = 0;
     PolicyEntry& policy = PolicyArray[size_t(made)];
     if (PolView->topLevelItemCount() > 0 && ValidPolicy(PolicySelected)) {
@@ -353,11 +351,19 @@ void ZMainScreen::SwapPol(int row) {
         PolicyArray[size_t(p)].NextPolicy = b;
     else
         cat.FirstPolicy[side] = b;
-    // The policy that ends the chain now.
-    if (pa.NextPolicy == 0)
+    // The policy that ends the chain now; a chain read without its last
+    // policy gets it from the walk on from the pair.
+    if (pa.NextPolicy == 0) {
         cat.LastPolicy[side] = a;
-    else if (pb.NextPolicy == 0)
+    } else if (pb.NextPolicy == 0) {
         cat.LastPolicy[side] = b;
+    } else if (const qint32 last = cat.LastPolicy[side];
+               !ValidPolicy(last) || PolicyArray[size_t(last)].NextPolicy != 0) {
+        qint32 end = pa.NextPolicy;
+        for (qint32 steps = 0; ValidPolicy(PolicyArray[size_t(end)].NextPolicy) && steps <= PolicyCount; ++steps)
+            end = PolicyArray[size_t(end)].NextPolicy;
+        cat.LastPolicy[side] = end;
+    }
     ChainsChanged();
 }
 

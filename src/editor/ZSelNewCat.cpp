@@ -69,12 +69,14 @@ ZSelNewCat::ZSelNewCat(ZMainScreen& window) : QDialog(&window), window_(window) 
         TwipsRect(720, 4380, 6360, 500));
     Label4 = MakeWrappedLabel(this, "Label4",
                               QStringLiteral("Go to the properties for this ADMX file and add the required ADMX file."),
-                              TwipsRect(720, 4900, 6360, 285));
-    auto* ok = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), TwipsRect(3240, 5400, 1140, 375));
+                              TwipsRect(720, 4920, 6360, 500));
+    auto* ok =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"), TwipsRect(3240, 5580, 1140, 375));
     auto* cancel =
-        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Cancel"), TwipsRect(4560, 5400, 1140, 375));
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Cancel"), TwipsRect(4560, 5580, 1140, 375));
     Command1 = {ok, cancel};
-    Helper = MakeCommandButton(this, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(5880, 5400, 1140, 375));
+    Helper =
+        MakeCommandButton(this, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(5880, 5580, 1140, 375));
     for (int i = 0; i < 2; ++i) {
         SetControlArrayMember(Command1[size_t(i)], QStringLiteral("Command1"), short(i));
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
@@ -89,7 +91,7 @@ ZSelNewCat::ZSelNewCat(ZMainScreen& window) : QDialog(&window), window_(window) 
     });
     Text1->installEventFilter(this);
     ListView1->installEventFilter(this);
-    resize(7320 / TwipsPerPixel, 6000 / TwipsPerPixel);
+    resize(7320 / TwipsPerPixel, 6180 / TwipsPerPixel);
     Form_Load();
 }
 

@@ -1,12 +1,9 @@
 // The template editor window's category clipboard: copy and paste of
 // branches into .adm and ADMX files, the merge with same-named categories,
 // the paste onto itself and across classes.
-#include "ZMainScreenTestSupport.h"
+#include "ZMainScreenCommandsTestSupport.h"
 
-#include "admx/ADMXCatalogue.h"
 #include "writers/SaveADMFile.h"
-
-#include <QSet>
 
 using namespace editortest;
 
@@ -25,51 +22,7 @@ const char* const kTwoKids =
     "CLASS USER\r\n"
     "CATEGORY Desk\r\n  POLICY U1\r\n    KEYNAME K\r\n    VALUENAME U\r\n  END POLICY\r\nEND CATEGORY\r\n";
 
-class ZMainScreenCategoriesTest : public EditorTest {
-protected:
-    // base, dep and alpha loaded as the window loads them, then the
-    // fixture .adm file (its nodes keyed -A4).
-    ZMainScreen& WithCatalogueAndAdm(const QByteArray& adm) {
-        PlaceCatalogue();
-        ZMainScreen& w = Window();
-        LoadADMXCatalogue(w.TreeHost.get(), 2);
-        EXPECT_TRUE(MarkADMXFileNeeded(FileRow("dep"), true));
-        EXPECT_TRUE(MarkADMXFileNeeded(FileRow("alpha"), true));
-        CloseLoadReports();
-        LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
-        OpenAdm(w, "a.adm", adm);
-        testworld::Ui().Clear();
-        testworld::Ui().SetLenientMsgBoxes(false);
-        return w;
-    }
-    static QStringList ChainTexts(qint32 category, short side) {
-        QStringList out;
-        for (qint32 p = Categories[size_t(category)].FirstPolicy[size_t(side)]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
-            out << TemplateText(PolicyArray[size_t(p)].DisplayName);
-        return out;
-    }
-    static QStringList ChildTexts(const ZMainScreen& w, TreeNodeId node) {
-        QStringList out;
-        for (TreeNodeId c = w.TreeHost->FirstChild(node); c; c = w.TreeHost->NextSibling(c))
-            out << w.TreeHost->NodeText(c);
-        return out;
-    }
-    static TreeNodeId Node(const ZMainScreen& w, const QString& key) { return w.TreeHost->FindNode(key); }
-    static QString Key(const ZMainScreen& w, TreeNodeId n) { return w.TreeHost->NodeKey(n); }
-    // The file's category chain, each category once; fails on a loop.
-    static std::vector<qint32> FileCategories(qint32 file) {
-        std::vector<qint32> out;
-        QSet<qint32> seen;
-        for (qint32 c = TemplateFiles[size_t(file)].FirstCategory; c > 0; c = Categories[size_t(c)].NextOfFile) {
-            EXPECT_FALSE(seen.contains(c)) << "the chain visits " << c << " twice";
-            if (seen.contains(c)) break;
-            seen.insert(c);
-            out.push_back(c);
-        }
-        return out;
-    }
-    static qint32 CategoryOf(const ZMainScreen& w, TreeNodeId n) { return GetNodeCategoryIndex(Key(w, n)); }
-};
+using ZMainScreenCategoriesTest = CommandsTest;
 
 TEST_F(ZMainScreenCategoriesTest, ABranchWithTwoSubcategoriesPastedAfterItselfInAnAdmFile) {
     ZMainScreen& w = WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kTwoKids)));
