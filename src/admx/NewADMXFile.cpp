@@ -194,7 +194,7 @@ QString ForbiddenNameMessage(const QString& name, QChar character) {
 QString NewADMXPrefix(const QString& name) {
     QString prefix;
     for (const QChar c : name)
-        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-')) prefix += c;
+        if (c.isLetter() || c.isDigit() || c == QLatin1Char('_') || c == QLatin1Char('-')) prefix += c;
     if (prefix.isEmpty() || !(prefix[0].isLetter() || prefix[0] == QLatin1Char('_'))) prefix.prepend(QLatin1Char('_'));
     return prefix;
 }
