@@ -12,12 +12,14 @@
 #include "admx/ADMXPlusError.h"
 #include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
+#include "admx/NewADMXFile.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "editor/EditorHooks.h"
 #include "editor/TattooedPolcywarning.h"
+#include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/OKGeneral.h"
@@ -64,6 +66,7 @@
 // The save dialog reaches the template editor through these.
 #include "writers/AdmSaveCalls.h"
 #include "writers/SaveADMFile.h"
+#include "writers/ZConvertADMForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -349,6 +352,37 @@ void InstallEditorWiring() {
     };
 }
 
+namespace {
+// The template editor window that owns a tree handed to the code below it.
+ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
+    if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
+    return TheZMainScreen;
+}
+}  // namespace
+
+// New ADMX files: the properties window of the new file, for its editor.
+void InstallNewADMXWiring() {
+    NewADMXFileCalls.ShowADMXProperties = [](TemplateTreeHost& host, qint32 file) {
+        ZMainScreen* editor = EditorOfTree(host);
+        if (editor) editor->SelectedADMXIndex = file;
+        ZADMXProperties dialog(file, host, editor ? static_cast<QWidget*>(editor) : QApplication::activeWindow());
+        ShowModal(&dialog);
+    };
+    // The conversion pastes with the clipboard of the editor that opened it.
+    ConversionCalls.EmptyCategoryClipboard = [](TemplateTreeHost& host) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
+    };
+    ConversionCalls.StoreKids = [](TemplateTreeHost& host, TreeNodeId node, bool top) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->StoreKids(node, top);
+    };
+    ConversionCalls.AddACatNode = [](TemplateTreeHost& host, short placement, bool checkExisting, bool merge) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->AddACatNode(placement, checkExisting, merge);
+    };
+    ConversionCalls.ResetImageBranch = [](TemplateTreeHost& host, short classes) {
+        if (ZMainScreen* editor = EditorOfTree(host)) editor->ResetImageBranch(classes);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -365,4 +399,5 @@ void InstallProgramWiring() {
     InstallTemplateSaveWiring();
     InstallWizardWiring();
     InstallEditorWiring();
+    InstallNewADMXWiring();
 }

@@ -49,4 +49,7 @@ void InstallWizardWiring();
 // The template editor's main window: the Quintal edition, screen 6, the
 // save dialog's ADML file list and the task wizard's template actions.
 void InstallEditorWiring();
+// New ADMX files and the ADM-to-ADMX conversion: the properties window of a
+// new file and the editor's category clipboard that the conversion pastes with.
+void InstallNewADMXWiring();
 void InstallProgramWiring();

@@ -38,6 +38,9 @@ class ZMainScreenTree : public TemplateTreeWidget {
 public:
     ZMainScreenTree(QTreeWidget* tree, ZMainScreen& window);
     void SetCaption(const QString& caption) override;
+    // The window whose tree this is: the code below the editor that is handed
+    // the tree reaches the window's members through it (app/ wiring).
+    ZMainScreen& Window() const { return window_; }
 
 private:
     ZMainScreen& window_;

@@ -120,10 +120,6 @@ void ZMainScreen::LoadADMXBut_Click() {
     TreeHost->SetCaption(QStringLiteral("Quintal"));
 }
 
-void ZMainScreen::AddNewADMX_Click() { NotBuiltYet(QStringLiteral("Add New ADMX File")); }
-
-void ZMainScreen::ConvertADMToADMX_Click() { NotBuiltYet(QStringLiteral("Convert ADM to ADMX")); }
-
 void ZMainScreen::ADMXProperties_Click() {
     ZADMXProperties dialog(SelectedADMXIndex, *TreeHost, this);
     ShowModal(&dialog);

@@ -104,7 +104,6 @@ void TemplateTreeWidget::Clear() {
     slots_.clear();
     firstId_ = nextId_;
     keys_.Clear();
-    indexed_ = false;
     byCategory_.clear();
     byBaseKey_.clear();
 }
@@ -143,7 +142,7 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     slots_.resize(size_t(id - firstId_) + 1, nullptr);
     slots_[size_t(id - firstId_)] = item;
     if (!key.isEmpty()) keys_.Add(key, id);
-    if (indexed_) IndexNode(id, key);
+    IndexNode(id, key);
     return id;
 }
 
@@ -157,7 +156,7 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
         if (id >= firstId_ && id - firstId_ < qint64(slots_.size())) slots_[size_t(id - firstId_)] = nullptr;
         const QString key = i->data(0, KeyRole).toString();
         if (const TreeNodeId* first = keys_.Find(key); first && *first == id) keys_.Remove(key);
-        if (indexed_) UnindexNode(id, key);
+        UnindexNode(id, key);
         for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
     }
 }
@@ -330,49 +329,48 @@ void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedIm
     if (item->Icons && (item->parent() || item->treeWidget())) item->ImageChanged();
 }
 
-void TemplateTreeWidget::IndexNode(TreeNodeId id, const QString& key) const {
+namespace {
+// The base key of a node key as a view of it: without the class letter and
+// from "-P" on.
+QStringView BaseKeyView(QStringView key) {
+    if (key.isEmpty()) return {};
+    QStringView rest = key.mid(1);
+    const qsizetype p = rest.indexOf(QLatin1String("-P"));
+    return p >= 0 ? rest.left(p) : rest;
+}
+}  // namespace
+
+void TemplateTreeWidget::IndexNode(TreeNodeId id, const QString& key) {
     // Ids grow, so each list stays in id order by appending.
     if (key.isEmpty()) return;
     if (const qint32 c = CategoryNumberOfKey(key); c >= 0) byCategory_[c].push_back(id);
-    byBaseKey_[BaseADMXKey(key)].push_back(id);
+    byBaseKey_[qHash(BaseKeyView(key))].push_back(id);
 }
 
-void TemplateTreeWidget::UnindexNode(TreeNodeId id, const QString& key) const {
-    auto drop = [id](std::vector<TreeNodeId>& list) {
-        const auto at = std::lower_bound(list.begin(), list.end(), id);
-        if (at != list.end() && *at == id) list.erase(at);
+void TemplateTreeWidget::UnindexNode(TreeNodeId id, const QString& key) {
+    auto drop = [id](auto& index, auto at) {
+        if (at == index.end()) return;
+        std::vector<TreeNodeId>& list = *at;
+        const auto it = std::lower_bound(list.begin(), list.end(), id);
+        if (it != list.end() && *it == id) list.erase(it);
+        if (list.empty()) index.erase(at);
     };
     if (key.isEmpty()) return;
-    if (const qint32 c = CategoryNumberOfKey(key); c >= 0)
-        if (auto it = byCategory_.find(c); it != byCategory_.end()) {
-            drop(*it);
-            if (it->empty()) byCategory_.erase(it);
-        }
-    if (auto it = byBaseKey_.find(BaseADMXKey(key)); it != byBaseKey_.end()) {
-        drop(*it);
-        if (it->empty()) byBaseKey_.erase(it);
-    }
-}
-
-void TemplateTreeWidget::BuildNodeIndexes() const {
-    if (indexed_) return;
-    indexed_ = true;
-    byCategory_.clear();
-    byBaseKey_.clear();
-    for (const NodeItem* item : slots_)
-        if (item) IndexNode(item->Id, item->Key);
+    if (const qint32 c = CategoryNumberOfKey(key); c >= 0) drop(byCategory_, byCategory_.find(c));
+    drop(byBaseKey_, byBaseKey_.find(qHash(BaseKeyView(key))));
 }
 
 const std::vector<TreeNodeId>& TemplateTreeWidget::NodesOfCategory(qint32 category) const {
     static const std::vector<TreeNodeId> none;
-    BuildNodeIndexes();
     const auto it = byCategory_.constFind(category);
     return it == byCategory_.constEnd() ? none : *it;
 }
 
-const std::vector<TreeNodeId>& TemplateTreeWidget::NodesOfBaseKey(const QString& baseKey) const {
-    static const std::vector<TreeNodeId> none;
-    BuildNodeIndexes();
-    const auto it = byBaseKey_.constFind(baseKey);
-    return it == byBaseKey_.constEnd() ? none : *it;
+std::vector<TreeNodeId> TemplateTreeWidget::NodesOfBaseKey(const QString& baseKey) const {
+    std::vector<TreeNodeId> out;
+    const auto it = byBaseKey_.constFind(qHash(QStringView(baseKey)));
+    if (it == byBaseKey_.constEnd()) return out;
+    for (const TreeNodeId id : *it)
+        if (const NodeItem* item = Node(id); item && BaseKeyView(item->Key) == QStringView(baseKey)) out.push_back(id);
+    return out;
 }

@@ -61,10 +61,10 @@ public:
     // followed by "-" or the end of the key) and the nodes of one base key
     // (BaseADMXKey), in id order, which is the order the nodes were added:
     // the category commands find every node showing a category or a parent
-    // without walking the whole tree. Built on first use, then kept as nodes
-    // come and go, so a load pays nothing for them.
+    // without walking the whole tree. Kept as nodes come and go; a node's
+    // entries cost no copy of its key.
     const std::vector<TreeNodeId>& NodesOfCategory(qint32 category) const;
-    const std::vector<TreeNodeId>& NodesOfBaseKey(const QString& baseKey) const;
+    std::vector<TreeNodeId> NodesOfBaseKey(const QString& baseKey) const;
 
     class NodeItem;
 
@@ -112,10 +112,10 @@ private:
     quint64 removals_ = 0;
     quint64 Changes() const;
 
-    void IndexNode(TreeNodeId id, const QString& key) const;
-    void UnindexNode(TreeNodeId id, const QString& key) const;
-    void BuildNodeIndexes() const;
-    mutable bool indexed_ = false;
-    mutable QHash<qint32, std::vector<TreeNodeId>> byCategory_;
-    mutable QHash<QString, std::vector<TreeNodeId>> byBaseKey_;
+    void IndexNode(TreeNodeId id, const QString& key);
+    void UnindexNode(TreeNodeId id, const QString& key);
+    QHash<qint32, std::vector<TreeNodeId>> byCategory_;
+    // By the hash of the base key; a lookup keeps the nodes whose base key
+    // is the one asked for.
+    QHash<size_t, std::vector<TreeNodeId>> byBaseKey_;
 };

@@ -252,6 +252,33 @@ TEST_F(TemplateTreeTest, NodesAreFoundByKeyAndIdThroughRemovalsGrowthAndResets) 
     EXPECT_NE(host->FindNode("M"), m);
 }
 
+TEST_F(TemplateTreeTest, NodesOfACategoryAndOfABaseKeyFollowAddsRemovalsAndResets) {
+    const TreeNodeId m = host->FindNode("M"), u = host->FindNode("U");
+    const TreeNodeId m12 = host->AddNode(m, "MC12-A3", "Twelve", 14, 15);
+    const TreeNodeId m120 = host->AddNode(m, "MC120-A3", "Hundred and twenty", 14, 15);
+    const TreeNodeId u12 = host->AddNode(u, "UC12-A3-P2", "Twelve", 14, 15);
+    const TreeNodeId kid = host->AddNode(m12, "MC7-A3", "Kid", 14, 15);
+    const TreeNodeId bare = host->AddNode(m, "MC12", "No dash", 14, 15);
+    host->AddNode(m, "MC12x-A3", "Not a number", 14, 15);
+    using Ids = std::vector<TreeNodeId>;
+    EXPECT_EQ(host->NodesOfCategory(12), Ids({m12, u12, bare}));
+    EXPECT_EQ(host->NodesOfCategory(120), Ids({m120}));
+    EXPECT_EQ(host->NodesOfBaseKey("C12-A3"), Ids({m12, u12}));
+    EXPECT_EQ(host->NodesOfBaseKey("C12"), Ids({bare}));
+    EXPECT_EQ(host->NodesOfBaseKey(""), Ids({m, u}));  // the roots, one per class
+    // A branch removed takes its nodes out; nodes added later come last.
+    host->RemoveNode(m12);
+    EXPECT_EQ(host->NodesOfCategory(12), Ids({u12, bare}));
+    EXPECT_TRUE(host->NodesOfCategory(7).empty());
+    EXPECT_FALSE(host->IsValid(kid));
+    const TreeNodeId again = host->AddNode(m, "MC12-A3", "Twelve", 14, 15);
+    EXPECT_EQ(host->NodesOfBaseKey("C12-A3"), Ids({u12, again}));
+    ResetTemplateTree(*host);
+    EXPECT_TRUE(host->NodesOfCategory(12).empty());
+    EXPECT_TRUE(host->NodesOfBaseKey("C12-A3").empty());
+    EXPECT_EQ(host->NodesOfBaseKey(""), Ids({host->FindNode("M"), host->FindNode("U")}));
+}
+
 TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
     const TreeNodeId m = host->FindNode("M");
     const auto children = [this](TreeNodeId parent) {
