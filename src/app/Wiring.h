@@ -49,4 +49,7 @@ void InstallWizardWiring();
 // The template editor's main window: the Quintal edition, screen 6, the
 // save dialog's ADML file list and the task wizard's template actions.
 void InstallEditorWiring();
+// The part editors of the Edit Policy window and the registry action editor
+// of a check box part's rows.
+void InstallPartEditorWiring();
 void InstallProgramWiring();
