@@ -27,8 +27,7 @@ ZEditCheckBox::ZEditCheckBox(QWidget* host)
     Clientext->setObjectName(QStringLiteral("Clientext"));
     Clientext->setGeometry(TwipsRect(1380, 540, 5400, 315));
     ClienttextExplain = AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(6960, 570, 2400, 255));
-    Label2 =
-        AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Keys:"), TwipsRect(120, 990, 2400, 255));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Keys:"), TwipsRect(120, 990, 2400, 255));
     CheckListControl = new QTreeWidget(this);
     CheckListControl->setObjectName(QStringLiteral("CheckList"));
     CheckListControl->setGeometry(TwipsRect(120, 1260, 9240, 2700));

@@ -65,15 +65,16 @@ ZEditCombo::ZEditCombo(QWidget* host)
     ComboSuggestionList->setUniformRowHeights(true);
     ComboSuggestionList->setColumnWidth(0, 3900 / TwipsPerPixel);
     ComboSuggestionList->header()->setSectionsClickable(false);
-    ComboSuggestionText = AddBox(ComboSuggestFrame, QStringLiteral("ComboSuggestionText"), TwipsRect(120, 2820, 5160, 315));
+    ComboSuggestionText =
+        AddBox(ComboSuggestFrame, QStringLiteral("ComboSuggestionText"), TwipsRect(120, 2820, 5160, 315));
     ComboAddSuggestion = MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboAddSuggestion"),
                                            QStringLiteral("Add Suggestion"), TwipsRect(5400, 300, 2400, 375));
     ComboDeleteSuggestion = MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboDeleteSuggestion"),
                                               QStringLiteral("Delete Suggestion"), TwipsRect(5400, 750, 2400, 375));
     ComboMakeDefault = MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboMakeDefault"),
                                          QStringLiteral("Make Default"), TwipsRect(5400, 1200, 2400, 375));
-    ComboUpCmd =
-        MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboUpCmd"), QStringLiteral("Up"), TwipsRect(5400, 1650, 1140, 375));
+    ComboUpCmd = MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboUpCmd"), QStringLiteral("Up"),
+                                   TwipsRect(5400, 1650, 1140, 375));
     ComboDownCmd = MakeCommandButton(ComboSuggestFrame, QStringLiteral("ComboDownCmd"), QStringLiteral("Down"),
                                      TwipsRect(6660, 1650, 1140, 375));
     ComboSort = AddTick(ComboSuggestFrame, QStringLiteral("ComboSort"), QStringLiteral("Keep Entries Sorted"),
@@ -115,8 +116,8 @@ ZEditCombo::ZEditCombo(QWidget* host)
         rows.reserve(r.Suggestions.size());
         for (qsizetype s = 1; s < r.Suggestions.size(); ++s) {
             const QString& text = r.Suggestions[s];
-            rows << new QTreeWidgetItem(QStringList{
-                        text, text.compare(r.Default, Qt::CaseInsensitive) == 0 ? kDefaultMark : QString()});
+            rows << new QTreeWidgetItem(
+                QStringList{text, text.compare(r.Default, Qt::CaseInsensitive) == 0 ? kDefaultMark : QString()});
         }
         ComboSuggestionList->addTopLevelItems(rows);
         ComboSort->setChecked(!r.NoSort);
@@ -241,8 +242,9 @@ void ZEditCombo::SortRows() {
     std::vector<QTreeWidgetItem*> rows(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) rows[size_t(r)] = ComboSuggestionList->topLevelItem(r);
     std::vector<QTreeWidgetItem*> order = rows;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return SortsBefore(a->text(0), b->text(0)); });
+    std::stable_sort(order.begin(), order.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return SortsBefore(a->text(0), b->text(0));
+    });
     if (order == rows) return;
     // The rows stay; their texts move, and the selection moves with its entry.
     QTreeWidgetItem* current = ComboSuggestionList->currentItem();

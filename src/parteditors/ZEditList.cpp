@@ -17,7 +17,8 @@ ZEditList::ZEditList(QWidget* host)
     RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 4080, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 510, 1080, 375));
-    UsePrefix = AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(1980, 990, 1800, 255));
+    UsePrefix =
+        AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(1980, 990, 1800, 255));
     ListBoxLabel3 = AddLabel(this, QStringLiteral("ListBoxLabel3"), QStringLiteral("Value Name Prefix:"),
                              TwipsRect(120, 1410, 1800, 255));
     ListBoxValueName = AddBox(this, QStringLiteral("ListBoxValueName"), TwipsRect(1980, 1380, 5280, 315));
@@ -32,7 +33,8 @@ ZEditList::ZEditList(QWidget* host)
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
     Clientext->setGeometry(TwipsRect(1980, 2250, 5280, 315));
-    ClienttextExplain = AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 2610, 5280, 255));
+    ClienttextExplain =
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 2610, 5280, 255));
     MakeEndButtons(this, 1500, 3000, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3540).size());
     setFixedSize(size());

@@ -3,10 +3,10 @@
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
-#include "templatemodel/EditDialogHelpers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+#include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/EditWorkingSet.h"
 
@@ -53,7 +53,8 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
     Clientext->setGeometry(TwipsRect(1980, 3510, 5280, 315));
-    ClienttextExplain = AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3870, 5280, 255));
+    ClienttextExplain =
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3870, 5280, 255));
     MakeEndButtons(this, 1500, 4260, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 4800).size());
     setFixedSize(size());
@@ -138,8 +139,8 @@ bool ZEditNumeric::NumbersAccepted() {
         WholeNumber& value;
         QLineEdit* box;
     };
-    for (const Read& r : {Read{maxText, maxV, NumericMax}, Read{minText, minV, NumericMin},
-                          Read{defText, defV, NumericDefault}}) {
+    for (const Read& r :
+         {Read{maxText, maxV, NumericMax}, Read{minText, minV, NumericMin}, Read{defText, defV, NumericDefault}}) {
         if (!LeadingInteger(r.text, r.value) || (!r.value.Negative && r.value.Magnitude > limit))
             return Refuse(qword ? kQwordOverflow : kDwordOverflow, r.box);
     }
@@ -181,8 +182,8 @@ void ZEditNumeric::OkCmd_Click() {
     r.TxtConvert = NumericTXTConvert->isChecked();
     r.LongDecimal = IsQword->isChecked();
     WholeNumber spin;
-    r.Spin = NumericSpinner->isChecked() && LeadingInteger(NumericSpinAmount->text(), spin) ? qint32(spin.Magnitude)
-                                                                                              : 0;
+    r.Spin =
+        NumericSpinner->isChecked() && LeadingInteger(NumericSpinAmount->text(), spin) ? qint32(spin.Magnitude) : 0;
     r.ClientExt = Clientext->currentText();
     FinishOk();
 }

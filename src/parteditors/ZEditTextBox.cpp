@@ -3,10 +3,10 @@
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
-#include "templatemodel/EditDialogHelpers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+#include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
 
 #include <QCheckBox>
@@ -42,7 +42,8 @@ ZEditTextBox::ZEditTextBox(QWidget* host)
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
     Clientext->setGeometry(TwipsRect(1980, 2670, 5280, 315));
-    ClienttextExplain = AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3030, 5280, 255));
+    ClienttextExplain =
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3030, 5280, 255));
     MakeEndButtons(this, 1500, 3420, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3960).size());
     setFixedSize(size());
@@ -85,8 +86,9 @@ void ZEditTextBox::Command1_Click() {
     } else if (RegBrowseType == TypeMulti) {
         EditTextExpandableText->setChecked(false);
     } else {
-        MsgBox(QStringLiteral("Warning**") + Cr + QStringLiteral("You have loaded a keyvalue which is not a string value"),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("Warning**") + Cr + QStringLiteral("You have loaded a keyvalue which is not a string value"),
+            vbOKOnly);
     }
     Default->setText(RegBrowseData);
 }
