@@ -107,8 +107,8 @@ TEST_F(CheckBoxTest, RowsAreAddedThroughTheRegistryActionEditorAndCancelledOnesG
     RegEditAnswers(QStringLiteral("Second"), QStringLiteral("5"), QStringLiteral("5"), Ending::Save);
     editor.AddItem->click();
     EXPECT_EQ(seenKey, DefaultRegKey);
-    EXPECT_EQ(Rows(editor.CheckListControl),
-              (QStringList{DefaultRegKey + "|First|Numeric|1|Numeric|0", DefaultRegKey + "|Second|Numeric|5|Numeric|5"}));
+    EXPECT_EQ(Rows(editor.CheckListControl), (QStringList{DefaultRegKey + "|First|Numeric|1|Numeric|0",
+                                                          DefaultRegKey + "|Second|Numeric|5|Numeric|5"}));
     EXPECT_TRUE(editor.HeadEditCommand->isEnabled());
     editor.Title->setText(QStringLiteral("Enable it"));
     editor.DefChecked->setChecked(true);
@@ -148,8 +148,9 @@ TEST_F(CheckBoxTest, TheFirstRowMustTellOnFromOffWithNumbersComparedAsNumbers) {
         const qint32 count = ActionCount;
         CancelFlag = VbTrue;
         ZEditCheckBox editor(nullptr);
-        if (c.refused) ui.AnswerMsgBox(vbOK, QStringLiteral("The On and Off Action for the first entry determines "
-                                                            "whether the Checkbox is active.\r\rThe On Action"));
+        if (c.refused)
+            ui.AnswerMsgBox(vbOK, QStringLiteral("The On and Off Action for the first entry determines "
+                                                 "whether the Checkbox is active.\r\rThe On Action"));
         editor.OkCmd->click();
         EXPECT_EQ(CancelFlag, c.refused ? VbTrue : 0) << c.first.Value[0].toStdString();
         EXPECT_EQ(ActionCount, c.refused ? count : count + 2);
@@ -198,7 +199,8 @@ TEST_F(CheckBoxTest, OKAppendsTheRowsAgainAndCancelLeavesRecordAndActionList) {
 
 TEST_F(CheckBoxTest, OKGivesAPolicyWithoutAKeyTheFirstRowsKey) {
     DefaultRegKey.clear();
-    Existing({Row("A", TypeNumeric, "1", TypeNumeric, "0", "Software\\First"), Row("B", TypeNumeric, "1", TypeNumeric, "0", "Software\\Second")});
+    Existing({Row("A", TypeNumeric, "1", TypeNumeric, "0", "Software\\First"),
+              Row("B", TypeNumeric, "1", TypeNumeric, "0", "Software\\Second")});
     ZEditCheckBox editor(nullptr);
     editor.OkCmd->click();
     EXPECT_EQ(DefaultRegKey, QStringLiteral("Software\\First"));

@@ -51,8 +51,8 @@ TEST_F(ComboTest, ANewPartStartsEmptyAndIsRefusedWithoutASuggestion) {
     ZEditCombo editor(nullptr);
     ShowActive(&editor);
     EXPECT_FALSE(editor.ComboSuggestionText->isHidden());
-    for (QPushButton* b : {editor.ComboMakeDefault, editor.ComboDeleteSuggestion, editor.ComboUpCmd,
-                           editor.ComboDownCmd})
+    for (QPushButton* b :
+         {editor.ComboMakeDefault, editor.ComboDeleteSuggestion, editor.ComboUpCmd, editor.ComboDownCmd})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(editor.ComboAddSuggestion->isEnabled());
     ui.AnswerMsgBox(vbOK, QStringLiteral("You must have at least one suggestion"));
