@@ -10,11 +10,13 @@
 #include "parteditors/ZEditNumeric.h"
 #include "parteditors/ZEditText.h"
 #include "parteditors/ZEditTextBox.h"
+#include "platform/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -78,5 +80,19 @@ TEST_F(EditorLayoutTest, EveryEditorShowsItsControlsWhole) {
         e.Clientext->setEditText(kGuid);
         Check(&e);
     }
+}
+TEST_F(EditorLayoutTest, HelpOpensEachEditorsOwnPage) {
+    auto check = [](auto&& editor, int topic) {
+        editor.Helper->click();
+        ASSERT_TRUE(HelpWindowVisible());
+        EXPECT_EQ(ExistingHelpWindow()->Topic(), topic);
+        EXPECT_TRUE(ExistingHelpWindow()->PageFound()) << topic;
+    };
+    check(ZEditText(nullptr), 645);
+    check(ZEditTextBox(nullptr), 640);
+    check(ZEditNumeric(nullptr), 650);
+    check(ZEditCheckBox(nullptr), 660);
+    check(ZEditCombo(nullptr), 670);
+    check(ZEditList(nullptr), 680);
 }
 }  // namespace
