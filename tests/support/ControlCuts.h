@@ -42,5 +42,4 @@ inline QStringList Cut(QWidget* window) {
     return cut;
 }
 
-
 }  // namespace controlcuts
