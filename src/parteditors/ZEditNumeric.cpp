@@ -102,7 +102,11 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
 
 int ZEditNumeric::QwordFlag() const { return IsQword->isChecked() ? VbTrue : 0; }
 
-void ZEditNumeric::HexDisp_Click() { ToggleHexDisplay(HexDisp, NumericDefault, QwordFlag()); }
+void ZEditNumeric::HexDisp_Click() {
+    // No default stays no default: the display alone must not make it 0.
+    if (NumericDefault->text().isEmpty()) return;
+    ToggleHexDisplay(HexDisp, NumericDefault, QwordFlag());
+}
 
 void ZEditNumeric::NumericSpinner_Click() {
     const bool on = NumericSpinner->isChecked();

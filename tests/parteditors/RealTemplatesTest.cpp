@@ -12,8 +12,8 @@
 #include "templatemodel/EditWorkingSet.h"
 
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <map>
 #include <set>
@@ -97,9 +97,10 @@ TEST(RealTemplates, EveryKindOfTheHandMadePairSavedUnchangedReloadsEqual) {
     before.replaceInStrings(QStringLiteral("prefix=[srv] additive=1 nosort=0 explicit=1"),
                             QStringLiteral("prefix=[] additive=1 nosort=0 explicit=1"));
     before.replaceInStrings(QStringLiteral("list Servers prefixset=1"), QStringLiteral("list Servers prefixset=0"));
-    before.replaceInStrings(QRegularExpression(QStringLiteral("(\\n +(EDITTEXT|NUMERIC|COMBOBOX|decimal|text|combo) [^\\n]*) "
-                                                              "key=\\[\\] ")),
-                            QStringLiteral("\\1 key=[Software\\Policies\\Contoso] "));
+    before.replaceInStrings(
+        QRegularExpression(QStringLiteral("(\\n +(EDITTEXT|NUMERIC|COMBOBOX|decimal|text|combo) [^\\n]*) "
+                                          "key=\\[\\] ")),
+        QStringLiteral("\\1 key=[Software\\Policies\\Contoso] "));
     testworld::Ui().Clear();
     // The drop-down list editors' own tests open its enum.
     std::map<QString, int> opened = SaveEachKindUnchanged(every, {PartDropDownList});
