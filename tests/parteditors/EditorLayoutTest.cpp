@@ -1,8 +1,8 @@
 // Each part editor at the size it opens with, every optional control shown:
 // every visible control lies inside its parent and shows its whole caption.
 // With OLTRANE_SHOTS set, the windows are also written there as PNG pictures.
-#include "ControlCuts.h"
 #include "PartEditorTestSupport.h"
+#include "WindowCut.h"
 
 #include "parteditors/ZEditCheckBox.h"
 #include "parteditors/ZEditCombo.h"
@@ -26,10 +26,8 @@ class EditorLayoutTest : public PartEditorTest {
 protected:
     void Check(QWidget* w) {
         w->show();
-        const QString name = w->objectName();
-        EXPECT_EQ(controlcuts::Cut(w), QStringList()) << name.toStdString();
-        const QString folder = qEnvironmentVariable("OLTRANE_SHOTS");
-        if (!folder.isEmpty()) w->grab().save(folder + "/" + name + ".png");
+        EXPECT_EQ(CutControls(w), QStringList()) << w->objectName().toStdString();
+        ShootWindow(w, w->objectName());
     }
 };
 

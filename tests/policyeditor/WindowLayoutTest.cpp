@@ -2,7 +2,7 @@
 // control lies inside its parent and shows its whole caption. With
 // OLTRANE_SHOTS set, the windows are also written there as PNG pictures.
 #include "../templatemodel/AdmTestSupport.h"
-#include "ControlCuts.h"
+#include "WindowCut.h"
 
 #include "admx/ADMXTree.h"
 #include "policyeditor/GetMachName.h"
@@ -16,25 +16,12 @@
 #include "runstate/StartupState.h"
 #include "templatemodel/EditRoutines.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
 using namespace admtest;
-using controlcuts::Cut;
-
-void Shoot(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("OLTRANE_SHOTS");
-    if (folder.isEmpty()) return;
-    window->grab().save(folder + "/" + name + ".png");
-}
 
 class WindowLayoutTest : public AdmTest {
 protected:
@@ -47,8 +34,8 @@ protected:
     }
     void Check(QWidget* w, const QString& name) {
         w->show();
-        EXPECT_EQ(Cut(w), QStringList()) << name.toStdString();
-        Shoot(w, name);
+        EXPECT_EQ(CutControls(w), QStringList()) << name.toStdString();
+        ShootWindow(w, name);
         w->hide();
     }
 };

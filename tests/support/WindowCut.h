@@ -1,18 +1,17 @@
 #pragma once
-// What a window shows cut at the size it opens with: a visible, named
-// control that leaves its parent, a caption wider than its control, a
-// wrapped label taller than its room.
+// A window at the size it opens with: the visible controls that lie outside
+// their parent or whose caption does not fit. With OLTRANE_SHOTS set, a
+// window is also written there as a PNG picture.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
-namespace controlcuts {
-
 // The controls that are cut or whose caption does not fit.
-inline QStringList Cut(QWidget* window) {
+inline QStringList CutControls(QWidget* window) {
     QStringList cut;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || !w->parentWidget() || w->objectName().isEmpty()) continue;
@@ -42,4 +41,8 @@ inline QStringList Cut(QWidget* window) {
     return cut;
 }
 
-}  // namespace controlcuts
+inline void ShootWindow(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("OLTRANE_SHOTS");
+    if (folder.isEmpty()) return;
+    window->grab().save(folder + "/" + name + ".png");
+}
