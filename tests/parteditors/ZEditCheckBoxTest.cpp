@@ -197,6 +197,30 @@ TEST_F(CheckBoxTest, OKAppendsTheRowsAgainAndCancelLeavesRecordAndActionList) {
               (QStringList{"Software\\C|A|Numeric|1|Numeric|0", DefaultRegKey + "|B|Undefined||String|s"}));
 }
 
+TEST_F(CheckBoxTest, ARowReachedByTheArrowKeysIsTheOneEditAndDeleteTake) {
+    Existing({Row("A", TypeNumeric, "1", TypeNumeric, "0"), Row("B", TypeNumeric, "2", TypeNumeric, "0"),
+              Row("C", TypeNumeric, "3", TypeNumeric, "0")});
+    ZEditCheckBox editor(nullptr);
+    ShowActive(&editor);
+    editor.CheckListControl->setFocus();
+    QTest::keyClick(editor.CheckListControl, Qt::Key_Down);
+    EXPECT_EQ(editor.HeadItemSelectedRow, editor.CheckListControl->topLevelItem(1));
+    testworld::Ui().AnswerModal(
+        [this](QDialog* d) {
+            auto* e = qobject_cast<ZRegEdit*>(d);
+            seenKey = e ? e->RegKeyValueName->text() : QString();
+            if (e) e->Cancel->click();
+            return 0;
+        },
+        QStringLiteral("ZRegEdit"));
+    editor.HeadEditCommand->click();
+    EXPECT_EQ(seenKey, QStringLiteral("B"));
+    QTest::keyClick(editor.CheckListControl, Qt::Key_Down);
+    editor.HeadDelCommand->click();
+    EXPECT_EQ(Rows(editor.CheckListControl),
+              (QStringList{"Software\\C|A|Numeric|1|Numeric|0", "Software\\C|B|Numeric|2|Numeric|0"}));
+}
+
 TEST_F(CheckBoxTest, OKGivesAPolicyWithoutAKeyTheFirstRowsKey) {
     DefaultRegKey.clear();
     Existing({Row("A", TypeNumeric, "1", TypeNumeric, "0", "Software\\First"),
