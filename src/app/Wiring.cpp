@@ -27,9 +27,13 @@
 #include "foundation/SelDir.h"
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/EnvLogLaunch.h"
+#include "parteditors/PartEditorCalls.h"
+#include "parteditors/PartEditors.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
+#include "policyeditor/ZFullEdit.h"
+#include "policyeditor/ZRegEdit.h"
 #include "policyeditor/Zregsearch.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
@@ -383,6 +387,24 @@ void InstallNewADMXWiring() {
     };
 }
 
+// The part editors behind the Edit Policy window's Add and Edit Properties,
+// and the registry action editor behind a check box part's rows.
+void InstallPartEditorWiring() {
+    ZFullEdit::ShowPartEditor = [](short partType, bool multiKey, QWidget* host) {
+        if (!ShowPartEditor(partType, multiKey, host))
+            MsgBox(QStringLiteral("The editor of this part kind is not built yet."), vbOKOnly);
+    };
+    PartEditorCalls.ShowRegEdit = [](QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
+        RegEditItem = row;
+        RegEditList = list;
+        RegEditCaller = caller;
+        ZRegEdit::ShowUndefined = false;
+        ZRegEdit editor(caller);
+        if (caller && editor.height() < caller->height()) editor.resize(editor.width(), caller->height());
+        ShowModal(&editor);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -400,4 +422,5 @@ void InstallProgramWiring() {
     InstallWizardWiring();
     InstallEditorWiring();
     InstallNewADMXWiring();
+    InstallPartEditorWiring();
 }

@@ -52,4 +52,7 @@ void InstallEditorWiring();
 // New ADMX files and the ADM-to-ADMX conversion: the properties window of a
 // new file and the editor's category clipboard that the conversion pastes with.
 void InstallNewADMXWiring();
+// The part editors of the Edit Policy window and the registry action editor
+// of a check box part's rows.
+void InstallPartEditorWiring();
 void InstallProgramWiring();

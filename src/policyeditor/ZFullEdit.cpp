@@ -660,7 +660,7 @@ bool ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
         MsgBox(QStringLiteral("The part editors are not built yet."), vbOKOnly);
         return false;
     }
-    ShowPartEditor(partType, multiKey);
+    ShowPartEditor(partType, multiKey, this);
     return true;
 }
 

@@ -47,9 +47,10 @@ public:
 
     static constexpr int HelpContext = 610;
     // The part editor of a kind, shown modally on EditPartIndex (0: a new
-    // part in element 0); its OK clears CancelFlag and sets EditPartTitle.
-    // Empty until the part editors are installed: the user is told so.
-    static inline std::function<void(short partType, bool multiKey)> ShowPartEditor;
+    // part in element 0) beside host; its OK clears CancelFlag and sets
+    // EditPartTitle. app/ installs the part editors; while it is empty the
+    // user is told they are not built.
+    static inline std::function<void(short partType, bool multiKey, QWidget* host)> ShowPartEditor;
 
     // ---- Controls ----
     QTabWidget* SSTab1;

@@ -69,7 +69,7 @@ protected:
     }
     // A part editor that accepts with the title (and, for a numeric part, a key).
     static void AcceptingEditor(const QString& title, const QString& key = QString()) {
-        ZFullEdit::ShowPartEditor = [title, key](short type, bool) {
+        ZFullEdit::ShowPartEditor = [title, key](short type, bool, QWidget*) {
             if (type == PartNumeric) WorkNumericParts[size_t(EditPartIndex)].Key = key;
             if (type == PartDropDownList && EditPartIndex == 0) {
                 // What the first new part's editor leaves in the slot.
@@ -182,6 +182,7 @@ TEST_F(FullEditTest, AddingPartsPlacesThemAfterTheSelectionAndStartsEachFromAFre
     PolicyArray[size_t(policy)].NumParts = 0;
     ZFullEdit w(policy, QString(), nullptr);
     // The part editors not installed: the user is told, nothing is added.
+    ZFullEdit::ShowPartEditor = nullptr;
     testworld::Ui().AnswerMsgBox(vbOK, "The part editors are not built yet.");
     w.AddBox[PartText]->click();
     EXPECT_EQ(WorkPartList.size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(FullEditTest, AddingPartsPlacesThemAfterTheSelectionAndStartsEachFromAFre
     EXPECT_EQ(w.PartSelected(), 2);
     EXPECT_EQ(Tops(w), QList<int>({360 / 15, 960 / 15, 1360 / 15}));
     // A cancelled editor adds nothing.
-    ZFullEdit::ShowPartEditor = [](short, bool) { CancelFlag = VbTrue; };
+    ZFullEdit::ShowPartEditor = [](short, bool, QWidget*) { CancelFlag = VbTrue; };
     w.AddBox[PartText]->click();
     EXPECT_EQ(WorkPartList.size(), 4u);
     EXPECT_EQ(WorkTextParts.size(), 2u);
@@ -537,7 +538,7 @@ TEST_F(FullEditTest, EveryFixturePolicyOpensWithItsPartsStackedByKind) {
 
 TEST_F(FullEditTest, ADoubleClickOnACaptionOpensThePartsEditorAndItsTitleComesBack) {
     ZFullEdit w(PolicyNamed("Use a proxy server"), QString(), nullptr);
-    ZFullEdit::ShowPartEditor = [](short type, bool) {
+    ZFullEdit::ShowPartEditor = [](short type, bool, QWidget*) {
         EXPECT_EQ(type, PartNumeric);
         EXPECT_EQ(EditPartIndex, 1);
         EXPECT_EQ(EditPartTitle, "Timeout (seconds):");
@@ -549,7 +550,7 @@ TEST_F(FullEditTest, ADoubleClickOnACaptionOpensThePartsEditorAndItsTitleComesBa
     EXPECT_EQ(w.LabelPart[3]->text(), "Wait (seconds):");
     EXPECT_EQ(WorkNumericParts[1].Text, "Wait (seconds):");
     // A cancelled editor leaves the caption as it was.
-    ZFullEdit::ShowPartEditor = [](short, bool) { CancelFlag = VbTrue; };
+    ZFullEdit::ShowPartEditor = [](short, bool, QWidget*) { CancelFlag = VbTrue; };
     w.EditProperties->click();
     EXPECT_EQ(w.LabelPart[3]->text(), "Wait (seconds):");
 }
