@@ -6,6 +6,7 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXLoadError.h"
@@ -343,6 +344,15 @@ void InstallEditorWiring() {
     };
 }
 
+// The multilingual ADML editor, which Manage ADML opens over the template editor.
+void InstallADMLEditorWiring() {
+    EditorCalls.ShowADMLEditor = [](TemplateTreeHost& editorTree, bool& defaultLanguageChanged) {
+        ZADMLScreen screen(editorTree, TheZMainScreen);
+        ShowModal(&screen);
+        if (screen.OwnLanguageSaved) defaultLanguageChanged = true;
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -359,4 +369,5 @@ void InstallProgramWiring() {
     InstallTemplateSaveWiring();
     InstallWizardWiring();
     InstallEditorWiring();
+    InstallADMLEditorWiring();
 }

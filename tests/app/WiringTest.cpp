@@ -33,8 +33,8 @@ const QStringList kNotBuilt = {
     "WizardTemplateCalls.BaseListUBound",
     "WizardTemplateCalls.BaseListCaption",
     "WizardTemplateCalls.BaseList_Click",
-    // The multilingual ADML editor that Manage ADML opens.
-    "EditorCalls.ShowADMLEditor",
+    // The multilingual ADML inspector behind the ADML editor's Debug button.
+    "ADMLEditorCalls.ShowADMLInspector",
 };
 
 QStringList Sorted(QStringList names) {
