@@ -86,8 +86,7 @@ CategoryKey ParseCategoryKey(const QString& key) {
 }
 }  // namespace
 
-ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
-    : QDialog(parent), editorTree_(editorTree) {
+ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialog(parent), editorTree_(editorTree) {
     setObjectName(QStringLiteral("ZADMLScreen"));
     setWindowTitle(QStringLiteral("Edit ADML files"));
     setSizeGripEnabled(true);
@@ -313,8 +312,8 @@ void ZADMLScreen::BuildTree() {
     }
 }
 
-TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassLetter, qint32 Class,
-                                    qint32 Language, qint32 FileIndex) {
+TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassLetter, qint32 Class, qint32 Language,
+                                    qint32 FileIndex) {
     if (FileIndex < 1 || size_t(FileIndex) >= TemplateFiles.size() || Class < 0 || Class > 1) return 0;
     if (redFor_ != std::pair<int, qint32>(Class, Language)) {
         redMarks_ = BuildADMLRedMarks(Class, Language);
@@ -322,10 +321,10 @@ TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassL
     }
     if (classIndex_[size_t(Class)].FileCategories.size() != TemplateFiles.size())
         classIndex_[size_t(Class)] = BuildADMLClassIndex(Class);
-    currentFileNode_ = treeHost_->AddNode(
-        ParentNode, ClassLetter + QStringLiteral("B") + QString::number(Language) + QStringLiteral("-") +
-                        QString::number(FileIndex),
-        TemplateFiles[size_t(FileIndex)].Name, ImageFile, ImageFile);
+    currentFileNode_ = treeHost_->AddNode(ParentNode,
+                                          ClassLetter + QStringLiteral("B") + QString::number(Language) +
+                                              QStringLiteral("-") + QString::number(FileIndex),
+                                          TemplateFiles[size_t(FileIndex)].Name, ImageFile, ImageFile);
     // Each file node gets its own category nodes.
     fileCategoryNodes_.clear();
     for (qint32 c : classIndex_[size_t(Class)].FileCategories[size_t(FileIndex)])
@@ -496,7 +495,8 @@ QString ZADMLScreen::CategoryEditRefusal(bool nameBox) const {
                culture + QStringLiteral(": add it with File > Add ADML File to edit its texts.");
     }
     if ((nameBox ? cat.DisplayName : cat.Explain) == 0)
-        return QStringLiteral("This category has no ") + (nameBox ? QStringLiteral("name") : QStringLiteral("explain")) +
+        return QStringLiteral("This category has no ") +
+               (nameBox ? QStringLiteral("name") : QStringLiteral("explain")) +
                QStringLiteral(" text: give it one in the template editor first.");
     return QString();
 }
@@ -603,9 +603,7 @@ void ZADMLScreen::PolView_ItemClick(QTreeWidgetItem* Item) {
     }
 }
 
-void ZADMLScreen::EditPol_Click() {
-    MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly);
-}
+void ZADMLScreen::EditPol_Click() { MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly); }
 
 void ZADMLScreen::SaveIt_Click() {
     if (!ShowSaveADMLFiles) {

@@ -158,8 +158,7 @@ private:
     QString CategoryEditRefusal(bool nameBox) const;
     void RestoreCategoryText(bool nameBox);
     void MarkRed(TreeNodeId node);
-    TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image,
-                              int selectedImage);
+    TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage);
 
     TemplateTreeHost& editorTree_;
     std::unique_ptr<TemplateTreeWidget> treeHost_;
