@@ -34,8 +34,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 class ZADMLScreen;
-void ShowADMLAddLang(ZADMLScreen& screen) __attribute__((weak));
-void ShowADMLAddFile(ZADMLScreen& screen) __attribute__((weak));
+void ShowADMLAddLang(ZADMLScreen& screen);
+void ShowADMLAddFile(ZADMLScreen& screen);
 
 class ZADMLScreen : public QDialog {
     Q_OBJECT
@@ -158,8 +158,7 @@ private:
     QString CategoryEditRefusal(bool nameBox) const;
     void RestoreCategoryText(bool nameBox);
     void MarkRed(TreeNodeId node);
-    TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image,
-                              int selectedImage);
+    TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage);
 
     TemplateTreeHost& editorTree_;
     std::unique_ptr<TemplateTreeWidget> treeHost_;
