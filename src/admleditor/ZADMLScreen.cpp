@@ -606,10 +606,6 @@ void ZADMLScreen::PolView_ItemClick(QTreeWidgetItem* Item) {
 void ZADMLScreen::EditPol_Click() { MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly); }
 
 void ZADMLScreen::SaveIt_Click() {
-    if (!ShowSaveADMLFiles) {
-        MsgBox(QStringLiteral("The Save ADML Files dialog is not built yet."), vbOKOnly);
-        return;
-    }
     ShowSaveADMLFiles(*this);
 }
 
@@ -620,19 +616,11 @@ bool ZADMLScreen::SavedBeforeReload() {
                    Cr + QStringLiteral("Confirm it is OK to save them?"),
                vbYesNo) != vbYes)
         return false;
-    if (!ShowSaveADMLFiles) {
-        MsgBox(QStringLiteral("The Save ADML Files dialog is not built yet."), vbOKOnly);
-        return false;
-    }
     ShowSaveADMLFiles(*this);
     return !AnyADMLChanges();
 }
 
 void ZADMLScreen::AddLang_Click() {
-    if (!ShowADMLAddLang) {
-        MsgBox(QStringLiteral("The Add Language dialog is not built yet."), vbOKOnly);
-        return;
-    }
     if (!SavedBeforeReload()) return;
     MadeChanges = false;
     ShowADMLAddLang(*this);
@@ -640,10 +628,6 @@ void ZADMLScreen::AddLang_Click() {
 }
 
 void ZADMLScreen::AddADMLFile_Click() {
-    if (!ShowADMLAddFile) {
-        MsgBox(QStringLiteral("The Add ADML Files dialog is not built yet."), vbOKOnly);
-        return;
-    }
     if (!SavedBeforeReload()) return;
     MadeChanges = false;
     ShowADMLAddFile(*this);
@@ -680,10 +664,6 @@ bool ZADMLScreen::Form_Unload() {
     if (answer == vbNo) return true;
     if (answer != vbYes) return false;
     CancelFlag = VbTrue;
-    if (!ShowSaveADMLFiles) {
-        MsgBox(QStringLiteral("The Save ADML Files dialog is not built yet."), vbOKOnly);
-        return false;
-    }
     return !ShowSaveADMLFiles(*this);
 }
 

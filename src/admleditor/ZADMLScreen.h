@@ -34,8 +34,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 class ZADMLScreen;
-void ShowADMLAddLang(ZADMLScreen& screen) __attribute__((weak));
-void ShowADMLAddFile(ZADMLScreen& screen) __attribute__((weak));
+void ShowADMLAddLang(ZADMLScreen& screen);
+void ShowADMLAddFile(ZADMLScreen& screen);
 
 class ZADMLScreen : public QDialog {
     Q_OBJECT
