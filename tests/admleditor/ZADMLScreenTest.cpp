@@ -1,10 +1,13 @@
 // The ADML editor window driven offscreen through its controls: the load
 // and its report, the tree, node and policy clicks, category texts edited
 // per language, the closing question and the commands.
+#include "ADMLDialogTestSupport.h"
 #include "ADMLEditorTestSupport.h"
 
 #include "admleditor/ADMLEditorHooks.h"
+#include "admleditor/ZADMLAddLang.h"
 #include "admleditor/ZADMLScreen.h"
+#include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
 #include "editor/EditorHooks.h"
@@ -14,6 +17,7 @@
 #include "platform/HelpWindow.h"
 #include "runstate/StartupState.h"
 
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +27,10 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <pugixml.hpp>
+
+#include <map>
 
 using namespace admledtest;
 
@@ -42,6 +50,7 @@ protected:
         ADMXReports.ShowLoadErrors = [] {};
         ADMXReports.ShowResolveErrors = [] {};
         ADMXReports.ShowPlusError = [] {};
+        LoadCultureNames();  // as start-up does
     }
 
     // The window over the fixture's folder, opened and loaded by its timer.
@@ -90,9 +99,7 @@ protected:
         }
         return out;
     }
-    QString NodeText(const QString& key) const {
-        return screen->TreeHost().NodeText(screen->TreeHost().FindNode(key));
-    }
+    QString NodeText(const QString& key) const { return screen->TreeHost().NodeText(screen->TreeHost().FindNode(key)); }
 
     EditorTree editor;
     std::unique_ptr<ZADMLScreen> screen;
@@ -242,8 +249,7 @@ TEST_F(ZADMLScreenTest, AnotherFilesCategoryIsChangedOnlyAfterOneQuestion) {
     PlaceLanguages();
     ZADMLScreen& w = Open();
     const qint32 root = CategoryNamed("BaseRoot");
-    const QString question =
-        "This Category is actually defined in base.adml.\r\rDo you still wish to change it?";
+    const QString question = "This Category is actually defined in base.adml.\r\rDo you still wish to change it?";
     Click(Key("C", German, every, root));
     EXPECT_EQ(w.SelectedCatADMXIndex, base);
     // No: the text comes back, nothing is stored.
@@ -420,6 +426,156 @@ TEST_F(ZADMLScreenTest, ManageADMLOpensTheEditorOverTheTemplateEditorsTree) {
     EXPECT_TRUE(seen.contains("Alles & jedes"));
     EXPECT_TRUE(seen.contains("Tout & chacun"));
     EXPECT_FALSE(main->DefaultLanguageChanged);
+}
+
+// Every file under the folder with its bytes' hash.
+std::map<QString, size_t> FolderFiles() {
+    std::map<QString, size_t> files;
+    const QString root = ToLinuxPath(Folder);
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path.mid(root.size())] = qHash(testworld::ReadFile(path));
+    }
+    return files;
+}
+
+// A scripted answer to the save dialog: Save, or Cancel.
+ScriptedUi::ModalHandler SaveDialog(bool save, QStringList* rows = nullptr) {
+    return [save, rows](QDialog* d) {
+        auto* dialog = qobject_cast<ZSaveADMLFiles*>(d);
+        if (!dialog) return -1;
+        dialog->show();
+        if (rows)
+            for (int r = 0; r < dialog->ListView1->topLevelItemCount(); ++r) {
+                const QTreeWidgetItem* i = dialog->ListView1->topLevelItem(r);
+                if (i->checkState(0) == Qt::Checked)
+                    *rows << i->text(0) + "|" + i->text(1) + (i->font(1).bold() ? "|bold" : "");
+            }
+        QTest::mouseClick(save ? dialog->OkCmd : dialog->Cancel, Qt::LeftButton);
+        return dialog->result();
+    };
+}
+
+TEST_F(ZADMLScreenTest, ARenamedGermanCategoryIsSavedToItsFileAloneThroughFileSave) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    // The load's own alignments are saved first, so that only the rename is left.
+    testworld::Ui().AnswerModal(SaveDialog(true), "ZSaveADMLFiles");
+    w.SaveIt->trigger();
+    ASSERT_FALSE(AnyADMLChanges());
+    const std::map<QString, size_t> before = FolderFiles();
+
+    const qint32 cat = CategoryNamed("Every");
+    Click(Key("C", German, every, cat));
+    w.CatName->setFocus();
+    w.CatName->selectAll();
+    QTest::keyClicks(w.CatName, "Alles neu");
+    QStringList ticked;
+    testworld::Ui().AnswerModal(SaveDialog(true, &ticked), "ZSaveADMLFiles");
+    w.SaveIt->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(ticked, QStringList{"DE-de|every|bold"});
+    EXPECT_FALSE(AnyADMLChanges());
+
+    std::map<QString, size_t> after = FolderFiles();
+    ASSERT_TRUE(after.count("/DE-de/every.adml"));
+    EXPECT_NE(after["/DE-de/every.adml"], before.at("/DE-de/every.adml"));
+    after.erase("/DE-de/every.adml");
+    std::map<QString, size_t> others = before;
+    others.erase("/DE-de/every.adml");
+    EXPECT_EQ(after, others);
+
+    // Read back: the new text, every other string of the file, the ADMX's presentations.
+    const QByteArray written = Disk(Folder + "\\DE-de\\every.adml");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(written.constData(), size_t(written.size())));
+    std::map<QString, QString> strings;
+    QStringList presentations;
+    for (pugi::xpath_node n : doc.select_nodes("//*[local-name()='string']"))
+        strings[QString::fromUtf8(n.node().attribute("id").value())] = QString::fromUtf8(n.node().child_value());
+    for (pugi::xpath_node n : doc.select_nodes("//*[local-name()='presentation']"))
+        presentations << QString::fromUtf8(n.node().attribute("id").value());
+    EXPECT_EQ(strings["Every"], "Alles neu");
+    EXPECT_EQ(strings["Inner"], "Innen €");
+    EXPECT_EQ(strings["OneItem"], "One list item");
+    EXPECT_EQ(strings.size(), 22u);
+    presentations.sort();
+    EXPECT_EQ(presentations, (QStringList{"BothShown", "LabelsOnly"}));
+
+    // The German file read again holds the new name, aligned: nothing left to report.
+    testworld::Ui().Clear();
+    w.ReloadLanguages();
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("//").toStdString();
+    EXPECT_EQ(NodeText(Key("C", German, every, cat)), "Alles neu");
+    EXPECT_FALSE(AnyADMLChanges());
+}
+
+TEST_F(ZADMLScreenTest, ClosingWithChangesAndYesOpensTheSaveDialogWhoseCancelKeepsTheWindow) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    testworld::Ui().AnswerMsgBox(vbYes, "Save Changes?").AnswerModal(SaveDialog(false), "ZSaveADMLFiles");
+    w.CloseIt->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(AnyADMLChanges());
+    testworld::Ui().AnswerMsgBox(vbYes, "Save Changes?").AnswerModal(SaveDialog(true), "ZSaveADMLFiles");
+    w.CloseIt->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(AnyADMLChanges());
+    // The save wrote no file of an own culture.
+    EXPECT_FALSE(w.OwnLanguageSaved);
+}
+
+TEST_F(ZADMLScreenTest, AddLanguageWithUnsavedChangesAsksFirstAndNoDropsTheCommand) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    ASSERT_TRUE(AnyADMLChanges());
+    testworld::Ui().AnswerMsgBox(vbNo, "changes to ADML files outstanding");
+    w.AddLang->trigger();
+    testworld::Ui().AnswerMsgBox(vbNo, "changes to ADML files outstanding");
+    w.AddADMLFile_->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(AnyADMLChanges());
+
+    // Yes saves first; only when everything was saved does the dialog open,
+    // and a folder it made is in the tree afterwards.
+    testworld::Ui()
+        .AnswerMsgBox(vbYes, "changes to ADML files outstanding")
+        .AnswerModal(SaveDialog(false), "ZSaveADMLFiles");
+    w.AddLang->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    testworld::Ui()
+        .AnswerMsgBox(vbYes, "changes to ADML files outstanding")
+        .AnswerModal(SaveDialog(true), "ZSaveADMLFiles")
+        .AnswerModal(
+            [](QDialog* d) {
+                auto* add = qobject_cast<ZADMLAddLang*>(d);
+                if (!add) return -1;
+                add->show();
+                for (int r = 0; r < add->ListView1->topLevelItemCount(); ++r)
+                    if (add->ListView1->topLevelItem(r)->text(0) == "it-it")
+                        add->ListView1->topLevelItem(r)->setSelected(true);
+                add->Command1->click();
+                add->Command2->click();
+                return 0;
+            },
+            "ZADMLAddLang");
+    w.AddLang->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(QFileInfo(ToLinuxPath(Folder + "\\it-it")).isDir());
+    QStringList languages;
+    for (TreeNodeId l = w.TreeHost().FirstChild(w.TreeHost().FindNode("M")); l; l = w.TreeHost().NextSibling(l))
+        languages << w.TreeHost().NodeText(l);
+    EXPECT_EQ(languages, (QStringList{"DE-de", "en-US", "es-ES", "fr-FR", "it-it"}));
+}
+
+TEST_F(ZADMLScreenTest, TheWindowOpensWhole) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    Click(Key("C", German, every, CategoryNamed("Inner")));
+    EXPECT_EQ(admldialogtest::OpeningFaults(&w), "");
 }
 
 }  // namespace
