@@ -11,6 +11,7 @@
 #include "writers/SaveADMX.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -197,7 +198,10 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
 
     ADMLChanged.assign(size_t(n + 1), std::vector<ADMLFileMark>(files));
 
-    // Presence, and every further language read in.
+    // Presence, and every further language read in; the window stays
+    // responsive without spending the reads' time on its events.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (qint32 l = 1; l <= n; ++l) {
         for (size_t i = 1; i < files; ++i) {
             if (!ADMLEditorFiles[i]) continue;
@@ -219,7 +223,10 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
                     ADMLChanged[size_t(l)][i].Changed = true;
                     result.ComponentsRemoved = true;
                 }
-                QCoreApplication::processEvents();
+                if (sinceEvents.elapsed() >= 100) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
             }
             ADMLChanged[size_t(l)][i].Present = true;
         }
