@@ -4,17 +4,17 @@
 // window's load (languages, the own culture of every file, the further
 // languages read, the alignment and the tree) beside a floor measured in
 // the same run: the reads of the four further languages' ADML files alone
-// (goal 2x).
+// (goal 2x). Beside them, what opening every language node afterwards costs.
 #include "BenchClock.h"
 #include "PolicyDefinitionsFolder.h"
 #include "WidgetBenchMain.h"
 #include "admleditor/ZADMLScreen.h"
-#include "admx/A_LoadADML.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
+#include "admx/A_LoadADML.h"
 #include "app/Wiring.h"
 #include "platform/Paths.h"
 #include "runstate/StartupState.h"
@@ -49,7 +49,7 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     ADMXEditing = true;
-    double load = 0, floor = 0;
+    double load = 0, floor = 0, openAll = 0;
     size_t nodes = 0;
     for (auto _ : state) {
         // The template editor's model and tree, as Manage ADML leaves them.
@@ -70,6 +70,11 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
         const double loaded = Seconds(start);
         load += loaded;
         state.SetIterationTime(loaded);
+        // What opening every language later costs (the load makes a
+        // language's branch only when it holds something red).
+        start = Clock::now();
+        screen.BuildAllLanguages();
+        openAll += Seconds(start);
         nodes = 0;
         for (QTreeWidgetItemIterator it(screen.tree); *it; ++it) ++nodes;
 
@@ -94,9 +99,16 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["load_x"] = load / floor;
+    state.counters["open_all_ms"] = openAll / n * 1e3;
 }
 
-BENCHMARK(BM_ADMLEditorLoad)->Arg(50)->Arg(100)->Arg(200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ADMLEditorLoad)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }
