@@ -97,8 +97,9 @@ TEST(SambaLanguages, AGermanTranslationIsAlignedRenamedAndWrittenAlone) {
     EXPECT_EQ(Ids(written, "<presentation id=\"([^\"]*)\""),
               Ids(admx, "presentation=\"\\$\\(presentation\\.([^)]*)\\)\""));
     // The part left out came back with the own caption, and the string with the own text.
-    EXPECT_TRUE(written.contains("<listBox refId=\"LST_2E9A4684_3C0E_415B_8FD6_D4AF68BC8AC6\" >Script and "
-                                 "arguments</listBox>"))
+    EXPECT_TRUE(
+        written.contains("<listBox refId=\"LST_2E9A4684_3C0E_415B_8FD6_D4AF68BC8AC6\" >Script and "
+                         "arguments</listBox>"))
         << written.mid(written.indexOf("POL_9320E11F"), 300).toStdString();
 }
 
