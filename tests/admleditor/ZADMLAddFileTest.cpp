@@ -3,6 +3,7 @@
 // the files it references, each once, and what a failed copy leaves.
 #include "ADMLDialogTestSupport.h"
 #include "admleditor/ZADMLAddFile.h"
+#include "admleditor/ZADMLScreen.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -147,6 +148,40 @@ TEST_F(AddFileTest, CloseLeavesTheFlagAndHelpOpensItsPage) {
     d.Command2->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(made);
+}
+
+}  // namespace
+
+namespace {
+
+// File > Add ADML File of the editor window: the copies are loaded as the
+// language's files.
+TEST(AddFileFromTheEditor, TheCopiesAreLoadedIntoTheLanguage) {
+    PlaceEvery();
+    QDir().mkpath(ToLinuxPath(Folder + "\\de-DE"));
+    EditorTree editor;
+    LoadFolder(editor, {"every", "base"});
+    testworld::Ui().SetLenientMsgBoxes(false);
+    ZADMLScreen screen(editor.tree);
+    screen.Timer1_Timer();
+    const TemplateTreeHost& tree = screen.TreeHost();
+    const QString german = "ML" + QString::number(LanguageNumber("de-DE"));
+    EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList());
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* add = qobject_cast<ZADMLAddFile*>(d);
+            FindRow(add->ListView1, "de-DE", "every")->setSelected(true);
+            add->Command1->click();
+            add->Command2->click();
+            return 1;
+        },
+        "ZADMLAddFile");
+    screen.AddADMLFile_->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("//").toStdString();
+    EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList({"base", "every"}));
+    EXPECT_TRUE(ADMLPairTakesPart(LanguageNumber("de-DE"), FileNamed("every")));
 }
 
 }  // namespace
