@@ -47,6 +47,15 @@ TEST_F(AddFileTest, EveryLanguageListsTheEditorsFilesWithWhatItsFolderHolds) {
     EXPECT_EQ(Disk(AdmlAt("fr-FR", "base")), "<not xml");
     EXPECT_FALSE(made);
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    // Nor one that was put there after the dialog opened.
+    Place(AdmlAt("de-DE", "base"), "mine");
+    Select(d, "de-DE", "every");
+    d.Command1->click();
+    EXPECT_EQ(Disk(AdmlAt("de-DE", "base")), "mine");
+    EXPECT_EQ(FindRow(d.ListView1, "de-DE", "base")->text(2), ZADMLAddFile::ExistsText);
+    EXPECT_EQ(Disk(AdmlAt("de-DE", "every")), Disk(AdmlAt("en-US", "every")));
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
 TEST_F(AddFileTest, CopyingAFileAlsoCopiesTheFilesItReferencesIntoTheSameLanguage) {
@@ -156,7 +165,7 @@ namespace {
 
 // File > Add ADML File of the editor window: the copies are loaded as the
 // language's files.
-TEST(AddFileFromTheEditor, TheCopiesAreLoadedIntoTheLanguage) {
+TEST(AddFileFromTheEditor, ItAsksBeforeDroppingEditsAndLoadsTheCopiesIntoTheLanguage) {
     PlaceEvery();
     QDir().mkpath(ToLinuxPath(Folder + "\\de-DE"));
     EditorTree editor;
@@ -167,6 +176,16 @@ TEST(AddFileFromTheEditor, TheCopiesAreLoadedIntoTheLanguage) {
     const TemplateTreeHost& tree = screen.TreeHost();
     const QString german = "ML" + QString::number(LanguageNumber("de-DE"));
     EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList());
+    // With an unsaved edit it asks first; No drops the command.
+    const qint32 en = LanguageNumber("en-US"), every = FileNamed("every");
+    ADMLChanged[size_t(en)][size_t(every)].Changed = true;
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerMsgBox(vbNo, "There are some changes to ADML files outstanding.");
+    screen.AddADMLFile_->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
+    ADMLChanged[size_t(en)][size_t(every)].Changed = false;
+
     testworld::Ui().Clear();
     testworld::Ui().AnswerModal(
         [](QDialog* d) {
