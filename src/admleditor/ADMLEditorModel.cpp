@@ -260,8 +260,7 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
         if (own < 1 || own > n) continue;
         const qint32 f = PolicyArray[size_t(p)].OwnerFile;
         for (LocalizedPart& part : LanguageParts[size_t(own)][c].Parts) part.LanguageMatch.assign(size_t(n + 1), 0);
-        if (!LanguageParts[size_t(own)][c].Parts.empty())
-            LanguageParts[size_t(own)][c].Parts[0].LanguageMatch.clear();
+        if (!LanguageParts[size_t(own)][c].Parts.empty()) LanguageParts[size_t(own)][c].Parts[0].LanguageMatch.clear();
         for (qint32 l = 1; l <= n; ++l) {
             if (l == own || !ADMLPairTakesPart(l, f)) continue;
             const CellAlignment done = ReconcileLanguageCell(qint32(c), l);
@@ -289,9 +288,10 @@ QString ADMLUpdateReport(const ADMLLoadResult& result) {
     if (result.ComponentsCopied)
         text += Cr + QStringLiteral("  - it was missing components(which have been copied from the default language)");
     if (result.StringsCopied)
-        text +=
-            Cr + QStringLiteral("  - it was missing string definitions(which have been copied from the default language)");
-    if (result.ComponentsRemoved) text += Cr + QStringLiteral("  - it had additional components (which have been removed)");
+        text += Cr + QStringLiteral(
+                         "  - it was missing string definitions(which have been copied from the default language)");
+    if (result.ComponentsRemoved)
+        text += Cr + QStringLiteral("  - it had additional components (which have been removed)");
     return text;
 }
 
@@ -322,7 +322,8 @@ ADMLRedMarks BuildADMLRedMarks(int cls, qint32 language) {
     marks.Copied.assign(Categories.size(), 0);
     marks.ReconciledFiles.resize(Categories.size());
     const auto copied = [language](qint32 s) {
-        return s > 0 && size_t(s) < StringTable.size() && size_t(language) < StringTable[size_t(s)].LanguageTexts.size() &&
+        return s > 0 && size_t(s) < StringTable.size() &&
+               size_t(language) < StringTable[size_t(s)].LanguageTexts.size() &&
                StringTable[size_t(s)].LanguageTexts[size_t(language)].CopiedFromDefault;
     };
     for (size_t c = 1; c < Categories.size(); ++c) {
@@ -355,7 +356,8 @@ bool CategoryIsRed(const ADMLRedMarks& marks, qint32 category, qint32 file) {
 bool PolicyIsRed(qint32 policy, qint32 language) {
     if (policy < 1 || size_t(policy) >= PolicyArray.size() || language < 0) return false;
     const qint32 column = PolicyLanguageColumn(policy);
-    if (column > 0 && size_t(language) < LanguageParts.size() && size_t(column) < LanguageParts[size_t(language)].size() &&
+    if (column > 0 && size_t(language) < LanguageParts.size() &&
+        size_t(column) < LanguageParts[size_t(language)].size() &&
         LanguageParts[size_t(language)][size_t(column)].Reconciled)
         return true;
     const qint32 s = PolicyArray[size_t(policy)].DisplayName;

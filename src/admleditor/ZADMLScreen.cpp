@@ -86,8 +86,7 @@ CategoryKey ParseCategoryKey(const QString& key) {
 }
 }  // namespace
 
-ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
-    : QDialog(parent), editorTree_(editorTree) {
+ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialog(parent), editorTree_(editorTree) {
     setObjectName(QStringLiteral("ZADMLScreen"));
     setWindowTitle(QStringLiteral("Edit ADML files"));
     setSizeGripEnabled(true);
@@ -142,7 +141,11 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
     tree = new QTreeWidget(client);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setHeaderHidden(true);
-    tree->setGeometry(TwipsRect(120, 2040, 3000, 5840));
+    // Long category names scroll rather than being cut.
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
+    tree->setGeometry(TwipsRect(120, 2040, 3600, 5840));
     treeHost_ = std::make_unique<TemplateTreeWidget>(tree);
     std::vector<QIcon>& images = treeHost_->images;
     images.assign(19, QIcon());
@@ -157,18 +160,19 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
     images[ImageFile] = PageIcon(QColor(200, 200, 200));
 
     SupportedOnlab = Label(client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"),
-                           TwipsRect(3240, 2040, 1400, 285));
-    SupportedOn = Label(client, QStringLiteral("SupportedOn"), QString(), TwipsRect(4680, 2040, 7200, 480));
+                           TwipsRect(3840, 2040, 1400, 285));
+    SupportedOn = Label(client, QStringLiteral("SupportedOn"), QString(), TwipsRect(5280, 2040, 6600, 480));
     SupportedOn->setWordWrap(true);
     SupportedOn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ExplainLab = Label(client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"),
-                       TwipsRect(3240, 2580, 2160, 285));
+                       TwipsRect(3840, 2580, 2400, 285));
     Explain = new QPlainTextEdit(client);
     Explain->setObjectName(QStringLiteral("Explain"));
-    Explain->setGeometry(TwipsRect(3240, 2880, 2160, 5000));
+    Explain->setReadOnly(true);
+    Explain->setGeometry(TwipsRect(3840, 2880, 2400, 5000));
     PolView = new QTreeWidget(client);
     PolView->setObjectName(QStringLiteral("PolView"));
-    PolView->setGeometry(TwipsRect(5520, 2580, 6360, 5300));
+    PolView->setGeometry(TwipsRect(6360, 2580, 5520, 5300));
     SetUpListView(PolView);
     PolView->setHeaderLabels({QStringLiteral("Policy")});
     PolView->header()->setStretchLastSection(true);
@@ -234,7 +238,6 @@ void ZADMLScreen::Form_Load() {
     SupportedOnlab->hide();
     EditPolMenu->setEnabled(false);
     EditPol->setEnabled(false);
-    Explain->setEnabled(false);
     Timer1->start();
 }
 
@@ -313,8 +316,8 @@ void ZADMLScreen::BuildTree() {
     }
 }
 
-TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassLetter, qint32 Class,
-                                    qint32 Language, qint32 FileIndex) {
+TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassLetter, qint32 Class, qint32 Language,
+                                    qint32 FileIndex) {
     if (FileIndex < 1 || size_t(FileIndex) >= TemplateFiles.size() || Class < 0 || Class > 1) return 0;
     if (redFor_ != std::pair<int, qint32>(Class, Language)) {
         redMarks_ = BuildADMLRedMarks(Class, Language);
@@ -322,10 +325,10 @@ TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassL
     }
     if (classIndex_[size_t(Class)].FileCategories.size() != TemplateFiles.size())
         classIndex_[size_t(Class)] = BuildADMLClassIndex(Class);
-    currentFileNode_ = treeHost_->AddNode(
-        ParentNode, ClassLetter + QStringLiteral("B") + QString::number(Language) + QStringLiteral("-") +
-                        QString::number(FileIndex),
-        TemplateFiles[size_t(FileIndex)].Name, ImageFile, ImageFile);
+    currentFileNode_ = treeHost_->AddNode(ParentNode,
+                                          ClassLetter + QStringLiteral("B") + QString::number(Language) +
+                                              QStringLiteral("-") + QString::number(FileIndex),
+                                          TemplateFiles[size_t(FileIndex)].Name, ImageFile, ImageFile);
     // Each file node gets its own category nodes.
     fileCategoryNodes_.clear();
     for (qint32 c : classIndex_[size_t(Class)].FileCategories[size_t(FileIndex)])
@@ -496,7 +499,8 @@ QString ZADMLScreen::CategoryEditRefusal(bool nameBox) const {
                culture + QStringLiteral(": add it with File > Add ADML File to edit its texts.");
     }
     if ((nameBox ? cat.DisplayName : cat.Explain) == 0)
-        return QStringLiteral("This category has no ") + (nameBox ? QStringLiteral("name") : QStringLiteral("explain")) +
+        return QStringLiteral("This category has no ") +
+               (nameBox ? QStringLiteral("name") : QStringLiteral("explain")) +
                QStringLiteral(" text: give it one in the template editor first.");
     return QString();
 }
@@ -603,13 +607,9 @@ void ZADMLScreen::PolView_ItemClick(QTreeWidgetItem* Item) {
     }
 }
 
-void ZADMLScreen::EditPol_Click() {
-    MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly);
-}
+void ZADMLScreen::EditPol_Click() { MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly); }
 
-void ZADMLScreen::SaveIt_Click() {
-    ShowSaveADMLFiles(*this);
-}
+void ZADMLScreen::SaveIt_Click() { ShowSaveADMLFiles(*this); }
 
 bool ZADMLScreen::SavedBeforeReload() {
     if (!AnyADMLChanges()) return true;

@@ -64,4 +64,3 @@ QIcon PolicySetIcon(bool configured) {
     p.drawText(QRect(2, 2, 12, 12), Qt::AlignCenter, QStringLiteral("P"));
     return QIcon(pm);
 }
-
