@@ -32,7 +32,8 @@ ADMLFolderDialog::ADMLFolderDialog(const Design& design, bool& madeChanges, QWid
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setHeaderLabels(design.headers);
     ListView1->setGeometry(TwipsRect(ListLeft, design.listTop, ListWidth, design.listHeight));
-    const int columnWidth = ListWidth / TwipsPerPixel / int(design.headers.size()) - 4;
+    // The columns share the list, its vertical scroll bar left out.
+    const int columnWidth = (ListWidth / TwipsPerPixel - 24) / int(design.headers.size());
     for (int c = 0; c < design.headers.size(); ++c) ListView1->setColumnWidth(c, columnWidth);
 
     // The frame sits centred under the list, as wide as its three buttons.

@@ -85,16 +85,21 @@ void ZADMLAddFile::CopyOneADMLFile(QTreeWidgetItem* row) {
     const QString culture = OwnCultureOf(f);
     const QString source = AdmlPath(culture, file.Name);
     const QString target = AdmlPath(row->text(0), file.Name);
-    if (!IsCultureName(culture))
-        failures_.append(file.Name + QStringLiteral(": its culture '") + culture +
-                         QStringLiteral("' is not a folder name"));
-    else if (!IsFile(source))
-        failures_.append(source + QStringLiteral(" does not exist"));
-    else
-        CopyFileLogged(source, target);
+    // A file that is there already, read or not, is never replaced.
     if (IsFile(target)) {
         row->setText(2, ExistsText);
-        MadeChanges = true;
+    } else {
+        if (!IsCultureName(culture))
+            failures_.append(file.Name + QStringLiteral(": its culture '") + culture +
+                             QStringLiteral("' is not a folder name"));
+        else if (!IsFile(source))
+            failures_.append(source + QStringLiteral(" does not exist"));
+        else
+            CopyFileLogged(source, target);
+        if (IsFile(target)) {
+            row->setText(2, ExistsText);
+            MadeChanges = true;
+        }
     }
 
     const QString language = row->text(0);

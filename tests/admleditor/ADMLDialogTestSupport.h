@@ -50,6 +50,13 @@ inline QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& language, cons
     return nullptr;
 }
 
+// The texts of a node's children in the editor's tree.
+inline QStringList ChildTexts(const TemplateTreeHost& tree, TreeNodeId node) {
+    QStringList texts;
+    for (TreeNodeId c = tree.FirstChild(node); c; c = tree.NextSibling(c)) texts << tree.NodeText(c);
+    return texts;
+}
+
 // The help window shows the page of the topic, which starts with its title.
 inline void ExpectHelpPage(int topic, const QString& title) {
     ASSERT_TRUE(HelpWindowVisible());

@@ -3,6 +3,7 @@
 // the files it references, each once, and what a failed copy leaves.
 #include "ADMLDialogTestSupport.h"
 #include "admleditor/ZADMLAddFile.h"
+#include "admleditor/ZADMLScreen.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -45,6 +46,15 @@ TEST_F(AddFileTest, EveryLanguageListsTheEditorsFilesWithWhatItsFolderHolds) {
     d.Command1->click();
     EXPECT_EQ(Disk(AdmlAt("fr-FR", "base")), "<not xml");
     EXPECT_FALSE(made);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    // Nor one that was put there after the dialog opened.
+    Place(AdmlAt("de-DE", "base"), "mine");
+    Select(d, "de-DE", "every");
+    d.Command1->click();
+    EXPECT_EQ(Disk(AdmlAt("de-DE", "base")), "mine");
+    EXPECT_EQ(FindRow(d.ListView1, "de-DE", "base")->text(2), ZADMLAddFile::ExistsText);
+    EXPECT_EQ(Disk(AdmlAt("de-DE", "every")), Disk(AdmlAt("en-US", "every")));
+    EXPECT_TRUE(made);
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
@@ -147,6 +157,50 @@ TEST_F(AddFileTest, CloseLeavesTheFlagAndHelpOpensItsPage) {
     d.Command2->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(made);
+}
+
+}  // namespace
+
+namespace {
+
+// File > Add ADML File of the editor window: the copies are loaded as the
+// language's files.
+TEST(AddFileFromTheEditor, ItAsksBeforeDroppingEditsAndLoadsTheCopiesIntoTheLanguage) {
+    PlaceEvery();
+    QDir().mkpath(ToLinuxPath(Folder + "\\de-DE"));
+    EditorTree editor;
+    LoadFolder(editor, {"every", "base"});
+    testworld::Ui().SetLenientMsgBoxes(false);
+    ZADMLScreen screen(editor.tree);
+    screen.Timer1_Timer();
+    const TemplateTreeHost& tree = screen.TreeHost();
+    const QString german = "ML" + QString::number(LanguageNumber("de-DE"));
+    EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList());
+    // With an unsaved edit it asks first; No drops the command.
+    const qint32 en = LanguageNumber("en-US"), every = FileNamed("every");
+    ADMLChanged[size_t(en)][size_t(every)].Changed = true;
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerMsgBox(vbNo, "There are some changes to ADML files outstanding.");
+    screen.AddADMLFile_->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
+    ADMLChanged[size_t(en)][size_t(every)].Changed = false;
+
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* add = qobject_cast<ZADMLAddFile*>(d);
+            FindRow(add->ListView1, "de-DE", "every")->setSelected(true);
+            add->Command1->click();
+            add->Command2->click();
+            return 1;
+        },
+        "ZADMLAddFile");
+    screen.AddADMLFile_->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("//").toStdString();
+    EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList({"base", "every"}));
+    EXPECT_TRUE(ADMLPairTakesPart(LanguageNumber("de-DE"), FileNamed("every")));
 }
 
 }  // namespace

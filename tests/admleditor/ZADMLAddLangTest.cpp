@@ -2,11 +2,14 @@
 // exist, folders made for the selected rows, the opener's flag, failures.
 #include "ADMLDialogTestSupport.h"
 #include "admleditor/ZADMLAddLang.h"
+#include "admleditor/ZADMLScreen.h"
+#include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMLLanguages.h"
 #include "platform/Paths.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/TemplateModel.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -128,6 +131,84 @@ TEST_F(AddLanguageTest, CloseEndsTheDialogAndHelpOpensItsPage) {
     d.Command2->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_FALSE(made);
+}
+
+}  // namespace
+
+namespace {
+using namespace admldialogtest;
+
+// File > Add Language of the editor window over the writer fixture's folder.
+class AddLanguageFromTheEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadCultureNames();
+        PlaceEvery();
+        LoadFolder(editor, {"every", "base"});
+        testworld::Ui().SetLenientMsgBoxes(false);
+        testworld::Ui().Clear();
+        screen = std::make_unique<ZADMLScreen>(editor.tree);
+        screen->Timer1_Timer();
+    }
+    QStringList Languages() const { return ChildTexts(screen->TreeHost(), screen->TreeHost().FindNode("M")); }
+    // The dialog as the user answers it: the culture selected, the button pressed.
+    static ScriptedUi::ModalHandler Create(const QString& culture) {
+        return [culture](QDialog* d) {
+            auto* add = qobject_cast<ZADMLAddLang*>(d);
+            if (!culture.isEmpty()) {
+                add->ListView1->findItems(culture, Qt::MatchExactly, 0).front()->setSelected(true);
+                add->Command1->click();
+            }
+            add->Command2->click();
+            return 1;
+        };
+    }
+    EditorTree editor;
+    std::unique_ptr<ZADMLScreen> screen;
+};
+
+TEST_F(AddLanguageFromTheEditor, ANewFolderIsLoadedAsALanguage) {
+    ASSERT_EQ(Languages(), QStringList({"en-US"}));
+    testworld::Ui().AnswerModal(Create("de-de"), "ZADMLAddLang");
+    screen->AddLang->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Languages(), QStringList({"de-de", "en-US"}));
+    EXPECT_EQ(ChildTexts(screen->TreeHost(), screen->TreeHost().FindNode("U")), QStringList({"de-de", "en-US"}));
+    // Nothing made: no load, no question.
+    testworld::Ui().AnswerModal(Create(QString()), "ZADMLAddLang");
+    screen->AddLang->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
+}
+
+TEST_F(AddLanguageFromTheEditor, UnsavedEditsAreSavedFirstOrTheCommandIsDropped) {
+    const qint32 en = LanguageNumber("en-US"), every = FileNamed("every");
+    const QString question = "There are some changes to ADML files outstanding.";
+    struct Case {
+        const char* what;
+        int answer;
+        ScriptedUi::ModalHandler save;  // the save dialog, when it opens
+        bool opens;                     // Add Language opens
+    };
+    const std::vector<Case> cases = {
+        {"No drops the command", vbNo, nullptr, false},
+        {"a cancelled save drops it", vbYes,
+         [](QDialog* d) { return qobject_cast<ZSaveADMLFiles*>(d)->Cancel->click(), 0; }, false},
+        {"a save of all goes on", vbYes, [](QDialog* d) { return qobject_cast<ZSaveADMLFiles*>(d)->OkCmd->click(), 1; },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testworld::Ui().Clear();
+        ADMLChanged[size_t(en)][size_t(every)].Changed = true;
+        testworld::Ui().AnswerMsgBox(c.answer, question);
+        if (c.save) testworld::Ui().AnswerModal(c.save, "ZSaveADMLFiles");
+        if (c.opens) testworld::Ui().AnswerModal(Create("fr-fr"), "ZADMLAddLang");
+        screen->AddLang->trigger();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(ADMLChanged[size_t(LanguageNumber("en-US"))][size_t(every)].Changed, !c.opens);
+        EXPECT_EQ(Languages().contains("fr-fr"), c.opens);
+    }
 }
 
 }  // namespace

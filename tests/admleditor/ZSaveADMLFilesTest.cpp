@@ -2,6 +2,7 @@
 // ticks in bold, the per-language writes, the template editor's flag, and
 // what a failed write keeps.
 #include "ADMLDialogTestSupport.h"
+#include "admleditor/ZADMLScreen.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "foundation/OKGeneral.h"
 
@@ -198,6 +199,86 @@ TEST_F(SaveADMLTest, SaveWithNothingTickedSaysSoAndCancelSetsTheFlag) {
     EXPECT_NE(CancelFlag, 0);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(defaultChanged);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog opened by the editor window: File > Save and the closing
+// question, with the flag the template editor reads.
+class SaveADMLFromTheEditor : public SaveADMLTest {
+protected:
+    void SetUp() override {
+        SaveADMLTest::SetUp();
+        screen = std::make_unique<ZADMLScreen>(editor.tree);
+        screen->Timer1_Timer();
+        screen->show();  // closing a window asks only once it is shown
+        testworld::Ui().Clear();
+    }
+    static ScriptedUi::ModalHandler Press(const char* button) {
+        return [button](QDialog* d) {
+            auto* save = qobject_cast<ZSaveADMLFiles*>(d);
+            (QLatin1String(button) == "Save" ? save->OkCmd : save->Cancel)->click();
+            return save->result();
+        };
+    }
+    std::unique_ptr<ZADMLScreen> screen;
+};
+
+TEST_F(SaveADMLFromTheEditor, FileSaveWritesAndTellsTheTemplateEditorOfAnOwnCultureFile) {
+    Retype(de, "Contoso Café", "Contoso Kaffee");
+    testworld::Ui().AnswerModal(Press("Save"), "ZSaveADMLFiles");
+    screen->SaveIt->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(Decoded(Disk(AdmlAt("de-DE", "every"))).contains("Contoso Kaffee"));
+    EXPECT_FALSE(screen->OwnLanguageSaved);
+    Retype(en, "Contoso Café", "Contoso Coffee");
+    testworld::Ui().AnswerModal(Press("Save"), "ZSaveADMLFiles");
+    screen->SaveIt->trigger();
+    EXPECT_TRUE(screen->OwnLanguageSaved);
+    EXPECT_FALSE(AnyADMLChanges());
+}
+
+TEST_F(SaveADMLFromTheEditor, ClosingWithChangesAsksAndAFailedWriteKeepsTheWindowOpen) {
+    QSignalSpy finished(screen.get(), &QDialog::finished);
+    Retype(de, "Contoso Café", "Contoso Kaffee");
+    const QByteArray before = Disk(AdmlAt("de-DE", "every"));
+    struct Step {
+        const char* what;
+        int answer;
+        std::function<int(QDialog*)> dialog;  // the save dialog, when it opens
+        bool failing;
+        bool closes;
+    };
+    const std::vector<Step> steps = {
+        {"Cancel keeps it", vbCancel, nullptr, false, false},
+        {"a cancelled save keeps it", vbYes, Press("Cancel"), false, false},
+        {"a failed write keeps it, its row still ticked", vbYes,
+         [](QDialog* d) {
+             auto* save = qobject_cast<ZSaveADMLFiles*>(d);
+             save->OkCmd->click();
+             EXPECT_EQ(save->ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+             save->Cancel->click();
+             return 0;
+         },
+         true, false},
+        {"a save closes it", vbYes, Press("Save"), false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        testworld::Ui().Clear();
+        testworld::Ui().AnswerMsgBox(s.answer, "Save Changes?");
+        if (s.dialog) testworld::Ui().AnswerModal(s.dialog, "ZSaveADMLFiles");
+        if (s.failing) testworld::Ui().AnswerMsgBox(vbOK, "de-DE");
+        SaveADMXFaults.FailAdmlWriteAt = s.failing ? 0 : -1;
+        screen->CloseIt->trigger();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(finished.size(), s.closes ? 1 : 0);
+        if (!s.closes) EXPECT_EQ(Disk(AdmlAt("de-DE", "every")), before);
+    }
+    EXPECT_TRUE(Decoded(Disk(AdmlAt("de-DE", "every"))).contains("Contoso Kaffee"));
+    EXPECT_FALSE(screen->OwnLanguageSaved);
 }
 
 }  // namespace
