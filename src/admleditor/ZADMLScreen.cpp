@@ -574,6 +574,27 @@ void ZADMLScreen::RestoreCategoryText(bool nameBox) {
     IgnoreTextChanges = false;
 }
 
+bool ZADMLScreen::MayChangeCategory(bool nameBox) {
+    const QString refusal = CategoryEditRefusal(nameBox);
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal, vbOKOnly);
+        RestoreCategoryText(nameBox);
+        return false;
+    }
+    // Another file's category: asked once per displayed category.
+    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
+        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
+                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
+                       QStringLiteral("Do you still wish to change it?"),
+                   vbYesNo) != vbYes) {
+            RestoreCategoryText(nameBox);
+            return false;
+        }
+        CategoryChangeConfirmed = true;
+    }
+    return true;
+}
+
 void ZADMLScreen::CatName_Change() {
     if (IgnoreTextChanges) {
         CategoryChangeConfirmed = false;
@@ -582,22 +603,7 @@ void ZADMLScreen::CatName_Change() {
     if (SelectedCatIndex < 1 || size_t(SelectedCatIndex) >= Categories.size()) return;
     const QString text = CatName->text();
     if (text == treeHost_->NodeText(SelectedNode)) return;
-    const QString refusal = CategoryEditRefusal(true);
-    if (!refusal.isEmpty()) {
-        MsgBox(refusal, vbOKOnly);
-        RestoreCategoryText(true);
-        return;
-    }
-    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
-        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
-                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
-                       QStringLiteral("Do you still wish to change it?"),
-                   vbYesNo) != vbYes) {
-            RestoreCategoryText(true);
-            return;
-        }
-        CategoryChangeConfirmed = true;
-    }
+    if (!MayChangeCategory(true)) return;
     for (TreeNodeId node : CategoryNodes(SelectedLanguage, SelectedCatIndex)) treeHost_->SetNodeText(node, text);
     SaveADMLString(Categories[size_t(SelectedCatIndex)].DisplayName, SelectedLanguage, text, SelectedCatADMXIndex);
     ADMLChanged[size_t(SelectedLanguage)][size_t(SelectedCatADMXIndex)].Changed = true;
@@ -611,22 +617,7 @@ void ZADMLScreen::CatExplain_Change() {
     if (SelectedCatIndex < 1 || size_t(SelectedCatIndex) >= Categories.size()) return;
     const QString text = CatExplain->toPlainText();
     if (text == FetchString(Categories[size_t(SelectedCatIndex)].Explain, SelectedLanguage)) return;
-    const QString refusal = CategoryEditRefusal(false);
-    if (!refusal.isEmpty()) {
-        MsgBox(refusal, vbOKOnly);
-        RestoreCategoryText(false);
-        return;
-    }
-    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
-        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
-                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
-                       QStringLiteral("Do you still wish to change it?"),
-                   vbYesNo) != vbYes) {
-            RestoreCategoryText(false);
-            return;
-        }
-        CategoryChangeConfirmed = true;
-    }
+    if (!MayChangeCategory(false)) return;
     SaveADMLString(Categories[size_t(SelectedCatIndex)].Explain, SelectedLanguage, text, SelectedCatADMXIndex);
     ADMLChanged[size_t(SelectedLanguage)][size_t(SelectedCatADMXIndex)].Changed = true;
 }

@@ -162,6 +162,8 @@ private:
     // Where the category texts of the selected node may not be typed, why.
     QString CategoryEditRefusal(bool nameBox) const;
     void RestoreCategoryText(bool nameBox);
+    // The refusal or the other file's question of a typed category text; false puts the text back.
+    bool MayChangeCategory(bool nameBox);
     void MarkRed(TreeNodeId node);
     void SetCategoryImages(TreeNodeId node, int cls, qint32 file, qint32 category);
     TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage);
