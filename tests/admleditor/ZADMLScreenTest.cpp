@@ -223,6 +223,16 @@ TEST_F(ZADMLScreenTest, NodeClicksShowTheCategoryAndItsPoliciesInTheNodesLanguag
     EXPECT_FALSE(w.EditPol->isEnabled());
     EXPECT_EQ(w.CatName->text(), "Ne contient rien");
 
+    // The arrow keys in the tree show the node they move to.
+    Click(Key("C", French, every, CategoryNamed("Inner")));
+    w.tree->setFocus();
+    QTest::keyClick(w.tree, Qt::Key_Down);
+    EXPECT_EQ(w.SelectedNode, w.TreeHost().FindNode(Key("C", French, every, CategoryNamed("Empty"))));
+    EXPECT_EQ(w.CatName->text(), "Ne contient rien");
+    QTest::keyClick(w.tree, Qt::Key_Up);
+    EXPECT_EQ(w.SelectedCatIndex, CategoryNamed("Inner"));
+    EXPECT_EQ(PolicyRows(), (QStringList{"Les deux classes", "No values"}));
+
     // A language or file node hides the category and empties the lists.
     Click(Key("B", French, every));
     EXPECT_FALSE(w.CatFrame->isVisible());
