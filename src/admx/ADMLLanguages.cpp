@@ -4,9 +4,9 @@
 #include "templatemodel/TemplateModel.h"
 
 namespace {
-const bool kRegistered =
-    KeepStartValues(ADMLMode, LanguageList, CurrentLanguage, SaveLanguageIndex, ADMLRepaired, LanguageParts,
-                    LocalizedPolicyIndex, LocalizedPartIndex, LocalizedLanguageIndex, LocalizedColumnIndex);
+const bool kRegistered = KeepStartValues(ADMLMode, LanguageList, CurrentLanguage, SaveLanguageIndex, ADMLRepaired,
+                                         LanguageParts, ADMLChanged, LocalizedPolicyIndex, LocalizedPartIndex,
+                                         LocalizedLanguageIndex, LocalizedColumnIndex);
 
 LanguageCell* Cell(qint32 language, qint32 column) {
     if (language < 0 || size_t(language) >= LanguageParts.size()) return nullptr;

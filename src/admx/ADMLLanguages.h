@@ -47,6 +47,17 @@ struct LanguageCell {
 // [language 0..n][column 0..m]; only the column dimension grows.
 inline std::vector<std::vector<LanguageCell>> LanguageParts;
 
+// The state of one template file's ADML file in one language.
+struct ADMLFileMark {
+    // Changes not yet written to it.
+    bool Changed = false;
+    // The language's folder holds it, it was read, so it takes part.
+    bool Present = false;
+};
+
+// [language 0..n][template file 0..last at the load]; all false at the start.
+inline std::vector<std::vector<ADMLFileMark>> ADMLChanged;
+
 // The cursors of the part being stored (StoreLocalizedPart): the policy is
 // set by the caller, -1 while none was found.
 inline qint32 LocalizedPolicyIndex = -1;

@@ -6,6 +6,7 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXLoadError.h"
@@ -405,6 +406,15 @@ void InstallPartEditorWiring() {
     };
 }
 
+// The multilingual ADML editor, which Manage ADML opens over the template editor.
+void InstallADMLEditorWiring() {
+    EditorCalls.ShowADMLEditor = [](TemplateTreeHost& editorTree, bool& defaultLanguageChanged) {
+        ZADMLScreen screen(editorTree, TheZMainScreen);
+        ShowModal(&screen);
+        if (screen.OwnLanguageSaved) defaultLanguageChanged = true;
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -423,4 +433,5 @@ void InstallProgramWiring() {
     InstallEditorWiring();
     InstallNewADMXWiring();
     InstallPartEditorWiring();
+    InstallADMLEditorWiring();
 }

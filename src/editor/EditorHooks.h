@@ -4,14 +4,16 @@
 // is part of the program; while one is empty the command says it is not
 // built yet.
 #include "platform/Wiring.h"
+#include "templatemodel/TemplateTree.h"
 
 #include <QString>
 
 struct EditorHooks {
-    // ZADMLScreen, modal; returns when it has closed. defaultLanguageChanged
-    // becomes true when its ADML save dialog saved the ADML file of a
-    // template file's own language.
-    Hook<void(bool& defaultLanguageChanged)> ShowADMLEditor{QStringLiteral("EditorCalls.ShowADMLEditor"),
-                                                            QStringLiteral("the ADML editor")};
+    // ZADMLScreen, modal; returns when it has closed. editorTree: the
+    // template editor's tree, which the ADML writer walks.
+    // defaultLanguageChanged becomes true when its ADML save dialog saved the
+    // ADML file of a template file's own language.
+    Hook<void(TemplateTreeHost& editorTree, bool& defaultLanguageChanged)> ShowADMLEditor{
+        QStringLiteral("EditorCalls.ShowADMLEditor"), QStringLiteral("the ADML editor")};
 };
 inline EditorHooks EditorCalls;

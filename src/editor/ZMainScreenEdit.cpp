@@ -169,7 +169,7 @@ void ZMainScreen::ManAdml_Click() {
         NotBuiltYet(QStringLiteral("The ADML editor"));
         return;
     }
-    EditorCalls.ShowADMLEditor(DefaultLanguageChanged);
+    EditorCalls.ShowADMLEditor(*TreeHost, DefaultLanguageChanged);
     if (!DefaultLanguageChanged) return;
     // Every loaded local file is read again with its new texts.
     std::vector<qint32> loaded;

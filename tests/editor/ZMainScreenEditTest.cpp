@@ -22,7 +22,7 @@ class ZMainScreenEditTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        EditorCalls.ShowADMLEditor = [this](bool& changed) {
+        EditorCalls.ShowADMLEditor = [this](TemplateTreeHost&, bool& changed) {
             ++admlEditorShown;
             changed = admlSavesOwnLanguage;
         };

@@ -1,0 +1,14 @@
+#pragma once
+// What the ADML editor window reaches in the windows built above it (the
+// developer diagnostics). app/ installs each entry once its window is part of
+// the program; while one is empty the command says it is not built yet.
+#include "platform/Wiring.h"
+
+#include <QString>
+
+struct ADMLEditorHooks {
+    // The multilingual ADML inspector, modal over the editor (its Debug button).
+    Hook<void()> ShowADMLInspector{QStringLiteral("ADMLEditorCalls.ShowADMLInspector"),
+                                   QStringLiteral("the multilingual ADML inspector")};
+};
+inline ADMLEditorHooks ADMLEditorCalls;
