@@ -1,5 +1,7 @@
 #include "parteditors/PartEditors.h"
 
+#include "parteditors/ZEditDropList.h"
+#include "parteditors/ZEditDropListMulti.h"
 #include "parteditors/ZEditText.h"
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
@@ -14,9 +16,9 @@ bool Show(QWidget* host) {
 }  // namespace
 
 bool ShowPartEditor(short partType, bool multiKey, QWidget* host) {
-    Q_UNUSED(multiKey);
     switch (partType) {
         case PartText: return Show<ZEditText>(host);
+        case PartDropDownList: return multiKey ? Show<ZEditDropListMulti>(host) : Show<ZEditDropList>(host);
         default: return false;
     }
 }

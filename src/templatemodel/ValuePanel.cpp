@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 // Design places (twips) of a row's controls.
 constexpr int kOptionLeft = 120;
@@ -91,6 +93,8 @@ ValuePanel::ValuePanel(QWidget* frame, short index, const Design& design)
       QwordHexDisp(new QCheckBox(QStringLiteral("Hex"), frame)) {
     pitch_ = design.PitchOther;
     pitchBoth_ = design.PitchBoth;
+    // A value is as long as the registry takes it, not a line box's 32,767.
+    StringValue->setMaxLength(std::numeric_limits<int>::max());
     SetControlArrayMember(MultiLineValue, QStringLiteral("MultiLineValue"), index);
     MultiLineValue->setLineWrapMode(QPlainTextEdit::NoWrap);
     SetControlArrayMember(HexDisp, QStringLiteral("HexDisp"), index);
