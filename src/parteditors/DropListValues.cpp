@@ -40,7 +40,15 @@ QString Significant(const QString& digits) {
 }  // namespace
 
 QString DropValueDisplay(const QString& decimal, bool qword, bool grouped) {
-    const QString hex = DecimalToHex(decimal, qword ? VbTrue : 0);
+    // The low 32 or 64 bits, as the panel shows them; a list row never
+    // repeats the panel's overflow message.
+    quint64 value = 0;
+    for (QChar c : decimal) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        value = value * 10u + (digit ? quint64(c.unicode() - '0') : 0u);
+    }
+    if (!qword) value &= 0xFFFFFFFFu;
+    const QString hex = HexDigits(value).rightJustified(qword ? 16 : 8, QLatin1Char('0'));
     QString shown;
     if (grouped) {
         for (qsizetype k = 0; k < hex.size(); k += 4) {
@@ -99,8 +107,9 @@ std::pair<qint32, qint32> FirstDropClash(const std::vector<DropValueEntry>& entr
 }
 
 QString DropClashMessage(const QString& left, const QString& right) {
-    return QStringLiteral("The values for the first Registry key are used by the MMC to determine which selection "
-                          "was made.") +
+    return QStringLiteral(
+               "The values for the first Registry key are used by the MMC to determine which selection "
+               "was made.") +
            Cr + Cr + QStringLiteral("The values for '") + left + QLatin1Char('\\') + right +
            QStringLiteral("' must be unique.");
 }

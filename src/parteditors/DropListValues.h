@@ -9,7 +9,8 @@
 #include <vector>
 
 // Decimal d as shown while the part is edited: d, " (", the 8 or 16
-// hexadecimal digits (grouped by four when grouped), ")".
+// hexadecimal digits (grouped by four when grouped), ")". A value too
+// large for its kind shows its low 32 or 64 bits, without a message.
 QString DropValueDisplay(const QString& decimal, bool qword, bool grouped);
 // What a row or cell stores of its shown value: for Numeric and QWORD the
 // text before the first "(", trimmed (an empty QWORD is 0); else the text.

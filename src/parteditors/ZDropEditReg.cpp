@@ -34,8 +34,10 @@ ZDropEditReg::ZDropEditReg(ZEditDropListMulti& owner, QWidget* beside, QWidget* 
     RegKeyValueName->setObjectName(QStringLiteral("RegKeyValueName"));
     RegKeyValueName->setGeometry(TwipsRect(1860, 540, 5400, 315));
     OkCmd = MakeCommandButton(this, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(2940, 1020, 1320, 495));
-    Cancel = MakeCommandButton(this, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(4440, 1020, 1320, 495));
-    Helper = MakeCommandButton(this, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(5940, 1020, 1320, 495));
+    Cancel =
+        MakeCommandButton(this, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(4440, 1020, 1320, 495));
+    Helper =
+        MakeCommandButton(this, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(5940, 1020, 1320, 495));
     resize(TwipsRect(0, 0, 8600, 1680).size());
 
     connect(Command1, &QPushButton::clicked, this, &ZDropEditReg::Command1_Click);
@@ -69,8 +71,8 @@ void ZDropEditReg::OkCmd_Click() {
         if (row == edited) continue;
         if (row->text(0).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0 &&
             row->text(1).trimmed().compare(RegKeyValueName->text().trimmed(), Qt::CaseInsensitive) == 0) {
-            Refuse(QStringLiteral("This combination of Registry key & Registry Value Name is already in use.") + Cr + Cr +
-                       QStringLiteral("Entries must be unique."),
+            Refuse(QStringLiteral("This combination of Registry key & Registry Value Name is already in use.") + Cr +
+                       Cr + QStringLiteral("Entries must be unique."),
                    RegKey);
             return;
         }

@@ -32,7 +32,6 @@ public:
     void Command1_Click();
     void OkCmd_Click();
 
-
 private:
     ZEditDropListMulti& owner_;
 };

@@ -103,7 +103,8 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     Frame4->setObjectName(QStringLiteral("Frame4"));
     Frame4->setGeometry(TwipsRect(8200, 2900, 1150, 900));
     SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(0, 0, 1100, 375));
-    SelDown = MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(0, 480, 1100, 375));
+    SelDown =
+        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(0, 480, 1100, 375));
 
     Frame5 = new QGroupBox(QStringLiteral("Edit Selected Entry"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
@@ -134,7 +135,8 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
                                     TwipsRect(4680, 30, 1400, 495));
     Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(6140, 30, 960, 495));
     OkCmd = MakeCommandButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(7160, 30, 990, 495));
-    Cancel = MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(8210, 30, 1000, 495));
+    Cancel =
+        MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(8210, 30, 1000, 495));
     resize(TwipsRect(0, 0, 9470, buttonsTop + 555 + 120).size());
     setMinimumSize(size());
 
@@ -278,7 +280,7 @@ void ZEditDropList::SetButtons() {
     SelectionEdit->show();
     SelectionEdit->setText(CurrentEntry->text(ColName));
     MakeDefault->setText(CurrentEntry->text(ColDefault) == kDefault ? QStringLiteral("Clear Default")
-                                                                     : QStringLiteral("Make Default"));
+                                                                    : QStringLiteral("Make Default"));
     const int p = ListView1->indexOfTopLevelItem(CurrentEntry);
     SelUp->setEnabled(p >= 1);
     SelDown->setEnabled(p < n - 1);
@@ -307,11 +309,11 @@ void ZEditDropList::LocalSaveChange() {
             break;
         case TypeQword:
             type = ValueTypeNames[TypeQword];
-            value = (Panel->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') +
-                     box[3]->text() + QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() +
-                     QLatin1Char(' '))
-                        .trimmed() +
-                    QLatin1Char(')');
+            value =
+                (Panel->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') + box[3]->text() +
+                 QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() + QLatin1Char(' '))
+                    .trimmed() +
+                QLatin1Char(')');
             break;
         default: type = ValueTypeNames[TypeDelete]; break;
     }
@@ -421,8 +423,9 @@ void ZEditDropList::OkCmd_Click() {
         // A number the registry cannot hold never reaches the template.
         if ((kind == TypeNumeric || kind == TypeQword) && !DropValueInRange(kind, entries[size_t(r) + 1].Value)) {
             ListView1_ItemClick(ListView1->topLevelItem(r));
-            QLineEdit* box = kind == TypeNumeric ? (Panel->HexDisp->isChecked() ? Panel->HexBox[0] : Panel->NumericValue)
-                                                 : (Panel->QwordHexDisp->isChecked() ? Panel->HexBox[2] : Panel->QwordValue);
+            QLineEdit* box = kind == TypeNumeric
+                                 ? (Panel->HexDisp->isChecked() ? Panel->HexBox[0] : Panel->NumericValue)
+                                 : (Panel->QwordHexDisp->isChecked() ? Panel->HexBox[2] : Panel->QwordValue);
             box->setFocus();
             return;
         }

@@ -124,20 +124,21 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     SelectionEdit->setObjectName(QStringLiteral("SelectionEdit"));
     Frame4 = new QFrame(DropDownSelectionFrame);
     Frame4->setObjectName(QStringLiteral("Frame4"));
-    SelectionAdd = MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"),
-                                     TwipsRect(0, 0, 660, 375));
+    SelectionAdd =
+        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 660, 375));
     SelectionDelete = MakeCommandButton(Frame4, QStringLiteral("SelectionDelete"), QStringLiteral("Delete"),
                                         TwipsRect(690, 0, 780, 375));
     MakeDefault = MakeCommandButton(Frame4, QStringLiteral("MakeDefault"), QStringLiteral("Make Default"),
                                     TwipsRect(1500, 0, 1290, 375));
     SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(2820, 0, 570, 375));
-    SelDown = MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3420, 0, 600, 375));
+    SelDown =
+        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3420, 0, 600, 375));
     DropDownValueFrame = Group(page0, QStringLiteral("DropDownValueFrame"), QStringLiteral("Values for ''"),
                                TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
-    ListView2[0] = List(DropDownValueFrame, QStringLiteral("ListView2"), 0,
-                        {QStringLiteral("Registry Key"), QStringLiteral("Value Name"), QStringLiteral("Type"),
-                         QStringLiteral("Value")},
-                        TwipsRect(120, 300, kValueWidth - 240, kValueListHeight - 420));
+    ListView2[0] = List(
+        DropDownValueFrame, QStringLiteral("ListView2"), 0,
+        {QStringLiteral("Registry Key"), QStringLiteral("Value Name"), QStringLiteral("Type"), QStringLiteral("Value")},
+        TwipsRect(120, 300, kValueWidth - 240, kValueListHeight - 420));
     ListView2[0]->setColumnWidth(1, 1200 / TwipsPerPixel);
     ListView2[0]->setColumnWidth(2, 900 / TwipsPerPixel);
     ListView2[0]->setColumnWidth(3, 2900 / TwipsPerPixel);
@@ -150,14 +151,15 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     ListView1[1]->setColumnWidth(0, 2600 / TwipsPerPixel);
     Frame6 = new QFrame(Frame3);
     Frame6->setObjectName(QStringLiteral("Frame6"));
-    RegKeysAdd = MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"),
-                                   TwipsRect(0, 0, 600, 375));
+    RegKeysAdd =
+        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 600, 375));
     RegKeysDelete = MakeCommandButton(Frame6, QStringLiteral("RegKeysDelete"), QStringLiteral("Delete"),
                                       TwipsRect(630, 0, 760, 375));
     RegKeysEdit = MakeCommandButton(Frame6, QStringLiteral("RegKeysEdit"), QStringLiteral("Edit Registry Key"),
                                     TwipsRect(1420, 0, 1420, 375));
     RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(2870, 0, 540, 375));
-    RegDown = MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3440, 0, 580, 375));
+    RegDown =
+        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3440, 0, 580, 375));
     Frame2 = Group(page1, QStringLiteral("Frame2"), QStringLiteral("Entries for Registry key ''"),
                    TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[1] = List(Frame2, QStringLiteral("ListView2"), 1,
@@ -181,7 +183,8 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     const int panelHeight = panelBottom + 150;
     const int pageHeight = kPanelTop + panelHeight + 60;
     const int masterHeight = pageHeight - 120;
-    for (QGroupBox* frame : {Frame5, Frame7}) frame->setGeometry(TwipsRect(kValueLeft, kPanelTop, kValueWidth, panelHeight));
+    for (QGroupBox* frame : {Frame5, Frame7})
+        frame->setGeometry(TwipsRect(kValueLeft, kPanelTop, kValueWidth, panelHeight));
     DropDownSelectionFrame->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
     Frame3->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
     ListView1[0]->setGeometry(TwipsRect(120, 300, 4020, masterHeight - 300 - 900));
@@ -338,13 +341,15 @@ void ZEditDropListMulti::ListView1_ItemClick(short v, QTreeWidgetItem* item) {
         DropDownValueFrame->setTitle(QStringLiteral("Values for '") + item->text(0) + QLatin1Char('\''));
         SetButtons();
         for (int r = 0; r < values->topLevelItemCount(); ++r) ShowCell(values->topLevelItem(r), 2, r + 1, at, true);
-        MakeDefault->setText(item->text(1).isEmpty() ? QStringLiteral("Make Default") : QStringLiteral("Clear Default"));
+        MakeDefault->setText(item->text(1).isEmpty() ? QStringLiteral("Make Default")
+                                                     : QStringLiteral("Clear Default"));
     }
     panelLoading_ = was;
     const qint32 rows = values->topLevelItemCount();
     if (rows > 0) {
         if (MultiValueIndex[size_t(v)] > rows) MultiValueIndex[size_t(v)] = rows;
-        if (MultiValueIndex[size_t(v)] >= 1) ListView2_ItemClick(v, values->topLevelItem(MultiValueIndex[size_t(v)] - 1));
+        if (MultiValueIndex[size_t(v)] >= 1)
+            ListView2_ItemClick(v, values->topLevelItem(MultiValueIndex[size_t(v)] - 1));
     }
 }
 
@@ -411,11 +416,11 @@ void ZEditDropListMulti::LocalSaveChange(short v) {
                                    .trimmed() +
                                QLatin1Char(')')};
     } else if (p->QWORDOpt->isChecked()) {
-        *c = {TypeQword, (p->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') +
-                          box[3]->text() + QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() +
-                          QLatin1Char(' '))
-                                 .trimmed() +
-                             QLatin1Char(')')};
+        *c = {TypeQword,
+              (p->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') + box[3]->text() +
+               QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() + QLatin1Char(' '))
+                      .trimmed() +
+                  QLatin1Char(')')};
     } else {
         *c = {TypeDelete, QString()};
     }
@@ -633,8 +638,7 @@ void ZEditDropListMulti::RegKeysDelete_Click() {
     // added later starts without the values of another.
     const size_t selections = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
     for (size_t k = size_t(i); k + 1 < MultiKeyValues.size(); ++k) MultiKeyValues[k] = std::move(MultiKeyValues[k + 1]);
-    if (size_t(i) < MultiKeyValues.size())
-        MultiKeyValues.back().assign(selections, DropListItem{});
+    if (size_t(i) < MultiKeyValues.size()) MultiKeyValues.back().assign(selections, DropListItem{});
     if (MultiListIndex[1] > n - 1) MultiListIndex[1] = n - 1;
     RebuildListViews();
     SetButtons2();
@@ -646,7 +650,8 @@ void ZEditDropListMulti::SwapView1(short v, int direction) {
     QTreeWidget* master = ListView1[size_t(v)];
     if (c < 1 || o < 1 || o > master->topLevelItemCount()) return;
     if (v == 1) {
-        if (size_t(std::max(c, o)) < MultiKeyValues.size()) std::swap(MultiKeyValues[size_t(c)], MultiKeyValues[size_t(o)]);
+        if (size_t(std::max(c, o)) < MultiKeyValues.size())
+            std::swap(MultiKeyValues[size_t(c)], MultiKeyValues[size_t(o)]);
     } else {
         for (auto& keyRow : MultiKeyValues)
             if (size_t(std::max(c, o)) < keyRow.size()) std::swap(keyRow[size_t(c)], keyRow[size_t(o)]);

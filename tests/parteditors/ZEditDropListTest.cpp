@@ -172,8 +172,8 @@ TEST_F(EditDropListTest, OkWritesTheRecordAndLeavesTheNamesPendingByPosition) {
              {{{S, "x"}, {N, "255"}, {Q, "18446744073709551615"}, {D, ""}}}, 2, 21);
     const std::vector<qint32> entries = WorkDropDownListParts[1].ItemNames;
     ZEditDropList e(nullptr);
-    EXPECT_EQ(Rows(e.ListView1), QStringList({"A||String|x", "B|Default|Numeric|255", "C||QWORD|18446744073709551615",
-                                              "D||Delete|"}));
+    EXPECT_EQ(Rows(e.ListView1),
+              QStringList({"A||String|x", "B|Default|Numeric|255", "C||QWORD|18446744073709551615", "D||Delete|"}));
     EXPECT_EQ(e.RegKey->text(), "Old");
     // Delete B (the default), rename A.
     e.ListView1_ItemClick(e.ListView1->topLevelItem(1));
