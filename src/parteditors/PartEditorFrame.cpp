@@ -9,10 +9,14 @@
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/TemplateModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <limits>
 
 PartEditorFrame::PartEditorFrame(QWidget* host, const QString& objectName, const QString& caption, int helpTopic,
                                  QWidget* parent)
@@ -123,4 +127,133 @@ void PartEditorFrame::MakeEndButtons(QWidget* parent, int left, int top, QPushBu
                                TwipsRect(left + 2670, top, 1215, 375));
     connect(cancel, &QPushButton::clicked, this, &PartEditorFrame::Cancel_Click);
     connect(helper, &QPushButton::clicked, this, &PartEditorFrame::Helper_Click);
+}
+
+// ---- Digit boxes ----
+
+namespace {
+constexpr const char* kHexBoxProperty = "PartEditorHexBox";
+
+bool HexTicked(const QLineEdit* box) {
+    const auto* hex = box->property(kHexBoxProperty).value<QCheckBox*>();
+    return hex && hex->isChecked();
+}
+
+// What a pasted or programmatic text keeps: its digits (hexadecimal ones
+// while hex, upper-cased).
+QString KeptCharacters(const QString& text, bool hex) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const QChar u = c.toUpper();
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (hex && u >= QLatin1Char('A') && u <= QLatin1Char('F')))
+            out += hex ? u : c;
+    }
+    return out;
+}
+}  // namespace
+
+void PartEditorFrame::FilterDigits(QLineEdit* box, QCheckBox* hexBox) {
+    box->setProperty(kHexBoxProperty, QVariant::fromValue(hexBox));
+    box->installEventFilter(this);
+    // Pasted text passes no key filter: only the characters a key could type stay.
+    connect(box, &QLineEdit::textEdited, this, [box](const QString& text) {
+        const QString kept = KeptCharacters(text, HexTicked(box));
+        if (kept == text) return;
+        const int caret = std::max(0, box->cursorPosition() - int(text.size() - kept.size()));
+        box->setText(kept);
+        box->setCursorPosition(std::min(caret, int(kept.size())));
+    });
+}
+
+bool PartEditorFrame::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || event->type() != QEvent::KeyPress || !box->property(kHexBoxProperty).isValid())
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste)) return false;  // filtered after the paste
+    int ascii = 0;
+    if (key->key() == Qt::Key_Backspace) {
+        ascii = KeyBackspace;
+    } else {
+        const QString text = key->text();
+        if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() > 126) return false;
+        ascii = text[0].unicode();
+    }
+    if (HexTicked(box))
+        HexDigitKeyPress(ascii, 1);
+    else
+        DigitsOnlyKeyPress(ascii);
+    if (ascii == 0) return true;
+    if (ascii == KeyBackspace) return false;
+    box->insert(QString(QChar(ascii)));
+    return true;
+}
+
+QLabel* PartEditorFrame::AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(at);
+    return l;
+}
+
+QLineEdit* PartEditorFrame::AddBox(QWidget* parent, const QString& name, const QRect& at) {
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    return b;
+}
+
+QCheckBox* PartEditorFrame::AddTick(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* t = new QCheckBox(text, parent);
+    t->setObjectName(name);
+    t->setGeometry(at);
+    return t;
+}
+
+// ---- Numbers ----
+
+bool WholeNumber::operator<(const WholeNumber& o) const {
+    if (Negative != o.Negative) return Negative && (Magnitude != 0 || o.Magnitude != 0);
+    return Negative ? Magnitude > o.Magnitude : Magnitude < o.Magnitude;
+}
+
+bool LeadingInteger(const QString& text, WholeNumber& number) {
+    number = WholeNumber{};
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        number.Negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    quint64 v = 0;
+    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        const quint64 d = quint64(text[i].unicode() - '0');
+        if (v > (std::numeric_limits<quint64>::max() - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    // A fraction rounds half to the even neighbour.
+    if (i < n && text[i] == QLatin1Char('.') && i + 1 < n && text[i + 1] >= QLatin1Char('0') &&
+        text[i + 1] <= QLatin1Char('9')) {
+        const int first = text[i + 1].unicode() - '0';
+        bool rest = false;
+        for (qsizetype j = i + 2; j < n && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9'); ++j)
+            rest = rest || text[j] != QLatin1Char('0');
+        if (first > 5 || (first == 5 && (rest || (v & 1)))) {
+            if (v == std::numeric_limits<quint64>::max()) return false;
+            ++v;
+        }
+    }
+    number.Magnitude = v;
+    if (number.Negative && v > quint64(std::numeric_limits<qint64>::max()) + 1) return false;
+    if (v == 0) number.Negative = false;
+    return true;
+}
+
+bool StoredMaxLength(const QString& text, qint32& value) {
+    WholeNumber n;
+    if (!LeadingInteger(text, n) || n.Negative || n.Magnitude > 32767) return false;
+    value = qint32(n.Magnitude);
+    return true;
 }

@@ -20,10 +20,15 @@
 //   FinishOk/Cancel_Click  the two endings; the close box and Escape count
 //                       as Cancel, whatever a browse left in CancelFlag
 //   Helper_Click        Help, and the automatic help on activation
+//   FilterDigits        a box that takes digits only (or hexadecimal digits
+//                       while a Hex box is ticked), typed or pasted
+//   AddLabel/AddBox/AddTick  controls placed in twips
+//   LeadingInteger, StoredShort  numbers read from a box as OK reads them
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -78,12 +83,38 @@ protected:
     // CancelFlag 0; the window closes.
     void FinishOk();
 
+    // Only digits reach the box, typed or pasted; while hexBox (may be null)
+    // is ticked, digits and "A" to "F" (typed in either case, shown upper
+    // case) and no Backspace, as a value shown in hexadecimal takes them.
+    void FilterDigits(QLineEdit* box, QCheckBox* hexBox = nullptr);
+
+    static QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+    static QLineEdit* AddBox(QWidget* parent, const QString& name, const QRect& at);
+    static QCheckBox* AddTick(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+
     // The three buttons every editor has, placed at `at` (twips) in parent.
     void MakeEndButtons(QWidget* parent, int left, int top, QPushButton*& ok, QPushButton*& cancel,
                         QPushButton*& helper);
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QPointer<QWidget> host_;
     int helpTopic_ = 0;
     bool closing_ = false;
 };
+
+// The leading number of a text as a whole number: leading blanks skipped,
+// an optional sign, then digits up to the first other character (a
+// fraction rounds half to even). Empty or non-numeric text is 0. False when
+// the number does not fit in 64 bits, signed or unsigned.
+struct WholeNumber {
+    bool Negative = false;
+    quint64 Magnitude = 0;
+    bool operator<(const WholeNumber& o) const;
+    bool operator>(const WholeNumber& o) const { return o < *this; }
+};
+bool LeadingInteger(const QString& text, WholeNumber& number);
+// A maximum length as a 16-bit record field stores it: true with the value
+// when the text's leading number, rounded half to even, lies in 0..32767.
+bool StoredMaxLength(const QString& text, qint32& value);

@@ -1,8 +1,13 @@
 #include "parteditors/PartEditors.h"
 
+#include "parteditors/ZEditCheckBox.h"
+#include "parteditors/ZEditCombo.h"
 #include "parteditors/ZEditDropList.h"
 #include "parteditors/ZEditDropListMulti.h"
+#include "parteditors/ZEditList.h"
+#include "parteditors/ZEditNumeric.h"
 #include "parteditors/ZEditText.h"
+#include "parteditors/ZEditTextBox.h"
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
@@ -19,6 +24,11 @@ bool ShowPartEditor(short partType, bool multiKey, QWidget* host) {
     switch (partType) {
         case PartText: return Show<ZEditText>(host);
         case PartDropDownList: return multiKey ? Show<ZEditDropListMulti>(host) : Show<ZEditDropList>(host);
+        case PartEditText: return Show<ZEditTextBox>(host);
+        case PartNumeric: return Show<ZEditNumeric>(host);
+        case PartListBox: return Show<ZEditList>(host);
+        case PartComboBox: return Show<ZEditCombo>(host);
+        case PartCheckBox: return Show<ZEditCheckBox>(host);
         default: return false;
     }
 }

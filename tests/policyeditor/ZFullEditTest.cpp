@@ -182,6 +182,7 @@ TEST_F(FullEditTest, AddingPartsPlacesThemAfterTheSelectionAndStartsEachFromAFre
     PolicyArray[size_t(policy)].NumParts = 0;
     ZFullEdit w(policy, QString(), nullptr);
     // The part editors not installed: the user is told, nothing is added.
+    ZFullEdit::ShowPartEditor = nullptr;
     testworld::Ui().AnswerMsgBox(vbOK, "The part editors are not built yet.");
     w.AddBox[PartText]->click();
     EXPECT_EQ(WorkPartList.size(), 1u);

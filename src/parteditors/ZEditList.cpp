@@ -1,0 +1,104 @@
+#include "parteditors/ZEditList.h"
+
+#include "foundation/WindowsMngmt.h"
+#include "templatemodel/EditWorkingSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+ZEditList::ZEditList(QWidget* host)
+    : PartEditorFrame(host, QStringLiteral("ZEditList"), QStringLiteral("ListBox Properties"), HelpContext) {
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5280, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 4080, 315));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 510, 1080, 375));
+    UsePrefix =
+        AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(1980, 990, 1800, 255));
+    ListBoxLabel3 = AddLabel(this, QStringLiteral("ListBoxLabel3"), QStringLiteral("Value Name Prefix:"),
+                             TwipsRect(120, 1410, 1800, 255));
+    ListBoxValueName = AddBox(this, QStringLiteral("ListBoxValueName"), TwipsRect(1980, 1380, 5280, 315));
+    ExplicitValue = AddTick(this, QStringLiteral("ExplicitValue"), QStringLiteral("Explicit Value"),
+                            TwipsRect(1980, 1830, 1800, 255));
+    ListBoxAdditive =
+        AddTick(this, QStringLiteral("ListBoxAdditive"), QStringLiteral("Additive"), TwipsRect(3900, 1830, 1500, 255));
+    ListBoxNosort =
+        AddTick(this, QStringLiteral("ListBoxNosort"), QStringLiteral("No Sort"), TwipsRect(5520, 1830, 1500, 255));
+    ListBoxLabel8 =
+        AddLabel(this, QStringLiteral("ListBoxLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2280, 1800, 255));
+    Clientext = new QComboBox(this);
+    Clientext->setObjectName(QStringLiteral("Clientext"));
+    Clientext->setGeometry(TwipsRect(1980, 2250, 5280, 315));
+    ClienttextExplain =
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 2610, 5280, 255));
+    MakeEndButtons(this, 1500, 3000, OkCmd, Cancel, Helper);
+    resize(TwipsRect(0, 0, 7440, 3540).size());
+    setFixedSize(size());
+    ListBoxLabel3->hide();
+    ListBoxValueName->hide();
+
+    connect(UsePrefix, &QCheckBox::toggled, this, &ZEditList::UsePrefix_Click);
+    connect(ExplicitValue, &QCheckBox::toggled, this, &ZEditList::ExplicitValue_Click);
+    connect(Command1, &QPushButton::clicked, this, &ZEditList::Command1_Click);
+    connect(OkCmd, &QPushButton::clicked, this, &ZEditList::OkCmd_Click);
+    WatchKeyBox(RegKey);
+
+    // Load.
+    SetUpClientExt(Clientext, ListBoxLabel8, ClienttextExplain);
+    const size_t i = size_t(EditPartIndex);
+    if (EditPartIndex != 0 && i < WorkListBoxParts.size()) {
+        const ListBoxPart& r = WorkListBoxParts[i];
+        Title->setText(r.Text);
+        RegKey->setText(r.Key);
+        if (!r.ValuePrefix.isEmpty()) {
+            UsePrefix->setChecked(true);
+            ListBoxValueName->setText(r.ValuePrefix);
+        }
+        loadedEmptyPrefixSet_ = r.ValuePrefixSet && r.ValuePrefix.isEmpty();
+        Clientext->setEditText(r.ClientExt);
+        ListBoxAdditive->setChecked(r.Additive);
+        ListBoxNosort->setChecked(r.NoSort);
+        ExplicitValue->setChecked(r.ExplicitValue);
+        ExplicitValue_Click();
+    }
+    PrefillKey(RegKey);
+    PlaceBesideHost();
+}
+
+void ZEditList::UsePrefix_Click() {
+    // Explicit Value hides the prefix whatever Use Prefix says.
+    const bool show = UsePrefix->isChecked() && !ExplicitValue->isChecked();
+    ListBoxLabel3->setVisible(show);
+    ListBoxValueName->setVisible(show);
+}
+
+void ZEditList::ExplicitValue_Click() {
+    UsePrefix->setVisible(!ExplicitValue->isChecked());
+    UsePrefix_Click();
+}
+
+void ZEditList::Command1_Click() { BrowseForKey(RegKey, nullptr); }
+
+void ZEditList::OkCmd_Click() {
+    const size_t i = size_t(EditPartIndex);
+    if (i >= WorkListBoxParts.size()) return;
+    if (!RefuseEmptyKey(RegKey)) return;
+    TakeDefaultKey(RegKey->text());
+    EditPartTitle = Title->text();
+    ListBoxPart& r = WorkListBoxParts[i];
+    r.Text = Title->text();
+    r.Key = RegKey->text();
+    const bool prefixUsed = UsePrefix->isChecked() && !ExplicitValue->isChecked();
+    r.ValuePrefix = prefixUsed ? ListBoxValueName->text() : QString();
+    // An empty prefix read from a file keeps its meaning unless a prefix is typed.
+    r.ValuePrefixSet = !r.ValuePrefix.isEmpty() || (loadedEmptyPrefixSet_ && !ExplicitValue->isChecked());
+    r.ClientExt = Clientext->currentText();
+    r.Additive = ListBoxAdditive->isChecked();
+    r.NoSort = ListBoxNosort->isChecked();
+    r.ExplicitValue = ExplicitValue->isChecked();
+    FinishOk();
+}

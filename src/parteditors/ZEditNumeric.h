@@ -1,0 +1,58 @@
+#pragma once
+// "Numeric Properties": a NUMERIC part: its label, key and value name, its
+// default, minimum and maximum (decimal digits as typed; the default can be
+// shown in hexadecimal), an optional spin step, the required, text-convert
+// and (ADMX with QWORD support) QWORD flags, and its client extension.
+#include "parteditors/PartEditorFrame.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ZEditNumeric : public PartEditorFrame {
+    Q_OBJECT
+public:
+    explicit ZEditNumeric(QWidget* host);
+
+    static constexpr int HelpContext = 650;
+
+    QLabel* Label1;
+    QLineEdit* Title;
+    QLabel* Label2;
+    QLineEdit* RegKey;
+    QLabel* Label3;
+    QLineEdit* RegKeyValueName;
+    QPushButton* Command1;
+    QLabel* Label5;
+    QLineEdit* NumericDefault;
+    QCheckBox* HexDisp;
+    QLabel* Label6;
+    QLineEdit* NumericMax;
+    QLabel* Label7;
+    QLineEdit* NumericMin;
+    QCheckBox* NumericSpinner;
+    QLabel* Label4;
+    QLineEdit* NumericSpinAmount;
+    QCheckBox* NumericRequired;
+    QCheckBox* NumericTXTConvert;
+    QCheckBox* IsQword;
+    QLabel* NumericLabel8;
+    QComboBox* Clientext;
+    QLabel* ClienttextExplain;
+    QPushButton* OkCmd;
+    QPushButton* Cancel;
+    QPushButton* Helper;
+
+    void HexDisp_Click();
+    void NumericSpinner_Click();
+    void Command1_Click();
+    void OkCmd_Click();
+
+private:
+    // VbTrue while QWORD is ticked, for the hexadecimal conversions.
+    int QwordFlag() const;
+    // The checks of OK on the four number boxes; false after a refusal.
+    bool NumbersAccepted();
+};

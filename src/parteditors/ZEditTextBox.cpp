@@ -1,0 +1,116 @@
+#include "parteditors/ZEditTextBox.h"
+
+#include "admx/ADMXTree.h"
+#include "foundation/OKGeneral.h"
+#include "foundation/WindowsMngmt.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/EditDialogHelpers.h"
+#include "templatemodel/EditWorkingSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+ZEditTextBox::ZEditTextBox(QWidget* host)
+    : PartEditorFrame(host, QStringLiteral("ZEditTextBox"), QStringLiteral("TextBox Properties"), HelpContext) {
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5280, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 5280, 315));
+    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
+                      TwipsRect(120, 990, 1800, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(1980, 960, 4080, 315));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 930, 1080, 375));
+    Label4 = AddLabel(this, QStringLiteral("Label4"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1800, 255));
+    Default = AddBox(this, QStringLiteral("Default"), TwipsRect(1980, 1380, 5280, 315));
+    Label5 =
+        AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Maximum Length:"), TwipsRect(120, 1830, 1800, 255));
+    EditTextMaxLen = AddBox(this, QStringLiteral("EditTextMaxLen"), TwipsRect(1980, 1800, 1080, 315));
+    EditTextRequired =
+        AddTick(this, QStringLiteral("EditTextRequired"), QStringLiteral("Required"), TwipsRect(3300, 1830, 1500, 255));
+    EditTextExpandableText = AddTick(this, QStringLiteral("EditTextExpandableText"), QStringLiteral("Expandable Text"),
+                                     TwipsRect(1980, 2250, 2100, 255));
+    MultiString =
+        AddTick(this, QStringLiteral("MultiString"), QStringLiteral("Multi String"), TwipsRect(4320, 2250, 1800, 255));
+    NumericLabel8 =
+        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2700, 1800, 255));
+    Clientext = new QComboBox(this);
+    Clientext->setObjectName(QStringLiteral("Clientext"));
+    Clientext->setGeometry(TwipsRect(1980, 2670, 5280, 315));
+    ClienttextExplain =
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3030, 5280, 255));
+    MakeEndButtons(this, 1500, 3420, OkCmd, Cancel, Helper);
+    resize(TwipsRect(0, 0, 7440, 3960).size());
+    setFixedSize(size());
+
+    connect(Command1, &QPushButton::clicked, this, &ZEditTextBox::Command1_Click);
+    connect(OkCmd, &QPushButton::clicked, this, &ZEditTextBox::OkCmd_Click);
+    WatchKeyBox(RegKey);
+
+    // Load.
+    SetUpClientExt(Clientext, NumericLabel8, ClienttextExplain);
+    const size_t i = size_t(EditPartIndex);
+    const EditTextPart record = i < WorkEditTextParts.size() ? WorkEditTextParts[i] : EditTextPart{};
+    if (EditPartIndex != 0) {
+        Title->setText(record.Text);
+        RegKey->setText(record.Key);
+        RegKeyValueName->setText(record.ValueName);
+        Default->setText(record.Default);
+        if (record.MaxLen != 0) EditTextMaxLen->setText(QString::number(record.MaxLen));
+        EditTextRequired->setChecked(record.Required);
+        EditTextExpandableText->setChecked(record.ExpandableText);
+        Clientext->setEditText(record.ClientExt);
+    }
+    PrefillKey(RegKey);
+    PlaceBesideHost();
+    if (WizardActive) EditTextExpandableText->hide();
+    if (QwordMultiLineSupport && ADMXEditing) {
+        MultiString->setChecked(record.MultiLine);
+    } else {
+        MultiString->hide();
+    }
+    KeepFormOnScreen(this);
+}
+
+void ZEditTextBox::Command1_Click() {
+    if (!BrowseForKey(RegKey, RegKeyValueName)) return;
+    // A key without values hands over no data: only the key and value name are taken.
+    if (RegBrowseType == RegBrowseNoValue) return;
+    if (RegBrowseType == TypeString) {
+        EditTextExpandableText->setChecked(true);
+    } else if (RegBrowseType == TypeMulti) {
+        EditTextExpandableText->setChecked(false);
+    } else {
+        MsgBox(
+            QStringLiteral("Warning**") + Cr + QStringLiteral("You have loaded a keyvalue which is not a string value"),
+            vbOKOnly);
+    }
+    Default->setText(RegBrowseData);
+}
+
+void ZEditTextBox::OkCmd_Click() {
+    const size_t i = size_t(EditPartIndex);
+    if (i >= WorkEditTextParts.size()) return;
+    if (!RefuseEmptyKey(RegKey)) return;
+    qint32 maxLen = 0;
+    if (!StoredMaxLength(EditTextMaxLen->text(), maxLen))
+        return void(Refuse(QStringLiteral("The Maximum Length must be a number from 0 to 32767"), EditTextMaxLen));
+    TakeDefaultKey(RegKey->text());
+    EditPartTitle = Title->text();
+    EditTextPart& r = WorkEditTextParts[i];
+    r.Text = Title->text();
+    r.Key = RegKey->text();
+    r.ValueName = RegKeyValueName->text();
+    r.Default = Default->text();
+    r.MaxLen = maxLen;
+    r.Required = EditTextRequired->isChecked();
+    r.MultiLine = MultiString->isChecked();
+    r.ExpandableText = EditTextExpandableText->isChecked();
+    r.ClientExt = Clientext->currentText();
+    FinishOk();
+}
