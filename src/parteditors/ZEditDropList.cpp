@@ -67,27 +67,27 @@ const QString kNewSelection = QStringLiteral("New Selection");
 ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     : PartEditorFrame(beside, QStringLiteral("ZEditDropList"), QStringLiteral("DropList Properties"), HelpContext,
                       parent) {
-    Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1600, 255));
-    Title = TextBox(this, QStringLiteral("Title"), TwipsRect(1800, 120, 7500, 315));
-    Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Registry Key:"), TwipsRect(120, 530, 1600, 255));
-    RegKey = TextBox(this, QStringLiteral("RegKey"), TwipsRect(1800, 500, 6200, 315));
+    Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 2100, 255));
+    Title = TextBox(this, QStringLiteral("Title"), TwipsRect(2280, 120, 7020, 315));
+    Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Registry Key:"), TwipsRect(120, 530, 2100, 255));
+    RegKey = TextBox(this, QStringLiteral("RegKey"), TwipsRect(2280, 500, 5720, 315));
     BrowseReg =
         MakeCommandButton(this, QStringLiteral("BrowseReg"), QStringLiteral("Browse"), TwipsRect(8100, 470, 1200, 375));
     Label2 =
-        Caption(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"), TwipsRect(120, 910, 1650, 255));
-    RegKeyValueName = TextBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(1800, 880, 6200, 315));
+        Caption(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"), TwipsRect(120, 910, 2100, 255));
+    RegKeyValueName = TextBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2280, 880, 5720, 315));
     DropDownLabel4 =
-        Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 1290, 1600, 255));
+        Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 1290, 2100, 255));
     DropDownClientext = new QComboBox(this);
     DropDownClientext->setObjectName(QStringLiteral("DropDownClientext"));
-    DropDownClientext->setGeometry(TwipsRect(1800, 1260, 5200, 315));
+    DropDownClientext->setGeometry(TwipsRect(2280, 1260, 4720, 315));
     ClienttextExplain = Caption(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(7100, 1290, 2200, 255));
     DropDownRequired = new QCheckBox(QStringLiteral("Selection Required"), this);
     DropDownRequired->setObjectName(QStringLiteral("DropDownRequired"));
-    DropDownRequired->setGeometry(TwipsRect(1800, 1660, 2400, 285));
+    DropDownRequired->setGeometry(TwipsRect(2280, 1660, 2400, 285));
     DropDownNoSort = new QCheckBox(QStringLiteral("No Sort"), this);
     DropDownNoSort->setObjectName(QStringLiteral("DropDownNoSort"));
-    DropDownNoSort->setGeometry(TwipsRect(4400, 1660, 2000, 285));
+    DropDownNoSort->setGeometry(TwipsRect(4880, 1660, 2000, 285));
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -114,6 +114,8 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     design.MultiCaption = QStringLiteral("MultiLine String");
     design.PitchBoth = 275;
     design.PitchOther = 375;
+    design.OptionWidth = 2000;
+    design.BoxLeft = 2180;
     Panel = new ValuePanel(Frame5, 0, design);
     Panel->DeleteOpt->setObjectName(QStringLiteral("DelOpt"));
     // The rows: 275 twips apart with QWORD and Multi String offered, else 375.

@@ -79,9 +79,9 @@ void Square(std::vector<std::vector<DropListItem>>& grid, size_t keyRows, size_t
 const QString kDefault = QStringLiteral("Default");
 
 // Design places (twips) inside a tab page.
-constexpr int kMasterWidth = 4260;
-constexpr int kValueLeft = 4380;
-constexpr int kValueWidth = 5760;
+constexpr int kMasterWidth = 4860;
+constexpr int kValueLeft = 4980;
+constexpr int kValueWidth = 8040;
 constexpr int kValueListHeight = 2760;
 constexpr int kPanelTop = 2880;
 }  // namespace
@@ -92,7 +92,7 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1300, 255));
     Title = new QLineEdit(this);
     Title->setObjectName(QStringLiteral("Title"));
-    Title->setGeometry(TwipsRect(1440, 120, 8880, 315));
+    Title->setGeometry(TwipsRect(1440, 120, 11640, 315));
     DropDownLabel4 =
         Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 530, 1300, 255));
     DropDownClientext = new QComboBox(this);
@@ -118,21 +118,21 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     DropDownSelectionFrame =
         Group(page0, QStringLiteral("DropDownSelectionFrame"), QStringLiteral("Selections"), QRect());
     ListView1[0] = List(DropDownSelectionFrame, QStringLiteral("ListView1"), 0,
-                        {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4020, 0));
-    ListView1[0]->setColumnWidth(0, 2800 / TwipsPerPixel);
+                        {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4620, 0));
+    ListView1[0]->setColumnWidth(0, 3300 / TwipsPerPixel);
     SelectionEdit = new QLineEdit(DropDownSelectionFrame);
     SelectionEdit->setObjectName(QStringLiteral("SelectionEdit"));
     Frame4 = new QFrame(DropDownSelectionFrame);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     SelectionAdd =
-        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 660, 375));
+        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 700, 375));
     SelectionDelete = MakeCommandButton(Frame4, QStringLiteral("SelectionDelete"), QStringLiteral("Delete"),
-                                        TwipsRect(690, 0, 780, 375));
+                                        TwipsRect(730, 0, 880, 375));
     MakeDefault = MakeCommandButton(Frame4, QStringLiteral("MakeDefault"), QStringLiteral("Make Default"),
-                                    TwipsRect(1500, 0, 1290, 375));
-    SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(2820, 0, 570, 375));
+                                    TwipsRect(1640, 0, 1500, 375));
+    SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(3170, 0, 680, 375));
     SelDown =
-        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3420, 0, 600, 375));
+        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3880, 0, 740, 375));
     DropDownValueFrame = Group(page0, QStringLiteral("DropDownValueFrame"), QStringLiteral("Values for ''"),
                                TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[0] = List(
@@ -140,32 +140,32 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
         {QStringLiteral("Registry Key"), QStringLiteral("Value Name"), QStringLiteral("Type"), QStringLiteral("Value")},
         TwipsRect(120, 300, kValueWidth - 240, kValueListHeight - 420));
     ListView2[0]->setColumnWidth(1, 1200 / TwipsPerPixel);
-    ListView2[0]->setColumnWidth(2, 900 / TwipsPerPixel);
-    ListView2[0]->setColumnWidth(3, 2900 / TwipsPerPixel);
+    ListView2[0]->setColumnWidth(2, 1000 / TwipsPerPixel);
+    ListView2[0]->setColumnWidth(3, 1600 / TwipsPerPixel);
     Frame5 = Group(page0, QStringLiteral("Frame5"), QString(), QRect());
 
     // View 1: the keys.
     Frame3 = Group(page1, QStringLiteral("Frame3"), QStringLiteral("Registry Keys"), QRect());
     ListView1[1] = List(Frame3, QStringLiteral("ListView1"), 1,
-                        {QStringLiteral("Registry Key"), QStringLiteral("Value Name")}, TwipsRect(120, 300, 4020, 0));
+                        {QStringLiteral("Registry Key"), QStringLiteral("Value Name")}, TwipsRect(120, 300, 4620, 0));
     ListView1[1]->setColumnWidth(0, 2600 / TwipsPerPixel);
     Frame6 = new QFrame(Frame3);
     Frame6->setObjectName(QStringLiteral("Frame6"));
     RegKeysAdd =
-        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 600, 375));
+        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 640, 375));
     RegKeysDelete = MakeCommandButton(Frame6, QStringLiteral("RegKeysDelete"), QStringLiteral("Delete"),
-                                      TwipsRect(630, 0, 760, 375));
+                                      TwipsRect(670, 0, 800, 375));
     RegKeysEdit = MakeCommandButton(Frame6, QStringLiteral("RegKeysEdit"), QStringLiteral("Edit Registry Key"),
-                                    TwipsRect(1420, 0, 1420, 375));
-    RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(2870, 0, 540, 375));
+                                    TwipsRect(1500, 0, 1700, 375));
+    RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(3230, 0, 640, 375));
     RegDown =
-        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3440, 0, 580, 375));
+        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3900, 0, 720, 375));
     Frame2 = Group(page1, QStringLiteral("Frame2"), QStringLiteral("Entries for Registry key ''"),
                    TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[1] = List(Frame2, QStringLiteral("ListView2"), 1,
                         {QStringLiteral("Selection"), QStringLiteral("Type"), QStringLiteral("Value")},
                         TwipsRect(120, 300, kValueWidth - 240, kValueListHeight - 420));
-    ListView2[1]->setColumnWidth(1, 900 / TwipsPerPixel);
+    ListView2[1]->setColumnWidth(1, 1000 / TwipsPerPixel);
     ListView2[1]->setColumnWidth(2, 2500 / TwipsPerPixel);
     Frame7 = Group(page1, QStringLiteral("Frame7"), QString(), QRect());
 
@@ -173,6 +173,8 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     ValuePanel::Design design;
     design.DeleteCaption = QStringLiteral("Delete");
     design.MultiCaption = QStringLiteral("MultiLine String");
+    design.OptionWidth = 2000;
+    design.BoxLeft = 2180;
     int panelBottom = 0;
     for (short v = 0; v < 2; ++v) {
         QGroupBox* frame = v == 0 ? Frame5 : Frame7;
@@ -187,18 +189,18 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
         frame->setGeometry(TwipsRect(kValueLeft, kPanelTop, kValueWidth, panelHeight));
     DropDownSelectionFrame->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
     Frame3->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
-    ListView1[0]->setGeometry(TwipsRect(120, 300, 4020, masterHeight - 300 - 900));
-    SelectionEdit->setGeometry(TwipsRect(120, masterHeight - 840, 4020, 315));
-    Frame4->setGeometry(TwipsRect(120, masterHeight - 480, 4020, 375));
-    ListView1[1]->setGeometry(TwipsRect(120, 300, 4020, masterHeight - 300 - 540));
-    Frame6->setGeometry(TwipsRect(120, masterHeight - 480, 4020, 375));
+    ListView1[0]->setGeometry(TwipsRect(120, 300, 4620, masterHeight - 300 - 900));
+    SelectionEdit->setGeometry(TwipsRect(120, masterHeight - 840, 4620, 315));
+    Frame4->setGeometry(TwipsRect(120, masterHeight - 480, 4620, 375));
+    ListView1[1]->setGeometry(TwipsRect(120, 300, 4620, masterHeight - 300 - 540));
+    Frame6->setGeometry(TwipsRect(120, masterHeight - 480, 4620, 375));
     const int tabTop = 1260;
     const int tabBar = SSTab1->tabBar()->sizeHint().height() * TwipsPerPixel + 90;
     SSTab1->setGeometry(TwipsRect(60, tabTop, kValueLeft + kValueWidth + 180, pageHeight + tabBar));
     const int buttonsTop = tabTop + pageHeight + tabBar + 90;
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(5550, buttonsTop, 4800, 555));
+    Frame1->setGeometry(TwipsRect(kValueLeft + kValueWidth + 180 - 4740, buttonsTop, 4800, 555));
     OkCmd = MakeCommandButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(0, 30, 1500, 495));
     Cancel =
         MakeCommandButton(Frame1, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(1620, 30, 1500, 495));
@@ -344,6 +346,13 @@ void ZEditDropListMulti::ListView1_ItemClick(short v, QTreeWidgetItem* item) {
         MakeDefault->setText(item->text(1).isEmpty() ? QStringLiteral("Make Default")
                                                      : QStringLiteral("Clear Default"));
     }
+    // The values are shown whole.
+    const int column = v == 0 ? 3 : 2;
+    int widest = 0;
+    const QFontMetrics metrics = values->fontMetrics();
+    for (int r = 0; r < values->topLevelItemCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(values->topLevelItem(r)->text(column)));
+    if (widest + 24 > values->columnWidth(column)) values->setColumnWidth(column, widest + 24);
     panelLoading_ = was;
     const qint32 rows = values->topLevelItemCount();
     if (rows > 0) {

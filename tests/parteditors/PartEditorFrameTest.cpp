@@ -70,9 +70,9 @@ TEST_F(FrameTest, TheClientExtensionShowsItsNameAndIsStoredAsTyped) {
     struct Case {
         QString typed, shown;
     };
-    for (const Case& c : {Case{kGuid.toLower(), QStringLiteral("(Registry Settings)")},
-                          Case{QStringLiteral("{00000000-0000-0000-0000-000000000000}"), QString()},
-                          Case{QString(), QString()}}) {
+    for (const Case& c :
+         {Case{kGuid.toLower(), QStringLiteral("(Registry Settings)")},
+          Case{QStringLiteral("{00000000-0000-0000-0000-000000000000}"), QString()}, Case{QString(), QString()}}) {
         ZEditTextBox editor(nullptr);
         EXPECT_EQ(editor.Clientext->count(), 2);
         EXPECT_EQ(editor.Clientext->itemText(0), kGuid);

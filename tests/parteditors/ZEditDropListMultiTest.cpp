@@ -60,7 +60,8 @@ protected:
     static std::vector<qint32> KeyValues(const ZEditDropListMulti& m, size_t selection) {
         std::vector<qint32> out;
         for (size_t k = 1; k < m.MultiKeyValues.size(); ++k)
-            out.push_back(m.MultiKeyValues[k][selection].Value.isEmpty() ? 0 : m.MultiKeyValues[k][selection].Value.toInt());
+            out.push_back(
+                m.MultiKeyValues[k][selection].Value.isEmpty() ? 0 : m.MultiKeyValues[k][selection].Value.toInt());
         return out;
     }
 };
@@ -145,8 +146,8 @@ TEST_F(EditDropListMultiTest, AnEleventhKeyGrowsTheGridByTenRowsAndReopensInBoth
         AnswerKey("Key11", "V");
         m.RegKeysAdd->click();
         EXPECT_EQ(m.MultiKeyValues.size(), 21u);
-        EXPECT_EQ(KeyValues(m, 2), std::vector<qint32>({101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 0, 0, 0, 0,
-                                                         0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(KeyValues(m, 2), std::vector<qint32>({101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                                        0,   0,   0,   0,   0,   0,   0,   0,   0,   0}));
         EXPECT_EQ(m.ListView1[1]->topLevelItemCount(), 11);
         EXPECT_EQ(m.MultiListIndex[1], 11);
         m.SSTab1->setCurrentIndex(1);
@@ -243,18 +244,24 @@ TEST_F(EditDropListMultiTest, SaveRefusesWhatTheFirstKeyCannotTellApartAndValues
         std::vector<DropListKey> keys;
         std::vector<std::vector<CellSpec>> cells;
         QStringList messages;  // none: saved
-        int tab;  // the tab shown after a refusal; -1 the one shown before
+        int tab;               // the tab shown after a refusal; -1 the one shown before
     };
     const QString clash = "The values for 'K1\\V1' must be unique.";
     const std::vector<Case> cases = {
         {"no selection", {}, {{"K1", "V1"}}, {}, {"You must define at least one Selection"}, 0},
         {"no key", {"A"}, {}, {}, {"You must define at least one Registry Key"}, 1},
         {"case and blanks", {"A", "B"}, {{"K1", "V1"}}, {{{S, "Abc"}, {S, " abc"}}}, {clash}, -1},
-        {"the same under the second key", {"A", "B"}, {{"K1", "V1"}, {"K2", "V2"}},
-         {{{S, "a"}, {S, "b"}}, {{S, "same"}, {S, "same"}}}, {}, 0},
+        {"the same under the second key",
+         {"A", "B"},
+         {{"K1", "V1"}, {"K2", "V2"}},
+         {{{S, "a"}, {S, "b"}}, {{S, "same"}, {S, "same"}}},
+         {},
+         0},
         {"1 and 01", {"A", "B"}, {{"K1", "V1"}}, {{{N, "1"}, {N, "01"}}}, {clash}, -1},
         {"other kinds", {"A", "B"}, {{"K1", "V1"}}, {{{N, "1"}, {S, "1"}}}, {}, 0},
-        {"DWORD beyond 32 bits under key 2", {"A", "B"}, {{"K1", "V1"}, {"K2", "V2"}},
+        {"DWORD beyond 32 bits under key 2",
+         {"A", "B"},
+         {{"K1", "V1"}, {"K2", "V2"}},
          {{{S, "a"}, {S, "b"}}, {{S, "x"}, {N, "4294967296"}}},
          {"Numeric values cannot exceed 4,294,967,295",
           "Overflow Detected. Value exceeds the allowed value for a DWORD"},

@@ -45,7 +45,8 @@ TEST_F(TextBoxTest, TheMaximumLengthIsItsLeadingNumberAndMustFitTheField) {
             ZEditTextBox editor(nullptr);
             ShowActive(&editor);
             editor.EditTextMaxLen->setText(c.typed);
-            if (!c.accepted) ui.AnswerMsgBox(vbOK, QStringLiteral("The Maximum Length must be a number from 0 to 32767"));
+            if (!c.accepted)
+                ui.AnswerMsgBox(vbOK, QStringLiteral("The Maximum Length must be a number from 0 to 32767"));
             editor.OkCmd->click();
             EXPECT_EQ(CancelFlag, c.accepted ? 0 : VbTrue) << c.typed.toStdString();
             if (!c.accepted) {
@@ -138,8 +139,7 @@ TEST_F(TextBoxTest, BrowseTakesTheDefaultByTheKindOfValueChosen) {
         editor.Default->setText(QStringLiteral("before"));
         editor.EditTextExpandableText->setChecked(c.expandableBefore);
         if (c.warns)
-            ui.AnswerMsgBox(vbOK,
-                            QStringLiteral("Warning**\rYou have loaded a keyvalue which is not a string value"));
+            ui.AnswerMsgBox(vbOK, QStringLiteral("Warning**\rYou have loaded a keyvalue which is not a string value"));
         editor.Command1->click();
         EXPECT_EQ(editor.RegKey->text(), QStringLiteral("Software\\B"));
         EXPECT_EQ(editor.RegKeyValueName->text(), QStringLiteral("V"));

@@ -2,6 +2,7 @@
 // control lies inside its parent and shows its whole caption. With
 // OLTRANE_SHOTS set, the windows are also written there as PNG pictures.
 #include "../templatemodel/AdmTestSupport.h"
+#include "WindowCut.h"
 
 #include "admx/ADMXTree.h"
 #include "policyeditor/GetMachName.h"
@@ -15,55 +16,12 @@
 #include "runstate/StartupState.h"
 #include "templatemodel/EditRoutines.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
 using namespace admtest;
-
-// The controls that are cut or whose caption does not fit.
-QStringList Cut(QWidget* window) {
-    QStringList cut;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || !w->parentWidget() || w->objectName().isEmpty()) continue;
-        const QRect inside = w->parentWidget()->rect();
-        if (!inside.contains(w->geometry()))
-            cut << w->objectName() + " outside its parent " + w->parentWidget()->objectName();
-        QString text;
-        int room = w->width();
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            text = b->text();
-            // Radio buttons and check boxes spend their indicator's width.
-            if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
-                room -= 22;
-            else
-                room -= 8;
-        } else if (auto* l = qobject_cast<QLabel*>(w)) {
-            if (l->wordWrap()) {
-                const int needed = l->heightForWidth(l->width());
-                if (needed > l->height()) cut << w->objectName() + " wraps below its height";
-                continue;
-            }
-            text = l->text();
-        }
-        if (!text.isEmpty() && w->fontMetrics().horizontalAdvance(text) > room)
-            cut << w->objectName() + " \"" + text + "\"";
-    }
-    return cut;
-}
-
-void Shoot(QWidget* window, const QString& name) {
-    const QString folder = qEnvironmentVariable("OLTRANE_SHOTS");
-    if (folder.isEmpty()) return;
-    window->grab().save(folder + "/" + name + ".png");
-}
 
 class WindowLayoutTest : public AdmTest {
 protected:
@@ -76,8 +34,8 @@ protected:
     }
     void Check(QWidget* w, const QString& name) {
         w->show();
-        EXPECT_EQ(Cut(w), QStringList()) << name.toStdString();
-        Shoot(w, name);
+        EXPECT_EQ(CutControls(w), QStringList()) << name.toStdString();
+        ShootWindow(w, name);
         w->hide();
     }
 };
