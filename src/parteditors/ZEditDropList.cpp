@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
+
+#include <array>
 
 namespace {
 QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
@@ -211,7 +214,7 @@ void ZEditDropList::FilloutListview(qint32 SelectIndex) {
     rows.reserve(qsizetype(part.ItemNames.size()));
     const std::vector<DropListItem>* values = part.Items.size() > 1 ? &part.Items[1] : nullptr;
     int widest = 0;
-    const QFontMetrics metrics = ListView1->fontMetrics();
+    const QFont font = ListView1->font();
     for (size_t s = 1; s < part.ItemNames.size(); ++s) {
         const DropListItem item = values && s < values->size() ? (*values)[s] : DropListItem{};
         auto* row = new QTreeWidgetItem;
@@ -219,7 +222,7 @@ void ZEditDropList::FilloutListview(qint32 SelectIndex) {
         if (part.Default == qint32(s)) row->setText(ColDefault, kDefault);
         row->setText(ColType, TypeName(item.ValueType));
         row->setText(ColValue, item.Value);
-        widest = std::max(widest, metrics.horizontalAdvance(item.Value));
+        widest = std::max(widest, TextWidth(font, item.Value));
         rows << row;
     }
     ListView1->addTopLevelItems(rows);
@@ -325,8 +328,33 @@ void ZEditDropList::LocalSaveChange() {
 }
 
 void ZEditDropList::FitValueColumn(const QString& text) {
-    const int wanted = ListView1->fontMetrics().horizontalAdvance(text) + 24;
+    const int wanted = TextWidth(ListView1->font(), text) + 24;
     if (wanted > ListView1->columnWidth(ColValue)) ListView1->setColumnWidth(ColValue, wanted);
+}
+
+int ZEditDropList::TextWidth(const QFont& font, const QString& text) {
+    // The advances of the ASCII characters, measured once per font.
+    static QFont measured;
+    static std::array<int, 128> ascii{};
+    static bool filled = false;
+    const QFontMetrics metrics(font);
+    if (!filled || !(font == measured)) {
+        ascii.fill(-1);
+        measured = font;
+        filled = true;
+    }
+    int width = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 128) {
+            width += metrics.horizontalAdvance(c);
+            continue;
+        }
+        int& w = ascii[u];
+        if (w < 0) w = metrics.horizontalAdvance(c);
+        width += w;
+    }
+    return width;
 }
 
 QString ZEditDropList::StoredValue(const QTreeWidgetItem* row) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QFont;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -81,6 +82,10 @@ public:
     void Form_Resize();
 
     void done(int result) override;
+
+    // The width a list column needs for the text: the sum of its characters'
+    // advances (never less than the shaped width, far faster on long lists).
+    static int TextWidth(const QFont& font, const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 #include "foundation/OptionCodes.h"
 #include "parteditors/DropListValues.h"
 #include "parteditors/ZDropEditReg.h"
+#include "parteditors/ZEditDropList.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -349,9 +350,9 @@ void ZEditDropListMulti::ListView1_ItemClick(short v, QTreeWidgetItem* item) {
     // The values are shown whole.
     const int column = v == 0 ? 3 : 2;
     int widest = 0;
-    const QFontMetrics metrics = values->fontMetrics();
+    const QFont font = values->font();
     for (int r = 0; r < values->topLevelItemCount(); ++r)
-        widest = std::max(widest, metrics.horizontalAdvance(values->topLevelItem(r)->text(column)));
+        widest = std::max(widest, ZEditDropList::TextWidth(font, values->topLevelItem(r)->text(column)));
     if (widest + 24 > values->columnWidth(column)) values->setColumnWidth(column, widest + 24);
     panelLoading_ = was;
     const qint32 rows = values->topLevelItemCount();

@@ -46,7 +46,8 @@ TEST_F(DropListLayoutTest, EveryDropListWindowShowsItsControlsWhole) {
         ADMXEditing = both;
         const QString suffix = both ? QString() : QStringLiteral("-adm");
         MakePart({"Quick", "Full"}, {{"Software\\Policies\\Morvit\\Network", "SyncMode"}, {"Software\\Audit", "Trace"}},
-                 {{{TypeNumeric, "4294967295"}, {TypeQword, "18446744073709551615"}}, {{TypeString, "on"}, {TypeDelete, ""}}},
+                 {{{TypeNumeric, "4294967295"}, {TypeQword, "18446744073709551615"}},
+                  {{TypeString, "on"}, {TypeDelete, ""}}},
                  1);
         WorkDropDownListParts[1].KeyList.resize(2);
         {
