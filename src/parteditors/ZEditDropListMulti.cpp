@@ -80,9 +80,9 @@ void Square(std::vector<std::vector<DropListItem>>& grid, size_t keyRows, size_t
 const QString kDefault = QStringLiteral("Default");
 
 // Design places (twips) inside a tab page.
-constexpr int kMasterWidth = 4860;
-constexpr int kValueLeft = 4980;
-constexpr int kValueWidth = 8040;
+constexpr int kMasterWidth = 4620;
+constexpr int kValueLeft = 4740;
+constexpr int kValueWidth = 6300;
 constexpr int kValueListHeight = 2760;
 constexpr int kPanelTop = 2880;
 }  // namespace
@@ -93,7 +93,7 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1300, 255));
     Title = new QLineEdit(this);
     Title->setObjectName(QStringLiteral("Title"));
-    Title->setGeometry(TwipsRect(1440, 120, 11640, 315));
+    Title->setGeometry(TwipsRect(1440, 120, kValueLeft + kValueWidth + 180 - 1500, 315));
     DropDownLabel4 =
         Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 530, 1300, 255));
     DropDownClientext = new QComboBox(this);
@@ -119,21 +119,21 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     DropDownSelectionFrame =
         Group(page0, QStringLiteral("DropDownSelectionFrame"), QStringLiteral("Selections"), QRect());
     ListView1[0] = List(DropDownSelectionFrame, QStringLiteral("ListView1"), 0,
-                        {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4620, 0));
-    ListView1[0]->setColumnWidth(0, 3300 / TwipsPerPixel);
+                        {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4380, 0));
+    ListView1[0]->setColumnWidth(0, 3000 / TwipsPerPixel);
     SelectionEdit = new QLineEdit(DropDownSelectionFrame);
     SelectionEdit->setObjectName(QStringLiteral("SelectionEdit"));
     Frame4 = new QFrame(DropDownSelectionFrame);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     SelectionAdd =
-        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 700, 375));
+        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 640, 375));
     SelectionDelete = MakeCommandButton(Frame4, QStringLiteral("SelectionDelete"), QStringLiteral("Delete"),
-                                        TwipsRect(730, 0, 880, 375));
+                                        TwipsRect(670, 0, 800, 375));
     MakeDefault = MakeCommandButton(Frame4, QStringLiteral("MakeDefault"), QStringLiteral("Make Default"),
-                                    TwipsRect(1640, 0, 1500, 375));
-    SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(3170, 0, 680, 375));
+                                    TwipsRect(1500, 0, 1440, 375));
+    SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(2970, 0, 620, 375));
     SelDown =
-        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3880, 0, 740, 375));
+        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3620, 0, 700, 375));
     DropDownValueFrame = Group(page0, QStringLiteral("DropDownValueFrame"), QStringLiteral("Values for ''"),
                                TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[0] = List(
@@ -148,19 +148,19 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     // View 1: the keys.
     Frame3 = Group(page1, QStringLiteral("Frame3"), QStringLiteral("Registry Keys"), QRect());
     ListView1[1] = List(Frame3, QStringLiteral("ListView1"), 1,
-                        {QStringLiteral("Registry Key"), QStringLiteral("Value Name")}, TwipsRect(120, 300, 4620, 0));
+                        {QStringLiteral("Registry Key"), QStringLiteral("Value Name")}, TwipsRect(120, 300, 4380, 0));
     ListView1[1]->setColumnWidth(0, 2600 / TwipsPerPixel);
     Frame6 = new QFrame(Frame3);
     Frame6->setObjectName(QStringLiteral("Frame6"));
     RegKeysAdd =
-        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 640, 375));
+        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 560, 375));
     RegKeysDelete = MakeCommandButton(Frame6, QStringLiteral("RegKeysDelete"), QStringLiteral("Delete"),
-                                      TwipsRect(670, 0, 800, 375));
+                                      TwipsRect(590, 0, 740, 375));
     RegKeysEdit = MakeCommandButton(Frame6, QStringLiteral("RegKeysEdit"), QStringLiteral("Edit Registry Key"),
-                                    TwipsRect(1500, 0, 1700, 375));
-    RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(3230, 0, 640, 375));
+                                    TwipsRect(1360, 0, 1760, 375));
+    RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(3150, 0, 560, 375));
     RegDown =
-        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3900, 0, 720, 375));
+        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3740, 0, 640, 375));
     Frame2 = Group(page1, QStringLiteral("Frame2"), QStringLiteral("Entries for Registry key ''"),
                    TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[1] = List(Frame2, QStringLiteral("ListView2"), 1,
@@ -190,11 +190,11 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
         frame->setGeometry(TwipsRect(kValueLeft, kPanelTop, kValueWidth, panelHeight));
     DropDownSelectionFrame->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
     Frame3->setGeometry(TwipsRect(60, 60, kMasterWidth, masterHeight));
-    ListView1[0]->setGeometry(TwipsRect(120, 300, 4620, masterHeight - 300 - 900));
-    SelectionEdit->setGeometry(TwipsRect(120, masterHeight - 840, 4620, 315));
-    Frame4->setGeometry(TwipsRect(120, masterHeight - 480, 4620, 375));
-    ListView1[1]->setGeometry(TwipsRect(120, 300, 4620, masterHeight - 300 - 540));
-    Frame6->setGeometry(TwipsRect(120, masterHeight - 480, 4620, 375));
+    ListView1[0]->setGeometry(TwipsRect(120, 300, 4380, masterHeight - 300 - 900));
+    SelectionEdit->setGeometry(TwipsRect(120, masterHeight - 840, 4380, 315));
+    Frame4->setGeometry(TwipsRect(120, masterHeight - 480, 4380, 375));
+    ListView1[1]->setGeometry(TwipsRect(120, 300, 4380, masterHeight - 300 - 540));
+    Frame6->setGeometry(TwipsRect(120, masterHeight - 480, 4380, 375));
     const int tabTop = 1260;
     const int tabBar = SSTab1->tabBar()->sizeHint().height() * TwipsPerPixel + 90;
     SSTab1->setGeometry(TwipsRect(60, tabTop, kValueLeft + kValueWidth + 180, pageHeight + tabBar));

@@ -11,6 +11,8 @@
 #include "parteditors/ZEditDropListMulti.h"
 #include "runstate/StartupState.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -28,6 +30,8 @@ protected:
     static void Check(QWidget* w, const QString& name) {
         w->show();
         EXPECT_EQ(CutControls(w), QStringList()) << name.toStdString();
+        // Whole on the screen as well.
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(w->frameGeometry())) << name.toStdString();
         ShootWindow(w, name);
         w->hide();
     }

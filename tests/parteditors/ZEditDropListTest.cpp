@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -372,6 +374,33 @@ TEST_F(EditDropListTest, UseMultipleKeysHandsTheRecordOverAndBack) {
     EXPECT_EQ(e.result(), int(QDialog::Accepted));
     EXPECT_EQ(EditPartTitle, "From multi");
     EXPECT_EQ(WorkDropDownListParts[1].PendingNames.size(), 3u);
+}
+
+TEST_F(EditDropListTest, InWizardModeBothEditorsHideTheExtensionAndSitBesideTheWindowGiven) {
+    MakePart({"One"}, {{"K", "V"}, {"K2", "V2"}}, {{{S, "1"}}, {{S, "2"}}});
+    WorkDropDownListParts[1].ClientExt = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
+    QWidget host;
+    host.resize(300, 200);
+    host.move(0, 40);
+    host.show();
+    WizardActive = true;
+    struct Reset {
+        ~Reset() { WizardActive = false; }
+    } reset;
+    ZEditDropListMulti m(&host);
+    EXPECT_TRUE(m.DropDownClientext->isHidden());
+    EXPECT_TRUE(m.DropDownLabel4->isHidden());
+    EXPECT_EQ(m.pos(), host.frameGeometry().topLeft() + QPoint(20, 20));
+    WorkDropDownListParts[1].KeyList.resize(2);
+    ZEditDropList e(&host);
+    EXPECT_TRUE(e.DropDownClientext->isHidden());
+    EXPECT_TRUE(e.DropDownLabel4->isHidden());
+    EXPECT_TRUE(e.ClienttextExplain->isHidden());
+    EXPECT_EQ(e.pos(), host.frameGeometry().topLeft() + QPoint(20, 20));
+    // The hidden combo still holds the part's extension, which OK keeps.
+    e.OkCmd->click();
+    ASSERT_EQ(CancelFlag, 0);
+    EXPECT_EQ(WorkDropDownListParts[1].ClientExt, "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
 }
 
 TEST_F(EditDropListTest, TenThousandSelectionsAndAMegabyteValueOpenAndSaveWhole) {
