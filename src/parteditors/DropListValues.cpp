@@ -86,11 +86,19 @@ bool DropValueInRange(short kind, const QString& digits) {
 std::pair<qint32, qint32> FirstDropClash(const std::vector<DropValueEntry>& entries) {
     QHash<QString, qint32> first;
     first.reserve(qsizetype(entries.size()));
+    // The few Type texts, each looked up once.
+    QHash<QString, std::pair<QString, bool>> types;
     std::pair<qint32, qint32> best{0, 0};
     for (size_t j = 1; j < entries.size(); ++j) {
-        const QString type = entries[j].TypeText.trimmed().toUpper();
-        const short kind = ValueTypeIndex(type);
-        const bool numeric = (kind == TypeNumeric || kind == TypeQword) && !type.isEmpty();
+        auto known = types.constFind(entries[j].TypeText);
+        if (known == types.constEnd()) {
+            const QString upper = entries[j].TypeText.trimmed().toUpper();
+            const short kind = ValueTypeIndex(upper);
+            known = types.insert(entries[j].TypeText,
+                                 {upper, (kind == TypeNumeric || kind == TypeQword) && !upper.isEmpty()});
+        }
+        const QString& type = known->first;
+        const bool numeric = known->second;
         const QString key =
             type + QLatin1Char('\n') + (numeric ? NumberKey(entries[j].Value) : entries[j].Value.trimmed().toUpper());
         const auto it = first.constFind(key);

@@ -446,10 +446,13 @@ void ZEditDropList::OkCmd_Click() {
         return;
     }
     std::vector<DropValueEntry> entries(size_t(n) + 1);
+    std::vector<short> kinds(size_t(n) + 1);
     for (int r = 0; r < n; ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        const short kind = ValueTypeIndex(row->text(ColType));
-        entries[size_t(r) + 1] = {row->text(ColType), StoredValue(row)};
+        const QString type = row->text(ColType);
+        const short kind = ValueTypeIndex(type);
+        kinds[size_t(r) + 1] = kind;
+        entries[size_t(r) + 1] = {type, StoredDropValue(kind, row->text(ColValue))};
         // A number the registry cannot hold never reaches the template.
         if ((kind == TypeNumeric || kind == TypeQword) && !DropValueInRange(kind, entries[size_t(r) + 1].Value)) {
             ListView1_ItemClick(ListView1->topLevelItem(r));
@@ -488,7 +491,7 @@ void ZEditDropList::OkCmd_Click() {
         const size_t s = size_t(r) + 1;
         part.PendingNames[s] = row->text(ColName);
         if (row->text(ColDefault) == kDefault) part.Default = qint32(s);
-        part.Items[1][s] = {ValueTypeIndex(row->text(ColType)), entries[s].Value};
+        part.Items[1][s] = {kinds[s], entries[s].Value};
     }
     FinishOk();
 }
