@@ -339,6 +339,34 @@ TEST_F(EditDropListTest, CancelAndTheCloseBoxLeaveTheRecordAndAnswerCancel) {
     }
 }
 
+TEST_F(EditDropListTest, BrowseFillsOnlyTheKeyBoxesAndEnterInTheLabelRunsEveryCheck) {
+    MakePart({"One", "Two"}, {{"K", ""}}, {{{S, "1"}, {S, "2"}}});
+    EditDialog.ShowRegistryBrowser = [] {
+        RegBrowseKey = "Software\\Chosen";
+        RegBrowseValueName = "Level";
+        RegBrowseType = TypeNumeric;
+        RegBrowseData = "5";
+        CancelFlag = 0;
+    };
+    struct Unhook {
+        ~Unhook() { EditDialog.ShowRegistryBrowser = nullptr; }
+    } unhook;
+    ZEditDropList e(nullptr);
+    e.RegKeyValueName->clear();
+    // Enter in the label is OK, with its checks.
+    testworld::Ui().AnswerMsgBox(vbOK, "You must define a Registry Key Value");
+    QTest::keyClick(e.Title, Qt::Key_Return);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    e.BrowseReg->click();
+    EXPECT_EQ(e.RegKey->text(), "Software\\Chosen");
+    EXPECT_EQ(e.RegKeyValueName->text(), "Level");
+    EXPECT_EQ(Rows(e.ListView1), QStringList({"One||String|1", "Two||String|2"}));
+    // Cancel after the browse still answers Cancel.
+    e.Cancel->click();
+    EXPECT_EQ(CancelFlag, VbTrue);
+    EXPECT_EQ(WorkDropDownListParts[1].KeyList[1].Key, "K");
+}
+
 TEST_F(EditDropListTest, UseMultipleKeysHandsTheRecordOverAndBack) {
     MakePart({"One", "Two"}, {{"K", "V"}}, {{{S, "1"}, {S, "2"}}});
     auto& ui = testworld::Ui();
