@@ -543,7 +543,9 @@ void ZEditDropListMulti::SetButtons2() {
 }
 
 void ZEditDropListMulti::SelectionAdd_Click() {
+    panelLoading_ = true;
     auto* row = new QTreeWidgetItem(ListView1[0]);
+    panelLoading_ = false;
     row->setText(0, QStringLiteral("New Selection"));
     const qint32 n = ListView1[0]->topLevelItemCount();
     for (auto& keyRow : MultiKeyValues) keyRow.resize(size_t(n) + 1);
@@ -602,7 +604,10 @@ void ZEditDropListMulti::RegKeysEdit_Click() {
 }
 
 void ZEditDropListMulti::RegKeysAdd_Click() {
+    // The new row is not selected by the list itself: the dialog edits it.
+    panelLoading_ = true;
     auto* row = new QTreeWidgetItem(ListView1[1]);
+    panelLoading_ = false;
     QTreeWidgetItem* before = MultiListItem[1];
     // The dialog edits the new row; the current index stays while it runs.
     MultiListItem[1] = row;
