@@ -54,9 +54,8 @@ void DropListOf(int count, int keys) {
     p.Items.assign(size_t(std::max(keys, 10)) + 1, std::vector<DropListItem>(size_t(count) + 1));
     for (int k = 1; k <= keys; ++k)
         for (int s = 1; s <= count; ++s)
-            p.Items[size_t(k)][size_t(s)] =
-                k == 1 ? DropListItem{TypeString, QStringLiteral("Value %1").arg(s)}
-                       : DropListItem{TypeNumeric, QString::number(qint64(s) * k)};
+            p.Items[size_t(k)][size_t(s)] = k == 1 ? DropListItem{TypeString, QStringLiteral("Value %1").arg(s)}
+                                                   : DropListItem{TypeNumeric, QString::number(qint64(s) * k)};
     EditPartIndex = 1;
     DefaultRegKey = QStringLiteral("Software\\Policies\\Bench");
 }

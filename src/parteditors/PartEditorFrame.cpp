@@ -57,6 +57,7 @@ QString PartEditorFrame::ClientExtExplanation(const QString& text) {
 void PartEditorFrame::SetUpClientExt(QComboBox* combo, QLabel* caption, QLabel* explain) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     FillExtensionCombo(combo);
     combo->setEditText(QString());
     // Typing and choosing both end in editTextChanged.
@@ -201,6 +202,8 @@ QLineEdit* PartEditorFrame::AddBox(QWidget* parent, const QString& name, const Q
     auto* b = new QLineEdit(parent);
     b->setObjectName(name);
     b->setGeometry(at);
+    // A text of any length from a template opens and saves whole.
+    b->setMaxLength(std::numeric_limits<int>::max());
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +32,13 @@ ZEditCheckBox::ZEditCheckBox(QWidget* host)
     CheckListControl = new QTreeWidget(this);
     CheckListControl->setObjectName(QStringLiteral("CheckList"));
     CheckListControl->setGeometry(TwipsRect(120, 1260, 9240, 2700));
-    SetUpListView(CheckListControl);
+    // A report list whose first column takes what the others leave (Form_Resize),
+    // so no column stretches into the free width.
+    CheckListControl->setRootIsDecorated(false);
+    CheckListControl->setUniformRowHeights(true);
+    CheckListControl->setAllColumnsShowFocus(true);
+    CheckListControl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    CheckListControl->header()->setStretchLastSection(false);
     CheckListControl->setHeaderLabels({QStringLiteral("Registry Key"), QStringLiteral("Registry Name"),
                                        QStringLiteral("On Action"), QStringLiteral("On Value"),
                                        QStringLiteral("Off Action"), QStringLiteral("Off Value")});

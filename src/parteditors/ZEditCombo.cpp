@@ -24,13 +24,13 @@ bool SortsBefore(const QString& a, const QString& b) { return a.compare(b, Qt::C
 
 ZEditCombo::ZEditCombo(QWidget* host)
     : PartEditorFrame(host, QStringLiteral("ZEditCombo"), QStringLiteral("Combo Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5880, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 5880, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5760, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 5760, 315));
     Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
-                      TwipsRect(120, 990, 1800, 255));
-    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(1980, 960, 4680, 315));
+                      TwipsRect(120, 990, 1950, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 4560, 315));
     BrowseReg =
         MakeCommandButton(this, QStringLiteral("BrowseReg"), QStringLiteral("Browse"), TwipsRect(6780, 930, 1080, 375));
 
@@ -41,18 +41,18 @@ ZEditCombo::ZEditCombo(QWidget* host)
                              TwipsRect(60, 150, 1800, 255));
     Clientext = new QComboBox(UsingTheWizard);
     Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(1920, 120, 5880, 315));
+    Clientext->setGeometry(TwipsRect(2040, 120, 5760, 315));
     ClienttextExplain =
-        AddLabel(UsingTheWizard, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1920, 480, 5880, 255));
+        AddLabel(UsingTheWizard, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2040, 480, 5760, 255));
     ComboRequired = AddTick(UsingTheWizard, QStringLiteral("ComboRequired"), QStringLiteral("Selection Required"),
-                            TwipsRect(60, 870, 2280, 255));
+                            TwipsRect(60, 870, 2160, 255));
     ComboOemconvert = AddTick(UsingTheWizard, QStringLiteral("ComboOemconvert"), QStringLiteral("OEM Convert"),
-                              TwipsRect(2400, 870, 1620, 255));
+                              TwipsRect(2220, 870, 1560, 255));
     ComboExpandableText = AddTick(UsingTheWizard, QStringLiteral("ComboExpandableText"),
-                                  QStringLiteral("ExpandableText"), TwipsRect(4080, 870, 1920, 255));
+                                  QStringLiteral("ExpandableText"), TwipsRect(3780, 870, 1800, 255));
     Label4 = AddLabel(UsingTheWizard, QStringLiteral("Label4"), QStringLiteral("Max Length:"),
-                      TwipsRect(6060, 870, 1020, 255));
-    ComboMaxLen = AddBox(UsingTheWizard, QStringLiteral("ComboMaxLen"), TwipsRect(7080, 840, 720, 315));
+                      TwipsRect(5640, 870, 1260, 255));
+    ComboMaxLen = AddBox(UsingTheWizard, QStringLiteral("ComboMaxLen"), TwipsRect(6900, 840, 900, 315));
 
     ComboSuggestFrame = new QGroupBox(QStringLiteral("Suggestions"), this);
     ComboSuggestFrame->setObjectName(QStringLiteral("ComboSuggestFrame"));

@@ -11,30 +11,30 @@
 
 ZEditList::ZEditList(QWidget* host)
     : PartEditorFrame(host, QStringLiteral("ZEditList"), QStringLiteral("ListBox Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5280, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 4080, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 3960, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 510, 1080, 375));
     UsePrefix =
-        AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(1980, 990, 1800, 255));
+        AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(2100, 990, 1800, 255));
     ListBoxLabel3 = AddLabel(this, QStringLiteral("ListBoxLabel3"), QStringLiteral("Value Name Prefix:"),
-                             TwipsRect(120, 1410, 1800, 255));
-    ListBoxValueName = AddBox(this, QStringLiteral("ListBoxValueName"), TwipsRect(1980, 1380, 5280, 315));
+                             TwipsRect(120, 1410, 1950, 255));
+    ListBoxValueName = AddBox(this, QStringLiteral("ListBoxValueName"), TwipsRect(2100, 1380, 5160, 315));
     ExplicitValue = AddTick(this, QStringLiteral("ExplicitValue"), QStringLiteral("Explicit Value"),
-                            TwipsRect(1980, 1830, 1800, 255));
+                            TwipsRect(2100, 1830, 1800, 255));
     ListBoxAdditive =
         AddTick(this, QStringLiteral("ListBoxAdditive"), QStringLiteral("Additive"), TwipsRect(3900, 1830, 1500, 255));
     ListBoxNosort =
         AddTick(this, QStringLiteral("ListBoxNosort"), QStringLiteral("No Sort"), TwipsRect(5520, 1830, 1500, 255));
     ListBoxLabel8 =
-        AddLabel(this, QStringLiteral("ListBoxLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2280, 1800, 255));
+        AddLabel(this, QStringLiteral("ListBoxLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2280, 1950, 255));
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(1980, 2250, 5280, 315));
+    Clientext->setGeometry(TwipsRect(2100, 2250, 5160, 315));
     ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 2610, 5280, 255));
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 2610, 5160, 255));
     MakeEndButtons(this, 1500, 3000, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3540).size());
     setFixedSize(size());

@@ -23,38 +23,38 @@ const QString kQwordOverflow = QStringLiteral("Overflow Detected. Value exceeds 
 
 ZEditNumeric::ZEditNumeric(QWidget* host)
     : PartEditorFrame(host, QStringLiteral("ZEditNumeric"), QStringLiteral("Numeric Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5280, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 5280, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 5160, 315));
     Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
-                      TwipsRect(120, 990, 1800, 255));
-    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(1980, 960, 4080, 315));
+                      TwipsRect(120, 990, 1950, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 3960, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 930, 1080, 375));
-    Label5 = AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1800, 255));
-    NumericDefault = AddBox(this, QStringLiteral("NumericDefault"), TwipsRect(1980, 1380, 3000, 315));
+    Label5 = AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1950, 255));
+    NumericDefault = AddBox(this, QStringLiteral("NumericDefault"), TwipsRect(2100, 1380, 3000, 315));
     HexDisp = AddTick(this, QStringLiteral("HexDisp"), QStringLiteral("Hex"), TwipsRect(5160, 1410, 900, 255));
     IsQword = AddTick(this, QStringLiteral("IsQword"), QStringLiteral("QWORD"), TwipsRect(6120, 1410, 1140, 255));
-    Label6 = AddLabel(this, QStringLiteral("Label6"), QStringLiteral("Maximum:"), TwipsRect(120, 1830, 1800, 255));
-    NumericMax = AddBox(this, QStringLiteral("NumericMax"), TwipsRect(1980, 1800, 3000, 315));
-    Label7 = AddLabel(this, QStringLiteral("Label7"), QStringLiteral("Minimum:"), TwipsRect(120, 2250, 1800, 255));
-    NumericMin = AddBox(this, QStringLiteral("NumericMin"), TwipsRect(1980, 2220, 3000, 315));
+    Label6 = AddLabel(this, QStringLiteral("Label6"), QStringLiteral("Maximum:"), TwipsRect(120, 1830, 1950, 255));
+    NumericMax = AddBox(this, QStringLiteral("NumericMax"), TwipsRect(2100, 1800, 3000, 315));
+    Label7 = AddLabel(this, QStringLiteral("Label7"), QStringLiteral("Minimum:"), TwipsRect(120, 2250, 1950, 255));
+    NumericMin = AddBox(this, QStringLiteral("NumericMin"), TwipsRect(2100, 2220, 3000, 315));
     NumericSpinner = AddTick(this, QStringLiteral("NumericSpinner"), QStringLiteral("Show Spinner"),
-                             TwipsRect(1980, 2670, 1800, 255));
+                             TwipsRect(2100, 2670, 1800, 255));
     Label4 = AddLabel(this, QStringLiteral("Label4"), QStringLiteral("Amount"), TwipsRect(3900, 2670, 900, 255));
     NumericSpinAmount = AddBox(this, QStringLiteral("NumericSpinAmount"), TwipsRect(4860, 2640, 1500, 315));
     NumericRequired =
-        AddTick(this, QStringLiteral("NumericRequired"), QStringLiteral("Required"), TwipsRect(1980, 3090, 1800, 255));
+        AddTick(this, QStringLiteral("NumericRequired"), QStringLiteral("Required"), TwipsRect(2100, 3090, 1800, 255));
     NumericTXTConvert = AddTick(this, QStringLiteral("NumericTXTConvert"), QStringLiteral("Text Convert"),
                                 TwipsRect(3900, 3090, 2100, 255));
     NumericLabel8 =
-        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 3540, 1800, 255));
+        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 3540, 1950, 255));
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(1980, 3510, 5280, 315));
+    Clientext->setGeometry(TwipsRect(2100, 3510, 5160, 315));
     ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3870, 5280, 255));
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 3870, 5160, 255));
     MakeEndButtons(this, 1500, 4260, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 4800).size());
     setFixedSize(size());
@@ -102,7 +102,11 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
 
 int ZEditNumeric::QwordFlag() const { return IsQword->isChecked() ? VbTrue : 0; }
 
-void ZEditNumeric::HexDisp_Click() { ToggleHexDisplay(HexDisp, NumericDefault, QwordFlag()); }
+void ZEditNumeric::HexDisp_Click() {
+    // No default stays no default: the display alone must not make it 0.
+    if (NumericDefault->text().isEmpty()) return;
+    ToggleHexDisplay(HexDisp, NumericDefault, QwordFlag());
+}
 
 void ZEditNumeric::NumericSpinner_Click() {
     const bool on = NumericSpinner->isChecked();

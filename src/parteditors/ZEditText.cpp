@@ -13,11 +13,8 @@ ZEditText::ZEditText(QWidget* host)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(120, 60, 6855, 1455));
-    Label1 = new QLabel(QStringLiteral("Text:"), Frame1);
-    Label1->setGeometry(TwipsRect(120, 300, 600, 255));
-    Title = new QLineEdit(Frame1);
-    Title->setObjectName(QStringLiteral("Title"));
-    Title->setGeometry(TwipsRect(780, 270, 5940, 315));
+    Label1 = AddLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("Text:"), TwipsRect(120, 300, 600, 255));
+    Title = AddBox(Frame1, QStringLiteral("Title"), TwipsRect(780, 270, 5940, 315));
     MakeEndButtons(Frame1, 1425, 840, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7095, 1635).size());
     setFixedSize(size());

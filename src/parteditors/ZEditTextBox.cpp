@@ -17,33 +17,33 @@
 
 ZEditTextBox::ZEditTextBox(QWidget* host)
     : PartEditorFrame(host, QStringLiteral("ZEditTextBox"), QStringLiteral("TextBox Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1800, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1980, 120, 5280, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1800, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(1980, 540, 5280, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 5160, 315));
     Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
-                      TwipsRect(120, 990, 1800, 255));
-    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(1980, 960, 4080, 315));
+                      TwipsRect(120, 990, 1950, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 3960, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 930, 1080, 375));
-    Label4 = AddLabel(this, QStringLiteral("Label4"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1800, 255));
-    Default = AddBox(this, QStringLiteral("Default"), TwipsRect(1980, 1380, 5280, 315));
+    Label4 = AddLabel(this, QStringLiteral("Label4"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1950, 255));
+    Default = AddBox(this, QStringLiteral("Default"), TwipsRect(2100, 1380, 5160, 315));
     Label5 =
-        AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Maximum Length:"), TwipsRect(120, 1830, 1800, 255));
-    EditTextMaxLen = AddBox(this, QStringLiteral("EditTextMaxLen"), TwipsRect(1980, 1800, 1080, 315));
+        AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Maximum Length:"), TwipsRect(120, 1830, 1950, 255));
+    EditTextMaxLen = AddBox(this, QStringLiteral("EditTextMaxLen"), TwipsRect(2100, 1800, 1080, 315));
     EditTextRequired =
         AddTick(this, QStringLiteral("EditTextRequired"), QStringLiteral("Required"), TwipsRect(3300, 1830, 1500, 255));
     EditTextExpandableText = AddTick(this, QStringLiteral("EditTextExpandableText"), QStringLiteral("Expandable Text"),
-                                     TwipsRect(1980, 2250, 2100, 255));
+                                     TwipsRect(2100, 2250, 2100, 255));
     MultiString =
         AddTick(this, QStringLiteral("MultiString"), QStringLiteral("Multi String"), TwipsRect(4320, 2250, 1800, 255));
     NumericLabel8 =
-        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2700, 1800, 255));
+        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2700, 1950, 255));
     Clientext = new QComboBox(this);
     Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(1980, 2670, 5280, 315));
+    Clientext->setGeometry(TwipsRect(2100, 2670, 5160, 315));
     ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(1980, 3030, 5280, 255));
+        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 3030, 5160, 255));
     MakeEndButtons(this, 1500, 3420, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3960).size());
     setFixedSize(size());

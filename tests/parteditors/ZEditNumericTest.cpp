@@ -158,6 +158,14 @@ TEST_F(NumericTest, HexShowsTheDefaultInEightOrSixteenDigitsAndGivesBackTheDecim
     editor.HexDisp->setChecked(true);
     EXPECT_EQ(editor.NumericDefault->text(), QStringLiteral("00000000"));
     EXPECT_TRUE(ui.AllAnswered());
+    // No default stays none through the display, and is stored empty.
+    editor.HexDisp->setChecked(false);
+    editor.NumericDefault->clear();
+    editor.HexDisp->setChecked(true);
+    EXPECT_EQ(editor.NumericDefault->text(), QString());
+    editor.OkCmd->click();
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_EQ(WorkNumericParts[0].Default, QString());
 }
 
 TEST_F(NumericTest, DigitBoxesDropEverythingButDigitsTypedOrPasted) {

@@ -148,4 +148,18 @@ TEST_F(TextBoxTest, BrowseTakesTheDefaultByTheKindOfValueChosen) {
     }
     EXPECT_TRUE(ui.AllAnswered());
 }
+TEST_F(TextBoxTest, AOneMegabyteDefaultAndLabelOpenAndSaveWhole) {
+    const QString big(1 << 20, QLatin1Char('x'));
+    WorkEditTextParts.resize(2);
+    WorkEditTextParts[1].Key = QStringLiteral("K");
+    WorkEditTextParts[1].Default = big + QStringLiteral("end");
+    WorkEditTextParts[1].Text = big;
+    EditPartIndex = 1;
+    ZEditTextBox editor(nullptr);
+    EXPECT_EQ(editor.Default->text().size(), big.size() + 3);
+    editor.OkCmd->click();
+    EXPECT_EQ(WorkEditTextParts[1].Default, big + QStringLiteral("end"));
+    EXPECT_EQ(WorkEditTextParts[1].Text, big);
+    EXPECT_EQ(EditPartTitle, big);
+}
 }  // namespace
