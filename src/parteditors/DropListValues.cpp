@@ -39,6 +39,21 @@ QString Significant(const QString& digits) {
 }
 }  // namespace
 
+QString DropTypeName(short kind) {
+    return kind >= 0 && size_t(kind) < ValueTypeNames.size() ? ValueTypeNames[size_t(kind)] : ValueTypeNames[0];
+}
+
+QString MultiValueLines(const QString& value) {
+    QString t = value;
+    return t.replace(CrLf, QStringLiteral("\n"));
+}
+
+QString MultiValueFromLines(const QString& lines) {
+    QString t = lines;
+    t.replace(CrLf, QStringLiteral("\n"));
+    return t.replace(QLatin1Char('\n'), CrLf);
+}
+
 QString DropValueDisplay(const QString& decimal, bool qword, bool grouped) {
     // The low 32 or 64 bits, as the panel shows them; a list row never
     // repeats the panel's overflow message.

@@ -15,6 +15,12 @@ QString DropValueDisplay(const QString& decimal, bool qword, bool grouped);
 // What a row or cell stores of its shown value: for Numeric and QWORD the
 // text before the first "(", trimmed (an empty QWORD is 0); else the text.
 QString StoredDropValue(short kind, const QString& shown);
+// The kind's name (ValueTypeNames); "String" for a kind outside the table.
+QString DropTypeName(short kind);
+// A Multi String value keeps CR LF between its strings; its box shows lines.
+QString MultiValueLines(const QString& value);
+QString MultiValueFromLines(const QString& lines);
+
 // Plain digits that fit the kind (Numeric: 32 bits, QWORD: 64 bits); true
 // for the other kinds. Otherwise the kind's range message is shown.
 bool DropValueInRange(short kind, const QString& digits);

@@ -47,22 +47,6 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, const QRect& at) {
     return b;
 }
 
-QString TypeName(short kind) {
-    return kind >= 0 && size_t(kind) < ValueTypeNames.size() ? ValueTypeNames[size_t(kind)] : ValueTypeNames[0];
-}
-
-// Multi String values keep CR LF between their strings; the box shows lines.
-QString BoxLines(const QString& value) {
-    QString t = value;
-    return t.replace(CrLf, QStringLiteral("\n"));
-}
-
-QString StoredLines(const QString& text) {
-    QString t = text;
-    t.replace(CrLf, QStringLiteral("\n"));
-    return t.replace(QLatin1Char('\n'), CrLf);
-}
-
 const QString kDefault = QStringLiteral("Default");
 const QString kNewSelection = QStringLiteral("New Selection");
 }  // namespace
@@ -193,15 +177,7 @@ void ZEditDropList::Form_Load() {
     FilloutListview(1);
 
     PlaceBesideHost();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        if (height() > area.height()) {
-            resize(width(), area.height());
-            move(x(), area.top());
-        } else if (y() + height() > area.bottom() + 1) {
-            move(x(), area.bottom() + 1 - height());
-        }
-    }
+    FitScreenHeight(this);
     KeepFormOnScreen(this);
 }
 
@@ -220,7 +196,7 @@ void ZEditDropList::FilloutListview(qint32 SelectIndex) {
         auto* row = new QTreeWidgetItem;
         row->setText(ColName, DropListItemName(part, s));
         if (part.Default == qint32(s)) row->setText(ColDefault, kDefault);
-        row->setText(ColType, TypeName(item.ValueType));
+        row->setText(ColType, DropTypeName(item.ValueType));
         row->setText(ColValue, item.Value);
         widest = std::max(widest, TextWidth(font, item.Value));
         rows << row;
@@ -259,7 +235,7 @@ void ZEditDropList::ListView1_ItemClick(QTreeWidgetItem* item) {
             break;
         case TypeMulti:
             Panel->Choose(TypeMulti);
-            Panel->MultiLineValue->setPlainText(BoxLines(value));
+            Panel->MultiLineValue->setPlainText(MultiValueLines(value));
             break;
         case TypeUndefined: break;
         default:
@@ -291,40 +267,44 @@ void ZEditDropList::SetButtons() {
     SelDown->setEnabled(p < n - 1);
 }
 
+void ZEditDropList::FitScreenHeight(QWidget* window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (window->height() > area.height()) {
+        window->resize(window->width(), area.height());
+        window->move(window->x(), area.top());
+    } else if (window->y() + window->height() > area.bottom() + 1) {
+        window->move(window->x(), area.bottom() + 1 - window->height());
+    }
+}
+
+DropListItem ZEditDropList::PanelCell(const ValuePanel& panel) {
+    // The first chosen option in the order String, MultiLine String, Numeric,
+    // QWORD decides; none of them is Delete. A number keeps its display form.
+    const auto& box = panel.HexBox;
+    if (panel.StringOpt->isChecked()) return {TypeString, panel.StringValue->text()};
+    if (panel.MultiLineopt->isChecked()) return {TypeMulti, MultiValueFromLines(panel.MultiLineValue->toPlainText())};
+    if (panel.NumericOpt->isChecked())
+        return {TypeNumeric, (panel.NumericValue->text() + QStringLiteral(" (") + box[0]->text() + QLatin1Char(' ') +
+                              box[1]->text() + QLatin1Char(' '))
+                                     .trimmed() +
+                                 QLatin1Char(')')};
+    if (panel.QWORDOpt->isChecked())
+        return {TypeQword,
+                (panel.QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') + box[3]->text() +
+                 QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() + QLatin1Char(' '))
+                        .trimmed() +
+                    QLatin1Char(')')};
+    return {TypeDelete, QString()};
+}
+
 void ZEditDropList::LocalSaveChange() {
     if (panelLoading_ || !CurrentEntry) return;
-    const auto& box = Panel->HexBox;
-    QString type;
-    QString value;
-    switch (Panel->ChosenKind()) {
-        case TypeString:
-            type = ValueTypeNames[TypeString];
-            value = Panel->StringValue->text();
-            break;
-        case TypeMulti:
-            type = ValueTypeNames[TypeMulti];
-            value = StoredLines(Panel->MultiLineValue->toPlainText());
-            break;
-        case TypeNumeric:
-            type = ValueTypeNames[TypeNumeric];
-            value = (Panel->NumericValue->text() + QStringLiteral(" (") + box[0]->text() + QLatin1Char(' ') +
-                     box[1]->text() + QLatin1Char(' '))
-                        .trimmed() +
-                    QLatin1Char(')');
-            break;
-        case TypeQword:
-            type = ValueTypeNames[TypeQword];
-            value =
-                (Panel->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') + box[3]->text() +
-                 QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() + QLatin1Char(' '))
-                    .trimmed() +
-                QLatin1Char(')');
-            break;
-        default: type = ValueTypeNames[TypeDelete]; break;
-    }
-    CurrentEntry->setText(ColType, type);
-    CurrentEntry->setText(ColValue, value);
-    FitValueColumn(value);
+    const DropListItem cell = PanelCell(*Panel);
+    CurrentEntry->setText(ColType, DropTypeName(cell.ValueType));
+    CurrentEntry->setText(ColValue, cell.Value);
+    FitValueColumn(cell.Value);
 }
 
 void ZEditDropList::FitValueColumn(const QString& text) {

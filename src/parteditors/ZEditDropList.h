@@ -86,6 +86,12 @@ public:
     // The width a list column needs for the text: the sum of its characters'
     // advances (never less than the shaped width, far faster on long lists).
     static int TextWidth(const QFont& font, const QString& text);
+    // The kind and value the panel holds, a number in its display form
+    // ("123 (0000 007B)"), as a row or cell stores it while edited.
+    static DropListItem PanelCell(const ValuePanel& panel);
+    // A window taller than the screen gets its height at the top; one that
+    // reaches below it moves up to end at its bottom edge.
+    static void FitScreenHeight(QWidget* window);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

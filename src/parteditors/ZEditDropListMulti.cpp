@@ -54,21 +54,6 @@ QGroupBox* Group(QWidget* parent, const QString& name, const QString& caption, c
     return g;
 }
 
-QString TypeName(short kind) {
-    return kind >= 0 && size_t(kind) < ValueTypeNames.size() ? ValueTypeNames[size_t(kind)] : ValueTypeNames[0];
-}
-
-QString StoredLines(const QString& text) {
-    QString t = text;
-    t.replace(CrLf, QStringLiteral("\n"));
-    return t.replace(QLatin1Char('\n'), CrLf);
-}
-
-QString BoxLines(const QString& value) {
-    QString t = value;
-    return t.replace(CrLf, QStringLiteral("\n"));
-}
-
 // Saved value grids may be ragged or lack rows; every key row gets every
 // selection.
 void Square(std::vector<std::vector<DropListItem>>& grid, size_t keyRows, size_t selections) {
@@ -291,15 +276,7 @@ void ZEditDropListMulti::Form_Load() {
     Square(MultiKeyValues, std::max<size_t>(11, part.KeyList.size()), part.ItemNames.size());
 
     PlaceBesideHost();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        if (height() > area.height()) {
-            resize(width(), area.height());
-            move(x(), area.top());
-        } else if (y() + height() > area.bottom() + 1) {
-            move(x(), area.bottom() + 1 - height());
-        }
-    }
+    ZEditDropList::FitScreenHeight(this);
     KeepFormOnScreen(this);
     RebuildListViews();
 }
@@ -317,7 +294,7 @@ qint32 ZEditDropListMulti::RowIndex(QTreeWidget* list, QTreeWidgetItem* row) {
 void ZEditDropListMulti::ShowCell(QTreeWidgetItem* row, int typeColumn, qint32 k, qint32 s, bool grouped) {
     const DropListItem* c = Cell(k, s);
     if (!row || !c) return;
-    row->setText(typeColumn, TypeName(c->ValueType));
+    row->setText(typeColumn, DropTypeName(c->ValueType));
     QString shown = c->Value;
     if (c->ValueType == TypeNumeric || c->ValueType == TypeQword)
         shown = DropValueDisplay(StoredDropValue(c->ValueType, c->Value), c->ValueType == TypeQword, grouped);
@@ -390,7 +367,7 @@ void ZEditDropListMulti::SetIt(short v, qint32 s, qint32 k) {
             break;
         case TypeMulti:
             p->Choose(TypeMulti);
-            p->MultiLineValue->setPlainText(BoxLines(c->Value));
+            p->MultiLineValue->setPlainText(MultiValueLines(c->Value));
             break;
         case TypeNumeric:
             p->Choose(TypeNumeric);
@@ -414,26 +391,7 @@ void ZEditDropListMulti::LocalSaveChange(short v) {
     const qint32 s = v == 0 ? MultiListIndex[0] : MultiValueIndex[1];
     DropListItem* c = Cell(k, s);
     if (!c) return;
-    const ValuePanel* p = Panel[size_t(v)];
-    const auto& box = p->HexBox;
-    if (p->StringOpt->isChecked()) {
-        *c = {TypeString, p->StringValue->text()};
-    } else if (p->MultiLineopt->isChecked()) {
-        *c = {TypeMulti, StoredLines(p->MultiLineValue->toPlainText())};
-    } else if (p->NumericOpt->isChecked()) {
-        *c = {TypeNumeric, (p->NumericValue->text() + QStringLiteral(" (") + box[0]->text() + QLatin1Char(' ') +
-                            box[1]->text() + QLatin1Char(' '))
-                                   .trimmed() +
-                               QLatin1Char(')')};
-    } else if (p->QWORDOpt->isChecked()) {
-        *c = {TypeQword,
-              (p->QwordValue->text() + QStringLiteral(" (") + box[2]->text() + QLatin1Char(' ') + box[3]->text() +
-               QLatin1Char(' ') + box[4]->text() + QLatin1Char(' ') + box[5]->text() + QLatin1Char(' '))
-                      .trimmed() +
-                  QLatin1Char(')')};
-    } else {
-        *c = {TypeDelete, QString()};
-    }
+    *c = ZEditDropList::PanelCell(*Panel[size_t(v)]);
     panelLoading_ = true;
     UpdateEntry(s, k);
     panelLoading_ = false;
@@ -444,14 +402,14 @@ void ZEditDropListMulti::UpdateEntry(qint32 s, qint32 k) {
     if (!c) return;
     if (MultiListIndex[0] == s) {
         if (QTreeWidgetItem* row = ListView2[0]->topLevelItem(k - 1)) {
-            row->setText(2, TypeName(c->ValueType));
+            row->setText(2, DropTypeName(c->ValueType));
             row->setText(3, c->Value);
         }
         if (MultiValueIndex[0] == k && SSTab1->currentIndex() == 1) SetIt(0, s, k);
     }
     if (MultiListIndex[1] == k) {
         if (QTreeWidgetItem* row = ListView2[1]->topLevelItem(s - 1)) {
-            row->setText(1, TypeName(c->ValueType));
+            row->setText(1, DropTypeName(c->ValueType));
             row->setText(2, c->Value);
         }
         if (MultiValueIndex[1] == s && SSTab1->currentIndex() == 0) SetIt(1, s, k);
@@ -722,7 +680,7 @@ void ZEditDropListMulti::OkCmd_Click() {
             if (c.ValueType == TypeNumeric || c.ValueType == TypeQword) c.Value = StoredDropValue(c.ValueType, c.Value);
     std::vector<DropValueEntry> entries(size_t(n) + 1);
     for (qint32 s = 1; s <= n; ++s)
-        if (const DropListItem* c = Cell(1, s)) entries[size_t(s)] = {TypeName(c->ValueType), c->Value};
+        if (const DropListItem* c = Cell(1, s)) entries[size_t(s)] = {DropTypeName(c->ValueType), c->Value};
     if (FirstDropClash(entries).first > 0) {
         const QTreeWidgetItem* first = ListView1[1]->topLevelItem(0);
         MsgBox(DropClashMessage(first->text(0), first->text(1)), vbOKOnly);
