@@ -138,14 +138,14 @@ BENCHMARK(BM_DropListOpenAndSave)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
-    ->Iterations(5)
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropListMultiOpenAndSave)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
-    ->Iterations(5)
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropListPairwiseCheck)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
