@@ -585,12 +585,16 @@ void ZEditDropListMulti::RegKeysAdd_Click() {
     const qint32 keys = ListView1[1]->topLevelItemCount();
     if (size_t(keys) >= MultiKeyValues.size()) {
         // Ten more key rows, the values kept where they are.
-        const size_t selections = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
+        const size_t width = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
         DropListScratch = std::move(MultiKeyValues);
-        MultiKeyValues.assign(DropListScratch.size() + 10, std::vector<DropListItem>(selections));
+        MultiKeyValues.assign(DropListScratch.size() + 10, std::vector<DropListItem>(width));
         for (size_t k = 0; k < DropListScratch.size(); ++k) MultiKeyValues[k] = std::move(DropListScratch[k]);
         DropListScratch.clear();
     }
+    // The new key starts with empty String cells, as a new selection does,
+    // whatever its spare row held (a loaded part's spare rows are Undefined).
+    const size_t selections = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
+    MultiKeyValues[size_t(keys)].assign(selections, DropListItem{});
     MultiListIndex[1] = keys;
     RebuildListViews();
 }

@@ -198,6 +198,28 @@ TEST_F(EditDropListMultiTest, DeletingAKeyMovesTheLaterRowsUpAndEmptiesTheVacate
     EXPECT_EQ(Rows(m.ListView1[1]), QStringList({"Key1|V"}));
 }
 
+TEST_F(EditDropListMultiTest, AnAddedKeyStartsWithEmptyStringCellsWhateverItsSpareRowHeld) {
+    // Row 3 is spare: a loaded part's spare rows hold Undefined cells.
+    MakePart({"A", "B"}, {{"K1", "V1"}, {"K2", "V2"}},
+             {{{S, "a"}, {S, "b"}},
+              {{S, "x"}, {S, "y"}},
+              {{TypeUndefined, ""}, {N, "7"}},
+              {{TypeUndefined, ""}, {TypeUndefined, ""}}});
+    ZEditDropListMulti m(nullptr);
+    AnswerKey("K3", "V3");
+    m.RegKeysAdd->click();
+    ASSERT_EQ(CancelFlag, 0);
+    EXPECT_EQ(m.MultiListIndex[1], 3);
+    EXPECT_EQ(Rows(m.ListView2[1]), QStringList({"A|String|", "B|String|"}));
+    EXPECT_TRUE(m.Panel[1]->StringOpt->isChecked());
+    EXPECT_TRUE(m.Panel[1]->StringValue->text().isEmpty());
+    // A cancelled dialog leaves the spare row as it was.
+    AnswerKey("K4", "V4", false);
+    m.RegKeysAdd->click();
+    EXPECT_EQ(m.ListView1[1]->topLevelItemCount(), 3);
+    EXPECT_EQ(m.MultiKeyValues[4][1].ValueType, TypeUndefined);
+}
+
 TEST_F(EditDropListMultiTest, MovesCarryValuesAndTheDefaultAndAddedRowsStartEmpty) {
     ThreeByTwo();
     ZEditDropListMulti m(nullptr);
