@@ -1,16 +1,13 @@
 #include "parteditors/ZDropEditReg.h"
 
-#include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/WindowsMngmt.h"
 #include "parteditors/ZEditDropListMulti.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditRoutines.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,14 +1,11 @@
 #include "parteditors/ZEditDropList.h"
 
 #include "admx/ADMXTree.h"
-#include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "parteditors/DropListValues.h"
 #include "parteditors/ZEditDropListMulti.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
-#include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditRoutines.h"
@@ -20,8 +17,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,15 +1,12 @@
 #include "parteditors/ZEditDropListMulti.h"
 
 #include "admx/ADMXTree.h"
-#include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "parteditors/DropListValues.h"
 #include "parteditors/ZDropEditReg.h"
 #include "parteditors/ZEditDropList.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
-#include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditRoutines.h"
@@ -19,14 +16,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
