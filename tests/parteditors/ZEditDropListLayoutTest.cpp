@@ -11,7 +11,9 @@
 #include "parteditors/ZEditDropListMulti.h"
 #include "runstate/StartupState.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -69,5 +71,24 @@ TEST_F(DropListLayoutTest, EveryDropListWindowShowsItsControlsWhole) {
         ZDropEditReg reg(multi, nullptr);
         Check(&reg, "ZDropEditReg" + suffix);
     }
+}
+TEST_F(DropListLayoutTest, TheSingleKeyEditorStretchesByItsTableAndReopensAtItsSize) {
+    MakePart({"One"}, {{"K", "V"}}, {{{TypeString, "1"}}});
+    QSize grown;
+    {
+        ZEditDropList e(nullptr);
+        e.show();
+        const QRect list = e.ListView1->geometry(), buttons = e.Frame1->geometry(), panel = e.Frame5->geometry();
+        e.resize(e.size() + QSize(120, 80));
+        // The list takes all the growth, the buttons and the panel move down
+        // by it and right by half of it.
+        EXPECT_EQ(e.ListView1->size(), list.size() + QSize(120, 80));
+        EXPECT_EQ(e.Frame1->pos(), buttons.topLeft() + QPoint(60, 80));
+        EXPECT_EQ(e.Frame5->pos(), panel.topLeft() + QPoint(60, 80));
+        grown = e.size();
+        e.Cancel->click();
+    }
+    ZEditDropList again(nullptr);
+    EXPECT_EQ(again.size(), grown);
 }
 }  // namespace
