@@ -14,7 +14,7 @@
 
 namespace droptest {
 
-struct CellSpec {
+struct CellValue {
     short Type;
     QString Value;
 };
@@ -22,7 +22,7 @@ struct CellSpec {
 // A working record at index 1: one StringTable entry per name, the keys in
 // KeyList 1.., cells[key - 1][selection - 1]; the grid has keyRows rows.
 inline DropDownListPart& MakePart(const QStringList& names, const std::vector<DropListKey>& keys,
-                                  const std::vector<std::vector<CellSpec>>& cells, qint32 defaultItem = 0,
+                                  const std::vector<std::vector<CellValue>>& cells, qint32 defaultItem = 0,
                                   size_t keyRows = 11) {
     ResetWorkingSet();
     WorkDropDownListParts.resize(2);

@@ -134,7 +134,7 @@ TEST_F(EditDropListMultiTest, AnEditInOneViewShowsInTheOtherAtOnceAndSavesItsDec
 
 TEST_F(EditDropListMultiTest, AnEleventhKeyGrowsTheGridByTenRowsAndReopensInBothViews) {
     std::vector<DropListKey> keys;
-    std::vector<std::vector<CellSpec>> cells;
+    std::vector<std::vector<CellValue>> cells;
     for (int k = 1; k <= 10; ++k) {
         keys.push_back({QStringLiteral("Key%1").arg(k), QStringLiteral("V")});
         cells.push_back({{N, QString::number(k)}, {N, QString::number(100 + k)}});
@@ -172,7 +172,7 @@ TEST_F(EditDropListMultiTest, AnEleventhKeyGrowsTheGridByTenRowsAndReopensInBoth
 
 TEST_F(EditDropListMultiTest, DeletingAKeyMovesTheLaterRowsUpAndEmptiesTheVacatedOne) {
     std::vector<DropListKey> keys;
-    std::vector<std::vector<CellSpec>> cells;
+    std::vector<std::vector<CellValue>> cells;
     for (int k = 1; k <= 10; ++k) {
         keys.push_back({QStringLiteral("Key%1").arg(k), QStringLiteral("V")});
         cells.push_back({{N, QString::number(k)}});
@@ -264,7 +264,7 @@ TEST_F(EditDropListMultiTest, SaveRefusesWhatTheFirstKeyCannotTellApartAndValues
         const char* what;
         QStringList names;
         std::vector<DropListKey> keys;
-        std::vector<std::vector<CellSpec>> cells;
+        std::vector<std::vector<CellValue>> cells;
         QStringList messages;  // none: saved
         int tab;               // the tab shown after a refusal; -1 the one shown before
     };

@@ -73,7 +73,7 @@ TEST_F(EditDropListTest, OkRefusesWithItsMessageAndFocusAndWritesNothing) {
     struct Case {
         const char* what;
         QString key, valueName;
-        std::vector<CellSpec> cells;
+        std::vector<CellValue> cells;
         QStringList messages;
         const char* focus;  // object name of the focused box
     };
@@ -433,7 +433,7 @@ TEST_F(EditDropListTest, InWizardModeBothEditorsHideTheExtensionAndSitBesideTheW
 
 TEST_F(EditDropListTest, TenThousandSelectionsAndAMegabyteValueOpenAndSaveWhole) {
     QStringList names;
-    std::vector<CellSpec> cells;
+    std::vector<CellValue> cells;
     for (int s = 1; s <= 10000; ++s) {
         names << QStringLiteral("Choice %1").arg(s);
         cells.push_back({N, QString::number(s)});
