@@ -2,6 +2,8 @@
 
 #include "parteditors/ZEditCheckBox.h"
 #include "parteditors/ZEditCombo.h"
+#include "parteditors/ZEditDropList.h"
+#include "parteditors/ZEditDropListMulti.h"
 #include "parteditors/ZEditList.h"
 #include "parteditors/ZEditNumeric.h"
 #include "parteditors/ZEditText.h"
@@ -19,9 +21,9 @@ bool Show(QWidget* host) {
 }  // namespace
 
 bool ShowPartEditor(short partType, bool multiKey, QWidget* host) {
-    Q_UNUSED(multiKey);
     switch (partType) {
         case PartText: return Show<ZEditText>(host);
+        case PartDropDownList: return multiKey ? Show<ZEditDropListMulti>(host) : Show<ZEditDropList>(host);
         case PartEditText: return Show<ZEditTextBox>(host);
         case PartNumeric: return Show<ZEditNumeric>(host);
         case PartListBox: return Show<ZEditList>(host);

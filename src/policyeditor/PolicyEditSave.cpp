@@ -224,6 +224,9 @@ void SaveEditedPolicy(qint32 policy, const PolicyEditForm& form, const QString& 
         entry.PartType = e.PartType;
         switch (e.PartType) {
             case PartDropDownList: {
+                // The names its editor accepted reach the model only now.
+                if (e.WorkIndex >= 0 && size_t(e.WorkIndex) < WorkDropDownListParts.size())
+                    WritePendingItemNames(WorkDropDownListParts[size_t(e.WorkIndex)]);
                 entry.Index = AppendModelPart(DropDownListParts, WorkDropDownListParts, e.WorkIndex);
                 const DropDownListPart& d = DropDownListParts.back();
                 FeedKeyRule(d.KeyList.size() > 1 ? d.KeyList[1].Key : QString(), oldKey, candidate);

@@ -167,6 +167,19 @@ void SetTemplateString(const QString& text, qint32& index) {
     if (index > 0 && size_t(index) < StringTable.size()) StringTable[size_t(index)].Text = text;
 }
 
+QString DropListItemName(const DropDownListPart& part, size_t s) {
+    if (s < part.PendingNames.size()) return part.PendingNames[s];
+    return s < part.ItemNames.size() ? TemplateText(part.ItemNames[s]) : QString();
+}
+
+void WritePendingItemNames(DropDownListPart& part) {
+    if (part.PendingNames.empty()) return;
+    const size_t n = part.PendingNames.size();
+    part.ItemNames.resize(n, 0);
+    for (size_t s = 1; s < n; ++s) SetTemplateString(part.PendingNames[s], part.ItemNames[s]);
+    part.PendingNames.clear();
+}
+
 void NoteLoadedID(const QString& id) {
     const qsizetype cut = id.lastIndexOf(QLatin1Char('_'));
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;

@@ -211,7 +211,19 @@ struct DropDownListPart {
     qint32 Default = 0;
     QString RefId;
     qint32 OwnerFile = 0;
+    // Selection names a part editor accepted and the Edit Policy window has
+    // not saved yet, 1..n beside ItemNames (empty: none pending). The
+    // entries of ItemNames are shared with the template model, so the names
+    // reach them only with that window's Save (WritePendingItemNames).
+    std::vector<QString> PendingNames;
 };
+
+// The name of selection s of a drop-down list part: the pending one while
+// there is one, else the text of its StringTable entry.
+QString DropListItemName(const DropDownListPart& part, size_t s);
+// Writes the pending names by position: a new StringTable entry (owned by
+// CurrentFileIndex) where ItemNames holds 0, else that entry's text replaced.
+void WritePendingItemNames(DropDownListPart& part);
 
 struct ListBoxPart {
     QString Text;

@@ -12,11 +12,11 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <limits>
+
 namespace {
 // Design places (twips) of a row's controls.
 constexpr int kOptionLeft = 120;
-constexpr int kOptionWidth = 1560;
-constexpr int kBoxLeft = 1740;
 constexpr int kBoxWidth = 2535;
 constexpr int kHexWidth = 615;
 constexpr int kHexGap = 25;
@@ -91,6 +91,10 @@ ValuePanel::ValuePanel(QWidget* frame, short index, const Design& design)
       QwordHexDisp(new QCheckBox(QStringLiteral("Hex"), frame)) {
     pitch_ = design.PitchOther;
     pitchBoth_ = design.PitchBoth;
+    optionWidth_ = design.OptionWidth;
+    boxLeft_ = design.BoxLeft;
+    // A value is as long as the registry takes it, not a line box's 32,767.
+    StringValue->setMaxLength(std::numeric_limits<int>::max());
     SetControlArrayMember(MultiLineValue, QStringLiteral("MultiLineValue"), index);
     MultiLineValue->setLineWrapMode(QPlainTextEdit::NoWrap);
     SetControlArrayMember(HexDisp, QStringLiteral("HexDisp"), index);
@@ -140,7 +144,7 @@ int ValuePanel::LayOut(int top, bool offerQwordMulti, bool showUndefined) {
     auto row = [&](QRadioButton* option, bool offered) {
         option->setVisible(offered);
         if (!offered) return -1;
-        option->setGeometry(TwipsRect(kOptionLeft, y, kOptionWidth, kRowHeight));
+        option->setGeometry(TwipsRect(kOptionLeft, y, optionWidth_, kRowHeight));
         const int at = y;
         y += pitch;
         return at;
@@ -151,22 +155,22 @@ int ValuePanel::LayOut(int top, bool offerQwordMulti, bool showUndefined) {
     const int qwordTop = row(QWORDOpt, offerQwordMulti);
     row(DeleteOpt, true);
     // Undefined keeps its row whether or not it is offered.
-    UndefinedOpt->setGeometry(TwipsRect(kOptionLeft, y, kOptionWidth, kRowHeight));
+    UndefinedOpt->setGeometry(TwipsRect(kOptionLeft, y, optionWidth_, kRowHeight));
     UndefinedOpt->setVisible(showUndefined);
     y += pitch;
     const int bottom = y - pitch + kRowHeight;
-    StringValue->setGeometry(TwipsRect(kBoxLeft, stringTop, kBoxWidth, kRowHeight));
-    MultiLineValue->setGeometry(TwipsRect(kBoxLeft, stringTop, kBoxWidth, bottom - stringTop));
-    NumericValue->setGeometry(TwipsRect(kBoxLeft, numericTop, kBoxWidth, kRowHeight));
-    HexDisp->setGeometry(TwipsRect(kBoxLeft + kBoxWidth + 100, numericTop, kTickWidth, kRowHeight));
-    HexBox[0]->setGeometry(TwipsRect(kBoxLeft, numericTop, kHexWidth, kRowHeight));
-    HexBox[1]->setGeometry(TwipsRect(kBoxLeft + kHexWidth + kHexGap, numericTop, kHexWidth, kRowHeight));
+    StringValue->setGeometry(TwipsRect(boxLeft_, stringTop, kBoxWidth, kRowHeight));
+    MultiLineValue->setGeometry(TwipsRect(boxLeft_, stringTop, kBoxWidth, bottom - stringTop));
+    NumericValue->setGeometry(TwipsRect(boxLeft_, numericTop, kBoxWidth, kRowHeight));
+    HexDisp->setGeometry(TwipsRect(boxLeft_ + kBoxWidth + 100, numericTop, kTickWidth, kRowHeight));
+    HexBox[0]->setGeometry(TwipsRect(boxLeft_, numericTop, kHexWidth, kRowHeight));
+    HexBox[1]->setGeometry(TwipsRect(boxLeft_ + kHexWidth + kHexGap, numericTop, kHexWidth, kRowHeight));
     // Without a QWORD row its boxes lie on the Numeric row, never shown.
     const int q = qwordTop < 0 ? numericTop : qwordTop;
-    QwordValue->setGeometry(TwipsRect(kBoxLeft, q, kBoxWidth, kRowHeight));
-    QwordHexDisp->setGeometry(TwipsRect(kBoxLeft + kBoxWidth + 100, q, kTickWidth, kRowHeight));
+    QwordValue->setGeometry(TwipsRect(boxLeft_, q, kBoxWidth, kRowHeight));
+    QwordHexDisp->setGeometry(TwipsRect(boxLeft_ + kBoxWidth + 100, q, kTickWidth, kRowHeight));
     for (int k = 2; k < 6; ++k)
-        HexBox[size_t(k)]->setGeometry(TwipsRect(kBoxLeft + (k - 2) * (kHexWidth + kHexGap), q, kHexWidth, kRowHeight));
+        HexBox[size_t(k)]->setGeometry(TwipsRect(boxLeft_ + (k - 2) * (kHexWidth + kHexGap), q, kHexWidth, kRowHeight));
     return bottom;
 }
 

@@ -29,6 +29,10 @@ public:
         // Row pitch (twips) with QWORD and Multi String offered, and without.
         int PitchBoth = 260;
         int PitchOther = 400;
+        // The options' width and the value boxes' left edge (twips), room
+        // for the longest option caption.
+        int OptionWidth = 1560;
+        int BoxLeft = 1740;
     };
     // The controls go into frame; index is the panel's index (the control
     // arrays' index of the window).
@@ -84,5 +88,7 @@ private:
 
     int pitch_ = 400;
     int pitchBoth_ = 260;
+    int optionWidth_ = 1560;
+    int boxLeft_ = 1740;
     bool converting_ = false;
 };
