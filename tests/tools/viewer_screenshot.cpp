@@ -18,6 +18,9 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "app/Wiring.h"
+#include "domainviews/LinkDiag.h"
+#include "domainviews/LinkDiagModel.h"
+#include "domainviews/SubsetHandOver.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
@@ -26,6 +29,7 @@
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "viewer/VarnekFrm.h"
+#include "wizard/Wizard.h"
 
 #include "ScreenshotCuts.h"
 #include "ScreenshotUi.h"
@@ -43,6 +47,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -66,6 +71,11 @@ QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QString& path) {
 
 // Where the maximised pictures go; empty: none are made.
 QString maximisedFolder;
+// A modal window the tool pictures when it opens, under this file name in
+// the maximised folder; empty: the window is declined.
+QString modalPicture;
+int modalCut = 0;
+bool modalFailed = false;
 
 // Saves the window as it is, then, with a maximised folder, maximised and
 // back; the number of cut cells in both.
@@ -144,9 +154,18 @@ int main(int argc, char** argv) {
     // timer stopped first: the load's own event processing must not start
     // it a second time); every other window is declined.
     SetUi(std::make_unique<screenshot::ScreenshotUi>([](QDialog* dialog, int&) {
-        auto* status = qobject_cast<LoadingData*>(dialog);
-        if (status) status->Timer1_Timer();
-        return status != nullptr;
+        if (auto* status = qobject_cast<LoadingData*>(dialog)) {
+            status->Timer1_Timer();
+            return true;
+        }
+        if (modalPicture.isEmpty() || maximisedFolder.isEmpty()) return false;
+        // Shown as the modal show shows it, pictured, then closed.
+        dialog->show();
+        QApplication::processEvents();
+        modalCut += Save(dialog, maximisedFolder + QLatin1Char('/') + modalPicture, &modalFailed);
+        modalPicture.clear();
+        dialog->reject();
+        return true;
     }));
 
     // The analysis edition's start, as the program wires it.
@@ -190,6 +209,50 @@ int main(int argc, char** argv) {
         }
         cut += Save(window, folder + QString::fromUtf8(file), &failed);
     }
+    // The link diagram's windows and the task wizard, in the maximised
+    // folder only: the OU information of the domain, the properties of the
+    // first GPO, the two link lists. (The replication check needs a domain.)
+    if (!maximisedFolder.isEmpty()) {
+        auto* diagram = qobject_cast<LinkDiag*>(MainScreens[2].Window(false));
+        const std::pair<const char*, std::function<void()>> windows[] = {
+            {"varnek-ouinfo.png",
+             [diagram] {
+                 CurrentOU = 1;
+                 diagram->orgpol_Click();
+             }},
+            {"varnek-polinfo.png",
+             [diagram] {
+                 CurrentGPOIndex = 1;
+                 diagram->ShowPolInfo();
+             }},
+            {"varnek-linklist.png", [diagram] { diagram->ViewList_Click(); }},
+            {"varnek-linktabs.png", [diagram] { diagram->ViewTabList_Click(); }},
+        };
+        for (const auto& [file, open] : windows) {
+            if (!diagram) break;
+            modalPicture = QString::fromUtf8(file);
+            open();
+            if (!modalPicture.isEmpty()) {
+                Err() << file << ": the window did not open" << Qt::endl;
+                modalPicture.clear();
+                failed = true;
+            }
+        }
+        cut += modalCut;
+        failed = failed || modalFailed;
+        // The task wizard from the main window's menu.
+        MainVarnekFrm->wiz->trigger();
+        QApplication::processEvents();
+        if (TheWizard && TheWizard->isVisible()) {
+            cut += Save(TheWizard, maximisedFolder + QStringLiteral("/varnek-wizard.png"), &failed);
+            TheWizard->close();
+            QApplication::processEvents();
+        } else {
+            Err() << "the task wizard did not open" << Qt::endl;
+            failed = true;
+        }
+    }
+
     // The compare view: a copy of the sample loaded as the alternate data set
     // through Load Archive, the directory chooser answered with its folder,
     // then Compare chosen from the View menu.
