@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -125,7 +126,10 @@ int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool*
 // setting changed so the compare view has a difference to show; its folder,
 // empty on failure.
 QString AlternateSample() {
-    const QString folder = Environ(QStringLiteral("temp")) + QStringLiteral("\\Alternate");
+    // On drive C: of this computer in the tool's world, so the picture names
+    // the same folder in every run.
+    const QString folder = QStringLiteral("C:\\Archives\\Alternate");
+    if (!QDir().mkpath(ToLinuxPath(folder))) return {};
     LocCopyDir(ProgramFolder() + QStringLiteral("\\Sample"), folder);
     QFile settings(ToLinuxPath(folder + QStringLiteral("\\Settings.Txt")));
     if (!settings.open(QIODevice::ReadOnly)) return {};
