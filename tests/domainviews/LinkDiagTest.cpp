@@ -682,12 +682,17 @@ TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
               QStringList{"CORP|" + gone + "|The link of West to GPO " + gone + " leads to no GPO that was loaded"});
     EXPECT_GT(LinkOf(west, b.oneWord), 0);
     QList<QStringList> rows;
+    QStringList cut;
     std::vector<bool> red;
     testworld::Ui().AnswerModal(
         [&](QDialog* d) {
             auto* list = static_cast<ViewAllListFrm*>(d);
+            const QFontMetrics metrics(list->ListView1->font());
             for (int i = 0; i < list->ListView1->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* r = list->ListView1->topLevelItem(i);
+                // The columns fit their rows: the long name of a missing GPO too.
+                for (int c = 0; c < list->ListView1->columnCount(); ++c)
+                    if (metrics.horizontalAdvance(r->text(c)) > list->ListView1->columnWidth(c)) cut << r->text(c);
                 if (r->text(0) != "West") continue;
                 QStringList cells;
                 for (int c = 0; c < 4; ++c) cells << r->text(c);
@@ -703,6 +708,7 @@ TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
     EXPECT_EQ(rows[missing], (QStringList{"West", "Missing GPO " + gone, "", "GPO Not Found"}));
     EXPECT_TRUE(red[size_t(missing)]);
     EXPECT_EQ(rows[1 - missing][1], kOneWord);
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {
