@@ -33,6 +33,8 @@ using screenshot::Err;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A text caret that does not blink: every picture the same in every run.
+    QApplication::setCursorFlashTime(0);
     if (argc != 4 && argc != 5) {
         Err() << "usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG [MAXIMISED-PNG]" << Qt::endl;
         return 2;

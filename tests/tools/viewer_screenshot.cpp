@@ -148,6 +148,8 @@ QString AlternateSample() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // A text caret that does not blink: every picture the same in every run.
+    QApplication::setCursorFlashTime(0);
     if (argc != 3 && argc != 4) {
         Err() << "usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER [MAXIMISED-FOLDER]" << Qt::endl;
         return 2;
