@@ -570,17 +570,25 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
     };
     std::vector<Row> rows;
     QString caption, hide;
+    QStringList cut;
     auto& ui = testworld::Ui();
     const auto read = [&](QDialog* d) {
         auto* info = static_cast<OUInfo*>(d);
         caption = info->windowTitle();
         hide = info->HideLinks->text();
         rows.clear();
+        const QFontMetrics metrics(info->LinkedTo->font());
         for (int i = 0; i < info->LinkedTo->topLevelItemCount(); ++i) {
             QTreeWidgetItem* r = info->LinkedTo->topLevelItem(i);
             rows.push_back(
                 {r->text(0), r->text(1), r->text(2), r->text(3), r->foreground(1).color() == QColor(255, 0, 0)});
+            // Every column fits its rows, and the location is in sight at the
+            // opening size.
+            for (int c = 0; c < info->LinkedTo->columnCount(); ++c)
+                if (metrics.horizontalAdvance(r->text(c)) > info->LinkedTo->columnWidth(c)) cut << r->text(c);
         }
+        const int locationEnd = info->LinkedTo->header()->sectionPosition(2) + info->LinkedTo->columnWidth(2);
+        if (locationEnd > info->width()) cut << "Location ends at " + QString::number(locationEnd);
     };
     ui.AnswerModal(
         [&](QDialog* d) {
@@ -598,6 +606,7 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_EQ(caption, "Organisational Unit: Sales\\East\\Inner");
     EXPECT_EQ(hide, "Hide Links");
+    EXPECT_EQ(cut, QStringList());
     // Sorted by Order Applied as text: the blocked links first.
     ASSERT_EQ(rows.size(), 7u);
     int blocked = 0;
