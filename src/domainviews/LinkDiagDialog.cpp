@@ -2,6 +2,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,9 @@ void LinkListFrm::Form_Load() {
     CaptureFormLayout(this, LayoutTable);
     RestoreFormPosition(this, QString());
     FillRows();
+    // The designed widths cut a long GPO name or status: every column fits
+    // its rows, the last ones reached by the scroll bar at the opening size.
+    FitColumnsToContents(ListView1);
     SetListViewSort(ListView1, 1, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/ButtonRow.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
 #include "platform/Ui.h"
 #include "rsop/WhatIfSelection.h"
@@ -164,6 +165,9 @@ void OUInfo::FillOUInfo() {
         rows.append(row);
     }
     LinkedTo->addTopLevelItems(rows);
+    // The designed widths leave the location out of sight: the columns fit
+    // their rows (a width the user stored stays).
+    FitColumnsToContents(LinkedTo);
     if (ou.LinksHidden) HideLinks->setText(QStringLiteral("Show Links"));
 }
 

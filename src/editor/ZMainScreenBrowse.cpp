@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
@@ -47,27 +52,94 @@ void SetRowBold(QTreeWidgetItem* item, bool bold) {
     }
 }
 
-// Each column as wide as its widest text: measured with the font's
-// metrics, not by laying every cell out as the view's own fit does.
+// Text widths in one font. Shaping a text is what a column fit costs, and
+// the same texts come back click after click (headers, value types, "Not
+// Configured", a category's key path): each is shaped once. The advances of
+// the Latin-1 characters, in fractions of a pixel, estimate a text's width
+// without shaping it (kerning and ligatures aside).
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& f) : font(f), metrics_(f), metricsF_(f) { advances_.fill(-1); }
+
+    int Width(const QString& text) {
+        if (const auto known = widths_.constFind(text); known != widths_.cend()) return *known;
+        // A bound on what is kept: the texts of a few thousand clicks.
+        if (widths_.size() >= 20000) widths_.clear();
+        const int w = metrics_.horizontalAdvance(text);
+        widths_.insert(text, w);
+        return w;
+    }
+    // -1 when a character lies outside the table.
+    double Estimate(const QString& text) {
+        double sum = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= advances_.size()) return -1;
+            double& a = advances_[u];
+            if (a < 0) a = metricsF_.horizontalAdvance(c);
+            sum += a;
+        }
+        return sum;
+    }
+
+    const QFont font;
+
+private:
+    QFontMetrics metrics_;
+    QFontMetricsF metricsF_;
+    std::array<double, 256> advances_;
+    QHash<QString, int> widths_;
+};
+
+// Kept for the program's run; never destroyed, so no font outlives the
+// application object at exit.
+TextWidths& WidthsIn(const QFont& font) {
+    static auto* fonts = new std::vector<std::unique_ptr<TextWidths>>;
+    for (const auto& t : *fonts)
+        if (t->font == font) return *t;
+    if (fonts->size() == 8) fonts->erase(fonts->begin());
+    return *fonts->emplace_back(std::make_unique<TextWidths>(font));
+}
+
+// Each column as wide as its widest text, measured with the font's metrics,
+// not by laying every cell out as the view's own fit does: the texts are
+// taken widest estimate first and measured only while an estimate can still
+// beat the widest measured so far.
 void FitColumns(QTreeWidget* list) {
-    const QFontMetrics plain(list->font());
     QFont boldFont = list->font();
     boldFont.setBold(true);
-    const QFontMetrics bold(boldFont);
+    TextWidths& plain = WidthsIn(list->font());
+    TextWidths& bold = WidthsIn(boldFont);
     const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+    const int rows = list->topLevelItemCount();
+    struct Candidate {
+        double estimate;
+        QString text;
+        TextWidths* in;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(rows));
     for (int c = 0; c < list->columnCount(); ++c) {
-        int width = plain.horizontalAdvance(list->headerItem()->text(c)) + margin + 8;
-        // Only texts near the longest can be the widest: the others are not
-        // measured.
-        qsizetype longest = 0;
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            longest = std::max(longest, list->topLevelItem(r)->text(c).size());
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        int width = plain.Width(list->headerItem()->text(c)) + margin + 8;
+        candidates.clear();
+        for (int r = 0; r < rows; ++r) {
             const QTreeWidgetItem* item = list->topLevelItem(r);
-            const QString text = item->text(c);
-            if (text.isEmpty() || text.size() * 5 < longest * 3) continue;
-            width = std::max(width, (item->font(c).bold() ? bold : plain).horizontalAdvance(text) + margin);
+            QString text = item->text(c);
+            if (text.isEmpty()) continue;
+            TextWidths& in = item->font(c).bold() ? bold : plain;
+            const double e = in.Estimate(text);
+            candidates.push_back({e < 0 ? std::numeric_limits<double>::max() : e, std::move(text), &in});
         }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; });
+        int widest = 0;
+        for (const Candidate& k : candidates) {
+            // Kerning takes a few per cent off a text at most: a text whose
+            // estimate lies further below the widest is not the widest.
+            if (k.estimate * 1.05 + 4 < widest) break;
+            widest = std::max(widest, k.in->Width(k.text));
+        }
+        if (!candidates.empty()) width = std::max(width, widest + margin);
         list->setColumnWidth(c, width);
     }
 }

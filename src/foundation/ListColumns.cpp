@@ -28,6 +28,10 @@ public:
     };
     std::set<int> stored;
     std::map<int, Fitted> fitted;
+    // Each fitted column's measure of its rows and title, uncapped: the
+    // width it gets back, up to its share, when the list widens again.
+    std::map<int, int> natural;
+    bool allInSight = false;  // the last fit kept every column in sight
     std::map<int, int> design;
     // The free width given to the last column beyond its own, and that column.
     int stretchColumn = -1;
@@ -99,6 +103,8 @@ void StretchIntoFreeWidth(QTreeWidget* list, ColumnMemory* memory) {
     memory->stretch = stretch;
 }
 
+void RefitToWidth(QTreeWidget* list, ColumnMemory* memory);
+
 // Watches the list's width and the user's column changes for the stretch.
 class StretchWatch : public QObject {
 public:
@@ -112,7 +118,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) StretchIntoFreeWidth(list_, memory_);
+        if (event->type() == QEvent::Resize) RefitToWidth(list_, memory_);
         return false;
     }
 
@@ -211,44 +217,38 @@ void ForgetColumnWidths(QTreeWidget* list) {
     }
 }
 
-void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
-    if (!list || list->topLevelItemCount() == 0) return;
-    ColumnMemory* memory = MemoryOf(list, true);
-    // The fit works on the columns' own widths: the stretch comes after it.
+namespace {
+// Takes back the free width lent to the last column: fits work on the
+// columns' own widths.
+void TakeBackStretch(QTreeWidget* list, ColumnMemory* memory) {
     if (memory->stretchColumn >= 0 && memory->stretchColumn < list->columnCount() && memory->stretch > 0) {
         memory->stretching = true;
         list->setColumnWidth(memory->stretchColumn, list->columnWidth(memory->stretchColumn) - memory->stretch);
         memory->stretching = false;
         memory->stretch = 0;
     }
-    const int widest = std::max(1, int(list->contentsRect().width() * FittedColumnShare));
+}
+
+// Sizes the given columns to their measure, capped at their share of the
+// list's present width, then, for a list that keeps every column in sight,
+// lets the widest give up width until all are in sight (none below its
+// title: a cut cell shows its tip). Notes the widths as fitted ones.
+void SizeFittedColumns(QTreeWidget* list, ColumnMemory* memory, const std::vector<int>& columns) {
     QHeaderView* header = list->header();
-    std::vector<int> fittedNow;
-    for (int c = 0; c < list->columnCount(); ++c) {
-        if (memory->stored.count(c) || list->isColumnHidden(c)) continue;
-        const QString title = list->headerItem()->text(c);
-        const int current = list->columnWidth(c);
-        auto known = memory->fitted.find(c);
-        const bool sameColumn = known != memory->fitted.end() && known->second.title == title;
-        // Moved by hand since it was fitted: the user's width stays.
-        if (sameColumn && known->second.width != current) continue;
-        // The view's measure of the rows (public where the view is seen as an item view).
-        const int rows = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
-        const int contents = std::min(rows + kSlack, widest);
-        const int width = std::max(header->sectionSizeHint(c), contents);
-        if (width != current) list->setColumnWidth(c, width);
-        fittedNow.push_back(c);
+    const int widest = std::max(1, int(list->contentsRect().width() * FittedColumnShare));
+    memory->stretching = true;
+    for (int c : columns) {
+        const int width = std::max(header->sectionSizeHint(c), std::min(memory->natural[c], widest));
+        if (width != list->columnWidth(c)) list->setColumnWidth(c, width);
     }
-    // Every column in sight when the fitted ones can make room: the widest
-    // give up width first, none below its title (a cut cell shows its tip).
     int total = 0;
     for (int c = 0; c < list->columnCount(); ++c)
         if (!list->isColumnHidden(c)) total += list->columnWidth(c);
     const int room = list->viewport()->width();
-    if (allInSight && total > room && room > 0 && !fittedNow.empty()) {
+    if (memory->allInSight && total > room && room > 0 && !columns.empty()) {
         int others = total;
         std::vector<std::pair<int, int>> widthAndFloor;
-        for (int c : fittedNow) {
+        for (int c : columns) {
             others -= list->columnWidth(c);
             widthAndFloor.emplace_back(list->columnWidth(c),
                                        std::min(list->columnWidth(c), header->sectionSizeHint(c)));
@@ -269,13 +269,56 @@ void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
             else
                 high = mid - 1;
         }
-        for (size_t i = 0; i < fittedNow.size(); ++i) {
+        for (size_t i = 0; i < columns.size(); ++i) {
             const auto& [w, floor] = widthAndFloor[i];
             const int width = std::max(floor, std::min(w, low));
-            if (width != w) list->setColumnWidth(fittedNow[i], width);
+            if (width != w) list->setColumnWidth(columns[i], width);
         }
     }
-    for (int c : fittedNow) memory->fitted[c] = {list->headerItem()->text(c), list->columnWidth(c)};
+    memory->stretching = false;
+    for (int c : columns) memory->fitted[c] = {list->headerItem()->text(c), list->columnWidth(c)};
+}
+
+// The list's width changed: the fitted columns the user left alone are
+// sized again for it (a wider list shows more of a column the fit had to
+// cut), then the free width goes to the last column.
+void RefitToWidth(QTreeWidget* list, ColumnMemory* memory) {
+    std::vector<int> columns;
+    for (const auto& [c, fitted] : memory->fitted) {
+        const int own = ColumnOwnWidth(list, c);
+        if (c < list->columnCount() && !memory->stored.count(c) && !list->isColumnHidden(c) &&
+            memory->natural.count(c) && fitted.title == list->headerItem()->text(c) && fitted.width == own)
+            columns.push_back(c);
+    }
+    if (!columns.empty()) {
+        TakeBackStretch(list, memory);
+        SizeFittedColumns(list, memory, columns);
+    }
+    StretchIntoFreeWidth(list, memory);
+}
+}  // namespace
+
+void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
+    if (!list || list->topLevelItemCount() == 0) return;
+    ColumnMemory* memory = MemoryOf(list, true);
+    TakeBackStretch(list, memory);
+    QHeaderView* header = list->header();
+    std::vector<int> fittedNow;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (memory->stored.count(c) || list->isColumnHidden(c)) continue;
+        const QString title = list->headerItem()->text(c);
+        const int current = list->columnWidth(c);
+        auto known = memory->fitted.find(c);
+        const bool sameColumn = known != memory->fitted.end() && known->second.title == title;
+        // Moved by hand since it was fitted: the user's width stays.
+        if (sameColumn && known->second.width != current) continue;
+        // The view's measure of the rows (public where the view is seen as an item view).
+        const int rows = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
+        memory->natural[c] = std::max(header->sectionSizeHint(c), rows + kSlack);
+        fittedNow.push_back(c);
+    }
+    memory->allInSight = allInSight;
+    SizeFittedColumns(list, memory, fittedNow);
     UseFreeWidth(list);
 }
 

@@ -570,17 +570,25 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
     };
     std::vector<Row> rows;
     QString caption, hide;
+    QStringList cut;
     auto& ui = testworld::Ui();
     const auto read = [&](QDialog* d) {
         auto* info = static_cast<OUInfo*>(d);
         caption = info->windowTitle();
         hide = info->HideLinks->text();
         rows.clear();
+        const QFontMetrics metrics(info->LinkedTo->font());
         for (int i = 0; i < info->LinkedTo->topLevelItemCount(); ++i) {
             QTreeWidgetItem* r = info->LinkedTo->topLevelItem(i);
             rows.push_back(
                 {r->text(0), r->text(1), r->text(2), r->text(3), r->foreground(1).color() == QColor(255, 0, 0)});
+            // Every column fits its rows, and the location is in sight at the
+            // opening size.
+            for (int c = 0; c < info->LinkedTo->columnCount(); ++c)
+                if (metrics.horizontalAdvance(r->text(c)) > info->LinkedTo->columnWidth(c)) cut << r->text(c);
         }
+        const int locationEnd = info->LinkedTo->header()->sectionPosition(2) + info->LinkedTo->columnWidth(2);
+        if (locationEnd > info->width()) cut << "Location ends at " + QString::number(locationEnd);
     };
     ui.AnswerModal(
         [&](QDialog* d) {
@@ -598,6 +606,7 @@ TEST_F(LinkDiagram, OuInformationListsOwnInheritedAndSiteLinksInItsOwnList) {
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_EQ(caption, "Organisational Unit: Sales\\East\\Inner");
     EXPECT_EQ(hide, "Hide Links");
+    EXPECT_EQ(cut, QStringList());
     // Sorted by Order Applied as text: the blocked links first.
     ASSERT_EQ(rows.size(), 7u);
     int blocked = 0;
@@ -682,12 +691,17 @@ TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
               QStringList{"CORP|" + gone + "|The link of West to GPO " + gone + " leads to no GPO that was loaded"});
     EXPECT_GT(LinkOf(west, b.oneWord), 0);
     QList<QStringList> rows;
+    QStringList cut;
     std::vector<bool> red;
     testworld::Ui().AnswerModal(
         [&](QDialog* d) {
             auto* list = static_cast<ViewAllListFrm*>(d);
+            const QFontMetrics metrics(list->ListView1->font());
             for (int i = 0; i < list->ListView1->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* r = list->ListView1->topLevelItem(i);
+                // The columns fit their rows: the long name of a missing GPO too.
+                for (int c = 0; c < list->ListView1->columnCount(); ++c)
+                    if (metrics.horizontalAdvance(r->text(c)) > list->ListView1->columnWidth(c)) cut << r->text(c);
                 if (r->text(0) != "West") continue;
                 QStringList cells;
                 for (int c = 0; c < 4; ++c) cells << r->text(c);
@@ -703,6 +717,7 @@ TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
     EXPECT_EQ(rows[missing], (QStringList{"West", "Missing GPO " + gone, "", "GPO Not Found"}));
     EXPECT_TRUE(red[size_t(missing)]);
     EXPECT_EQ(rows[1 - missing][1], kOneWord);
+    EXPECT_EQ(cut, QStringList());
 }
 
 TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {

@@ -366,4 +366,48 @@ TEST_F(ZMainScreenBrowseTest, TheBaseKeyOfANodeDropsItsClassAndPolicySet) {
     for (const auto& [key, base] : cases) EXPECT_EQ(ZMainScreen::GetBaseADMX_Key(key), base) << key;
 }
 
+// Every column of the policy list and of the registry values is as wide as
+// its widest text: a text of few wide letters wider than one of many narrow
+// ones, and a bold row, are not cut.
+TEST_F(ZMainScreenBrowseTest, ListColumnsFitTheirWidestTextsWhateverTheirLength) {
+    ZMainScreen& w = Window();
+    const QString narrow(48, QLatin1Char('i')), wide(24, QLatin1Char('W'));
+    const QByteArray adm =
+        "CLASS MACHINE\r\nCATEGORY \"Widths\"\r\n\tKEYNAME \"Software\\Policies\\Widths\"\r\n"
+        "\tPOLICY \"" +
+        narrow.toLatin1() + "\"\r\n\t\tVALUENAME \"" + narrow.toLatin1() +
+        "\"\r\n\tEND POLICY\r\n"
+        "\tPOLICY \"" +
+        wide.toLatin1() + "\"\r\n\t\tVALUENAME \"" + wide.toLatin1() + "\"\r\n\tEND POLICY\r\nEND CATEGORY\r\n";
+    testworld::Ui().SetLenientMsgBoxes(true);
+    OpenAdm(w, "widths.adm", adm);
+    testworld::Ui().SetLenientMsgBoxes(false);
+    testworld::Ui().Clear();
+    const QFontMetrics metrics(w.PolView->font());
+    ASSERT_GT(metrics.horizontalAdvance(wide), metrics.horizontalAdvance(narrow));
+    DomainInfo.assign(2, DomainEntry{});
+    DomainInfo[1].Domain = "CORP";
+    Click(w, "MC1-A1");
+    ASSERT_EQ(w.PolView->topLevelItemCount(), 2);
+    const qint32 second = w.PolView->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    PolicyArray[size_t(second)].States.assign(2, StateEnabled);
+    Click(w, "MC1-A1");
+    ASSERT_TRUE(w.PolView->topLevelItem(1)->font(0).bold());
+    // The wide policy's own registry value in the values list.
+    w.PolView_ItemClick(w.PolView->topLevelItem(1));
+    for (QTreeWidget* list : {w.PolView, w.ViewKeys}) {
+        ASSERT_GT(list->topLevelItemCount(), 0) << list->objectName().toStdString();
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = list->topLevelItem(r);
+            for (int c = 0; c < list->columnCount(); ++c) {
+                QFont font = list->font();
+                font.setBold(item->font(c).bold());
+                EXPECT_GE(list->columnWidth(c), QFontMetrics(font).horizontalAdvance(item->text(c)) + 8)
+                    << list->objectName().toStdString() << " row " << r << " column " << c << ": "
+                    << item->text(c).toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace

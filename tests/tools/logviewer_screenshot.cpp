@@ -2,10 +2,11 @@
 // real log viewer window on a fixture gpsvc.log, as "FILE=" on the command
 // line does, at the size it opens with, expands the computer run's outline,
 // clicks a GPO's node as the user would and saves the window as a PNG
-// (scripts/screenshot). A list cell or column header the picture shows cut
-// is reported, and the exit code is 3 then.
+// (scripts/screenshot); with a second picture named, maximised too. A list
+// cell or column header the pictures show cut is reported, and the exit code
+// is 3 then.
 //
-// Usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG
+// Usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG [MAXIMISED-PNG]
 #include "app/Wiring.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrm.h"
@@ -32,8 +33,10 @@ using screenshot::Err;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        Err() << "usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG" << Qt::endl;
+    // A text caret that does not blink: every picture the same in every run.
+    QApplication::setCursorFlashTime(0);
+    if (argc != 4 && argc != 5) {
+        Err() << "usage: logviewer_screenshot PROGRAM-FOLDER LOG-FILE OUTPUT-PNG [MAXIMISED-PNG]" << Qt::endl;
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
@@ -75,8 +78,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     Err() << "wrote " << output << Qt::endl;
-    // The picture is written either way, to be looked at.
-    if (const int cut = screenshot::CutInWindow(&window); cut > 0) {
+    int cut = screenshot::CutInWindow(&window);
+    if (argc == 5) {
+        window.showMaximized();
+        QApplication::processEvents();
+        const QString big = QString::fromLocal8Bit(argv[4]);
+        if (!window.grab().save(big, "PNG")) {
+            Err() << "cannot write " << big << Qt::endl;
+            return 1;
+        }
+        Err() << "wrote " << big << " (" << window.width() << "x" << window.height() << ")" << Qt::endl;
+        cut += screenshot::CutInWindow(&window);
+    }
+    // The pictures are written either way, to be looked at.
+    if (cut > 0) {
         Err() << cut << " cells are cut in the picture" << Qt::endl;
         return 3;
     }

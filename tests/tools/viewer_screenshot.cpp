@@ -4,29 +4,41 @@
 // then, for each picture, makes a node current as the user's click does and
 // saves the window as a PNG (scripts/screenshot); then opens the GPO list,
 // the link diagram and the resultant view from the navigation bar and saves
-// each. A list cell or column header that a picture shows cut is reported,
-// and the exit code is 3 then.
+// each; then loads a copy of the sample, one value changed, as the alternate
+// data set from Load Archive and saves the compare view. With a third folder
+// each window is also saved maximised there (NAME-maximised.png), on the
+// screen the script gives the offscreen platform. A list cell or column
+// header that a picture shows cut is reported, and the exit code is 3 then.
 //
-// Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER
+// Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER [MAXIMISED-FOLDER]
 // The world (OLTRANE_WORLD, TEMP) comes from the script, which makes a
 // fresh one outside any domain.
+#include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "app/Wiring.h"
+#include "domainviews/LinkDiag.h"
+#include "domainviews/LinkDiagModel.h"
+#include "domainviews/SubsetHandOver.h"
 #include "foundation/OKGeneral.h"
+#include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "viewer/VarnekFrm.h"
+#include "wizard/Wizard.h"
 
 #include "ScreenshotCuts.h"
 #include "ScreenshotUi.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPixmap>
@@ -36,6 +48,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -57,6 +70,42 @@ QTreeWidgetItem* NodeAt(QTreeWidget* tree, const QString& path) {
     return node;
 }
 
+// Where the maximised pictures go; empty: none are made.
+QString maximisedFolder;
+// A modal window the tool pictures when it opens, under this file name in
+// the maximised folder; empty: the window is declined.
+QString modalPicture;
+int modalCut = 0;
+bool modalFailed = false;
+
+// Saves the window as it is, then, with a maximised folder, maximised and
+// back; the number of cut cells in both.
+int Save(QWidget* window, const QString& output, bool* failed) {
+    if (!window->grab().save(output, "PNG")) {
+        Err() << "cannot write " << output << Qt::endl;
+        *failed = true;
+        return 0;
+    }
+    Err() << "wrote " << output << Qt::endl;
+    int cut = screenshot::CutInWindow(window);
+    if (maximisedFolder.isEmpty()) return cut;
+    window->showMaximized();
+    QApplication::processEvents();
+    QString name = output.mid(output.lastIndexOf(QLatin1Char('/')) + 1);
+    name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("-maximised"));
+    const QString big = maximisedFolder + QLatin1Char('/') + name;
+    if (window->grab().save(big, "PNG")) {
+        Err() << "wrote " << big << " (" << window->width() << "x" << window->height() << ")" << Qt::endl;
+        cut += screenshot::CutInWindow(window);
+    } else {
+        Err() << "cannot write " << big << Qt::endl;
+        *failed = true;
+    }
+    window->showNormal();
+    QApplication::processEvents();
+    return cut;
+}
+
 // Shows the node as a user's click does and saves the window; the number of cut cells.
 int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool* failed) {
     QTreeWidgetItem* node = NodeAt(tree, path);
@@ -70,28 +119,59 @@ int Picture(QTreeWidget* tree, const QString& path, const QString& output, bool*
     tree->topLevelItem(1)->setExpanded(true);
     tree->setCurrentItem(node);
     QApplication::processEvents();
-    if (!MainVarnekFrm->grab().save(output, "PNG")) {
-        Err() << "cannot write " << output << Qt::endl;
-        *failed = true;
-        return 0;
-    }
-    Err() << "wrote " << output << Qt::endl;
-    return screenshot::CutInWindow(MainVarnekFrm);
+    return Save(MainVarnekFrm, output, failed);
+}
+
+// A copy of the sample as Save As writes one (with its version file), one
+// setting changed so the compare view has a difference to show; its folder,
+// empty on failure.
+QString AlternateSample() {
+    // On drive C: of this computer in the tool's world, so the picture names
+    // the same folder in every run.
+    const QString folder = QStringLiteral("C:\\Archives\\Alternate");
+    if (!QDir().mkpath(ToLinuxPath(folder))) return {};
+    LocCopyDir(ProgramFolder() + QStringLiteral("\\Sample"), folder);
+    QFile settings(ToLinuxPath(folder + QStringLiteral("\\Settings.Txt")));
+    if (!settings.open(QIODevice::ReadOnly)) return {};
+    QByteArray text = settings.readAll();
+    settings.close();
+    const QByteArray from = "Account lockout duration\tSetting\t30 minutes";
+    if (!text.contains(from)) return {};
+    text.replace(from, "Account lockout duration\tSetting\t45 minutes");
+    if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate) || settings.write(text) != text.size()) return {};
+    settings.close();
+    QFile version(ToLinuxPath(folder + QStringLiteral("\\Version.txt")));
+    if (!version.open(QIODevice::WriteOnly) || version.write("V2\r\n") != 4) return {};
+    return folder;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        Err() << "usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER" << Qt::endl;
+    // A text caret that does not blink: every picture the same in every run.
+    QApplication::setCursorFlashTime(0);
+    if (argc != 3 && argc != 4) {
+        Err() << "usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER [MAXIMISED-FOLDER]" << Qt::endl;
         return 2;
     }
+    if (argc == 4) maximisedFolder = QString::fromLocal8Bit(argv[3]);
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    // The load-status window's load runs in place; every other window is declined.
+    // The load-status window's load runs in place, as its timer runs it (the
+    // timer stopped first: the load's own event processing must not start
+    // it a second time); every other window is declined.
     SetUi(std::make_unique<screenshot::ScreenshotUi>([](QDialog* dialog, int&) {
-        auto* status = qobject_cast<LoadingData*>(dialog);
-        if (status) status->Work();
-        return status != nullptr;
+        if (auto* status = qobject_cast<LoadingData*>(dialog)) {
+            status->Timer1_Timer();
+            return true;
+        }
+        if (modalPicture.isEmpty() || maximisedFolder.isEmpty()) return false;
+        // Shown as the modal show shows it, pictured, then closed.
+        dialog->show();
+        QApplication::processEvents();
+        modalCut += Save(dialog, maximisedFolder + QLatin1Char('/') + modalPicture, &modalFailed);
+        modalPicture.clear();
+        dialog->reject();
+        return true;
     }));
 
     // The analysis edition's start, as the program wires it.
@@ -133,14 +213,75 @@ int main(int argc, char** argv) {
             failed = true;
             continue;
         }
-        const QString output = folder + QString::fromUtf8(file);
-        if (!window->grab().save(output, "PNG")) {
-            Err() << "cannot write " << output << Qt::endl;
-            failed = true;
-            continue;
+        cut += Save(window, folder + QString::fromUtf8(file), &failed);
+    }
+    // The link diagram's windows and the task wizard, in the maximised
+    // folder only: the OU information of the domain, the properties of the
+    // first GPO, the two link lists. (The replication check needs a domain.)
+    if (!maximisedFolder.isEmpty()) {
+        auto* diagram = qobject_cast<LinkDiag*>(MainScreens[2].Window(false));
+        const std::pair<const char*, std::function<void()>> windows[] = {
+            {"varnek-ouinfo.png",
+             [diagram] {
+                 CurrentOU = 1;
+                 diagram->orgpol_Click();
+             }},
+            {"varnek-polinfo.png",
+             [diagram] {
+                 CurrentGPOIndex = 1;
+                 diagram->ShowPolInfo();
+             }},
+            {"varnek-linklist.png", [diagram] { diagram->ViewList_Click(); }},
+            {"varnek-linktabs.png", [diagram] { diagram->ViewTabList_Click(); }},
+        };
+        for (const auto& [file, open] : windows) {
+            if (!diagram) break;
+            modalPicture = QString::fromUtf8(file);
+            open();
+            if (!modalPicture.isEmpty()) {
+                Err() << file << ": the window did not open" << Qt::endl;
+                modalPicture.clear();
+                failed = true;
+            }
         }
-        Err() << "wrote " << output << Qt::endl;
-        cut += screenshot::CutInWindow(window);
+        cut += modalCut;
+        failed = failed || modalFailed;
+        // The task wizard from the main window's menu.
+        MainVarnekFrm->wiz->trigger();
+        QApplication::processEvents();
+        if (TheWizard && TheWizard->isVisible()) {
+            cut += Save(TheWizard, maximisedFolder + QStringLiteral("/varnek-wizard.png"), &failed);
+            TheWizard->close();
+            QApplication::processEvents();
+        } else {
+            Err() << "the task wizard did not open" << Qt::endl;
+            failed = true;
+        }
+    }
+
+    // The compare view: a copy of the sample loaded as the alternate data set
+    // through Load Archive, the directory chooser answered with its folder,
+    // then Compare chosen from the View menu.
+    const QString alternate = AlternateSample();
+    if (alternate.isEmpty()) {
+        Err() << "cannot make the alternate data set from the sample" << Qt::endl;
+        failed = true;
+    } else {
+        ArchiveCalls.ChooseDirectory = [alternate](const QString&, QString& path, QString& subDir) {
+            path = alternate;
+            subDir.clear();
+            return true;
+        };
+        MainVarnekFrm->activateWindow();
+        MainVarnekFrm->AltBackup_Click();
+        if (!MainVarnekFrm->ViewBoth->isEnabled()) {
+            Err() << "the alternate data set did not load" << Qt::endl;
+            failed = true;
+        } else {
+            MainVarnekFrm->ViewBoth->trigger();
+            cut += Picture(MainVarnekFrm->RegTree, QStringLiteral("Machine/Security/Account Lockout Policy"),
+                           folder + QStringLiteral("varnek-compare.png"), &failed);
+        }
     }
     if (failed) return 1;
     // The pictures are written either way, to be looked at.

@@ -167,4 +167,47 @@ TEST(ListColumns, TheLastColumnUsesTheFreeWidthAndWideColumnsMakeRoom) {
     EXPECT_GE(list.columnWidth(2), list.header()->sectionSizeHint(2));
 }
 
+// A column the fit had to cut (the list too narrow for all of it, or its
+// share too small) gets its width back as the list widens, before the last
+// column takes the rest, and gives it up again as the list narrows; a column
+// the user resized keeps the user's width.
+TEST(ListColumns, AColumnCutToKeepAllInSightWidensWithTheList) {
+    QTreeWidget list;
+    list.resize(500, 300);
+    SetUpListView(&list);
+    list.setHeaderLabels({"Name", "Type", "Source Policy"});
+    const QString name = "Store password using reversible encryption for all users in the domain";
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{name, "Setting", "Default Domain Policy"}));
+    list.show();
+    FitColumnsToContents(&list, true);
+    const QFontMetrics metrics(list.font());
+    const int whole = metrics.horizontalAdvance(name);
+    const int narrow = list.columnWidth(0);
+    ASSERT_LT(narrow, whole);
+    EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.viewport()->width());
+
+    struct Step {
+        int width;
+        bool nameWhole;
+    };
+    for (const Step step : {Step{1400, true}, Step{500, false}, Step{1400, true}}) {
+        list.resize(step.width, 300);
+        QApplication::processEvents();
+        SCOPED_TRACE(step.width);
+        EXPECT_EQ(list.columnWidth(0) >= whole, step.nameWhole);
+        EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1) + list.columnWidth(2), list.viewport()->width());
+        EXPECT_FALSE(ColumnWidthIsUsers(&list, 0));
+    }
+    list.resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), narrow);
+
+    // The user's width stays whatever the list's width.
+    list.setColumnWidth(0, 120);
+    list.resize(1400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), 120);
+    EXPECT_TRUE(ColumnWidthIsUsers(&list, 0));
+}
+
 }  // namespace
