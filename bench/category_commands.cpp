@@ -213,7 +213,8 @@ void BM_CategoryCommands(benchmark::State& state) {
             QHash<TreeNodeId, TreeNodeId> counterpart;
             for (const Added& a : added)
                 if (a.parent <= lastId && !counterpart.contains(a.parent))
-                    counterpart.insert(a.parent, floorTree.AddNode(0, QStringLiteral("P%1").arg(a.parent), QString(), 0, 0));
+                    counterpart.insert(a.parent,
+                                       floorTree.AddNode(0, QStringLiteral("P%1").arg(a.parent), QString(), 0, 0));
             // Expanded as the window's are, so the new nodes are in view.
             for (const TreeNodeId parent : counterpart) floorTree.SetExpanded(parent, true);
             Clock::time_point start = Clock::now();
