@@ -79,7 +79,7 @@ public:
 }  // namespace
 
 void ZMainScreen::ChainsChanged() {
-    ++TemplateChainEdits;
+    chainEditsOfMine_ = ++TemplateChainEdits;
     ForgetADMXBranchIndex();
 }
 
@@ -190,6 +190,24 @@ int ZMainScreen::OwnHoldLevel(TreeNodeId node, const DecodedNodeKey& d) const {
     return level;
 }
 
+qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target) {
+    // The source's fields, without its policies, its ADMX name (the writer
+    // gives a new one) or the nodes the branch builder noted, with texts of
+    // the target file's own.
+    const CategoryEntry copy = Categories[size_t(source)];
+    Categories.push_back(copy);
+    CategoryEntry& r = Categories.back();
+    r.IsADMX = isADMX;
+    r.FirstPolicy = {0, 0};
+    r.LastPolicy = {0, 0};
+    r.ClassNode = {0, 0};
+    r.Name.clear();
+    r.Written = false;
+    if (r.Explain > 0) CopyString(r.Explain, target);
+    if (!isADMX && r.DisplayName > 0) CopyString(r.DisplayName, target);
+    return qint32(Categories.size()) - 1;
+}
+
 void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     const WaitCursor wait;
     const qint32 target = SelectedADMXIndex;
@@ -246,17 +264,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 }
             }
             if (!merged) {
-                const CategoryEntry copy = Categories[size_t(source)];
-                Categories.push_back(copy);
-                N = qint32(Categories.size()) - 1;
-                CategoryEntry& r = Categories.back();
-                r.IsADMX = true;
-                r.FirstPolicy = {0, 0};
-                r.LastPolicy = {0, 0};
-                r.ClassNode = {0, 0};
-                r.Name.clear();
-                r.Written = false;
-                if (r.Explain > 0) CopyString(r.Explain, target);
+                N = CopyCategoryRecord(source, true, target);
+                CategoryEntry& r = Categories[size_t(N)];
                 r.OwnerFile = target;
                 if (ValidFile(target)) {
                     TemplateFileEntry& f = TemplateFiles[size_t(target)];
@@ -308,18 +317,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 if (!ownKey.isEmpty()) K = ownKey;
             }
         } else {
-            const CategoryEntry copy = Categories[size_t(source)];
-            Categories.push_back(copy);
-            N = qint32(Categories.size()) - 1;
-            CategoryEntry& r = Categories.back();
-            r.IsADMX = false;
-            r.FirstPolicy = {0, 0};
-            r.LastPolicy = {0, 0};
-            r.ClassNode = {0, 0};
-            r.Name.clear();
-            r.Written = false;
-            if (r.Explain > 0) CopyString(r.Explain, target);
-            if (r.DisplayName > 0) CopyString(r.DisplayName, target);
+            N = CopyCategoryRecord(source, false, target);
             TreeNodeId relative = selected;
             if (i > 0 && hasParentElement)
                 if (const TreeNodeId n = TreeHost->FindNode(CategoryClipboard[parentElement].NewKey)) relative = n;
