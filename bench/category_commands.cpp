@@ -116,7 +116,7 @@ void BM_CategoryCommands(benchmark::State& state) {
     QwordMultiLineSupport = true;
     QuintalMode = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    double walk = 0, rename = 0, pasteFloor = 0, paste = 0, removeFloor = 0, remove = 0, measured = 0;
+    double walk = 0, typing = 0, rename = 0, pasteFloor = 0, paste = 0, removeFloor = 0, remove = 0, measured = 0;
     size_t treeNodes = 0, renamedNodes = 0, pastedNodes = 0, removedNodes = 0;
     for (auto _ : state) {
         QDir(cacheFolder).removeRecursively();
@@ -141,6 +141,16 @@ void BM_CategoryCommands(benchmark::State& state) {
                 if (QStringView(key).mid(1).startsWith(probe, Qt::CaseInsensitive)) w->TreeHost->SetNodeText(n, text);
             }
             walk += Seconds(start);
+        }
+
+        // What the typing alone costs: the same keys into a plain box.
+        {
+            QLineEdit box;
+            box.setText(w->TreeHost->NodeText(w->TreeHost->FindNode(sharedKey)));
+            box.show();
+            Clock::time_point start = Clock::now();
+            for (const QChar c : QStringLiteral(" renamed by thirty keystrokes!")) box.insert(QString(c));
+            typing += Seconds(start);
         }
 
         // The rename, key by key.
@@ -285,6 +295,7 @@ void BM_CategoryCommands(benchmark::State& state) {
     state.counters["walk_ms"] = walk / n * 1e3;
     state.counters["rename30_ms"] = rename / n * 1e3;
     state.counters["rename30_x_walk"] = rename / walk;
+    state.counters["typing30_ms"] = typing / n * 1e3;
     state.counters["pasted_nodes"] = double(pastedNodes);
     state.counters["paste_floor_ms"] = pasteFloor / n * 1e3;
     state.counters["paste_ms"] = paste / n * 1e3;
