@@ -377,9 +377,25 @@ private:
     // change is refused (the box then shows its source text again).
     bool AcceptCategoryEdit(QLineEdit* box, const QString& source, bool archivedFirst);
     // A chain of a category changed: what is built from the chains goes.
-    static void ChainsChanged();
+    void ChainsChanged();
+    // The chain edit count after this window's last change of a chain: the
+    // policy list then reads its one chain rather than rebuilding the
+    // index of every chain per edit.
+    quint64 chainEditsOfMine_ = 0;
     // The policy-list row number (from 1) of the policy, 0 when not listed.
     int RowOfPolicy(qint32 policy) const;
+    // The images a repaint of the whole branch would give, for the nodes a
+    // paste added (in the order added) and merged into.
+    void RepaintPasted();
+    // A new Categories record copied from source for a paste; its index.
+    qint32 CopyCategoryRecord(qint32 source, bool isADMX, qint32 target);
+    // The same after nodes were removed below these parents: each parent and
+    // its ancestors, as far as their images change.
+    void RepaintAbove(const std::vector<TreeNodeId>& parents);
+    // What a category node's own chain holds: 0 nothing, 1 policies, 2 a
+    // configured one in the node's policy set.
+    int OwnHoldLevel(TreeNodeId node, const struct DecodedNodeKey& decoded) const;
+    std::vector<TreeNodeId> pastedNodes_, mergedNodes_;
 
     // The supportedOn definition a copy into a file took last, per file and
     // source definition: a pasted branch reuses it without a search.

@@ -279,10 +279,17 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
     // policies, from the per-file index.
     std::vector<qint32> policies;
     if (known) {
-        if (ADMXEditing) {
-            KeepChainIndex();
+        // The index once a load moved the chains; after this window's own
+        // edits the one chain is read directly, which gives the same list.
+        if (ADMXEditing && TemplateChainEdits != chainEditsOfMine_) KeepChainIndex();
+        if (ADMXEditing && ChainIndexCurrent()) {
             for (const FileChainEntry& e : FileChain(c, SelectedClass, SelectedADMXIndex))
                 if (e.Own && PolicyArray[size_t(e.Policy)].OwnerFile == SelectedADMXIndex) policies.push_back(e.Policy);
+        } else if (ADMXEditing) {
+            for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(SelectedClass)], steps = 0;
+                 p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;
+                 p = PolicyArray[size_t(p)].NextPolicy, ++steps)
+                if (PolicyArray[size_t(p)].OwnerFile == SelectedADMXIndex) policies.push_back(p);
         } else {
             for (qint32 p = Categories[size_t(c)].FirstPolicy[size_t(SelectedClass)], steps = 0;
                  p > 0 && size_t(p) < PolicyArray.size() && steps <= PolicyCount;

@@ -51,6 +51,23 @@ QString WithoutPolicySet(const QString& key) {
     return p < 0 ? key : key.left(p);
 }
 
+// How much a node's image says its branch holds: 0 nothing, 1 policies,
+// 2 a configured one; -1 for a node whose image holds nothing of the kind
+// (roots and groups), where the holdings stop.
+int HoldLevel(int image) {
+    switch (image) {
+        case ImageCategory:
+        case ImageFile:
+        case ImagePolicySet: return 0;
+        case ImageCategoryHolding:
+        case ImageFileHolding: return 1;
+        case ImageCategoryConfigured:
+        case ImageFileConfigured:
+        case ImagePolicySetConfigured: return 2;
+        default: return -1;
+    }
+}
+
 // The wait cursor for the length of a command.
 class WaitCursor {
 public:
@@ -62,7 +79,7 @@ public:
 }  // namespace
 
 void ZMainScreen::ChainsChanged() {
-    ++TemplateChainEdits;
+    chainEditsOfMine_ = ++TemplateChainEdits;
     ForgetADMXBranchIndex();
 }
 
@@ -114,7 +131,81 @@ void ZMainScreen::PasteCat_Click(int Index) {
     if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified"))) return;
     MarkChanged(SelectedADMXIndex);
     AddACatNode(Index, true, false);
-    ResetImageBranch(2);
+    RepaintPasted();
+}
+
+void ZMainScreen::RepaintPasted() {
+    // A paste only adds: merged categories get their branches computed
+    // afresh, new nodes parents first, and both raise their ancestors.
+    qint32 scratch = 0;
+    for (const TreeNodeId n : mergedNodes_) RefreshSubtreeImages(*TreeHost, n);
+    for (const TreeNodeId n : pastedNodes_) SetImages(*TreeHost, n, scratch, true);
+    mergedNodes_.clear();
+    pastedNodes_.clear();
+}
+
+void ZMainScreen::RepaintAbove(const std::vector<TreeNodeId>& parents) {
+    // A node shows the most its own chain or any child holds: 1 (policies)
+    // goes no higher than the file node, 2 (a configured one) up to the
+    // policy set. Going up, an unchanged image leaves everything above as it
+    // was; each image is written once, so the view redraws a node only when
+    // its picture changes.
+    for (const TreeNodeId start : parents) {
+        for (TreeNodeId a = start; IsNodeValid(*TreeHost, a); a = TreeHost->Parent(a)) {
+            const int before = TreeHost->NodeImage(a);
+            if (HoldLevel(before) < 0) break;
+            int level = 0;
+            for (TreeNodeId c = TreeHost->FirstChild(a); c && level < 2; c = TreeHost->NextSibling(c))
+                level = std::max(level, HoldLevel(TreeHost->NodeImage(c)));
+            int image = before;
+            const DecodedNodeKey d = DecodeNodeKey(TreeHost->NodeKey(a));
+            if (d.nodeType == NodeCategory) {
+                level = std::max(level, OwnHoldLevel(a, d));
+                image = level == 2 ? ImageCategoryConfigured : level == 1 ? ImageCategoryHolding : ImageCategory;
+            } else if (before == ImageFile || before == ImageFileHolding || before == ImageFileConfigured) {
+                image = level == 2 ? ImageFileConfigured : level == 1 ? ImageFileHolding : ImageFile;
+            } else {
+                image = level == 2 ? ImagePolicySetConfigured : ImagePolicySet;
+            }
+            if (image == before) break;
+            TreeHost->SetNodeImage(a, image, image);
+        }
+    }
+}
+
+int ZMainScreen::OwnHoldLevel(TreeNodeId node, const DecodedNodeKey& d) const {
+    // As the branch repaint reads a category node's own chain.
+    if (d.category < 1 || size_t(d.category) >= Categories.size()) return 0;
+    const bool fileIsADMX = ValidFile(d.file) && TemplateFiles[size_t(d.file)].IsADMX;
+    const qint32 set = PolicySetFromNode(*TreeHost, node);
+    int level = 0;
+    size_t steps = 0;
+    for (qint32 p = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
+         p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+         p = PolicyArray[size_t(p)].NextPolicy) {
+        if (PolicyArray[size_t(p)].OwnerFile != d.file && fileIsADMX) continue;
+        level = 1;
+        if (GetPolicySetState(p, set) != 0) return 2;
+    }
+    return level;
+}
+
+qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target) {
+    // The source's fields, without its policies, its ADMX name (the writer
+    // gives a new one) or the nodes the branch builder noted, with texts of
+    // the target file's own.
+    const CategoryEntry copy = Categories[size_t(source)];
+    Categories.push_back(copy);
+    CategoryEntry& r = Categories.back();
+    r.IsADMX = isADMX;
+    r.FirstPolicy = {0, 0};
+    r.LastPolicy = {0, 0};
+    r.ClassNode = {0, 0};
+    r.Name.clear();
+    r.Written = false;
+    if (r.Explain > 0) CopyString(r.Explain, target);
+    if (!isADMX && r.DisplayName > 0) CopyString(r.DisplayName, target);
+    return qint32(Categories.size()) - 1;
 }
 
 void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
@@ -126,10 +217,12 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     const QString selectedKey = TreeHost->NodeKey(selected);
     const QString classLetter = selectedKey.left(1);
     int placement = Index;
-    TreeNodeId finalNode = 0;
+    TreeNodeId finalNode = 0, firstShown = 0;
     // The element stored for each node key, to find an element's parent.
     QHash<QString, size_t> elementOfKey;
     std::vector<qint32> chain;
+    pastedNodes_.clear();
+    mergedNodes_.clear();
 
     for (size_t i = 0; i < CategoryClipboard.size(); ++i) {
         CategoryClipboardEntry& e = CategoryClipboard[i];
@@ -165,21 +258,14 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                         N = NumberAfterKind(TreeHost->NodeKey(found));
                         K = WithoutPolicySet(TreeHost->NodeKey(found));
                         shownNode = found;
+                        const std::vector<TreeNodeId>& showing = TreeHost->NodesOfCategory(N);
+                        mergedNodes_.insert(mergedNodes_.end(), showing.begin(), showing.end());
                     }
                 }
             }
             if (!merged) {
-                const CategoryEntry copy = Categories[size_t(source)];
-                Categories.push_back(copy);
-                N = qint32(Categories.size()) - 1;
-                CategoryEntry& r = Categories.back();
-                r.IsADMX = true;
-                r.FirstPolicy = {0, 0};
-                r.LastPolicy = {0, 0};
-                r.ClassNode = {0, 0};
-                r.Name.clear();
-                r.Written = false;
-                if (r.Explain > 0) CopyString(r.Explain, target);
+                N = CopyCategoryRecord(source, true, target);
+                CategoryEntry& r = Categories[size_t(N)];
                 r.OwnerFile = target;
                 if (ValidFile(target)) {
                     TemplateFileEntry& f = TemplateFiles[size_t(target)];
@@ -220,6 +306,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                     const TreeNodeId at = FindSortedChildPosition(*TreeHost, n, e.CatText);
                     const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
                                                                kNewCategorySelectedImage, at > 0 ? at : 0);
+                    pastedNodes_.push_back(added);
                     if (nodeKey == parentKey) {
                         finalNode = added;
                         ownKey = key;
@@ -230,18 +317,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 if (!ownKey.isEmpty()) K = ownKey;
             }
         } else {
-            const CategoryEntry copy = Categories[size_t(source)];
-            Categories.push_back(copy);
-            N = qint32(Categories.size()) - 1;
-            CategoryEntry& r = Categories.back();
-            r.IsADMX = false;
-            r.FirstPolicy = {0, 0};
-            r.LastPolicy = {0, 0};
-            r.ClassNode = {0, 0};
-            r.Name.clear();
-            r.Written = false;
-            if (r.Explain > 0) CopyString(r.Explain, target);
-            if (r.DisplayName > 0) CopyString(r.DisplayName, target);
+            N = CopyCategoryRecord(source, false, target);
             TreeNodeId relative = selected;
             if (i > 0 && hasParentElement)
                 if (const TreeNodeId n = TreeHost->FindNode(CategoryClipboard[parentElement].NewKey)) relative = n;
@@ -264,10 +340,11 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                                           where == 0 ? relative : TreeHost->NextSibling(relative));
             finalNode = added;
             shownNode = added;
+            pastedNodes_.push_back(added);
         }
 
         placement = toADMX ? 4 : 1;
-        if (i == 0 && shownNode) TreeHost->EnsureVisible(shownNode);
+        if (i == 0) firstShown = shownNode;
         e.NewKey = K;
         if (merged && N == e.CatIndex && K.left(1).compare(e.OldKey.left(1), Qt::CaseInsensitive) == 0) {
             MsgBox(QStringLiteral("Paste action aborted. You are copying onto yourself"), vbOKOnly);
@@ -292,9 +369,12 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     }
     ChainsChanged();
     TreeHost->SetExpanded(selected, true);
+    // The selection is brought into view; without one, the branch's root.
     if (IsNodeValid(*TreeHost, finalNode)) {
         tree_NodeClick(finalNode);
         TreeHost->EnsureVisible(finalNode);
+    } else if (IsNodeValid(*TreeHost, firstShown)) {
+        TreeHost->EnsureVisible(firstShown);
     }
 }
 
@@ -556,6 +636,8 @@ void ZMainScreen::DelCat_Click() {
     const WaitCursor wait;
     const TreeNodeId parent = TreeHost->Parent(SelectedNode);
     const QString key = TreeHost->NodeKey(SelectedNode);
+    // The parents of the nodes removed: only their images can change.
+    std::vector<TreeNodeId> above;
     if (ADMXEditing) {
         const qint32 c = CategoryNumberOfKey(key);
         if (ValidCategory(c)) MarkCategoriesDeleted(c);
@@ -565,11 +647,13 @@ void ZMainScreen::DelCat_Click() {
             for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
                 if (!TreeHost->IsValid(*it)) continue;
                 MarkChanged(DecodeNodeKey(TreeHost->NodeKey(*it)).file);
+                above.push_back(TreeHost->Parent(*it));
                 TreeHost->RemoveNode(*it);
             }
         }
         MarkChanged(SelectedADMXIndex);
     } else {
+        above.push_back(parent);
         TreeHost->RemoveNode(SelectedNode);
         MarkChanged(SelectedADMXIndex);
     }
@@ -577,5 +661,5 @@ void ZMainScreen::DelCat_Click() {
         tree_NodeClick(parent);
         TreeHost->EnsureVisible(parent);
     }
-    ResetImageBranch(SelectedClass);
+    RepaintAbove(above);
 }

@@ -1,5 +1,7 @@
 #include "templatemodel/TemplateTreeWidget.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 namespace {
@@ -201,7 +203,19 @@ QString TemplateTreeWidget::NodeText(TreeNodeId node) const {
 }
 
 void TemplateTreeWidget::SetNodeText(TreeNodeId node, const QString& text) {
-    if (QTreeWidgetItem* i = Item(node)) i->setText(0, text);
+    QTreeWidgetItem* i = Item(node);
+    if (!i) return;
+    // A node inside a collapsed branch is not on screen: the view reads its
+    // text when the branch opens, so it need not hear of the change now (a
+    // rename gives many such nodes a text per keystroke).
+    bool hidden = false;
+    for (const QTreeWidgetItem* p = i->parent(); p && !hidden; p = p->parent()) hidden = !p->isExpanded();
+    if (hidden && tree_) {
+        const QSignalBlocker quiet(tree_->model());
+        i->setText(0, text);
+        return;
+    }
+    i->setText(0, text);
 }
 
 QString TemplateTreeWidget::NodeUpperText(TreeNodeId node) const {

@@ -79,6 +79,8 @@ void KeepChainIndex() {
     if (!chainIndex.Built || !(chainIndex.Stamp == StampOf(Categories))) BuildChainIndex();
 }
 
+bool ChainIndexCurrent() { return chainIndex.Built && chainIndex.Stamp == StampOf(Categories); }
+
 std::span<const FileChainEntry> FileChain(qint32 category, short side, qint32 file) {
     const ChainIndex& x = chainIndex;
     const size_t at = size_t(category) * 2 + size_t(side);

@@ -27,6 +27,8 @@ struct FileChainEntry {
 // Builds the index now when the model moved since it was built. The writer
 // calls it once at the start of a save, so that no list moves under a walk.
 void KeepChainIndex();
+// The index as built describes the model as it stands.
+bool ChainIndexCurrent();
 // As last built: the entries of file in the chain of category and side
 // (0 Machine, 1 User), in chain order; empty outside the model.
 std::span<const FileChainEntry> FileChain(qint32 category, short side, qint32 file);

@@ -259,4 +259,52 @@ TEST_F(ZMainScreenCategoriesTest, ABranchThousandsDeepIsCopiedAndPasted) {
     EXPECT_EQ(w.CatName->text(), "C" + QString::number(depth - 1));
 }
 
+// The images after a paste and a delete are those a repaint of both whole
+// branches gives, with configured policies among those moved.
+TEST_F(ZMainScreenCategoriesTest, PastesAndDeletesLeaveTheImagesAWholeRepaintGives) {
+    ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
+    auto images = [&w] {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(w.tree); *it; ++it)
+            out << Key(w, w.TreeHost->IdOf(*it)) + " " + QString::number(w.TreeHost->NodeImage(w.TreeHost->IdOf(*it)));
+        return out;
+    };
+    auto matchesRepaint = [&] {
+        const QStringList now = images();
+        w.ResetImageBranch(2);
+        EXPECT_EQ(now, images());
+    };
+    // The Machine policies of the .adm file configured in the shown set.
+    for (qint32 p = 1; p <= PolicyCount; ++p)
+        if (PolicyArray[size_t(p)].OwnerFile == FileRow("C:\\Templates\\a.adm"))
+            PolicyArray[size_t(p)].States.assign(1, 1);
+    w.ResetImageBranch(2);
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    for (const char* at : {"MC3-A3", "MC2-A2", "MC3-A3"}) {
+        SCOPED_TRACE(at);
+        Click(w, at);
+        testworld::Ui().SetLenientMsgBoxes(true);  // the merge question: Yes
+        w.PasteCat_Click(4);
+        matchesRepaint();
+    }
+    // A configured branch, then the category holding it, deleted.
+    Click(w, "MC" + QString::number(qint32(Categories.size()) - 2) + "-A3");
+    testworld::Ui().AnswerMsgBox(vbYes, "Please confirm");
+    testworld::Ui().AnswerMsgBox(vbYes, "** Warning **");
+    testworld::Ui().SetLenientMsgBoxes(false);
+    w.DelCat_Click();
+    matchesRepaint();
+    Click(w, "MC2-A2");
+    testworld::Ui().AnswerMsgBox(vbYes, "Please confirm");
+    testworld::Ui().AnswerMsgBox(vbYes, "** Warning **");
+    w.DelCat_Click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    matchesRepaint();
+    Click(w, "MC5-A4");
+    testworld::Ui().AnswerMsgBox(vbYes, "Please confirm");
+    w.DelCat_Click();
+    matchesRepaint();
+}
+
 }  // namespace

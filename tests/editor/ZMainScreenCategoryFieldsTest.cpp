@@ -4,6 +4,7 @@
 #include "ZMainScreenCommandsTestSupport.h"
 
 #include "admx/ADMLLanguages.h"
+#include "templatemodel/EditRoutines.h"
 #include "writers/SaveADMFile.h"
 #include "writers/SaveADMX.h"
 
@@ -306,6 +307,40 @@ TEST_F(ZMainScreenCategoryFieldsTest, AParentLoopDetachesEachCategoryOnce) {
     EXPECT_EQ(Categories[4].OwnerFile, FileRow("C:\\Templates\\a.adm"));
     EXPECT_TRUE(FileCategories(base).empty());
     EXPECT_TRUE(FileCategories(FileRow("dep")).empty());
+}
+
+TEST_F(ZMainScreenCategoryFieldsTest, BrowseFillsTheKeyBoxAndACancelLeavesIt) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "a.adm", ToCodePage(QString::fromLatin1(kAdm)));
+    const qint32 adm = FileRow(path);
+    Click(w, "MC1-A1");
+    TemplateFiles[size_t(adm)].Changed = false;
+    QString seeded;
+    // The registry browser answered as its OK and Cancel leave it.
+    testworld::Ui().AnswerModal(
+        [&seeded](QDialog* d) {
+            seeded = RegBrowseKey;
+            d->reject();
+            return 0;
+        },
+        "Zregsearch");
+    w.CatBrowse->click();
+    EXPECT_EQ(seeded, "Software\\Apps");
+    EXPECT_EQ(w.CatKey->text(), "Software\\Apps");
+    EXPECT_FALSE(TemplateFiles[size_t(adm)].Changed);
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            RegBrowseKey = "Software\\Chosen";
+            CancelFlag = 0;
+            d->accept();
+            return 1;
+        },
+        "Zregsearch");
+    w.CatBrowse->click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(w.CatKey->text(), "Software\\Chosen");
+    EXPECT_EQ(Categories[1].Key, "Software\\Chosen");
+    EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
 }
 
 }  // namespace

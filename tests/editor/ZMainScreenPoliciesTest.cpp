@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace editortest;
 
@@ -31,6 +32,33 @@ protected:
     ZMainScreen& WithThree() { return WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kThree))); }
     static qint32 Adm() { return FileRow("C:\\Templates\\a.adm"); }
     static int RowOfTitle(const ZMainScreen& w, const QString& title) { return int(PolicyTexts(w).indexOf(title)) + 1; }
+    // Samba's pair as Debian ships it, with the fixture's stand-in for the
+    // Windows file it uses, in the local folder.
+    static void PlaceSamba() {
+        Place(Store + "\\samba.admx", testworld::ReadFile("/usr/share/samba/admx/samba.admx"));
+        Place(Store + "\\en-US\\samba.adml", testworld::ReadFile("/usr/share/samba/admx/en-US/samba.adml"));
+        Place(Store + "\\windows.admx", FixtureBytes("admx/catalogue/windows/windows.admx"));
+        Place(Store + "\\en-US\\windows.adml", FixtureBytes("admx/catalogue/windows/en-US/windows.adml"));
+    }
+    // samba loaded into the window; its TemplateFiles index.
+    static qint32 LoadSamba(ZMainScreen& w) {
+        LoadADMXCatalogue(w.TreeHost.get(), 2);
+        const qint32 samba = FileRow("samba");
+        EXPECT_GT(samba, 0);
+        EXPECT_TRUE(MarkADMXFileNeeded(samba, true));
+        CloseLoadReports();
+        LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+        testworld::Ui().Clear();
+        testworld::Ui().SetLenientMsgBoxes(false);
+        return samba;
+    }
+    static bool SaveSamba(ZMainScreen& w, qint32 samba) {
+        SaveFileIndex = samba;
+        ADMLMode = 1;
+        SaveLanguageIndex = 0;
+        ResetWrittenFlags();
+        return SaveADMX(*w.TreeHost);
+    }
     static int CancelEdit(QDialog* d) {
         if (auto* e = qobject_cast<ZFullEdit*>(d)) e->CancelIt->click();
         return 0;
@@ -373,6 +401,74 @@ TEST_F(ZMainScreenPoliciesTest, InTheActiveOnlyListAMoveLeavesTheHiddenPoliciesI
     EXPECT_EQ(ChainTexts(1, 0), QStringList({"First", "Second", "Third"}));
     EXPECT_EQ(TemplateText(PolicyArray[size_t(Categories[1].LastPolicy[0])].DisplayName), "Third");
     EXPECT_EQ(SelectedRow(w), 1);
+}
+
+TEST_F(ZMainScreenPoliciesTest, ASambaBranchPastedIntoAnAdmFileIsWrittenWithItsPolicies) {
+    PlaceSamba();
+    ZMainScreen& w = Window();
+    const qint32 samba = LoadSamba(w);
+    const QString path = OpenAdm(w, "a.adm", ToCodePage(QString::fromLatin1(kThree)));
+    const qint32 adm = FileRow(path);
+    // samba's top category under Machine, with its subcategories.
+    const TreeNodeId top = w.TreeHost->FirstChild(Node(w, "MF-A" + QString::number(samba)));
+    ASSERT_NE(top, 0);
+    const QString topText = w.TreeHost->NodeText(top);
+    Click(w, Key(w, top));
+    w.CopyCat_Click();
+    const size_t elements = w.CategoryClipboard.size();
+    ASSERT_GT(elements, 1u);
+    const TreeNodeId apps = w.TreeHost->FirstChild(Node(w, "MF-A" + QString::number(adm)));
+    Click(w, Key(w, apps));
+    w.PasteCat_Click(2);
+    EXPECT_EQ(w.TreeHost->NodeText(w.TreeHost->NextSibling(apps)), topText);
+    ASSERT_TRUE(SaveADMFile(adm, *w.TreeHost));
+    const QString written = DecodeSystemText(Disk(path));
+    EXPECT_TRUE(written.contains("CATEGORY " + topText) || written.contains("CATEGORY \"" + topText + "\""))
+        << written.left(2000).toStdString();
+    auto statements = [&written](const char* word) {
+        return written.count(QRegularExpression(QStringLiteral("^[\\t ]*%1 ").arg(QLatin1String(word)),
+                                                QRegularExpression::MultilineOption));
+    };
+    EXPECT_EQ(statements("CATEGORY"), 2 + qsizetype(elements));
+
+    // Every pasted policy is the .adm file's now.
+    int owned = 0;
+    for (qint32 p = 1; p <= PolicyCount; ++p) owned += PolicyArray[size_t(p)].OwnerFile == adm;
+    EXPECT_GT(owned, 4);
+    EXPECT_EQ(statements("POLICY"), owned);
+}
+
+TEST_F(ZMainScreenPoliciesTest, ARenamedSambaCategoryAndACreatedPolicySurviveSaveAndReload) {
+    PlaceSamba();
+    ZMainScreen& w = Window();
+    const qint32 samba = LoadSamba(w);
+    const TreeNodeId top = w.TreeHost->FirstChild(Node(w, "MF-A" + QString::number(samba)));
+    ASSERT_NE(top, 0);
+    const qint32 category = GetNodeCategoryIndex(Key(w, top));
+    Click(w, Key(w, top));
+    w.CatName->setText("Samba, renamed");
+    // A new policy, kept (the template wizard's editor takes it).
+    WizardActive = true;
+    testworld::Ui().AnswerInput(QStringLiteral("Made here"), "Enter the text for the new Policy");
+    w.CreatePol_Click();
+    WizardActive = false;
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    ASSERT_TRUE(SaveSamba(w, samba));
+    const QString name = Categories[size_t(category)].Name;
+
+    delete TheZMainScreen.data();
+    ResetTemplateModel();
+    CatalogueLoaded = {};
+    ZMainScreen& again = Window();
+    const qint32 reread = LoadSamba(again);
+    qint32 found = 0;
+    for (qint32 c = TemplateFiles[size_t(reread)].FirstCategory; c > 0; c = Categories[size_t(c)].NextOfFile)
+        if (Categories[size_t(c)].Name == name) found = c;
+    ASSERT_GT(found, 0);
+    EXPECT_EQ(TemplateText(Categories[size_t(found)].DisplayName), "Samba, renamed");
+    Click(again, "MC" + QString::number(found) + "-A" + QString::number(reread));
+    EXPECT_EQ(again.CatName->text(), "Samba, renamed");
+    EXPECT_TRUE(PolicyTexts(again).contains("Made here")) << PolicyTexts(again).join(",").toStdString();
 }
 
 }  // namespace
