@@ -41,7 +41,7 @@ struct PolicyTextsSnapshot {
     QString Title;
     QString Explain;
     QString SupportedOnText;
-    QString SupportedOnTag;  // the text as shown at the opening
+    QString SupportedOnTag;                      // the text as shown at the opening
     std::vector<PartControlsSnapshot> Parts{1};  // 1..n in display order
 };
 

@@ -31,8 +31,8 @@
 
 namespace {
 
-const bool kRegistered =
-    KeepStartValues(ZADMLEdit::OptionsHiddenAt, ZADMLEdit::SupportedOnWarned, ZADMLEdit::SupportedOnFile, ZADMLEdit::Now);
+const bool kRegistered = KeepStartValues(ZADMLEdit::OptionsHiddenAt, ZADMLEdit::SupportedOnWarned,
+                                         ZADMLEdit::SupportedOnFile, ZADMLEdit::Now);
 
 // Design client area, twips.
 constexpr int kClientWidth = 15855;
@@ -125,23 +125,25 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     SetTwips(FrameEdit, 120, 480 - kTabBar, 8295, 6615);
     Label1 = Make<QLabel>(FrameEdit, QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("Policy Title"));
-    SetTwips(Label1, 120, 360, 1140, 285);
+    SetTwips(Label1, 45, 360, 1260, 285);
     HeadTitle = Make<QLineEdit>(FrameEdit, QStringLiteral("HeadTitle"));
     SetTwips(HeadTitle, 1320, 330, 6735, 315);
     Label3 = Make<QLabel>(FrameEdit, QStringLiteral("Label3"));
     Label3->setText(QStringLiteral("Supported On"));
-    SetTwips(Label3, 120, 720, 1140, 285);
+    SetTwips(Label3, 45, 720, 1260, 285);
     SupportedOnEdit = Make<QLineEdit>(FrameEdit, QStringLiteral("SupportedOnEdit"));
     SetTwips(SupportedOnEdit, 1320, 690, 6735, 315);
     Frame1 = Make<QGroupBox>(FrameEdit, QStringLiteral("Frame1"));
     Frame1->setTitle(QStringLiteral("Parts"));
     SetTwips(Frame1, 120, 1320, 1575, 2895);
-    AddText = MakeCommandButton(Frame1, QStringLiteral("AddText"), QStringLiteral("AddText"), TwipsRect(120, 300, 1335, 375));
-    DelText =
-        MakeCommandButton(Frame1, QStringLiteral("DelText"), QStringLiteral("Delete Text"), TwipsRect(120, 840, 1335, 375));
-    MoveUp = MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(120, 1380, 1335, 375));
-    MoveDown =
-        MakeCommandButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Move Down"), TwipsRect(120, 1920, 1335, 375));
+    AddText =
+        MakeCommandButton(Frame1, QStringLiteral("AddText"), QStringLiteral("AddText"), TwipsRect(120, 300, 1335, 375));
+    DelText = MakeCommandButton(Frame1, QStringLiteral("DelText"), QStringLiteral("Delete Text"),
+                                TwipsRect(120, 840, 1335, 375));
+    MoveUp =
+        MakeCommandButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Move Up"), TwipsRect(120, 1380, 1335, 375));
+    MoveDown = MakeCommandButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Move Down"),
+                                 TwipsRect(120, 1920, 1335, 375));
     BothMessage = Make<QLabel>(FrameEdit, QStringLiteral("BothMessage"));
     BothMessage->setText(
         QStringLiteral("This Policy appears in both the User and Machine branches. Any change will affect both."));
@@ -180,12 +182,12 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     SetTwips(FrameDefault, 8640, 480 - kTabBar, 6735, 6615);
     Label2 = Make<QLabel>(FrameDefault, QStringLiteral("Label2"));
     Label2->setText(QStringLiteral("Policy Title"));
-    SetTwips(Label2, 120, 360, 1200, 255);
+    SetTwips(Label2, 120, 360, 1290, 255);
     HeadTitledefault = Make<QLabel>(FrameDefault, QStringLiteral("HeadTitledefault"));
     SetTwips(HeadTitledefault, 1440, 360, 5175, 255);
     Label4 = Make<QLabel>(FrameDefault, QStringLiteral("Label4"));
     Label4->setText(QStringLiteral("Supported On"));
-    SetTwips(Label4, 120, 720, 1200, 255);
+    SetTwips(Label4, 120, 720, 1290, 255);
     SupportedOnDefault = Make<QLabel>(FrameDefault, QStringLiteral("SupportedOnDefault"));
     SetTwips(SupportedOnDefault, 1440, 720, 5175, 255);
     DPartListFrame2 = Make<QFrame>(FrameDefault, QStringLiteral("DPartListFrame2"));
@@ -211,13 +213,16 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     };
     DropList0 = {design(new QComboBox(DPartList), QStringLiteral("DropList0"), 480, 3615, 315)};
     Combo0 = {design(new QComboBox(DPartList), QStringLiteral("Combo0"), 480, 3615, 315)};
-    ComboSorted = {design(new QCheckBox(QStringLiteral("Sorted"), DPartList), QStringLiteral("ComboSorted"), 3720, 975, 255)};
+    ComboSorted = {
+        design(new QCheckBox(QStringLiteral("Sorted"), DPartList), QStringLiteral("ComboSorted"), 3720, 975, 255)};
     TextBoxShow = {design(new QLineEdit(DPartList), QStringLiteral("TextBoxShow"), 480, 4215, 315)};
     CheckBoxShow = {design(new QCheckBox(DPartList), QStringLiteral("CheckBoxShow"), 480, 375, 375)};
-    ListBoxShow = {design(new QPushButton(QStringLiteral("Show...."), DPartList), QStringLiteral("ListBoxShow"), 480, 1575, 315)};
+    ListBoxShow = {
+        design(new QPushButton(QStringLiteral("Show...."), DPartList), QStringLiteral("ListBoxShow"), 480, 1575, 315)};
     NumericShow = {design(new QLineEdit(DPartList), QStringLiteral("NumericShow"), 480, 4215, 315)};
     SpinAmount = {design(new QLineEdit(DPartList), QStringLiteral("SpinAmount"), 3840, 855, 285)};
-    SpinLabel = {design(new QLabel(QStringLiteral("Spin Amount"), DPartList), QStringLiteral("SpinLabel"), 2640, 1095, 255)};
+    SpinLabel = {
+        design(new QLabel(QStringLiteral("Spin Amount"), DPartList), QStringLiteral("SpinLabel"), 2640, 1185, 255)};
 
     // ---- the drop-down options panel ----
     EditOptions = Make<QGroupBox>(parts, QStringLiteral("EditOptions"));
@@ -254,11 +259,11 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     ActionButtonFrame = Make<QFrame>(this, QStringLiteral("ActionButtonFrame"));
     SetTwips(ActionButtonFrame, 3960, 7800, 6735, 495);
     SaveIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("SaveIt"), QStringLiteral("Save"),
-                               TwipsRect(1080, 60, 855, 375));
+                               TwipsRect(1080, 60, 1200, 375));
     CancelIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("CancelIt"), QStringLiteral("Cancel"),
-                                 TwipsRect(2160, 60, 855, 375));
+                                 TwipsRect(2400, 60, 1200, 375));
     Helper = MakeCommandButton(ActionButtonFrame, QStringLiteral("Helper"), QStringLiteral("Help"),
-                               TwipsRect(4320, 60, 855, 375));
+                               TwipsRect(4320, 60, 1200, 375));
 
     connect(AddText, &QPushButton::clicked, this, [this] { AddText_Click(); });
     connect(DelText, &QPushButton::clicked, this, [this] { DelText_Click(); });
@@ -337,9 +342,10 @@ void ZADMLEdit::DisplayPolicy() {
     // An explain text typed for a policy without one would be an entry the
     // ADMX file never refers to.
     ExplainEditFull[0]->setReadOnly(policy.Explain == 0);
-    ExplainHint->setText(policy.Explain == 0
-                             ? QStringLiteral("This policy has no explain text: give it one in the template editor first.")
-                             : QString());
+    ExplainHint->setText(
+        policy.Explain == 0
+            ? QStringLiteral("This policy has no explain text: give it one in the template editor first.")
+            : QString());
     ExplainHint->setVisible(policy.Explain == 0);
 
     const qint32 s = EditedPolicy > 0 ? GetSupportedOnStringIndex(EditedPolicy) : 0;
@@ -404,8 +410,8 @@ void ZADMLEdit::DisplayPolicy() {
 
     // A policy without a presentation has no parts of its own to change.
     AddText->setEnabled(PartsEditable());
-    PartsHint->setText(PartsEditable() ? QString()
-                                       : QStringLiteral("This policy has no presentation: it has no parts to translate."));
+    PartsHint->setText(
+        PartsEditable() ? QString() : QStringLiteral("This policy has no presentation: it has no parts to translate."));
     PartsHint->setVisible(!PartsEditable());
 
     if (WorkPartList.size() > 1) {
@@ -682,7 +688,7 @@ void ZADMLEdit::RedrawFrames() {
         if (QWidget* control = PartControl(e.PartType, e.WorkIndex)) {
             setTabOrder(previous, control);
             previous = control;
-            QWidget* second = e.PartType == PartComboBox ? static_cast<QWidget*>(ComboSorted[size_t(e.WorkIndex)])
+            QWidget* second = e.PartType == PartComboBox  ? static_cast<QWidget*>(ComboSorted[size_t(e.WorkIndex)])
                               : e.PartType == PartNumeric ? static_cast<QWidget*>(SpinAmount[size_t(e.WorkIndex)])
                                                           : nullptr;
             if (second) {
@@ -779,8 +785,7 @@ void ZADMLEdit::SetSelection(qint32 kind, qint32 index) {
     QComboBox* list = e.PartType == PartDropDownList && e.WorkIndex > 0 && size_t(e.WorkIndex) < DropList0.size()
                           ? DropList0[size_t(e.WorkIndex)]
                           : nullptr;
-    const bool halfSecondPassed =
-        OptionsHiddenAt.isNull() || std::llabs(OptionsHiddenAt.msecsTo(Now())) > 500;
+    const bool halfSecondPassed = OptionsHiddenAt.isNull() || std::llabs(OptionsHiddenAt.msecsTo(Now())) > 500;
     if (list && list->count() > 0 && halfSecondPassed) {
         EditOptions->show();
         for (size_t j = 1; j < EditOptionsText.size(); ++j) EditOptionsText[j]->hide();
@@ -804,8 +809,8 @@ void ZADMLEdit::SetSelection(qint32 kind, qint32 index) {
         SetTwips(HideEditOptions, h.left(), hideTop, h.width(), h.height());
         const qint32 panelHeight = hideTop + 700;
         const QRect frame = Twips(FramePart[size_t(e.FrameIndex)]);
-        qint32 top = qint32(RoundEven(frame.top() - panelHeight / 2.0 - 500.0 * VScroll1->value() +
-                                      Twips(PartListFrame2).top() + 600));
+        qint32 top = qint32(
+            RoundEven(frame.top() - panelHeight / 2.0 - 500.0 * VScroll1->value() + Twips(PartListFrame2).top() + 600));
         const qint32 room = EditOptions->parentWidget()->height() * TwipsPerPixel;
         if (top + panelHeight > room) top = room - panelHeight;
         const QRect o = Twips(EditOptions);
@@ -885,7 +890,8 @@ void ZADMLEdit::NumericShow_LostFocus(qint32 index) {
     QLineEdit* box = NumericShow[size_t(index)];
     QString refId;
     for (size_t i = 1; i < WorkPartList.size(); ++i)
-        if (WorkPartList[i].PartType == PartNumeric && WorkPartList[i].WorkIndex == index) refId = WorkPartList[i].RefId;
+        if (WorkPartList[i].PartType == PartNumeric && WorkPartList[i].WorkIndex == index)
+            refId = WorkPartList[i].RefId;
     if (NumericDefaultAcceptable(EditedPolicy, refId, box->text())) return;
     const QString stored = box->property(kStored).toString();
     MsgBox(QStringLiteral("The default value \"") + box->text() +
