@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -382,8 +383,12 @@ void ZADMLEdit::DisplayPolicy() {
             const LocalizedPart& p = (*partsLeft)[size_t(PartNumber)];
             AddBox_Click(p);
             WorkPartList[size_t(SelectedPart)].RefId = p.RefId;
-            LabelPart.back()->setText(p.Caption);
-            SetColour(0);
+            // The row is laid out once, for its caption; a new row is unmarked.
+            {
+                const QSignalBlocker block(LabelPart.back());
+                LabelPart.back()->setText(p.Caption);
+            }
+            LabelPart_Change(qint32(LabelPart.size()) - 1);
         }
     }
     displaying_ = false;
@@ -447,7 +452,7 @@ void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
     label->installEventFilter(this);
     connect(label, &QLineEdit::textChanged, this, [this, n] { LabelPart_Change(n); });
 
-    SetColour(0);
+    if (!displaying_) SetColour(0);
     ++SelectedPart;
     const bool atEnd = size_t(SelectedPart) == WorkPartList.size();
     WorkPartList.insert(WorkPartList.begin() + SelectedPart, WorkPartEntry{});
@@ -462,8 +467,8 @@ void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
     if (!displaying_) {
         RedrawFrames();
         SelectAllText(label);
+        LabelPart_Change(n);
     }
-    LabelPart_Change(n);
     DebugLog(QStringLiteral("Successfully Added"));
 }
 
@@ -674,28 +679,12 @@ qint32 ZADMLEdit::EntryOfFrame(qint32 frame) const { return entryOfFrame_.value(
 
 void ZADMLEdit::RedrawFrames() {
     LeftPanelTop = 360;
-    QWidget* previous = SupportedOnEdit->isVisible() || !SupportedOnEdit->isHidden() ? SupportedOnEdit : HeadTitle;
     for (size_t i = 1; i < WorkPartList.size(); ++i) {
         const WorkPartEntry& e = WorkPartList[i];
         QFrame* frame = FramePart[size_t(e.FrameIndex)];
         const QRect t = Twips(frame);
         SetTwips(frame, t.left(), LeftPanelTop, t.width(), t.height());
         LeftPanelTop += t.height();
-        // Tab runs through captions and controls in panel order.
-        QWidget* label = LabelPart[size_t(e.FrameIndex)];
-        setTabOrder(previous, label);
-        previous = label;
-        if (QWidget* control = PartControl(e.PartType, e.WorkIndex)) {
-            setTabOrder(previous, control);
-            previous = control;
-            QWidget* second = e.PartType == PartComboBox  ? static_cast<QWidget*>(ComboSorted[size_t(e.WorkIndex)])
-                              : e.PartType == PartNumeric ? static_cast<QWidget*>(SpinAmount[size_t(e.WorkIndex)])
-                                                          : nullptr;
-            if (second) {
-                setTabOrder(previous, second);
-                previous = second;
-            }
-        }
     }
     RebuildFrameMap();
     partListHeight_ = LeftPanelTop + 100;
@@ -719,6 +708,47 @@ QWidget* ZADMLEdit::PartControl(short partType, qint32 index) const {
         case PartCheckBox: return at(CheckBoxShow);
         default: return nullptr;
     }
+}
+
+// ---- the keyboard ----
+
+std::vector<QWidget*> ZADMLEdit::RowWidgets(qint32 entry) const {
+    std::vector<QWidget*> out;
+    if (entry < 1 || size_t(entry) >= WorkPartList.size()) return out;
+    const WorkPartEntry& e = WorkPartList[size_t(entry)];
+    out.push_back(LabelPart[size_t(e.FrameIndex)]);
+    if (QWidget* control = PartControl(e.PartType, e.WorkIndex)) out.push_back(control);
+    if (e.PartType == PartComboBox && size_t(e.WorkIndex) < ComboSorted.size())
+        out.push_back(ComboSorted[size_t(e.WorkIndex)]);
+    if (e.PartType == PartNumeric && size_t(e.WorkIndex) < SpinAmount.size())
+        out.push_back(SpinAmount[size_t(e.WorkIndex)]);
+    return out;
+}
+
+bool ZADMLEdit::focusNextPrevChild(bool next) {
+    // On the Parts tab, Tab runs from the title and supportedOn boxes through
+    // the Parts buttons, every row's caption and controls in panel order,
+    // then Save, Cancel and Help. The order is taken from WorkPartList at
+    // each press, so rows added or moved need no re-chaining.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || SSTab1->currentIndex() != 0) return QDialog::focusNextPrevChild(next);
+    if (auto* box = qobject_cast<QComboBox*>(focus->parentWidget()); box && box->lineEdit() == focus) focus = box;
+    std::vector<QWidget*> order{HeadTitle, SupportedOnEdit, AddText, DelText, MoveUp, MoveDown};
+    order.reserve(WorkPartList.size() * 3 + 9);
+    for (qint32 entry = 1; size_t(entry) < WorkPartList.size(); ++entry)
+        for (QWidget* w : RowWidgets(entry)) order.push_back(w);
+    order.insert(order.end(), {SaveIt, CancelIt, Helper});
+    const auto it = std::find(order.begin(), order.end(), focus);
+    if (it == order.end()) return QDialog::focusNextPrevChild(next);
+    const size_t n = order.size(), at = size_t(it - order.begin());
+    for (size_t k = 1; k < n; ++k) {
+        QWidget* w = order[(at + (next ? k : n - k)) % n];
+        if (w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 // ---- caption layout ----

@@ -161,6 +161,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Form_Load();
@@ -173,6 +174,8 @@ private:
     qint32 BuilderTop(short DefaultPanel, int line) const;
     void BuildControl(short partType, short DefaultPanel);
     QWidget* PartControl(short partType, qint32 index) const;
+    // A row's caption, control and second-line control, in Tab order.
+    std::vector<QWidget*> RowWidgets(qint32 entry) const;
     // The WorkPartList entry of a caption box, through the frame index map.
     qint32 EntryOfFrame(qint32 frame) const;
     void RebuildFrameMap();

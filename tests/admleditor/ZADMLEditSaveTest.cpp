@@ -218,9 +218,14 @@ TEST_F(ZADMLEditSaveTest, NumericDefaultsFitTheirPart) {
         const char* refId;
         const char* text;
         bool ok;
-    } cases[] = {{"Count", "", true},          {"Count", "0", true},          {"Count", "4294967295", true},
-                 {"Count", "4294967296", false}, {"Count", "+1", false},       {"Count", "1.5", false},
-                 {"Count", " 1", false},        {"Big", "18446744073709551615", true},
+    } cases[] = {{"Count", "", true},
+                 {"Count", "0", true},
+                 {"Count", "4294967295", true},
+                 {"Count", "4294967296", false},
+                 {"Count", "+1", false},
+                 {"Count", "1.5", false},
+                 {"Count", " 1", false},
+                 {"Big", "18446744073709551615", true},
                  {"Big", "18446744073709551616", false}};
     for (const auto& c : cases)
         EXPECT_EQ(NumericDefaultAcceptable(policy, c.refId, c.text), c.ok) << c.refId << " " << c.text;

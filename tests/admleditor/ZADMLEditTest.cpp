@@ -131,9 +131,7 @@ TEST_F(ZADMLEditTest, BothPanelsShowEveryPartKindFromTheirLanguageAndStackTheRow
 }
 
 TEST_F(ZADMLEditTest, ScrollMaximumRoundsHalvesToEven) {
-    const struct {
-        qint32 taller, maximum;
-    } cases[] = {{750, 2}, {1000, 3}, {1250, 4}, {250, 2}, {1, 1}};
+    const struct { qint32 taller, maximum; } cases[] = {{750, 2}, {1000, 3}, {1250, 4}, {250, 2}, {1, 1}};
     for (const auto& c : cases) EXPECT_EQ(ZADMLEdit::ScrollMaximum(5415 + c.taller, 5415), c.maximum) << c.taller;
     EXPECT_EQ(ZADMLEdit::ScrollMaximum(5415, 5415), 0);
 }
@@ -142,8 +140,9 @@ TEST_F(ZADMLEditTest, TheRightPanelRefusesAChangeAndKeepsItsItemWhileTheLeftSele
     OpenScreen("TwoLists", DeDE);
     EditPolicy([&](ZADMLEdit& w) {
         auto* right = qobject_cast<QComboBox*>(RightControl(w, "Colour"));
-        testworld::Ui().AnswerMsgBox(vbOK, "Cannot change this selection.\r\rYou can only change entries in the left "
-                                           "hand panel");
+        testworld::Ui().AnswerMsgBox(vbOK,
+                                     "Cannot change this selection.\r\rYou can only change entries in the left "
+                                     "hand panel");
         right->setFocus();
         QTest::keyClick(right, Qt::Key_Up);
         EXPECT_TRUE(testworld::Ui().AllAnswered());
@@ -167,13 +166,10 @@ TEST_F(ZADMLEditTest, TheRightPanelRefusesAChangeAndKeepsItsItemWhileTheLeftSele
 TEST_F(ZADMLEditTest, AddDeleteAndMoveTextPartsFromTheKeyboard) {
     OpenScreen("TwoLists", DeDE);
     EditPolicy([&](ZADMLEdit& w) {
-        // Tab from the supportedOn box reaches the first caption, which selects its part.
-        w.SupportedOnEdit->setFocus();
-        QTest::keyClick(w.SupportedOnEdit, Qt::Key_Tab);
-        ASSERT_TRUE(QApplication::focusWidget());
-        EXPECT_EQ(QApplication::focusWidget(), w.LabelPart[size_t(WorkPartList[1].FrameIndex)])
-            << QApplication::focusWidget()->objectName().toStdString() << " "
-            << QApplication::focusWidget()->property("ControlIndex").toInt();
+        // Tab runs from the Parts buttons to the first caption, which selects its part.
+        w.MoveDown->setFocus();
+        QTest::keyClick(w.MoveDown, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.LabelPart[size_t(WorkPartList[1].FrameIndex)]);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the caption's row has no control
         EXPECT_EQ(w.SelectedPart, 2);
         EXPECT_EQ(w.LabelPart[size_t(WorkPartList[2].FrameIndex)]->palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -192,11 +188,20 @@ TEST_F(ZADMLEditTest, AddDeleteAndMoveTextPartsFromTheKeyboard) {
         EXPECT_EQ(Captions(w).mid(0, 4), (QStringList{"Beide wählen", "** New Text ***", "Farbe", "Größe"}));
         EXPECT_EQ(w.SelectedPart, 2);
         EXPECT_EQ(Tops(w).mid(0, 4), (QStringList{"360", "760", "1160", "1760"}));
+        // Tab follows the new order: the moved text, then the list's caption and its list.
+        w.LabelPart[size_t(WorkPartList[1].FrameIndex)]->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.LabelPart[size_t(WorkPartList[2].FrameIndex)]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), LeftList(w, "Colour"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(w.SelectedPart, 3);
+        w.LabelPart[size_t(WorkPartList[2].FrameIndex)]->setFocus();
         w.MoveDown->setFocus();
         QTest::keyClick(w.MoveDown, Qt::Key_Space);
         QTest::keyClick(w.MoveDown, Qt::Key_Space);
-        EXPECT_EQ(Captions(w).mid(0, 5),
-                  (QStringList{"Beide wählen", "Farbe", "Größe", "** New Text ***", "Wo"}));
+        EXPECT_EQ(Captions(w).mid(0, 5), (QStringList{"Beide wählen", "Farbe", "Größe", "** New Text ***", "Wo"}));
         EXPECT_EQ(w.SelectedPart, 4);
 
         w.DelText->setFocus();
@@ -292,9 +297,9 @@ TEST_F(ZADMLEditTest, SpinAmountsAndNumericDefaultsAreNormalisedWhenLeft) {
         const char* typed;
         const char* shown;
         const char* stored;
-    } spins[] = {{"05", "5", "5"},       {"2.50", "2.5", "2"}, {"3.5", "3.5", "4"}, {"abc", "No Spin", ""},
-                 {"0", "No Spin", ""},   {"", "No Spin", ""},  {" 12", "12", "12"}, {"3.0", "3", "3"},
-                 {"7 steps", "7", "7"}};
+    } spins[] = {{"05", "5", "5"},       {"2.50", "2.5", "2"}, {"3.5", "3.5", "4"},
+                 {"abc", "No Spin", ""}, {"0", "No Spin", ""}, {"", "No Spin", ""},
+                 {" 12", "12", "12"},    {"3.0", "3", "3"},    {"7 steps", "7", "7"}};
     for (const auto& c : spins) {
         EXPECT_EQ(SpinAmountText(c.typed), c.shown) << c.typed;
         EXPECT_EQ(SpinStepText(SpinAmountText(c.typed)), c.stored) << c.typed;
@@ -359,7 +364,8 @@ TEST_F(ZADMLEditTest, ASupportedOnTextWhoseFileHasNoADMLFileInTheLanguageIsRefus
     EditPolicy([&](ZADMLEdit& w) {
         EXPECT_EQ(w.SupportedOnEdit->text(), "");
         EXPECT_EQ(w.SupportedOnDefault->text(), "The base");
-        testworld::Ui().AnswerMsgBox(vbOK, "This supported-on text is defined in base, which has no ADML file in de-DE");
+        testworld::Ui().AnswerMsgBox(vbOK,
+                                     "This supported-on text is defined in base, which has no ADML file in de-DE");
         w.SupportedOnEdit->setText("Die Basis");
         EXPECT_EQ(w.SupportedOnEdit->text(), "");
         EXPECT_TRUE(testworld::Ui().AllAnswered());
@@ -424,7 +430,8 @@ TEST_F(ZADMLEditTest, EditsSavedThenFileSaveWriteTheGermanFileAlone) {
     for (pugi::xml_node p : resources.child("presentationTable").children("presentation"))
         ids << QString::fromUtf8(p.attribute("id").value());
     EXPECT_EQ(ids, (QStringList{"TwoLists", "Shared"}));
-    const pugi::xml_node two = resources.child("presentationTable").find_child_by_attribute("presentation", "id", "TwoLists");
+    const pugi::xml_node two =
+        resources.child("presentationTable").find_child_by_attribute("presentation", "id", "TwoLists");
     const pugi::xml_node colour = two.find_child_by_attribute("dropdownList", "refId", "Colour");
     EXPECT_STREQ(colour.child_value(), "Farbton");
     EXPECT_STREQ(colour.attribute("noSort").value(), "true");
