@@ -11,52 +11,8 @@ namespace {
 
 class ZADMLEditSaveTest : public LangEditFixture {
 protected:
-    // What the window shows for a policy when nothing was touched.
     PolicyTextsSnapshot Shown(const QString& name, qint32 language) const {
-        const qint32 policy = PolicyNamed(name);
-        const PolicyEntry& p = PolicyArray[size_t(policy)];
-        PolicyTextsSnapshot s;
-        s.EditedPolicy = policy;
-        s.PolicyColumn = p.LanguageColumn;
-        s.SelectedLanguage = language;
-        s.DefaultLanguage = EnUS;
-        s.SelectedADMXIndex = langedit;
-        const qint32 supported = GetSupportedOnStringIndex(policy);
-        s.SupportedOnFile = supported ? StringTable[size_t(supported)].OwnerFile : 0;
-        s.Title = FetchString(p.DisplayName, language);
-        s.Explain = FetchString(p.Explain, language);
-        s.SupportedOnText = s.SupportedOnTag = FetchString(supported, language);
-        if (p.LanguageColumn == 0) return s;
-        const std::vector<LocalizedPart>& parts = LanguageParts[size_t(language)][size_t(p.LanguageColumn)].Parts;
-        for (size_t k = 1; k < parts.size(); ++k) {
-            const LocalizedPart& r = parts[k];
-            PartControlsSnapshot c;
-            c.PartType = r.PartType;
-            c.RefId = r.RefId;
-            c.Caption = r.Caption;
-            switch (r.PartType) {
-                case PartDropDownList: {
-                    const DropDownListPart& d = DropDownListParts[size_t(PolicyDropListRecord(policy, r.RefId))];
-                    for (size_t j = 1; j < d.ItemNames.size(); ++j) c.Items << FetchString(d.ItemNames[j], language);
-                    c.ListIndex = r.Parameters[1].toInt() - 1;
-                    break;
-                }
-                case PartEditText: c.Text = r.Parameters[1]; break;
-                case PartCheckBox: c.Ticked = r.Parameters[1].toUpper() == "TRUE"; break;
-                case PartComboBox:
-                    c.Items = r.Suggestions.mid(1);
-                    c.Text = r.Parameters[1];
-                    c.Ticked = r.Parameters[2].toUpper() == "TRUE";
-                    break;
-                case PartNumeric:
-                    c.Text = r.Parameters[1];
-                    c.SpinText = SpinAmountText(r.Parameters[2]);
-                    break;
-                default: break;
-            }
-            s.Parts.push_back(c);
-        }
-        return s;
+        return ShownUntouched(PolicyNamed(name), language, EnUS, langedit);
     }
     static PartControlsSnapshot& Row(PolicyTextsSnapshot& s, const QString& refId) {
         for (size_t k = 1; k < s.Parts.size(); ++k)

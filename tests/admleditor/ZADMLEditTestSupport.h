@@ -56,6 +56,53 @@ inline QString ItemText(const QString& policy, const QString& refId, qint32 item
     return FetchString(DropDownListParts[size_t(record)].ItemNames[size_t(item)], language);
 }
 
+// What the window shows for a policy when nothing was touched.
+inline PolicyTextsSnapshot ShownUntouched(qint32 policy, qint32 language, qint32 defaultLanguage, qint32 file) {
+    const PolicyEntry& p = PolicyArray[size_t(policy)];
+    PolicyTextsSnapshot s;
+    s.EditedPolicy = policy;
+    s.PolicyColumn = p.LanguageColumn;
+    s.SelectedLanguage = language;
+    s.DefaultLanguage = defaultLanguage;
+    s.SelectedADMXIndex = file;
+    const qint32 supported = GetSupportedOnStringIndex(policy);
+    s.SupportedOnFile = supported ? StringTable[size_t(supported)].OwnerFile : 0;
+    s.Title = FetchString(p.DisplayName, language);
+    s.Explain = FetchString(p.Explain, language);
+    s.SupportedOnText = s.SupportedOnTag = FetchString(supported, language);
+    if (p.LanguageColumn == 0) return s;
+    const std::vector<LocalizedPart>& parts = LanguageParts[size_t(language)][size_t(p.LanguageColumn)].Parts;
+    for (size_t k = 1; k < parts.size(); ++k) {
+        const LocalizedPart& r = parts[k];
+        PartControlsSnapshot c;
+        c.PartType = r.PartType;
+        c.RefId = r.RefId;
+        c.Caption = r.Caption;
+        switch (r.PartType) {
+            case PartDropDownList: {
+                const DropDownListPart& d = DropDownListParts[size_t(PolicyDropListRecord(policy, r.RefId))];
+                for (size_t j = 1; j < d.ItemNames.size(); ++j) c.Items << FetchString(d.ItemNames[j], language);
+                c.ListIndex = r.Parameters[1].toInt() - 1;
+                break;
+            }
+            case PartEditText: c.Text = r.Parameters[1]; break;
+            case PartCheckBox: c.Ticked = r.Parameters[1].toUpper() == "TRUE"; break;
+            case PartComboBox:
+                c.Items = r.Suggestions.mid(1);
+                c.Text = r.Parameters[1];
+                c.Ticked = r.Parameters[2].toUpper() == "TRUE";
+                break;
+            case PartNumeric:
+                c.Text = r.Parameters[1];
+                c.SpinText = SpinAmountText(r.Parameters[2]);
+                break;
+            default: break;
+        }
+        s.Parts.push_back(c);
+    }
+    return s;
+}
+
 class LangEditFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,21 +131,34 @@ protected:
         LoadFolder(editor, {"langedit"});
         langedit = FileNamed("langedit");
         base = FileNamed("base");
+        return ShowScreen(PolicyNamed(policy), language);
+    }
+
+    // The window over the folder as loaded, with the policy selected under
+    // a category node of its chain in the language.
+    ZADMLScreen& ShowScreen(qint32 policy, qint32 language) {
         testworld::Ui().Clear();
         testworld::Ui().SetLenientMsgBoxes(false);
         screen = std::make_unique<ZADMLScreen>(editor.tree);
         screen->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->windowTitle() == "ADML Entries"; }, 30000));
-        const QString key = "MC" + QString::number(language) + "-" + QString::number(langedit) + "-" +
-                            QString::number(CategoryNamed("Edit"));
+        const qint32 file = PolicyArray[size_t(policy)].OwnerFile;
+        QString key;
+        for (int cls = 0; cls < 2 && key.isEmpty(); ++cls)
+            for (size_t c = 1; c < Categories.size() && key.isEmpty(); ++c) {
+                const std::vector<qint32> chain = CategoryChain(qint32(c), cls);
+                if (std::find(chain.begin(), chain.end(), policy) != chain.end())
+                    key = QString(cls == 0 ? "MC" : "UC") + QString::number(language) + "-" + QString::number(file) +
+                          "-" + QString::number(c);
+            }
         const TreeNodeId n = screen->TreeHost().FindNode(key);
         EXPECT_NE(n, 0) << key.toStdString();
         screen->tree->setCurrentItem(screen->TreeHost().Item(n));
         for (int r = 0; r < screen->PolView->topLevelItemCount(); ++r) {
             QTreeWidgetItem* row = screen->PolView->topLevelItem(r);
-            if (row->data(0, Qt::UserRole).toInt() == PolicyNamed(policy)) screen->PolView->setCurrentItem(row);
+            if (row->data(0, Qt::UserRole).toInt() == policy) screen->PolView->setCurrentItem(row);
         }
-        EXPECT_EQ(screen->PolicySelected, PolicyNamed(policy));
+        EXPECT_EQ(screen->PolicySelected, policy);
         return *screen;
     }
 
