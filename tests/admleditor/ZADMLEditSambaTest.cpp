@@ -38,14 +38,14 @@ QStringList PresentationRows(const QByteArray& adml) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_buffer(adml.constData(), size_t(adml.size())));
     QStringList rows;
-    for (pugi::xml_node p : doc.child("policyDefinitionResources").child("resources").child("presentationTable").children(
-             "presentation"))
+    for (pugi::xml_node p :
+         doc.child("policyDefinitionResources").child("resources").child("presentationTable").children("presentation"))
         for (pugi::xml_node e : p.children())
             rows << QStringLiteral("%1 %2 %3 [%4] %5 %6 %7")
                         .arg(QString::fromUtf8(p.attribute("id").value()), QString::fromUtf8(e.name()),
                              QString::fromUtf8(e.attribute("refId").value()),
                              QString::fromUtf8(QByteArray(e.name()) == "textBox" ? e.child_value("label")
-                                                                               : e.child_value()),
+                                                                                 : e.child_value()),
                              QString::fromUtf8(e.attribute("defaultChecked").value()),
                              QString::fromUtf8(e.attribute("defaultValue").value()),
                              QString::fromUtf8(e.attribute("spinStep").value()));
@@ -137,7 +137,8 @@ TEST_F(ZADMLEditSambaTest, EachPartKindOpensInBothPanelsAndItsEditIsWritten) {
             EXPECT_EQ(caption->text(), "DE " + own.Caption) << kind;
             ASSERT_GE(w.dLabelPart.size(), 2u) << kind;
             EXPECT_EQ(w.dLabelPart[1]->text(), own.Caption) << kind;
-            EXPECT_EQ(w.windowTitle(), "Edit Policy - DE " + FetchString(PolicyArray[size_t(policy)].DisplayName, EnUS));
+            EXPECT_EQ(w.windowTitle(),
+                      "Edit Policy - DE " + FetchString(PolicyArray[size_t(policy)].DisplayName, EnUS));
             caption->setText("Neu " + QString::fromLatin1(kind));
             w.SaveIt->click();
         });

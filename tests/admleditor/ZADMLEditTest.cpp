@@ -394,6 +394,64 @@ TEST_F(ZADMLEditTest, APolicyWithoutPartsOrExplainTextIsReadOnlyThere) {
     EXPECT_EQ(PolicyArray[size_t(PolicyNamed("Bare"))].Explain, 0);
 }
 
+TEST_F(ZADMLEditTest, EitherBranchOfAPolicyOfBothClassesShowsTheRecordThatWasRead) {
+    PlaceLangEdit(true);
+    LoadFolder(editor, {"langedit"});
+    langedit = FileNamed("langedit");
+    const qint32 original = PolicyNamed("BothWays");
+    qint32 copy = 0;
+    for (qint32 p = 1; p <= PolicyCount; ++p)
+        if (PolicyArray[size_t(p)].IsSplitCopy && PolicyArray[size_t(p)].SplitOriginal == original) copy = p;
+    ASSERT_NE(copy, 0);
+    for (qint32 shown : {original, copy}) {
+        LoadFolder(editor, {"langedit"});
+        ShowScreen(shown, DeDE);
+        EditPolicy([&](ZADMLEdit& w) {
+            EXPECT_EQ(w.EditedPolicy, original);
+            EXPECT_EQ(w.windowTitle(), "Edit Policy - Beide Wege");
+            EXPECT_TRUE(w.BothMessage->isVisible());
+            EXPECT_EQ(w.BothMessage->text(),
+                      "This Policy appears in both the User and Machine branches. Any change will affect both.");
+            w.HeadTitle->setText("Beide Richtungen");
+            w.SaveIt->click();
+        });
+        EXPECT_EQ(FetchString(PolicyArray[size_t(original)].DisplayName, DeDE), "Beide Richtungen");
+        EXPECT_EQ(screen->SelectedPolicy->text(0), "Beide Richtungen");
+        screen.reset();
+    }
+    // A policy of one class has no message.
+    OpenScreen("SharedA", DeDE);
+    EditPolicy([&](ZADMLEdit& w) {
+        EXPECT_FALSE(w.BothMessage->isVisible());
+        w.CancelIt->click();
+    });
+}
+
+TEST_F(ZADMLEditTest, APartKindWithoutABuilderKeepsItsRowWithoutAControl) {
+    PlaceLangEdit(true);
+    LoadFolder(editor, {"langedit"});
+    langedit = FileNamed("langedit");
+    ShowScreen(PolicyNamed("SharedA"), DeDE);
+    LocalizedPart odd;
+    odd.PartType = 16;
+    odd.RefId = "Odd";
+    odd.Caption = "Seltsam";
+    LanguageParts[DeDE][size_t(ColumnOf("SharedA"))].Parts.push_back(odd);
+    testworld::Ui().AnswerMsgBox(vbOK, "Unknown Part type");
+    EditPolicy([&](ZADMLEdit& w) {
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(Captions(w), (QStringList{"Pfad", "Seltsam"}));
+        EXPECT_EQ(WorkPartList[2].PartType, 16);
+        EXPECT_EQ(WorkPartList[2].WorkIndex, 0);
+        EXPECT_EQ(ZADMLEdit::Twips(w.FramePart[size_t(WorkPartList[2].FrameIndex)]).height(), 0);
+        // Saved, it is compared like any other part and named again.
+        testworld::Ui().AnswerMsgBox(vbOK, "Unknown Part type");
+        w.SaveIt->click();
+    });
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Parts(DeDE, ColumnOf("SharedA")), "12:Path:Pfad 16:Odd:Seltsam");
+}
+
 TEST_F(ZADMLEditTest, EditsSavedThenFileSaveWriteTheGermanFileAlone) {
     OpenScreen("TwoLists", DeDE);
     const QByteArray english = Disk(Folder + "\\en-US\\langedit.adml");
