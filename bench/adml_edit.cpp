@@ -59,7 +59,8 @@ qint32 PolicyOfParts(int parts) {
     IncrementNumPolicies();
     const qint32 policy = PolicyCount;
     PolicyArray[size_t(policy)].OwnerFile = 1;
-    PolicyArray[size_t(policy)].DisplayName = NewString(QStringLiteral("Bench policy"), QStringLiteral("Testrichtlinie"));
+    PolicyArray[size_t(policy)].DisplayName =
+        NewString(QStringLiteral("Bench policy"), QStringLiteral("Testrichtlinie"));
     CurrentLanguage = 2;
     AddPolicyLanguageColumn(policy);
     const qint32 column = PolicyArray[size_t(policy)].LanguageColumn;
