@@ -130,6 +130,32 @@ TEST_F(ZADMLEditTest, BothPanelsShowEveryPartKindFromTheirLanguageAndStackTheRow
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
+TEST_F(ZADMLEditTest, ThreeRowsOf600_400And900StackWithoutGaps) {
+    PlaceLangEdit(true);
+    LoadFolder(editor, {"langedit"});
+    langedit = FileNamed("langedit");
+    ShowScreen(PolicyNamed("SharedA"), DeDE);
+    // A drop-down list, a text box and a combo box, none of them with a record behind.
+    std::vector<LocalizedPart>& parts = LanguageParts[DeDE][size_t(ColumnOf("SharedA"))].Parts;
+    parts.resize(1);
+    for (short type : {short(PartDropDownList), short(PartEditText), short(PartComboBox)}) {
+        LocalizedPart p;
+        p.PartType = type;
+        p.RefId = "R" + QString::number(type);
+        p.Caption = "C" + QString::number(type);
+        p.Parameters[1] = "7";  // beyond a list without items: nothing selected
+        parts.push_back(p);
+    }
+    EditPolicy([&](ZADMLEdit& w) {
+        EXPECT_EQ(Tops(w), (QStringList{"360", "960", "1360"}));
+        EXPECT_EQ(ZADMLEdit::Twips(w.PartList).height(), 2360);
+        EXPECT_FALSE(w.VScroll1->isVisible());
+        EXPECT_EQ(LeftList(w, "R11")->currentIndex(), -1);
+        EXPECT_EQ(LeftList(w, "R11")->count(), 0);
+        w.CancelIt->click();
+    });
+}
+
 TEST_F(ZADMLEditTest, ScrollMaximumRoundsHalvesToEven) {
     const struct { qint32 taller, maximum; } cases[] = {{750, 2}, {1000, 3}, {1250, 4}, {250, 2}, {1, 1}};
     for (const auto& c : cases) EXPECT_EQ(ZADMLEdit::ScrollMaximum(5415 + c.taller, 5415), c.maximum) << c.taller;
