@@ -54,6 +54,15 @@ const char* const kTwips = "twips";
 const char* const kTag = "Tag";
 const char* const kStored = "StoredText";
 
+// The element's index in its array, 32 bits (the array's shared property
+// holds 16), read back by the window's event handlers.
+const char* const kIndex = "ArrayIndex";
+void Member(QWidget* w, const QString& array, qint32 index) {
+    SetControlArrayMember(w, array, short(std::min(index, 32767)));
+    w->setProperty(kIndex, index);
+}
+qint32 IndexOf(const QWidget* w) { return w->property(kIndex).toInt(); }
+
 QString TagOf(const QWidget* w) { return w->property(kTag).toString(); }
 void SetTag(QWidget* w, const QString& tag) { w->setProperty(kTag, tag); }
 
@@ -437,12 +446,12 @@ void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
     const qint32 height = type >= 0 && size_t(type) < FrameHeights.size() ? FrameHeights[size_t(type)] : 0;
     auto* frame = Make<QFrame>(PartList, QStringLiteral("FramePart"));
     frame->setFrameShape(QFrame::NoFrame);
-    SetControlArrayMember(frame, QStringLiteral("FramePart"), short(std::min(n, 32767)));
+    Member(frame, QStringLiteral("FramePart"), n);
     SetTwips(frame, 0, 0, frameWidth_, height);
     frame->show();
     FramePart.push_back(frame);
     auto* label = Make<QLineEdit>(frame, QStringLiteral("LabelPart"));
-    SetControlArrayMember(label, QStringLiteral("LabelPart"), short(std::min(n, 32767)));
+    Member(label, QStringLiteral("LabelPart"), n);
     const QRect design = Twips(LabelPart[1]);
     SetTwips(label, design.left(), 20, design.width(), design.height());
     label->setFrame(false);
@@ -475,7 +484,7 @@ void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
 void ZADMLEdit::AddBox2_Click(const LocalizedPart& part) {
     const qint32 n = qint32(dLabelPart.size());
     auto* label = Make<QLabel>(DPartList, QStringLiteral("dLabelPart"));
-    SetControlArrayMember(label, QStringLiteral("dLabelPart"), short(std::min(n, 32767)));
+    Member(label, QStringLiteral("dLabelPart"), n);
     const QRect design = Twips(dLabelPart[0]);
     SetTwips(label, design.left(), RightPanelTop, design.width(), design.height());
     label->show();
@@ -557,7 +566,7 @@ T* LoadElement(std::vector<T*>& array, QWidget* container, qint32 top, qint32 in
     else
         w = new T(container);
     w->setObjectName(array[0]->objectName());
-    SetControlArrayMember(w, array[0]->objectName(), short(std::min(index, 32767)));
+    Member(w, array[0]->objectName(), index);
     w->setProperty(kTwips, QRect(design.left(), top, design.width(), design.height()));
     w->setGeometry(TwipsRect(design.left(), top, design.width(), design.height()));
     w->show();
@@ -825,7 +834,7 @@ void ZADMLEdit::SetSelection(qint32 kind, qint32 index) {
             if (size_t(j) >= EditOptionsText.size()) {
                 const QRect above = Twips(EditOptionsText[size_t(j - 1)]);
                 auto* box = Make<QLineEdit>(EditOptions, QStringLiteral("EditOptionsText"));
-                SetControlArrayMember(box, QStringLiteral("EditOptionsText"), short(std::min(j, 32767)));
+                Member(box, QStringLiteral("EditOptionsText"), j);
                 SetTwips(box, above.left(), above.top() + 500, above.width(), above.height());
                 connect(box, &QLineEdit::textChanged, this, [this, j] { EditOptionsText_Change(j); });
                 EditOptionsText.push_back(box);
@@ -1044,7 +1053,7 @@ bool ZADMLEdit::eventFilter(QObject* watched, QEvent* event) {
     // An editable combo box's line edit speaks for its box.
     if (auto* parentBox = qobject_cast<QComboBox*>(w->parentWidget()); parentBox && parentBox->lineEdit() == w)
         w = parentBox;
-    const qint32 index = w->property(ControlIndexProperty).toInt();
+    const qint32 index = IndexOf(w);
     const QString name = w->objectName();
     if (type == QEvent::FocusOut) {
         if (name == QLatin1String("SpinAmount")) SpinAmount_LostFocus(index);
