@@ -43,31 +43,36 @@ bool WantChanges(qint32& closeAction, const QString& newText, const QString& old
     return closeAction == CloseSave;
 }
 
-qint32 PolicyDropListRecord(qint32 policy, const QString& refId) {
-    qint32 found = 0;
+PolicyPartRecords RecordsOf(qint32 policy) {
+    PolicyPartRecords records;
     ForEachPolicyPart(policy, [&](const PartIndexEntry& e) {
-        if (e.PartType != PartDropDownList || e.Index < 1 || size_t(e.Index) >= DropDownListParts.size()) return false;
-        if (DropDownListParts[size_t(e.Index)].RefId != refId) return false;
-        found = e.Index;
-        return true;
+        // The first part of a refId wins, as the ADML writer matches them.
+        if (e.PartType == PartDropDownList && e.Index > 0 && size_t(e.Index) < DropDownListParts.size()) {
+            const QString& refId = DropDownListParts[size_t(e.Index)].RefId;
+            if (!records.DropLists.contains(refId)) records.DropLists.insert(refId, e.Index);
+        } else if (e.PartType == PartNumeric && e.Index > 0 && size_t(e.Index) < NumericParts.size()) {
+            const QString& refId = NumericParts[size_t(e.Index)].RefId;
+            if (!records.LongDecimals.contains(refId))
+                records.LongDecimals.insert(refId, NumericParts[size_t(e.Index)].LongDecimal);
+        }
+        return false;
     });
-    return found;
+    return records;
 }
 
-bool NumericDefaultAcceptable(qint32 policy, const QString& refId, const QString& text) {
+qint32 PolicyDropListRecord(qint32 policy, const QString& refId) { return RecordsOf(policy).DropLists.value(refId, 0); }
+
+bool NumericDefaultAcceptable(const PolicyPartRecords& records, const QString& refId, const QString& text) {
     if (text.isEmpty()) return true;
     for (QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    bool longDecimal = false;
-    ForEachPolicyPart(policy, [&](const PartIndexEntry& e) {
-        if (e.PartType != PartNumeric || e.Index < 1 || size_t(e.Index) >= NumericParts.size()) return false;
-        if (NumericParts[size_t(e.Index)].RefId != refId) return false;
-        longDecimal = NumericParts[size_t(e.Index)].LongDecimal;
-        return true;
-    });
     bool ok = false;
     const qulonglong value = text.toULongLong(&ok);
-    return ok && (longDecimal || value <= std::numeric_limits<quint32>::max());
+    return ok && (records.LongDecimals.value(refId, false) || value <= std::numeric_limits<quint32>::max());
+}
+
+bool NumericDefaultAcceptable(qint32 policy, const QString& refId, const QString& text) {
+    return NumericDefaultAcceptable(RecordsOf(policy), refId, text);
 }
 
 QString SpinAmountText(const QString& typed) {
@@ -136,6 +141,7 @@ PolicyTextsSaved SaveChanges(qint32& closeAction, const PolicyTextsSnapshot& sho
     // A policy without a presentation has no column of its own: column 0 is
     // shared by all of them, so it takes no parts.
     const qint32 column = shown.PolicyColumn;
+    const PolicyPartRecords records = RecordsOf(policy);
     if (column > 0 && language > 0 && size_t(language) < LanguageParts.size() &&
         size_t(column) < LanguageParts[size_t(language)].size()) {
         std::vector<LocalizedPart> list = LanguageParts[size_t(language)][size_t(column)].Parts;
@@ -165,7 +171,7 @@ PolicyTextsSaved SaveChanges(qint32& closeAction, const PolicyTextsSnapshot& sho
             std::array<QString, 3> P;
             switch (w.PartType) {
                 case PartDropDownList: {
-                    qint32 record = PolicyDropListRecord(policy, w.RefId);
+                    qint32 record = records.DropLists.value(w.RefId, 0);
                     if (record == 0 && size_t(shown.DefaultLanguage) < LanguageParts.size() &&
                         size_t(column) < LanguageParts[size_t(shown.DefaultLanguage)].size())
                         record = LanguageParts[size_t(shown.DefaultLanguage)][size_t(column)].DropListPart;
@@ -209,7 +215,7 @@ PolicyTextsSaved SaveChanges(qint32& closeAction, const PolicyTextsSnapshot& sho
                 case PartNumeric:
                     // The window puts an unusable default back when it is left;
                     // one that slipped through keeps what is stored.
-                    P[1] = NumericDefaultAcceptable(policy, w.RefId, w.Text) ? w.Text : r.Parameters[1];
+                    P[1] = NumericDefaultAcceptable(records, w.RefId, w.Text) ? w.Text : r.Parameters[1];
                     P[2] = SpinStepText(w.SpinText);
                     break;
                 default: MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly); break;

@@ -6,6 +6,7 @@
 // through platform/Ui.
 #include "admx/ADMLLanguages.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -59,11 +60,20 @@ bool WantChanges(qint32& closeAction, const QString& newText, const QString& old
 // language and marks its ADML file(s) changed.
 PolicyTextsSaved SaveChanges(qint32& closeAction, const PolicyTextsSnapshot& shown);
 
+// The records of a policy's own parts by refId, gathered in one walk so
+// that a policy of many parts is not walked once per part.
+struct PolicyPartRecords {
+    QHash<QString, qint32> DropLists;   // DropDownListParts index
+    QHash<QString, bool> LongDecimals;  // numeric parts: a long decimal
+};
+PolicyPartRecords RecordsOf(qint32 policy);
+
 // The DropDownListParts record of the policy's drop-down list with that refId; 0 none.
 qint32 PolicyDropListRecord(qint32 policy, const QString& refId);
 // Whether a numeric part's default may hold the text: empty, or an unsigned
 // decimal that fits the part (64 bits for a long decimal, else 32).
 bool NumericDefaultAcceptable(qint32 policy, const QString& refId, const QString& text);
+bool NumericDefaultAcceptable(const PolicyPartRecords& records, const QString& refId, const QString& text);
 // A spin amount as shown: "No Spin" for 0, else the number's plain form.
 QString SpinAmountText(const QString& typed);
 // The spin step stored for a spin amount: the nearest whole number, halves

@@ -334,6 +334,7 @@ void ZADMLEdit::DisplayPolicy() {
     const PolicyEntry none{};
     const PolicyEntry& policy = EditedPolicy > 0 ? PolicyArray[size_t(EditedPolicy)] : none;
     BothMessage->setVisible(policy.SplitOriginal != 0);
+    records_ = RecordsOf(EditedPolicy);
     SelectedPart = 0;
     FrameHeights.assign(19, 0);
     FrameHeights[PartDropDownList] = 600;
@@ -582,7 +583,7 @@ void ZADMLEdit::CreateDropList(short DefaultPanel) {
     box->setEnabled(true);
     const LocalizedPart& part = BuilderPart(DefaultPanel);
     // Each drop-down list part has its own record, found by its refId.
-    qint32 record = PolicyDropListRecord(EditedPolicy, part.RefId);
+    qint32 record = records_.DropLists.value(part.RefId, 0);
     if (record == 0 && size_t(screen_.DefaultLanguage) < LanguageParts.size() &&
         size_t(PolicyColumn) < LanguageParts[size_t(screen_.DefaultLanguage)].size())
         record = LanguageParts[size_t(screen_.DefaultLanguage)][size_t(PolicyColumn)].DropListPart;
@@ -931,7 +932,7 @@ void ZADMLEdit::NumericShow_LostFocus(qint32 index) {
     for (size_t i = 1; i < WorkPartList.size(); ++i)
         if (WorkPartList[i].PartType == PartNumeric && WorkPartList[i].WorkIndex == index)
             refId = WorkPartList[i].RefId;
-    if (NumericDefaultAcceptable(EditedPolicy, refId, box->text())) return;
+    if (NumericDefaultAcceptable(records_, refId, box->text())) return;
     const QString stored = box->property(kStored).toString();
     MsgBox(QStringLiteral("The default value \"") + box->text() +
                QStringLiteral("\" is not a whole number of 0 or more that the part can hold; the stored value \"") +

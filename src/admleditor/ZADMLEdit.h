@@ -184,6 +184,7 @@ private:
     bool PartsEditable() const;
 
     ZADMLScreen& screen_;
+    PolicyPartRecords records_;
     qint32 partListHeight_ = 0;
     qint32 dPartListHeight_ = 0;
     qint32 frameWidth_ = 0;
