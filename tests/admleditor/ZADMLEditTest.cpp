@@ -478,6 +478,31 @@ TEST_F(ZADMLEditTest, APartKindWithoutABuilderKeepsItsRowWithoutAControl) {
     EXPECT_EQ(Parts(DeDE, ColumnOf("SharedA")), "12:Path:Pfad 16:Odd:Seltsam");
 }
 
+TEST_F(ZADMLEditTest, TheCloseBoxAsksAtTheFirstDifferenceAndTheScreenShowsWhatWasSaved) {
+    OpenScreen("SharedA", DeDE);
+    // No difference: no question.
+    EditPolicy([&](ZADMLEdit& w) { w.close(); });
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
+    EXPECT_FALSE(ADMLChanged[DeDE][size_t(langedit)].Changed);
+    for (const int answer : {vbNo, vbYes}) {
+        EditPolicy([&](ZADMLEdit& w) {
+            EXPECT_FALSE(w.ExplainEditFull[0]->isReadOnly());
+            w.ExplainEditFull[0]->setPlainText("Die erste von zweien");
+            w.LabelPart[size_t(WorkPartList[1].FrameIndex)]->setText("Ordner");
+            testworld::Ui().AnswerMsgBox(answer, "Save Changes?");
+            w.close();
+        });
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        const bool yes = answer == vbYes;
+        EXPECT_EQ(FetchString(PolicyArray[size_t(PolicyNamed("SharedA"))].Explain, DeDE),
+                  yes ? "Die erste von zweien" : "Erste von zwei");
+        EXPECT_EQ(screen->Explain->toPlainText(), yes ? "Die erste von zweien" : "Erste von zwei");
+        EXPECT_EQ(PartOf(DeDE, "SharedA", 1).Caption, yes ? "Ordner" : "Pfad");
+        EXPECT_EQ(PartOf(DeDE, "SharedB", 1).Caption, yes ? "Ordner" : "Pfad");
+        EXPECT_EQ(ADMLChanged[DeDE][size_t(langedit)].Changed, yes);
+    }
+}
+
 TEST_F(ZADMLEditTest, EditsSavedThenFileSaveWriteTheGermanFileAlone) {
     OpenScreen("TwoLists", DeDE);
     const QByteArray english = Disk(Folder + "\\en-US\\langedit.adml");
