@@ -156,6 +156,27 @@ TEST_F(ZADMLEditTest, ThreeRowsOf600_400And900StackWithoutGaps) {
     });
 }
 
+TEST_F(ZADMLEditTest, AResizeRefitsTheScrollBarsAndTheDesignSizeIsTheSmallest) {
+    OpenScreen("TwoLists", DeDE);
+    EditPolicy([&](ZADMLEdit& w) {
+        const QSize design = w.size();
+        ASSERT_TRUE(w.VScroll1->isVisible());
+        w.VScroll1->setValue(2);
+        // 40 pixels (600 twips) more: the 5,960 list fits its frame of 6,015.
+        w.resize(design + QSize(0, 40));
+        QApplication::processEvents();
+        EXPECT_EQ(w.PartListFrame2->height(), 5415 / 15 + 40);
+        EXPECT_FALSE(w.VScroll1->isVisible());
+        EXPECT_EQ(w.VScroll1->value(), 0);
+        EXPECT_EQ(ZADMLEdit::Twips(w.PartList).top(), 0);
+        w.resize(design - QSize(100, 100));
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), design);
+        EXPECT_TRUE(w.VScroll1->isVisible());
+        w.CancelIt->click();
+    });
+}
+
 TEST_F(ZADMLEditTest, ScrollMaximumRoundsHalvesToEven) {
     const struct { qint32 taller, maximum; } cases[] = {{750, 2}, {1000, 3}, {1250, 4}, {250, 2}, {1, 1}};
     for (const auto& c : cases) EXPECT_EQ(ZADMLEdit::ScrollMaximum(5415 + c.taller, 5415), c.maximum) << c.taller;
