@@ -1,7 +1,6 @@
 #include "admleditor/ADMLEditorModel.h"
 
 #include "admx/A_LoadADML.h"
-#include "admx/ReaderDiscipline.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -11,6 +10,8 @@
 #include "writers/SaveADMX.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -197,13 +198,23 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
 
     ADMLChanged.assign(size_t(n + 1), std::vector<ADMLFileMark>(files));
 
-    // Presence, and every further language read in.
+    // Presence, and every further language read in; the window stays
+    // responsive without spending the reads' time on its events.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     for (qint32 l = 1; l <= n; ++l) {
+        // One listing per language folder rather than a look-up per file: a
+        // central store is read over the network.
+        DirListing listing;
+        MyDir2(listing, ADMXDirectory + QStringLiteral("\\") + LanguageList[l] + QStringLiteral("\\*.adml"), false);
+        QSet<QString> inFolder;
+        for (qsizetype k = 1; k < listing.ListedFiles.size(); ++k) inFolder.insert(listing.ListedFiles[k].toUpper());
         for (size_t i = 1; i < files; ++i) {
             if (!ADMLEditorFiles[i]) continue;
             TemplateFileEntry& f = TemplateFiles[i];
-            const QString relative = LanguageList[l] + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
-            if (!TemplateFileExists(ADMXDirectory + QStringLiteral("\\") + relative)) continue;
+            const QString file = f.Name + QStringLiteral(".adml");
+            const QString relative = LanguageList[l] + QStringLiteral("\\") + file;
+            if (!inFolder.contains(file.toUpper())) continue;
             if (l != f.Language) {
                 CurrentFileIndex = qint32(i);
                 CurrentLanguage = l;
@@ -219,7 +230,10 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
                     ADMLChanged[size_t(l)][i].Changed = true;
                     result.ComponentsRemoved = true;
                 }
-                QCoreApplication::processEvents();
+                if (sinceEvents.elapsed() >= 100) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
             }
             ADMLChanged[size_t(l)][i].Present = true;
         }

@@ -201,6 +201,8 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialo
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
         if (item && treeHost_->IdOf(item) != SelectedNode) tree_NodeClick(treeHost_->IdOf(item));
     });
+    connect(tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { BuildLanguage(treeHost_->IdOf(item)); });
     connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item && treeHost_->IdOf(item) != SelectedNode) tree_NodeClick(treeHost_->IdOf(item));
     });
@@ -261,7 +263,9 @@ void ZADMLScreen::Timer1_Timer() {
     Timer1->stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lastLoad_ = LoadADMLLanguages(editorTree_);
+    loading_ = true;
     BuildTree();
+    loading_ = false;
     QApplication::restoreOverrideCursor();
     setWindowTitle(QStringLiteral("ADML Entries"));
     const QString report = ADMLUpdateReport(lastLoad_);
@@ -292,6 +296,8 @@ void ZADMLScreen::BuildTree() {
     treeHost_->Clear();
     children_.clear();
     categoryNodes_.clear();
+    shownCategories_.clear();
+    pendingLanguages_.clear();
     red_.clear();
     redNodes_.clear();
     SelectedNode = 0;
@@ -311,10 +317,59 @@ void ZADMLScreen::BuildTree() {
                                                            LanguageList[l], ImageLanguage, ImageLanguage);
             redMarks_ = BuildADMLRedMarks(cls, l);
             redFor_ = {cls, l};
-            for (qint32 f = 1; f < qint32(TemplateFiles.size()); ++f)
-                if (ADMLPairTakesPart(l, f)) AddADMLFile(language, letter, cls, l, f);
+            // A language's files and categories are made when it is first
+            // opened (they stay closed at first), or now when they hold
+            // something red, which the load puts in sight.
+            bool any = false, red = false;
+            for (qint32 f = 1; f < qint32(TemplateFiles.size()) && !red; ++f) {
+                if (!ADMLPairTakesPart(l, f)) continue;
+                any = true;
+                for (qint32 c : classIndex_[size_t(cls)].FileCategories[size_t(f)])
+                    if (CategoryIsRed(redMarks_, c, f)) {
+                        red = true;
+                        break;
+                    }
+            }
+            if (!any) continue;
+            pendingLanguages_.insert(language, {cls, l});
+            if (red)
+                BuildLanguage(language);
+            else if (QTreeWidgetItem* item = treeHost_->Item(language))
+                item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         }
     }
+}
+
+void ZADMLScreen::BuildLanguage(TreeNodeId language) {
+    const auto pending = pendingLanguages_.constFind(language);
+    if (pending == pendingLanguages_.constEnd()) return;
+    const auto [cls, l] = pending.value();
+    pendingLanguages_.erase(pending);
+    const qint32 selected = SelectedLanguage;
+    const size_t first = shownCategories_.size();
+    if (redFor_ != std::pair<int, qint32>(cls, l)) {
+        redMarks_ = BuildADMLRedMarks(cls, l);
+        redFor_ = {cls, l};
+    }
+    const QString letter = cls == 0 ? QStringLiteral("M") : QStringLiteral("U");
+    // The branch is built out of the view and shown whole.
+    treeHost_->BeginBranch(language);
+    for (qint32 f = 1; f < qint32(TemplateFiles.size()); ++f)
+        if (ADMLPairTakesPart(l, f)) AddADMLFile(language, letter, cls, l, f);
+    treeHost_->EndBranch(language);
+    if (QTreeWidgetItem* item = treeHost_->Item(language))
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (loading_) return;
+    // Opened later: the selection stays the user's, the images are set at once.
+    SelectedLanguage = selected;
+    for (size_t i = first; i < shownCategories_.size(); ++i) {
+        const ShownCategory& c = shownCategories_[i];
+        SetCategoryImages(c.node, c.cls, c.file, c.category);
+    }
+}
+
+void ZADMLScreen::BuildAllLanguages() {
+    while (!pendingLanguages_.isEmpty()) BuildLanguage(pendingLanguages_.constBegin().key());
 }
 
 TreeNodeId ZADMLScreen::AddADMLFile(TreeNodeId ParentNode, const QString& ClassLetter, qint32 Class, qint32 Language,
@@ -373,6 +428,7 @@ TreeNodeId ZADMLScreen::AddCategoryToDisplay(const QString& ClassLetter, qint32 
     const TreeNodeId node = AddSortedChild(parent, key, text, ImageCategory, ImageCategoryOpen);
     fileCategoryNodes_.insert(CategoryIndex, node);
     categoryNodes_[LanguageCategoryKey(Language, CategoryIndex)].push_back(node);
+    shownCategories_.push_back({node, Class, FileIndex, CategoryIndex});
     SelectedLanguage = Language;
     if (CategoryIsRed(redMarks_, CategoryIndex, FileIndex)) MarkRed(node);
     return node;
@@ -391,16 +447,20 @@ std::vector<TreeNodeId> ZADMLScreen::CategoryNodes(qint32 language, qint32 categ
 }
 
 void ZADMLScreen::SetNodeImages() {
-    for (auto it = categoryNodes_.cbegin(); it != categoryNodes_.cend(); ++it)
-        for (TreeNodeId node : it.value()) SetSingleNodeImages(node);
+    // What each category node stands for was kept when it was made.
+    for (const ShownCategory& c : shownCategories_) SetCategoryImages(c.node, c.cls, c.file, c.category);
 }
 
 void ZADMLScreen::SetSingleNodeImages(TreeNodeId Node) {
     const CategoryKey k = ParseCategoryKey(treeHost_->NodeKey(Node));
-    if (!k.valid || k.category < 1) return;
-    const std::vector<std::vector<qint32>>& owners = classIndex_[size_t(k.cls)].PolicyFiles;
-    if (size_t(k.category) >= owners.size() ||
-        !std::binary_search(owners[size_t(k.category)].begin(), owners[size_t(k.category)].end(), k.file))
+    if (k.valid) SetCategoryImages(Node, k.cls, k.file, k.category);
+}
+
+void ZADMLScreen::SetCategoryImages(TreeNodeId Node, int cls, qint32 file, qint32 category) {
+    if (category < 1 || cls < 0 || cls > 1) return;
+    const std::vector<std::vector<qint32>>& owners = classIndex_[size_t(cls)].PolicyFiles;
+    if (size_t(category) >= owners.size() ||
+        !std::binary_search(owners[size_t(category)].begin(), owners[size_t(category)].end(), file))
         return;
     for (TreeNodeId node = Node; node; node = treeHost_->Parent(node)) {
         const int image = treeHost_->NodeImage(node);
@@ -515,6 +575,27 @@ void ZADMLScreen::RestoreCategoryText(bool nameBox) {
     IgnoreTextChanges = false;
 }
 
+bool ZADMLScreen::MayChangeCategory(bool nameBox) {
+    const QString refusal = CategoryEditRefusal(nameBox);
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal, vbOKOnly);
+        RestoreCategoryText(nameBox);
+        return false;
+    }
+    // Another file's category: asked once per displayed category.
+    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
+        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
+                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
+                       QStringLiteral("Do you still wish to change it?"),
+                   vbYesNo) != vbYes) {
+            RestoreCategoryText(nameBox);
+            return false;
+        }
+        CategoryChangeConfirmed = true;
+    }
+    return true;
+}
+
 void ZADMLScreen::CatName_Change() {
     if (IgnoreTextChanges) {
         CategoryChangeConfirmed = false;
@@ -523,22 +604,7 @@ void ZADMLScreen::CatName_Change() {
     if (SelectedCatIndex < 1 || size_t(SelectedCatIndex) >= Categories.size()) return;
     const QString text = CatName->text();
     if (text == treeHost_->NodeText(SelectedNode)) return;
-    const QString refusal = CategoryEditRefusal(true);
-    if (!refusal.isEmpty()) {
-        MsgBox(refusal, vbOKOnly);
-        RestoreCategoryText(true);
-        return;
-    }
-    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
-        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
-                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
-                       QStringLiteral("Do you still wish to change it?"),
-                   vbYesNo) != vbYes) {
-            RestoreCategoryText(true);
-            return;
-        }
-        CategoryChangeConfirmed = true;
-    }
+    if (!MayChangeCategory(true)) return;
     for (TreeNodeId node : CategoryNodes(SelectedLanguage, SelectedCatIndex)) treeHost_->SetNodeText(node, text);
     SaveADMLString(Categories[size_t(SelectedCatIndex)].DisplayName, SelectedLanguage, text, SelectedCatADMXIndex);
     ADMLChanged[size_t(SelectedLanguage)][size_t(SelectedCatADMXIndex)].Changed = true;
@@ -552,22 +618,7 @@ void ZADMLScreen::CatExplain_Change() {
     if (SelectedCatIndex < 1 || size_t(SelectedCatIndex) >= Categories.size()) return;
     const QString text = CatExplain->toPlainText();
     if (text == FetchString(Categories[size_t(SelectedCatIndex)].Explain, SelectedLanguage)) return;
-    const QString refusal = CategoryEditRefusal(false);
-    if (!refusal.isEmpty()) {
-        MsgBox(refusal, vbOKOnly);
-        RestoreCategoryText(false);
-        return;
-    }
-    if (SelectedCatADMXIndex != SelectedADMXIndex && !CategoryChangeConfirmed) {
-        if (MsgBox(QStringLiteral("This Category is actually defined in ") +
-                       TemplateFiles[size_t(SelectedCatADMXIndex)].Name + QStringLiteral(".adml.") + Cr + Cr +
-                       QStringLiteral("Do you still wish to change it?"),
-                   vbYesNo) != vbYes) {
-            RestoreCategoryText(false);
-            return;
-        }
-        CategoryChangeConfirmed = true;
-    }
+    if (!MayChangeCategory(false)) return;
     SaveADMLString(Categories[size_t(SelectedCatIndex)].Explain, SelectedLanguage, text, SelectedCatADMXIndex);
     ADMLChanged[size_t(SelectedLanguage)][size_t(SelectedCatADMXIndex)].Changed = true;
 }

@@ -134,6 +134,10 @@ public:
     // The closing question; false keeps the window open.
     bool Form_Unload();
 
+    // Makes the files and categories of the language nodes not opened yet
+    // (the search walks the whole tree).
+    void BuildAllLanguages();
+
     // The category nodes of a category in a language, under every file and class.
     std::vector<TreeNodeId> CategoryNodes(qint32 language, qint32 category) const;
     // Whether a node is drawn red.
@@ -151,13 +155,17 @@ public:
 
 private:
     void BuildTree();
+    void BuildLanguage(TreeNodeId language);
     void ShowCategoryTexts(qint32 category);
     // Before a command that reloads: unsaved pairs saved first, or the command dropped.
     bool SavedBeforeReload();
     // Where the category texts of the selected node may not be typed, why.
     QString CategoryEditRefusal(bool nameBox) const;
     void RestoreCategoryText(bool nameBox);
+    // The refusal or the other file's question of a typed category text; false puts the text back.
+    bool MayChangeCategory(bool nameBox);
     void MarkRed(TreeNodeId node);
+    void SetCategoryImages(TreeNodeId node, int cls, qint32 file, qint32 category);
     TreeNodeId AddSortedChild(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage);
 
     TemplateTreeHost& editorTree_;
@@ -177,6 +185,16 @@ private:
     QHash<qint32, TreeNodeId> fileCategoryNodes_;
     // Every category node by (language, category), for renames.
     QHash<quint64, std::vector<TreeNodeId>> categoryNodes_;
+    // Every category node with its class, file and category, in the order made.
+    struct ShownCategory {
+        TreeNodeId node;
+        int cls;
+        qint32 file, category;
+    };
+    std::vector<ShownCategory> shownCategories_;
+    // Language nodes whose branch is not made yet: class and language.
+    QHash<TreeNodeId, std::pair<int, qint32>> pendingLanguages_;
+    bool loading_ = false;
     // Each parent's children: upper-cased texts in order and their ids, so a
     // child is placed by binary search.
     struct SortedChildren {

@@ -115,6 +115,19 @@ TEST_F(ADMLEditorModelTest, TheSplitCopyReadsTheColumnOfItsPolicy) {
     EXPECT_TRUE(CategoryIsRed(BuildADMLRedMarks(1, German), CategoryNamed("Inner"), every));
 }
 
+TEST_F(ADMLEditorModelTest, OnlyAPairThatTakesPartCountsAsUnsaved) {
+    PlaceLanguages();
+    Load();
+    LoadADMLLanguages(editor.tree);
+    for (auto& row : ADMLChanged)
+        for (ADMLFileMark& m : row) m.Changed = false;
+    // French has no base file: a mark there could never be saved.
+    ADMLChanged[French][size_t(base)].Changed = true;
+    EXPECT_FALSE(AnyADMLChanges());
+    ADMLChanged[French][size_t(every)].Changed = true;
+    EXPECT_TRUE(AnyADMLChanges());
+}
+
 TEST_F(ADMLEditorModelTest, WithNothingToAlignNoFileIsMarked) {
     PlaceEvery();
     Place(Folder + "\\fr-FR\\every.adml", EditorFixture("fr-FR/every.adml"));

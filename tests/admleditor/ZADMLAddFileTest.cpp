@@ -199,6 +199,8 @@ TEST(AddFileFromTheEditor, ItAsksBeforeDroppingEditsAndLoadsTheCopiesIntoTheLang
     screen.AddADMLFile_->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("//").toStdString();
+    // The language's files show once it is opened.
+    screen.TreeHost().Item(tree.FindNode(german))->setExpanded(true);
     EXPECT_EQ(ChildTexts(tree, tree.FindNode(german)), QStringList({"base", "every"}));
     EXPECT_TRUE(ADMLPairTakesPart(LanguageNumber("de-DE"), FileNamed("every")));
 }

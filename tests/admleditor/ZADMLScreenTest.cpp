@@ -85,7 +85,14 @@ protected:
         if (category) key += "-" + QString::number(category);
         return key;
     }
+    // Opens every language node through the tree, which makes its branch.
+    void OpenLanguages() {
+        for (TreeNodeId root : {screen->TreeHost().FindNode("M"), screen->TreeHost().FindNode("U")})
+            for (TreeNodeId l = screen->TreeHost().FirstChild(root); l; l = screen->TreeHost().NextSibling(l))
+                screen->TreeHost().Item(l)->setExpanded(true);
+    }
     void Click(const QString& key) {
+        if (!screen->TreeHost().FindNode(key)) OpenLanguages();
         const TreeNodeId n = screen->TreeHost().FindNode(key);
         ASSERT_NE(n, 0) << key.toStdString();
         screen->tree->setCurrentItem(screen->TreeHost().Item(n));
@@ -99,7 +106,11 @@ protected:
         }
         return out;
     }
-    QString NodeText(const QString& key) const { return screen->TreeHost().NodeText(screen->TreeHost().FindNode(key)); }
+    QString NodeText(const QString& key) {
+        if (!screen->TreeHost().FindNode(key)) OpenLanguages();
+        EXPECT_NE(screen->TreeHost().FindNode(key), 0) << key.toStdString();
+        return screen->TreeHost().NodeText(screen->TreeHost().FindNode(key));
+    }
 
     EditorTree editor;
     std::unique_ptr<ZADMLScreen> screen;
@@ -112,6 +123,16 @@ TEST_F(ZADMLScreenTest, TheLoadShowsEveryLanguageItsFilesAndCategoriesWithTheRep
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList{kReport});
     ASSERT_LT(base, every);
+    // Languages closed, but what is red is in sight.
+    TemplateTreeWidget& host = w.TreeHost();
+    const auto item = [&](const QString& key) { return host.Item(host.FindNode(key)); };
+    EXPECT_FALSE(item(Key("L", English, 0))->isExpanded());
+    EXPECT_TRUE(item(Key("L", German, 0))->isExpanded());
+    EXPECT_TRUE(item(Key("C", German, every, CategoryNamed("Every")))->isExpanded());
+    // A closed language shows that it can be opened, the empty one does not.
+    EXPECT_EQ(item(Key("L", English, 0))->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(item(Key("L", Spanish, 0))->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    OpenLanguages();
     EXPECT_EQ(Tree(), (QStringList{
                           "Machine 1",
                           "  DE-de 13",
@@ -162,11 +183,6 @@ TEST_F(ZADMLScreenTest, TheLoadShowsEveryLanguageItsFilesAndCategoriesWithTheRep
                           "          Intérieur € 3",
                           "          Ne contient rien 14",
                       }));
-    // Languages closed, but what is red is in sight.
-    TemplateTreeWidget& host = w.TreeHost();
-    EXPECT_FALSE(host.Item(host.FindNode(Key("L", English, 0)))->isExpanded());
-    EXPECT_TRUE(host.Item(host.FindNode(Key("L", German, 0)))->isExpanded());
-    EXPECT_TRUE(host.Item(host.FindNode(Key("C", German, every, CategoryNamed("Every"))))->isExpanded());
     EXPECT_FALSE(w.CatFrame->isVisible());
     EXPECT_FALSE(w.Frame1->isVisible());
 }
@@ -207,6 +223,16 @@ TEST_F(ZADMLScreenTest, NodeClicksShowTheCategoryAndItsPoliciesInTheNodesLanguag
     EXPECT_FALSE(w.EditPol->isEnabled());
     EXPECT_EQ(w.CatName->text(), "Ne contient rien");
 
+    // The arrow keys in the tree show the node they move to.
+    Click(Key("C", French, every, CategoryNamed("Inner")));
+    w.tree->setFocus();
+    QTest::keyClick(w.tree, Qt::Key_Down);
+    EXPECT_EQ(w.SelectedNode, w.TreeHost().FindNode(Key("C", French, every, CategoryNamed("Empty"))));
+    EXPECT_EQ(w.CatName->text(), "Ne contient rien");
+    QTest::keyClick(w.tree, Qt::Key_Up);
+    EXPECT_EQ(w.SelectedCatIndex, CategoryNamed("Inner"));
+    EXPECT_EQ(PolicyRows(), (QStringList{"Les deux classes", "No values"}));
+
     // A language or file node hides the category and empties the lists.
     Click(Key("B", French, every));
     EXPECT_FALSE(w.CatFrame->isVisible());
@@ -243,6 +269,28 @@ TEST_F(ZADMLScreenTest, RenamingACategoryChangesEveryNodeOfItInThatLanguageOnly)
     EXPECT_EQ(FetchString(Categories[size_t(cat)].Explain, German), "Hilfe");
     EXPECT_EQ(FetchString(Categories[size_t(cat)].Explain, English), "Line one\r\nLine two");
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList{kReport});
+}
+
+TEST_F(ZADMLScreenTest, ALanguageOpenedLaterLeavesTheSelectionAndShowsItsImages) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    const qint32 cat = CategoryNamed("Every");
+    Click(Key("C", German, every, cat));
+    ASSERT_EQ(screen->TreeHost().FindNode(Key("C", French, every, cat)), 0);
+    QTest::keyClick(w.tree, Qt::Key_Home);
+    w.TreeHost().Item(w.TreeHost().FindNode(Key("L", French, 0)))->setExpanded(true);
+    // The German category is still the edited one; the French nodes hold their images.
+    Click(Key("C", German, every, cat));
+    EXPECT_EQ(w.SelectedLanguage, German);
+    EXPECT_EQ(w.TreeHost().NodeImage(w.TreeHost().FindNode(Key("C", French, every, cat))), 3);
+    EXPECT_EQ(w.TreeHost().NodeImage(w.TreeHost().FindNode(Key("B", French, every))), 5);
+    w.TreeHost().Item(w.TreeHost().FindNode(Key("L", English, 0)))->setExpanded(true);
+    EXPECT_EQ(w.SelectedLanguage, German);
+    w.CatName->setFocus();
+    w.CatName->selectAll();
+    QTest::keyClicks(w.CatName, "Alles");
+    EXPECT_EQ(NodeText(Key("C", German, every, cat)), "Alles");
+    EXPECT_EQ(NodeText(Key("C", English, every, cat)), "Every & all");
 }
 
 TEST_F(ZADMLScreenTest, AnotherFilesCategoryIsChangedOnlyAfterOneQuestion) {
@@ -424,7 +472,7 @@ TEST_F(ZADMLScreenTest, ManageADMLOpensTheEditorOverTheTemplateEditorsTree) {
     main->ManAdml->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(seen.contains("Alles & jedes"));
-    EXPECT_TRUE(seen.contains("Tout & chacun"));
+    EXPECT_TRUE(seen.contains("fr-FR"));
     EXPECT_FALSE(main->DefaultLanguageChanged);
 }
 
