@@ -151,6 +151,10 @@ protected:
                     key = QString(cls == 0 ? "MC" : "UC") + QString::number(language) + "-" + QString::number(file) +
                           "-" + QString::number(c);
             }
+        // Opening a language node through the tree makes its branch.
+        for (TreeNodeId root : {screen->TreeHost().FindNode("M"), screen->TreeHost().FindNode("U")})
+            for (TreeNodeId l = screen->TreeHost().FirstChild(root); l; l = screen->TreeHost().NextSibling(l))
+                screen->TreeHost().Item(l)->setExpanded(true);
         const TreeNodeId n = screen->TreeHost().FindNode(key);
         EXPECT_NE(n, 0) << key.toStdString();
         screen->tree->setCurrentItem(screen->TreeHost().Item(n));
