@@ -1,6 +1,7 @@
 #include "admleditor/ZADMLScreen.h"
 
 #include "admleditor/ADMLEditorHooks.h"
+#include "admleditor/ZADMLEdit.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
@@ -658,7 +659,10 @@ void ZADMLScreen::PolView_ItemClick(QTreeWidgetItem* Item) {
     }
 }
 
-void ZADMLScreen::EditPol_Click() { MsgBox(QStringLiteral("The policy language editor is not built yet."), vbOKOnly); }
+void ZADMLScreen::EditPol_Click() {
+    if (PolicySelected < 1 || size_t(PolicySelected) >= PolicyArray.size()) return;
+    ShowADMLEdit(*this);
+}
 
 void ZADMLScreen::SaveIt_Click() { ShowSaveADMLFiles(*this); }
 

@@ -404,7 +404,6 @@ TEST_F(ZADMLScreenTest, TheCommandsOfLaterWindowsSayTheyAreNotBuiltAndHelpOpensI
     ZADMLScreen& w = Open();
     Click(Key("C", German, every, CategoryNamed("Inner")));
     const std::vector<std::pair<QAction*, QString>> commands = {
-        {w.EditPol, "The policy language editor is not built yet."},
         {w.FindIt[0], "The policy search is not built yet."},
         {w.FindIt[1], "The policy search is not built yet."},
     };
@@ -413,7 +412,8 @@ TEST_F(ZADMLScreenTest, TheCommandsOfLaterWindowsSayTheyAreNotBuiltAndHelpOpensI
         action->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered()) << text.toStdString();
     }
-    testworld::Ui().AnswerMsgBox(vbOK, "The policy language editor is not built yet.");
+    // A double-click on a policy opens the policy language editor.
+    testworld::Ui().AnswerModal([](QDialog* d) { return d->inherits("ZADMLEdit") ? 0 : -1; }, "ZADMLEdit");
     const QPoint row = w.PolView->visualItemRect(w.PolView->topLevelItem(0)).center();
     QTest::mousePress(w.PolView->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseRelease(w.PolView->viewport(), Qt::LeftButton, {}, row);
