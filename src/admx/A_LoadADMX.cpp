@@ -1149,8 +1149,7 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    const auto date = GetFileDateTime(path);
-    f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+    f.FileDate = GetFileDateValue(path).value_or(0);
     // The header read has told the user this file cannot be read.
     if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
         ReadingADMX = false;
