@@ -1136,6 +1136,39 @@ void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QSt
     ActionList[size_t(CurrentAction)].ValueName = valueName;
 }
 
+namespace {
+// The documents ParseADMXFileAhead has made, by file index.
+std::vector<std::unique_ptr<XMLWalker>> ParsedAhead;
+}  // namespace
+
+void ParseADMXFileAhead(qint32 fileIndex) {
+    if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
+    TemplateFileEntry& f = TemplateFiles[size_t(fileIndex)];
+    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    // A missing file is LoadADMXFile's to name.
+    if (!TemplateFileExists(path)) return;
+    f.FileDate = GetFileDateValue(path).value_or(0);
+    const QString stamp = UnreadableStamp(path, f.FileDate);
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(stamp)) return;
+    if (ParsedAhead.size() <= size_t(fileIndex)) ParsedAhead.resize(size_t(fileIndex) + 1);
+    std::unique_ptr<XMLWalker>& walker = ParsedAhead[size_t(fileIndex)];
+    walker = std::make_unique<XMLWalker>();
+    const QString failure = LoadXMLFile(*walker, path);
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        UnreadableReported.insert(stamp);
+        walker.reset();
+        return;
+    }
+    // Nothing to walk: it did not parse (its box has named it), or is empty.
+    if (walker->NodeLists[0].size() <= 1) {
+        if (GetFileLen(path).value_or(0) > 0) UnreadableReported.insert(stamp);
+        walker.reset();
+    }
+}
+
+void DropADMXFilesParsedAhead() { ParsedAhead.clear(); }
+
 void LoadADMXFile() {
     ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
@@ -1155,11 +1188,18 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    const QString failure = LoadXMLFile(ADMXWalker, path);
-    if (!failure.isEmpty()) {
-        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
-        ReadingADMX = false;
-        return;
+    XMLWalker* ahead =
+        size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
+    if (ahead && ahead->FileName == path) {
+        std::swap(ADMXWalker, *ahead);
+        ParsedAhead[size_t(CurrentFileIndex)].reset();
+    } else {
+        const QString failure = LoadXMLFile(ADMXWalker, path);
+        if (!failure.isEmpty()) {
+            MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+            ReadingADMX = false;
+            return;
+        }
     }
     // An empty walk: the file did not parse (the box has named it) or holds nothing.
     if (ADMXWalker.NodeLists[0].size() <= 1) {
