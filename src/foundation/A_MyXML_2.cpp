@@ -194,6 +194,34 @@ const QString& Interned(const char* utf8) {
 void SetShared(QString& target, const QString& name) {
     if (!target.isSharedWith(name)) target = name;
 }
+
+// Attribute values repeat as well (keys, flags, classes, references): a
+// short value met again shares the text made when it was last met, so the
+// model keeps one copy of it and the walk converts and allocates nothing.
+// Direct-mapped: a slot holds the last value that hashed to it.
+struct ValueSlot {
+    std::string utf8;
+    QString text;
+};
+constexpr size_t kValueSlots = 4096;  // a power of two
+constexpr size_t kValueShared = 48;   // longer values are converted each time
+
+void SetValue(QString& target, const char* utf8) {
+    static std::vector<ValueSlot> slots(kValueSlots);
+    size_t length = 0;
+    quint64 hash = 1469598103934665603ULL;  // FNV-1a
+    for (; utf8[length] && length <= kValueShared; ++length) hash = (hash ^ quint8(utf8[length])) * 1099511628211ULL;
+    if (length > kValueShared) {
+        target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+        return;
+    }
+    ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
+    if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
+        slot.utf8.assign(utf8, length);
+        slot.text = QString::fromUtf8(utf8, qsizetype(length));
+    }
+    SetShared(target, slot.text);
+}
 }  // namespace
 
 namespace {
@@ -587,7 +615,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         SetShared(entry.Name, Interned(a.RawName()));
         const char* value = a.RawValue();
         if (*value)
-            entry.Value = QString::fromUtf8(value);
+            SetValue(entry.Value, value);
         else
             entry.Value.clear();
     }
