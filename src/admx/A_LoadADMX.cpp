@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 const bool kRegistered =
@@ -579,11 +580,14 @@ void Process_X_enum(int level) {
         if (part->KeyList.size() < 2) part->KeyList.resize(2);
         part->KeyList.back().Key = Policy().Key;
     }
+    // An element without a part still has its attributes checked; made only
+    // then, as a list part's record holds a dozen allocations.
+    std::optional<DropDownListPart> scratch;
     ReadElementBody(
         level,
         [&](const QString& n, const QString& v) {
-            DropDownListPart scratch;
-            DropDownListPart& p = part ? *part : scratch;
+            if (!part && !scratch) scratch.emplace();
+            DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
             if (n == QStringLiteral("key"))
                 p.KeyList.back().Key = v;
