@@ -311,7 +311,7 @@ void ZMainScreen::ConnectCommands() {
     on(Save, [this] { Save_Click(); });
     on(AuditAllPolicies, [this] { NotBuiltYet(QStringLiteral("Audit All Policies")); });
     on(Endit, [this] { Endit_Click(); });
-    for (QAction* a : FindIt) on(a, [this] { NotBuiltYet(QStringLiteral("Find")); });
+    for (short i = 0; i < 2; ++i) on(FindIt[size_t(i)], [this, i] { FindIt_Click(i); });
     for (int i = 0; i < 5; ++i) {
         on(CreateCat[size_t(i)], [this, i] { CreateCat_Click(i); });
         on(PasteCat[size_t(i)], [this, i] { PasteCat_Click(i); });

@@ -7,6 +7,7 @@
 // analysis edition; the one shared instance lives in TheZMainScreen.
 //
 // Every close and every clear goes through CommitChanges, the save prompt.
+#include "editor/PolSearch.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
@@ -46,7 +47,7 @@ private:
     ZMainScreen& window_;
 };
 
-class ZMainScreen : public QMainWindow, public NavigationBarOwner {
+class ZMainScreen : public QMainWindow, public NavigationBarOwner, public PolSearchHost {
     Q_OBJECT
 public:
     explicit ZMainScreen(QWidget* parent = nullptr);
@@ -317,6 +318,26 @@ public:
     // Clicks the node again and selects the row (from 1); false when it
     // could not.
     bool ResetPolicy(int row);
+
+    // ---- Search ----
+    // Find... (0) and Find Next (1): the policy search on this window.
+    void FindIt_Click(short Index);
+    // The explanation as the search last showed it selected.
+    QString ExplainStore;
+    TemplateTreeHost& SearchTree() override { return *TreeHost; }
+    TreeNodeId SearchSelectedNode() const override { return SelectedNode; }
+    qint32 SearchPolicySelected() const override { return PolicySelected; }
+    void SearchNodeClick(TreeNodeId node) override { tree_NodeClick(node); }
+    void SearchPolicyClick(QTreeWidgetItem* row) override { PolView_ItemClick(row); }
+    QTreeWidget* SearchPolicyList() override { return PolView; }
+    QPlainTextEdit* SearchExplain() override { return Explain; }
+    void SetSearchExplainStore(const QString& text) override { ExplainStore = text; }
+    qint32 SearchNodeCategory(const QString& key) const override;
+    bool SearchNodeListsPolicy(const QString& key, qint32 category, qint32 policy) const override;
+    QString SearchPolicyName(const QString& key, qint32 policy) const override;
+    QString SearchPolicyExplain(const QString& key, qint32 policy) const override;
+    QTreeWidget* SearchRegistryList() override { return ViewKeys; }
+    bool SearchOffersUsedOnly() const override;
 
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
