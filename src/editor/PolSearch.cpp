@@ -34,7 +34,7 @@
 
 namespace {
 const bool kRegistered = KeepStartValues(PolSearchSource, PolSearchFindNext, SearchSavedText, SearchSavedAdvanced,
-                                         SearchResumeKey, SearchCurrentPolicy, MatchedSearchOn);
+                                         SearchResumeKey, SearchCurrentPolicy, MatchedSearchOn, SearchFound);
 
 const QString kShowAdvanced = QStringLiteral("Show Advanced Options");
 const QString kHideAdvanced = QStringLiteral("Hide Advanced Options");
@@ -109,11 +109,9 @@ PolSearch::PolSearch(PolSearchHost& searched, QWidget* parent) : QDialog(parent)
     CatNames = Named(new QCheckBox(QStringLiteral("Category Names"), Frame1), QStringLiteral("CatNames"));
     PolNames = Named(new QCheckBox(QStringLiteral("Policy Names"), Frame1), QStringLiteral("PolNames"));
     RegKeys = Named(new QCheckBox(QStringLiteral("Policy Registry Keys"), Frame1), QStringLiteral("RegKeys"));
-    ValueName =
-        Named(new QCheckBox(QStringLiteral("Policy Registry Value Name"), Frame1), QStringLiteral("ValueName"));
+    ValueName = Named(new QCheckBox(QStringLiteral("Policy Registry Value Name"), Frame1), QStringLiteral("ValueName"));
     Value = Named(new QCheckBox(QStringLiteral("Policy Registry Value"), Frame1), QStringLiteral("Value"));
-    Explanations =
-        Named(new QCheckBox(QStringLiteral("Policy Explanations"), Frame1), QStringLiteral("Explanations"));
+    Explanations = Named(new QCheckBox(QStringLiteral("Policy Explanations"), Frame1), QStringLiteral("Explanations"));
     for (QCheckBox* c : {CatNames, PolNames, RegKeys, ValueName, Value, Explanations}) f1->addWidget(c);
     frames->addWidget(Frame2);
     frames->addWidget(Frame1, 1);
@@ -141,8 +139,9 @@ PolSearch::~PolSearch() { Form_Unload(); }
 
 void PolSearch::Form_Load() {
     if (PolSearchSource != 1 && PolSearchSource != 2) {
-        MsgBox(QStringLiteral("Unexpected PolSearchSource value in Load PolSearch: ") + QString::number(PolSearchSource),
-               vbOKOnly);
+        MsgBox(
+            QStringLiteral("Unexpected PolSearchSource value in Load PolSearch: ") + QString::number(PolSearchSource),
+            vbOKOnly);
         PolSearchSource = 1;
     }
     source_ = PolSearchSource;
@@ -371,8 +370,7 @@ void PolSearch::ScanThePolicies(TreeNodeId node) {
             } else if (MatchedSearchOn == 4) {
                 MatchedSearchOn = 1;
             }
-            if (MatchedSearchOn == 1 && Explanations->isChecked() &&
-                Contains(searched_.SearchPolicyExplain(key, p))) {
+            if (MatchedSearchOn == 1 && Explanations->isChecked() && Contains(searched_.SearchPolicyExplain(key, p))) {
                 MatchedSearchOn = 5;
                 break;
             }
@@ -418,8 +416,7 @@ void PolSearch::ShowHit() {
     } else if (MatchedSearchOn == 4) {
         int count = 0;
         if (QTreeWidget* keys = searched_.SearchRegistryList()) {
-            const std::array<std::pair<int, QCheckBox*>, 3> cells{
-                {{0, RegKeys}, {1, ValueName}, {3, Value}}};
+            const std::array<std::pair<int, QCheckBox*>, 3> cells{{{0, RegKeys}, {1, ValueName}, {3, Value}}};
             for (int r = 0; r < keys->topLevelItemCount(); ++r) {
                 QTreeWidgetItem* item = keys->topLevelItem(r);
                 for (const auto& [column, box] : cells) {

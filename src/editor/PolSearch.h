@@ -72,6 +72,8 @@ inline std::array<qint32, 4> SearchCurrentPolicy{};
 // What the tests matched: 1 nothing yet, 2 category name, 3 policy name,
 // 4 registry entry, 5 explanation. One value for both sources.
 inline qint32 MatchedSearchOn = 1;
+// The last search run found a hit (the Keys Created window's Find Next).
+inline bool SearchFound = false;
 
 class PolSearch : public QDialog {
     Q_OBJECT
@@ -136,7 +138,6 @@ private:
 
     PolSearchHost& searched_;
     QString SearchTextUpper;
-    bool SearchFound = false;
     bool SearchResuming = false;
     TreeNodeId lastNode_ = 0;
     short source_ = 1;

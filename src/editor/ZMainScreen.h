@@ -285,7 +285,8 @@ public:
     // ---- Policy clipboard ----
     qint32 PolicyClipboard = 0;
     void CopyPol_Click();
-    void CutPol_Click();
+    // False when the cut was refused (an archived file) or had no policy.
+    bool CutPol_Click();
     void PastePol_Click();
     // A copy of the policy at the end of the category's chain on the side
     // SelectedClass, owned by SelectedADMXIndex; it is the last policy.
@@ -339,6 +340,16 @@ public:
     QTreeWidget* SearchRegistryList() override { return ViewKeys; }
     bool SearchOffersUsedOnly() const override;
 
+    // ---- Audits ----
+    // Audit All: the managed keys of both class branches.
+    void Showaudit_Click();
+    void AuditThisNode_Click();
+    void FloatAuditThisNode_Click() { AuditThisNode_Click(); }
+    // The branch of the node whose key is the entry's data.
+    void AuditSubLevel_Click(int Index);
+    // The managed keys of the selected policy.
+    void ViewRegKeys_Click();
+
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
 
@@ -350,6 +361,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Audit menu's sub-level entries for the node's non-category
+    // ancestors and itself, from the class root down.
+    void SetAuditCommands(TreeNodeId node);
+    int AuditLevelCount = 0;
+    // Computes the branch of the node with that key and shows the keys.
+    void AuditNode(const QString& key);
     void BuildControls();
     void BuildMenus();
     void BuildImages();

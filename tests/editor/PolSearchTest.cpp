@@ -89,15 +89,32 @@ TEST_F(PolSearchTest, FindsEveryKindOfTextInTreeOrderThenSaysNoMatch) {
     const QString explainLimit = "Match on explanation:|  Net Limit @Network/Net Limit";
     const QString explainPaper = "Match on explanation:|  Wallpaper @Desk/Wallpaper";
     const Case cases[] = {
-        {"every item, both classes", [](PolSearch&) {},
+        {"every item, both classes",
+         [](PolSearch&) {},
          {category, explainProxy, nameLimit, regLimit, explainLimit, explainPaper}},
-        {"machine only", [](PolSearch& s) { s.MachOnly->setChecked(true); },
+        {"machine only",
+         [](PolSearch& s) { s.MachOnly->setChecked(true); },
          {category, explainProxy, nameLimit, regLimit, explainLimit}},
         {"user only", [](PolSearch& s) { s.userOnly->setChecked(true); }, {explainPaper}},
-        {"names only", [](PolSearch& s) { Items(s, {true, true, false, false, false, false}); }, {category, nameLimit}},
-        {"value names only", [](PolSearch& s) { Items(s, {false, false, false, true, false, false}); }, {regLimit}},
-        {"keys only", [](PolSearch& s) { Items(s, {false, false, true, false, false, false}); }, {}},
-        {"explanations only", [](PolSearch& s) { Items(s, {false, false, false, false, false, true}); },
+        {"names only",
+         [](PolSearch& s) {
+             Items(s, {true, true, false, false, false, false});
+         },
+         {category, nameLimit}},
+        {"value names only",
+         [](PolSearch& s) {
+             Items(s, {false, false, false, true, false, false});
+         },
+         {regLimit}},
+        {"keys only",
+         [](PolSearch& s) {
+             Items(s, {false, false, true, false, false, false});
+         },
+         {}},
+        {"explanations only",
+         [](PolSearch& s) {
+             Items(s, {false, false, false, false, false, true});
+         },
          {explainProxy, explainLimit, explainPaper}},
     };
     for (const Case& c : cases) {
