@@ -76,8 +76,8 @@ std::vector<DuplicatePair> FindDuplicatePairs(QSet<QString>& taken) {
         for (auto it = std::upper_bound(bs.begin(), bs.end(), a); it != bs.end(); ++it) {
             const ManagedKey& second = ManagedKeyPaths[*it];
             if (first.Policy == second.Policy || first.Policy == -1 || second.Policy == -1) continue;
-            const QString identity = DuplicateRowIdentity(PairText(first.Policy, second.Policy), first.Key,
-                                                          first.ValueName);
+            const QString identity =
+                DuplicateRowIdentity(PairText(first.Policy, second.Policy), first.Key, first.ValueName);
             if (taken.contains(identity)) continue;
             taken.insert(identity);
             pairs.push_back({a, *it});
@@ -106,8 +106,8 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent
     const int paneWidth = (DesignWidth - 360) / 2;
     for (int s = 0; s < 2; ++s) {
         const short index = short(s);
-        Frame2[size_t(s)] = new QGroupBox(s == 0 ? QStringLiteral("First Reference") : QStringLiteral("Second Reference"),
-                                          this);
+        Frame2[size_t(s)] =
+            new QGroupBox(s == 0 ? QStringLiteral("First Reference") : QStringLiteral("Second Reference"), this);
         QGroupBox* frame = Frame2[size_t(s)];
         frame->setObjectName(QStringLiteral("Frame2"));
         SetControlArrayMember(frame, QStringLiteral("Frame2"), index);
@@ -119,18 +119,18 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent
         tree->setGeometry(TwipsRect(120, 300, paneWidth - 240, 1800));
         branches_[size_t(s)] = std::make_unique<TemplateTreeWidget>(tree);
         branches_[size_t(s)]->images = keys_.Main().TreeHost->images;
-        Label4[size_t(s)] = MakeWrappedLabel(frame, "Label4", QStringLiteral("Policy Name:"),
-                                             TwipsRect(120, 2160, 1100, 285));
+        Label4[size_t(s)] =
+            MakeWrappedLabel(frame, "Label4", QStringLiteral("Policy Name:"), TwipsRect(120, 2160, 1100, 285));
         SetControlArrayMember(Label4[size_t(s)], QStringLiteral("Label4"), index);
-        PolicyName[size_t(s)] = MakeWrappedLabel(frame, "PolicyName", QString(),
-                                                 TwipsRect(1260, 2160, paneWidth - 1380, 285));
+        PolicyName[size_t(s)] =
+            MakeWrappedLabel(frame, "PolicyName", QString(), TwipsRect(1260, 2160, paneWidth - 1380, 285));
         SetControlArrayMember(PolicyName[size_t(s)], QStringLiteral("PolicyName"), index);
         Frame3[size_t(s)] = new QFrame(frame);
         Frame3[size_t(s)]->setObjectName(QStringLiteral("Frame3"));
         SetControlArrayMember(Frame3[size_t(s)], QStringLiteral("Frame3"), index);
         Frame3[size_t(s)]->setGeometry(TwipsRect(paneWidth / 2 - 1200, 2490, 2400, 420));
-        Edit[size_t(s)] =
-            MakeCommandButton(Frame3[size_t(s)], QStringLiteral("Edit"), QStringLiteral("Edit"), TwipsRect(0, 0, 1100, 375));
+        Edit[size_t(s)] = MakeCommandButton(Frame3[size_t(s)], QStringLiteral("Edit"), QStringLiteral("Edit"),
+                                            TwipsRect(0, 0, 1100, 375));
         SetControlArrayMember(Edit[size_t(s)], QStringLiteral("Edit"), index);
         Delete[size_t(s)] = MakeCommandButton(Frame3[size_t(s)], QStringLiteral("Delete"), QStringLiteral("Delete"),
                                               TwipsRect(1300, 0, 1100, 375));
@@ -180,15 +180,15 @@ void AuditErrors::CheckDuplicates() {
     QSet<QString> taken;
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        taken.insert(DuplicateRowIdentity(row->data(0, Qt::UserRole).toString(), row->text(ColKey),
-                                          row->text(ColValue)));
+        taken.insert(
+            DuplicateRowIdentity(row->data(0, Qt::UserRole).toString(), row->text(ColKey), row->text(ColValue)));
     }
     QList<QTreeWidgetItem*> rows;
     for (const DuplicatePair& pair : FindDuplicatePairs(taken)) {
         const ManagedKey& a = ManagedKeyPaths[pair.Earlier];
         const ManagedKey& b = ManagedKeyPaths[pair.Later];
-        auto* row = new QTreeWidgetItem(
-            QStringList{a.Class, a.Key, a.ValueName, PolicyText(a.Policy), PolicyText(b.Policy)});
+        auto* row =
+            new QTreeWidgetItem(QStringList{a.Class, a.Key, a.ValueName, PolicyText(a.Policy), PolicyText(b.Policy)});
         row->setData(0, Qt::UserRole, PairText(a.Policy, b.Policy));
         rows << row;
     }

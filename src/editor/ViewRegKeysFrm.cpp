@@ -52,16 +52,16 @@ QString FileColumnText(qint32 file) {
 
 QString ManagedKeyMethodText(qint32 which) {
     switch (which) {
-    case WhichPolicyOn: return QStringLiteral("Policy On");
-    case WhichPolicyOff: return QStringLiteral("Policy Off");
-    case WhichCheckBoxOn: return QStringLiteral("CheckBox On");
-    case WhichCheckBoxOff: return QStringLiteral("CheckBox Off");
-    case WhichText: return QStringLiteral("Text Entry");
-    case WhichNumeric: return QStringLiteral("Numeric Entry");
-    case WhichListPrefix: return QStringLiteral("List Box Entry");
-    case WhichListExplicit: return QStringLiteral("Explicit List Box Entry");
-    case WhichListDelvals: return QStringLiteral("Clear List Box Entry");
-    default: break;
+        case WhichPolicyOn: return QStringLiteral("Policy On");
+        case WhichPolicyOff: return QStringLiteral("Policy Off");
+        case WhichCheckBoxOn: return QStringLiteral("CheckBox On");
+        case WhichCheckBoxOff: return QStringLiteral("CheckBox Off");
+        case WhichText: return QStringLiteral("Text Entry");
+        case WhichNumeric: return QStringLiteral("Numeric Entry");
+        case WhichListPrefix: return QStringLiteral("List Box Entry");
+        case WhichListExplicit: return QStringLiteral("Explicit List Box Entry");
+        case WhichListDelvals: return QStringLiteral("Clear List Box Entry");
+        default: break;
     }
     if (which > 12) return QStringLiteral("Selection ") + QString::number(which - WhichDropItemBase);
     return QStringLiteral("Unknown type");
@@ -100,12 +100,12 @@ ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : QDialog(par
     ViewEnabledCheck = new QCheckBox(QStringLiteral("View Enabled Keys only"), Frame1);
     ViewEnabledCheck->setObjectName(QStringLiteral("ViewEnabledCheck"));
     ViewEnabledCheck->setGeometry(TwipsRect(1620, 120, 2700, 375));
-    CloseIt = MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("Close"),
-                                TwipsRect(4440, 120, 1500, 375));
-    PrintIt = MakeCommandButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"),
-                                TwipsRect(6060, 120, 1500, 375));
-    Helper = MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"),
-                               TwipsRect(7680, 120, 1500, 375));
+    CloseIt =
+        MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("Close"), TwipsRect(4440, 120, 1500, 375));
+    PrintIt =
+        MakeCommandButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"), TwipsRect(6060, 120, 1500, 375));
+    Helper =
+        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(7680, 120, 1500, 375));
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
@@ -141,9 +141,9 @@ ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : QDialog(par
     RestoreFormPosition(this, QString());
     if (!KeysAuditMode) {
         const qint32 p = main_.PolicySelected;
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") +
-                       (p > 0 && size_t(p) < PolicyArray.size() ? TemplateText(PolicyArray[size_t(p)].DisplayName)
-                                                                : QString()));
+        setWindowTitle(
+            windowTitle() + QStringLiteral(" - ") +
+            (p > 0 && size_t(p) < PolicyArray.size() ? TemplateText(PolicyArray[size_t(p)].DisplayName) : QString()));
         ColumnShift = 0;
     } else {
         ColumnShift = 1;
@@ -184,7 +184,7 @@ void ViewRegKeysFrm::LoadListLocal() {
                           : QString());
         cells << k.Class << k.Key << k.ValueName
               << (k.ValueType >= 0 && size_t(k.ValueType) < ValueTypeNames.size() ? ValueTypeNames[size_t(k.ValueType)]
-                                                                                    : QString())
+                                                                                  : QString())
               << k.Value << ManagedKeyMethodText(k.Which);
         auto* row = new QTreeWidgetItem(cells);
         row->setData(0, Qt::UserRole, k.Policy);
@@ -262,8 +262,7 @@ void ViewRegKeysFrm::Timer1_Timer() {
     if (errors.ListView1->topLevelItemCount() > 0) {
         if (AuditAllRunning && AuditDuplicateReport) {
             CaptureListView(errors.ListView1, false);
-            AppendReportToFile(AuditReportFolder + QStringLiteral("\\duplicate.TXT"), 2, AuditDomain,
-                               AuditPolicyName);
+            AppendReportToFile(AuditReportFolder + QStringLiteral("\\duplicate.TXT"), 2, AuditDomain, AuditPolicyName);
             delete errors_.data();
         } else {
             ShowModal(&errors);
@@ -271,8 +270,8 @@ void ViewRegKeysFrm::Timer1_Timer() {
     }
     if (!main_.LoadedFromGPO) {
         ViewEnabledCheck->setEnabled(false);
-    } else if (GetRegString(HKEY_CURRENT_USER, FormRegKey, QStringLiteral("View Enabled"), MayExist, IgnoreAccessDenied, true) ==
-               QStringLiteral("1")) {
+    } else if (GetRegString(HKEY_CURRENT_USER, FormRegKey, QStringLiteral("View Enabled"), MayExist, IgnoreAccessDenied,
+                            true) == QStringLiteral("1")) {
         ViewEnabledCheck->setChecked(true);
         LoadListLocal();
     }

@@ -6,6 +6,9 @@
 #include "editor/AuditErrors.h"
 #include "editor/PolSearch.h"
 #include "editor/ViewRegKeysFrm.h"
+#include "foundation/OptionCodes.h"
+#include "foundation/Regedit.h"
+#include "platform/Registry.h"
 #include "policyeditor/ZFullEdit.h"
 #include "templatemodel/PolicyState.h"
 
@@ -99,12 +102,19 @@ TEST(DuplicateCheck, PairsTheEntriesOfOneValueOfOneClassUnderTwoPolicies) {
 }
 
 TEST(ManagedKeyMethods, NameEachWayAPolicyManagesAValue) {
-    const std::vector<std::pair<qint32, QString>> cases = {
-        {3, "Policy On"},          {4, "Policy Off"},     {5, "CheckBox On"},
-        {6, "CheckBox Off"},       {7, "Text Entry"},     {8, "Numeric Entry"},
-        {9, "List Box Entry"},     {10, "Explicit List Box Entry"},
-        {11, "Clear List Box Entry"}, {12, "Unknown type"}, {13, "Selection 0"},
-        {16, "Selection 3"},       {0, "Unknown type"}};
+    const std::vector<std::pair<qint32, QString>> cases = {{3, "Policy On"},
+                                                           {4, "Policy Off"},
+                                                           {5, "CheckBox On"},
+                                                           {6, "CheckBox Off"},
+                                                           {7, "Text Entry"},
+                                                           {8, "Numeric Entry"},
+                                                           {9, "List Box Entry"},
+                                                           {10, "Explicit List Box Entry"},
+                                                           {11, "Clear List Box Entry"},
+                                                           {12, "Unknown type"},
+                                                           {13, "Selection 0"},
+                                                           {16, "Selection 3"},
+                                                           {0, "Unknown type"}};
     for (const auto& [which, text] : cases) EXPECT_EQ(ManagedKeyMethodText(which), text) << which;
 }
 
@@ -172,7 +182,8 @@ TEST_F(AuditsTest, TheAuditMenuOffersTheLevelsAboveTheNodeFromTheRoot) {
     QStringList policies;
     Audit([&] { w.AuditSubLevel[size_t(levels.size() - 1)]->trigger(); },
           [&](ViewRegKeysFrm& k) {
-              for (int r = 0; r < k.ListView1->topLevelItemCount(); ++r) policies << k.ListView1->topLevelItem(r)->text(1);
+              for (int r = 0; r < k.ListView1->topLevelItemCount(); ++r)
+                  policies << k.ListView1->topLevelItem(r)->text(1);
           },
           [](AuditErrors& e) { e.close(); });
     policies.removeDuplicates();
@@ -215,8 +226,7 @@ TEST_F(AuditsTest, AuditAllListsTheKeysAndTheDuplicatesWhichDeleteRemoves) {
     EXPECT_EQ(pairsAfter, QStringList({"Machine|Software\\Apps|a.b|Dotted one|Dotted two"}));
     // The cut policies left the template and the Keys Created list.
     EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
-    EXPECT_EQ(ChainTexts(GetNodeCategoryIndex(w.TreeHost->NodeKey(NodeNamed(w, "Apps"))), 0),
-              QStringList({"First"}));
+    EXPECT_EQ(ChainTexts(GetNodeCategoryIndex(w.TreeHost->NodeKey(NodeNamed(w, "Apps"))), 0), QStringList({"First"}));
     QStringList described;
     for (const QString& row : keyRowsAfter) described << row.section('|', 1, 1);
     EXPECT_FALSE(described.contains("Second"));
@@ -232,7 +242,8 @@ TEST_F(AuditsTest, EditingAPolicyOfAPairUpdatesBothWindows) {
     QStringList pairs, keyNames;
     Audit([&] { w.Showaudit->trigger(); },
           [&](ViewRegKeysFrm& k) {
-              for (int r = 0; r < k.ListView1->topLevelItemCount(); ++r) keyNames << k.ListView1->topLevelItem(r)->text(1);
+              for (int r = 0; r < k.ListView1->topLevelItemCount(); ++r)
+                  keyNames << k.ListView1->topLevelItem(r)->text(1);
           },
           [&](AuditErrors& e) {
               TemplateFiles[size_t(adm)].Changed = false;
@@ -276,6 +287,62 @@ TEST_F(AuditsTest, ViewRegKeysShowsTheSelectedPolicysKeysAndARowClickItsBranch) 
     EXPECT_EQ(name, "Second");
     EXPECT_EQ(branch.last(), "Apps");
     EXPECT_EQ(branch.first(), "Machine");
+}
+
+TEST_F(AuditsTest, ARefusedCutKeepsItsPairAndSaysWhy) {
+    // An .adm policy that sets the value of base's policy; base archived.
+    ZMainScreen& w = WithCatalogueAndAdm(
+        ToCodePage(QString::fromLatin1("CLASS MACHINE\r\nCATEGORY Mine\r\n  KEYNAME \"Software\\Policies\\Base\"\r\n"
+                                       "  POLICY Mirror\r\n    VALUENAME On\r\n  END POLICY\r\nEND CATEGORY\r\n")));
+    const qint32 base = FileRow("base");
+    TemplateFiles[size_t(base)].Source = 0;
+    QStringList before, after;
+    qint32 chainHead = 0;
+    Audit([&] { w.Showaudit->trigger(); }, [](ViewRegKeysFrm&) {},
+          [&](AuditErrors& e) {
+              before = Rows(e.ListView1);
+              ASSERT_EQ(e.PolicyName[0]->text(), "Base policy");
+              const qint32 category = GetNodeCategoryIndex(w.TreeHost->NodeKey(e.RefSourceNode[0]));
+              chainHead = Categories[size_t(category)].FirstPolicy[0];
+              testworld::Ui().AnswerMsgBox(vbOK, "archived ADMX file and so cannot be modified");
+              e.Delete[0]->click();
+              // Nothing was rebuilt: no other message came (the scripted
+              // boxes fail on one).
+              after = Rows(e.ListView1);
+              EXPECT_EQ(Categories[size_t(category)].FirstPolicy[0], chainHead);
+              e.close();
+          });
+    EXPECT_EQ(before, QStringList({"Machine|Software\\Policies\\Base|On|Base policy|Mirror"}));
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(AuditsTest, ViewEnabledIsKeptForPolicySetTemplatesAndF3FollowsTheSearch) {
+    ZMainScreen& w = Duplicates();
+    const QString key = GetProgramRegRoot() + "\\ViewRegKeysFrm";
+    w.LoadedFromGPO = true;
+    SetRegString(HKEY_CURRENT_USER, key, "View Enabled", "1", MayExist);
+    int all = 0;
+    w.tree_NodeClick(NodeNamed(w, "Deeper"));
+    Audit([&] { w.AuditThisNode->trigger(); },
+          [&](ViewRegKeysFrm& k) {
+              // The timer has read the value: no value of these templates is set.
+              EXPECT_TRUE(QTest::qWaitFor([&] { return !k.Timer1->isActive(); }, 10000));
+              EXPECT_TRUE(k.ViewEnabledCheck->isChecked());
+              EXPECT_EQ(k.ListView1->topLevelItemCount(), 0);
+              EXPECT_TRUE(k.PolicyName->text().isEmpty());
+              k.ViewEnabledCheck->click();
+              all = k.ListView1->topLevelItemCount();
+              // F3 closes the window only after a search match.
+              QTest::keyClick(k.ListView1, Qt::Key_F3);
+              EXPECT_TRUE(k.isVisible());
+              SearchFound = true;
+              QTest::keyClick(k.ListView1, Qt::Key_F3);
+              EXPECT_FALSE(k.isVisible());
+              SearchFound = false;
+          },
+          [](AuditErrors& e) { e.close(); });
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, "View Enabled", MayExist, IgnoreAccessDenied, true), "0");
 }
 
 }  // namespace
