@@ -203,7 +203,9 @@ void AuditErrors::CheckDuplicates() {
             ListView1->setCurrentItem(first);
         }
         ListView1_ItemClick(first);
-    } else if (!SearchFound && KeysAuditMode && LoadedArchiveFolder.isEmpty()) {
+    } else if (!SearchFound && KeysAuditMode && LoadedArchiveFolder.isEmpty() &&
+               !(AuditAllRunning && AuditDuplicateReport)) {
+        // A batch audit that reports the duplicates asks nothing per set.
         MsgBox(QStringLiteral("There is no key that is managed by multiple Policies"), vbOKOnly);
     }
 }

@@ -309,7 +309,7 @@ void ZMainScreen::ConnectCommands() {
     on(ConvertADMToADMX, [this] { ConvertADMToADMX_Click(); });
     for (short i = 0; i < 2; ++i) on(PrintIt[size_t(i)], [this, i] { PrintIt_Click(i); });
     on(Save, [this] { Save_Click(); });
-    on(AuditAllPolicies, [this] { NotBuiltYet(QStringLiteral("Audit All Policies")); });
+    on(AuditAllPolicies, [this] { AuditAllPolicies_Click(); });
     on(Endit, [this] { Endit_Click(); });
     for (short i = 0; i < 2; ++i) on(FindIt[size_t(i)], [this, i] { FindIt_Click(i); });
     for (int i = 0; i < 5; ++i) {
@@ -341,8 +341,7 @@ void ZMainScreen::ConnectCommands() {
     on(FloatAddNewADMX, [this] { AddNewADMX_Click(); });
     on(FloatAuditThisNode, [this] { FloatAuditThisNode_Click(); });
     on(FloatUnloadThisPolicy, [this] { FloatUnloadThisPolicy_Click(); });
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(MoveUp, &QPushButton::clicked, this, [this] { MoveUp_Click(); });
     connect(MoveDown, &QPushButton::clicked, this, [this] { MoveDown_Click(); });
     connect(CatBrowse, &QPushButton::clicked, this, [this] { CatBrowse_Click(); });

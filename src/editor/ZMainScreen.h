@@ -349,6 +349,10 @@ public:
     void AuditSubLevel_Click(int Index);
     // The managed keys of the selected policy.
     void ViewRegKeys_Click();
+    // The developer's batch audit of the chosen policy sets into report
+    // files, and the developer key display (node keys and row tags).
+    void AuditAllPolicies_Click();
+    void Command1_Click();
 
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
@@ -365,6 +369,11 @@ private:
     // ancestors and itself, from the class root down.
     void SetAuditCommands(TreeNodeId node);
     int AuditLevelCount = 0;
+    // Loads the set's templates under its own nodes (or takes those shown)
+    // and audits only them.
+    void AuditPolicySet(qint32 policySet);
+    // Loaded on first use; kept with its ticks after OK, unloaded by Cancel.
+    QPointer<class AuditAll> auditAll_;
     // Computes the branch of the node with that key and shows the keys.
     void AuditNode(const QString& key);
     void BuildControls();
