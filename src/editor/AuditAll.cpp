@@ -63,8 +63,8 @@ AuditAll::AuditAll(QWidget* parent) : QDialog(parent) {
     Syntax = MakeCheck(Frame1, QStringLiteral("Syntax"), QStringLiteral("Syntax Error report"),
                        TwipsRect(3600, 990, 3000, 330));
     const int buttons = (DesignWidth - 240) / 2 - 2340;
-    ExitIt = MakeCommandButton(Frame1, QStringLiteral("ExitIt"), QStringLiteral("OK"),
-                               TwipsRect(buttons, 1500, 1400, 375));
+    ExitIt =
+        MakeCommandButton(Frame1, QStringLiteral("ExitIt"), QStringLiteral("OK"), TwipsRect(buttons, 1500, 1400, 375));
     Command1 = MakeCommandButton(Frame1, QStringLiteral("Command1"), QStringLiteral("Cancel"),
                                  TwipsRect(buttons + 1640, 1500, 1400, 375));
     HelpCmd = MakeCommandButton(Frame1, QStringLiteral("HelpCmd"), QStringLiteral("Help"),

@@ -101,6 +101,9 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent
                                 QStringLiteral("Registry Value"), QStringLiteral("First  Policy with Key"),
                                 QStringLiteral("Second  Policy with Key")});
     ListView1->setGeometry(TwipsRect(120, 450, DesignWidth - 240, 2700));
+    // The empty list shows its titles whole.
+    for (int c = 0; c < ListView1->columnCount(); ++c)
+        ListView1->setColumnWidth(c, ListView1->fontMetrics().horizontalAdvance(ListView1->headerItem()->text(c)) + 24);
     Label2 = MakeWrappedLabel(this, "Label2", QStringLiteral("Click on an entry to see where it is defined."),
                               TwipsRect(120, 3210, DesignWidth - 240, 285));
     const int paneWidth = (DesignWidth - 360) / 2;
@@ -120,10 +123,10 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent
         branches_[size_t(s)] = std::make_unique<TemplateTreeWidget>(tree);
         branches_[size_t(s)]->images = keys_.Main().TreeHost->images;
         Label4[size_t(s)] =
-            MakeWrappedLabel(frame, "Label4", QStringLiteral("Policy Name:"), TwipsRect(120, 2160, 1100, 285));
+            MakeWrappedLabel(frame, "Label4", QStringLiteral("Policy Name:"), TwipsRect(120, 2160, 1500, 285));
         SetControlArrayMember(Label4[size_t(s)], QStringLiteral("Label4"), index);
         PolicyName[size_t(s)] =
-            MakeWrappedLabel(frame, "PolicyName", QString(), TwipsRect(1260, 2160, paneWidth - 1380, 285));
+            MakeWrappedLabel(frame, "PolicyName", QString(), TwipsRect(1680, 2160, paneWidth - 1800, 285));
         SetControlArrayMember(PolicyName[size_t(s)], QStringLiteral("PolicyName"), index);
         Frame3[size_t(s)] = new QFrame(frame);
         Frame3[size_t(s)]->setObjectName(QStringLiteral("Frame3"));

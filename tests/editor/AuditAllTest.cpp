@@ -70,8 +70,7 @@ protected:
         return g;
     }
     // A Machine setting of the set; each set's rows follow on one another.
-    static void AddRow(qint32 set, const QString& key, const QString& name, const QString& type,
-                       const QString& value) {
+    static void AddRow(qint32 set, const QString& key, const QString& name, const QString& type, const QString& value) {
         SettingEntry s;
         s.GPOSource = set;
         s.KeyPath = key;
@@ -143,8 +142,10 @@ TEST_F(AuditAllTest, TwoSetsWriteEachReportOnceHeadedWithOnlyTheirOwnTemplates) 
     const QStringList duplicates = Lines("Duplicate.TXT");
     ASSERT_FALSE(duplicates.isEmpty());
     EXPECT_TRUE(duplicates[0].startsWith("\t\tMachine/User\t"));
-    EXPECT_EQ(duplicates.filter("\tSet B\t"), QStringList({"CORP\tSet B\tMachine\tSoftware\\Policies\\B\tSame\tOne\tTwo"}));
-    for (const QString& line : duplicates.filter("\tSet A\t")) EXPECT_FALSE(line.contains("\tOne\t")) << line.toStdString();
+    EXPECT_EQ(duplicates.filter("\tSet B\t"),
+              QStringList({"CORP\tSet B\tMachine\tSoftware\\Policies\\B\tSame\tOne\tTwo"}));
+    for (const QString& line : duplicates.filter("\tSet A\t"))
+        EXPECT_FALSE(line.contains("\tOne\t")) << line.toStdString();
 
     // Only the configured values, each set's from its own file.
     const QStringList managed = Lines("Managed Keys.TXT");
