@@ -45,8 +45,8 @@ QString ComparedLaterName(const QString& name) {
     return name.startsWith(del, Qt::CaseInsensitive) ? name.mid(del.size()) : name;
 }
 
-QString GroupKey(const ManagedKey& entry, const QString& valueName) {
-    return entry.Key.toUpper() + QChar(0) + entry.Class + QChar(0) + valueName.toUpper();
+QString GroupKey(const QString& upperKey, const QString& cls, const QString& valueName) {
+    return upperKey + QChar(0) + cls + QChar(0) + valueName.toUpper();
 }
 
 QString PairText(qint32 a, qint32 b) {
@@ -54,32 +54,40 @@ QString PairText(qint32 a, qint32 b) {
 }
 }  // namespace
 
-QString DuplicateRowIdentity(const QString& pairText, const QString& key, const QString& valueName) {
-    return pairText + QChar(0) + key.toUpper() + QChar(0) + valueName.toUpper();
+DuplicateRowId DuplicateRowIdOf(qint32 policyA, qint32 policyB, const QString& key, const QString& cls,
+                                const QString& valueName) {
+    return {std::min(policyA, policyB), std::max(policyA, policyB), GroupKey(key.toUpper(), cls, valueName)};
 }
 
-std::vector<DuplicatePair> FindDuplicatePairs(QSet<QString>& taken) {
+std::vector<DuplicatePair> FindDuplicatePairs(QSet<DuplicateRowId>& taken) {
     std::vector<DuplicatePair> pairs;
     const size_t n = ManagedKeyPaths.size();
     if (n < 3) return pairs;
-    // Every entry as a later one, grouped by what an earlier entry must
-    // equal; each group in index order.
+    // Each entry's own fields, and every entry as a later one grouped by
+    // what an earlier entry must equal; each group in index order.
+    std::vector<QString> own(n);
     QHash<QString, std::vector<size_t>> later;
     later.reserve(qsizetype(n));
-    for (size_t b = 1; b < n; ++b)
-        later[GroupKey(ManagedKeyPaths[b], ComparedLaterName(ManagedKeyPaths[b].ValueName))].push_back(b);
+    for (size_t b = 1; b < n; ++b) {
+        const ManagedKey& entry = ManagedKeyPaths[b];
+        const QString upperKey = entry.Key.toUpper();
+        own[b] = GroupKey(upperKey, entry.Class, entry.ValueName);
+        const QString compared = ComparedLaterName(entry.ValueName);
+        later[compared.size() == entry.ValueName.size() ? own[b] : GroupKey(upperKey, entry.Class, compared)].push_back(
+            b);
+    }
     for (size_t a = 1; a + 1 < n; ++a) {
         const ManagedKey& first = ManagedKeyPaths[a];
-        const auto group = later.constFind(GroupKey(first, first.ValueName));
+        if (first.Policy == -1) continue;
+        const auto group = later.constFind(own[a]);
         if (group == later.constEnd()) continue;
         const std::vector<size_t>& bs = *group;
         for (auto it = std::upper_bound(bs.begin(), bs.end(), a); it != bs.end(); ++it) {
             const ManagedKey& second = ManagedKeyPaths[*it];
-            if (first.Policy == second.Policy || first.Policy == -1 || second.Policy == -1) continue;
-            const QString identity =
-                DuplicateRowIdentity(PairText(first.Policy, second.Policy), first.Key, first.ValueName);
-            if (taken.contains(identity)) continue;
-            taken.insert(identity);
+            if (first.Policy == second.Policy || second.Policy == -1) continue;
+            DuplicateRowId id{std::min(first.Policy, second.Policy), std::max(first.Policy, second.Policy), own[a]};
+            if (taken.contains(id)) continue;
+            taken.insert(std::move(id));
             pairs.push_back({a, *it});
         }
     }
@@ -180,11 +188,13 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent
 AuditErrors::~AuditErrors() = default;
 
 void AuditErrors::CheckDuplicates() {
-    QSet<QString> taken;
+    QSet<DuplicateRowId> taken;
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        taken.insert(
-            DuplicateRowIdentity(row->data(0, Qt::UserRole).toString(), row->text(ColKey), row->text(ColValue)));
+        const QString tag = row->data(0, Qt::UserRole).toString();
+        taken.insert(DuplicateRowIdOf(tag.section(QLatin1Char('-'), 0, 0).toInt(),
+                                      tag.section(QLatin1Char('-'), 1, 1).toInt(), row->text(ColKey),
+                                      row->text(ColClass), row->text(ColValue)));
     }
     QList<QTreeWidgetItem*> rows;
     for (const DuplicatePair& pair : FindDuplicatePairs(taken)) {

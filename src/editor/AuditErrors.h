@@ -7,6 +7,8 @@
 #include "templatemodel/TemplateTree.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 
 #include <array>
 #include <memory>
@@ -27,13 +29,23 @@ struct DuplicatePair {
     size_t Earlier = 0;
     size_t Later = 0;
 };
+// What makes a row of the check the same row: its two policies and the
+// earlier entry's key, class and value name (key and name upper-cased).
+struct DuplicateRowId {
+    qint32 Low = 0, High = 0;
+    QString Group;
+    bool operator==(const DuplicateRowId& o) const { return Low == o.Low && High == o.High && Group == o.Group; }
+};
+inline size_t qHash(const DuplicateRowId& id, size_t seed = 0) {
+    return ::qHash(id.Group, seed) ^ ::qHash(quint64(quint32(id.Low)) << 32 | quint32(id.High), seed);
+}
+DuplicateRowId DuplicateRowIdOf(qint32 policyA, qint32 policyB, const QString& key, const QString& cls,
+                                const QString& valueName);
 // The pairs of entries that name one value of one class under two different
 // policies: keys and value names compared without letter case, a later
 // deletion ("**del." in front) matching an earlier entry of the bare name;
-// each pair once per key and value name (taken, the texts already listed).
-std::vector<DuplicatePair> FindDuplicatePairs(QSet<QString>& taken);
-// What `taken` holds for a row: its pair text, key and value name.
-QString DuplicateRowIdentity(const QString& pairText, const QString& key, const QString& valueName);
+// each pair once per key and value name (taken: the rows already listed).
+std::vector<DuplicatePair> FindDuplicatePairs(QSet<DuplicateRowId>& taken);
 
 class AuditErrors : public QDialog {
     Q_OBJECT
