@@ -26,7 +26,8 @@ void MakeEntries(int count) {
         const int value = i / 3;
         ManagedKey k;
         k.Key = QStringLiteral("Software\\Policies\\Morvit\\Area%1\\Key%2").arg(value % 100).arg(value);
-        const QString name = value % 10 == 0 ? QStringLiteral("Value.%1").arg(value) : QStringLiteral("Value%1").arg(value);
+        const QString name =
+            value % 10 == 0 ? QStringLiteral("Value.%1").arg(value) : QStringLiteral("Value%1").arg(value);
         k.ValueName = i % 3 == 2 ? QStringLiteral("**del.") + name : name;
         k.Class = QStringLiteral("Machine");
         k.Policy = i + 1;

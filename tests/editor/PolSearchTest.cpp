@@ -3,6 +3,7 @@
 // Find Next, through the window's own controls.
 #include "ZMainScreenCommandsTestSupport.h"
 
+#include "admx/ADMXCatalogue.h"
 #include "editor/PolSearch.h"
 #include "startup/StartupSettings.h"
 
@@ -248,6 +249,30 @@ TEST_F(PolSearchTest, TheTextAndOptionsAreRememberedAndFindNextRunsOneNext) {
     w.loadA->menuAction()->setVisible(false);
     PolSearch hidden(w);
     EXPECT_FALSE(hidden.UsedOnly->isVisibleTo(&hidden));
+}
+
+TEST_F(PolSearchTest, SambasTemplateIsSearchedByItsRealNamesAndExplanations) {
+    Place(Store + "\\samba.admx", testworld::ReadFile("/usr/share/samba/admx/samba.admx"));
+    Place(Store + "\\en-US\\samba.adml", testworld::ReadFile("/usr/share/samba/admx/en-US/samba.adml"));
+    Place(Store + "\\windows.admx", FixtureBytes("admx/catalogue/windows/windows.admx"));
+    Place(Store + "\\en-US\\windows.adml", FixtureBytes("admx/catalogue/windows/en-US/windows.adml"));
+    ZMainScreen& w = Window();
+    LoadADMXCatalogue(w.TreeHost.get(), 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(FileRow("samba"), true));
+    CloseLoadReports();
+    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    testworld::Ui().Clear();
+    SetSearchDefaults();
+    PolSearchSource = 1;
+    PolSearch s(w);
+    s.MachOnly->setChecked(true);
+    s.Text1->setText("hourly");
+    // The policy of both classes, in the Machine branch only: its name,
+    // its registry entries (its list's key), then its explanation.
+    EXPECT_EQ(Hits(w, s), QStringList({"Match on Policy Name:|  Hourly @Scripts/Hourly",
+                                       "2 Matches on Registry Entries  @Scripts/Hourly",
+                                       "Match on explanation:|  Hourly @Scripts/Hourly"}));
+    EXPECT_EQ(w.Explain->textCursor().selectedText(), "hourly");
 }
 
 }  // namespace
