@@ -87,8 +87,13 @@ void BM_PolicySearch(benchmark::State& state) {
     state.counters["ratio"] = worked / floored;
 }
 
-BENCHMARK(BM_PolicySearch)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_PolicySearch)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

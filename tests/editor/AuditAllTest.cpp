@@ -7,13 +7,16 @@
 #include "acquisition/GpoModel.h"
 #include "editor/AuditAll.h"
 #include "editor/LoadingADMData.h"
+#include "editor/PolSearch.h"
 #include "editor/ViewRegKeysFrm.h"
 #include "runstate/ExtensionTable.h"
+#include "startup/StartupSettings.h"
 #include "templatemodel/PolicyState.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -198,6 +201,43 @@ TEST_F(AuditAllTest, TheKeyDisplayShowsNodeKeysOnceAndPrefixesRowTags) {
     EXPECT_EQ(w.TreeHost->NodeText(w.TreeHost->FindNode("M")), "Machine - M");
     const QString tag = QString::number(first) + " - ";
     EXPECT_EQ(w.PolView->topLevelItem(0)->text(0), tag + tag + "One");
+}
+
+TEST_F(AuditAllTest, OnlySearchUsedPoliciesPassesOverWhatTheSetDoesNotConfigure) {
+    ZMainScreen& w = Window();
+    EditorGPOIndex = setA;
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            if (auto* status = qobject_cast<LoadingADMData*>(d)) status->Timer1_Timer();
+            return 1;
+        },
+        "LoadingADMData");
+    testworld::Ui().AnswerModal([](QDialog*) { return 0; }, "ShowADMErrors");
+    w.LoadADMs(QString(), true, QString());
+    ASSERT_TRUE(testworld::Ui().AllAnswered());
+    SetSearchDefaults();
+    PolSearchSource = 1;
+    PolSearch s(w);
+    ASSERT_TRUE(s.UsedOnly->isVisibleTo(&s));
+    // Names only; every name holds the empty text.
+    for (QCheckBox* box : {s.RegKeys, s.ValueName, s.Value, s.Explanations}) box->setChecked(false);
+    const auto hits = [&] {
+        QStringList out;
+        testworld::Ui().SetLenientMsgBoxes(true);
+        const qsizetype boxes = testworld::Ui().MsgBoxTexts().size();
+        s.SearchButton_Click(0);
+        while (testworld::Ui().MsgBoxTexts().size() == boxes && out.size() < 100) {
+            out << QString(s.Status->text()).replace('\n', '|');
+            s.SearchButton_Click(1);
+        }
+        return out;
+    };
+    s.UsedOnly->setChecked(true);
+    EXPECT_EQ(hits(), QStringList({"Match on Category:|  Fixture", "Match on Policy Name:|  Plain"}));
+    s.UsedOnly->setChecked(false);
+    const QStringList all = hits();
+    EXPECT_TRUE(all.contains("Match on Policy Name:|  Text"));
+    EXPECT_GT(all.size(), 2);
 }
 
 }  // namespace
