@@ -343,6 +343,7 @@ void InstallEditorWiring() {
     WizardTemplateCalls.AddFile_Click = [editor] { editor()->AddFile_Click(); };
     WizardTemplateCalls.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
     WizardTemplateCalls.TempWiz_Click = [editor] { editor()->TempWiz_Click(); };
+    WizardTemplateCalls.Showaudit_Click = [editor] { editor()->Showaudit_Click(); };
     WizardTemplateCalls.BaseListUBound = [editor](short list) { return editor()->BaseListUBound(list); };
     WizardTemplateCalls.BaseListCaption = [editor](short list, int element) {
         return editor()->BaseListCaption(list, element);
