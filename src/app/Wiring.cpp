@@ -6,6 +6,7 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ADMLEditorHooks.h"
 #include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
@@ -14,6 +15,8 @@
 #include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
+#include "diagnostics/ADMXL_Debug.h"
+#include "diagnostics/ZADMLScreenDebug.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
@@ -415,6 +418,20 @@ void InstallADMLEditorWiring() {
     };
 }
 
+// The developer diagnostics, reached from the developer entries of the
+// template editor and the ADML editor.
+void InstallDiagnosticsWiring() {
+    EditorCalls.ShowModelInspector = [] {
+        ADMXL_Debug inspector(TheZMainScreen);
+        ShowModal(&inspector);
+    };
+    ADMLEditorCalls.ShowADMLInspector = [] {
+        // Modal over the ADML editor, whose Debug button asks for it.
+        ZADMLScreenDebug inspector(QApplication::activeModalWidget());
+        ShowModal(&inspector);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -434,4 +451,5 @@ void InstallProgramWiring() {
     InstallNewADMXWiring();
     InstallPartEditorWiring();
     InstallADMLEditorWiring();
+    InstallDiagnosticsWiring();
 }

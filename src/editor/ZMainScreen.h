@@ -143,6 +143,10 @@ public:
     QAction* PolWiz;
     QAction* TempWiz;
     QMenu* HelpIt;
+    // Shown only with the developer option: the inspectors and test windows.
+    QMenu* DeveloperMenu;
+    QAction* ModelInspector;
+    QAction* SupportedTexts;
     QAction* About;
     QAction* Helper;
     QMenu* Floater;
@@ -331,6 +335,9 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    // The Developer menu and its commands (ZMainScreenDeveloper.cpp).
+    void BuildDeveloperMenu();
+    void ShowDeveloperMenu();
     void BuildImages();
     void ConnectCommands();
     // The Show Base/Alternate Policies menus' "not built yet" placeholders.

@@ -28,8 +28,6 @@ namespace {
 const QStringList kNotBuilt = {
     // The template editor's audits, as the task wizard drives them.
     "WizardTemplateCalls.Showaudit_Click",
-    // The multilingual ADML inspector behind the ADML editor's Debug button.
-    "ADMLEditorCalls.ShowADMLInspector",
 };
 
 QStringList Sorted(QStringList names) {

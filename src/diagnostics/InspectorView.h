@@ -1,0 +1,12 @@
+#pragma once
+// A report-style list of the inspectors over an InspectorTable: a member of
+// a control array, no built-in sorting (the windows' column clicks sort).
+#include <QString>
+
+class InspectorTable;
+class QTreeView;
+class QWidget;
+
+QTreeView* MakeInspectorView(QWidget* parent, const QString& arrayName, short index, InspectorTable* table);
+// The column headers as the list shows them.
+QStringList InspectorHeaders(const QTreeView* view);

@@ -1,0 +1,37 @@
+// The template editor's Developer menu: the windows that look inside the
+// in-memory models. Only the developer option shows it.
+#include "editor/EditorHooks.h"
+#include "editor/ZMainScreen.h"
+#include "platform/Ui.h"
+#include "policyeditor/ZSupported.h"
+#include "runstate/StartupState.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+void ZMainScreen::BuildDeveloperMenu() {
+    DeveloperMenu = new QMenu(QStringLiteral("&Developer"), this);
+    DeveloperMenu->setObjectName(QStringLiteral("DeveloperMenu"));
+    menuBar()->insertMenu(HelpIt->menuAction(), DeveloperMenu);
+    ModelInspector = DeveloperMenu->addAction(QStringLiteral("Template Model Inspector"));
+    ModelInspector->setObjectName(QStringLiteral("ModelInspector"));
+    SupportedTexts = DeveloperMenu->addAction(QStringLiteral("Supported Text List"));
+    SupportedTexts->setObjectName(QStringLiteral("SupportedTexts"));
+    connect(ModelInspector, &QAction::triggered, this, [this] {
+        if (!EditorCalls.ShowModelInspector) {
+            NotBuiltYet(QStringLiteral("The template model inspector"));
+            return;
+        }
+        EditorCalls.ShowModelInspector();
+    });
+    connect(SupportedTexts, &QAction::triggered, this, [this] {
+        ZSupported list(this);
+        ShowModal(&list);
+    });
+}
+
+void ZMainScreen::ShowDeveloperMenu() {
+    // Nothing of the menu is reachable without the option: hidden and disabled.
+    DeveloperMenu->menuAction()->setVisible(DeveloperOption);
+    DeveloperMenu->setEnabled(DeveloperOption);
+}
