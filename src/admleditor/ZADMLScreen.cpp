@@ -711,7 +711,7 @@ void ZADMLScreen::Command1_Click() {
         MsgBox(QStringLiteral("The multilingual ADML inspector is not built yet."), vbOKOnly);
         return;
     }
-    ADMLEditorCalls.ShowADMLInspector();
+    ADMLEditorCalls.ShowADMLInspector(this);
 }
 
 bool ZADMLScreen::Form_Unload() {

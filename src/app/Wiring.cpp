@@ -425,9 +425,8 @@ void InstallDiagnosticsWiring() {
         ADMXL_Debug inspector(TheZMainScreen);
         ShowModal(&inspector);
     };
-    ADMLEditorCalls.ShowADMLInspector = [] {
-        // Modal over the ADML editor, whose Debug button asks for it.
-        ZADMLScreenDebug inspector(QApplication::activeModalWidget());
+    ADMLEditorCalls.ShowADMLInspector = [](QWidget* over) {
+        ZADMLScreenDebug inspector(over);
         ShowModal(&inspector);
     };
 }

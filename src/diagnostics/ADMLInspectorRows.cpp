@@ -6,9 +6,9 @@
 
 #include <vector>
 
-const std::array<const char*, 9> ADMLInspectorTabs = {"Category",     "Cat Explain", "Policy Name",
+const std::array<const char*, 9> ADMLInspectorTabs = {"Category",       "Cat Explain",  "Policy Name",
                                                       "Policy Explain", "Supported On", "Part Caption",
-                                                      "Tab 6",        "Tab 7",       "Tab 8"};
+                                                      "Tab 6",          "Tab 7",        "Tab 8"};
 
 namespace {
 
@@ -27,14 +27,14 @@ public:
         QStringList headers{QStringLiteral("ID String"), QStringLiteral("ADMX file"), QStringLiteral("Def Language")};
         for (qint32 j = 1; j <= languages_; ++j) headers << LanguageList[j];
         for (InspectorRows& list : lists.ListView3) list = Columns(headers);
-        lists.ListView1 = Columns({QStringLiteral("ID String"), QStringLiteral("Language 1"),
-                                   QStringLiteral("Language 2"), QStringLiteral("Language 3"),
-                                   QStringLiteral("Language 4"), QStringLiteral("Language 5")});
-        lists.ListView2 = Columns({QStringLiteral("Policy Number"), QStringLiteral("Language Num"),
-                                   QStringLiteral("Part Num"), QStringLiteral("Refid"), QStringLiteral("PartType"),
-                                   QStringLiteral("Caption"), QStringLiteral("Parameter 1"), QStringLiteral("Param 2"),
-                                   QStringLiteral("Suggestion(1)"), QStringLiteral("suggestion(2)"),
-                                   QStringLiteral("Suggestion(3)")});
+        lists.ListView1 =
+            Columns({QStringLiteral("ID String"), QStringLiteral("Language 1"), QStringLiteral("Language 2"),
+                     QStringLiteral("Language 3"), QStringLiteral("Language 4"), QStringLiteral("Language 5")});
+        lists.ListView2 =
+            Columns({QStringLiteral("Policy Number"), QStringLiteral("Language Num"), QStringLiteral("Part Num"),
+                     QStringLiteral("Refid"), QStringLiteral("PartType"), QStringLiteral("Caption"),
+                     QStringLiteral("Parameter 1"), QStringLiteral("Param 2"), QStringLiteral("Suggestion(1)"),
+                     QStringLiteral("suggestion(2)"), QStringLiteral("Suggestion(3)")});
     }
 
     // A string entry on a tab, unless an earlier tab (or this one) has it.
@@ -73,6 +73,12 @@ public:
         if (position < 1 || position >= qint64(ownParts.size())) return;
         const LocalizedPart& ownPart = ownParts[size_t(position)];
         for (qint32 l = 1; l <= languages_; ++l) {
+            // The own culture's caption is the part's own; its match list
+            // names only the other languages' counterparts.
+            if (l == own) {
+                list.Set(3 + l, ownPart.Caption);
+                continue;
+            }
             if (size_t(l) >= ownPart.LanguageMatch.size() || size_t(l) >= LanguageParts.size()) continue;
             const qint32 match = ownPart.LanguageMatch[size_t(l)];
             const std::vector<LanguageCell>& row = LanguageParts[size_t(l)];

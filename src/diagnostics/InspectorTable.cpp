@@ -67,9 +67,7 @@ QString InspectorTable::Text(int row, int column0) const {
 
 int InspectorTable::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.RowCount(); }
 
-int InspectorTable::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_.ColumnCount();
-}
+int InspectorTable::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.ColumnCount(); }
 
 QVariant InspectorTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};

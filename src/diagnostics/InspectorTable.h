@@ -28,7 +28,9 @@ struct InspectorRows {
         if (column < 1 || column > Headers.size() || Cells.empty()) return;
         Cells[Cells.size() - size_t(Headers.size()) + size_t(column - 1)] = text;
     }
-    QString Cell(qint32 row, int column0) const { return Cells[size_t(row) * size_t(Headers.size()) + size_t(column0)]; }
+    QString Cell(qint32 row, int column0) const {
+        return Cells[size_t(row) * size_t(Headers.size()) + size_t(column0)];
+    }
 };
 
 // A list of Columns empty headers.

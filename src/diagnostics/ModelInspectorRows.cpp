@@ -296,14 +296,10 @@ std::vector<InspectorRows> BuildTemplateModelLists() {
                           {12, "FirstAction TypeOFF"}},
                          kMiddleRight));
     AddCheckBoxes(lists.back());
-    lists.push_back(List("TextBoxes",
-                         {{1, "Textbox Name"},
-                          {2, "KeyName"},
-                          {3, "ValueName"},
-                          {4, "Required"},
-                          {5, "Clientext"},
-                          {6, "Index"}},
-                         kMiddleRight));
+    lists.push_back(
+        List("TextBoxes",
+             {{1, "Textbox Name"}, {2, "KeyName"}, {3, "ValueName"}, {4, "Required"}, {5, "Clientext"}, {6, "Index"}},
+             kMiddleRight));
     AddTextBoxes(lists.back());
     lists.push_back(List("Categories",
                          {{1, "Category Name"},

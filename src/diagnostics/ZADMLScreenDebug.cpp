@@ -16,8 +16,8 @@ ZADMLScreenDebug::ZADMLScreenDebug(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Form1"));
     setSizeGripEnabled(true);
     resize(TwipsRect(0, 0, 12900, 8955).size());
-    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("ReLoad"),
-                                 TwipsRect(6840, 240, 975, 375));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("ReLoad"), TwipsRect(6840, 240, 975, 375));
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setUsesScrollButtons(false);

@@ -111,7 +111,8 @@ TEST_F(ModelInspectorRowsTest, TemplateFilesShowTheirNamespacesAndTheRevisionInC
         f.Name = c.name;
         if (c.target) f.Target = Ns("T.ns", "t");
         if (c.usings < 0) f.Using.clear();
-        for (int k = 1; k <= c.usings; ++k) f.Using.push_back(Ns(QStringLiteral("N%1").arg(k), QStringLiteral("p%1").arg(k)));
+        for (int k = 1; k <= c.usings; ++k)
+            f.Using.push_back(Ns(QStringLiteral("N%1").arg(k), QStringLiteral("p%1").arg(k)));
         f.MinRequiredRevision = "1.0";
         TemplateFiles.push_back(f);
     }
@@ -185,9 +186,8 @@ TEST_F(ModelInspectorRowsTest, PartListsShowFirstItemsFlagsAndIndexes) {
     Categories.push_back(cat);
 
     const std::vector<InspectorRows> lists = BuildTemplateModelLists();
-    EXPECT_EQ(Rows(lists[DropLists]),
-              (QStringList{"Mode|1|True||1|1|1|Software\\K|Mode|First choice|1|1",
-                           "Mode|2|True||1|1|1|Software\\K|Mode|First choice|1|1|0"}));
+    EXPECT_EQ(Rows(lists[DropLists]), (QStringList{"Mode|1|True||1|1|1|Software\\K|Mode|First choice|1|1",
+                                                   "Mode|2|True||1|1|1|Software\\K|Mode|First choice|1|1|0"}));
     EXPECT_EQ(Rows(lists[CheckBox]), QStringList{"Tick|1||True|3|1|Software\\C|Tick|1|0|1|1"});
     // "Index" holds the maximum length, the uncaptioned seventh column the index.
     EXPECT_EQ(Rows(lists[TextBoxes]), QStringList{"Name|Software\\E|Name|False||255|1"});
