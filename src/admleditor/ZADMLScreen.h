@@ -59,6 +59,9 @@ public:
     QMenu* HelpMenu;
     QAction* AboutIt;
     QAction* HelpIt;
+    // Shown only with the developer option.
+    QMenu* DeveloperMenu;
+    QAction* SupportedTexts;
 
     QTreeWidget* tree;
     QTreeWidget* PolView;
@@ -154,6 +157,8 @@ public:
     void done(int result) override;
 
 private:
+    // The Developer menu: the supported text per language.
+    void BuildDeveloperMenu();
     void BuildTree();
     void BuildLanguage(TreeNodeId language);
     void ShowCategoryTexts(qint32 category);

@@ -130,8 +130,8 @@ TEST_F(ADMLInspectorTest, DebugOpensItWithAColumnPerLanguageEachStringOnceAndCap
     EXPECT_TRUE(first[4].contains("SUPPORTED_Base|base|en-US|Die Basis|The base||"));
     // Every part's caption in every language, the own culture's its own;
     // Spanish has no file, a text part no counterpart.
-    for (const char* row : {"|||Anzahl|Count||Nombre", "|||Eins wählen|Pick one||Choisir", "|||Markieren|Flag it||Flag it",
-                            "||||First line||"})
+    for (const char* row : {"|||Anzahl|Count||Nombre", "|||Eins wählen|Pick one||Choisir",
+                            "|||Markieren|Flag it||Flag it", "||||First line||"})
         EXPECT_EQ(first[5].count(row), 1) << row;
 
     // Policy elements: the combo box with its two suggestions, the rest N/A;
