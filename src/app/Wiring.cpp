@@ -16,6 +16,7 @@
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
 #include "diagnostics/ADMXL_Debug.h"
+#include "diagnostics/IntegCheck.h"
 #include "diagnostics/ZADMLScreenDebug.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
@@ -424,6 +425,10 @@ void InstallDiagnosticsWiring() {
     EditorCalls.ShowModelInspector = [] {
         ADMXL_Debug inspector(TheZMainScreen);
         ShowModal(&inspector);
+    };
+    ViewerWindows.ShowIntegrityCheck = [] {
+        IntegCheck check(MainVarnekFrm);
+        ShowModal(&check);
     };
     ADMLEditorCalls.ShowADMLInspector = [](QWidget* over) {
         ZADMLScreenDebug inspector(over);

@@ -192,6 +192,9 @@ public:
     QMenu* SetupGen;
     QAction* setupBut;
     QMenu* hhhh;
+    // Shown only with the developer option (VarnekFrmDeveloper.cpp).
+    QMenu* DeveloperMenu;
+    QAction* IntegrityCheck;
     QAction *AboutHelp, *HelpBut;
 
     // ---- Load ----
@@ -376,6 +379,8 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildDeveloperMenu();
+    void ShowDeveloperMenu();
     void BuildControls();
     void BuildImages();
     void NotBuiltYet(const QString& command);

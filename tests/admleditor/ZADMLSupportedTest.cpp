@@ -84,8 +84,9 @@ TEST_F(ZADMLSupportedTest, TheDeveloperMenuListsEveryDefinitionWithItsTextInEach
     // Spanish has no file: its cells are empty.
     EXPECT_TRUE(rows.contains("SUPPORTED_Both||Contoso 1 und die Basis|Contoso 1 and the base||Contoso 1 and the base"))
         << rows.join("\n").toStdString();
-    EXPECT_TRUE(rows.contains("SUPPORTED_Contoso_Any|every|Jedes Contoso oder die Basis|Any Contoso or the base||"
-                              "Tout Contoso ou la base"));
+    EXPECT_TRUE(
+        rows.contains("SUPPORTED_Contoso_Any|every|Jedes Contoso oder die Basis|Any Contoso or the base||"
+                      "Tout Contoso ou la base"));
 }
 
 TEST_F(ZADMLSupportedTest, WithoutTheOptionTheDeveloperMenuIsHidden) {
