@@ -18,6 +18,10 @@
 #include "diagnostics/ADMXL_Debug.h"
 #include "diagnostics/IntegCheck.h"
 #include "diagnostics/ZADMLScreenDebug.h"
+#include "diagnostics/debugSupportedOn.h"
+#include "diagnostics/debugSupportedOn2.h"
+#include "diagnostics/debugSupportedOn3.h"
+#include "diagnostics/debugSupportedOn4.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
@@ -425,6 +429,17 @@ void InstallDiagnosticsWiring() {
     EditorCalls.ShowModelInspector = [] {
         ADMXL_Debug inspector(TheZMainScreen);
         ShowModal(&inspector);
+    };
+    EditorCalls.ShowSupportedOnWindow = [](short window) {
+        std::unique_ptr<QDialog> w;
+        switch (window) {
+            case 1: w = std::make_unique<debugSupportedOn>(TheZMainScreen); break;
+            case 2: w = std::make_unique<debugSupportedOn2>(TheZMainScreen); break;
+            case 3: w = std::make_unique<debugSupportedOn3>(TheZMainScreen); break;
+            case 4: w = std::make_unique<debugSupportedOn4>(TheZMainScreen); break;
+            default: return;
+        }
+        ShowModal(w.get());
     };
     ViewerWindows.ShowIntegrityCheck = [] {
         IntegCheck check(MainVarnekFrm);

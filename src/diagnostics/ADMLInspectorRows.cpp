@@ -12,12 +12,7 @@ const std::array<const char*, 9> ADMLInspectorTabs = {"Category",       "Cat Exp
 
 namespace {
 
-InspectorRows Columns(const QStringList& headers) {
-    InspectorRows rows;
-    rows.Headers = headers;
-    rows.RightAligned.assign(size_t(headers.size()), 0);
-    return rows;
-}
+InspectorRows Columns(const QStringList& headers) { return InspectorRowsWith(headers); }
 
 // Fills the first three tabs' shared state: which string entries a tab has
 // listed already.

@@ -10,6 +10,13 @@ InspectorRows EmptyInspectorRows(int columns) {
     return rows;
 }
 
+InspectorRows InspectorRowsWith(const QStringList& headers) {
+    InspectorRows rows;
+    rows.Headers = headers;
+    rows.RightAligned.assign(size_t(headers.size()), 0);
+    return rows;
+}
+
 InspectorTable::InspectorTable(QObject* parent) : QAbstractTableModel(parent) {}
 
 void InspectorTable::SetRows(InspectorRows rows) {

@@ -35,6 +35,8 @@ struct InspectorRows {
 
 // A list of Columns empty headers.
 InspectorRows EmptyInspectorRows(int columns);
+// A list with these headers, all left-aligned, without rows.
+InspectorRows InspectorRowsWith(const QStringList& headers);
 
 // The text of a whole number as the inspectors show it: plain decimal, no
 // leading blank.

@@ -18,5 +18,9 @@ struct EditorHooks {
     // The developer windows of the Developer menu, modal over the editor.
     Hook<void()> ShowModelInspector{QStringLiteral("EditorCalls.ShowModelInspector"),
                                     QStringLiteral("the template model inspector")};
+    // window: 1 "Products", 2 "Product References", 3 "Policy References",
+    // 4 "Products Version 2".
+    Hook<void(short window)> ShowSupportedOnWindow{QStringLiteral("EditorCalls.ShowSupportedOnWindow"),
+                                                   QStringLiteral("the supportedOn inspectors")};
 };
 inline EditorHooks EditorCalls;

@@ -146,6 +146,9 @@ public:
     // Shown only with the developer option: the inspectors and test windows.
     QMenu* DeveloperMenu;
     QAction* ModelInspector;
+    // By window number: 1 "Products", 2 "Product References", 3 "Policy
+    // References", 4 "Products Version 2" (element 0 unused).
+    std::vector<QAction*> SupportedOnWindows;
     QAction* SupportedTexts;
     QAction* About;
     QAction* Helper;

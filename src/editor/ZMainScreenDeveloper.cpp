@@ -15,6 +15,21 @@ void ZMainScreen::BuildDeveloperMenu() {
     menuBar()->insertMenu(HelpIt->menuAction(), DeveloperMenu);
     ModelInspector = DeveloperMenu->addAction(QStringLiteral("Template Model Inspector"));
     ModelInspector->setObjectName(QStringLiteral("ModelInspector"));
+    SupportedOnWindows.assign(5, nullptr);
+    for (short n : {3, 1, 4, 2}) {
+        static const char* const captions[] = {"", "Products", "Product References", "Policy References",
+                                               "Products Version 2"};
+        QAction* a = DeveloperMenu->addAction(QString::fromLatin1(captions[n]));
+        a->setObjectName(QStringLiteral("SupportedOnWindows"));
+        SupportedOnWindows[size_t(n)] = a;
+        connect(a, &QAction::triggered, this, [this, n] {
+            if (!EditorCalls.ShowSupportedOnWindow) {
+                NotBuiltYet(QStringLiteral("The supportedOn inspectors"));
+                return;
+            }
+            EditorCalls.ShowSupportedOnWindow(n);
+        });
+    }
     SupportedTexts = DeveloperMenu->addAction(QStringLiteral("Supported Text List"));
     SupportedTexts->setObjectName(QStringLiteral("SupportedTexts"));
     connect(ModelInspector, &QAction::triggered, this, [this] {

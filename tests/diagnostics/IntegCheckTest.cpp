@@ -52,7 +52,8 @@ TEST_F(IntegCheckTest, TheSampleDataShowsItsRangesAndChecksWithoutAMessage) {
 
 // Data set 0: OUs 1-2, GPOs 1-2, settings 1-2; data set 1: OU 3-4, GPO 3, setting 3.
 void TwoDataSets() {
-    for (int i = 1; i <= 4; ++i) model::AddOu("corp.example", QString("OU=%1").arg(i), QString("OU%1").arg(i), "", 0, 0);
+    for (int i = 1; i <= 4; ++i)
+        model::AddOu("corp.example", QString("OU=%1").arg(i), QString("OU%1").arg(i), "", 0, 0);
     OU[2].Parent = 1;
     OU[4].Parent = 3;
     GPOs.resize(4);
