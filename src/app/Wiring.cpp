@@ -15,8 +15,10 @@
 #include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
+#include "diagnostics/AATestUACReg.h"
 #include "diagnostics/ADMXL_Debug.h"
 #include "diagnostics/IntegCheck.h"
+#include "diagnostics/TestXML.h"
 #include "diagnostics/ZADMLScreenDebug.h"
 #include "diagnostics/debugSupportedOn.h"
 #include "diagnostics/debugSupportedOn2.h"
@@ -440,6 +442,14 @@ void InstallDiagnosticsWiring() {
             default: return;
         }
         ShowModal(w.get());
+    };
+    EditorCalls.ShowRegistryTest = [] {
+        AATestUACReg test(TheZMainScreen);
+        ShowModal(&test);
+    };
+    EditorCalls.ShowXmlTest = [] {
+        TestXML test(TheZMainScreen);
+        ShowModal(&test);
     };
     ViewerWindows.ShowIntegrityCheck = [] {
         IntegCheck check(MainVarnekFrm);

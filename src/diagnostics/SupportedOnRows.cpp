@@ -47,8 +47,8 @@ void ForEachItem(const SupportedOnDefinition& def, const std::function<void(cons
 QStringList PolicyReferenceHeaders() { return {"Desc", "i", "", "", "j", "", "", "k", "", "", "", "", "", ""}; }
 QStringList ProductReferenceHeaders() { return PolicyReferenceHeaders(); }
 QStringList ProductHeaders() {
-    return {"Desc", "i", "Filename", "Displayname", "Name", "j", "Major-DisplayName", "Major name", "Major Index", "K",
-            "Minor Display", "Minor Name", "Minor Index"};
+    return {"Desc",       "i",           "Filename", "Displayname",   "Name",       "j",          "Major-DisplayName",
+            "Major name", "Major Index", "K",        "Minor Display", "Minor Name", "Minor Index"};
 }
 QStringList DefinitionItemHeaders() {
     return {"Desc", "i", "Filename", "Refid", "j", "K", "Range MaxIndex", "Range Min Index", "Range Ref", "Ref Ref"};

@@ -13,8 +13,8 @@ SupportedOnWindow::SupportedOnWindow(const QString& name, const QString& caption
     setWindowTitle(caption);
     setSizeGripEnabled(true);
     resize(TwipsRect(0, 0, 12765, 8520).size());
-    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
-                                 TwipsRect(360, 240, 2295, 615));
+    Command1 =
+        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"), TwipsRect(360, 240, 2295, 615));
     Table = new InspectorTable(this);
     Table->SetRows(std::move(emptyList));
     ListView1 = MakeInspectorView(this, QStringLiteral("ListView1"), -1, Table);

@@ -3,6 +3,7 @@
 #include "diagnostics/SupportedOnRows.h"
 
 debugSupportedOn::debugSupportedOn(QWidget* parent)
-    : SupportedOnWindow(QStringLiteral("debugSupportedOn"), QStringLiteral("Products"), InspectorRowsWith(ProductHeaders()), parent) {}
+    : SupportedOnWindow(QStringLiteral("debugSupportedOn"), QStringLiteral("Products"),
+                        InspectorRowsWith(ProductHeaders()), parent) {}
 
 InspectorRows debugSupportedOn::BuildRows() const { return BuildProductRows(); }

@@ -7,9 +7,10 @@
 #include <QPushButton>
 
 debugSupportedOn2::debugSupportedOn2(QWidget* parent)
-    : SupportedOnWindow(QStringLiteral("debugSupportedOn2"), QStringLiteral("Product References"), InspectorRowsWith(ProductReferenceHeaders()), parent) {
-    Command2 = MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Export"),
-                                 TwipsRect(3240, 240, 1815, 495));
+    : SupportedOnWindow(QStringLiteral("debugSupportedOn2"), QStringLiteral("Product References"),
+                        InspectorRowsWith(ProductReferenceHeaders()), parent) {
+    Command2 =
+        MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Export"), TwipsRect(3240, 240, 1815, 495));
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 

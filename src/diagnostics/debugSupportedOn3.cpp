@@ -3,6 +3,7 @@
 #include "diagnostics/SupportedOnRows.h"
 
 debugSupportedOn3::debugSupportedOn3(QWidget* parent)
-    : SupportedOnWindow(QStringLiteral("debugSupportedOn3"), QStringLiteral("Policy References"), InspectorRowsWith(PolicyReferenceHeaders()), parent) {}
+    : SupportedOnWindow(QStringLiteral("debugSupportedOn3"), QStringLiteral("Policy References"),
+                        InspectorRowsWith(PolicyReferenceHeaders()), parent) {}
 
 InspectorRows debugSupportedOn3::BuildRows() const { return BuildPolicyReferenceRows(); }

@@ -22,5 +22,8 @@ struct EditorHooks {
     // 4 "Products Version 2".
     Hook<void(short window)> ShowSupportedOnWindow{QStringLiteral("EditorCalls.ShowSupportedOnWindow"),
                                                    QStringLiteral("the supportedOn inspectors")};
+    Hook<void()> ShowRegistryTest{QStringLiteral("EditorCalls.ShowRegistryTest"),
+                                  QStringLiteral("the registry test window")};
+    Hook<void()> ShowXmlTest{QStringLiteral("EditorCalls.ShowXmlTest"), QStringLiteral("the XML test window")};
 };
 inline EditorHooks EditorCalls;

@@ -149,6 +149,8 @@ public:
     // By window number: 1 "Products", 2 "Product References", 3 "Policy
     // References", 4 "Products Version 2" (element 0 unused).
     std::vector<QAction*> SupportedOnWindows;
+    QAction* RegistryTest;
+    QAction* XmlTest;
     QAction* SupportedTexts;
     QAction* About;
     QAction* Helper;

@@ -43,6 +43,25 @@ void ZMainScreen::BuildDeveloperMenu() {
         ZSupported list(this);
         ShowModal(&list);
     });
+    DeveloperMenu->addSeparator();
+    RegistryTest = DeveloperMenu->addAction(QStringLiteral("Registry Virtualisation Test"));
+    RegistryTest->setObjectName(QStringLiteral("RegistryTest"));
+    XmlTest = DeveloperMenu->addAction(QStringLiteral("XML Reader Test"));
+    XmlTest->setObjectName(QStringLiteral("XmlTest"));
+    connect(RegistryTest, &QAction::triggered, this, [this] {
+        if (!EditorCalls.ShowRegistryTest) {
+            NotBuiltYet(QStringLiteral("The registry test"));
+            return;
+        }
+        EditorCalls.ShowRegistryTest();
+    });
+    connect(XmlTest, &QAction::triggered, this, [this] {
+        if (!EditorCalls.ShowXmlTest) {
+            NotBuiltYet(QStringLiteral("The XML test"));
+            return;
+        }
+        EditorCalls.ShowXmlTest();
+    });
 }
 
 void ZMainScreen::ShowDeveloperMenu() {

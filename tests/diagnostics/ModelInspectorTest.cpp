@@ -341,6 +341,17 @@ TEST_F(ModelInspectorWindowTest, TheDeveloperMenuOpensTheInspectorOverSambasTemp
                                QString::number(f.Using.size() - 1)))
         << files.join("\n").toStdString();
     EXPECT_EQ(supported.size(), qsizetype(SupportedArray.size()) - 1);
+    // The two test windows open from the same menu.
+    for (QAction* entry : {main->RegistryTest, main->XmlTest}) {
+        QString opened;
+        testworld::Ui().AnswerModal([&](QDialog* d) {
+            opened = d->metaObject()->className();
+            return 0;
+        });
+        entry->trigger();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(opened, entry == main->RegistryTest ? "AATestUACReg" : "TestXML");
+    }
     // Left open without its closing, which ends the program.
     delete main;
 }

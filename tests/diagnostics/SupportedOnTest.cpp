@@ -82,8 +82,8 @@ TEST_F(SupportedOnRowsTest, DefinitionItemsListAndBlocksFirstRangesBeforeReferen
         const char* name;
         qint32 owner;
         std::vector<SupportedOnBlock> andBlocks, orBlocks;
-        const char* wide;                 // "Products Version 2"
-        std::vector<const char*> rows;    // "Product References"
+        const char* wide;               // "Products Version 2"
+        std::vector<const char*> rows;  // "Product References"
     } cases[] = {
         {"NoItems", 1, {}, {}, "SupportedArray|1|contoso|NoItems", {}},
         // Read with its "or" element first: the and-block still leads.
@@ -96,7 +96,11 @@ TEST_F(SupportedOnRowsTest, DefinitionItemsListAndBlocksFirstRangesBeforeReferen
           "OR-Range|2|contoso|Mixed|1|1|3|1|Q", "OR-Reference|2|contoso|Mixed|1|1||||R2",
           "OR-Reference|2|contoso|Mixed|2|1||||R3"}},
         // Its file unloaded: listed without a file name.
-        {"Orphan", 0, {Block({}, {"A", "B"})}, {}, "SupportedArray|3||Orphan|And-Reference-A|And-Reference-B",
+        {"Orphan",
+         0,
+         {Block({}, {"A", "B"})},
+         {},
+         "SupportedArray|3||Orphan|And-Reference-A|And-Reference-B",
          {"And-Reference|3||Orphan|1|1||||A", "And-Reference|3||Orphan|1|2||||B"}},
     };
     for (Case& c : cases) {
@@ -144,10 +148,10 @@ TEST_F(SupportedOnRowsTest, ProductsRepeatTheLevelsAboveEachRow) {
     p.Majors.push_back(v2);
     SupportedOnProduct.push_back(bare);
     SupportedOnProduct.push_back(p);
-    EXPECT_EQ(Rows(BuildProductRows()), (QStringList{"SupportedOnProduct|1||4|Bare", "SupportedOnProduct|2||7|Contoso",
-                                                     "Major|2||7|Contoso|1|8|V1|1",
-                                                     "Minor|2||7|Contoso|1|8|V1|1|1|9|V1_2|2",
-                                                     "Major|2||7|Contoso|2|10|V2|2"}));
+    EXPECT_EQ(
+        Rows(BuildProductRows()),
+        (QStringList{"SupportedOnProduct|1||4|Bare", "SupportedOnProduct|2||7|Contoso", "Major|2||7|Contoso|1|8|V1|1",
+                     "Minor|2||7|Contoso|1|8|V1|1|1|9|V1_2|2", "Major|2||7|Contoso|2|10|V2|2"}));
 }
 
 class SupportedOnWindowTest : public ::testing::Test {
@@ -165,18 +169,17 @@ protected:
     // The rows of window n after one and after two clicks on Command1, shown from the Developer menu.
     QStringList Fill(ZMainScreen& main, short n, QString* caption = nullptr) {
         QStringList once, twice;
-        testworld::Ui().AnswerModal(
-            [&](QDialog* d) {
-                auto* w = dynamic_cast<SupportedOnWindow*>(d);
-                if (!w) return -1;
-                if (caption) *caption = w->windowTitle();
-                EXPECT_TRUE(ViewRows(w->ListView1).isEmpty());
-                QTest::mouseClick(w->Command1, Qt::LeftButton);
-                once = ViewRows(w->ListView1);
-                QTest::mouseClick(w->Command1, Qt::LeftButton);
-                twice = ViewRows(w->ListView1);
-                return 0;
-            });
+        testworld::Ui().AnswerModal([&](QDialog* d) {
+            auto* w = dynamic_cast<SupportedOnWindow*>(d);
+            if (!w) return -1;
+            if (caption) *caption = w->windowTitle();
+            EXPECT_TRUE(ViewRows(w->ListView1).isEmpty());
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            once = ViewRows(w->ListView1);
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+            twice = ViewRows(w->ListView1);
+            return 0;
+        });
         main.SupportedOnWindows[size_t(n)]->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(twice, once);
@@ -212,11 +215,12 @@ TEST_F(SupportedOnWindowTest, TheFourWindowsFillFromTheLoadedTemplates) {
 
     const QStringList wide = Fill(*main, 4, &caption);
     EXPECT_EQ(caption, "Products Version 2");
-    EXPECT_EQ(wide, (QStringList{"SupportedArray|1|base|SUPPORTED_Base",
-                                 "SupportedArray|2|every|SUPPORTED_Contoso_Any|OR-Range-Contoso-1-2|"
-                                 "OR-Reference-base:SUPPORTED_Base",
-                                 "SupportedArray|3|every|SUPPORTED_Both|And-Reference-V1|And-Reference-base:SUPPORTED_Base",
-                                 "SupportedArray|4|every|SUPPORTED_Unused"}));
+    EXPECT_EQ(wide,
+              (QStringList{"SupportedArray|1|base|SUPPORTED_Base",
+                           "SupportedArray|2|every|SUPPORTED_Contoso_Any|OR-Range-Contoso-1-2|"
+                           "OR-Reference-base:SUPPORTED_Base",
+                           "SupportedArray|3|every|SUPPORTED_Both|And-Reference-V1|And-Reference-base:SUPPORTED_Base",
+                           "SupportedArray|4|every|SUPPORTED_Unused"}));
 
     const QStringList policies = Fill(*main, 3, &caption);
     EXPECT_EQ(caption, "Policy References");
