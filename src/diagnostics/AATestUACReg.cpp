@@ -47,7 +47,8 @@ AATestUACReg::AATestUACReg(QWidget* parent) : QDialog(parent) {
         SetControlArrayMember(name, QStringLiteral("Text2"), i);
         name->setGeometry(TwipsRect(7200, kTops[i], 1575, 375));
         auto button = [&](const char* array, const QString& text, int left, int width) {
-            QPushButton* b = MakeCommandButton(this, QString::fromLatin1(array), text, TwipsRect(left, kTops[i], width, 375));
+            QPushButton* b =
+                MakeCommandButton(this, QString::fromLatin1(array), text, TwipsRect(left, kTops[i], width, 375));
             SetControlArrayMember(b, QString::fromLatin1(array), i);
             return b;
         };

@@ -15,7 +15,7 @@ class AATestUACReg : public QDialog {
 public:
     explicit AATestUACReg(QWidget* parent = nullptr);
 
-    std::vector<QLineEdit*> Text1, Text2;                 // key path, value name
+    std::vector<QLineEdit*> Text1, Text2;                    // key path, value name
     std::vector<QPushButton*> Command1, Command3, Command2;  // "Run Test", "Add entry" normal, virtual
 
     void Command1_Click(short index);

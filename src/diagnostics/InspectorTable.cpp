@@ -58,10 +58,13 @@ qint32 InspectorTable::SourceRow(int row) const {
         const qint32 n = rows_.RowCount();
         order_.resize(size_t(n));
         std::iota(order_.begin(), order_.end(), 0);
-        if (sortKey_ >= 0 && sortKey_ < rows_.ColumnCount())
-            std::stable_sort(order_.begin(), order_.end(), [this](qint32 a, qint32 b) {
-                return QString::compare(rows_.Cell(a, sortKey_), rows_.Cell(b, sortKey_), Qt::CaseInsensitive) < 0;
-            });
+        if (sortKey_ >= 0 && sortKey_ < rows_.ColumnCount()) {
+            // Each key folded once: the comparisons are then plain ones.
+            std::vector<QString> keys(static_cast<size_t>(n));
+            for (qint32 r = 0; r < n; ++r) keys[size_t(r)] = rows_.Cell(r, sortKey_).toCaseFolded();
+            std::stable_sort(order_.begin(), order_.end(),
+                             [&keys](qint32 a, qint32 b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        }
         orderValid_ = true;
     }
     return order_[size_t(row)];

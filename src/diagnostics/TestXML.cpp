@@ -25,6 +25,5 @@ void TestXML::Command1_Click() {
     // The reader shows a file that does not parse itself; one it cannot
     // open would otherwise show nothing at all.
     const QString reason = LoadXMLFile(walker, path);
-    if (!reason.isEmpty())
-        MsgBox(QStringLiteral("Cannot read \"") + path + QStringLiteral("\": ") + reason, vbOKOnly);
+    if (!reason.isEmpty()) MsgBox(QStringLiteral("Cannot read \"") + path + QStringLiteral("\": ") + reason, vbOKOnly);
 }

@@ -24,8 +24,9 @@ QString Value(HKEY hive, const QString& key, const QString& name) {
 }
 
 QString Lines(const char* initial, const char* initialVirtual, const char* after, const char* virtualAfter) {
-    return QStringLiteral("Initial Value:%1\rInitial Virtual Value:%2\rValue after Virtual Delete:%3\r"
-                          "Virtual Value after Virtual Delete:%4")
+    return QStringLiteral(
+               "Initial Value:%1\rInitial Virtual Value:%2\rValue after Virtual Delete:%3\r"
+               "Virtual Value after Virtual Delete:%4")
         .arg(initial, initialVirtual, after, virtualAfter);
 }
 
