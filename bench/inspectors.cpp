@@ -132,7 +132,13 @@ void BM_ADMLInspector(benchmark::State& state) {
     state.counters["window_x"] = window / floor;
 }
 
-BENCHMARK(BM_ModelInspector)->Arg(50)->Arg(100)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelInspector)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ADMLInspector)->Arg(50)->Arg(100)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 

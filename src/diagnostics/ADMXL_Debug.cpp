@@ -5,12 +5,15 @@
 #include "diagnostics/ModelInspectorRows.h"
 
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 
 namespace {
 constexpr int kTabs = 11;
-}
+const char* const kCaptions[kTabs] = {"ADMXFiles", "Policy",     "DropLists", "Numerics",     "Text",   "CheckBox",
+                                      "TextBoxes", "Categories", "ListBoxes", "Supported On", "Strings"};
+}  // namespace
 
 ADMXL_Debug::ADMXL_Debug(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ADMXL_Debug"));
@@ -37,6 +40,15 @@ ADMXL_Debug::ADMXL_Debug(QWidget* parent) : QDialog(parent) {
         ListView1.push_back(view);
         Tables.push_back(table);
     }
+    // The eleven captions in one row: a tab strip wider than the design
+    // widens the window rather than cut the last tabs.
+    for (int k = 0; k < kTabs; ++k) SSTab1->setTabText(k, QString::fromLatin1(kCaptions[k]));
+    const int missing = SSTab1->tabBar()->sizeHint().width() - SSTab1->width() + 4;
+    if (missing > 0) {
+        resize(width() + missing, height());
+        SSTab1->resize(SSTab1->width() + missing, SSTab1->height());
+        for (QTreeView* view : ListView1) view->resize(view->width() + missing, view->height());
+    }
     Form_Load();
 }
 
@@ -56,6 +68,7 @@ void ADMXL_Debug::Rebuild() {
     for (size_t k = 0; k < lists.size() && k < Tables.size(); ++k) {
         SSTab1->setTabText(int(k), lists[k].Caption);
         Tables[k]->SetRows(std::move(lists[k]));
+        FitColumnsToHeaders(ListView1[k]);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include <algorithm>
+
 QTreeView* MakeInspectorView(QWidget* parent, const QString& arrayName, short index, InspectorTable* table) {
     auto* view = new QTreeView(parent);
     if (index >= 0)
@@ -24,6 +26,15 @@ QTreeView* MakeInspectorView(QWidget* parent, const QString& arrayName, short in
     view->header()->setSortIndicatorShown(false);
     view->header()->setStretchLastSection(false);
     return view;
+}
+
+void FitColumnsToHeaders(QTreeView* view, bool cells) {
+    QHeaderView* header = view->header();
+    for (int c = 0; c < header->count(); ++c) {
+        const int wanted = std::max(header->sectionSizeHint(c),
+                                    cells ? static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c) : 0);
+        if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
+    }
 }
 
 QStringList InspectorHeaders(const QTreeView* view) {

@@ -20,6 +20,7 @@ SupportedOnWindow::SupportedOnWindow(const QString& name, const QString& caption
     ListView1 = MakeInspectorView(this, QStringLiteral("ListView1"), -1, Table);
     ListView1->setGeometry(TwipsRect(120, 960, 12375, 7335));
     for (int c = 0; c < Table->columnCount(); ++c) ListView1->setColumnWidth(c, TwipsRect(0, 0, 1440, 0).width());
+    FitColumnsToHeaders(ListView1);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
@@ -28,6 +29,7 @@ void SupportedOnWindow::Command1_Click() {
     // Columns a long definition added get the design width too.
     for (int c = 0; c < Table->columnCount(); ++c)
         if (ListView1->columnWidth(c) == 0) ListView1->setColumnWidth(c, TwipsRect(0, 0, 1440, 0).width());
+    FitColumnsToHeaders(ListView1, true);
 }
 
 void SupportedOnWindow::Form_Resize() {

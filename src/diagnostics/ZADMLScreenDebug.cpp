@@ -74,6 +74,9 @@ void ZADMLScreenDebug::Command1_Click() {
     for (size_t k = 0; k < Tables3.size(); ++k) Tables3[k]->SetRows(std::move(lists.ListView3[k]));
     Table1->SetRows(std::move(lists.ListView1));
     Table2->SetRows(std::move(lists.ListView2));
+    for (QTreeView* view : ListView3) FitColumnsToHeaders(view);
+    FitColumnsToHeaders(ListView1);
+    FitColumnsToHeaders(ListView2);
     QApplication::restoreOverrideCursor();
 }
 
