@@ -31,21 +31,11 @@ QString FileName(qint32 index) {
     return f ? f->Name : QString();
 }
 
-QString WithoutExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return name;
-    const QString ext = name.mid(dot + 1);
-    if (ext.compare(QLatin1String("adm"), Qt::CaseInsensitive) == 0 ||
-        ext.compare(QLatin1String("admx"), Qt::CaseInsensitive) == 0)
-        return name.left(dot);
-    return name;
-}
-
 void AddFiles(InspectorRows& list) {
     for (size_t j = 1; j < TemplateFiles.size(); ++j) {
         const TemplateFileEntry& f = TemplateFiles[j];
         list.AddRow();
-        list.Set(1, WithoutExtension(f.Name));
+        list.Set(1, TemplateFileBaseName(qint32(j)));
         list.Set(2, f.Target.Namespace);
         list.Set(3, f.Target.Prefix);
         // No using list at all leaves the count empty; an empty one is 0.
@@ -222,6 +212,18 @@ void AddStrings(InspectorRows& list) {
 }
 
 }  // namespace
+
+QString TemplateFileBaseName(qint32 file) {
+    if (file <= 0 || size_t(file) >= TemplateFiles.size()) return QString();
+    const QString& name = TemplateFiles[size_t(file)].Name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return name;
+    const QString ext = name.mid(dot + 1);
+    if (ext.compare(QLatin1String("adm"), Qt::CaseInsensitive) == 0 ||
+        ext.compare(QLatin1String("admx"), Qt::CaseInsensitive) == 0)
+        return name.left(dot);
+    return name;
+}
 
 std::vector<InspectorRows> BuildTemplateModelLists() {
     std::vector<InspectorRows> lists;

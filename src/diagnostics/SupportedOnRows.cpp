@@ -1,5 +1,7 @@
 #include "diagnostics/SupportedOnRows.h"
 
+#include "diagnostics/ModelInspectorRows.h"
+
 #include "templatemodel/TemplateModel.h"
 
 #include <functional>
@@ -7,19 +9,6 @@
 namespace {
 
 InspectorRows WithHeaders(const QStringList& headers) { return InspectorRowsWith(headers); }
-
-QString FileName(qint32 index) {
-    if (index <= 0 || size_t(index) >= TemplateFiles.size()) return QString();
-    QString name = TemplateFiles[size_t(index)].Name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        const QString ext = name.mid(dot + 1);
-        if (ext.compare(QLatin1String("adm"), Qt::CaseInsensitive) == 0 ||
-            ext.compare(QLatin1String("admx"), Qt::CaseInsensitive) == 0)
-            name.truncate(dot);
-    }
-    return name;
-}
 
 // Every item of a definition in item order: and-blocks, then or-blocks;
 // in a block its ranges, then its references. j and k count from 1.
@@ -60,7 +49,7 @@ InspectorRows BuildPolicyReferenceRows() {
         list.AddRow();
         list.Set(1, QStringLiteral("PolicyArray"));
         list.Set(2, NumberCell(qint64(i)));
-        list.Set(3, FileName(PolicyArray[i].OwnerFile));
+        list.Set(3, TemplateFileBaseName(PolicyArray[i].OwnerFile));
         list.Set(4, NumberCell(GetSupportedOnStringIndex(qint32(i))));
         // Only a reference to a definition names one.
         const SupportedOnEntry& ref = PolicyArray[i].SupportedOn;
@@ -83,7 +72,7 @@ InspectorRows BuildProductRows() {
             list.AddRow();
             list.Set(1, QString::fromLatin1(desc));
             list.Set(2, NumberCell(qint64(i)));
-            list.Set(3, FileName(p.OwnerFile));
+            list.Set(3, TemplateFileBaseName(p.OwnerFile));
             list.Set(4, NumberCell(p.DisplayName));
             list.Set(5, p.Name);
         };
@@ -126,7 +115,7 @@ InspectorRows BuildDefinitionItemRows() {
         list.AddRow();
         list.Set(1, QStringLiteral("SupportedArray"));
         list.Set(2, NumberCell(qint64(i)));
-        list.Set(3, FileName(def.OwnerFile));
+        list.Set(3, TemplateFileBaseName(def.OwnerFile));
         list.Set(4, def.Name);
         int column = 5;
         ForEachItem(def, [&](const DefinitionItem& item) {
@@ -150,7 +139,7 @@ InspectorRows BuildProductReferenceRows() {
             list.AddRow();
             list.Set(1, side + (item.Range ? QStringLiteral("Range") : QStringLiteral("Reference")));
             list.Set(2, NumberCell(qint64(i)));
-            list.Set(3, FileName(def.OwnerFile));
+            list.Set(3, TemplateFileBaseName(def.OwnerFile));
             list.Set(4, def.Name);
             list.Set(5, NumberCell(qint64(item.Block)));
             list.Set(6, NumberCell(qint64(item.Index)));
