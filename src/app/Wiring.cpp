@@ -402,8 +402,7 @@ void InstallNewADMXWiring() {
 // and the registry action editor behind a check box part's rows.
 void InstallPartEditorWiring() {
     ZFullEdit::ShowPartEditor = [](short partType, bool multiKey, QWidget* host) {
-        if (!ShowPartEditor(partType, multiKey, host))
-            MsgBox(QStringLiteral("The editor of this part kind is not built yet."), vbOKOnly);
+        if (!ShowPartEditor(partType, multiKey, host)) MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly);
     };
     PartEditorCalls.ShowRegEdit = [](QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
         RegEditItem = row;

@@ -655,14 +655,7 @@ void ZFullEdit::EditSupported_Click() {
 
 // ---- Parts ----
 
-bool ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
-    if (!ShowPartEditor) {
-        MsgBox(QStringLiteral("The part editors are not built yet."), vbOKOnly);
-        return false;
-    }
-    ShowPartEditor(partType, multiKey, this);
-    return true;
-}
+void ZFullEdit::OpenPartEditor(short partType, bool multiKey) { ShowPartEditor(partType, multiKey, this); }
 
 void ZFullEdit::AddBox_Click(short Index) {
     const PartKind* kind = KindOf(Index);
