@@ -6,9 +6,12 @@
 
 #include <QString>
 
+class QWidget;
+
 struct ADMLEditorHooks {
-    // The multilingual ADML inspector, modal over the editor (its Debug button).
-    Hook<void()> ShowADMLInspector{QStringLiteral("ADMLEditorCalls.ShowADMLInspector"),
-                                   QStringLiteral("the multilingual ADML inspector")};
+    // The multilingual ADML inspector, modal over the editor window `over`
+    // (its Debug button).
+    Hook<void(QWidget* over)> ShowADMLInspector{QStringLiteral("ADMLEditorCalls.ShowADMLInspector"),
+                                                QStringLiteral("the multilingual ADML inspector")};
 };
 inline ADMLEditorHooks ADMLEditorCalls;

@@ -2,6 +2,7 @@
 
 #include "admleditor/ADMLEditorHooks.h"
 #include "admleditor/ZADMLEdit.h"
+#include "admleditor/ZADMLSupported.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
@@ -116,6 +117,7 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialo
     HelpMenu = MenuBar->addMenu(QStringLiteral("&Help"));
     AboutIt = AddItem(HelpMenu, QStringLiteral("AboutIt"), QStringLiteral("&About"));
     HelpIt = AddItem(HelpMenu, QStringLiteral("HelpIt"), QStringLiteral("&Help for this Screen"));
+    BuildDeveloperMenu();
 
     CatFrame = new QGroupBox(QStringLiteral("Category"), client);
     CatFrame->setObjectName(QStringLiteral("CatFrame"));
@@ -237,6 +239,8 @@ void ZADMLScreen::Form_Load() {
     CaptureFormLayout(this, FormLayout);
     RestoreFormPosition(this, QString());
     Frame1->setVisible(DeveloperOption);
+    DeveloperMenu->menuAction()->setVisible(DeveloperOption);
+    DeveloperMenu->setEnabled(DeveloperOption);
     CatFrame->hide();
     SupportedOnlab->hide();
     EditPolMenu->setEnabled(false);
@@ -729,12 +733,24 @@ void ZADMLScreen::AboutIt_Click() {
 
 void ZADMLScreen::HelpIt_Click() { ShowHelp(HelpContext, false); }
 
+void ZADMLScreen::BuildDeveloperMenu() {
+    DeveloperMenu = new QMenu(QStringLiteral("&Developer"), this);
+    DeveloperMenu->setObjectName(QStringLiteral("DeveloperMenu"));
+    MenuBar->insertMenu(HelpMenu->menuAction(), DeveloperMenu);
+    SupportedTexts =
+        AddItem(DeveloperMenu, QStringLiteral("SupportedTexts"), QStringLiteral("Supported Text per Language"));
+    connect(SupportedTexts, &QAction::triggered, this, [this] {
+        ZADMLSupported list(this);
+        ShowModal(&list);
+    });
+}
+
 void ZADMLScreen::Command1_Click() {
     if (!ADMLEditorCalls.ShowADMLInspector) {
         MsgBox(QStringLiteral("The multilingual ADML inspector is not built yet."), vbOKOnly);
         return;
     }
-    ADMLEditorCalls.ShowADMLInspector();
+    ADMLEditorCalls.ShowADMLInspector(this);
 }
 
 bool ZADMLScreen::Form_Unload() {

@@ -60,6 +60,9 @@ public:
     QMenu* HelpMenu;
     QAction* AboutIt;
     QAction* HelpIt;
+    // Shown only with the developer option.
+    QMenu* DeveloperMenu;
+    QAction* SupportedTexts;
 
     QTreeWidget* tree;
     QTreeWidget* PolView;
@@ -172,6 +175,8 @@ public:
     void done(int result) override;
 
 private:
+    // The Developer menu: the supported text per language.
+    void BuildDeveloperMenu();
     void BuildTree();
     void BuildLanguage(TreeNodeId language);
     void ShowCategoryTexts(qint32 category);

@@ -6,6 +6,7 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ADMLEditorHooks.h"
 #include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
@@ -14,6 +15,15 @@
 #include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
+#include "diagnostics/AATestUACReg.h"
+#include "diagnostics/ADMXL_Debug.h"
+#include "diagnostics/IntegCheck.h"
+#include "diagnostics/TestXML.h"
+#include "diagnostics/ZADMLScreenDebug.h"
+#include "diagnostics/debugSupportedOn.h"
+#include "diagnostics/debugSupportedOn2.h"
+#include "diagnostics/debugSupportedOn3.h"
+#include "diagnostics/debugSupportedOn4.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
@@ -415,6 +425,42 @@ void InstallADMLEditorWiring() {
     };
 }
 
+// The developer diagnostics, reached from the developer entries of the
+// template editor and the ADML editor.
+void InstallDiagnosticsWiring() {
+    EditorCalls.ShowModelInspector = [] {
+        ADMXL_Debug inspector(TheZMainScreen);
+        ShowModal(&inspector);
+    };
+    EditorCalls.ShowSupportedOnWindow = [](short window) {
+        std::unique_ptr<QDialog> w;
+        switch (window) {
+            case 1: w = std::make_unique<debugSupportedOn>(TheZMainScreen); break;
+            case 2: w = std::make_unique<debugSupportedOn2>(TheZMainScreen); break;
+            case 3: w = std::make_unique<debugSupportedOn3>(TheZMainScreen); break;
+            case 4: w = std::make_unique<debugSupportedOn4>(TheZMainScreen); break;
+            default: return;
+        }
+        ShowModal(w.get());
+    };
+    EditorCalls.ShowRegistryTest = [] {
+        AATestUACReg test(TheZMainScreen);
+        ShowModal(&test);
+    };
+    EditorCalls.ShowXmlTest = [] {
+        TestXML test(TheZMainScreen);
+        ShowModal(&test);
+    };
+    ViewerWindows.ShowIntegrityCheck = [] {
+        IntegCheck check(MainVarnekFrm);
+        ShowModal(&check);
+    };
+    ADMLEditorCalls.ShowADMLInspector = [](QWidget* over) {
+        ZADMLScreenDebug inspector(over);
+        ShowModal(&inspector);
+    };
+}
+
 void InstallProgramWiring() {
     InstallPlatformWiring();
     InstallAcquisitionWiring();
@@ -434,4 +480,5 @@ void InstallProgramWiring() {
     InstallNewADMXWiring();
     InstallPartEditorWiring();
     InstallADMLEditorWiring();
+    InstallDiagnosticsWiring();
 }

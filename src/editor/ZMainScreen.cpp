@@ -276,6 +276,7 @@ void ZMainScreen::BuildMenus() {
         AddItem(Floater, QStringLiteral("FloatUnloadThisPolicy"), QStringLiteral("Unload this Policy"));
 
     BuildPolicySetMenus();
+    BuildDeveloperMenu();
 }
 
 void ZMainScreen::BuildImages() {
@@ -400,6 +401,7 @@ void ZMainScreen::Form_Load() {
     AuditAllPolicies->setVisible(DeveloperOption);
     Sep5->setVisible(DeveloperOption);
     Command1->setVisible(DeveloperOption);
+    ShowDeveloperMenu();
     LoadMRUList();
     EditPolMenu->setEnabled(false);
     EditPolMenu->menuAction()->setEnabled(false);

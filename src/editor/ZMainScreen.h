@@ -144,6 +144,15 @@ public:
     QAction* PolWiz;
     QAction* TempWiz;
     QMenu* HelpIt;
+    // Shown only with the developer option: the inspectors and test windows.
+    QMenu* DeveloperMenu;
+    QAction* ModelInspector;
+    // By window number: 1 "Products", 2 "Product References", 3 "Policy
+    // References", 4 "Products Version 2" (element 0 unused).
+    std::vector<QAction*> SupportedOnWindows;
+    QAction* RegistryTest;
+    QAction* XmlTest;
+    QAction* SupportedTexts;
     QAction* About;
     QAction* Helper;
     QMenu* Floater;
@@ -378,6 +387,9 @@ private:
     void AuditNode(const QString& key);
     void BuildControls();
     void BuildMenus();
+    // The Developer menu and its commands (ZMainScreenDeveloper.cpp).
+    void BuildDeveloperMenu();
+    void ShowDeveloperMenu();
     void BuildImages();
     void ConnectCommands();
     // The Show Base/Alternate Policies menus' "not built yet" placeholders.

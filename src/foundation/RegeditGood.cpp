@@ -175,6 +175,9 @@ void RecordFailedUpdate(const QString& action, const QString& machine, HKEY hive
 
 void DeleteVirtualStoreKey(HKEY hive, const QString& keyPath) {
     if (hive != HKEY_LOCAL_MACHINE) return;
+    // An empty key would name the whole VirtualStore\MACHINE key: every
+    // virtualised key at once.
+    if (IsBlankKeyPath(keyPath)) return;
     const QString copy = QStringLiteral("Software\\Classes\\VirtualStore\\MACHINE\\") + keyPath;
     HKEY handle = 0;
     if (!OpenRegKeyQuiet(HKEY_CURRENT_USER, copy, KEY_ALL_ACCESS, handle)) return;
@@ -185,6 +188,12 @@ void DeleteVirtualStoreKey(HKEY hive, const QString& keyPath) {
         RegCloseKey(handle);
         MsgBox(QStringLiteral("Failed to delete it from Virtual Registry"), vbOKOnly);
     }
+}
+
+bool IsBlankKeyPath(const QString& keyPath) {
+    for (QChar c : keyPath)
+        if (!c.isSpace() && c != QLatin1Char('\\')) return false;
+    return true;
 }
 
 // ---- Regedit.Txt ----

@@ -74,8 +74,11 @@ qint32 ListSubKeysOnMachine(const QString& machine, HKEY hive, const QString& ke
 void RecordFailedUpdate(const QString& action, const QString& machine, HKEY hive, const QString& keyPath,
                         const QString& valueName, const QString& valueText, qint32 error);
 
-// Offers to delete the per-user virtualised copy of an HKEY_LOCAL_MACHINE key.
+// Offers to delete the per-user virtualised copy of an HKEY_LOCAL_MACHINE
+// key; does nothing for a blank key path.
 void DeleteVirtualStoreKey(HKEY hive, const QString& keyPath);
+// A key path of nothing but blanks and backslashes: it names the hive's root.
+bool IsBlankKeyPath(const QString& keyPath);
 
 // ---- Regedit.Txt ----
 // %APPDATA%\Morvit\Varnek and the file in it.

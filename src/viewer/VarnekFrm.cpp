@@ -404,6 +404,7 @@ void VarnekFrm::BuildMenus() {
     hhhh->setObjectName(QStringLiteral("hhhh"));
     AboutHelp = AddItem(hhhh, QStringLiteral("AboutHelp"), QStringLiteral("About Varnek"));
     HelpBut = AddItem(hhhh, QStringLiteral("HelpBut"), QStringLiteral("&Help"));
+    BuildDeveloperMenu();
 
     // The navigation entries (HotPadCmd, ViewSub) are connected by the bar's set-up.
     const std::pair<QAction*, void (VarnekFrm::*)()> handlers[] = {
@@ -462,6 +463,7 @@ void VarnekFrm::Form_Load() {
     SetWindowPointer(0);
     if (!MainVarnekFrm) MainVarnekFrm = ScreenType == 0 ? this : new VarnekFrm;
     HelpOwnerForm = MainVarnekFrm.data();
+    ShowDeveloperMenu();
 
     LayoutTable.clear();
     LayoutTable.push_back(LayoutEntry(QStringLiteral("ListView1"), 0, 0, 40, 60, 100));

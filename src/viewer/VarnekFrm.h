@@ -190,6 +190,9 @@ public:
     QMenu* SetupGen;
     QAction* setupBut;
     QMenu* hhhh;
+    // Shown only with the developer option (VarnekFrmDeveloper.cpp).
+    QMenu* DeveloperMenu;
+    QAction* IntegrityCheck;
     QAction *AboutHelp, *HelpBut;
 
     // ---- Load ----
@@ -374,6 +377,8 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildDeveloperMenu();
+    void ShowDeveloperMenu();
     void BuildControls();
     void BuildImages();
     void ComparePass();

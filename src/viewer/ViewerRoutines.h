@@ -51,6 +51,9 @@ struct ViewerWindowCalls {
     // The collect folder chosen in the checklist.
     Hook<QString()> CollectFolder{QStringLiteral("ViewerWindows.CollectFolder"),
                                   QStringLiteral("the Collect Data window")};
+    // The data-set integrity window of the Developer menu, modal.
+    Hook<void()> ShowIntegrityCheck{QStringLiteral("ViewerWindows.ShowIntegrityCheck"),
+                                    QStringLiteral("the integrity check")};
 };
 inline ViewerWindowCalls ViewerWindows;
 

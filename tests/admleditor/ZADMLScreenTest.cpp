@@ -450,7 +450,10 @@ TEST_F(ZADMLScreenTest, TheDebugButtonFollowsTheDeveloperOption) {
     EXPECT_TRUE(w.Frame1->isVisible());
     EXPECT_TRUE(w.Command1->isVisible());
     int shown = 0;
-    ADMLEditorCalls.ShowADMLInspector = [&] { ++shown; };
+    ADMLEditorCalls.ShowADMLInspector = [&](QWidget* over) {
+        EXPECT_EQ(over, &w);
+        ++shown;
+    };
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_EQ(shown, 1);
 }

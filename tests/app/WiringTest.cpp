@@ -23,26 +23,18 @@
 
 namespace {
 
-// Entries of subsystems that are not built yet. The change that builds one
-// installs its entries in app/Wiring.cpp and takes them off this list.
-const QStringList kNotBuilt = {
-    // The multilingual ADML inspector behind the ADML editor's Debug button.
-    "ADMLEditorCalls.ShowADMLInspector",
-};
-
 QStringList Sorted(QStringList names) {
     names.sort();
     return names;
 }
 
-TEST(ProgramWiring, EveryEntryIsInstalledButThoseOfSubsystemsNotBuiltYet) {
-    // Every listed entry exists: a name that no entry has is a stale line.
+TEST(ProgramWiring, EveryEntryIsInstalled) {
+    // Each name belongs to one entry only.
     const QStringList before = MissingEntries();
-    for (const QString& name : kNotBuilt) EXPECT_TRUE(before.contains(name)) << name.toStdString();
     EXPECT_EQ(before.size(), QSet<QString>(before.begin(), before.end()).size()) << "two entries share a name";
 
     InstallProgramWiring();
-    EXPECT_EQ(Sorted(MissingEntries()), Sorted(kNotBuilt));
+    EXPECT_EQ(Sorted(MissingEntries()), QStringList());
 }
 
 TEST(ProgramWiring, TheResetLeavesNothingInstalledOrRegistered) {
