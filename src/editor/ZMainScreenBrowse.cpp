@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -100,6 +101,12 @@ TextWidths& WidthsIn(const QFont& font) {
     if (fonts->size() == 8) fonts->erase(fonts->begin());
     return *fonts->emplace_back(std::make_unique<TextWidths>(font));
 }
+
+// A read-only box's new text, shown from its start as the document is
+// replaced. The box's own setter also selects the whole text to reset its
+// character format, which lays the text out once more; a read-only plain
+// box never has another format.
+void ShowPlainText(QPlainTextEdit* box, const QString& text) { box->document()->setPlainText(text); }
 
 // Each column as wide as its widest text, measured with the font's metrics,
 // not by laying every cell out as the view's own fit does: the texts are
@@ -348,7 +355,7 @@ void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
         const QSignalBlocker quiet(PolView);
         PolView->setCurrentItem(item);
     }
-    Explain->setPlainText(GetPolicyExplain(PolicySelected));
+    ShowPlainText(Explain, GetPolicyExplain(PolicySelected));
     const int rows = PolView->topLevelItemCount();
     MoveUp->setEnabled(SelectedPolicyRow > 1);
     MoveDown->setEnabled(SelectedPolicyRow < rows);

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace editortest;
 
@@ -81,6 +83,38 @@ TEST_F(ZMainScreenBrowseTest, ACategoryClickFillsItsFieldsAndListsItsChainWithTe
     EXPECT_TRUE(w.MoveUp->isEnabled());
     EXPECT_FALSE(w.MoveDown->isEnabled());
     EXPECT_EQ(w.SelectedPolicyItem, w.PolView->topLevelItem(1));
+}
+
+TEST_F(ZMainScreenBrowseTest, APolicysExplanationIsShownWholeFromItsStartAfterAnotherWasScrolled) {
+    ZMainScreen& w = WithAllParts();
+    w.resize(1000, 700);
+    w.show();
+    Click(w, "MC1-A1");
+    ASSERT_EQ(w.PolView->topLevelItemCount(), 2);
+    const qint32 second = w.PolView->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QString("Line %1 of a long explanation").arg(i);
+    SetTemplateString(lines.join('\n'), PolicyArray[size_t(second)].Explain);
+    const QString first = w.Explain->toPlainText();
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(w.PolView->viewport(), Qt::LeftButton, {},
+                          w.PolView->visualItemRect(w.PolView->topLevelItem(row)).center());
+    };
+    clickRow(1);
+    EXPECT_EQ(w.Explain->toPlainText(), lines.join('\n'));
+    QScrollBar* bar = w.Explain->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    clickRow(0);
+    EXPECT_EQ(w.Explain->toPlainText(), first);
+    EXPECT_EQ(bar->value(), 0);
+    // The long text again, scrolled down, then shown anew from its first line.
+    clickRow(1);
+    bar->setValue(bar->maximum());
+    clickRow(0);
+    clickRow(1);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(w.Explain->cursorForPosition(QPoint(2, 2)).block().text(), "Line 1 of a long explanation");
 }
 
 TEST_F(ZMainScreenBrowseTest, TheSettingColumnShowsStatesOnlyWithAConfiguredDomain) {
