@@ -104,20 +104,21 @@ TextWidths& WidthsIn(const QFont& font) {
     return *fonts->emplace_back(std::make_unique<TextWidths>(font));
 }
 
-// A read-only box's text, shown from its start with nothing selected. The
-// box's own setter also selects the whole text to reset its character
-// format, which lays the text out once more; a read-only plain box never
-// has another format. The text it already holds (policies often share
-// one) keeps its layout: only the cursor and the scroll go back, as a new
-// text would put them.
+// A read-only box's text, shown from its start with the cursor there and
+// nothing selected. The box's own setter also selects the whole text to
+// reset its character format, which lays the text out once more; a
+// read-only plain box never has another format. The text the box already
+// holds (policies often share one) keeps its layout: only the cursor and
+// the scroll go back.
 void ShowPlainText(QPlainTextEdit* box, const QString& text) {
     QTextDocument* document = box->document();
     // The document holds each line break as a paragraph separator.
     const QChar separator = QChar::ParagraphSeparator;
     QString held = text;
     held.replace(QLatin1String("\r\n"), QString(separator)).replace(u'\r', separator).replace(u'\n', separator);
-    if (document->toRawText() != held) document->setPlainText(text);
-    if (const QTextCursor at = box->textCursor(); at.position() != 0 || at.hasSelection())
+    const bool same = document->toRawText() == held;
+    if (!same) document->setPlainText(text);
+    if (const QTextCursor at = box->textCursor(); !same || at.position() != 0 || at.hasSelection())
         box->setTextCursor(QTextCursor(document));
     box->verticalScrollBar()->setValue(0);
     box->horizontalScrollBar()->setValue(0);
