@@ -108,6 +108,10 @@ void ZMainScreen::BuildControls() {
     tree->setHeaderHidden(true);
     tree->setGeometry(4, 4, 260, 632);
     tree->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Every node is one line with an icon of the image list: one row height
+    // serves all, so placing a node far down (a scroll to it, a selection's
+    // rectangle) no longer measures the text of every row above it.
+    tree->setUniformRowHeights(true);
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     TreeHost = std::make_unique<ZMainScreenTree>(tree, *this);

@@ -23,8 +23,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -99,6 +102,26 @@ TextWidths& WidthsIn(const QFont& font) {
         if (t->font == font) return *t;
     if (fonts->size() == 8) fonts->erase(fonts->begin());
     return *fonts->emplace_back(std::make_unique<TextWidths>(font));
+}
+
+// A read-only box's text, shown from its start with the cursor there and
+// nothing selected. The box's own setter also selects the whole text to
+// reset its character format, which lays the text out once more; a
+// read-only plain box never has another format. The text the box already
+// holds (policies often share one) keeps its layout: only the cursor and
+// the scroll go back.
+void ShowPlainText(QPlainTextEdit* box, const QString& text) {
+    QTextDocument* document = box->document();
+    // The document holds each line break as a paragraph separator.
+    const QChar separator = QChar::ParagraphSeparator;
+    QString held = text;
+    held.replace(QLatin1String("\r\n"), QString(separator)).replace(u'\r', separator).replace(u'\n', separator);
+    const bool same = document->toRawText() == held;
+    if (!same) document->setPlainText(text);
+    if (const QTextCursor at = box->textCursor(); !same || at.position() != 0 || at.hasSelection())
+        box->setTextCursor(QTextCursor(document));
+    box->verticalScrollBar()->setValue(0);
+    box->horizontalScrollBar()->setValue(0);
 }
 
 // Each column as wide as its widest text, measured with the font's metrics,
@@ -350,7 +373,7 @@ void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
         const QSignalBlocker quiet(PolView);
         PolView->setCurrentItem(item);
     }
-    Explain->setPlainText(GetPolicyExplain(PolicySelected));
+    ShowPlainText(Explain, GetPolicyExplain(PolicySelected));
     const int rows = PolView->topLevelItemCount();
     MoveUp->setEnabled(SelectedPolicyRow > 1);
     MoveDown->setEnabled(SelectedPolicyRow < rows);

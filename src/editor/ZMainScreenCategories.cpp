@@ -223,6 +223,22 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     std::vector<qint32> chain;
     pastedNodes_.clear();
     mergedNodes_.clear();
+    // A new node with a branch to come, below a node that was there before,
+    // is held out of the tree while its branch is built: the view then
+    // takes the whole branch at once instead of hearing of every node. It
+    // goes back before anything else reads or adds to that node's children.
+    QSet<TreeNodeId> made;
+    QHash<TreeNodeId, TreeNodeId> heldBelow;
+    const auto release = [&](TreeNodeId parent) {
+        if (const auto held = heldBelow.constFind(parent); held != heldBelow.constEnd()) {
+            TreeHost->EndBranch(*held);
+            heldBelow.erase(held);
+        }
+    };
+    const auto releaseAll = [&] {
+        for (auto it = heldBelow.cbegin(); it != heldBelow.cend(); ++it) TreeHost->EndBranch(*it);
+        heldBelow.clear();
+    };
 
     for (size_t i = 0; i < CategoryClipboard.size(); ++i) {
         CategoryClipboardEntry& e = CategoryClipboard[i];
@@ -231,6 +247,9 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
         const bool hasParentElement = found != elementOfKey.constEnd();
         const size_t parentElement = hasParentElement ? *found : 0;
         if (!e.OldKey.isEmpty() && !elementOfKey.contains(e.OldKey)) elementOfKey.insert(e.OldKey, i);
+        // The clipboard lists a branch parents first: children follow at once.
+        const bool hasChildren = !e.OldKey.isEmpty() && i + 1 < CategoryClipboard.size() &&
+                                 CategoryClipboard[i + 1].OldParentKey == e.OldKey;
 
         qint32 N = 0;
         QString K;
@@ -242,6 +261,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
             if (mergeCheck) {
                 TreeNodeId found = 0;
                 const TreeNodeId parentNode = TreeHost->FindNode(parentKey);
+                release(parentNode);
                 for (TreeNodeId c = parentNode ? TreeHost->FirstChild(parentNode) : 0; c; c = TreeHost->NextSibling(c))
                     if (TreeHost->NodeText(c) == e.CatText && ValidCategory(NumberAfterKind(TreeHost->NodeKey(c)))) {
                         found = c;
@@ -303,10 +323,17 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                     const QString nodeKey = TreeHost->NodeKey(n);
                     const qsizetype set = nodeKey.indexOf(QLatin1String("-P"));
                     const QString key = nodeKey.left(1) + tail + (set >= 0 ? nodeKey.mid(set) : QString());
+                    const bool madeParent = made.contains(n);
+                    if (!madeParent) release(n);
                     const TreeNodeId at = FindSortedChildPosition(*TreeHost, n, e.CatText);
                     const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
                                                                kNewCategorySelectedImage, at > 0 ? at : 0);
                     pastedNodes_.push_back(added);
+                    made.insert(added);
+                    if (hasChildren && !madeParent && added) {
+                        TreeHost->BeginBranch(added);
+                        heldBelow.insert(n, added);
+                    }
                     if (nodeKey == parentKey) {
                         finalNode = added;
                         ownKey = key;
@@ -347,6 +374,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
         if (i == 0) firstShown = shownNode;
         e.NewKey = K;
         if (merged && N == e.CatIndex && K.left(1).compare(e.OldKey.left(1), Qt::CaseInsensitive) == 0) {
+            releaseAll();
             MsgBox(QStringLiteral("Paste action aborted. You are copying onto yourself"), vbOKOnly);
             ChainsChanged();
             return;
@@ -367,6 +395,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
             CopyPolicy(p, N);
         }
     }
+    releaseAll();
     ChainsChanged();
     TreeHost->SetExpanded(selected, true);
     // The selection is brought into view; without one, the branch's root.

@@ -340,7 +340,12 @@ void TemplateTreeWidget::SetNodeImage(TreeNodeId node, int image, int selectedIm
     // icon it shows changes.
     if (item->Image == image) return;
     item->Image = image;
-    if (item->Icons && (item->parent() || item->treeWidget())) item->ImageChanged();
+    if (!item->Icons || !(item->parent() || item->treeWidget())) return;
+    // A node inside a collapsed branch is not on screen: the view reads its
+    // icon when the branch opens (a paste or a load sets many such images).
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded()) return;
+    item->ImageChanged();
 }
 
 namespace {

@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace editortest;
 
@@ -81,6 +83,69 @@ TEST_F(ZMainScreenBrowseTest, ACategoryClickFillsItsFieldsAndListsItsChainWithTe
     EXPECT_TRUE(w.MoveUp->isEnabled());
     EXPECT_FALSE(w.MoveDown->isEnabled());
     EXPECT_EQ(w.SelectedPolicyItem, w.PolView->topLevelItem(1));
+}
+
+TEST_F(ZMainScreenBrowseTest, APolicysExplanationIsShownWholeFromItsStartWhateverWasShownBefore) {
+    ZMainScreen& w = WithAllParts();
+    w.resize(1000, 700);
+    w.show();
+    Click(w, "MC1-A1");
+    ASSERT_EQ(w.PolView->topLevelItemCount(), 2);
+    const qint32 first = w.PolView->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    const qint32 second = w.PolView->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QString("Line %1 of a long explanation").arg(i);
+    const QString longText = lines.join('\n');
+    SetTemplateString(longText, PolicyArray[size_t(second)].Explain);
+    const QString firstText = w.Explain->toPlainText();
+    QScrollBar* bar = w.Explain->verticalScrollBar();
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(w.PolView->viewport(), Qt::LeftButton, {},
+                          w.PolView->visualItemRect(w.PolView->topLevelItem(row)).center());
+    };
+    auto shownFromTheStart = [&](const QString& text) {
+        EXPECT_EQ(w.Explain->toPlainText(), text);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_FALSE(w.Explain->textCursor().hasSelection());
+        EXPECT_EQ(w.Explain->textCursor().position(), 0);
+        EXPECT_EQ(w.Explain->cursorForPosition(QPoint(2, 2)).block().text(), text.section('\n', 0, 0));
+    };
+    // Scrolled down and partly selected, then another text and the same
+    // long text again: each from its first line.
+    auto scrollAndSelect = [&](bool select) {
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        if (!select) return;
+        QTextCursor c = w.Explain->textCursor();
+        c.setPosition(40);
+        c.setPosition(90, QTextCursor::KeepAnchor);
+        w.Explain->setTextCursor(c);
+        bar->setValue(bar->maximum());
+    };
+    clickRow(1);
+    shownFromTheStart(longText);
+    scrollAndSelect(true);
+    clickRow(0);
+    shownFromTheStart(firstText);
+    // Two policies with one explanation: the second click changes no text.
+    SetTemplateString(longText, PolicyArray[size_t(first)].Explain);
+    for (const bool select : {false, true}) {
+        clickRow(1);
+        scrollAndSelect(select);
+        clickRow(0);
+        shownFromTheStart(longText);
+    }
+    // Line breaks of every kind are one text; a text that differs in a
+    // character is another.
+    SetTemplateString("One\r\nTwo\rThree", PolicyArray[size_t(first)].Explain);
+    SetTemplateString("One\nTwo\nThree", PolicyArray[size_t(second)].Explain);
+    clickRow(1);
+    clickRow(0);
+    EXPECT_EQ(w.Explain->blockCount(), 3);
+    shownFromTheStart("One\nTwo\nThree");
+    SetTemplateString("One Two\nThree", PolicyArray[size_t(second)].Explain);
+    clickRow(1);
+    shownFromTheStart("One Two\nThree");
 }
 
 TEST_F(ZMainScreenBrowseTest, TheSettingColumnShowsStatesOnlyWithAConfiguredDomain) {

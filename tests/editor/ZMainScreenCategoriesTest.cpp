@@ -196,6 +196,42 @@ TEST_F(ZMainScreenCategoriesTest, AMergedRootWithANewChildKeepsTheFileChainWhole
     EXPECT_EQ(TemplateFiles[size_t(dep)].LastCategory, chain.back());
 }
 
+TEST_F(ZMainScreenCategoriesTest, AMergedRootTakesEverySubbranchInNameOrderUnderEachNodeShowingIt) {
+    // Two subcategories with a child each, the later name first in the file.
+    const QByteArray adm =
+        "CLASS MACHINE\r\n"
+        "CATEGORY Apps\r\n"
+        "  CATEGORY Zeta\r\n    CATEGORY Z1\r\n    END CATEGORY\r\n  END CATEGORY\r\n"
+        "  CATEGORY Alpha\r\n    CATEGORY A1\r\n    END CATEGORY\r\n  END CATEGORY\r\n"
+        "END CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    ASSERT_EQ(w.TreeHost->NodeText(Node(w, "MC4-A4")), "Apps");
+    Click(w, "MC3-A3");
+    w.EmptyCategoryClipboard();
+    w.CategoryClipboard[0].CatText = "Apps";
+    w.AddACatNode(4);
+    const qint32 made = qint32(Categories.size()) - 1;
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    ASSERT_EQ(w.CategoryClipboard.size(), 5u);
+    Click(w, "MC3-A3");
+    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
+    w.PasteCat_Click(4);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        SCOPED_TRACE(cls.toStdString());
+        const TreeNodeId apps = Node(w, cls + "C" + QString::number(made) + "-A3");
+        ASSERT_NE(apps, 0);
+        EXPECT_EQ(ChildTexts(w, apps), QStringList({"Alpha", "Zeta"}));
+        const TreeNodeId alpha = w.TreeHost->FirstChild(apps);
+        EXPECT_EQ(ChildTexts(w, alpha), QStringList({"A1"}));
+        EXPECT_EQ(ChildTexts(w, w.TreeHost->NextSibling(alpha)), QStringList({"Z1"}));
+        EXPECT_EQ(w.TreeHost->Parent(apps), Node(w, cls + "C3-A3"));
+        EXPECT_NE(w.TreeHost->Item(alpha)->treeWidget(), nullptr);
+    }
+    EXPECT_EQ(Categories.size(), size_t(made) + 5);
+}
+
 TEST_F(ZMainScreenCategoriesTest, PastingACategoryOntoItselfIsAbortedButTheOtherSideTakesItsPolicies) {
     ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
     const qint32 base = FileRow("base");
