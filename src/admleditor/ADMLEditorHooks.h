@@ -1,7 +1,6 @@
 #pragma once
 // What the ADML editor window reaches in the windows built above it (the
-// developer diagnostics). app/ installs each entry once its window is part of
-// the program; while one is empty the command says it is not built yet.
+// developer diagnostics). app/ installs each entry.
 #include "platform/Wiring.h"
 
 #include <QString>

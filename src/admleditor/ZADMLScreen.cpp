@@ -745,13 +745,7 @@ void ZADMLScreen::BuildDeveloperMenu() {
     });
 }
 
-void ZADMLScreen::Command1_Click() {
-    if (!ADMLEditorCalls.ShowADMLInspector) {
-        MsgBox(QStringLiteral("The multilingual ADML inspector is not built yet."), vbOKOnly);
-        return;
-    }
-    ADMLEditorCalls.ShowADMLInspector(this);
-}
+void ZADMLScreen::Command1_Click() { ADMLEditorCalls.ShowADMLInspector(this); }
 
 bool ZADMLScreen::Form_Unload() {
     SaveFormPosition(this, QString());

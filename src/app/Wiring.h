@@ -5,8 +5,7 @@
 // start-up form; the tests and tools that need the program's entries call
 // the same functions, so they run what the program runs.
 //
-// The entries of subsystems that are not built yet stay empty; the wiring
-// test (tests/app) lists them, and fails on any other empty entry.
+// The wiring test (tests/app) fails on any entry left empty.
 
 // Account names of domain SIDs, looked up in the directory.
 void InstallPlatformWiring();

@@ -165,10 +165,6 @@ void ZMainScreen::ManAdml_Click() {
     if (!SaveChangedADMXBeforeADML(files, saved, declined)) return;
     if (!saved.empty()) ReloadLocalADMX(files, saved);
     DefaultLanguageChanged = false;
-    if (!EditorCalls.ShowADMLEditor) {
-        NotBuiltYet(QStringLiteral("The ADML editor"));
-        return;
-    }
     EditorCalls.ShowADMLEditor(*TreeHost, DefaultLanguageChanged);
     if (!DefaultLanguageChanged) return;
     // Every loaded local file is read again with its new texts.

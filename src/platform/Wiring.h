@@ -7,8 +7,7 @@
 //
 // A required entry that is called while empty never passes unnoticed: the
 // call does nothing (it returns the result type's default) and the debug
-// trace names the entry and what is not built. A caller that shows the user
-// a box of its own for the missing subsystem tests the entry first. An
+// trace names the entry and what is not built. An
 // optional entry has a meaning when empty (nothing to prepare, the library's
 // own way), so its empty call is no gap and is not traced.
 //

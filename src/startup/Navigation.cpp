@@ -90,12 +90,6 @@ void ShowScreen(short screen) {
         return;
     }
     const MainScreen& entry = MainScreens[size_t(screen)];
-    if (!entry.Window) {
-        MsgBox(QStringLiteral("The ") + QString::fromUtf16(kScreenNames[screen]) +
-                   QStringLiteral(" is not part of this build of Oltrane yet."),
-               vbOKOnly);
-        return;
-    }
     entry.Prepare();
     RestoreAndShowForm(entry.Window(true));
 }

@@ -6,9 +6,8 @@
 //
 // Screens: 0 settings viewer, 1 GPO list, 2 link diagram, 3 resultant-policy
 // screen, 4 replication check, 5 workstation results, 6 template editor.
-// app/ installs each built screen's window in MainScreens, so this module
-// names none of their classes; a screen whose window is empty is not built,
-// and switching to it says so.
+// app/ installs each screen's window in MainScreens, so this module names
+// none of their classes.
 #include "acquisition/GpoModel.h"
 #include "platform/Ui.h"
 #include "platform/Wiring.h"

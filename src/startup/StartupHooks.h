@@ -3,9 +3,8 @@
 // them. app/ installs each entry when the subsystem that owns it is part of
 // the program; start-up itself names none of their windows or models.
 //
-// An empty model entry means the subsystem is not built: there is nothing to
-// prepare, and the skip is written to the debug trace. An empty window entry
-// means the edition cannot be shown: start-up says so and ends the program.
+// The program installs every entry; a test that leaves one empty gets the
+// skip written to the debug trace.
 #include "platform/Wiring.h"
 
 struct StartupHooks {

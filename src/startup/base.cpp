@@ -27,19 +27,6 @@ const bool kRegistered = (AddPlatformResetHook([] { delete gBase.data(); }), tru
 
 const QString kCurrentVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
 
-// An edition whose first window is not part of the program: say so, and end.
-[[noreturn]] void EditionNotBuilt(const QString& edition) {
-    MsgBox(QStringLiteral("The ") + edition + QStringLiteral(" is not part of this build of Oltrane yet."),
-           vbInformation);
-    EndProgram(0);
-}
-
-// An edition's first window, or the note that it is not built.
-void ShowEdition(const Hook<void()>& window, const QString& edition) {
-    if (!window) EditionNotBuilt(edition);
-    window();
-}
-
 QString MachineVersionValue(const QString& valueName) {
     return GetRegString(HKEY_LOCAL_MACHINE, kCurrentVersionKey, valueName, MayExist, IgnoreAccessDenied, false);
 }
@@ -116,13 +103,13 @@ void base::ChooseEdition() {
         ShowModal(&chooser);
     }
     if (has("USERENV")) {
-        ShowEdition(StartupCalls.ShowLogViewerLaunch, QStringLiteral("log viewer edition (Solvane)"));
+        StartupCalls.ShowLogViewerLaunch();
     } else if (has("SOLVANE AUTO")) {
         SolvaneAutoMode = true;
-        ShowEdition(StartupCalls.ShowLogViewer, QStringLiteral("log viewer edition (Solvane)"));
+        StartupCalls.ShowLogViewer();
         EndProgram(0);
     } else if (has("SOLVANE")) {
-        ShowEdition(StartupCalls.ShowLogViewerLaunch, QStringLiteral("log viewer edition (Solvane)"));
+        StartupCalls.ShowLogViewerLaunch();
     } else if (has("QUINTAL")) {
         QuintalMode = true;
     }
@@ -157,7 +144,7 @@ void base::ShowQwordWarning() {
 
 void base::OpenEditionWindow() {
     if (QuintalMode) {
-        ShowEdition(StartupCalls.ShowTemplateEditor, QStringLiteral("template editor edition (Quintal)"));
+        StartupCalls.ShowTemplateEditor();
         return;
     }
     StartupCalls.LoadSecurityVocabulary();
@@ -166,5 +153,5 @@ void base::OpenEditionWindow() {
     StartupCalls.LoadPropertyFormat();
     BuildTaskTopics();
     DebugLog(QStringLiteral("Showing Varnek Form "));
-    ShowEdition(StartupCalls.ShowAnalysisEdition, QStringLiteral("analysis edition (Varnek)"));
+    StartupCalls.ShowAnalysisEdition();
 }

@@ -142,12 +142,6 @@ TEST_F(ZMainScreenEditTest, WithoutChangesManageADMLOpensTheEditorAndReadsAgainO
     EXPECT_GT(Categories.size(), categories);
     const qint32 dep = FileRow("dep");
     EXPECT_EQ(NodesKeyed(w, "MF-A" + QString::number(dep)), 1);
-
-    // Without the ADML editor the command says so.
-    EditorCalls.ShowADMLEditor = nullptr;
-    testworld::Ui().AnswerMsgBox(vbOK, "The ADML editor is not built yet.");
-    w.ManAdml_Click();
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST_F(ZMainScreenEditTest, RefusingTheSaveQuestionLeavesEveryFileAsItWas) {

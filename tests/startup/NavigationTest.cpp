@@ -100,9 +100,6 @@ TEST(ShowScreen, ShowsRegisteredScreensAndIgnoresOtherNumbers) {
     ShowScreen(3);
     ShowScreen(3);
     EXPECT_EQ(prepared, 2);  // the resultant screen's type is set every time
-    // A screen whose window is not part of the program says so.
-    testworld::Ui().AnswerMsgBox(vbOK, "The link diagram is not part of this build of Oltrane yet.");
-    ShowScreen(2);
 }
 
 TEST(ShowScreen, ScanningScreensNeedADomain) {

@@ -301,17 +301,6 @@ TEST_F(StartupForm, DismissedWarningsStayAway) {
     EXPECT_TRUE(calls.filter("warning:").isEmpty());
 }
 
-TEST_F(StartupForm, AnEditionWithoutItsWindowSaysSoAndEnds) {
-    ResetWiring();
-    SetUserValue("ADMX intro", "No");
-    testworld::Ui().AnswerMsgBox(vbOK, "The analysis edition (Varnek) is not part of this build of Oltrane yet.");
-    EXPECT_TRUE(RunStartup("VARNEK"));
-    testworld::Ui().AnswerMsgBox(vbOK, "The template editor edition (Quintal) is not part of this build");
-    EXPECT_TRUE(RunStartup("QUINTAL"));
-    testworld::Ui().AnswerMsgBox(vbOK, "The log viewer edition (Solvane) is not part of this build");
-    EXPECT_TRUE(RunStartup("SOLVANE AUTO"));
-}
-
 TEST_F(StartupForm, TerminateInTheChooserEndsBeforeAnySettingOrWindow) {
     testworld::Ui().AnswerModal(
         [](QDialog* d) {

@@ -230,8 +230,8 @@ TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
     auto& ui = testworld::Ui();
     ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
     AnswerLiveLoad([] { AddPolicy("Live", kGuidA, "1"); }, false);
-    // The save carries on with the replication check, not part of this build.
-    ui.AnswerMsgBox(vbOK, "is not part of this build of Oltrane yet.");
+    // The save carries on with the replication check (screen 4), whose window
+    // this test leaves to the navigation: it is asked for and nothing shows.
     MainVarnekFrm = new VarnekFrm;
     MainVarnekFrm->Load();
     VarnekFrm* w = MainVarnekFrm.data();
