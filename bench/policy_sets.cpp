@@ -33,8 +33,8 @@ std::vector<Row> MakeRows(int count) {
         Row r;
         r.domain = QStringLiteral("DOM%1").arg(i % 5);
         // Names out of order, with duplicates in other letter case.
-        r.object.DisplayName = (i % 3 ? QStringLiteral("Policy ") : QStringLiteral("policy ")) +
-                               QString::number((i * 7919) % count);
+        r.object.DisplayName =
+            (i % 3 ? QStringLiteral("Policy ") : QStringLiteral("policy ")) + QString::number((i * 7919) % count);
         r.object.FileSysPath = QStringLiteral("\\\\dc\\sysvol\\x\\Policies\\{%1-0000-0000-0000-000000000000}")
                                    .arg(i, 8, 10, QLatin1Char('0'));
         r.object.UserExtensions = i % 4 ? admin : QString();
@@ -88,14 +88,20 @@ void BM_PolicySets(benchmark::State& state) {
         state.SetIterationTime(took);
     }
     const double n = double(state.iterations());
-    state.counters["entries"] = double(window.aa[1].size() + window.aa[2].size() + window.aa[3].size() +
-                                       window.aa[4].size());
+    state.counters["entries"] =
+        double(window.aa[1].size() + window.aa[2].size() + window.aa[3].size() + window.aa[4].size());
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["sets_ms"] = work / n * 1e3;
     state.counters["x_floor"] = work / floor;
 }
 
-BENCHMARK(BM_PolicySets)->Arg(1250)->Arg(2500)->Arg(5000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolicySets)
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

@@ -479,16 +479,16 @@ void ZFullEdit::VScroll1_Change() {
 
 // ---- Closing ----
 
-void ZFullEdit::SaveIt_Click() {
-    if (readOnly_) return;
+bool ZFullEdit::SaveIt_Click() {
+    if (readOnly_) return false;
     std::vector<ActionEntry> rows;
     for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r) {
         ActionEntry e;
         ReadActionListRow(CheckListControl->topLevelItem(r), e);
         rows.push_back(e);
     }
-    if (!CheckPolOK(rows.size())) return;
-    if (!CheckSlashes(rows)) return;
+    if (!CheckPolOK(rows.size())) return false;
+    if (!SlashesChecked && !CheckSlashes(rows)) return false;
     for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r)
         CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     if (PromptADMChanges) {
@@ -508,6 +508,7 @@ void ZFullEdit::SaveIt_Click() {
     CancelFlag = 0;
     unloaded_ = true;
     accept();
+    return true;
 }
 
 void ZFullEdit::CancelIt_Click() {
@@ -660,7 +661,7 @@ bool ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
         MsgBox(QStringLiteral("The part editors are not built yet."), vbOKOnly);
         return false;
     }
-    ShowPartEditor(partType, multiKey, this);
+    ShowPartEditor(partType, multiKey, WizardActive && WizardPartStep ? WizardPartStep.data() : this);
     return true;
 }
 
