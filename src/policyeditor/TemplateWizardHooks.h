@@ -24,7 +24,8 @@ struct TemplateWizardHooks {
                                QStringLiteral("the template editor")};
     Hook<void()> ClearIt_Click{QStringLiteral("TemplateWizardCalls.ClearIt_Click"),
                                QStringLiteral("the template editor")};
-    Hook<void()> AddNew_Click{QStringLiteral("TemplateWizardCalls.AddNew_Click"), QStringLiteral("the template editor")};
+    Hook<void()> AddNew_Click{QStringLiteral("TemplateWizardCalls.AddNew_Click"),
+                              QStringLiteral("the template editor")};
     Hook<void()> AddFile_Click{QStringLiteral("TemplateWizardCalls.AddFile_Click"),
                                QStringLiteral("the template editor")};
     Hook<void()> AddNewADMX_Click{QStringLiteral("TemplateWizardCalls.AddNewADMX_Click"),
@@ -53,7 +54,8 @@ struct TemplateWizardHooks {
                                           QStringLiteral("the template editor")};
     Hook<void()> CreatePol_Click{QStringLiteral("TemplateWizardCalls.CreatePol_Click"),
                                  QStringLiteral("the template editor")};
-    Hook<void()> CutPol_Click{QStringLiteral("TemplateWizardCalls.CutPol_Click"), QStringLiteral("the template editor")};
+    Hook<void()> CutPol_Click{QStringLiteral("TemplateWizardCalls.CutPol_Click"),
+                              QStringLiteral("the template editor")};
     Hook<void()> FinishOffEdit{QStringLiteral("TemplateWizardCalls.FinishOffEdit"),
                                QStringLiteral("the template editor")};
     Hook<qint32()> PolicySelected{QStringLiteral("TemplateWizardCalls.PolicySelected"),

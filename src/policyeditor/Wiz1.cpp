@@ -1,5 +1,6 @@
 #include "policyeditor/Wiz1.h"
 
+#include "acquisition/GpoModel.h"
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
@@ -8,7 +9,6 @@
 #include "policyeditor/TemplateWizardHooks.h"
 #include "policyeditor/Wiz1GetPol.h"
 #include "policyeditor/Wiz2.h"
-#include "acquisition/GpoModel.h"
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/TemplateModel.h"
 
@@ -50,15 +50,17 @@ void Wiz1::Form_Load() {
         const QRect s = screen->availableGeometry();
         move(std::max(0, s.left() + (s.width() - width()) / 2), std::max(0, s.top() + (s.height() - height()) / 2));
     }
-    QStringList advice{QStringLiteral("You must select an ADM file to edit."), QString(), QStringLiteral("You can:-"),
+    QStringList advice{QStringLiteral("You must select an ADM file to edit."),
+                       QString(),
+                       QStringLiteral("You can:-"),
                        QString(),
                        QStringLiteral(" - Create a new ADM file"),
                        QStringLiteral(" - Select an existing ADM file")};
     if (!GPODataLoaded) {
         CreateBut[4]->hide();
     } else {
-        advice << QStringLiteral(" - Select an ADM file used in an") << QStringLiteral("   existing Policy") << QString()
-               << QStringLiteral("Note: Not all functions are available within this Wizard");
+        advice << QStringLiteral(" - Select an ADM file used in an") << QStringLiteral("   existing Policy")
+               << QString() << QStringLiteral("Note: Not all functions are available within this Wizard");
     }
     SetAdvice(advice);
 }
@@ -122,7 +124,10 @@ void Wiz1::CreateBut_Click(int index) {
             TemplateTreeHost* tree = TemplateWizardCalls.Tree();
             if (!tree) return;
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            LoadADMFile(CurrentFileName, *tree);
+            // A copy: the reader empties CurrentFileName while it reads.
+            const QString path = CurrentFileName;
+            LoadADMFile(path, *tree);
+            CurrentFileName = path;
             ADMXEditing = false;
             WizardFileIndex = lastFile();
             SetAllImages(*tree);

@@ -61,7 +61,7 @@ void Wiz1GetPol::Form_Load() {
     if (!TemplateWizardCalls.DomBaseVisible(1)) {
         ListView1->setColumnWidth(0, 0);
         for (const WizardBaseEntry& e : TemplateWizardCalls.BaseEntries(0))
-            if (e.Visible) addRow(QString(), e);
+            if (e.Visible && !e.Tag.isEmpty()) addRow(QString(), e);
     } else {
         for (int k = 1; k <= 4; ++k) {
             if (!TemplateWizardCalls.DomBaseVisible(k)) continue;

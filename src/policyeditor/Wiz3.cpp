@@ -57,7 +57,8 @@ Wiz3::Wiz3(Wiz2& step)
 void Wiz3::Form_Load() {
     PreviousBut->setEnabled(true);
     SetAdvice({QStringLiteral("You must either:- "), QStringLiteral("  - Add a new Policy or"),
-               QStringLiteral(" - Select an existing Policy"), QString(), QStringLiteral("You may edit the Policy text")});
+               QStringLiteral(" - Select an existing Policy"), QString(),
+               QStringLiteral("You may edit the Policy text")});
     KeepFormOnScreen(this);
     Category->setText(QStringLiteral("Category '") + step_.Category->text() + QStringLiteral("'"));
     const int rows = TemplateWizardCalls.PolViewCount();
@@ -143,15 +144,14 @@ void Wiz3::Command1_Click() {
     delete WizardPolicyEditor;
     TemplateWizardCalls.CreatePol_Click();
     if (CancelFlag || !WizardPolicyEditor) return;
-    const QString name =
-        PolicyCount > 0 ? TemplateText(PolicyArray[size_t(PolicyCount)].DisplayName) : QString();
+    const QString name = PolicyCount > 0 ? TemplateText(PolicyArray[size_t(PolicyCount)].DisplayName) : QString();
     if (!RunEntrySteps(QStringLiteral("Policy:- '") + name + QStringLiteral("'"))) {
         TemplateWizardCalls.CutPol_Click();
         if (NextBut->isEnabled() && selected_) PolView_ItemClick(selected_);
         return;
     }
-    const int at = NextBut->isEnabled() && selected_ ? PolView->indexOfTopLevelItem(selected_) + 1
-                                                      : PolView->topLevelItemCount();
+    const int at =
+        NextBut->isEnabled() && selected_ ? PolView->indexOfTopLevelItem(selected_) + 1 : PolView->topLevelItemCount();
     auto* row = new QTreeWidgetItem;
     filling_ = true;
     PolView->insertTopLevelItem(at, row);

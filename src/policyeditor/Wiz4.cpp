@@ -27,7 +27,8 @@ Wiz4::Wiz4(QWidget* beside)
                                        QStringLiteral("On Action"), QStringLiteral("On Value"),
                                        QStringLiteral("Off Action"), QStringLiteral("Off Value")});
     CheckListControl->setGeometry(TwipsRect(120, 1200, 9480, 3480));
-    connect(CheckListControl, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
+    connect(CheckListControl, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
     connect(CheckListControl, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item && item != HeadItemSelectedRow && !closing_) CheckList_ItemClick(item);
     });
@@ -140,7 +141,8 @@ bool Wiz4::PolicyWillSave() {
     if (!CheckSlashes(rows)) return false;
     for (int r = 0; r < rowsOf->topLevelItemCount(); ++r) {
         rowsOf->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
-        if (r < CheckListControl->topLevelItemCount()) CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
+        if (r < CheckListControl->topLevelItemCount())
+            CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     }
     // The answer stands for the save that follows: it is not asked again.
     editor->SlashesChecked = true;

@@ -2,11 +2,11 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 #include "policyeditor/Wiz4.h"
 #include "policyeditor/Wiz5SelectType.h"
 #include "policyeditor/Wiz6.h"
 #include "policyeditor/ZFullEdit.h"
-#include "platform/Ui.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
 
@@ -29,8 +29,8 @@ QString WizardPartTypeName(short partType) {
 }
 
 Wiz5::Wiz5(Wiz4& step)
-    : WizStep(&step, QStringLiteral("Wiz5"), QStringLiteral("ADM Template Wizard - 5 of 6 - Part Editor"),
-              HelpContext, 8520, 5520),
+    : WizStep(&step, QStringLiteral("Wiz5"), QStringLiteral("ADM Template Wizard - 5 of 6 - Part Editor"), HelpContext,
+              8520, 5520),
       step_(step) {
     WizAdvice->setGeometry(TwipsRect(960, 120, 3000, 3240));
     Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(4080, 120, 4320, 300));
@@ -80,8 +80,9 @@ void Wiz5::Form_Load() {
     filling_ = true;
     for (size_t i = 1; i < WorkPartList.size(); ++i) {
         const qint32 frame = WorkPartList[i].FrameIndex;
-        const QString text =
-            frame > 0 && size_t(frame) < editor->LabelPart.size() ? editor->LabelPart[size_t(frame)]->text() : QString();
+        const QString text = frame > 0 && size_t(frame) < editor->LabelPart.size()
+                                 ? editor->LabelPart[size_t(frame)]->text()
+                                 : QString();
         new QTreeWidgetItem(Parts, {WizardPartTypeName(WorkPartList[i].PartType), text});
     }
     filling_ = false;

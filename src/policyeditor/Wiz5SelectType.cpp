@@ -27,15 +27,15 @@ Wiz5SelectType::Wiz5SelectType(Wiz5& step) : QDialog(&step), step_(step) {
     };
     int top = 120;
     for (const Choice& c : choices) {
-        QPushButton* b =
-            MakeCommandButton(this, QStringLiteral("AddBox"), QString::fromLatin1(c.button), TwipsRect(120, top, 1440, 375));
+        QPushButton* b = MakeCommandButton(this, QStringLiteral("AddBox"), QString::fromLatin1(c.button),
+                                           TwipsRect(120, top, 1440, 375));
         SetControlArrayMember(b, QStringLiteral("AddBox"), c.index);
         const short index = c.index;
         connect(b, &QPushButton::clicked, this, [this, index] { AddBox_Click(index); });
         AddBox.emplace_back(c.index, b);
         if (c.description) {
-            QLabel* l = MakeWrappedLabel(this, "Label1", QString::fromLatin1(c.description),
-                                         TwipsRect(1680, top, 5400, 420));
+            QLabel* l =
+                MakeWrappedLabel(this, "Label1", QString::fromLatin1(c.description), TwipsRect(1680, top, 5400, 420));
             SetControlArrayMember(l, QStringLiteral("Label1"), c.index);
             Label1.push_back(l);
         }

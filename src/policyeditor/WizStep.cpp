@@ -1,8 +1,8 @@
 #include "policyeditor/WizStep.h"
 
 #include "foundation/HelpTopics.h"
-#include "platform/Text.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Text.h"
 #include "templatemodel/EditDialogHelpers.h"
 
 #include <QApplication>
@@ -15,8 +15,8 @@ namespace {
 constexpr int kOffsetPixels = 300 / TwipsPerPixel;
 }
 
-WizStep::WizStep(QWidget* parent, const QString& objectName, const QString& caption, int helpContext,
-                 int widthTwips, int heightTwips)
+WizStep::WizStep(QWidget* parent, const QString& objectName, const QString& caption, int helpContext, int widthTwips,
+                 int heightTwips)
     : QDialog(parent), helpContext_(helpContext) {
     setObjectName(objectName);
     setWindowTitle(caption);
