@@ -21,13 +21,13 @@ Wiz3::Wiz3(Wiz2& step)
               HelpContext, 8520, 5520),
       step_(step) {
     WizAdvice->setGeometry(TwipsRect(960, 120, 3000, 3240));
-    Category = MakeWrappedLabel(this, "Category", QString(), TwipsRect(4080, 120, 4320, 300));
+    Category = MakeWrappedLabel(this, "Category", QString(), TwipsRect(4080, 120, 4320, 600));
     PolView = new QTreeWidget(this);
     PolView->setObjectName(QStringLiteral("PolView"));
     SetUpListView(PolView);
     PolView->setRootIsDecorated(false);
     PolView->setHeaderLabels({QStringLiteral("Policy"), QStringLiteral("Setting")});
-    PolView->setGeometry(TwipsRect(4080, 480, 4320, 2880));
+    PolView->setGeometry(TwipsRect(4080, 780, 4320, 2580));
     PolView->setColumnWidth(0, 3000 / TwipsPerPixel);
     connect(PolView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { PolView_ItemClick(item); });
     connect(PolView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

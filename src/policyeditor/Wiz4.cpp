@@ -17,8 +17,8 @@ Wiz4::Wiz4(QWidget* beside)
     : WizStep(beside, QStringLiteral("Wiz4"),
               QStringLiteral("ADM Template Wizard - 4  of 6 - Enabled/Disabled Entries"), HelpContext, 9720, 6120) {
     setSizeGripEnabled(true);
-    WizAdvice->setGeometry(TwipsRect(960, 120, 8520, 660));
-    Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(960, 840, 8520, 285));
+    WizAdvice->setGeometry(TwipsRect(960, 120, 8520, 960));
+    Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(960, 1140, 8520, 285));
     CheckListControl = new QTreeWidget(this);
     CheckListControl->setObjectName(QStringLiteral("CheckList"));
     SetUpListView(CheckListControl);
@@ -26,7 +26,7 @@ Wiz4::Wiz4(QWidget* beside)
     CheckListControl->setHeaderLabels({QStringLiteral("Registry Key"), QStringLiteral("Registry Name"),
                                        QStringLiteral("On Action"), QStringLiteral("On Value"),
                                        QStringLiteral("Off Action"), QStringLiteral("Off Value")});
-    CheckListControl->setGeometry(TwipsRect(120, 1200, 9480, 3480));
+    CheckListControl->setGeometry(TwipsRect(120, 1500, 9480, 3180));
     connect(CheckListControl, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
     connect(CheckListControl, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

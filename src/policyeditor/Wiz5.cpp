@@ -33,13 +33,13 @@ Wiz5::Wiz5(Wiz4& step)
               8520, 5520),
       step_(step) {
     WizAdvice->setGeometry(TwipsRect(960, 120, 3000, 3240));
-    Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(4080, 120, 4320, 300));
+    Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(4080, 120, 4320, 600));
     Parts = new QTreeWidget(this);
     Parts->setObjectName(QStringLiteral("Parts"));
     SetUpListView(Parts);
     Parts->setRootIsDecorated(false);
     Parts->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Text")});
-    Parts->setGeometry(TwipsRect(4080, 480, 4320, 2880));
+    Parts->setGeometry(TwipsRect(4080, 780, 4320, 2580));
     Parts->setColumnWidth(0, 1200 / TwipsPerPixel);
     connect(Parts, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Parts_ItemClick(item); });
     connect(Parts, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

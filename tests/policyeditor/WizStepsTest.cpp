@@ -144,7 +144,7 @@ TEST_F(WizStepsTest, TheAdvicePreparesForTheGpoChoiceOnlyWithGpoData) {
         Wiz1 w;
         EXPECT_EQ(w.CreateBut[4]->isVisibleTo(&w), loaded);
         EXPECT_EQ(w.WizAdvice->text().endsWith(loaded ? "Note: Not all functions are available within this Wizard"
-                                                       : " - Select an existing ADM file"),
+                                                      : " - Select an existing ADM file"),
                   true)
             << loaded;
         EXPECT_EQ(w.ADMName->text(), "None");
@@ -177,8 +177,7 @@ TEST_F(WizStepsTest, EachFileChoiceReachesStepTwoNamingItsFileAndACancelLeavesTh
              });
          },
          "dep.admx"},
-        {3, [](WizStepsTest& t) { t.Next<ZADMXfileForm>([](ZADMXfileForm& f) { f.Command2->click(); }); },
-         QString()},
+        {3, [](WizStepsTest& t) { t.Next<ZADMXfileForm>([](ZADMXfileForm& f) { f.Command2->click(); }); }, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -258,8 +257,7 @@ TEST_F(WizStepsTest, TheCategoryStepCopiesOneSideRenamesAsTypedAndAddsChildren) 
             EXPECT_EQ(TreeLines(w2.tree).size(), 4);
             ui().AnswerInput(QStringLiteral("Newest"), "Enter the text for the new Category");
             w2.Command1->click();
-            EXPECT_EQ(TreeLines(w2.tree),
-                      QStringList({"Machine", "  Apps", "    Inner", "    Newest", "  Other"}));
+            EXPECT_EQ(TreeLines(w2.tree), QStringList({"Machine", "  Apps", "    Inner", "    Newest", "  Other"}));
             EXPECT_EQ(w2.tree->currentItem()->text(0), "Newest");
             EXPECT_EQ(w2.Category->text(), "Newest");
             EXPECT_EQ(main.TreeHost->NodeText(main.SelectedNode), "Newest");
@@ -591,8 +589,9 @@ TEST_F(WizGpoChoiceTest, AGpoWithOneTemplateIsTakenDirectlyAndOneWithTwoAsksWhic
 TEST_F(WizGpoChoiceTest, AGpoWithoutTemplatesOrFolderIsNamedAndTheListStaysOpen) {
     RunWizard([&](Wiz1& w1) {
         Next<Wiz1GetPol>([&](Wiz1GetPol& list) {
-            ui().AnswerMsgBox(vbOK, "'No Templates' in C:\\Sysvol\\corp\\Policies\\{22222222-2222-3333-4444-"
-                                    "555555555555}\\ADM");
+            ui().AnswerMsgBox(vbOK,
+                              "'No Templates' in C:\\Sysvol\\corp\\Policies\\{22222222-2222-3333-4444-"
+                              "555555555555}\\ADM");
             Choose(list, "No Templates");
             EXPECT_EQ(list.result(), 0);
             ui().AnswerMsgBox(vbOK, "'Nowhere'");
