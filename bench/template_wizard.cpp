@@ -23,9 +23,9 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
+using bench::World;
 using benchclock::Clock;
 using benchclock::Seconds;
-using bench::World;
 
 // Chains of ten nested categories, on both sides.
 QString NestedTemplate(int categories) {
@@ -80,8 +80,7 @@ void BM_TemplateWizardSides(benchmark::State& state) {
         for (int side = 0; side < 2; ++side) {
             QTreeWidget source;
             TemplateTreeWidget copy(&source);
-            CopyWizardSide(*w->TreeHost, copy, side == 0 ? QLatin1Char('M') : QLatin1Char('U'), false,
-                           WizardFileIndex);
+            CopyWizardSide(*w->TreeHost, copy, side == 0 ? QLatin1Char('M') : QLatin1Char('U'), false, WizardFileIndex);
             for (QTreeWidgetItemIterator it(&source); *it; ++it) {
                 const TreeNodeId n = copy.IdOf(*it);
                 nodes[size_t(side)].push_back({copy.NodeKey(n), copy.NodeText(n), copy.NodeImage(n),

@@ -23,6 +23,7 @@
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/EditWorkingSet.h"
 #include "templatemodel/TemplateTreeWidget.h"
+#include "writers/ZSaveADMFiles.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -367,6 +368,26 @@ TEST_F(WizStepsTest, AFullRunAddsAPolicyWithEntriesPartsAndExplainAfterTheSelect
         EXPECT_EQ(edit.ExplainEditFull->toPlainText(), "Why it matters");
         edit.CancelIt_Click();
     }
+
+    // Saved from the editor like any other edit, the file reads back with the policy in its place.
+    ui().AnswerMsgBox(vbYes, "Save Changes");
+    Next<ZSaveADMFiles>([](ZSaveADMFiles& s) { s.OkCmd[1]->click(); });
+    EXPECT_TRUE(main.CommitChanges());
+    EXPECT_TRUE(ui().AllAnswered());
+    const QString path = "C:\\Templates\\a.adm";
+    main.ClearIt_Click();
+    ResetTemplateModel();
+    QTreeWidget again;
+    TemplateTreeWidget host(&again);
+    ResetTemplateTree(host);
+    LoadADMFile(path, host);
+    const qint32 read = PolicyNamed("Middle");
+    ASSERT_GT(read, 0);
+    QStringList chain;
+    for (qint32 p = PolicyNamed("First"); p > 0; p = PolicyArray[size_t(p)].NextPolicy)
+        chain << TemplateText(PolicyArray[size_t(p)].DisplayName);
+    EXPECT_EQ(chain, QStringList({"First", "Middle", "Second"}));
+    EXPECT_EQ(GetPolicyExplain(read), "Why it matters");
 }
 
 TEST_F(WizStepsTest, CancellingStepFourAfterAddNewPolicyLeavesNoPolicyBehind) {
