@@ -10,9 +10,13 @@
 // file's bytes, documents dropped), the load a user gets (the catalogue
 // scanned without a cache, every file chosen, the marked files loaded with
 // every branch built and its images set) with the share of each step, and
-// the rescan served from the cache. Half, full and double size show that
-// the load grows linearly.
+// the rescan served from the cache (with its system calls where the
+// kernel's tracing counts them). An untimed iteration first makes every
+// timed one warm; the load's peak resident growth is set against the files.
+// Half, full and double size show that the load grows linearly.
 #include "BenchClock.h"
+#include "PeakMemory.h"
+#include "SyscallCount.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -46,6 +50,8 @@ namespace {
 using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
+using peakmemory::ResetPeak;
+using peakmemory::StatusBytes;
 
 void Fresh() {
     ResetTemplateModel();
@@ -63,35 +69,36 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     QwordMultiLineSupport = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
     double floor = 0, load = 0, catalogue = 0, rescan = 0;
+    double peak = 0;
+    std::uint64_t rescanCalls = 0;
+    syscallcount::Counter calls;
     ADMXLoadStepTimes steps;
     qint32 policies = 0;
     size_t nodes = 0;
     bool rows = false;
-    for (auto _ : state) {
-        floor += ParseFloor(folder);
+    // One iteration: the floor, the load from no cache, the rescan from the
+    // cache it wrote. Untimed once first, so every timed one is warm (files
+    // in the page cache, the allocator's heap grown).
+    auto once = [&](benchmark::State* timed) {
+        const double parsed = ParseFloor(folder);
 
         QDir(cacheFolder).removeRecursively();  // no cache: every header is read
-        QTreeWidget widget;
-        TemplateTreeWidget tree(&widget);
+        std::unique_ptr<QTreeWidget> widget = std::make_unique<QTreeWidget>();
+        std::unique_ptr<TemplateTreeWidget> tree = std::make_unique<TemplateTreeWidget>(widget.get());
         Fresh();
-        ResetTemplateTree(tree);
+        ResetTemplateTree(*tree);
+        ResetPeak();
+        const qint64 resident = StatusBytes("VmRSS:");
         Clock::time_point start = Clock::now();
-        LoadADMXCatalogue(&tree, 2);
+        LoadADMXCatalogue(tree.get(), 2);
         const double scanned = Seconds(start);
         for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
-        LoadMarkedADMXFiles(tree, QString(), false);
+        LoadMarkedADMXFiles(*tree, QString(), false);
         const double t = Seconds(start);
-        load += t;
-        catalogue += scanned;
-        state.SetIterationTime(t);
-        steps.Adml += LastADMXLoadTimes.Adml;
-        steps.Admx += LastADMXLoadTimes.Admx;
-        steps.Resolve += LastADMXLoadTimes.Resolve;
-        steps.Tree += LastADMXLoadTimes.Tree;
-        steps.Images += LastADMXLoadTimes.Images;
+        const double grown = double(StatusBytes("VmHWM:") - resident);
         policies = PolicyCount;
         nodes = 0;
-        for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
+        for (QTreeWidgetItemIterator it(widget.get()); *it; ++it) ++nodes;
         rows = rows || !ADMXLoadErrorRows.empty() || !ADMXResolveErrorRows.empty();
         if (rows) {
             for (size_t i = 0; i < std::min<size_t>(5, ADMXLoadErrorRows.size()); ++i)
@@ -101,16 +108,35 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
                 std::fprintf(stderr, "resolve error: %s %s\n", qPrintable(ADMXResolveErrorRows[i].Reference),
                              qPrintable(ADMXResolveErrorRows[i].Error));
         }
+        tree.reset();
+        widget.reset();
 
         // The rescan of the same folder, served from the cache just written.
         QDir().mkpath(cacheFolder);
         Fresh();
         LoadADMXCatalogue(nullptr, 2);
         Fresh();
+        const std::uint64_t before = calls.Now();
         start = Clock::now();
         LoadADMXCatalogue(nullptr, 2);
-        rescan += Seconds(start);
-    }
+        const double again = Seconds(start);
+        const std::uint64_t made = calls.Now() - before;
+        if (!timed) return;
+        timed->SetIterationTime(t);
+        floor += parsed;
+        load += t;
+        catalogue += scanned;
+        peak = std::max(peak, grown);
+        steps.Adml += LastADMXLoadTimes.Adml;
+        steps.Admx += LastADMXLoadTimes.Admx;
+        steps.Resolve += LastADMXLoadTimes.Resolve;
+        steps.Tree += LastADMXLoadTimes.Tree;
+        steps.Images += LastADMXLoadTimes.Images;
+        rescan += again;
+        rescanCalls += made;
+    };
+    once(nullptr);
+    for (auto _ : state) once(&state);
     if (rows) state.SkipWithError("the folder gave report rows");
     if (prompts) state.SkipWithError("a prompt opened");
     const double n = double(state.iterations());
@@ -121,6 +147,9 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["x_floor"] = load / floor;
     state.counters["rescan_ms"] = rescan / n * 1e3;
+    if (calls.Available()) state.counters["rescan_calls"] = double(rescanCalls) / n;
+    // The load's growth of resident memory at its peak, against the files' bytes.
+    state.counters["peak_x_files"] = peak / double(folder.bytes);
     state.counters["scan%"] = catalogue / load * 100;
     state.counters["adml%"] = steps.Adml / load * 100;
     state.counters["admx%"] = steps.Admx / load * 100;
@@ -131,7 +160,13 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["nodes"] = double(nodes);
 }
 
-BENCHMARK(BM_LoadPolicyDefinitions)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPolicyDefinitions)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

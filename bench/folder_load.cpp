@@ -4,12 +4,16 @@
 // file in the work folder written, as every live load writes it), its rows
 // placed in Settings. A repeated load finds the caches the load before
 // wrote (GPT.INI is new, so none is trusted, but each already holds the rows
-// read); a first load finds none and writes every one. The floor, in the
-// same iteration: the same files
-// opened and read whole with plain system calls. On a shared machine the
-// wall times move with the other processes, so the processor time each side
-// took is reported beside them.
+// read); an untimed load before the first iteration writes them, so every
+// iteration is a repeated load. A first load finds none and writes every
+// one. Each has its floor in the same iteration: the same files opened and
+// read whole with plain system calls, and for a first load also as many
+// files of the caches' sizes written whole. On a shared machine the wall
+// times move with the other processes, so the processor time each side
+// took is reported beside them, and the system calls per GPO of each where
+// the kernel's tracing can count them.
 #include "BenchWorld.h"
+#include "SyscallCount.h"
 
 #include "acquisition/GpoModel.h"
 #include "acquisition/PolicyInfo.h"
@@ -23,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <time.h>
@@ -67,6 +72,30 @@ qint64 PlainRead(const std::vector<QByteArray>& files, size_t count) {
     return total;
 }
 
+// Writes one file of each size into the folder, whole, with plain system
+// calls; the files are removed by the caller, untimed.
+void PlainWrite(const QByteArray& folder, const std::vector<qint64>& sizes) {
+    std::vector<char> buffer(1 << 16, 'x');
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const QByteArray path = folder + "/f" + QByteArray::number(qulonglong(i));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) continue;
+        for (qint64 left = sizes[i]; left > 0;) {
+            const ssize_t n = ::write(fd, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))));
+            if (n <= 0) break;
+            left -= n;
+        }
+        ::close(fd);
+    }
+}
+
+// The sizes of the files a load left in the folder.
+std::vector<qint64> FileSizes(const QString& folder) {
+    std::vector<qint64> sizes;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files)) sizes.push_back(f.size());
+    return sizes;
+}
+
 void FolderLoad(benchmark::State& state, bool first) {
     const int gpos = int(state.range(0));
     const Folders& folders = Written(gpos);
@@ -77,37 +106,59 @@ void FolderLoad(benchmark::State& state, bool first) {
                          kDrives + kToolPrefs + QLatin1Char(']');
     InstallReaderWiring();
     WorkFolder = QStringLiteral("C:\\Temp\\Varnek\\");
-    QDir().mkpath(ToLinuxPath(WorkFolder));
+    const QString work = ToLinuxPath(WorkFolder);
+    const QByteArray scratch = QFile::encodeName(ToLinuxPath(QStringLiteral("C:\\Temp\\floor")));
+    auto load = [&] {
+        const PathLookupScope lookups;
+        for (int g = 0; g < gpos; ++g) {
+            const qint32 index = AddGpoEntry();
+            GPOEntry& gpo = GPOs[size_t(index)];
+            gpo.Domain = QStringLiteral("CORP");
+            gpo.GUID = Guid(1000 + g);
+            gpo.name = QStringLiteral("Policy %1").arg(g);
+            gpo.RootDirectory = kPolicies;
+            LoadGpoSettings(index, user, machine);
+        }
+        benchmark::DoNotOptimize(Settings.size());
+    };
+    auto clearWork = [&] {
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+    };
+    // One untimed load from nothing: it writes the caches a repeated load
+    // finds, and shows what a first load writes.
+    clearWork();
+    FreshModel();
+    load();
+    const std::vector<qint64> written = FileSizes(work);
+    QDir().mkpath(QFile::decodeName(scratch));
+    syscallcount::Counter calls;
+    std::uint64_t floorCalls = 0, workCalls = 0;
     qint64 bytes = 0;
     double floorCpu = 0, workCpu = 0;
     Measure(
         state,
         [&] {
             const double start = ThreadSeconds();
+            const std::uint64_t before = calls.Now();
             bytes = PlainRead(folders.files, files);
+            if (first) PlainWrite(scratch, written);
+            floorCalls += calls.Now() - before;
             floorCpu += ThreadSeconds() - start;
         },
         [&] {
             const double start = ThreadSeconds();
-            const PathLookupScope lookups;
-            for (int g = 0; g < gpos; ++g) {
-                const qint32 index = AddGpoEntry();
-                GPOEntry& gpo = GPOs[size_t(index)];
-                gpo.Domain = QStringLiteral("CORP");
-                gpo.GUID = Guid(1000 + g);
-                gpo.name = QStringLiteral("Policy %1").arg(g);
-                gpo.RootDirectory = kPolicies;
-                LoadGpoSettings(index, user, machine);
-            }
-            benchmark::DoNotOptimize(Settings.size());
+            const std::uint64_t before = calls.Now();
+            load();
+            workCalls += calls.Now() - before;
             workCpu += ThreadSeconds() - start;
         },
         [&] {
             FreshModel();
             if (first) {
-                const QString work = ToLinuxPath(WorkFolder);
-                QDir(work).removeRecursively();
-                QDir().mkpath(work);
+                QDir(QFile::decodeName(scratch)).removeRecursively();
+                QDir().mkpath(QFile::decodeName(scratch));
+                clearWork();
             }
         });
     ResetWiring();
@@ -119,6 +170,10 @@ void FolderLoad(benchmark::State& state, bool first) {
     state.counters["cpu_ms"] = workCpu / n * 1e3;
     state.counters["floor_cpu_ms"] = floorCpu / n * 1e3;
     state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
+    if (calls.Available()) {
+        state.counters["calls_per_gpo"] = double(workCalls) / n / gpos;
+        state.counters["floor_calls_per_gpo"] = double(floorCalls) / n / gpos;
+    }
     state.counters["settings"] = double(Settings.size() - 1);
     state.counters["us_per_gpo"] = benchmark::Counter(
         double(gpos) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

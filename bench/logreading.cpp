@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -494,6 +495,13 @@ BENCHMARK(BM_MatchAndFill)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A world and TEMP of the run's own: the user's rule files, settings and
+    // world play no part in the figures.
+    QTemporaryDir own;
+    qputenv("OLTRANE_WORLD", QFile::encodeName(own.path() + QStringLiteral("/world")));
+    qputenv("TEMP", QFile::encodeName(own.path() + QStringLiteral("/temp")));
+    QDir().mkpath(own.path() + QStringLiteral("/world"));
+    QDir().mkpath(own.path() + QStringLiteral("/temp"));
     QApplication app(argc, argv);
     // Freed memory stays with the allocator, so a warm read reuses it; the
     // cold figures trim it back to the system first.

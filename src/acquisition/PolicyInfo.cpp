@@ -60,6 +60,26 @@ std::vector<char> ExtensionsNamedIn(const QString& list) {
     return named;
 }
 
+// ExtensionsNamedIn for the last few lists: a load gives most GPOs the same
+// few lists. An answer is kept with the table of extensions it came from.
+const std::vector<char>& KeptExtensionsNamedIn(const QString& list) {
+    struct Kept {
+        QString list;
+        qint32 lastExt = 0;
+        std::vector<QString> guids;
+        std::vector<char> named;
+    };
+    static std::vector<Kept> kept;
+    std::vector<QString> guids;
+    guids.reserve(ExtDescriptor.size());
+    for (const ExtDescriptorEntry& d : ExtDescriptor) guids.push_back(d.GUID);
+    for (const Kept& k : kept)
+        if (k.lastExt == LastExtIndex && k.list == list && k.guids == guids) return k.named;
+    if (kept.size() >= 8) kept.erase(kept.begin());
+    kept.push_back({list, LastExtIndex, std::move(guids), ExtensionsNamedIn(list)});
+    return kept.back().named;
+}
+
 double DateOf(const DirectoryObject& o, const QString& attribute) {
     double date = 0;
     GeneralizedTimeToDate(o.GetText(attribute), date);
@@ -224,7 +244,7 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         rowsOf[size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt)].push_back(i);
     }
     for (int s = 0; s <= 1; ++s) {
-        const std::vector<char> named = ExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
+        const std::vector<char>& named = KeptExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
         for (int e = 1; e <= LastExtIndex; ++e) {
             ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
             range.First = qint32(Settings.size()) - 1;

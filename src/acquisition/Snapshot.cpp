@@ -585,8 +585,28 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
         out = std::to_chars(out, out + 24, value).ptr;
     };
     const auto text = [&](const QString& value) {
-        for (const QChar qc : value) {
-            const char16_t c = qc.unicode();
+        const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
+        const char16_t* const end = p + value.size();
+        for (; p < end; ++p) {
+            // Four printable ASCII characters other than '%' at a time: no
+            // unit at or above 0x80, none below 0x20, none equal to '%'.
+            while (end - p >= 4) {
+                quint64 w;
+                std::memcpy(&w, p, 8);
+                constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
+                const quint64 percent = w ^ (0x25 * lanes);
+                if ((w & (0xFF80 * lanes)) != 0 || ((w - 0x20 * lanes) & high) != 0 ||
+                    ((percent - lanes) & ~percent & high) != 0)
+                    break;
+                out[0] = char(p[0]);
+                out[1] = char(p[1]);
+                out[2] = char(p[2]);
+                out[3] = char(p[3]);
+                out += 4;
+                p += 4;
+            }
+            if (p == end) break;
+            const char16_t c = *p;
             // Most characters are printable ASCII and stand for themselves.
             if (c >= 0x20 && c < 0x80 && c != u'%') {
                 *out++ = char(c);

@@ -32,6 +32,9 @@ const QChar kTab = QLatin1Char('\t');
 
 // First cache entry of each upper-cased name.
 QHash<QString, qint32> CacheIndex;
+// The cache file's bytes as the last read found them: a scan that would
+// write the same bytes leaves the file alone.
+QByteArray CacheBytesRead;
 
 void ShowCaption(TemplateTreeHost* window, const QString& caption) {
     if (window && !ArchiveCatalogueLoad) window->SetCaption(caption);
@@ -55,11 +58,13 @@ bool ReadDate(const QString& field, double& value) {
 void ReadCache() {
     ADMXCatalogue.assign(1, ADMXCatalogueEntry{});
     CacheIndex.clear();
+    CacheBytesRead.clear();
     const QString path = ADMXCacheFile();
     if (path.isEmpty()) return;
     QFile file(ToLinuxPath(path));
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QString text = DecodeSystemText(file.readAll());
+    CacheBytesRead = file.readAll();
+    const QString text = DecodeSystemText(CacheBytesRead);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     for (const QString& raw : lines) {
         QString line = raw;
@@ -94,8 +99,11 @@ void WriteCache() {
         for (size_t u = 1; u < f.Using.size(); ++u) text += f.Using[u].Prefix + kTab + f.Using[u].Namespace + kTab;
         text += QStringLiteral("\r\n");
     }
+    const QByteArray bytes = EncodeSystemText(text);
+    // A rescan that found every file as the cache had it rewrites nothing.
+    if (!CacheBytesRead.isNull() && bytes == CacheBytesRead) return;
     // An unwritable cache only costs the next scan its header reads.
-    WriteFileAtomically(ToLinuxPath(path), EncodeSystemText(text));
+    WriteFileAtomically(ToLinuxPath(path), bytes);
 }
 
 // One pass over the header; NotFound when the document ended before both
@@ -248,8 +256,7 @@ void ReadADMXHeader(TemplateTreeHost* window) {
     TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
     const QString path = f.Folder + QLatin1Char('\\') + f.Name + QStringLiteral(".admx");
     ShowCaption(window, QStringLiteral("Loading General info for ") + f.Name);
-    const auto date = GetFileDateTime(path);
-    f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+    f.FileDate = GetFileDateValue(path).value_or(0);
 
     // Named unreadable before and unchanged since: nothing new to say.
     if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) return;

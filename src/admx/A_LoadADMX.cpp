@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace {
 const bool kRegistered =
     KeepStartValues(CurrentAction, CurrentPart, TextIsComboBox, EnumKeyIndex, EnumItemIndex, UnreadableReported);
@@ -794,9 +796,25 @@ void NormaliseExplain(qint32 index) {
     qsizetype lf = text.indexOf(QLatin1Char('\n'));
     while (lf > 0 && p[lf - 1] == u'\r') lf = text.indexOf(QLatin1Char('\n'), lf + 1);
     if (lf < 0) return;  // no line feed, or every one after its carriage return
-    // The usual text, as the parser hands it over: line feeds only.
+    // The usual text, as the parser hands it over: line feeds only. One
+    // pass counts them, one copies the runs between them into a text of
+    // its final size.
     if (!text.contains(QLatin1Char('\r'))) {
-        text.replace(QLatin1Char('\n'), QLatin1StringView("\r\n"));
+        qsizetype feeds = 0;
+        for (qsizetype i = lf; i < n; ++i) feeds += p[i] == u'\n';
+        QString out(n + feeds, Qt::Uninitialized);
+        char16_t* o = reinterpret_cast<char16_t*>(out.data());
+        qsizetype from = 0;
+        for (qsizetype i = lf; i < n; ++i) {
+            if (p[i] != u'\n') continue;
+            std::memcpy(o, p + from, size_t(i - from) * sizeof(char16_t));
+            o += i - from;
+            *o++ = u'\r';
+            *o++ = u'\n';
+            from = i + 1;
+        }
+        std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
+        text = out;
         return;
     }
     // Each line end becomes two units: count the lone ones to size the text once.
@@ -1131,8 +1149,7 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    const auto date = GetFileDateTime(path);
-    f.FileDate = date ? DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0) : 0;
+    f.FileDate = GetFileDateValue(path).value_or(0);
     // The header read has told the user this file cannot be read.
     if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
         ReadingADMX = false;

@@ -58,7 +58,8 @@ LoadingADMData::~LoadingADMData() { LoadingADMDataStatus.Withdraw(this); }
 void LoadingADMData::Form_Load() {
     FormLayout.assign(1, LayoutEntry(QStringLiteral("List"), 0, 0, 0, 100, 100));
     CaptureFormLayout(this, FormLayout);
-    setMinimumSize(DesignWidth / TwipsPerPixel, LoadHeight / TwipsPerPixel);
+    // Only the progress line shows during a load: the window may be that low.
+    FormLayout[0].MinFormHeight = LoadHeight;
     RestoreFormPosition(this, QString());
     resize(width(), LoadHeight / TwipsPerPixel);
 }

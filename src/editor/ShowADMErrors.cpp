@@ -4,6 +4,7 @@
 #include "admx/ADMXTree.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "templatemodel/ADMParser.h"
@@ -48,6 +49,7 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : QDialog(par
                                 QStringLiteral("Value Name")});
     ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidth - 240, DesignHeight - top - 60 - FrameHeight - 120));
     ListView1->setSortingEnabled(true);
+    ShowCutCellTips(ListView1);
     ButtonFrame = new QFrame(this);
     ButtonFrame->setObjectName(QStringLiteral("ButtonFrame"));
     ButtonFrame->setGeometry(TwipsRect(DesignWidth / 2 - 3000, DesignHeight - FrameHeight - 60, 6000, FrameHeight));
@@ -208,6 +210,12 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
 }
 
 void ShowADMErrors::CloseIt_Click() { reject(); }
+
+void ShowADMErrors::showEvent(QShowEvent* event) {
+    // The rows are in: the columns fit what they hold.
+    FitColumnsToContents(ListView1, true);
+    QDialog::showEvent(event);
+}
 
 void ShowADMErrors::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

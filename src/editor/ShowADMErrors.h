@@ -48,6 +48,7 @@ public:
     static QString OrphanFileName(qint32 policySet);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -14,8 +15,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <time.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace {
 const bool kRegistered = KeepStartValues(MyDirListing, MyDir1Listing);
@@ -180,6 +184,47 @@ std::optional<QDateTime> GetFileDateTime(const QString& name) {
         int e = Resolve(name, path);
         if (e == 0) e = StatFile(path, st);
         if (e == 0) return st.Modified();
+        if (e == FileErrBadFileName || e == FileErrFileNotFound || e == FileErrPathNotFound) return std::nullopt;
+        if (!RetryAfter(QStringLiteral("Unknown error in FileDateTime Routine") + Cr + NumberAndDescription(e) + Cr +
+                        QStringLiteral("File:") + name))
+            return std::nullopt;
+    }
+}
+
+namespace {
+// The local time of a moment. The zone is set up again only when TZ has
+// changed: a QDateTime conversion asks for the system's zone file each time,
+// a status call per file date.
+bool LocalTime(qint64 seconds, struct tm& out) {
+    static bool zoneSet = false;
+    static std::string zoneVariable;
+    static bool hadZoneVariable = false;
+    const char* tz = std::getenv("TZ");
+    if (!zoneSet || (tz != nullptr) != hadZoneVariable || (tz && zoneVariable != tz)) {
+        ::tzset();
+        zoneSet = true;
+        hadZoneVariable = tz != nullptr;
+        zoneVariable = tz ? tz : "";
+    }
+    const time_t t = time_t(seconds);
+    return ::localtime_r(&t, &out) != nullptr;
+}
+}  // namespace
+
+std::optional<double> GetFileDateValue(const QString& name) {
+    for (;;) {
+        QString path;
+        FileStatus st;
+        int e = Resolve(name, path);
+        if (e == 0) e = StatFile(path, st);
+        if (e == 0) {
+            const qint64 seconds = st.modifiedMs >= 0 ? st.modifiedMs / 1000 : -((999 - st.modifiedMs) / 1000);
+            struct tm local {};
+            if (!LocalTime(seconds, local)) return std::nullopt;
+            const double secondsOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec +
+                                        double(st.modifiedMs - seconds * 1000) / 1000.0;
+            return DateValueOf(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), secondsOfDay);
+        }
         if (e == FileErrBadFileName || e == FileErrFileNotFound || e == FileErrPathNotFound) return std::nullopt;
         if (!RetryAfter(QStringLiteral("Unknown error in FileDateTime Routine") + Cr + NumberAndDescription(e) + Cr +
                         QStringLiteral("File:") + name))

@@ -42,6 +42,9 @@ QString MyDir1(const QString& pattern, bool foldersOnly = false);
 QString MyDir2(DirListing& listing, const QString& pattern, bool foldersOnly);
 
 std::optional<QDateTime> GetFileDateTime(const QString& name);
+// The same moment as a day count (DateValueOf) of its local date and time,
+// without a QDateTime: a scan asks it of every file.
+std::optional<double> GetFileDateValue(const QString& name);
 std::optional<qint64> GetFileLen(const QString& name);
 // Attribute bits: 1 read-only, 2 hidden, 4 system, 16 folder, 32 archive.
 // On Linux they come from what the file system has (platform/Files.h):

@@ -10,9 +10,21 @@ namespace {
 const bool kRegistered = KeepStartValues(SidNameCache, SidLookupServer);
 }  // namespace
 
+namespace {
+// Every change of any table takes the next value, so a stamp names one
+// state of the records wherever the table is copied to.
+quint64 gSidTableClock = 0;
+quint64 gSidLookups = 0;
+}  // namespace
+
+void SidNameTable::Changed() { stamp_ = ++gSidTableClock; }
+
+quint64 SidLookupsMade() { return gSidLookups; }
+
 void SidNameTable::resize(size_t n) {
     if (n < 1) n = 1;
     if (n >= entries_.size()) return;
+    Changed();
     entries_.resize(n);
     for (auto it = index_.begin(); it != index_.end();) {
         if (size_t(it.value()) >= n)
@@ -26,6 +38,7 @@ int SidNameTable::Find(const QString& sid) const { return index_.value(sid, 0); 
 
 int SidNameTable::Add(const QString& sid, const QString& name) {
     if (int found = Find(sid)) return found;
+    Changed();
     entries_.push_back({sid, name});
     const int at = int(entries_.size() - 1);
     index_.insert(sid, at);
@@ -33,7 +46,9 @@ int SidNameTable::Add(const QString& sid, const QString& name) {
 }
 
 void SidNameTable::SetName(size_t index, const QString& name) {
-    if (index >= 1 && index < entries_.size()) entries_[index].Name = name;
+    if (index < 1 || index >= entries_.size()) return;
+    Changed();
+    entries_[index].Name = name;
 }
 
 namespace {
@@ -119,6 +134,7 @@ QString TranslateSidEntry(const QString& entry) {
         return SidNameCache[size_t(cached)].Name;
     // Only "*" marks a SID; any other entry is a name already.
     if (!entry.startsWith(QLatin1Char('*'))) return entry;
+    ++gSidLookups;
     const QString answer = StringSidToName(sidText);
     if (answer.isEmpty()) return entry;
     // One record per SID, so the cache and its snapshot file stay bounded.

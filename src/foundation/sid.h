@@ -36,10 +36,17 @@ public:
     int Add(const QString& sid, const QString& name);
     // Replaces the name of record index (1 to size()-1).
     void SetName(size_t index, const QString& name);
+    // Changes with every change of the records and only then, also across
+    // copies: two tables with the same stamp hold the same records. Lets a
+    // reader keep what it translated through the table until it changes.
+    quint64 Stamp() const { return stamp_; }
 
 private:
+    void Changed();
+
     std::vector<SidNameEntry> entries_;
     QHash<QString, int> index_;
+    quint64 stamp_ = 0;
 };
 
 inline SidNameTable SidNameCache;
@@ -55,6 +62,9 @@ QString HexByte(std::uint32_t value, int width);
 QString GetAccountNameFromSid(const QByteArray& sid);
 // As GetAccountNameFromSid for a SID in text form; empty when it is none.
 QString StringSidToName(const QString& sidText);
+// How many account lookups SidListToNames has made in this run: a list
+// translated without one gave what the table alone says.
+quint64 SidLookupsMade();
 // A comma-separated list with "*"-prefixed SIDs: each translatable SID
 // becomes its account name; other entries, and lists of 101 characters or
 // more, stay as they are.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -364,6 +365,9 @@ public:
         stop_ = false;
         try {
             thread_ = std::thread([this] { Run(); });
+            // Named, so that a look at the process (or a test) can tell it
+            // from the threads of the libraries.
+            pthread_setname_np(thread_.native_handle(), PreparerThreadName);
         } catch (const std::system_error&) {
             budget_ = 0;
         }

@@ -50,5 +50,9 @@ void StopBackwards();
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.
+// The name of the thread that prepares memory ahead of a large read (at
+// most 15 characters, the system's limit).
+inline constexpr const char* PreparerThreadName = "log-prepare";
+
 bool ReadBackwardsModResetLinked();
 inline const bool ReadBackwardsModResetAnchor = ReadBackwardsModResetLinked();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -68,6 +69,17 @@ int FileErrorFromErrno(int err, const QString& linuxPath) {
 }
 
 int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks) {
+    // The status the open lookup scope read when it found the entry.
+    EntryStatus kept;
+    if (KeptEntryStatus(linuxPath, kept) && !(S_ISLNK(kept.mode) && followLinks)) {
+        status = FileStatus();
+        status.isLink = S_ISLNK(kept.mode);
+        status.isDir = S_ISDIR(kept.mode);
+        status.size = kept.size;
+        status.mode = kept.mode & 07777;
+        status.modifiedMs = kept.modifiedSec * 1000 + kept.modifiedNsec / 1000000;
+        return 0;
+    }
     const QByteArray n = Native(linuxPath);
     struct stat st {};
     if (::lstat(n.constData(), &st) != 0) return FileErrorFromErrno(errno, linuxPath);
@@ -108,20 +120,33 @@ int SetAttributes(const QString& linuxPath, short attributes) {
 }
 
 int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
-    bytes.clear();
+    // The caller's buffer is reused: a reader that reads file after file
+    // into one array allocates once for the largest.
+    bytes.resize(0);
     int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return 75;
+    // The size is only the first guess: the loop reads to the end whatever
+    // it said. A regular file the open lookup scope has seen needs no call.
+    qint64 size = -1;
+    EntryStatus kept;
+    if (KeptEntryStatus(linuxPath, kept) && S_ISREG(kept.mode)) {
+        size = kept.size;
+    } else {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                return 75;
+            }
+            size = qint64(st.st_size);
         }
-        if (st.st_size > 0) bytes.reserve(qsizetype(st.st_size));
     }
-    char buf[65536];
+    // One more byte than the size, so the end is seen without growing.
+    bytes.resize(qsizetype(std::max<qint64>(size, 65535) + 1));
+    qsizetype used = 0;
     for (;;) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (r < 0) {
             if (errno == EINTR) continue;
             int e = FileErrorFromErrno(errno, linuxPath);
@@ -130,9 +155,10 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
             return e;
         }
         if (r == 0) break;
-        bytes.append(buf, qsizetype(r));
+        used += r;
     }
     ::close(fd);
+    bytes.truncate(used);
     return 0;
 }
 

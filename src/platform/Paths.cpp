@@ -29,23 +29,76 @@ struct FolderListing {
     bool known = false;                    // false: unreadable, names are tested on disk
     QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
 };
+// An ordered map of kept entries, so that a folder's subtree is one range,
+// with a hash index beside it for the lookups one path at a time: the paths
+// are long and share their beginnings, which an ordered search compares
+// again at every step. The map's nodes stay where they are, so the index
+// holds pointers to its values.
+template <typename Value>
+struct KeptByPath {
+    QMap<QString, Value> byPath;
+    QHash<QString, Value*> at;
+
+    Value* Find(const QString& path) const { return at.value(path, nullptr); }
+    Value& Insert(const QString& path, Value value) {
+        Value& kept = *byPath.insert(path, std::move(value));
+        at.insert(path, &kept);
+        return kept;
+    }
+    void Clear() {
+        at.clear();
+        byPath.clear();
+    }
+    // The entry at path and every entry below it go.
+    void ForgetSubtree(const QString& path, const QString& prefix) {
+        if (byPath.remove(path) > 0) at.remove(path);
+        auto it = byPath.lowerBound(prefix);
+        while (it != byPath.end() && it.key().startsWith(prefix)) {
+            at.remove(it.key());
+            it = byPath.erase(it);
+        }
+    }
+};
+
+// The kept mappings by the case-folded Linux path they gave, one node per
+// name of that path: the mappings that pass through an entry are the
+// entry's subtree, and each further name of a walk is one step from the
+// node of the folder before it.
+struct MappedNode {
+    QHash<QString, MappedNode*> children;  // owned, by folded name
+    QStringList paths;                     // the Windows paths mapped to exactly this path
+    MappedNode() = default;
+    MappedNode(const MappedNode&) = delete;
+    MappedNode& operator=(const MappedNode&) = delete;
+    ~MappedNode() { qDeleteAll(children); }
+    void Clear() {
+        qDeleteAll(children);
+        children.clear();
+        paths.clear();
+    }
+    MappedNode* Child(const QString& foldedName) {
+        MappedNode*& child = children[foldedName];
+        if (!child) child = new MappedNode;
+        return child;
+    }
+};
+
 struct Lookups {
     int depth = 0;
-    QMap<QString, FolderListing> folders;  // ordered, so a folder's subtree is one range
-    QHash<QString, QString> mapped;        // absolute Windows path -> Linux path
-    // The same, by the case-folded Linux path: every mapping that passes
-    // through an entry is one range, found when that entry changes.
-    QMap<QString, QStringList> mappedTo;
+    KeptByPath<FolderListing> folders;
+    QHash<QString, QString> mapped;  // absolute Windows path -> Linux path
+    // The same, by the case-folded Linux path: found when an entry on the way changes.
+    MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
-    QMap<QString, char> present;       // entries found as named, in folders not listed
+    KeptByPath<EntryStatus> present;   // entries found as named, in folders not listed, with their status
     void ClearMapped() {
         mapped.clear();
-        mappedTo.clear();
+        mappedTo.Clear();
         machines.clear();
     }
     void Clear() {
-        folders.clear();
-        present.clear();
+        folders.Clear();
+        present.Clear();
         ClearMapped();
     }
 };
@@ -100,19 +153,22 @@ QString Below(const QString& dir, const QString& name) {
 // (the name itself when it exists).
 QString MatchEntry(const QString& dir, const QString& name) {
     if (Caching()) {
-        auto it = gLookups.folders.find(dir);
-        if (it == gLookups.folders.end()) {
+        FolderListing* it = gLookups.folders.Find(dir);
+        if (!it) {
             // Most names are written as they stand on disk: one status call
             // settles them, where a listing would read the whole folder.
             // The listing is read for the names that are not there as given.
             const QString path = Below(dir, name);
-            if (gLookups.present.contains(path)) return name;
+            if (gLookups.present.Find(path)) return name;
             struct stat st;
             if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-                gLookups.present.insert(path, 0);
+                // The status is kept too: the caller's next question is most
+                // often the file's length or date.
+                gLookups.present.Insert(path, EntryStatus{unsigned(st.st_mode), qint64(st.st_size),
+                                                          qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)});
                 return name;
             }
-            it = gLookups.folders.insert(dir, ReadListing(dir));
+            it = &gLookups.folders.Insert(dir, ReadListing(dir));
         }
         if (it->known) {
             const auto names = it->byFolded.constFind(Folded(name));
@@ -286,16 +342,6 @@ QString CleanAbsolute(const QString& linuxPath) {
     return QDir::cleanPath(QDir::isAbsolutePath(linuxPath) ? linuxPath : QDir::current().absoluteFilePath(linuxPath));
 }
 
-// The kept listings of path and of every folder below it go (the entry there
-// was replaced or removed).
-template <typename Value>
-void ForgetSubtree(QMap<QString, Value>& kept, const QString& path) {
-    kept.remove(path);
-    const QString prefix = Below(path, QString());
-    auto it = kept.lowerBound(prefix);
-    while (it != kept.end() && it.key().startsWith(prefix)) it = kept.erase(it);
-}
-
 // The mappings that may have passed through the entry at path go. A mapping
 // names each component it passed as found on disk, or as given when missing
 // (then it differs from the entry's name at most in case), so its case-folded
@@ -311,20 +357,37 @@ void ForgetMappingsThrough(const QString& path) {
         gLookups.ClearMapped();
         return;
     }
-    auto forget = [](QMap<QString, QStringList>::iterator it) {
-        for (const QString& windowsPath : *it) gLookups.mapped.remove(windowsPath);
-        return gLookups.mappedTo.erase(it);
-    };
-    const QString folded = Folded(path);
-    if (const auto it = gLookups.mappedTo.find(folded); it != gLookups.mappedTo.end()) forget(it);
-    const QString below = Below(folded, QString());
-    for (auto it = gLookups.mappedTo.lowerBound(below); it != gLookups.mappedTo.end() && it.key().startsWith(below);)
-        it = forget(it);
+    MappedNode* parent = nullptr;
+    MappedNode* node = &gLookups.mappedTo;
+    QString name;
+    for (const QString& part : Folded(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const auto child = node->children.constFind(part);
+        if (child == node->children.constEnd()) return;  // nothing was mapped through it
+        parent = node;
+        node = *child;
+        name = part;
+    }
+    if (!parent) {
+        gLookups.ClearMapped();
+        return;
+    }
+    std::vector<const MappedNode*> pending{node};
+    while (!pending.empty()) {
+        const MappedNode* n = pending.back();
+        pending.pop_back();
+        for (const QString& windowsPath : n->paths) gLookups.mapped.remove(windowsPath);
+        for (const MappedNode* c : n->children) pending.push_back(c);
+    }
+    parent->children.remove(name);
+    delete node;
 }
 
+// What was kept of the entry at path and of everything below it goes (the
+// entry was replaced or removed).
 void ForgetSubtree(const QString& path) {
-    ForgetSubtree(gLookups.folders, path);
-    ForgetSubtree(gLookups.present, path);
+    const QString prefix = Below(path, QString());
+    gLookups.folders.ForgetSubtree(path, prefix);
+    gLookups.present.ForgetSubtree(path, prefix);
     ForgetMappingsThrough(path);
 }
 
@@ -334,8 +397,8 @@ FolderListing* ParentListing(const QString& path, QString& name) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash == path.size() - 1) return nullptr;
     name = path.mid(slash + 1);
-    const auto it = gLookups.folders.find(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    return it != gLookups.folders.end() && it->known ? &*it : nullptr;
+    FolderListing* listing = gLookups.folders.Find(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    return listing && listing->known ? listing : nullptr;
 }
 }  // namespace
 
@@ -360,10 +423,17 @@ bool MapsAFolderOfItsChildren(QStringView prefix) {
     return !prefix.isEmpty();
 }
 
-// folded: the clean, case-folded form of linuxPath.
-void KeepMapping(const QString& path, const QString& linuxPath, const QString& folded) {
+// The node of a clean, case-folded Linux path, made where missing.
+MappedNode* MappedNodeOf(const QString& folded) {
+    MappedNode* node = &gLookups.mappedTo;
+    for (const QString& part : folded.split(QLatin1Char('/'), Qt::SkipEmptyParts)) node = node->Child(part);
+    return node;
+}
+
+// node: that of the clean, case-folded form of linuxPath.
+void KeepMapping(const QString& path, const QString& linuxPath, MappedNode* node) {
     gLookups.mapped.insert(path, linuxPath);
-    gLookups.mappedTo[folded].append(path);
+    node->paths.append(path);
 }
 }  // namespace
 
@@ -405,7 +475,7 @@ QString ToLinuxPath(const QString& path) {
             BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
             const QString whole = path.left(end);
             linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath, Folded(CleanAbsolute(linuxPath)));
+            KeepMapping(whole, linuxPath, MappedNodeOf(Folded(CleanAbsolute(linuxPath))));
             break;
         }
         ends.push_back(end);
@@ -419,7 +489,7 @@ QString ToLinuxPath(const QString& path) {
     if (ends.empty()) return linuxPath;
     // The folder the next name is looked up in, and its kept form.
     QString folder = CleanAbsolute(linuxPath);
-    QString folded = Folded(folder);
+    MappedNode* node = MappedNodeOf(Folded(folder));
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
@@ -430,8 +500,8 @@ QString ToLinuxPath(const QString& path) {
         const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);
         linuxPath = same ? folder : Below(linuxPath, entry);
-        folded = Below(folded, Folded(entry));
-        KeepMapping(path.left(*e), linuxPath, folded);
+        node = node->Child(Folded(entry));
+        KeepMapping(path.left(*e), linuxPath, node);
     }
     return linuxPath;
 }
@@ -450,7 +520,7 @@ void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (!Caching()) return;
     const QString path = CleanAbsolute(linuxPath);
     ForgetSubtree(path);
-    if (isFolder) gLookups.folders.insert(path, FolderListing{true, {}});
+    if (isFolder) gLookups.folders.Insert(path, FolderListing{true, {}});
     QString name;
     if (FolderListing* parent = ParentListing(path, name)) {
         QStringList& names = parent->byFolded[Folded(name)];
@@ -482,6 +552,14 @@ bool PathEntryExists(const QString& linuxPath) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash == path.size() - 1) return QFileInfo::exists(path);
     return !MatchEntry(slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)).isEmpty();
+}
+
+bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status) {
+    if (!Caching()) return false;
+    const EntryStatus* kept = gLookups.present.Find(linuxPath);
+    if (!kept) return false;
+    status = *kept;
+    return true;
 }
 
 void ForgetPathLookups() { gLookups.Clear(); }

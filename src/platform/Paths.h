@@ -40,6 +40,16 @@ void PathEntryRemoved(const QString& linuxPath);
 // in their case on disk). Inside a scope answered from what the scope keeps:
 // a folder's listing, once read, settles every name in it.
 bool PathEntryExists(const QString& linuxPath);
+// The status of the entry at linuxPath (the form ToLinuxPath gives) as a
+// lookup of the open scope read it, of the entry itself where it is a
+// symbolic link; the scope's view, as PathEntryExists gives it. False
+// outside a scope, or where no lookup read that entry's status.
+struct EntryStatus {
+    unsigned mode = 0;  // st_mode: the kind and the permission bits
+    qint64 size = 0;
+    qint64 modifiedSec = 0, modifiedNsec = 0;
+};
+bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status);
 // Forgets what the open scope kept, e.g. before a retry the user asked for
 // after changing files outside the program.
 void ForgetPathLookups();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
@@ -102,22 +103,22 @@ QString DecodeWindowsText(const QByteArray& bytes) {
     const bool little = bytes.startsWith("\xFF\xFE");
     if (!little && !bytes.startsWith("\xFE\xFF")) return DecodeSystemText(bytes);
     const qsizetype units = (bytes.size() - 2) / 2;
-    const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
-    const auto unit = [&](qsizetype i) {
-        return little ? char16_t(b[2 * i] | (b[2 * i + 1] << 8)) : char16_t((b[2 * i] << 8) | b[2 * i + 1]);
-    };
     QString text(units, Qt::Uninitialized);
-    QChar* out = text.data();
+    // The units in one block copy, then one look for surrogates, which
+    // almost no file holds.
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    if (little)
+        qFromLittleEndian<char16_t>(bytes.constData() + 2, units, out);
+    else
+        qFromBigEndian<char16_t>(bytes.constData() + 2, units, out);
     for (qsizetype i = 0; i < units; ++i) {
-        const char16_t c = unit(i);
+        const char16_t c = out[i];
+        if ((c & 0xF800) != 0xD800) continue;
         // A surrogate stands only as the high half right before a low half.
-        if (QChar::isHighSurrogate(c) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
-            out[i] = QChar(c);
-            out[i + 1] = QChar(unit(i + 1));
+        if (QChar::isHighSurrogate(c) && i + 1 < units && QChar::isLowSurrogate(out[i + 1]))
             ++i;
-        } else {
-            out[i] = QChar::isSurrogate(c) ? QChar(QChar::ReplacementCharacter) : QChar(c);
-        }
+        else
+            out[i] = QChar::ReplacementCharacter;
     }
     return text;
 }

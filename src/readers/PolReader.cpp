@@ -18,7 +18,6 @@
 #include "runstate/ExtensionTable.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QHash>
 #include <QSysInfo>
 #include <QtEndian>
@@ -416,19 +415,8 @@ ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
 // The file's bytes into gFileBytes; a file that cannot be read so is read
 // by ReadGpoFile, which names the error.
 bool ReadFileBytes(const QString& path) {
-    QFile file(ToLinuxPath(path));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        gFileBytes.resize(qsizetype(file.size()));
-        qsizetype used = 0;
-        qint64 got = 1;
-        while (used < gFileBytes.size() && (got = file.read(gFileBytes.data() + used, gFileBytes.size() - used)) > 0)
-            used += qsizetype(got);
-        gFileBytes.resize(used);
-        // A file still being written may have grown since it was measured.
-        char more[16384];
-        while (got > 0 && (got = file.read(more, sizeof more)) > 0) gFileBytes.append(more, qsizetype(got));
-        if (got == 0) return true;
-    }
+    // Read to its end, into the buffer of the files before it.
+    if (ReadWholeFile(ToLinuxPath(path), gFileBytes) == 0) return true;
     return ReadGpoFile(path, gFileBytes);
 }
 

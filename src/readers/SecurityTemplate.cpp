@@ -224,15 +224,17 @@ struct KeptLine {
 // Templates repeat the same lines from GPO to GPO (the same password
 // policy, audit settings, registry values): each line's outcome is kept by
 // the section it was read in and its text, so a repeated line costs one
-// lookup. Only lines whose outcome follows from their text and the
-// vocabulary are kept: not a line that was reported, that runs on over
-// later lines, or whose accounts were looked up. Besides the vocabulary's
-// index, the outcomes follow its entries and the extension being read.
+// lookup. Only lines whose outcome follows from their text, the
+// vocabulary and the account names already known are kept: not a line that
+// was reported, that runs on over later lines, or whose accounts had to be
+// looked up. Besides the vocabulary's index, the outcomes follow its
+// entries, the extension being read and the table of account names.
 struct LineStamp {
     const SecuritySettingEntry* entries = nullptr;
     size_t entryCount = 0;
     short ext = 0;
     short securityExt = 0;
+    quint64 accounts = 0;
     bool operator==(const LineStamp&) const = default;
 };
 SectionMemo<KeptLine, LineStamp> gLines;
@@ -260,8 +262,9 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         if (line.isEmpty()) continue;
 
-        QHash<QString, KeptLine>& keptLines =
-            gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt});
+        QHash<QString, KeptLine>& keptLines = gLines.Of(
+            section,
+            LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt, SidNameCache.Stamp()});
         if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
             if (hit->setsSection) section = hit->section;
             if (hit->hasRow) {
@@ -357,7 +360,11 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         QString keyPath = section;
         bool askedSids = false;
+        const quint64 lookups = SidLookupsMade();
+        const quint64 accounts = SidNameCache.Stamp();
         TranslateSetting(CurrentExt, keyPath, name, value, askedSids);
+        // Accounts all named by the table give the same names while it stays as it is.
+        if (askedSids && SidLookupsMade() == lookups && SidNameCache.Stamp() == accounts) askedSids = false;
         if (keep && !askedSids) {
             outcome.hasRow = true;
             outcome.keyPath = keyPath;

@@ -117,10 +117,15 @@ int FindExtensionIndex(const QString& guid) {
 }
 
 bool IsPreferenceExtension(const QString& guid) {
+    // The list's GUIDs upper-cased once for as long as the list stays as it is.
+    static QStringList source, upperCased;
+    if (source != PreferenceExtGUIDs) {
+        source = PreferenceExtGUIDs;
+        upperCased.clear();
+        for (const QString& g : source) upperCased.append(g.toUpper());
+    }
     const QString upper = guid.toUpper();
-    for (const QString& g : PreferenceExtGUIDs)
-        if (g.toUpper() == upper) return true;
-    return false;
+    return upperCased.contains(upper);
 }
 
 bool ExtensionTableResetLinked() { return kRegistered; }

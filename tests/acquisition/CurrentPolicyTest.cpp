@@ -283,4 +283,32 @@ TEST(GpoExtensionLists, AnExtensionIsListedWhereItsSidesListNamesItsGuidInAnyCas
     ExtDescriptor = kept;
 }
 
+// GPOs with the same lists are answered alike, and after a change of the
+// extension table as the table now says.
+TEST(GpoExtensionLists, TheSameListsFollowTheTableOfTheirLoad) {
+    model::NewModel(2);
+    const std::vector<ExtDescriptorEntry> kept = ExtDescriptor;
+    const QString sec = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+    const QString adm = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
+    const QString machine = "[" + sec + "]";
+    struct Case {
+        std::vector<ExtDescriptorEntry> table;
+        bool first, second;  // rows 1 and 2 listed on the Machine side
+    } cases[] = {
+        {{{}, {sec, "Security"}, {adm, "Admin Template"}}, true, false},
+        {{{}, {sec, "Security"}, {adm, "Admin Template"}}, true, false},
+        {{{}, {adm, "Admin Template"}, {sec, "Security"}}, false, true},
+        {{{}, {adm, "Admin Template"}, {"{00000000-0000-0000-0000-000000000001}", "Other"}}, false, false},
+    };
+    GPOs.resize(1);
+    for (const Case& c : cases) {
+        ExtDescriptor = c.table;
+        const qint32 g = AddGpoEntry();
+        LoadGpoSettings(g, QString(), machine);
+        EXPECT_EQ(GPOs[size_t(g)].ExtSettings[0][1].Listed, c.first) << g;
+        EXPECT_EQ(GPOs[size_t(g)].ExtSettings[0][2].Listed, c.second) << g;
+    }
+    ExtDescriptor = kept;
+}
+
 }  // namespace

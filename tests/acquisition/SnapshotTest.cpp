@@ -712,6 +712,32 @@ TEST(GpoCache, TheFileIsInTheCodePageUnlessACharacterIsNotInIt) {
     }
 }
 
+// Long ASCII runs are written several characters at a time: a character to
+// escape or to map lands at every place of such a run and is still written
+// as it alone would be.
+TEST(GpoCache, ACharacterToEscapeIsFoundAtEveryPlaceOfALongRun) {
+    struct Special {
+        QChar c;
+        QByteArray bytes;
+    } specials[] = {{QChar(u'%'), "%25"},  {QChar(u'\t'), "%09"},   {QChar(u'\n'), "%0A"}, {QChar(u'\r'), "%0D"},
+                    {QChar(0x01), "\x01"}, {QChar(0x1F), "\x1F"},   {QChar(u' '), " "},    {QChar(0x7F), "\x7F"},
+                    {QChar(0xE9), "\xE9"}, {QChar(0x20AC), "\x80"}, {QChar(u'&'), "&"}};
+    const QString file =
+        Folder(QStringLiteral("C:\\Temp\\Runs")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    for (const Special& sp : specials) {
+        for (int at = 0; at < 11; ++at) {
+            QString value = QStringLiteral("abcdefghijk");
+            value[at] = sp.c;
+            QByteArray expected = QByteArray("abcdefghijk").left(at) + sp.bytes + QByteArray("abcdefghijk").mid(at + 1);
+            std::vector<SettingEntry> rows(1);
+            rows.push_back(Row(0, 8, QStringLiteral("K"), QStringLiteral("N"), value));
+            ASSERT_TRUE(WriteGpoCacheFile(file, true, 3, rows));
+            EXPECT_EQ(FileBytes(file), "Version =  3\r\nK\t 8\t 0\t 0\tREG_SZ\tN\t" + expected + "\r\nRows = 1\r\n")
+                << int(sp.c.unicode()) << " at " << at;
+        }
+    }
+}
+
 // A new cache takes the old one's place by a rename: a reader that opened the
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.

@@ -290,6 +290,28 @@ TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
     }
 }
 
+// The usual text holds line feeds only, often several, side by side and at
+// either end.
+TEST(ADMXExplain, EveryLineFeedOfALineFeedOnlyText) {
+    const std::pair<QString, QString> cases[] = {
+        {"one\n\ntwo\nthree", "one\r\n\r\ntwo\r\nthree"},
+        {"\n\nx", "\r\n\r\nx"},
+        {"end\n", "end\r\n"},
+        {QString(300, 'x') + "\n" + QString(300, 'y') + "\n", QString(300, 'x') + "\r\n" + QString(300, 'y') + "\r\n"},
+        {"no break", "no break"},
+    };
+    for (const auto& [text, expected] : cases) {
+        FreshModel();
+        ReadPair("t",
+                 "<policyDefinitions><policies><policy name=\"P\" explainText=\"$(string.E)\"/></policies>"
+                 "</policyDefinitions>",
+                 ("<policyDefinitionResources><resources><stringTable><string id=\"E\">" + text +
+                  "</string></stringTable></resources></policyDefinitionResources>")
+                     .toUtf8());
+        EXPECT_EQ(GetPolicyExplain(1), expected) << Q(text).toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 using namespace admxtest;
 
 namespace {
@@ -170,6 +172,38 @@ TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
     EXPECT_EQ(TemplateFiles[size_t(Row("dep"))].Using[1].FileIndex, 2);
     EXPECT_EQ(TemplateFiles[6].Using[1].FileIndex, 5);
     EXPECT_EQ(testworld::ReadFile(cache).count("\r\n"), 6);
+}
+
+// A rescan that finds every file as the cache has it leaves the cache file
+// as it is; a changed file rewrites it.
+TEST(Catalogue, ARescanWritesTheCacheOnlyWhenItChanges) {
+    FreshCatalogue();
+    MakeWorkFolder();
+    PlaceAll(Store);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Loaded tree;
+    LoadADMXCatalogue(&tree.host, 2);
+    const QString cache = ToLinuxPath(ADMXCacheFile());
+    const QByteArray written = testworld::ReadFile(cache);
+    ASSERT_FALSE(written.isEmpty());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(cache).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    FreshCatalogue();
+    LoadADMXCatalogue(&tree.host, 2);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(testworld::ReadFile(cache), written);
+
+    Place(Store + "\\dep.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"d2\" namespace=\"Test.Changed\"/>"
+          "</policyNamespaces><resources/></policyDefinitions>");
+    SetDate(Store + "\\dep.admx", QDateTime::currentDateTime().addSecs(-50));
+    FreshCatalogue();
+    LoadADMXCatalogue(&tree.host, 2);
+    EXPECT_NE(inode(), first);
+    EXPECT_TRUE(testworld::ReadFile(cache).contains("Test.Changed"));
 }
 
 TEST(Catalogue, MarkingFollowsUsedNamespaces) {

@@ -3,6 +3,7 @@
 // loaded with its settings and unloaded again, its Registry.pol entries,
 // and its orphan settings turned into Orphan.adm.
 #include "../readers/PolBuilder.h"
+#include "WindowCut.h"
 #include "ZMainScreenTestSupport.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
@@ -11,6 +12,7 @@
 #include "editor/ShowADMErrors.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicyState.h"
+#include "writers/SaveADMFile.h"
 
 using namespace editortest;
 
@@ -346,6 +348,61 @@ TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolici
     EXPECT_EQ(policies,
               QStringList({"Policy to manage Software\\Policies\\Other\\Odd|1|" + QString::number(PartNumeric),
                            "Policy to manage Software\\Policies\\Other\\Gone|2|" + QString::number(PartEditText)}));
+}
+
+TEST_F(PolicySetLoadTest, ALaterDomainsSetIsNamedWithItsDomainAndStandsBeforeTheADMXGroup) {
+    ZMainScreen& w = Window();
+    DomainInfo.assign(1, DomainEntry());
+    for (const char* d : {"CORP", "RESEARCH"}) {
+        DomainEntry e;
+        e.Domain = d;
+        DomainInfo.push_back(e);
+    }
+    GPOs[size_t(set)].Domain = "research";
+    const TreeNodeId mx = w.TreeHost->AddNode(w.TreeHost->FindNode("M"), "MX", "ADMX Entries", 11, 11);
+    w.TreeHost->AddNode(w.TreeHost->FindNode("U"), "UX", "ADMX Entries", 11, 11);
+    w.TreeHost->ADMXNodesAdded = true;
+    w.LoadmenuKeys();
+    ExpectLoad(false);
+    w.loadbase[1]->trigger();
+    const TreeNodeId node = w.TreeHost->FindNode("MP-P" + QString::number(set));
+    ASSERT_NE(node, 0);
+    EXPECT_EQ(w.TreeHost->NodeText(node), "[RESEARCH] Workstations");
+    EXPECT_EQ(w.TreeHost->NextSibling(node), mx) << "policy sets stand before the ADMX group";
+}
+
+TEST_F(PolicySetLoadTest, TheOrphanFileIsWrittenIntoTheSetsADMFolderWhenSaved) {
+    ZMainScreen& w = Window();
+    ExpectLoad(true);
+    w.loadbase[1]->trigger();
+    const QString path = "C:\\Snap\\" + Guid(set) + "\\adm\\Orphan.adm";
+    const qint32 file = FileRow(path);
+    ASSERT_GT(file, 0);
+    ASSERT_TRUE(SaveADMFile(file, *w.TreeHost));
+    const QString text = QString::fromUtf8(Disk(path));
+    EXPECT_TRUE(text.contains("Policies for Orphaned Policy settings")) << text.toStdString();
+    EXPECT_TRUE(text.contains("VALUENAME")) << text.toStdString();
+    EXPECT_FALSE(TemplateFiles[size_t(file)].Changed);
+}
+
+TEST_F(PolicySetLoadTest, TheStatusAndOrphanWindowsShowEveryControlWholeAtTheirOpeningSize) {
+    ZMainScreen& w = Window();
+    LoadingADMData status(*w.TreeHost, &w);
+    status.show();
+    EXPECT_EQ(CutControls(&status), QStringList());
+    ShootWindow(&status, "LoadingADMData");
+    ShowADMErrors orphans(w, &w);
+    ActiveSettings.assign(1, ActiveSetting());
+    ActiveSetting a;
+    a.Setting.KeyPath = "Software\\Policies\\Microsoft\\Windows\\WindowsUpdate\\AU";
+    a.Setting.Name = "NoAutoUpdate";
+    a.Setting.Type = "Dword";
+    a.Setting.Value = "1";
+    ActiveSettings.push_back(a);
+    orphans.AddRow(1);
+    orphans.show();
+    EXPECT_EQ(CutControls(&orphans), QStringList());
+    ShootWindow(&orphans, "ShowADMErrors");
 }
 
 // View via ADM: a second, read-only window on the set of the setting the

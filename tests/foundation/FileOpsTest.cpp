@@ -1,5 +1,6 @@
 #include "TestWorld.h"
 #include "foundation/MyFileHandlerOK.h"
+#include "platform/Dates.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -421,4 +423,43 @@ TEST_F(FileOps, CopyStringArray) {
     EXPECT_EQ(target, (QStringList{"", "x", "y"}));
     CopyStringArray(QStringList{}, target);
     EXPECT_EQ(target, (QStringList{""}));
+}
+
+// A file's date as a day count is the value of its local date and time, in
+// the zone TZ names now, to the millisecond; before 1970 and across a
+// change of summer time too.
+TEST_F(FileOps, AFileDateValueIsItsLocalDateAndTime) {
+    Write("dates\\f.bin", "x");
+    const QString file = "C:\\dates\\f.bin";
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const qint64 moments[] = {
+        QDateTime(QDate(2024, 3, 31), QTime(0, 59, 59, 250), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2024, 3, 31), QTime(1, 0, 0, 999), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2023, 10, 29), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1965, 7, 1), QTime(12, 0, 0, 500), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime::currentMSecsSinceEpoch(),
+    };
+    for (const char* zone : {"UTC0", "Europe/Berlin", "America/New_York", "Asia/Kolkata"}) {
+        qputenv("TZ", zone);
+        for (const qint64 ms : moments) {
+            SCOPED_TRACE(std::string(zone) + " " + std::to_string(ms));
+            // Qt sets no time before 1970: the system call does.
+            const qint64 seconds = ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+            const timespec times[2] = {{time_t(seconds), long(ms - seconds * 1000) * 1000000},
+                                       {time_t(seconds), long(ms - seconds * 1000) * 1000000}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(C("dates\\f.bin")).constData(), times, 0), 0);
+            const auto date = GetFileDateTime(file);
+            ASSERT_TRUE(date.has_value());
+            const double expected = DateValueOf(date->date(), date->time().msecsSinceStartOfDay() / 1000.0);
+            const auto value = GetFileDateValue(file);
+            ASSERT_TRUE(value.has_value());
+            EXPECT_DOUBLE_EQ(*value, expected);
+        }
+    }
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    EXPECT_FALSE(GetFileDateValue("C:\\dates\\none").has_value());
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,7 +26,9 @@
 #include <malloc.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 using testworld::Root;
@@ -71,12 +75,30 @@ QByteArray NumberedLines(int count) {
 QString Numbered(int n) { return "L" + QString::number(n).rightJustified(17, '0'); }
 
 // Threads of this process, from the system's own count.
-int Threads() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:")) return line.mid(8).trimmed().toInt();
-    return -1;
+// The threads that prepare memory ahead of a read: counted by their name,
+// so the libraries' own threads, which come and go with the machine's load,
+// do not count.
+int PreparerThreads() {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == PreparerThreadName) ++count;
+    }
+    return count;
+}
+
+// The count once it is `expected`, or as it stands after five seconds: a
+// joined thread has finished, but the system may list it for a moment
+// longer. No events are handled meanwhile, so no timer of a dialog runs.
+int PreparerThreadsSettled(int expected) {
+    QElapsedTimer waited;
+    waited.start();
+    int count = PreparerThreads();
+    while (count != expected && waited.elapsed() < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = PreparerThreads();
+    }
+    return count;
 }
 
 // Bytes held from the allocator, in every arena and mapping.
@@ -329,7 +351,6 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
     // 300,000 lines (6 MB): memory for its text is prepared ahead of the read.
     const QString big = Log("big.log", NumberedLines(300000));
     const QString small = Log("small.log", NumberedLines(3));
-    int threads = 0;
     const auto started = [](EnvLoadBackwards& d) {
         d.SliceMilliseconds = -1;  // one line per slice
         d.Timer2_Timer();
@@ -374,7 +395,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
          [&] {
              EnvLoadBackwards d;
              d.Timer2_Timer();
-             EXPECT_EQ(Threads(), threads + 1) << "no memory prepared ahead";
+             EXPECT_EQ(PreparerThreadsSettled(1), 1) << "no memory prepared ahead";
          },
          -1},
         {"the reader reset in the middle",
@@ -389,9 +410,8 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
     StartLoad({big, small});
     cases[0].run();
     StartLoad({});
-    threads = Threads();
+    ASSERT_EQ(PreparerThreadsSettled(0), 0);
     const qint64 held = HeldBytes();
-    ASSERT_GT(threads, 0);
     for (const auto& c : cases) {
         StartLoad({big, small});
         c.run();
@@ -402,7 +422,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
             EXPECT_EQ(Range(2), QStringList({Numbered(3), Numbered(2), Numbered(1)})) << c.name;
         }
         StartLoad({});
-        EXPECT_EQ(Threads(), threads) << c.name;
+        EXPECT_EQ(PreparerThreadsSettled(0), 0) << c.name;
         // A piece of text is half a megabyte: none may be left behind.
         EXPECT_LT(HeldBytes() - held, 256 * 1024) << c.name;
         EXPECT_EQ(CurrentBlock, 0) << c.name;

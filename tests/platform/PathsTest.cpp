@@ -354,3 +354,71 @@ TEST(ShownPath, OneFormPerPath) {
     };
     for (const auto& [path, shown] : cases) EXPECT_EQ(ShownPath(path), shown) << path.toStdString();
 }
+
+// Inside a scope the status of an entry the mapping found comes from that
+// lookup, as the scope sees the folder: a write through the platform layer
+// is seen at once, another program's once the scope has closed. A link
+// followed is always read from the disk.
+TEST(Paths, AScopeAnswersAStatusFromTheLookupThatFoundTheEntry) {
+    QDir().mkpath(Root() + "/st");
+    WriteFile(Root() + "/st/f.txt", "abc");
+    ASSERT_TRUE(QFile::link(Root() + "/st/f.txt", Root() + "/st/l"));
+    auto size = [](const QString& path, bool follow = true) {
+        FileStatus st;
+        return StatFile(path, st, follow) == 0 ? st.size : -1;
+    };
+    const qint64 linkSize = size(Root() + "/st/l", false);
+    {
+        const PathLookupScope scope;
+        const QString file = ToLinuxPath(Root() + "/st/f.txt");
+        const QString link = ToLinuxPath(Root() + "/st/l");
+        EXPECT_EQ(size(file), 3);
+        WriteFile(Root() + "/st/f.txt", "abcdef");  // another program
+        EXPECT_EQ(size(file), 3);
+        EXPECT_EQ(size(link), 6);
+        EXPECT_EQ(size(link, false), linkSize);
+        FileStatus st;
+        ASSERT_EQ(StatFile(link, st, false), 0);
+        EXPECT_TRUE(st.isLink);
+        ASSERT_TRUE(WriteFileAtomically(file, "x"));
+        EXPECT_EQ(size(file), 1);
+        EXPECT_EQ(size(link), 1);
+        WriteFile(Root() + "/st/f.txt", "abcd");
+    }
+    EXPECT_EQ(size(Root() + "/st/f.txt"), 4);
+}
+
+// A whole read gives the file as it is now, through one reused buffer, also
+// where the size a lookup kept is out of date.
+TEST(Paths, AWholeReadGivesTheFileAsItIsNow) {
+    QDir().mkpath(Root() + "/rw/dir");
+    const QString file = Root() + "/rw/f.bin";
+    QByteArray big(200000, 'b');
+    for (int i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+    struct Case {
+        const char* what;
+        QByteArray before;  // the file when the scope's lookup finds it
+        QByteArray now;     // when it is read
+    } cases[] = {
+        {"empty", "", ""},
+        {"small", "hello", "hello"},
+        {"past the first guess", big.left(70000), big.left(70000)},
+        {"grown since the lookup", "abc", big},
+        {"shrunk since the lookup", big, "xy"},
+    };
+    QByteArray bytes = big;  // a buffer holding more than any case
+    for (const Case& c : cases) {
+        for (const bool scoped : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (scoped ? " in a scope" : ""));
+            WriteFile(file, c.before);
+            std::optional<PathLookupScope> scope;
+            if (scoped) scope.emplace();
+            const QString path = ToLinuxPath(file);
+            WriteFile(file, c.now);
+            ASSERT_EQ(ReadWholeFile(path, bytes), 0);
+            EXPECT_EQ(bytes, c.now);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(Root() + "/rw/dir", bytes), 75);
+    EXPECT_NE(ReadWholeFile(Root() + "/rw/missing", bytes), 0);
+}

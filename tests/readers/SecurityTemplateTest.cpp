@@ -461,3 +461,34 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
     EXPECT_EQ(read(), second);
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 4);
 }
+
+// A line whose accounts the table names is kept with that table: read again
+// it gives the same names, and once the table names an account anew, the new
+// name. An account only the directory knows is asked for every time.
+TEST_F(SecurityTemplate, RepeatedAccountLinesFollowTheTableOfNames) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString sid = QStringLiteral("*S-1-5-21-1-2-3-1500");
+    SidNameCache.Add(sid, QStringLiteral("EXAMPLE\\Old"));
+    Put(path, "[Privilege Rights]\r\nSeBackupPrivilege = *S-1-5-21-1-2-3-1500,*" + HelpdeskSid.toUtf8() + "\r\n");
+    auto value = [&] {
+        const size_t first = NewSettings.size();
+        ProcessPolFile(path, 1);
+        return NewSettings.size() > first ? NewSettings.back().Value : QString();
+    };
+    EXPECT_EQ(value(), "EXAMPLE\\Old,EXAMPLE\\Helpdesk");
+    const quint64 lookups = SidLookupsMade();
+    EXPECT_EQ(value(), "EXAMPLE\\Old,EXAMPLE\\Helpdesk");
+    EXPECT_EQ(SidLookupsMade(), lookups);  // both named by the table now
+    SidNameCache.SetName(size_t(SidNameCache.Find(sid)), QStringLiteral("EXAMPLE\\New"));
+    EXPECT_EQ(value(), "EXAMPLE\\New,EXAMPLE\\Helpdesk");
+    SidNameCache.resize(1);
+    SidNameCache.Add(sid, QStringLiteral("EXAMPLE\\Third"));
+    EXPECT_EQ(value(), "EXAMPLE\\Third,EXAMPLE\\Helpdesk");
+    EXPECT_GT(SidLookupsMade(), lookups);  // the directory asked again for the group
+
+    // Copies carry the stamp of their records; every change takes a new one.
+    SidNameTable copy = SidNameCache;
+    EXPECT_EQ(copy.Stamp(), SidNameCache.Stamp());
+    copy.Add("*S-1-5-32-544", "BUILTIN\\Administrators");
+    EXPECT_NE(copy.Stamp(), SidNameCache.Stamp());
+}

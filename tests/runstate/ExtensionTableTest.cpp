@@ -79,3 +79,19 @@ TEST(ExtensionTable, PastSixtyEntriesTheTableKeepsGrowing) {
         EXPECT_EQ(FindExtensionIndex(Guid(i)), 42 + i);
     }
 }
+
+// The answer follows the list as it is now, also when the list changes
+// between two questions.
+TEST(ExtensionTable, APreferenceExtensionIsOneOfTheListNow) {
+    AddExtensionNames();
+    const QString guid = "{b087be9d-ed37-454f-af9c-04291e351182}";
+    ASSERT_TRUE(IsPreferenceExtension(guid));
+    const QStringList saved = PreferenceExtGUIDs;
+    PreferenceExtGUIDs.removeIf([&](const QString& g) { return g.compare(guid, Qt::CaseInsensitive) == 0; });
+    EXPECT_FALSE(IsPreferenceExtension(guid));
+    PreferenceExtGUIDs.append("{abcdef01-0000-0000-0000-000000000000}");
+    EXPECT_TRUE(IsPreferenceExtension("{ABCDEF01-0000-0000-0000-000000000000}"));
+    PreferenceExtGUIDs = saved;
+    EXPECT_TRUE(IsPreferenceExtension(guid));
+    EXPECT_FALSE(IsPreferenceExtension("{ABCDEF01-0000-0000-0000-000000000000}"));
+}
