@@ -631,4 +631,19 @@ TEST_F(WizGpoChoiceTest, AGpoWithoutTemplatesOrFolderIsNamedAndTheListStaysOpen)
     EXPECT_EQ(Window().TreeHost->FindNode("MA"), 0);
 }
 
+TEST_F(WizGpoChoiceTest, WithSeveralDomainsEachRowNamesItsDomain) {
+    GPOs[2].Domain = "branch";
+    GPOs[3].Domain = "branch";
+    Window().LoadmenuKeys();
+    Wiz1 w1;
+    Wiz1GetPol list(w1);
+    EXPECT_GT(list.ListView1->columnWidth(0), 0);
+    QStringList rows;
+    for (int r = 0; r < list.ListView1->topLevelItemCount(); ++r)
+        rows << list.ListView1->topLevelItem(r)->text(0) + "|" + list.ListView1->topLevelItem(r)->text(1);
+    rows.sort();
+    EXPECT_EQ(rows, QStringList(
+                        {"branch|No Templates", "branch|Two Templates", "corp|Nowhere", "corp|Workstation Baseline"}));
+}
+
 }  // namespace
