@@ -296,6 +296,48 @@ TEST_F(WizStepsTest, OnlyTheChosenAdmxFilesCategoriesAreShown) {
     EXPECT_EQ(shown.size(), depCategories + 1) << shown.join(",").toStdString();
 }
 
+// Debian's samba template, with the windows stand-in it uses, in the local
+// ADMX folder: only samba's own categories are offered.
+TEST_F(WizStepsTest, SambasTemplateOffersOnlyItsOwnCategories) {
+    for (const char* part : {"samba.admx", "en-US/samba.adml"}) {
+        QFile f(QStringLiteral("/usr/share/samba/admx/") + part);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << part << " (scripts/deps installs samba)";
+        QString win = QString::fromLatin1(part);
+        win.replace('/', '\\');
+        Place(Store + "\\" + win, f.readAll());
+    }
+    Place(Store + "\\windows.admx", FixtureBytes("admx/catalogue/windows/windows.admx"));
+    Place(Store + "\\en-US\\windows.adml", FixtureBytes("admx/catalogue/windows/en-US/windows.adml"));
+    CloseLoadReports();
+    QStringList keys;
+    RunWizard([&](Wiz1& w1) {
+        Next<ZADMXfileForm>([](ZADMXfileForm& f) {
+            for (int r = 0; r < f.ListView1->topLevelItemCount(); ++r)
+                if (f.ListView1->topLevelItem(r)->text(0) == "samba")
+                    f.ListView1->topLevelItem(r)->setCheckState(0, Qt::Checked);
+            f.Command1->click();
+        });
+        Next<Wiz2>([&](Wiz2& w2) {
+            EXPECT_EQ(w2.Template->text(), "samba.admx");
+            for (QTreeWidgetItemIterator it(w2.tree); *it; ++it) keys << w2.TreeHost->NodeKey(w2.TreeHost->IdOf(*it));
+        });
+        w1.CreateBut[3]->click();
+    });
+    const qint32 samba = FileRow("samba");
+    ASSERT_GT(samba, 0);
+    EXPECT_EQ(WizardFileIndex, samba);
+    ASSERT_GT(keys.size(), 1);
+    EXPECT_EQ(keys[0], "M");
+    for (const QString& key : keys.mid(1))
+        EXPECT_TRUE(key.endsWith("-A" + QString::number(samba))) << key.toStdString();
+    // The windows stand-in's categories are in the editor, not in the step.
+    int windowsNodes = 0;
+    const QString windowsFile = "-A" + QString::number(FileRow("windows"));
+    for (QTreeWidgetItemIterator it(Window().tree); *it; ++it)
+        if (Window().TreeHost->NodeKey(Window().TreeHost->IdOf(*it)).contains(windowsFile)) ++windowsNodes;
+    EXPECT_GT(windowsNodes, 0);
+}
+
 TEST_F(WizStepsTest, AFullRunAddsAPolicyWithEntriesPartsAndExplainAfterTheSelectedOne) {
     QStringList stepThreeRows;
     ToPolicies("Apps", [&](Wiz3& w3) {
