@@ -694,9 +694,32 @@ void ZADMLScreen::AddADMLFile_Click() {
 void ZADMLScreen::CloseIt_Click() { close(); }
 
 void ZADMLScreen::FindIt_Click(short Index) {
-    MsgBox(QStringLiteral("The policy search is not built yet."), vbOKOnly);
+    PolSearchSource = 2;
+    {
+        PolSearch search(*this, this);
+        if (Index == 1) search.SearchButton_Click(1);
+        ShowModal(&search);
+    }
     if (Explain->isEnabled()) Explain->setFocus();
-    (void)Index;
+}
+
+qint32 ZADMLScreen::SearchNodeCategory(const QString& key) const {
+    const CategoryKey k = ParseCategoryKey(key);
+    return k.valid ? k.category : 0;
+}
+
+bool ZADMLScreen::SearchNodeListsPolicy(const QString& key, qint32 category, qint32 policy) const {
+    Q_UNUSED(category);
+    // The node lists the policies of the file its key names (second number).
+    return PolicyArray[size_t(policy)].OwnerFile == ParseCategoryKey(key).file;
+}
+
+QString ZADMLScreen::SearchPolicyName(const QString& key, qint32 policy) const {
+    return FetchString(PolicyArray[size_t(policy)].DisplayName, ParseCategoryKey(key).language);
+}
+
+QString ZADMLScreen::SearchPolicyExplain(const QString& key, qint32 policy) const {
+    return FetchString(PolicyArray[size_t(policy)].Explain, ParseCategoryKey(key).language);
 }
 
 void ZADMLScreen::AboutIt_Click() {

@@ -11,6 +11,7 @@
 // File through ShowADMLAddLang and ShowADMLAddFile below, which the dialogs
 // define (each shows its dialog modally over the screen).
 #include "admleditor/ADMLEditorModel.h"
+#include "editor/PolSearch.h"
 #include "foundation/WindowsMngmt.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
@@ -37,7 +38,7 @@ class ZADMLScreen;
 void ShowADMLAddLang(ZADMLScreen& screen);
 void ShowADMLAddFile(ZADMLScreen& screen);
 
-class ZADMLScreen : public QDialog {
+class ZADMLScreen : public QDialog, public PolSearchHost {
     Q_OBJECT
 public:
     // editorTree: the template editor's tree, which the ADML writer walks.
@@ -121,7 +122,24 @@ public:
     void AddLang_Click();
     void AddADMLFile_Click();
     void CloseIt_Click();
+    // Find... (0) and Find Next (1): the policy search on this window.
     void FindIt_Click(short Index);
+
+    // What the policy search reads of this window: names and explanations
+    // in the language of the node's key, policies of the key's file.
+    TemplateTreeHost& SearchTree() override { return *treeHost_; }
+    TreeNodeId SearchSelectedNode() const override { return SelectedNode; }
+    qint32 SearchPolicySelected() const override { return PolicySelected; }
+    void SearchNodeClick(TreeNodeId node) override { tree_NodeClick(node); }
+    void SearchPolicyClick(QTreeWidgetItem* row) override { PolView_ItemClick(row); }
+    QTreeWidget* SearchPolicyList() override { return PolView; }
+    QPlainTextEdit* SearchExplain() override { return Explain; }
+    void SetSearchExplainStore(const QString& text) override { ExplainStore = text; }
+    qint32 SearchNodeCategory(const QString& key) const override;
+    bool SearchNodeListsPolicy(const QString& key, qint32 category, qint32 policy) const override;
+    QString SearchPolicyName(const QString& key, qint32 policy) const override;
+    QString SearchPolicyExplain(const QString& key, qint32 policy) const override;
+    void PrepareSearch() override { BuildAllLanguages(); }
     void AboutIt_Click();
     void HelpIt_Click();
     void Command1_Click();

@@ -111,7 +111,8 @@ void WriteCache() {
 enum class Pass { Done, NotFound, Unreadable };
 
 Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
-    const QString failure = LoadXMLFile(ADMXWalker, path);
+    // Only the header is parsed: a fault in the body is the load's to report.
+    const QString failure = LoadXMLFileHead(ADMXWalker, path, {"policyNamespaces", "resources"});
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         UnreadableReported.insert(UnreadableStamp(path, f.FileDate));

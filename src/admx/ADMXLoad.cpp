@@ -126,7 +126,12 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     times = {};
     Clock::time_point mark = Clock::now();
 
-    // The language files first, so the ADMX files' string and presentation
+    // Every template parsed first: one that cannot be read is named before
+    // any language file is read.
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f));
+    const double parsedAhead = Since(mark);  // the templates' step
+    // The language files next, so the ADMX files' string and presentation
     // references find their records.
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         if (!Marked(TemplateFiles[f])) continue;
@@ -162,7 +167,8 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         if (file->LoadMark > 0 && !file->SupersededAdm.isEmpty()) SupersededADMs.append(file->SupersededAdm);
     }
 
-    times.Admx = Since(mark);
+    DropADMXFilesParsedAhead();
+    times.Admx = Since(mark) + parsedAhead;
     ClearResolveIndexes();
     for (qint32 c = firstCategory; size_t(c) < Categories.size(); ++c) {
         CategoryEntry& cat = Categories[size_t(c)];

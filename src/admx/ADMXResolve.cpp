@@ -307,7 +307,12 @@ qint32 FindStringByID(qint32 file, const QString& id) { return FindStringID(file
 qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
     static const QString kPrefix = QStringLiteral("$(string.");
-    if (!reference.startsWith(kPrefix, Qt::CaseInsensitive)) {
+    // An ASCII start is compared as ASCII, without case folding each character.
+    bool asciiStart = reference.size() >= kPrefix.size();
+    for (qsizetype i = 0; i < kPrefix.size() && asciiStart; ++i) asciiStart = reference[i].unicode() < 0x80;
+    const bool prefixed = asciiStart ? SameUpperText(QStringView(reference).left(kPrefix.size()), u"$(STRING.")
+                                     : reference.startsWith(kPrefix, Qt::CaseInsensitive);
+    if (!prefixed) {
         AddResolveError(QStringLiteral("String references must start with '$(STRING.'"), FileName(file), reference);
         return 0;
     }

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 const bool kRegistered =
@@ -579,11 +580,14 @@ void Process_X_enum(int level) {
         if (part->KeyList.size() < 2) part->KeyList.resize(2);
         part->KeyList.back().Key = Policy().Key;
     }
+    // An element without a part still has its attributes checked; made only
+    // then, as a list part's record holds a dozen allocations.
+    std::optional<DropDownListPart> scratch;
     ReadElementBody(
         level,
         [&](const QString& n, const QString& v) {
-            DropDownListPart scratch;
-            DropDownListPart& p = part ? *part : scratch;
+            if (!part && !scratch) scratch.emplace();
+            DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
             if (n == QStringLiteral("key"))
                 p.KeyList.back().Key = v;
@@ -1136,6 +1140,39 @@ void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QSt
     ActionList[size_t(CurrentAction)].ValueName = valueName;
 }
 
+namespace {
+// The documents ParseADMXFileAhead has made, by file index.
+std::vector<std::unique_ptr<XMLWalker>> ParsedAhead;
+}  // namespace
+
+void ParseADMXFileAhead(qint32 fileIndex) {
+    if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
+    TemplateFileEntry& f = TemplateFiles[size_t(fileIndex)];
+    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    // A missing file is LoadADMXFile's to name.
+    if (!TemplateFileExists(path)) return;
+    f.FileDate = GetFileDateValue(path).value_or(0);
+    const QString stamp = UnreadableStamp(path, f.FileDate);
+    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(stamp)) return;
+    if (ParsedAhead.size() <= size_t(fileIndex)) ParsedAhead.resize(size_t(fileIndex) + 1);
+    std::unique_ptr<XMLWalker>& walker = ParsedAhead[size_t(fileIndex)];
+    walker = std::make_unique<XMLWalker>();
+    const QString failure = LoadXMLFile(*walker, path);
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        UnreadableReported.insert(stamp);
+        walker.reset();
+        return;
+    }
+    // Nothing to walk: it did not parse (its box has named it), or is empty.
+    if (walker->NodeLists[0].size() <= 1) {
+        if (GetFileLen(path).value_or(0) > 0) UnreadableReported.insert(stamp);
+        walker.reset();
+    }
+}
+
+void DropADMXFilesParsedAhead() { ParsedAhead.clear(); }
+
 void LoadADMXFile() {
     ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
@@ -1155,11 +1192,18 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    const QString failure = LoadXMLFile(ADMXWalker, path);
-    if (!failure.isEmpty()) {
-        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
-        ReadingADMX = false;
-        return;
+    XMLWalker* ahead =
+        size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
+    if (ahead && ahead->FileName == path) {
+        std::swap(ADMXWalker, *ahead);
+        ParsedAhead[size_t(CurrentFileIndex)].reset();
+    } else {
+        const QString failure = LoadXMLFile(ADMXWalker, path);
+        if (!failure.isEmpty()) {
+            MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+            ReadingADMX = false;
+            return;
+        }
     }
     // An empty walk: the file did not parse (the box has named it) or holds nothing.
     if (ADMXWalker.NodeLists[0].size() <= 1) {

@@ -23,6 +23,15 @@ inline qint32 EnumItemIndex = 0;
 // Reads the .admx file of TemplateFiles(CurrentFileIndex).
 void LoadADMXFile();
 
+// Parses the .admx file of TemplateFiles(fileIndex) before the language
+// files are read, so that a file which cannot be read or does not parse is
+// named first, as the header read named it when it read whole files; it is
+// then marked unreadable and LoadADMXFile says no more of it. The document
+// is kept for LoadADMXFile, which walks it instead of reading the file again.
+void ParseADMXFileAhead(qint32 fileIndex);
+// Drops the documents parsed ahead that no LoadADMXFile has taken.
+void DropADMXFilesParsedAhead();
+
 // The current policy's part of that kind whose refId is id (any case); 0
 // and a resolution-error row when none. A text element finds a combo box
 // too (TextIsComboBox). Two or more: a row, the last one.

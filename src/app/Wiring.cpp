@@ -347,6 +347,7 @@ void InstallEditorWiring() {
     WizardTemplateCalls.AddFile_Click = [editor] { editor()->AddFile_Click(); };
     WizardTemplateCalls.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
     WizardTemplateCalls.TempWiz_Click = [editor] { editor()->TempWiz_Click(); };
+    WizardTemplateCalls.Showaudit_Click = [editor] { editor()->Showaudit_Click(); };
     WizardTemplateCalls.BaseListUBound = [editor](short list) { return editor()->BaseListUBound(list); };
     WizardTemplateCalls.BaseListCaption = [editor](short list, int element) {
         return editor()->BaseListCaption(list, element);
@@ -455,8 +456,7 @@ void InstallNewADMXWiring() {
 // and the registry action editor behind a check box part's rows.
 void InstallPartEditorWiring() {
     ZFullEdit::ShowPartEditor = [](short partType, bool multiKey, QWidget* host) {
-        if (!ShowPartEditor(partType, multiKey, host))
-            MsgBox(QStringLiteral("The editor of this part kind is not built yet."), vbOKOnly);
+        if (!ShowPartEditor(partType, multiKey, host)) MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly);
     };
     PartEditorCalls.ShowRegEdit = [](QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
         RegEditItem = row;

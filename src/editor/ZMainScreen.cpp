@@ -309,9 +309,9 @@ void ZMainScreen::ConnectCommands() {
     on(ConvertADMToADMX, [this] { ConvertADMToADMX_Click(); });
     for (short i = 0; i < 2; ++i) on(PrintIt[size_t(i)], [this, i] { PrintIt_Click(i); });
     on(Save, [this] { Save_Click(); });
-    on(AuditAllPolicies, [this] { NotBuiltYet(QStringLiteral("Audit All Policies")); });
+    on(AuditAllPolicies, [this] { AuditAllPolicies_Click(); });
     on(Endit, [this] { Endit_Click(); });
-    for (QAction* a : FindIt) on(a, [this] { NotBuiltYet(QStringLiteral("Find")); });
+    for (short i = 0; i < 2; ++i) on(FindIt[size_t(i)], [this, i] { FindIt_Click(i); });
     for (int i = 0; i < 5; ++i) {
         on(CreateCat[size_t(i)], [this, i] { CreateCat_Click(i); });
         on(PasteCat[size_t(i)], [this, i] { PasteCat_Click(i); });
@@ -319,15 +319,16 @@ void ZMainScreen::ConnectCommands() {
     on(CopyCat, [this] { CopyCat_Click(); });
     on(DelCat, [this] { DelCat_Click(); });
     on(ADMXProperties, [this] { ADMXProperties_Click(); });
-    on(AuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
+    on(AuditThisNode, [this] { AuditThisNode_Click(); });
     on(CreatePol, [this] { CreatePol_Click(); });
     on(PastePol, [this] { PastePol_Click(); });
     on(CutPol, [this] { CutPol_Click(); });
     on(CopyPol, [this] { CopyPol_Click(); });
     on(EditPol, [this] { EditPol_Click(); });
-    on(ViewRegKeys, [this] { NotBuiltYet(QStringLiteral("View Reg Keys")); });
-    on(Showaudit, [this] { NotBuiltYet(QStringLiteral("Audit All")); });
-    for (QAction* a : AuditSubLevel) on(a, [this] { NotBuiltYet(QStringLiteral("The audit")); });
+    on(ViewRegKeys, [this] { ViewRegKeys_Click(); });
+    on(Showaudit, [this] { Showaudit_Click(); });
+    for (int i = 0; i < int(AuditSubLevel.size()); ++i)
+        on(AuditSubLevel[size_t(i)], [this, i] { AuditSubLevel_Click(i); });
     on(setupBut, [this] { setupBut_Click(); });
     on(PolWiz, [this] { PolWiz_Click(); });
     on(TempWiz, [this] { TempWiz_Click(); });
@@ -338,10 +339,9 @@ void ZMainScreen::ConnectCommands() {
     on(FloatAddExistingADMX, [this] { LoadADMXBut_Click(); });
     on(FloatAddNewADM, [this] { AddNew_Click(); });
     on(FloatAddNewADMX, [this] { AddNewADMX_Click(); });
-    on(FloatAuditThisNode, [this] { NotBuiltYet(QStringLiteral("Audit This Node")); });
+    on(FloatAuditThisNode, [this] { FloatAuditThisNode_Click(); });
     on(FloatUnloadThisPolicy, [this] { FloatUnloadThisPolicy_Click(); });
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { NotBuiltYet(QStringLiteral("The developer key display")); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(MoveUp, &QPushButton::clicked, this, [this] { MoveUp_Click(); });
     connect(MoveDown, &QPushButton::clicked, this, [this] { MoveDown_Click(); });
     connect(CatBrowse, &QPushButton::clicked, this, [this] { CatBrowse_Click(); });

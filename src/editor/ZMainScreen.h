@@ -7,6 +7,7 @@
 // analysis edition; the one shared instance lives in TheZMainScreen.
 //
 // Every close and every clear goes through CommitChanges, the save prompt.
+#include "editor/PolSearch.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
@@ -46,7 +47,7 @@ private:
     ZMainScreen& window_;
 };
 
-class ZMainScreen : public QMainWindow, public NavigationBarOwner {
+class ZMainScreen : public QMainWindow, public NavigationBarOwner, public PolSearchHost {
     Q_OBJECT
 public:
     explicit ZMainScreen(QWidget* parent = nullptr);
@@ -281,7 +282,8 @@ public:
     // ---- Policy clipboard ----
     qint32 PolicyClipboard = 0;
     void CopyPol_Click();
-    void CutPol_Click();
+    // False when the cut was refused (an archived file) or had no policy.
+    bool CutPol_Click();
     void PastePol_Click();
     // A copy of the policy at the end of the category's chain on the side
     // SelectedClass, owned by SelectedADMXIndex; it is the last policy.
@@ -315,6 +317,40 @@ public:
     // could not.
     bool ResetPolicy(int row);
 
+    // ---- Search ----
+    // Find... (0) and Find Next (1): the policy search on this window.
+    void FindIt_Click(short Index);
+    // The explanation as the search last showed it selected.
+    QString ExplainStore;
+    TemplateTreeHost& SearchTree() override { return *TreeHost; }
+    TreeNodeId SearchSelectedNode() const override { return SelectedNode; }
+    qint32 SearchPolicySelected() const override { return PolicySelected; }
+    void SearchNodeClick(TreeNodeId node) override { tree_NodeClick(node); }
+    void SearchPolicyClick(QTreeWidgetItem* row) override { PolView_ItemClick(row); }
+    QTreeWidget* SearchPolicyList() override { return PolView; }
+    QPlainTextEdit* SearchExplain() override { return Explain; }
+    void SetSearchExplainStore(const QString& text) override { ExplainStore = text; }
+    qint32 SearchNodeCategory(const QString& key) const override;
+    bool SearchNodeListsPolicy(const QString& key, qint32 category, qint32 policy) const override;
+    QString SearchPolicyName(const QString& key, qint32 policy) const override;
+    QString SearchPolicyExplain(const QString& key, qint32 policy) const override;
+    QTreeWidget* SearchRegistryList() override { return ViewKeys; }
+    bool SearchOffersUsedOnly() const override;
+
+    // ---- Audits ----
+    // Audit All: the managed keys of both class branches.
+    void Showaudit_Click();
+    void AuditThisNode_Click();
+    void FloatAuditThisNode_Click() { AuditThisNode_Click(); }
+    // The branch of the node whose key is the entry's data.
+    void AuditSubLevel_Click(int Index);
+    // The managed keys of the selected policy.
+    void ViewRegKeys_Click();
+    // The developer's batch audit of the chosen policy sets into report
+    // files, and the developer key display (node keys and row tags).
+    void AuditAllPolicies_Click();
+    void Command1_Click();
+
     // Commands of later work: each says it is not built yet.
     void NotBuiltYet(const QString& command);
 
@@ -326,6 +362,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Audit menu's sub-level entries for the node's non-category
+    // ancestors and itself, from the class root down.
+    void SetAuditCommands(TreeNodeId node);
+    int AuditLevelCount = 0;
+    // Loads the set's templates under its own nodes (or takes those shown)
+    // and audits only them.
+    void AuditPolicySet(qint32 policySet);
+    // Loaded on first use; kept with its ticks after OK, unloaded by Cancel.
+    QPointer<class AuditAll> auditAll_;
+    // Computes the branch of the node with that key and shows the keys.
+    void AuditNode(const QString& key);
     void BuildControls();
     void BuildMenus();
     void BuildImages();

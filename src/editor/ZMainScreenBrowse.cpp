@@ -170,9 +170,11 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
         tree->setCurrentItem(item);
         tree->setAutoScroll(scrolls);
     }
-    // The audit commands come with the audits; their entries stay hidden.
-    if (!ViewViaADMMode)
+    // The Audit menu's entries for the levels above the node, root down.
+    if (!ViewViaADMMode) {
         for (QAction* a : AuditSubLevel) a->setVisible(false);
+        SetAuditCommands(node);
+    }
     const QString key = TreeHost->NodeKey(node);
     const DecodedNodeKey d = DecodeNodeKey(key);
     SelectedCatIndex = d.category;

@@ -161,11 +161,12 @@ void ZMainScreen::CopyPol_Click() {
     PolicyClipboard = PolicySelected;
 }
 
-void ZMainScreen::CutPol_Click() {
+bool ZMainScreen::CutPol_Click() {
     DebugLog(QStringLiteral("Cutting a Policy"));
-    if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified"))) return;
+    if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified")))
+        return false;
     const qint32 cut = PolicySelected;
-    if (!ValidPolicy(cut) || !ValidCategory(SelectedCatIndex)) return;
+    if (!ValidPolicy(cut) || !ValidCategory(SelectedCatIndex)) return false;
     PolicyEntry& policy = PolicyArray[size_t(cut)];
     if (const qint32 partner = policy.SplitOriginal; partner != 0) {
         // One half of a policy of both classes: the other half stays as an
@@ -218,6 +219,7 @@ void ZMainScreen::CutPol_Click() {
     else
         ResetPolicy(row);
     ResetImageBranch(SelectedClass);
+    return true;
 }
 
 void ZMainScreen::PastePol_Click() {

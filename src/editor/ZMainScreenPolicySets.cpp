@@ -3,13 +3,17 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "admx/ADMXTree.h"
+#include "editor/AuditAll.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
+#include "editor/ViewRegKeysFrm.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/PrintMsgBox.h"
+#include "foundation/Reports.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -405,7 +409,11 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
     for (size_t i = size_t(std::max(ActiveSettingsStart, 1)); i < ActiveSettings.size(); ++i)
         if (!ActiveSettings[i].Matched) orphans.AddRow(qint32(i));
     const bool found = orphans.RowCount() > 0;
-    if (found) {
+    if (found && AuditAllRunning && AuditOrphanReport) {
+        // The batch audit reports the orphans instead of showing them.
+        CaptureListView(orphans.ListView1, false);
+        AppendReportToFile(AuditReportFolder + QStringLiteral("\\orphan.TXT"), 2, AuditDomain, AuditPolicyName);
+    } else if (found) {
         if (ViewViaADMMode) {
             orphans.EditCmd_Click();
             MsgBox(QStringLiteral("Note: There are active Registry keys that are not reflected in the ADM file.") + Cr +

@@ -65,9 +65,11 @@ QString FileFailure(int number, const QString& action, const QString& fileName) 
 
 enum class ReadResult { Read, Missing, OpenFailed, ReadFailed };
 
-// Reads the whole file. A file missing from an existing folder is Missing;
-// *number tells the failure otherwise.
-ReadResult ReadWholeFile(const QString& linuxPath, QByteArray& bytes, int* number) {
+// Reads the whole file, or with a limit its first `limit` bytes at least
+// (*whole then tells whether that was all of it). A file missing from an
+// existing folder is Missing; *number tells the failure otherwise.
+ReadResult ReadFileBytes(const QString& linuxPath, QByteArray& bytes, int* number, qsizetype limit = -1,
+                         bool* whole = nullptr) {
     const QByteArray native = QFile::encodeName(linuxPath);
     int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -85,10 +87,15 @@ ReadResult ReadWholeFile(const QString& linuxPath, QByteArray& bytes, int* numbe
     // Size from fstat when it has one; files of /proc and pipes report 0,
     // so the loop reads to the end whatever the size said.
     qsizetype capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 65536;
+    if (limit > 0 && capacity > limit) capacity = limit;
     bytes.resize(capacity);
     qsizetype used = 0;
+    bool atEnd = false;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (used == bytes.size()) {
+            if (limit > 0 && used >= limit) break;
+            bytes.resize(bytes.size() * 2);
+        }
         ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -97,12 +104,20 @@ ReadResult ReadWholeFile(const QString& linuxPath, QByteArray& bytes, int* numbe
             bytes.clear();
             return ReadResult::ReadFailed;
         }
-        if (got == 0) break;
+        if (got == 0) {
+            atEnd = true;
+            break;
+        }
         used += got;
     }
     ::close(fd);
     bytes.truncate(used);
+    if (whole) *whole = atEnd || (S_ISREG(st.st_mode) && used >= qsizetype(st.st_size) && st.st_size > 0);
     return ReadResult::Read;
+}
+
+ReadResult ReadWholeFile(const QString& linuxPath, QByteArray& bytes, int* number) {
+    return ReadFileBytes(linuxPath, bytes, number);
 }
 
 bool StartsWith(QByteArrayView bytes, const char* prefix, qsizetype length) {
@@ -178,6 +193,34 @@ const QString& Interned(const char* utf8) {
 // already (an attribute name in the same place as on the element before).
 void SetShared(QString& target, const QString& name) {
     if (!target.isSharedWith(name)) target = name;
+}
+
+// Attribute values repeat as well (keys, flags, classes, references): a
+// short value met again shares the text made when it was last met, so the
+// model keeps one copy of it and the walk converts and allocates nothing.
+// Direct-mapped: a slot holds the last value that hashed to it.
+struct ValueSlot {
+    std::string utf8;
+    QString text;
+};
+constexpr size_t kValueSlots = 4096;  // a power of two
+constexpr size_t kValueShared = 48;   // longer values are converted each time
+
+void SetValue(QString& target, const char* utf8) {
+    static std::vector<ValueSlot> slots(kValueSlots);
+    size_t length = 0;
+    quint64 hash = 1469598103934665603ULL;  // FNV-1a
+    for (; utf8[length] && length <= kValueShared; ++length) hash = (hash ^ quint8(utf8[length])) * 1099511628211ULL;
+    if (length > kValueShared) {
+        target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+        return;
+    }
+    ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
+    if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
+        slot.utf8.assign(utf8, length);
+        slot.text = QString::fromUtf8(utf8, qsizetype(length));
+    }
+    SetShared(target, slot.text);
 }
 }  // namespace
 
@@ -289,22 +332,18 @@ QString DecodeUTF16BE(QByteArrayView bytes) {
     return out;
 }
 
-QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
-    walker.FileName = fileName;
-    // Whatever happens below, an earlier document is never walked again.
-    ResetWalk(walker);
-    if (walker.Document) walker.Document->Clear();
+namespace {
 
-    QByteArray bytes;
-    int number = 0;
-    switch (ReadWholeFile(ToLinuxPath(fileName), bytes, &number)) {
-        case ReadResult::Missing: return {};
-        case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
-        case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
-        case ReadResult::Read: break;
-    }
-    if (bytes.isEmpty()) return {};
+// The walk starts at the document's top-level nodes; no failure to tell.
+QString StartWalk(XMLWalker& walker) {
+    std::vector<XmlNode>& top = walker.NodeLists[0];
+    for (XmlNode c = walker.Document->FirstChild(); !c.IsNull(); c = c.NextSibling()) top.push_back(c);
+    return {};
+}
 
+// Parses a whole file's bytes into the walker's document and starts the
+// walk; a text that does not parse is named in a box and leaves the walk empty.
+QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
     if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
     XmlDocument& doc = *walker.Document;
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
@@ -331,9 +370,204 @@ QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
                vbOKOnly);
         return {};
     }
-    std::vector<XmlNode>& top = walker.NodeLists[0];
-    for (XmlNode c = doc.FirstChild(); !c.IsNull(); c = c.NextSibling()) top.push_back(c);
-    return {};
+    return StartWalk(walker);
+}
+
+template <class Char>
+bool IsXmlSpace(Char c) {
+    return c == Char(' ') || c == Char('\t') || c == Char('\r') || c == Char('\n');
+}
+
+template <class Char>
+bool SpanIs(const Char* p, qsizetype from, qsizetype to, std::string_view name) {
+    if (to - from != qsizetype(name.size())) return false;
+    for (qsizetype k = 0; k < to - from; ++k)
+        if (p[from + k] != Char(static_cast<unsigned char>(name[size_t(k)]))) return false;
+    return true;
+}
+
+// Where `what` starts at or after `from`; -1 when nowhere.
+template <class Char>
+qsizetype FindFrom(const Char* p, qsizetype n, qsizetype from, std::string_view what) {
+    const qsizetype m = qsizetype(what.size());
+    for (qsizetype i = from; i + m <= n; ++i)
+        if (SpanIs(p, i, i + m, what)) return i;
+    return -1;
+}
+
+// The position just after the end of the later to end of the named
+// elements, -1 when the text does not get there or its markup is more than
+// elements, text, comments, CDATA sections and processing instructions.
+// `open` gets the spans of the names of the elements still open there,
+// outermost first.
+template <class Char>
+qsizetype HeadEnd(const Char* p, qsizetype n, std::initializer_list<std::string_view> endsOf,
+                  std::vector<std::pair<qsizetype, qsizetype>>& open) {
+    std::vector<bool> seen(endsOf.size(), false);
+    size_t remaining = endsOf.size();
+    auto ended = [&](qsizetype from, qsizetype to) {
+        size_t k = 0;
+        for (std::string_view name : endsOf) {
+            if (!seen[k] && SpanIs(p, from, to, name)) {
+                seen[k] = true;
+                --remaining;
+            }
+            ++k;
+        }
+        return remaining == 0;
+    };
+    open.clear();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && p[i] != Char('<')) ++i;
+        if (i + 1 >= n) return -1;
+        if (p[i + 1] == Char('?')) {
+            const qsizetype e = FindFrom(p, n, i + 2, "?>");
+            if (e < 0) return -1;
+            i = e + 2;
+            continue;
+        }
+        if (p[i + 1] == Char('!')) {
+            qsizetype e = -1;
+            if (SpanIs(p, i, std::min(n, i + 4), "<!--")) {
+                e = FindFrom(p, n, i + 4, "-->");
+            } else if (SpanIs(p, i, std::min(n, i + 9), "<![CDATA[")) {
+                e = FindFrom(p, n, i + 9, "]]>");
+            } else {
+                return -1;  // a document type declaration: left to the parser
+            }
+            if (e < 0) return -1;
+            i = e + 3;
+            continue;
+        }
+        const bool closing = p[i + 1] == Char('/');
+        const qsizetype from = i + (closing ? 2 : 1);
+        qsizetype to = from;
+        while (to < n && !IsXmlSpace(p[to]) && p[to] != Char('>') && p[to] != Char('/') && p[to] != Char('<')) ++to;
+        if (to == from || to >= n) return -1;
+        if (closing) {
+            qsizetype k = to;
+            while (k < n && IsXmlSpace(p[k])) ++k;
+            if (k >= n || p[k] != Char('>') || open.empty()) return -1;
+            const auto [openFrom, openTo] = open.back();
+            if (openTo - openFrom != to - from) return -1;
+            for (qsizetype c = 0; c < to - from; ++c)
+                if (p[openFrom + c] != p[from + c]) return -1;
+            open.pop_back();
+            i = k + 1;
+            if (ended(from, to)) return i;
+            continue;
+        }
+        // Attribute values are quoted and may hold '>' and '/'.
+        qsizetype k = to;
+        for (;;) {
+            if (k >= n) return -1;
+            const Char c = p[k];
+            if (c == Char('"') || c == Char('\'')) {
+                qsizetype q = k + 1;
+                while (q < n && p[q] != c) ++q;
+                if (q >= n) return -1;
+                k = q + 1;
+                continue;
+            }
+            if (c == Char('<')) return -1;
+            if (c == Char('>')) break;
+            ++k;
+        }
+        i = k + 1;
+        if (p[k - 1] == Char('/')) {
+            if (ended(from, to)) return i;
+        } else {
+            open.emplace_back(from, to);
+        }
+    }
+}
+
+// Parses the bytes up to the end HeadEnd finds, the elements open there
+// closed; false when there is no such end or that text does not parse.
+bool ParseHead(XmlDocument& doc, QByteArray& bytes, std::initializer_list<std::string_view> endsOf) {
+    std::vector<std::pair<qsizetype, qsizetype>> open;
+    const bool utf16 =
+        StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
+    if (utf16) {
+        const QString text = DecodeFileBytes(bytes);
+        const qsizetype cut = HeadEnd(reinterpret_cast<const char16_t*>(text.constData()), text.size(), endsOf, open);
+        if (cut < 0) return false;
+        QString head = text.left(cut);
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            head += QLatin1StringView("</");
+            head += QStringView(text).sliced(it->first, it->second - it->first);
+            head += QLatin1Char('>');
+        }
+        return doc.LoadText(head);
+    }
+    const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(skip);
+    const qsizetype cut = HeadEnd(body.data(), body.size(), endsOf, open);
+    if (cut < 0) return false;
+    QByteArray head = body.first(cut).toByteArray();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        head += "</" + body.sliced(it->first, it->second - it->first).toByteArray() + '>';
+    if (!IsWellFormedUtf8(head)) return doc.LoadText(DecodeUTF8(head));
+    head.replace(char(28), '(');
+    return doc.LoadUtf8(head);
+}
+
+// The first read of a head: enough for the namespaces and resources of any
+// template seen, a few hundred bytes usually.
+constexpr qsizetype kHeadRead = 32 * 1024;
+
+}  // namespace
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
+    walker.FileName = fileName;
+    // Whatever happens below, an earlier document is never walked again.
+    ResetWalk(walker);
+    if (walker.Document) walker.Document->Clear();
+
+    QByteArray bytes;
+    int number = 0;
+    switch (ReadWholeFile(ToLinuxPath(fileName), bytes, &number)) {
+        case ReadResult::Missing: return {};
+        case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
+        case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
+        case ReadResult::Read: break;
+    }
+    if (bytes.isEmpty()) return {};
+    return ParseWhole(walker, bytes, fileName);
+}
+
+QString LoadXMLFileHead(XMLWalker& walker, const QString& fileName, std::initializer_list<std::string_view> endsOf) {
+    walker.FileName = fileName;
+    ResetWalk(walker);
+    if (walker.Document) walker.Document->Clear();
+
+    const QString linuxPath = ToLinuxPath(fileName);
+    QByteArray bytes;
+    int number = 0;
+    bool whole = false;
+    switch (ReadFileBytes(linuxPath, bytes, &number, kHeadRead, &whole)) {
+        case ReadResult::Missing: return {};
+        case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
+        case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
+        case ReadResult::Read: break;
+    }
+    if (bytes.isEmpty()) return {};
+    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
+    if (ParseHead(*walker.Document, bytes, endsOf)) return StartWalk(walker);
+    if (!whole) {
+        bytes.clear();
+        switch (ReadWholeFile(linuxPath, bytes, &number)) {
+            case ReadResult::Missing: return {};
+            case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
+            case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
+            case ReadResult::Read: break;
+        }
+        if (bytes.isEmpty()) return {};
+        // A head longer than the first read.
+        if (ParseHead(*walker.Document, bytes, endsOf)) return StartWalk(walker);
+    }
+    return ParseWhole(walker, bytes, fileName);
 }
 
 short GetNextXMLInfo(XMLWalker& w) {
@@ -381,7 +615,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         SetShared(entry.Name, Interned(a.RawName()));
         const char* value = a.RawValue();
         if (*value)
-            entry.Value = QString::fromUtf8(value);
+            SetValue(entry.Value, value);
         else
             entry.Value.clear();
     }

@@ -9,7 +9,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // An element; the XML declaration too, named "xml" with its
@@ -66,6 +68,16 @@ inline short XMLReturnCode = 0;
 // the failure's description when the file cannot be opened or read. Every
 // call restarts the walk. The flag has no effect.
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool flag = false);
+
+// LoadXMLFile for a reader that needs only the start of a document: the
+// document ends after the later to end of the named elements (names as
+// written, an empty element ending where it starts); the elements still
+// open there are closed. Only as much of the file is read and parsed as
+// that needs, so a fault past that point goes unseen. A file that does not
+// reach that point, whose markup before it is not a plain run of elements,
+// text, comments and CDATA sections, or that does not parse up to it, is
+// loaded whole, as LoadXMLFile loads it.
+QString LoadXMLFileHead(XMLWalker& walker, const QString& fileName, std::initializer_list<std::string_view> endsOf);
 
 // One depth-first step of the walk.
 short GetNextXMLInfo(XMLWalker& walker);

@@ -3,11 +3,13 @@
 #include "foundation/ButtonRow.h"
 #include "foundation/ListColumns.h"
 #include "foundation/Regedit.h"
+#include "foundation/RegeditOK.h"
 #include "platform/Help.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Win32Errors.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -257,10 +260,29 @@ void SaveFormPosition(QWidget* window, const QString& key) {
     const QPoint frameOffset = window->geometry().topLeft() - window->frameGeometry().topLeft();
     const QPoint corner = g.topLeft() - frameOffset;
     const QString path = WindowKey(window, key);
-    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormWidth"), Str(g.width() * TwipsPerPixel), MayExist);
-    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormHeight"), Str(g.height() * TwipsPerPixel), MayExist);
-    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormTop"), Str(corner.y() * TwipsPerPixel), MayExist);
-    SetRegString(HKEY_CURRENT_USER, path, QStringLiteral("FormLeft"), Str(corner.x() * TwipsPerPixel), MayExist);
+    const std::array<std::pair<QString, QString>, 4> values{{
+        {QStringLiteral("FormWidth"), Str(g.width() * TwipsPerPixel)},
+        {QStringLiteral("FormHeight"), Str(g.height() * TwipsPerPixel)},
+        {QStringLiteral("FormTop"), Str(corner.y() * TwipsPerPixel)},
+        {QStringLiteral("FormLeft"), Str(corner.x() * TwipsPerPixel)},
+    }};
+    // Every write rewrites and syncs the whole hive file, so a value that is
+    // already stored as it would be written is left alone: a window closed
+    // where it opened writes nothing.
+    std::array<QByteArray, 4> stored;
+    HKEY handle = 0;
+    if (OpenRegKeyQuiet(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE, handle)) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            quint32 type = 0;
+            QByteArray data;
+            if (RegQueryValueEx(handle, values[i].first, &type, &data) == ERROR_SUCCESS && type == REG_SZ)
+                stored[i] = data;
+        }
+        RegCloseKey(handle);
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        if (stored[i].isEmpty() || stored[i] != RegStringData(values[i].second))
+            SetRegString(HKEY_CURRENT_USER, path, values[i].first, values[i].second, MayExist);
 }
 
 // ---- List views ----

@@ -4,5 +4,6 @@
 class QWidget;
 
 // partType: a PartType code; multiKey: a drop-down list with more than one
-// key. False, with nothing shown, for a kind that has no editor.
+// key. Every part kind has its editor: false, with nothing shown, only for a
+// code that is no part kind.
 bool ShowPartEditor(short partType, bool multiKey, QWidget* host);

@@ -427,11 +427,15 @@ void ZEditDropListMulti::RebuildListViews() {
         DropDownValueFrame->hide();
         Frame2->hide();
     } else {
+        // The rows carry the chosen key's values before they join the list: a
+        // cell set on a listed row is a change the view is told of, one by one.
+        const qint32 key = MultiListIndex[1];
         QList<QTreeWidgetItem*> rows;
         rows.reserve(selections);
         for (qint32 s = 1; s <= selections; ++s) {
             auto* row = new QTreeWidgetItem;
             row->setText(0, ListView1[0]->topLevelItem(s - 1)->text(0));
+            ShowCell(row, 1, key, s, false);
             rows << row;
         }
         ListView2[1]->addTopLevelItems(rows);

@@ -656,13 +656,9 @@ void ZFullEdit::EditSupported_Click() {
 
 // ---- Parts ----
 
-bool ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
-    if (!ShowPartEditor) {
-        MsgBox(QStringLiteral("The part editors are not built yet."), vbOKOnly);
-        return false;
-    }
+void ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
+    // The wizard's part step is the window the editors sit beside while it is open.
     ShowPartEditor(partType, multiKey, WizardActive && WizardPartStep ? WizardPartStep.data() : this);
-    return true;
 }
 
 void ZFullEdit::AddBox_Click(short Index) {

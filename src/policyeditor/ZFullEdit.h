@@ -8,6 +8,7 @@
 // The template editor's Edit Policy command opens it through OpenEditPolicy
 // (below); the wizard constructs it hidden and drives its public procedures.
 #include "foundation/WindowsMngmt.h"
+#include "platform/Wiring.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
 
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -49,9 +49,10 @@ public:
     static constexpr int HelpContext = 610;
     // The part editor of a kind, shown modally on EditPartIndex (0: a new
     // part in element 0) beside host; its OK clears CancelFlag and sets
-    // EditPartTitle. app/ installs the part editors; while it is empty the
-    // user is told they are not built.
-    static inline std::function<void(short partType, bool multiKey, QWidget* host)> ShowPartEditor;
+    // EditPartTitle. app/ installs the part editors; a call while it is
+    // empty is traced and opens nothing (an Add then stays cancelled).
+    static inline Hook<void(short partType, bool multiKey, QWidget* host)> ShowPartEditor{
+        QStringLiteral("ZFullEdit.ShowPartEditor"), QStringLiteral("the part editors")};
 
     // ---- Controls ----
     QTabWidget* SSTab1;
@@ -183,7 +184,7 @@ private:
     // Frame n's index, from a preview control's property.
     QWidget* NewPreview(QWidget* control, const QString& name, qint32 index, int top, int height);
     qint32 NewestFrame() const { return qint32(FramePart.size()) - 1; }
-    bool OpenPartEditor(short partType, bool multiKey);
+    void OpenPartEditor(short partType, bool multiKey);
     void RefreshClientExplain();
 
     QString nodeKey_;

@@ -359,11 +359,6 @@ void CheckSynch::CheckSynchBut_Click(short Index) {
         }
         TakeViewOrder(t);
     }
-    if (!SynchCheckCalls.RunVersionCheck) {
-        unsetCursor();
-        MsgBox(QStringLiteral("The scan master is not built yet."), vbOKOnly);
-        return;
-    }
     ScanFullData = false;
     SynchCheckCalls.RunVersionCheck();
     for (short t = 1; t <= grids; ++t) {

@@ -83,7 +83,6 @@ QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
 
 qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRole).toInt() : 0; }
 
-void NotBuilt(const QString& what) { MsgBox(what + QStringLiteral(" is not built yet."), vbOKOnly); }
 }  // namespace
 
 // The load and save progress shown on the window.
@@ -484,10 +483,6 @@ void GrpPol::Scan_Click(short Index) {
     MustSaveFlg = false;
     LastScannedName.clear();
     LastScannedIndex = 0;
-    if (!GrpPolCalls.ShowScanMaster) {
-        NotBuilt(QStringLiteral("The scan master"));
-        return;
-    }
     // Only machines that answered when the online list was made are scanned:
     // one that did not is named, and the list may be made again first.
     if (!CollectMode && !OfferOnlineRefresh(Index)) return;
@@ -583,10 +578,6 @@ void GrpPol::RefreshOnlineList() {
 }
 
 void GrpPol::SummaryButton_Click() {
-    if (!GrpPolCalls.ShowSummary) {
-        NotBuilt(QStringLiteral("The scan summary sheet"));
-        return;
-    }
     GrpPolCalls.ShowSummary();
     UpdateCount();
     if (List1[0]->count() > 0) List1[0]->item(0)->setSelected(true);
@@ -667,10 +658,6 @@ void GrpPol::Command1_Click() {
         MsgBox(machine + QStringLiteral(" Is offline"), vbOKOnly);
         return;
     }
-    if (!GrpPolCalls.ShowLogViewer) {
-        NotBuilt(QStringLiteral("The log viewer"));
-        return;
-    }
     const QString file =
         QStringLiteral("\\\\") + machine + QLatin1Char('\\') +
         ReplaceString(Environ(QStringLiteral("windir")) + QStringLiteral("\\Debug\\UserMode\\userenv.log"),
@@ -681,19 +668,11 @@ void GrpPol::Command1_Click() {
 void GrpPol::ActivateLogging_Click(short Index) {
     ScanIndex = Index;
     ScanWhat = 2;
-    if (!GrpPolCalls.ShowLoggingWindow) {
-        NotBuilt(QStringLiteral("The remote logging window"));
-        return;
-    }
     GrpPolCalls.ShowLoggingWindow();
 }
 
 void GrpPol::FixIt_Click() {
     ScanWhat = 3;
-    if (!GrpPolCalls.ShowLoggingWindow) {
-        NotBuilt(QStringLiteral("The remote logging window"));
-        return;
-    }
     GrpPolCalls.ShowLoggingWindow();
 }
 
@@ -748,22 +727,12 @@ void GrpPol::LoadPCsInAD(bool all) {
 
 void GrpPol::ViewDetail_Click() {
     CurrentPCIndex = FirstSelected(0);
-    if (!GrpPolCalls.ShowResultantPolicies) {
-        NotBuilt(QStringLiteral("The resultant policies of a workstation"));
-        return;
-    }
     GrpPolCalls.ShowResultantPolicies();
 }
 
 void GrpPol::CloseIt_Click() { GrpPolCalls.CloseMainViewer(); }
 
-void GrpPol::ViewWizard_Click() {
-    if (!StartupCalls.ShowTaskWizard) {
-        NotBuilt(QStringLiteral("The task wizard"));
-        return;
-    }
-    StartupCalls.ShowTaskWizard();
-}
+void GrpPol::ViewWizard_Click() { StartupCalls.ShowTaskWizard(); }
 
 void GrpPol::HelpAbout_Click() {
     AboutFrm about(this);

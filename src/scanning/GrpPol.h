@@ -24,8 +24,8 @@ class QMenu;
 class QPushButton;
 class QTreeWidget;
 
-// Windows of other screens that this one opens; app/ installs each once it
-// is part of the program. While one is empty its command says so.
+// Windows of other screens that this one opens, built above this library;
+// app/ installs each.
 struct GrpPolHooks {
     // The scan master, modal: scans the selected rows of List1(ScanIndex).
     Hook<void()> ShowScanMaster{QStringLiteral("GrpPolCalls.ShowScanMaster"), QStringLiteral("the scan master")};

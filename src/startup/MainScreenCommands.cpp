@@ -12,13 +12,7 @@ QWidget* MainScreenCommands::OwnerWindow() { return dynamic_cast<QWidget*>(this)
 
 void MainScreenCommands::Endit_Click() { StartupCalls.CloseMainViewer(); }
 
-void MainScreenCommands::ViewWiz_Click() {
-    if (!StartupCalls.ShowTaskWizard) {
-        MsgBox(QStringLiteral("The task wizard is not built yet."), vbOKOnly);
-        return;
-    }
-    StartupCalls.ShowTaskWizard();
-}
+void MainScreenCommands::ViewWiz_Click() { StartupCalls.ShowTaskWizard(); }
 
 void MainScreenCommands::HelpAbout_Click() {
     AboutFrm about(OwnerWindow());

@@ -4,7 +4,6 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 #include "startup/CentreOnScreen.h"
-#include "startup/StartupHooks.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -47,13 +46,7 @@ void WizardRequest::showEvent(QShowEvent* event) {
 }
 
 void WizardRequest::Command1_Click() {
-    // Without the task wizard nothing could be shown, and asking for it would
-    // close the load-status window before its rows are read: say so, as the
-    // View menu's Wizard does.
-    if (!StartupCalls.ShowTaskWizard)
-        MsgBox(QStringLiteral("The task wizard is not built yet."), vbOKOnly);
-    else
-        ShowWizardAtStart = true;
+    ShowWizardAtStart = true;
     accept();
 }
 

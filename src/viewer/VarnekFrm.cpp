@@ -437,10 +437,6 @@ void VarnekFrm::BuildMenus() {
         connect(SaveFileCmd[size_t(i)], &QAction::triggered, this, [this, i] { SaveFileCmd_Click(i); });
 }
 
-void VarnekFrm::NotBuiltYet(const QString& command) {
-    MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
-}
-
 // ---------------------------------------------------------------------------
 // Load and the screen types
 // ---------------------------------------------------------------------------

@@ -73,10 +73,8 @@ struct GPOPriorityEntry {
 // The resultant GPO list (RPSGPOs, RPSGPOsShown) and the what-if selection
 // are rsop/'s; the window reads them.
 
-// The resultant calculation lives with the resultant-policy windows; app/
-// installs these once they are built. Until then the resultant list stays
-// empty (the trace says why) and the two windows' commands say they are not
-// built.
+// The resultant calculation lives with the resultant-policy windows, above
+// this library; app/ installs these.
 struct ResultantHooks {
     // The default what-if selection: a machine and a user "Ficticious" in
     // the first OU of each data set, no groups.
@@ -378,7 +376,6 @@ private:
     void BuildMenus();
     void BuildControls();
     void BuildImages();
-    void NotBuiltYet(const QString& command);
     void ComparePass();
     void SizeGpoPriorities(bool keep);
     void SetNodeImage(QTreeWidgetItem* node, int image);

@@ -166,10 +166,6 @@ void VarnekFrm::AltBackup_Click() {
 void VarnekFrm::SaveConfig_Click() { SaveArchive(); }
 
 void VarnekFrm::ColData_Click() {
-    if (!ViewerWindows.ShowCollectDataModal) {
-        MsgBox(QStringLiteral("Collect Data is not available: the Collect Data window is not built yet."), vbOKOnly);
-        return;
-    }
     CancelFlag = VbTrue;
     ViewerWindows.ShowCollectDataModal();
     if (CancelFlag) return;
@@ -188,13 +184,7 @@ void VarnekFrm::ColData_Click() {
 // Other windows
 // ---------------------------------------------------------------------------
 
-void VarnekFrm::ViewENV_Click() {
-    if (!ViewerWindows.ShowLogViewer) {
-        MsgBox(QStringLiteral("Run Solvane is not available: the log viewer is not built yet."), vbOKOnly);
-        return;
-    }
-    ViewerWindows.ShowLogViewer(true);
-}
+void VarnekFrm::ViewENV_Click() { ViewerWindows.ShowLogViewer(true); }
 
 void VarnekFrm::EditPol_Click() { EditSelectedGPO(); }
 
@@ -212,11 +202,6 @@ void VarnekFrm::ViewViaADM_Click() {
         EditorGPOIndex = r > 0 && size_t(r) < Settings.size() ? Settings[size_t(r)].GPOSource : 0;
     } else {
         EditorGPOIndex = CurrentGPOIndex;
-    }
-    if (!ViewerWindows.ShowViewViaADMScreen) {
-        EditorGPOIndex = 0;
-        MsgBox(QStringLiteral("View Via ADM files is not available: the template editor is not built yet."), vbOKOnly);
-        return;
     }
     ViewViaADMMode = true;
     ViewViaADMSettingIndex = SelectedPolFrmItemIndex;

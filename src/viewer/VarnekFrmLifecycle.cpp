@@ -147,20 +147,12 @@ void VarnekFrm::RestCols_Click() {
 // ---- Other windows ----
 
 void VarnekFrm::SelGroups_Click() {
-    if (!ResultantCalls.ShowSelectDialog) {
-        NotBuiltYet(QStringLiteral("The what-if selection (Select OU/Groups)"));
-        return;
-    }
     ResultantCalls.RestoreSavedSelection();
     ResultantCalls.ShowSelectDialog();
     LoadRPS();
 }
 
 void VarnekFrm::ResPol_Click() {
-    if (!ResultantCalls.ShowResultantGPOList) {
-        NotBuiltYet(QStringLiteral("The resultant GPO list"));
-        return;
-    }
     RPSSelectionValid = false;
     ResultantCalls.RestoreSavedSelection();
     ResultantCalls.ShowResultantGPOList();
@@ -175,13 +167,7 @@ void VarnekFrm::setupBut_Click() {
     if (DomainsChanged) LoadFullCurrent_Click();
 }
 
-void VarnekFrm::wiz_Click() {
-    if (!StartupCalls.ShowTaskWizard) {
-        NotBuiltYet(QStringLiteral("The task wizard"));
-        return;
-    }
-    StartupCalls.ShowTaskWizard();
-}
+void VarnekFrm::wiz_Click() { StartupCalls.ShowTaskWizard(); }
 
 // ---- Template sources ----
 

@@ -28,10 +28,8 @@ inline bool ShutdownConfirmed = false;
 // ViewViaADMSettingIndex are the template model's (templatemodel/TemplateModel.h).
 inline QPointer<QWidget> ViewViaADMScreen;  // the second template editor window
 
-// Windows of later screens that the viewer opens. Each is installed by app/
-// once its window is part of the program; an empty entry means the window is
-// not built, and the command says so (the checklist's steps are reached only
-// once its window opened, and are traced otherwise).
+// Windows of later screens that the viewer opens; app/ installs each, and
+// the commands call them straight (an empty one is traced and does nothing).
 struct ViewerWindowCalls {
     // A new template editor window into ViewViaADMScreen, shown modally;
     // returns when it has closed.

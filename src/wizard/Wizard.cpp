@@ -85,12 +85,6 @@ VarnekFrm* ShowResultant() {
     return r;
 }
 
-bool TemplateEditorBuilt() {
-    if (WizardTemplateCalls.Show) return true;
-    MsgBox(QStringLiteral("The template editor is not built yet."), vbOKOnly);
-    return false;
-}
-
 // The first of the editor's base-policy lists whose highest element index
 // is at least minimum; -1 when none is.
 short FirstBaseList(int minimum) {
@@ -235,7 +229,6 @@ void CompareTwoPolicies() {
 }
 
 void ActiveTemplate(bool audit) {
-    if (!TemplateEditorBuilt()) return;
     WizardTemplateCalls.Show();
     if (audit && WizardTemplateCalls.TreeNodeCount() >= 3) {
         WizardTemplateCalls.Showaudit_Click();
@@ -351,13 +344,11 @@ const Action kActions[] = {
     {"Compare 2 Policies", false, CompareTwoPolicies},
     {"View Template", false,
      [] {
-         if (!TemplateEditorBuilt()) return;
          WizardTemplateCalls.Show();
          WizardTemplateCalls.AddFile_Click();
      }},
     {"View ADMX Template", false,
      [] {
-         if (!TemplateEditorBuilt()) return;
          WizardTemplateCalls.Show();
          WizardTemplateCalls.LoadADMXBut_Click();
      }},
@@ -365,7 +356,6 @@ const Action kActions[] = {
     {"Audit Template", false, [] { ActiveTemplate(true); }},
     {"Template Wizard", false,
      [] {
-         if (!TemplateEditorBuilt()) return;
          WizardTemplateCalls.Show();
          WizardTemplateCalls.TempWiz_Click();
      }},

@@ -1,8 +1,6 @@
 #pragma once
 // What the task wizard's template actions call in the template editor's main
-// window (screen 6). The editor installs these when it is part of the
-// program; while Show is empty the template actions say the editor is not
-// built yet.
+// window (screen 6), which is built above the wizard; app/ installs these.
 #include "platform/Wiring.h"
 
 #include <QString>

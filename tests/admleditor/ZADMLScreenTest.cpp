@@ -11,12 +11,15 @@
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
 #include "editor/EditorHooks.h"
+#include "editor/PolSearch.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "platform/HelpWindow.h"
 #include "runstate/StartupState.h"
+#include "startup/StartupSettings.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
@@ -399,19 +402,31 @@ TEST_F(ZADMLScreenTest, NoLocalADMXFileSaysHowToLoadOneAndCloses) {
               "No ADMX files have been loaded. \r\rYou must load an ADMX file via 'File\\Add existing ADMX file(s)'.");
 }
 
-TEST_F(ZADMLScreenTest, TheCommandsOfLaterWindowsSayTheyAreNotBuiltAndHelpOpensItsPage) {
+TEST_F(ZADMLScreenTest, FindOpensThePolicySearchAndADoubleClickEditsAndHelpOpensItsPage) {
     PlaceLanguages();
     ZADMLScreen& w = Open();
     Click(Key("C", German, every, CategoryNamed("Inner")));
-    const std::vector<std::pair<QAction*, QString>> commands = {
-        {w.FindIt[0], "The policy search is not built yet."},
-        {w.FindIt[1], "The policy search is not built yet."},
+    Click("M");
+    SetSearchDefaults();
+    SearchSavedText[2] = "einfach";
+    const std::vector<std::pair<QAction*, QString>> finds = {
+        {w.FindIt[0], "No Search In Progress"},
+        // Find Next runs one Next before the window shows.
+        {w.FindIt[1], "Match on Policy Name:\n  Einfach"},
     };
-    for (const auto& [action, text] : commands) {
-        testworld::Ui().AnswerMsgBox(vbOK, text);
-        action->trigger();
-        EXPECT_TRUE(testworld::Ui().AllAnswered()) << text.toStdString();
+    for (const auto& [find, status] : finds) {
+        testworld::Ui().AnswerModal(
+            [&](QDialog* d) {
+                EXPECT_EQ(d->windowTitle(), "Policy Search");
+                EXPECT_EQ(d->findChild<QLabel*>("Status")->text(), status);
+                return 0;
+            },
+            "PolSearch");
+        find->trigger();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(PolSearchSource, 2);
     }
+    Click(Key("C", German, every, CategoryNamed("Inner")));
     // A double-click on a policy opens the policy language editor.
     testworld::Ui().AnswerModal([](QDialog* d) { return d->inherits("ZADMLEdit") ? 0 : -1; }, "ZADMLEdit");
     const QPoint row = w.PolView->visualItemRect(w.PolView->topLevelItem(0)).center();
@@ -624,6 +639,53 @@ TEST_F(ZADMLScreenTest, TheWindowOpensWhole) {
     ZADMLScreen& w = Open();
     Click(Key("C", German, every, CategoryNamed("Inner")));
     EXPECT_EQ(admldialogtest::OpeningFaults(&w), "");
+}
+
+TEST_F(ZADMLScreenTest, ThePolicySearchReadsEachNodesLanguageAndFile) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    SetSearchDefaults();
+    PolSearchSource = 2;
+    PolSearch s(w);
+    // The registry entries are the template editor's; used policies too.
+    for (QCheckBox* box : {s.RegKeys, s.ValueName, s.Value}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_FALSE(s.UsedOnly->isVisibleTo(&s));
+    struct Case {
+        const char* text;
+        QStringList hits;  // status, then the language of the node
+    };
+    const auto in = [](const QString& status, qint32 language, const char* cls = "M") {
+        return status + " @" + cls + QString::number(language);
+    };
+    const Case cases[] = {
+        // The German explanation only under the German nodes.
+        {"wertepaar", {in("Match on explanation:|  Einfach", German)}},
+        // The English text in English and in French, which copied it.
+        {"A VALUE PAIR",
+         {in("Match on explanation:|  Simple", English), in("Match on explanation:|  Simple FR", French)}},
+        {"simple fr", {in("Match on Policy Name:|  Simple FR", French)}},
+        // Inner is a category of both classes.
+        {"Intérieur",
+         {in("Match on Category:|  Intérieur €", French), in("Match on Category:|  Intérieur €", French, "U")}},
+    };
+    testworld::Ui().SetLenientMsgBoxes(true);
+    for (const Case& c : cases) {
+        s.Text1->setText(c.text);
+        QStringList hits;
+        qsizetype boxes = testworld::Ui().MsgBoxTexts().size();
+        s.SearchButton[0]->click();
+        while (testworld::Ui().MsgBoxTexts().size() == boxes && hits.size() < 10) {
+            hits << QString(s.Status->text()).replace('\n', '|') + " @" + w.TreeHost().NodeKey(w.SelectedNode).left(1) +
+                        QString::number(w.SelectedLanguage);
+            EXPECT_EQ(w.TreeHost().NodeKey(w.SelectedNode).section('-', 1, 1), QString::number(every)) << c.text;
+            s.SearchButton[1]->click();
+        }
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().last(), "No match found");
+        EXPECT_EQ(hits, c.hits) << c.text;
+    }
 }
 
 }  // namespace

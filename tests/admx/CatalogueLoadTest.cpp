@@ -478,3 +478,42 @@ TEST(Catalogue, ABothPolicyBeforeAPolicyWithoutClassSplitsIntoItsOwnEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The header read stops at the resources: a damaged body is not its to
+// report. The load names it once, and reads the other files.
+TEST(Catalogue, ADamagedBodyIsNamedOnceByTheLoad) {
+    FreshCatalogue();
+    PlaceAll(Store);
+    Place(Store + "\\broken.admx",
+          "<policyDefinitions><policyNamespaces><target prefix=\"x\" namespace=\"Test.Broken\"/>"
+          "<using prefix=\"b\" namespace=\"Test.Policies.Base\"/></policyNamespaces><resources "
+          "fallbackCulture=\"de-DE\"/>"
+          "<categories><category name=\"Oops\"></policyDefinitions>");
+    Place(Store + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    ScriptedUi& ui = testworld::Ui();
+    LoadADMXCatalogue(&tree.host, 2);
+    EXPECT_TRUE(ui.Prompts().empty());
+    const TemplateFileEntry& header = TemplateFiles[size_t(Row("broken"))];
+    EXPECT_EQ(header.Target.Namespace, "Test.Broken");
+    ASSERT_EQ(header.Using.size(), 2u);
+    EXPECT_EQ(header.Using[1].Prefix, "b");
+    EXPECT_EQ(header.FallbackCulture, "de-DE");
+    for (const char* f : {"broken", "base"}) MarkADMXFileNeeded(Row(f), true);
+    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_TRUE(TemplateFiles[size_t(Row("broken"))].ReadFailed);
+    EXPECT_FALSE(TemplateFiles[size_t(Row("base"))].ReadFailed);
+    EXPECT_EQ(PolicyCount, 1);
+    // Loaded again, the file that has not changed is not named again.
+    ui.Clear();
+    MarkADMXFileNeeded(Row("broken"), true);
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_TRUE(ui.Prompts().empty());
+}
+
+}  // namespace

@@ -158,6 +158,28 @@ TEST_F(Resolver, StringsByIdInTheFilesRange) {
     EXPECT_EQ(ResolveRows(), QStringList{"$(string.Prod) | app | Could not find String reference in ADML file"});
 }
 
+// The prefix is matched in any case, as Qt's case-insensitive comparison
+// matches it (so the long s, which folds to s, still counts).
+TEST_F(Resolver, StringReferencePrefixInAnyCase) {
+    const std::pair<QString, bool> cases[] = {
+        {"$(string.twice)", true},       {"$(STRING.twice)", true},  {"$(StRiNg.twice)", true},
+        {"$(\u017Ftring.twice)", true},  {"$(strinq.twice)", false}, {"$(string", false},
+        {"\u00e9(string.twice)", false}, {"string.twice", false},
+    };
+    for (const auto& [reference, resolves] : cases) {
+        SCOPED_TRACE(reference.toStdString());
+        ADMXResolveErrorRows.clear();
+        const qint32 s = ResolveStringRef(reference, base);
+        EXPECT_EQ(s != 0, resolves);
+        if (resolves) EXPECT_EQ(TemplateText(s), "first");
+        const QStringList rows = ResolveRows();
+        EXPECT_EQ(rows.size(), resolves ? 0 : 1);
+        if (!resolves) {
+            EXPECT_TRUE(rows.value(0).contains("String references must start with")) << rows.value(0).toStdString();
+        }
+    }
+}
+
 TEST(ResolverNames, UpperCasedEqualityAsTheUpperCasedCopiesGiveIt) {
     const std::tuple<QString, QString, bool> cases[] = {
         {"windows", "WINDOWS", true},

@@ -26,8 +26,6 @@ namespace {
 // Entries of subsystems that are not built yet. The change that builds one
 // installs its entries in app/Wiring.cpp and takes them off this list.
 const QStringList kNotBuilt = {
-    // The template editor's audits, as the task wizard drives them.
-    "WizardTemplateCalls.Showaudit_Click",
     // The multilingual ADML inspector behind the ADML editor's Debug button.
     "ADMLEditorCalls.ShowADMLInspector",
 };

@@ -349,8 +349,6 @@ TEST_F(GpoList, TheNavigationCommandsSwitchScreensAndReachTheSharedWindows) {
     EXPECT_TRUE(MainScreens[2].Window(false)->isVisible());
     EXPECT_FALSE(w->ViewSub[1]->isVisible());
 
-    ui.AnswerMsgBox(vbOK, "The task wizard is not built yet.");
-    w->ViewWiz->trigger();
     int wizard = 0;
     StartupCalls.ShowTaskWizard = [&wizard] { ++wizard; };
     w->ViewWiz->trigger();

@@ -92,9 +92,9 @@ TEST_F(ZMainScreenTest, TheDeveloperOptionIsReadFromTheProgramKey) {
     EXPECT_TRUE(DeveloperOption);
     ZMainScreen& w = Window();
     EXPECT_TRUE(w.AuditAllPolicies->isVisible());
-    testworld::Ui().AnswerMsgBox(vbOK, "The developer key display is not built yet.");
+    // The developer key display shows each node's key after its text.
     w.Command1->click();
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(w.TreeHost->NodeText(w.TreeHost->FindNode("U")), "User - U");
 }
 
 TEST_F(ZMainScreenTest, AsScreenSixItKeepsTheNavigationBarAlternatePoliciesAndTheTaskWizard) {

@@ -2,11 +2,15 @@
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Text.h"
+#include "platform/Win32Errors.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -284,4 +288,51 @@ TEST(FormGeometry, ExplicitKeyIsUsedAsItStands) {
     EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, QStringLiteral("FormWidth"), MayExist, IgnoreAccessDenied, true),
               QStringLiteral(" 6000"));
     EXPECT_TRUE(Stored(QStringLiteral("FormWidth")).isEmpty());
+}
+
+// The hive file is rewritten and synced on every write, so a window closed
+// where it opened leaves the file alone; a move rewrites the position only.
+TEST(FormGeometry, UnchangedGeometryLeavesTheHiveFileAlone) {
+    const QString key = QStringLiteral("Software\\Morvit\\Varnek\\Unmoved");
+    const QString hive = testworld::World() + QStringLiteral("/machines/TESTPC/registry/HKEY_CURRENT_USER.reg");
+    auto stored = [&](const char* name) {
+        return GetRegString(HKEY_CURRENT_USER, key, QString::fromLatin1(name), MayExist, IgnoreAccessDenied, true);
+    };
+    auto backdate = [&] {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    };
+    auto writtenToday = [&] { return QFileInfo(hive).lastModified().daysTo(QDateTime::currentDateTime()) == 0; };
+
+    LayoutForm form(false);
+    form.Load(ListWindowTable());
+    form.show();
+    SaveFormPosition(&form, key);
+    ASSERT_EQ(stored("FormWidth"), QStringLiteral(" 6000"));
+    backdate();
+    SaveFormPosition(&form, key);
+    EXPECT_FALSE(writtenToday());
+    EXPECT_EQ(stored("FormWidth"), QStringLiteral(" 6000"));
+    EXPECT_EQ(stored("FormLeft"), QStringLiteral(" 600"));
+
+    form.move(70, 60);
+    SaveFormPosition(&form, key);
+    EXPECT_TRUE(writtenToday());
+    EXPECT_EQ(stored("FormWidth"), QStringLiteral(" 6000"));
+    EXPECT_EQ(stored("FormHeight"), QStringLiteral(" 4500"));
+    EXPECT_EQ(stored("FormTop"), QStringLiteral(" 900"));
+    EXPECT_EQ(stored("FormLeft"), QStringLiteral(" 1050"));
+
+    // A value of another type under the name is replaced by the text.
+    SetRegDword(HKEY_CURRENT_USER, key, QStringLiteral("FormTop"), 900, MayExist);
+    SaveFormPosition(&form, key);
+    HKEY handle = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, key, KEY_READ, &handle), ERROR_SUCCESS);
+    std::uint32_t type = 0;
+    QByteArray data;
+    EXPECT_EQ(RegQueryValueEx(handle, QStringLiteral("FormTop"), &type, &data), ERROR_SUCCESS);
+    RegCloseKey(handle);
+    EXPECT_EQ(type, std::uint32_t(REG_SZ));
+    EXPECT_EQ(stored("FormTop"), QStringLiteral(" 900"));
 }

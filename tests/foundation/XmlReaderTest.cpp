@@ -395,3 +395,93 @@ TEST(XmlReader, ManySiblingsAndDeepNesting) {
     EXPECT_EQ(closed, siblings + depth + 1);
     EXPECT_EQ(maxLevel, depth + 1);
 }
+
+namespace {
+// The steps of a walk up to the one that ends the last of the named elements.
+QStringList UpToEnds(const QStringList& steps, QStringList names) {
+    QStringList out;
+    for (const QString& s : steps) {
+        out << s;
+        if (s.startsWith("4 ")) names.removeAll(s.mid(2));
+        if (names.isEmpty()) break;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(XmlReader, HeadLoadWalksAsTheWholeFileUpToTheNamedEnds) {
+    const QString bigComment = "<!--" + QString(40000, 'c') + "-->";
+    struct Case {
+        const char* name;
+        QString doc;
+        bool bodyBroken;  // a fault after the head, which the head load never sees
+    } cases[] = {
+        {"header then body",
+         "<?xml version=\"1.0\"?>\r\n<p:defs xmlns:p=\"urn:x\" revision=\"1.0\">\r\n  <!-- c -->\r\n"
+         "  <ns><target prefix=\"a\" namespace=\"A.B\"/><using prefix=\"w\" namespace=\"W\"></using></ns>\r\n"
+         "  <res fallback=\"en-US\"/>\r\n  <body><x>text &amp; more</x></body>\r\n</p:defs>\r\n",
+         false},
+        {"ends in the other order, quoted markup, CDATA, a processing instruction",
+         "<defs><res a=\"x > y\" b='/>'><![CDATA[<ns/>]]></res><?pi </ns> ?><ns q=\"1\"/><later/></defs>", false},
+        {"body does not parse", "<defs><ns/><res/><body><open></body></defs>", true},
+        {"body is cut short", "<defs><ns/><res/><body><x a=\"1\">", true},
+        {"header past the first read", "<defs>" + bigComment + "<ns/><res/><body/></defs>", false},
+        {"no second end: the whole file", "<defs><ns/><other/></defs>", false},
+        {"document type declaration: the whole file", "<!DOCTYPE defs><defs><ns/><res/></defs>", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* encoding : {"UTF-8", "UTF-8 with mark", "UTF-16LE"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + encoding);
+            QByteArray bytes = c.doc.toUtf8();
+            if (encoding[5] == ' ') bytes.prepend("\xEF\xBB\xBF");
+            if (encoding[4] == '1') bytes = "\xFF\xFE" + Utf16(c.doc, false);
+            WriteWin(R"(C:\Xml\head.xml)", bytes);
+            XMLWalker head;
+            EXPECT_EQ(LoadXMLFileHead(head, R"(C:\Xml\head.xml)", {"ns", "res"}), QString());
+            EXPECT_TRUE(testworld::Ui().Prompts().empty());
+            const QStringList headSteps = Walk(head);
+            XMLWalker whole;
+            if (c.bodyBroken) {
+                testworld::Ui().AnswerMsgBox(vbOK, "Doesn't Parse");
+                EXPECT_EQ(LoadXMLFile(whole, R"(C:\Xml\head.xml)"), QString());
+                EXPECT_TRUE(testworld::Ui().AllAnswered());
+                testworld::Ui().Clear();
+                // The head is what the whole file would give without its fault.
+                const QString mended = c.doc.left(c.doc.indexOf("<body>")) + "</defs>";
+                WriteWin(R"(C:\Xml\head.xml)", mended.toUtf8());
+                EXPECT_EQ(LoadXMLFile(whole, R"(C:\Xml\head.xml)"), QString());
+            } else {
+                EXPECT_EQ(LoadXMLFile(whole, R"(C:\Xml\head.xml)"), QString());
+            }
+            const QStringList wholeSteps = Walk(whole);
+            EXPECT_EQ(UpToEnds(headSteps, {"ns", "res"}), UpToEnds(wholeSteps, {"ns", "res"}));
+            if (!c.bodyBroken) {
+                EXPECT_EQ(headSteps.size() < wholeSteps.size(), c.doc.contains("<body") || c.doc.contains("<later"))
+                    << headSteps.join('|').right(300).toStdString();
+            }
+        }
+    }
+}
+
+TEST(XmlReader, HeadLoadReportsAFaultInTheHeadAsTheWholeLoadDoes) {
+    for (const char* doc : {"<a>\n<ns>\n<b>\n</ns>\n<res/></a>", "<a>\n<ns x=1/>\n<res/></a>", ""}) {
+        SCOPED_TRACE(doc);
+        WriteWin(R"(C:\Xml\badhead.xml)", doc);
+        XMLWalker whole, head;
+        const bool empty = *doc == 0;
+        if (!empty) testworld::Ui().AnswerMsgBox(vbOK);
+        EXPECT_EQ(LoadXMLFile(whole, R"(C:\Xml\badhead.xml)"), QString());
+        const QStringList wholeBoxes = testworld::Ui().MsgBoxTexts();
+        testworld::Ui().Clear();
+        if (!empty) testworld::Ui().AnswerMsgBox(vbOK);
+        EXPECT_EQ(LoadXMLFileHead(head, R"(C:\Xml\badhead.xml)", {"ns", "res"}), QString());
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts(), wholeBoxes);
+        EXPECT_EQ(wholeBoxes.size(), empty ? 0 : 1);
+        EXPECT_EQ(GetNextXMLInfo(head), XMLEndOfDocument);
+        testworld::Ui().Clear();
+    }
+    XMLWalker w;
+    EXPECT_EQ(LoadXMLFileHead(w, R"(C:\Xml\missing.xml)", {"ns"}), QString());
+    EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
+    EXPECT_TRUE(LoadXMLFileHead(w, R"(C:\NoSuchFolder\x.xml)", {"ns"}).startsWith("Error code "));
+}

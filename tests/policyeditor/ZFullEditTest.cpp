@@ -8,6 +8,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/WindowsMngmt.h"
+#include "parteditors/PartEditors.h"
 #include "platform/HelpWindow.h"
 #include "policyeditor/ChangeStamp.h"
 #include "policyeditor/ZAutoExplain.h"
@@ -177,14 +178,34 @@ TEST_F(FullEditTest, PartsAreSelectedMovedDeletedRecaptionedAndSavedInTheNewOrde
     EXPECT_EQ(EditTextParts[size_t(PartIndex[size_t(p.FirstPart)].Index)].Text, "Proxy server:");
 }
 
+TEST_F(FullEditTest, ACodeThatIsNoPartKindOpensNoEditorAndIsNamedUnknown) {
+    // Codes between and around the part kinds (16 lies between list box and
+    // combo box): the dispatcher shows nothing, the program's wiring says so.
+    for (short code : {short(0), short(10), short(16), short(19)}) EXPECT_FALSE(ShowPartEditor(code, false, nullptr));
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    InstallPartEditorWiring();
+    testworld::Ui().AnswerMsgBox(vbOK, "Unknown Part type");
+    ZFullEdit::ShowPartEditor(16, false, nullptr);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
 TEST_F(FullEditTest, AddingPartsPlacesThemAfterTheSelectionAndStartsEachFromAFreshSlot) {
     const qint32 policy = PolicyNamed("Lock screen");
     PolicyArray[size_t(policy)].NumParts = 0;
     ZFullEdit w(policy, QString(), nullptr);
-    // The part editors not installed: the user is told, nothing is added.
-    ZFullEdit::ShowPartEditor = nullptr;
-    testworld::Ui().AnswerMsgBox(vbOK, "The part editors are not built yet.");
+    // The program's part editors: Add Text opens the Text editor, whose
+    // Cancel adds nothing.
+    InstallPartEditorWiring();
+    bool opened = false;
+    testworld::Ui().AnswerModal(
+        [&opened](QDialog*) {
+            opened = EditPartIndex == 0;
+            return int(QDialog::Rejected);
+        },
+        "ZEditText");
     w.AddBox[PartText]->click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(opened);
     EXPECT_EQ(WorkPartList.size(), 1u);
     AcceptingEditor("Mode");
     w.AddBox[PartDropDownList]->click();

@@ -134,20 +134,26 @@ TEST_F(ResultsScreen, OpensFromTheNavigationBarWithDetailsAndRedOldRows) {
     EXPECT_EQ(w->List1[0]->count(), 3);
 }
 
-TEST_F(ResultsScreen, CommandsOfWindowsNotBuiltSaySo) {
+TEST_F(ResultsScreen, TheLogCommandOpensTheMachinesLogOnlyWhenItAnswers) {
     testworld::WriteFile(testworld::World() + "/hosts", "PC1.oltrane.test 127.0.0.1\n");
     GrpPol* w = Open();
     ASSERT_TRUE(w);
-    GrpPolCalls.ShowScanMaster.Clear();
-    testworld::Ui()
-        .AnswerMsgBox(vbOK, "The scan master is not built yet.")
-        .AnswerMsgBox(vbOK, "The log viewer is not built yet.")
-        .AnswerMsgBox(vbOK, "PC10.oltrane.test Is offline");
-    QTest::mouseClick(w->Scan[0], Qt::LeftButton);
+    QStringList opened;
+    GrpPolCalls.ShowLogViewer = [&opened](const QString& machine, const QString& file) { opened << machine << file; };
     QTest::mouseClick(w->Command1, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], "PC1.oltrane.test");
+    // The log is read over the machine's administrative share.
+    EXPECT_TRUE(opened[1].startsWith("\\\\PC1.oltrane.test\\")) << opened[1].toStdString();
+    EXPECT_TRUE(opened[1].endsWith("\\Debug\\UserMode\\userenv.log")) << opened[1].toStdString();
+    EXPECT_FALSE(opened[1].contains(':')) << opened[1].toStdString();
+
+    opened.clear();
+    testworld::Ui().AnswerMsgBox(vbOK, "PC10.oltrane.test Is offline");
     Select(w->List1[0], "PC10");
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(ResultsScreen, AfterAScanTheRowOfTheWorkstationStoredLastIsChosen) {

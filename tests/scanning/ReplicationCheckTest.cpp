@@ -321,12 +321,21 @@ TEST_F(ReplicationCheck, PrintPutsADomainLineBeforeEachGrid) {
     EXPECT_EQ(ReportColumns.size(), 5u);  // the widest grid's four columns
 }
 
-TEST_F(ReplicationCheck, WithoutTheScanMasterTheCheckSaysSo) {
+TEST_F(ReplicationCheck, TheProgramsCheckRunsTheScanMasterForTheVersionsOnly) {
+    InstallReplicationWiring();
     CheckSynch* w = Open();
-    testworld::Ui().AnswerMsgBox(vbOK, "The scan master is not built yet.");
+    bool versionsOnly = false;
+    testworld::Ui().AnswerModal(
+        [&versionsOnly](QDialog*) {
+            versionsOnly = !ScanFullData;
+            return int(QDialog::Rejected);
+        },
+        "MonitorScans");
+    ScanFullData = true;  // left by a full scan
     w->CheckSynchBut[1]->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_EQ(w->windowTitle(), "Replication Check");
+    EXPECT_TRUE(versionsOnly);
+    EXPECT_EQ(w->windowTitle(), "Finished Processing ");
 }
 
 TEST_F(ReplicationCheck, ErrorListShowsPrefixesAndAgesAndForgetsItsRowsWhenClosed) {

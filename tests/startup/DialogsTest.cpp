@@ -82,22 +82,15 @@ TEST(ShowWarning, OnlyATickedBoxAtOkWritesNo) {
 
 TEST(WizardRequest, YesAsksForTheWizardAndOnlyTheLastButtonStopsThePrompt) {
     {
-        // No task wizard in this program: Yes says so and asks for nothing,
-        // so the load-status window stays open with its rows.
+        // Yes asks for the wizard once the load is done; the prompt comes
+        // again next time.
         WizardRequest w;
         EXPECT_EQ(w.windowTitle(), "Wizard Welcome");
         EXPECT_EQ(w.Label2->text(), "I am here to assist you in learning the features ofVarnek");
-        testworld::Ui().AnswerMsgBox(vbOK, "The task wizard is not built yet.");
-        w.Command1->click();
-        EXPECT_FALSE(ShowWizardAtStart);
-        EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_EQ(UserValue("Wizard"), "");
-    }
-    {
-        StartupCalls.ShowTaskWizard = [] {};
-        WizardRequest w;
         w.Command1->click();
         EXPECT_TRUE(ShowWizardAtStart);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(UserValue("Wizard"), "");
     }
     ShowWizardAtStart = false;
     {

@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -269,17 +270,14 @@ TEST_F(Commands, FullLoadCurrentEmptiesTheWorkFolderFirst) {
 
 // ---- Collect Data and the other windows ----
 
-TEST_F(Commands, WindowsThatAreNotBuiltSaySo) {
+TEST_F(Commands, RunSolvaneOpensTheLogViewerWithItsRuleMenusHidden) {
     VarnekFrm* w = OpenMain([] { AddPolicy("Alpha", kGuidA, "1"); });
-    auto& ui = testworld::Ui();
-    ui.AnswerMsgBox(vbOK, "Collect Data is not available: the Collect Data window is not built yet.");
-    w->ColData->trigger();
     // The File menu names the log viewer by its edition's name.
     EXPECT_EQ(w->ViewENV->text(), "Run Solvane");
-    ui.AnswerMsgBox(vbOK, "Run Solvane is not available: the log viewer is not built yet.");
+    std::vector<bool> opened;
+    ViewerWindows.ShowLogViewer = [&opened](bool noEdit) { opened.push_back(noEdit); };
     w->ViewENV->trigger();
-    EXPECT_TRUE(ui.AllAnswered());
-    EXPECT_FALSE(CollectMode);
+    EXPECT_EQ(opened, std::vector<bool>{true});
 }
 
 TEST_F(Commands, CollectDataLoadsAndSavesIntoTheChosenFolder) {
@@ -336,11 +334,6 @@ TEST_F(Commands, ViewViaADMHandsTheSelectedRowToTheTemplateEditor) {
     w->ListView1_ItemClick(0, beta);
     ASSERT_TRUE(w->ViewViaADM->isEnabled());
     const qint32 row = w->SelectedPolFrmItemIndex;
-
-    ui.AnswerMsgBox(vbOK, "View Via ADM files is not available: the template editor is not built yet.");
-    w->ViewViaADM->click();
-    EXPECT_TRUE(ui.AllAnswered());
-    EXPECT_EQ(EditorGPOIndex, 0);
 
     QStringList seen;
     ViewerWindows.ShowViewViaADMScreen = [&] {

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
+#include "startup/StartupHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,7 @@ TEST_F(Viewer, ASampleFolderWithoutDataLeavesAnEmptyWindow) {
     EXPECT_EQ(MainVarnekFrm->windowTitle(), "Varnek for Domain=morvitdom");
 }
 
-TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotBuilt) {
+TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndTheWizardCommandStillOpensIt) {
     SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot(), "Wizard", "No", MayExist);
     WriteSampleFolder();
     auto& ui = testworld::Ui();
@@ -221,9 +222,10 @@ TEST_F(Viewer, AStoredWizardAnswerSkipsTheQuestionAndOtherCommandsSayTheyAreNotB
     MainVarnekFrm = new VarnekFrm;
     MainVarnekFrm->Load();
     EXPECT_TRUE(ui.AllAnswered());
-    ui.AnswerMsgBox(vbOK, "the log viewer is not built yet.");
-    MainVarnekFrm->ViewENV->trigger();
-    EXPECT_TRUE(ui.AllAnswered());
+    int wizard = 0;
+    StartupCalls.ShowTaskWizard = [&wizard] { ++wizard; };
+    MainVarnekFrm->wiz->trigger();
+    EXPECT_EQ(wizard, 1);
 }
 
 // ---- Tree shape, keys and paths ----

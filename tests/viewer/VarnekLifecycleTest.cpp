@@ -261,14 +261,7 @@ TEST_F(Lifecycle, TheWhatIfCommandsRestoreTheSavedSelectionBeforeTheirWindows) {
     ResultantViewer = r;
     r->ScreenType = 1;
     QStringList calls;
-    // Without the resultant screens both commands say so.
-    auto& ui = testworld::Ui();
     r->Load();
-    ui.AnswerMsgBox(vbOK, "The what-if selection (Select OU/Groups) is not built yet.");
-    r->SelGroups->trigger();
-    ui.AnswerMsgBox(vbOK, "The resultant GPO list is not built yet.");
-    r->ResPol_Click();
-    EXPECT_TRUE(ui.AllAnswered());
 
     ResultantCalls.RestoreSavedSelection = [&] { calls << "restore"; };
     ResultantCalls.ShowSelectDialog = [&] { calls << "select"; };

@@ -345,11 +345,12 @@ TEST_F(WizardOnWorkstations, TheWorkstationChoiceScansTheChosenEntryOrSaysItFoun
 
 namespace {
 
-TEST_F(WizardOnWorkstations, ReplicationChecksOpenTheirScreensAndStopAtTheirOwnMessages) {
+TEST_F(WizardOnWorkstations, ReplicationChecksOpenTheirScreensAndRunTheirChecks) {
     Wizard* w = OpenWizard();
     auto& ui = testworld::Ui();
-    // The check waits for the scan master's version check, which says so.
-    ui.AnswerMsgBox(vbOK, "The scan master is not built yet.");
+    // The check runs the scan master's version check, then shows its grids.
+    InstallReplicationWiring();
+    ui.AnswerModal([](QDialog*) { return int(QDialog::Rejected); }, "MonitorScans");
     DoIt(w, "Repl Check");
     EXPECT_TRUE(ui.AllAnswered());
     ASSERT_TRUE(CheckSynchWindow(false));
