@@ -87,7 +87,8 @@ TEST_F(LiveWizardGpos, AGpoWithOneTemplateIsTakenDirectlyAndOneWithTwoAsksWhich)
                         auto* list = static_cast<Wiz1GetPol*>(d2);
                         QTreeWidgetItem* row = nullptr;
                         for (int r = 0; r < list->ListView1->topLevelItemCount(); ++r)
-                            if (list->ListView1->topLevelItem(r)->text(1) == name) row = list->ListView1->topLevelItem(r);
+                            if (list->ListView1->topLevelItem(r)->text(1) == name)
+                                row = list->ListView1->topLevelItem(r);
                         EXPECT_NE(row, nullptr);
                         list->ListView1->setCurrentItem(row);
                         if (c.gpo == two)
