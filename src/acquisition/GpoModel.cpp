@@ -4,9 +4,9 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered =
-    KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO, NumGPO, FirstOU, NumOU,
-                    FirstSettings, NumSettings, FirstConnection, NumConnection, LoadSet, CurrentDomain, LastExtIndex);
+const bool kRegistered = KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO, NumGPO,
+                                         FirstOU, NumOU, FirstSettings, NumSettings, FirstConnection, NumConnection,
+                                         LoadSet, CurrentDomain, LastExtIndex, GPODataLoaded);
 
 void SizeTable(GPOEntry& gpo) {
     const size_t cells = size_t(std::max(LastExtIndex, 0)) + 1;

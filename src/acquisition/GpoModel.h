@@ -103,6 +103,8 @@ struct SettingEntry {
 // Indexes in the model are kept in 32 bits, so more than 32767 GPOs, OUs or
 // links in both data sets together still index correctly.
 inline std::vector<GPOEntry> GPOs(1);
+// The analysis edition's settings viewer has loaded its GPO data.
+inline bool GPODataLoaded = false;
 inline std::vector<OUEntry> OU(1);
 inline std::vector<ConnectionEntry> Connection(1);
 inline std::vector<SettingEntry> Settings(1);

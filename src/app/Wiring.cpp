@@ -43,6 +43,7 @@
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
+#include "policyeditor/TemplateWizardHooks.h"
 #include "policyeditor/ZFullEdit.h"
 #include "policyeditor/ZRegEdit.h"
 #include "policyeditor/Zregsearch.h"
@@ -83,8 +84,11 @@
 #include "writers/SaveADMFile.h"
 #include "writers/ZConvertADMForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -368,6 +372,65 @@ void InstallEditorWiring() {
     };
 }
 
+// The template wizard's steps drive the template editor's main window.
+void InstallTemplateWizardWiring() {
+    auto editor = [] { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); };
+    TemplateWizardHooks& w = TemplateWizardCalls;
+    w.CommitChanges = [editor] { return editor()->CommitChanges(); };
+    w.ClearIt_Click = [editor] { editor()->ClearIt_Click(); };
+    w.AddNew_Click = [editor] { editor()->AddNew_Click(); };
+    w.AddFile_Click = [editor] { editor()->AddFile_Click(); };
+    w.AddNewADMX_Click = [editor] { editor()->AddNewADMX_Click(); };
+    w.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
+    w.SetCaption = [editor](const QString& caption) { editor()->TreeHost->SetCaption(caption); };
+    w.Tree = [editor]() -> TemplateTreeHost* { return editor()->TreeHost.get(); };
+    w.tree_NodeClick = [editor](TreeNodeId node) { editor()->tree_NodeClick(node); };
+    w.CreateCat_Click = [editor](int index) { editor()->CreateCat_Click(index); };
+    w.SetCatName = [editor](const QString& text) { editor()->CatName->setText(text); };
+    w.PolViewCount = [editor] { return editor()->PolView->topLevelItemCount(); };
+    w.PolViewText = [editor](int row, int column) {
+        const QTreeWidget* list = editor()->PolView;
+        return row >= 1 && row <= list->topLevelItemCount() ? list->topLevelItem(row - 1)->text(column) : QString();
+    };
+    w.PolView_ItemClick = [editor](int row) {
+        ZMainScreen* e = editor();
+        if (row >= 1 && row <= e->PolView->topLevelItemCount()) e->PolView_ItemClick(e->PolView->topLevelItem(row - 1));
+    };
+    w.CreatePol_Click = [editor] { editor()->CreatePol_Click(); };
+    w.CutPol_Click = [editor] { editor()->CutPol_Click(); };
+    w.FinishOffEdit = [editor] { editor()->FinishOffEdit(); };
+    w.PolicySelected = [editor] { return editor()->PolicySelected; };
+    w.SelectedNode = [editor] { return editor()->SelectedNode; };
+    w.SelectedPolicyText = [editor] {
+        const QTreeWidgetItem* item = editor()->SelectedPolicyItem;
+        return item ? item->text(0) : QString();
+    };
+    w.SetSelectedPolicyText = [editor](const QString& text) {
+        if (QTreeWidgetItem* item = editor()->SelectedPolicyItem) item->setText(0, text);
+    };
+    w.DomBaseVisible = [editor](int k) {
+        const QMenu* m = k >= 1 && k <= 4 ? editor()->DomBase[size_t(k)] : nullptr;
+        return m && m->menuAction()->isVisible();
+    };
+    w.DomBaseCaption = [editor](int k) {
+        const QMenu* m = k >= 1 && k <= 4 ? editor()->DomBase[size_t(k)] : nullptr;
+        return m ? m->title() : QString();
+    };
+    w.BaseEntries = [editor](int list) {
+        std::vector<WizardBaseEntry> out;
+        ZMainScreen* e = editor();
+        if (list < 0 || list > 4) return out;
+        // loadbase keeps element 0 unused; the group lists start at 0.
+        const std::vector<QAction*>& entries = list == 0 ? e->loadbase : e->aa[size_t(list)];
+        for (size_t i = list == 0 ? 1 : 0; i < entries.size(); ++i) {
+            const QAction* a = entries[i];
+            if (!a) continue;
+            out.push_back({a->text(), a->data().toString(), a->isVisible()});
+        }
+        return out;
+    };
+}
+
 namespace {
 // The template editor window that owns a tree handed to the code below it.
 ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
@@ -476,6 +539,7 @@ void InstallProgramWiring() {
     InstallADMXWiring();
     InstallTemplateSaveWiring();
     InstallWizardWiring();
+    InstallTemplateWizardWiring();
     InstallEditorWiring();
     InstallNewADMXWiring();
     InstallPartEditorWiring();

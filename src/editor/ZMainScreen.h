@@ -218,9 +218,6 @@ public:
 
     // ---- Editing and refreshing ----
     void EditPol_Click();
-    // The policy editor the template wizard drives hidden (made by
-    // EditPol_Click while the wizard runs).
-    QPointer<ZFullEdit> WizardEditor;
     void FinishOffEdit();
     void ResetImageBranch(short nodeClass);
     void ClearOutEmptyNodes();

@@ -11,6 +11,7 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "policyeditor/Wiz1.h"
 #include "policyeditor/ZFullEdit.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
@@ -39,10 +40,10 @@ void ZMainScreen::EditPol_Click() {
     }
     const QString nodeKey = TreeHost->NodeKey(SelectedNode);
     if (WizardActive) {
-        // The wizard's steps drive the editor hidden; it lives until the next
-        // edit or the window's end.
-        delete WizardEditor;
-        WizardEditor = new ZFullEdit(PolicySelected, nodeKey, this, this);
+        // The wizard's steps drive the editor hidden; it lives until the
+        // step ends the edit or the next edit replaces it.
+        delete WizardPolicyEditor;
+        WizardPolicyEditor = new ZFullEdit(PolicySelected, nodeKey, this, this);
         CancelFlag = 0;
         return;
     }
@@ -87,7 +88,14 @@ void ZMainScreen::ClearOutEmptyNodes() {
 void ZMainScreen::TempWiz_Click() {
     ClearIt_Click();
     if (CancelFlag) return;
-    NotBuiltYet(QStringLiteral("Template Wizard"));
+    WizardActive = true;
+    {
+        Wiz1 wizard(this);
+        ShowModal(&wizard);
+    }
+    WizardActive = false;
+    // The hidden editor of an edit the wizard did not end goes with it.
+    delete WizardPolicyEditor;
 }
 
 bool ZMainScreen::SaveChangedADMXBeforeADML(std::vector<RememberedADMX>& files, std::vector<qint32>& saved,

@@ -479,16 +479,16 @@ void ZFullEdit::VScroll1_Change() {
 
 // ---- Closing ----
 
-void ZFullEdit::SaveIt_Click() {
-    if (readOnly_) return;
+bool ZFullEdit::SaveIt_Click() {
+    if (readOnly_) return false;
     std::vector<ActionEntry> rows;
     for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r) {
         ActionEntry e;
         ReadActionListRow(CheckListControl->topLevelItem(r), e);
         rows.push_back(e);
     }
-    if (!CheckPolOK(rows.size())) return;
-    if (!CheckSlashes(rows)) return;
+    if (!CheckPolOK(rows.size())) return false;
+    if (!SlashesChecked && !CheckSlashes(rows)) return false;
     for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r)
         CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     if (PromptADMChanges) {
@@ -508,6 +508,7 @@ void ZFullEdit::SaveIt_Click() {
     CancelFlag = 0;
     unloaded_ = true;
     accept();
+    return true;
 }
 
 void ZFullEdit::CancelIt_Click() {
@@ -655,7 +656,10 @@ void ZFullEdit::EditSupported_Click() {
 
 // ---- Parts ----
 
-void ZFullEdit::OpenPartEditor(short partType, bool multiKey) { ShowPartEditor(partType, multiKey, this); }
+void ZFullEdit::OpenPartEditor(short partType, bool multiKey) {
+    // The wizard's part step is the window the editors sit beside while it is open.
+    ShowPartEditor(partType, multiKey, WizardActive && WizardPartStep ? WizardPartStep.data() : this);
+}
 
 void ZFullEdit::AddBox_Click(short Index) {
     const PartKind* kind = KindOf(Index);

@@ -13,6 +13,7 @@
 #include "templatemodel/EditWorkingSet.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -124,7 +125,11 @@ public:
     // ---- Procedures ----
     void Form_Load();
     void HeaderLoad();
-    void SaveIt_Click();
+    // True when the policy was written (and the window closed); false when a
+    // check refused it or the "/" question was cancelled.
+    bool SaveIt_Click();
+    // The template wizard's registry step asked the "/" question already.
+    bool SlashesChecked = false;
     void CancelIt_Click();
     void Helper_Click();
     void SSTab1_Click();
@@ -191,3 +196,11 @@ private:
     std::vector<short> frameHeights_;
     qint32 partListTop_ = 0;
 };
+
+// The Edit Policy window the template wizard drives hidden: a fresh one for
+// each policy edit while WizardActive (made by the editor's Edit Policy
+// command or by the wizard's policy step), so no edit inherits another
+// policy's working set.
+inline QPointer<ZFullEdit> WizardPolicyEditor;
+// The wizard's part step while it is open: the part editors sit beside it.
+inline QPointer<QWidget> WizardPartStep;

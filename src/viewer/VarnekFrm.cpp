@@ -597,6 +597,7 @@ void VarnekFrm::InitialiseMainVarnek() {
     SetVisible(1, false);
     DebugLog(QStringLiteral("Setting the template sources"));
     SetADMSourceDir();
+    GPODataLoaded = GPOs.size() > 1;
     DebugLog(QStringLiteral("Exiting InitialiseMainVarnek"));
 }
 

@@ -246,8 +246,8 @@ TEST_F(ZMainScreenCreateTest, ANewAdmPolicyIsOwnedByTheFileAndACancelledEditTake
     w.CreatePol->trigger();
     WizardActive = false;
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    ASSERT_TRUE(w.WizardEditor);
-    EXPECT_EQ(w.WizardEditor->HeadTitle->text(), "Middle");
+    ASSERT_TRUE(WizardPolicyEditor);
+    EXPECT_EQ(WizardPolicyEditor->HeadTitle->text(), "Middle");
     EXPECT_FALSE(CancelFlag);
     const qint32 made = PolicyCount;
     EXPECT_EQ(PolicyTexts(w), QStringList({"First", "Middle", "Second"}));

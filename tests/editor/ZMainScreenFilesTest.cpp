@@ -307,8 +307,8 @@ TEST_F(ZMainScreenFilesTest, ASavedEditMarksTheFileAndShowsTheNewTitle) {
     WizardActive = true;
     w.EditPol->trigger();
     WizardActive = false;
-    ASSERT_TRUE(w.WizardEditor);
-    EXPECT_FALSE(w.WizardEditor->isVisible());
+    ASSERT_TRUE(WizardPolicyEditor);
+    EXPECT_FALSE(WizardPolicyEditor->isVisible());
     EXPECT_EQ(CancelFlag, 0);
 }
 

@@ -57,14 +57,15 @@ const ActionCase kCases[] = {
     {"Policy Order", "Modal: RPSGPOsUsed"},
     // The template editor's actions: Add Existing ADM File asks for the file;
     // the sample has no ADMX folder; its first policy set with template
-    // settings is loaded, and the audit then lists its keys.
+    // settings is loaded, and the audit then lists its keys; the template
+    // wizard opens on its first step.
     {"View Template", "Open: "},
     {"View ADMX Template",
      "MsgBox: No ADMX Files were located in 'C:\\Windows\\policydefinitions'\r\rYou can change the location of the "
      "ADMX files via Setup"},
     {"View Active Template", "MsgBox: Loading ADM Templates for 'Finance Desktop'"},
     {"Audit Template", "Modal: ViewRegKeysFrm"},
-    {"Template Wizard", "MsgBox: Template Wizard is not built yet."},
+    {"Template Wizard", "Modal: Wiz1"},
 };
 
 QString FirstPrompt() {
