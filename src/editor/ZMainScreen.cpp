@@ -372,10 +372,6 @@ void ZMainScreen::ConnectCommands() {
     connect(PolView, &QTreeWidget::itemDoubleClicked, this, [this] { PolView_DblClick(); });
 }
 
-void ZMainScreen::NotBuiltYet(const QString& command) {
-    MsgBox(command + QStringLiteral(" is not built yet."), vbOKOnly);
-}
-
 void ZMainScreen::ResetTreeCommands() {
     // The tree is empty again: no policy set is shown.
     for (auto* list : {&loadbase, &loadAlt})

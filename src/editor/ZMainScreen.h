@@ -360,9 +360,6 @@ public:
     void AuditAllPolicies_Click();
     void Command1_Click();
 
-    // Commands of later work: each says it is not built yet.
-    void NotBuiltYet(const QString& command);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -389,7 +386,7 @@ private:
     void ShowDeveloperMenu();
     void BuildImages();
     void ConnectCommands();
-    // The Show Base/Alternate Policies menus' "not built yet" placeholders.
+    // After a tree reset: no policy set is shown, nothing waits to be pasted.
     void ResetTreeCommands();
     // The "ADM Files" nodes under both roots, made when missing.
     void EnsureADMGroupNodes(TreeNodeId& machine, TreeNodeId& user, bool storeParents);

@@ -22,23 +22,11 @@ void ZMainScreen::BuildDeveloperMenu() {
         QAction* a = DeveloperMenu->addAction(QString::fromLatin1(captions[n]));
         a->setObjectName(QStringLiteral("SupportedOnWindows"));
         SupportedOnWindows[size_t(n)] = a;
-        connect(a, &QAction::triggered, this, [this, n] {
-            if (!EditorCalls.ShowSupportedOnWindow) {
-                NotBuiltYet(QStringLiteral("The supportedOn inspectors"));
-                return;
-            }
-            EditorCalls.ShowSupportedOnWindow(n);
-        });
+        connect(a, &QAction::triggered, this, [n] { EditorCalls.ShowSupportedOnWindow(n); });
     }
     SupportedTexts = DeveloperMenu->addAction(QStringLiteral("Supported Text List"));
     SupportedTexts->setObjectName(QStringLiteral("SupportedTexts"));
-    connect(ModelInspector, &QAction::triggered, this, [this] {
-        if (!EditorCalls.ShowModelInspector) {
-            NotBuiltYet(QStringLiteral("The template model inspector"));
-            return;
-        }
-        EditorCalls.ShowModelInspector();
-    });
+    connect(ModelInspector, &QAction::triggered, this, [] { EditorCalls.ShowModelInspector(); });
     connect(SupportedTexts, &QAction::triggered, this, [this] {
         ZSupported list(this);
         ShowModal(&list);
@@ -48,20 +36,8 @@ void ZMainScreen::BuildDeveloperMenu() {
     RegistryTest->setObjectName(QStringLiteral("RegistryTest"));
     XmlTest = DeveloperMenu->addAction(QStringLiteral("XML Reader Test"));
     XmlTest->setObjectName(QStringLiteral("XmlTest"));
-    connect(RegistryTest, &QAction::triggered, this, [this] {
-        if (!EditorCalls.ShowRegistryTest) {
-            NotBuiltYet(QStringLiteral("The registry test"));
-            return;
-        }
-        EditorCalls.ShowRegistryTest();
-    });
-    connect(XmlTest, &QAction::triggered, this, [this] {
-        if (!EditorCalls.ShowXmlTest) {
-            NotBuiltYet(QStringLiteral("The XML test"));
-            return;
-        }
-        EditorCalls.ShowXmlTest();
-    });
+    connect(RegistryTest, &QAction::triggered, this, [] { EditorCalls.ShowRegistryTest(); });
+    connect(XmlTest, &QAction::triggered, this, [] { EditorCalls.ShowXmlTest(); });
 }
 
 void ZMainScreen::ShowDeveloperMenu() {
