@@ -116,10 +116,30 @@ void ShowPlainText(QPlainTextEdit* box, const QString& text) {
     const QChar separator = QChar::ParagraphSeparator;
     QString held = text;
     held.replace(QLatin1String("\r\n"), QString(separator)).replace(u'\r', separator).replace(u'\n', separator);
-    const bool same = document->toRawText() == held;
-    if (!same) document->setPlainText(text);
-    if (const QTextCursor at = box->textCursor(); !same || at.position() != 0 || at.hasSelection())
+    if (document->toRawText() != held) {
+        // The new text goes in after the old one, which then goes: a cursor
+        // at the start moves with neither edit, so it need not be put back
+        // afterwards, which would lay the first lines out once more to find
+        // where it stands. An empty box gets a stand-in first, as a cursor
+        // on the only position would move with what goes in there.
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor edit(document);
+        if (document->isEmpty()) edit.insertText(QStringLiteral(" "));
+        if (const QTextCursor at = box->textCursor(); at.position() != 0 || at.hasSelection())
+            box->setTextCursor(QTextCursor(document));
+        edit.beginEditBlock();
+        edit.movePosition(QTextCursor::End);
+        const int oldEnd = edit.position();
+        edit.insertText(text);
+        edit.setPosition(0);
+        edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        edit.endEditBlock();
+        document->setUndoRedoEnabled(undo);
+    } else if (const QTextCursor at = box->textCursor(); at.position() != 0 || at.hasSelection()) {
         box->setTextCursor(QTextCursor(document));
+    }
     box->verticalScrollBar()->setValue(0);
     box->horizontalScrollBar()->setValue(0);
 }
