@@ -27,9 +27,10 @@ qint32 RowTag(const QTreeWidgetItem* item) { return item ? item->data(0, kTagRol
 
 template <class Part>
 qint32 DuplicatePart(std::vector<Part>& parts, qint32 index) {
-    const Part copy = index > 0 && size_t(index) < parts.size() ? parts[size_t(index)] : Part();
-    parts.push_back(copy);
-    parts.back().RefId.clear();
+    // Copied once and moved in: a drop-down list's items are many strings.
+    Part copy = index > 0 && size_t(index) < parts.size() ? parts[size_t(index)] : Part();
+    copy.RefId.clear();
+    parts.push_back(std::move(copy));
     return qint32(parts.size()) - 1;
 }
 }  // namespace
