@@ -5,8 +5,13 @@
 // loaded as Manage ADML loads it.
 #include "../writers/WriterTestSupport.h"
 #include "admleditor/ADMLEditorModel.h"
+#include "admleditor/ZADMLScreen.h"
+#include "app/Wiring.h"
 
 #include <QDir>
+#include <QTest>
+
+#include <memory>
 
 namespace admledtest {
 
@@ -58,5 +63,31 @@ inline qint32 CategoryNamed(const QString& name) {
         if (Categories[c].Name == name && Categories[c].OwnerFile != 0) return qint32(c);
     return 0;
 }
+
+// The ADML editor over the fixture's "every" pair in its four languages,
+// opened and loaded by its timer (its alignment report answered).
+class EveryLoaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallProgramWiring();
+        ADMXReports.ShowLoadErrors = [] {};
+        ADMXReports.ShowResolveErrors = [] {};
+        ADMXReports.ShowPlusError = [] {};
+        LoadCultureNames();
+        PlaceLanguages();
+        LoadFolder(editor, {"every"});
+        testworld::Ui().Clear();
+        testworld::Ui().SetLenientMsgBoxes(false);
+        testworld::Ui().AnswerMsgBox(vbOK, "At least one policy");
+    }
+    ZADMLScreen& Open() {
+        screen = std::make_unique<ZADMLScreen>(editor.tree);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->windowTitle() == "ADML Entries"; }, 30000));
+        return *screen;
+    }
+    EditorTree editor;
+    std::unique_ptr<ZADMLScreen> screen;
+};
 
 }  // namespace admledtest

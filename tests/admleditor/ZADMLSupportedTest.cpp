@@ -14,29 +14,7 @@ using namespace admledtest;
 
 namespace {
 
-class ZADMLSupportedTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallProgramWiring();
-        ADMXReports.ShowLoadErrors = [] {};
-        ADMXReports.ShowResolveErrors = [] {};
-        ADMXReports.ShowPlusError = [] {};
-        LoadCultureNames();
-        PlaceLanguages();
-        LoadFolder(editor, {"every"});
-        testworld::Ui().Clear();
-        testworld::Ui().SetLenientMsgBoxes(false);
-        testworld::Ui().AnswerMsgBox(vbOK, "At least one policy");
-    }
-    ZADMLScreen& Open() {
-        screen = std::make_unique<ZADMLScreen>(editor.tree);
-        screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->windowTitle() == "ADML Entries"; }, 30000));
-        return *screen;
-    }
-    EditorTree editor;
-    std::unique_ptr<ZADMLScreen> screen;
-};
+class ZADMLSupportedTest : public EveryLoaded {};
 
 QStringList Rows(const QTreeWidget* list) {
     QStringList out;
