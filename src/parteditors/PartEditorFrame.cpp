@@ -214,6 +214,16 @@ QCheckBox* PartEditorFrame::AddTick(QWidget* parent, const QString& name, const 
     return t;
 }
 
+void PartEditorFrame::AddClientTextRow(QWidget* parent, const QString& captionName, const QRect& captionAt,
+                                       const QString& comboName, const QRect& comboAt, const QRect& explainAt,
+                                       QLabel*& caption, QComboBox*& combo, QLabel*& explain) {
+    caption = AddLabel(parent, captionName, QStringLiteral("ClientText:"), captionAt);
+    combo = new QComboBox(parent);
+    combo->setObjectName(comboName);
+    combo->setGeometry(comboAt);
+    explain = AddLabel(parent, QStringLiteral("ClienttextExplain"), QString(), explainAt);
+}
+
 // ---- Numbers ----
 
 bool WholeNumber::operator<(const WholeNumber& o) const {

@@ -23,6 +23,7 @@
 //   FilterDigits        a box that takes digits only (or hexadecimal digits
 //                       while a Hex box is ticked), typed or pasted
 //   AddLabel/AddBox/AddTick  controls placed in twips
+//   AddClientTextRow    the extension row's caption, combo and label
 //   LeadingInteger, StoredShort  numbers read from a box as OK reads them
 #include <QDialog>
 #include <QPointer>
@@ -91,6 +92,11 @@ protected:
     static QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at);
     static QLineEdit* AddBox(QWidget* parent, const QString& name, const QRect& at);
     static QCheckBox* AddTick(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+    // The client-extension row: its "ClientText:" caption, the combo and the
+    // explanation label ("ClienttextExplain") beside or below it.
+    static void AddClientTextRow(QWidget* parent, const QString& captionName, const QRect& captionAt,
+                                 const QString& comboName, const QRect& comboAt, const QRect& explainAt,
+                                 QLabel*& caption, QComboBox*& combo, QLabel*& explain);
 
     // The three buttons every editor has, placed at `at` (twips) in parent.
     void MakeEndButtons(QWidget* parent, int left, int top, QPushButton*& ok, QPushButton*& cancel,

@@ -22,12 +22,9 @@ ZEditCheckBox::ZEditCheckBox(QWidget* host)
     Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1380, 120, 5400, 315));
     DefChecked = AddTick(this, QStringLiteral("DefChecked"), QStringLiteral("Checked by Default"),
                          TwipsRect(6960, 150, 2400, 255));
-    NumericLabel8 =
-        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 570, 1200, 255));
-    Clientext = new QComboBox(this);
-    Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(1380, 540, 5400, 315));
-    ClienttextExplain = AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(6960, 570, 2400, 255));
+    AddClientTextRow(this, QStringLiteral("NumericLabel8"), TwipsRect(120, 570, 1200, 255), QStringLiteral("Clientext"),
+                     TwipsRect(1380, 540, 5400, 315), TwipsRect(6960, 570, 2400, 255), NumericLabel8, Clientext,
+                     ClienttextExplain);
     Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Keys:"), TwipsRect(120, 990, 2400, 255));
     CheckListControl = new QTreeWidget(this);
     CheckListControl->setObjectName(QStringLiteral("CheckList"));

@@ -37,13 +37,9 @@ ZEditCombo::ZEditCombo(QWidget* host)
     UsingTheWizard = new QGroupBox(this);
     UsingTheWizard->setObjectName(QStringLiteral("UsingTheWizard"));
     UsingTheWizard->setGeometry(TwipsRect(60, 1380, 7920, 1380));
-    NumericLabel8 = AddLabel(UsingTheWizard, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"),
-                             TwipsRect(60, 150, 1800, 255));
-    Clientext = new QComboBox(UsingTheWizard);
-    Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(2040, 120, 5760, 315));
-    ClienttextExplain =
-        AddLabel(UsingTheWizard, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2040, 480, 5760, 255));
+    AddClientTextRow(UsingTheWizard, QStringLiteral("NumericLabel8"), TwipsRect(60, 150, 1800, 255),
+                     QStringLiteral("Clientext"), TwipsRect(2040, 120, 5760, 315), TwipsRect(2040, 480, 5760, 255),
+                     NumericLabel8, Clientext, ClienttextExplain);
     ComboRequired = AddTick(UsingTheWizard, QStringLiteral("ComboRequired"), QStringLiteral("Selection Required"),
                             TwipsRect(60, 870, 2160, 255));
     ComboOemconvert = AddTick(UsingTheWizard, QStringLiteral("ComboOemconvert"), QStringLiteral("OEM Convert"),

@@ -28,20 +28,6 @@
 #include <array>
 
 namespace {
-QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
-QLineEdit* TextBox(QWidget* parent, const QString& name, const QRect& at) {
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    return b;
-}
-
 const QString kDefault = QStringLiteral("Default");
 const QString kNewSelection = QStringLiteral("New Selection");
 }  // namespace
@@ -49,27 +35,22 @@ const QString kNewSelection = QStringLiteral("New Selection");
 ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     : PartEditorFrame(beside, QStringLiteral("ZEditDropList"), QStringLiteral("DropList Properties"), HelpContext,
                       parent) {
-    Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 2100, 255));
-    Title = TextBox(this, QStringLiteral("Title"), TwipsRect(2280, 120, 7020, 315));
-    Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("Registry Key:"), TwipsRect(120, 530, 2100, 255));
-    RegKey = TextBox(this, QStringLiteral("RegKey"), TwipsRect(2280, 500, 5720, 315));
+    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 2100, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2280, 120, 7020, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Registry Key:"), TwipsRect(120, 530, 2100, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2280, 500, 5720, 315));
     BrowseReg =
         MakeCommandButton(this, QStringLiteral("BrowseReg"), QStringLiteral("Browse"), TwipsRect(8100, 470, 1200, 375));
-    Label2 =
-        Caption(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"), TwipsRect(120, 910, 2100, 255));
-    RegKeyValueName = TextBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2280, 880, 5720, 315));
-    DropDownLabel4 =
-        Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 1290, 2100, 255));
-    DropDownClientext = new QComboBox(this);
-    DropDownClientext->setObjectName(QStringLiteral("DropDownClientext"));
-    DropDownClientext->setGeometry(TwipsRect(2280, 1260, 4720, 315));
-    ClienttextExplain = Caption(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(7100, 1290, 2200, 255));
-    DropDownRequired = new QCheckBox(QStringLiteral("Selection Required"), this);
-    DropDownRequired->setObjectName(QStringLiteral("DropDownRequired"));
-    DropDownRequired->setGeometry(TwipsRect(2280, 1660, 2400, 285));
-    DropDownNoSort = new QCheckBox(QStringLiteral("No Sort"), this);
-    DropDownNoSort->setObjectName(QStringLiteral("DropDownNoSort"));
-    DropDownNoSort->setGeometry(TwipsRect(4880, 1660, 2000, 285));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"),
+                      TwipsRect(120, 910, 2100, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2280, 880, 5720, 315));
+    AddClientTextRow(this, QStringLiteral("DropDownLabel4"), TwipsRect(120, 1290, 2100, 255),
+                     QStringLiteral("DropDownClientext"), TwipsRect(2280, 1260, 4720, 315),
+                     TwipsRect(7100, 1290, 2200, 255), DropDownLabel4, DropDownClientext, ClienttextExplain);
+    DropDownRequired = AddTick(this, QStringLiteral("DropDownRequired"), QStringLiteral("Selection Required"),
+                               TwipsRect(2280, 1660, 2400, 285));
+    DropDownNoSort =
+        AddTick(this, QStringLiteral("DropDownNoSort"), QStringLiteral("No Sort"), TwipsRect(4880, 1660, 2000, 285));
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -90,7 +71,7 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
 
     Frame5 = new QGroupBox(QStringLiteral("Edit Selected Entry"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
-    SelectionEdit = TextBox(Frame5, QStringLiteral("SelectionEdit"), TwipsRect(120, 300, 5200, 315));
+    SelectionEdit = AddBox(Frame5, QStringLiteral("SelectionEdit"), TwipsRect(120, 300, 5200, 315));
     ValuePanel::Design design;
     design.DeleteCaption = QStringLiteral("Delete");
     design.MultiCaption = QStringLiteral("MultiLine String");

@@ -25,13 +25,6 @@
 #include <QTreeWidget>
 
 namespace {
-QLabel* Caption(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
 QTreeWidget* List(QWidget* parent, const QString& name, short index, const QStringList& headers, const QRect& at) {
     auto* l = new QTreeWidget(parent);
     SetControlArrayMember(l, name, index);
@@ -69,22 +62,15 @@ constexpr int kPanelTop = 2880;
 ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     : PartEditorFrame(beside, QStringLiteral("ZEditDropListMulti"), QStringLiteral("DropList Properties (Multi Key)"),
                       HelpContext, parent) {
-    Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1300, 255));
-    Title = new QLineEdit(this);
-    Title->setObjectName(QStringLiteral("Title"));
-    Title->setGeometry(TwipsRect(1440, 120, kValueLeft + kValueWidth + 180 - 1500, 315));
-    DropDownLabel4 =
-        Caption(this, QStringLiteral("DropDownLabel4"), QStringLiteral("ClientText:"), TwipsRect(120, 530, 1300, 255));
-    DropDownClientext = new QComboBox(this);
-    DropDownClientext->setObjectName(QStringLiteral("DropDownClientext"));
-    DropDownClientext->setGeometry(TwipsRect(1440, 500, 5200, 315));
-    ClienttextExplain = Caption(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(6740, 530, 3580, 255));
-    DropDownRequired = new QCheckBox(QStringLiteral("Selection Required"), this);
-    DropDownRequired->setObjectName(QStringLiteral("DropDownRequired"));
-    DropDownRequired->setGeometry(TwipsRect(1440, 900, 2400, 285));
-    DropDownNoSort = new QCheckBox(QStringLiteral("No Sort"), this);
-    DropDownNoSort->setObjectName(QStringLiteral("DropDownNoSort"));
-    DropDownNoSort->setGeometry(TwipsRect(4040, 900, 2000, 285));
+    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1300, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1440, 120, kValueLeft + kValueWidth + 180 - 1500, 315));
+    AddClientTextRow(this, QStringLiteral("DropDownLabel4"), TwipsRect(120, 530, 1300, 255),
+                     QStringLiteral("DropDownClientext"), TwipsRect(1440, 500, 5200, 315),
+                     TwipsRect(6740, 530, 3580, 255), DropDownLabel4, DropDownClientext, ClienttextExplain);
+    DropDownRequired = AddTick(this, QStringLiteral("DropDownRequired"), QStringLiteral("Selection Required"),
+                               TwipsRect(1440, 900, 2400, 285));
+    DropDownNoSort =
+        AddTick(this, QStringLiteral("DropDownNoSort"), QStringLiteral("No Sort"), TwipsRect(4040, 900, 2000, 285));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -100,8 +86,7 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     ListView1[0] = List(DropDownSelectionFrame, QStringLiteral("ListView1"), 0,
                         {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4380, 0));
     ListView1[0]->setColumnWidth(0, 3000 / TwipsPerPixel);
-    SelectionEdit = new QLineEdit(DropDownSelectionFrame);
-    SelectionEdit->setObjectName(QStringLiteral("SelectionEdit"));
+    SelectionEdit = AddBox(DropDownSelectionFrame, QStringLiteral("SelectionEdit"), QRect());
     Frame4 = new QFrame(DropDownSelectionFrame);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     SelectionAdd =

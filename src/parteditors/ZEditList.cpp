@@ -28,13 +28,9 @@ ZEditList::ZEditList(QWidget* host)
         AddTick(this, QStringLiteral("ListBoxAdditive"), QStringLiteral("Additive"), TwipsRect(3900, 1830, 1500, 255));
     ListBoxNosort =
         AddTick(this, QStringLiteral("ListBoxNosort"), QStringLiteral("No Sort"), TwipsRect(5520, 1830, 1500, 255));
-    ListBoxLabel8 =
-        AddLabel(this, QStringLiteral("ListBoxLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2280, 1950, 255));
-    Clientext = new QComboBox(this);
-    Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(2100, 2250, 5160, 315));
-    ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 2610, 5160, 255));
+    AddClientTextRow(this, QStringLiteral("ListBoxLabel8"), TwipsRect(120, 2280, 1950, 255),
+                     QStringLiteral("Clientext"), TwipsRect(2100, 2250, 5160, 315), TwipsRect(2100, 2610, 5160, 255),
+                     ListBoxLabel8, Clientext, ClienttextExplain);
     MakeEndButtons(this, 1500, 3000, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3540).size());
     setFixedSize(size());

@@ -48,13 +48,9 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
         AddTick(this, QStringLiteral("NumericRequired"), QStringLiteral("Required"), TwipsRect(2100, 3090, 1800, 255));
     NumericTXTConvert = AddTick(this, QStringLiteral("NumericTXTConvert"), QStringLiteral("Text Convert"),
                                 TwipsRect(3900, 3090, 2100, 255));
-    NumericLabel8 =
-        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 3540, 1950, 255));
-    Clientext = new QComboBox(this);
-    Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(2100, 3510, 5160, 315));
-    ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 3870, 5160, 255));
+    AddClientTextRow(this, QStringLiteral("NumericLabel8"), TwipsRect(120, 3540, 1950, 255),
+                     QStringLiteral("Clientext"), TwipsRect(2100, 3510, 5160, 315), TwipsRect(2100, 3870, 5160, 255),
+                     NumericLabel8, Clientext, ClienttextExplain);
     MakeEndButtons(this, 1500, 4260, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 4800).size());
     setFixedSize(size());

@@ -37,13 +37,9 @@ ZEditTextBox::ZEditTextBox(QWidget* host)
                                      TwipsRect(2100, 2250, 2100, 255));
     MultiString =
         AddTick(this, QStringLiteral("MultiString"), QStringLiteral("Multi String"), TwipsRect(4320, 2250, 1800, 255));
-    NumericLabel8 =
-        AddLabel(this, QStringLiteral("NumericLabel8"), QStringLiteral("ClientText:"), TwipsRect(120, 2700, 1950, 255));
-    Clientext = new QComboBox(this);
-    Clientext->setObjectName(QStringLiteral("Clientext"));
-    Clientext->setGeometry(TwipsRect(2100, 2670, 5160, 315));
-    ClienttextExplain =
-        AddLabel(this, QStringLiteral("ClienttextExplain"), QString(), TwipsRect(2100, 3030, 5160, 255));
+    AddClientTextRow(this, QStringLiteral("NumericLabel8"), TwipsRect(120, 2700, 1950, 255),
+                     QStringLiteral("Clientext"), TwipsRect(2100, 2670, 5160, 315), TwipsRect(2100, 3030, 5160, 255),
+                     NumericLabel8, Clientext, ClienttextExplain);
     MakeEndButtons(this, 1500, 3420, OkCmd, Cancel, Helper);
     resize(TwipsRect(0, 0, 7440, 3960).size());
     setFixedSize(size());

@@ -4,7 +4,13 @@
 // flag it leaves, the close box as Cancel, wizard mode.
 #include "PartEditorTestSupport.h"
 
+#include "parteditors/ZEditCheckBox.h"
+#include "parteditors/ZEditCombo.h"
+#include "parteditors/ZEditDropList.h"
+#include "parteditors/ZEditDropListMulti.h"
 #include "parteditors/ZEditList.h"
+#include "parteditors/ZEditNumeric.h"
+#include "parteditors/ZEditText.h"
 #include "parteditors/ZEditTextBox.h"
 #include "platform/Ui.h"
 
@@ -12,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <limits>
+#include <memory>
 
 namespace {
 using namespace parttest;
@@ -145,5 +154,33 @@ TEST_F(FrameTest, InWizardModeTheClientExtensionIsHiddenAndANewPartStoresNone) {
     EXPECT_TRUE(list.ListBoxLabel8->isHidden());
     list.OkCmd->click();
     EXPECT_EQ(WorkListBoxParts[1].ClientExt, kGuid);
+}
+
+// A template's texts (a title, a key, a value name, a selection) can be
+// longer than a line box takes by default; every editor's boxes take them
+// whole, or OK would store a cut text.
+TEST_F(FrameTest, EveryEditorsBoxesTakeATextOfAnyLength) {
+    ADMXEditing = true;
+    QwordMultiLineSupport = true;
+    std::vector<std::unique_ptr<QWidget>> editors;
+    editors.push_back(std::make_unique<ZEditText>(nullptr));
+    editors.push_back(std::make_unique<ZEditTextBox>(nullptr));
+    editors.push_back(std::make_unique<ZEditNumeric>(nullptr));
+    editors.push_back(std::make_unique<ZEditList>(nullptr));
+    editors.push_back(std::make_unique<ZEditCombo>(nullptr));
+    editors.push_back(std::make_unique<ZEditCheckBox>(nullptr));
+    editors.push_back(std::make_unique<ZEditDropList>(nullptr));
+    editors.push_back(std::make_unique<ZEditDropListMulti>(nullptr));
+    // The value panel's number boxes hold at most a 64-bit number.
+    const QStringList numberBoxes{QStringLiteral("NumericValue"), QStringLiteral("QwordValue"),
+                                  QStringLiteral("HexBoxA"), QStringLiteral("HexBoxB")};
+    for (const auto& editor : editors) {
+        for (QLineEdit* box : editor->findChildren<QLineEdit*>()) {
+            if (qobject_cast<QComboBox*>(box->parentWidget())) continue;  // a combo's own edit
+            if (numberBoxes.contains(box->objectName())) continue;
+            EXPECT_EQ(box->maxLength(), std::numeric_limits<int>::max())
+                << editor->objectName().toStdString() << "." << box->objectName().toStdString();
+        }
+    }
 }
 }  // namespace
