@@ -20,23 +20,9 @@ bool AllDigits(const QString& text) {
 // 1, 01 and 001 are one number; text that is not a number keeps its form.
 QString NumberKey(const QString& value) {
     const QString t = value.trimmed();
-    if (!AllDigits(t)) return t.toUpper();
-    qsizetype i = 0;
-    while (i < t.size() - 1 && t[i] == QLatin1Char('0')) ++i;
-    return t.mid(i);
+    return AllDigits(t) ? SignificantDigits(t) : t.toUpper();
 }
 
-bool AtMost(const QString& digits, qsizetype length, const QString& largest) {
-    if (digits.size() > length) return false;
-    if (digits.size() < length) return true;
-    return digits <= largest;
-}
-
-QString Significant(const QString& digits) {
-    qsizetype i = 0;
-    while (i < digits.size() - 1 && digits[i] == QLatin1Char('0')) ++i;
-    return digits.mid(i);
-}
 }  // namespace
 
 QString DropTypeName(short kind) {
@@ -86,12 +72,12 @@ QString StoredDropValue(short kind, const QString& shown) {
 
 bool DropValueInRange(short kind, const QString& digits) {
     // Leading zeros do not make a number larger.
-    const QString d = AllDigits(digits) ? Significant(digits) : digits;
-    if (kind == TypeNumeric && !(AllDigits(d) && AtMost(d, 10, QStringLiteral("4294967295")))) {
+    const QString d = AllDigits(digits) ? SignificantDigits(digits) : digits;
+    if (kind == TypeNumeric && !(AllDigits(d) && NumericInRange(d))) {
         MsgBox(QStringLiteral("Numeric values cannot exceed 4,294,967,295"), vbOKOnly);
         return false;
     }
-    if (kind == TypeQword && !(AllDigits(d) && AtMost(d, 20, QStringLiteral("18446744073709551615")))) {
+    if (kind == TypeQword && !(AllDigits(d) && QwordInRange(d))) {
         MsgBox(QStringLiteral("QWORD values cannot exceed 18,446,744,073,709,551,615"), vbOKOnly);
         return false;
     }

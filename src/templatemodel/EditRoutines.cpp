@@ -84,4 +84,23 @@ QString DecimalToHex(const QString& decimal, int isQword) {
 
 QString HexDigits(quint64 value) { return value == 0 ? QString() : QString::number(value, 16).toUpper(); }
 
+namespace {
+// Fits in `length` digits; compared by value as text of the same length.
+bool AtMost(const QString& digits, qsizetype length, const QString& largest) {
+    if (digits.size() > length) return false;
+    if (digits.size() < length) return true;
+    return digits <= largest;
+}
+}  // namespace
+
+bool NumericInRange(const QString& digits) { return AtMost(digits, 10, QStringLiteral("4294967295")); }
+
+bool QwordInRange(const QString& digits) { return AtMost(digits, 20, QStringLiteral("18446744073709551615")); }
+
+QString SignificantDigits(const QString& digits) {
+    qsizetype i = 0;
+    while (i < digits.size() - 1 && digits[i] == QLatin1Char('0')) ++i;
+    return digits.mid(i);
+}
+
 bool EditRoutinesResetLinked() { return kRegistered; }

@@ -48,5 +48,13 @@ QString DecimalToHex(const QString& decimal, int isQword);
 // Upper-case hexadecimal digits without leading zeros; "" for 0.
 QString HexDigits(quint64 value);
 
+// Plain decimal digits that fit a DWORD (up to 4,294,967,295) or a QWORD
+// (up to 18,446,744,073,709,551,615). Longer texts are out of range whatever
+// their leading digits.
+bool NumericInRange(const QString& digits);
+bool QwordInRange(const QString& digits);
+// Digits without their leading zeros ("0" stays "0"): 1, 01 and 001 are one number.
+QString SignificantDigits(const QString& digits);
+
 bool EditRoutinesResetLinked();
 inline const bool EditRoutinesResetAnchor = EditRoutinesResetLinked();
