@@ -7,6 +7,7 @@
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
@@ -50,19 +51,6 @@ constexpr int kHeight = 8000;
 
 const QColor kRed(255, 0, 0);
 
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
-}
-
-QLabel* Label(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
 quint64 LanguageCategoryKey(qint32 language, qint32 category) {
     return (quint64(quint32(language)) << 32) | quint32(category);
 }
@@ -102,36 +90,37 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialo
     outer->addWidget(client, 1);
 
     FileMenu = MenuBar->addMenu(QStringLiteral("&File"));
-    SaveIt = AddItem(FileMenu, QStringLiteral("SaveIt"), QStringLiteral("&Save"));
+    SaveIt = AddNamedItem(FileMenu, QStringLiteral("SaveIt"), QStringLiteral("&Save"));
     FileMenu->addSeparator();
-    AddLang = AddItem(FileMenu, QStringLiteral("AddLang"), QStringLiteral("&Add Language"));
-    AddADMLFile_ = AddItem(FileMenu, QStringLiteral("AddADMLFile"), QStringLiteral("Add ADML &File"));
+    AddLang = AddNamedItem(FileMenu, QStringLiteral("AddLang"), QStringLiteral("&Add Language"));
+    AddADMLFile_ = AddNamedItem(FileMenu, QStringLiteral("AddADMLFile"), QStringLiteral("Add ADML &File"));
     FileMenu->addSeparator();
-    CloseIt = AddItem(FileMenu, QStringLiteral("CloseIt"), QStringLiteral("&Close"));
+    CloseIt = AddNamedItem(FileMenu, QStringLiteral("CloseIt"), QStringLiteral("&Close"));
     EditPolMenu = MenuBar->addMenu(QStringLiteral("&Edit"));
     EditPolMenu->setObjectName(QStringLiteral("EditPolMenu"));
-    EditPol = AddItem(EditPolMenu, QStringLiteral("EditPol"), QStringLiteral("&Policy"));
+    EditPol = AddNamedItem(EditPolMenu, QStringLiteral("EditPol"), QStringLiteral("&Policy"));
     FindMenu = MenuBar->addMenu(QStringLiteral("Fin&d"));
-    FindIt = {AddItem(FindMenu, QStringLiteral("FindIt"), QStringLiteral("&Find...")),
-              AddItem(FindMenu, QStringLiteral("FindIt"), QStringLiteral("Find &Next"))};
+    FindIt = {AddNamedItem(FindMenu, QStringLiteral("FindIt"), QStringLiteral("&Find...")),
+              AddNamedItem(FindMenu, QStringLiteral("FindIt"), QStringLiteral("Find &Next"))};
     HelpMenu = MenuBar->addMenu(QStringLiteral("&Help"));
-    AboutIt = AddItem(HelpMenu, QStringLiteral("AboutIt"), QStringLiteral("&About"));
-    HelpIt = AddItem(HelpMenu, QStringLiteral("HelpIt"), QStringLiteral("&Help for this Screen"));
+    AboutIt = AddNamedItem(HelpMenu, QStringLiteral("AboutIt"), QStringLiteral("&About"));
+    HelpIt = AddNamedItem(HelpMenu, QStringLiteral("HelpIt"), QStringLiteral("&Help for this Screen"));
     BuildDeveloperMenu();
 
     CatFrame = new QGroupBox(QStringLiteral("Category"), client);
     CatFrame->setObjectName(QStringLiteral("CatFrame"));
     CatFrame->setGeometry(TwipsRect(120, 60, 10200, 1860));
-    CatNameLab = Label(CatFrame, QStringLiteral("CatNameLab"), QStringLiteral("Name:"), TwipsRect(120, 330, 900, 285));
+    CatNameLab =
+        MakeNamedLabel(CatFrame, QStringLiteral("CatNameLab"), QStringLiteral("Name:"), TwipsRect(120, 330, 900, 285));
     CatName = new QLineEdit(CatFrame);
     CatName->setObjectName(QStringLiteral("CatName"));
     CatName->setGeometry(TwipsRect(1080, 300, 8940, 345));
-    CatExplainLab =
-        Label(CatFrame, QStringLiteral("CatExplainLab"), QStringLiteral("Explain:"), TwipsRect(120, 750, 900, 285));
+    CatExplainLab = MakeNamedLabel(CatFrame, QStringLiteral("CatExplainLab"), QStringLiteral("Explain:"),
+                                   TwipsRect(120, 750, 900, 285));
     CatExplain = new QPlainTextEdit(CatFrame);
     CatExplain->setObjectName(QStringLiteral("CatExplain"));
     CatExplain->setGeometry(TwipsRect(1080, 720, 8940, 720));
-    CatHint = Label(CatFrame, QStringLiteral("CatHint"), QString(), TwipsRect(1080, 1470, 8940, 330));
+    CatHint = MakeNamedLabel(CatFrame, QStringLiteral("CatHint"), QString(), TwipsRect(1080, 1470, 8940, 330));
     CatHint->setWordWrap(true);
 
     Frame1 = new QGroupBox(client);
@@ -162,13 +151,13 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialo
     images[ImageCategoryOpen] = FolderIcon(QColor(225, 225, 225));
     images[ImageFile] = PageIcon(QColor(200, 200, 200));
 
-    SupportedOnlab = Label(client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"),
-                           TwipsRect(3840, 2040, 1400, 285));
-    SupportedOn = Label(client, QStringLiteral("SupportedOn"), QString(), TwipsRect(5280, 2040, 6600, 480));
+    SupportedOnlab = MakeNamedLabel(client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"),
+                                    TwipsRect(3840, 2040, 1400, 285));
+    SupportedOn = MakeNamedLabel(client, QStringLiteral("SupportedOn"), QString(), TwipsRect(5280, 2040, 6600, 480));
     SupportedOn->setWordWrap(true);
     SupportedOn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ExplainLab = Label(client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"),
-                       TwipsRect(3840, 2580, 2400, 285));
+    ExplainLab = MakeNamedLabel(client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"),
+                                TwipsRect(3840, 2580, 2400, 285));
     Explain = new QPlainTextEdit(client);
     Explain->setObjectName(QStringLiteral("Explain"));
     Explain->setReadOnly(true);
@@ -738,7 +727,7 @@ void ZADMLScreen::BuildDeveloperMenu() {
     DeveloperMenu->setObjectName(QStringLiteral("DeveloperMenu"));
     MenuBar->insertMenu(HelpMenu->menuAction(), DeveloperMenu);
     SupportedTexts =
-        AddItem(DeveloperMenu, QStringLiteral("SupportedTexts"), QStringLiteral("Supported Text per Language"));
+        AddNamedItem(DeveloperMenu, QStringLiteral("SupportedTexts"), QStringLiteral("Supported Text per Language"));
     connect(SupportedTexts, &QAction::triggered, this, [this] {
         ZADMLSupported list(this);
         ShowModal(&list);

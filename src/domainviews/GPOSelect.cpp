@@ -7,6 +7,7 @@
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/PrintMsgBox.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -84,12 +85,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const
         b->setObjectName(name);
     b->setGeometry(at);
     return b;
-}
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 // The GPOs index a row stands for (its Tag).
@@ -186,24 +181,24 @@ void GPOSelect::BuildControls() {
 void GPOSelect::BuildMenus() {
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
-    Endit = AddItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
+    Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
     PolBase = menuBar()->addMenu(QStringLiteral("&Policy"));
     PolBase->setObjectName(QStringLiteral("PolBase"));
     const QString polTexts[3] = {QStringLiteral("&Details"), QStringLiteral("&Edit"), QStringLiteral("&Properties")};
     for (short i = 0; i <= 2; ++i) {
-        PolMenu.push_back(AddItem(PolBase, QStringLiteral("PolMenu"), polTexts[i]));
+        PolMenu.push_back(AddNamedItem(PolBase, QStringLiteral("PolMenu"), polTexts[i]));
         connect(PolMenu.back(), &QAction::triggered, this, [this, i] { PolMenu_Click(i); });
     }
     ViewIt = menuBar()->addMenu(QStringLiteral("&View"));
     ViewIt->setObjectName(QStringLiteral("ViewIt"));
-    ViewWiz = AddItem(ViewIt, QStringLiteral("ViewWiz"), QStringLiteral("Wizard"));
+    ViewWiz = AddNamedItem(ViewIt, QStringLiteral("ViewWiz"), QStringLiteral("Wizard"));
     sepw = ViewIt->addSeparator();
     sepw->setObjectName(QStringLiteral("sepw"));
-    ViewSub.assign(1, AddItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
+    ViewSub.assign(1, AddNamedItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
     HelpMain = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMain->setObjectName(QStringLiteral("HelpMain"));
-    HelpAbout = AddItem(HelpMain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
-    Helper = AddItem(HelpMain, QStringLiteral("Helper"), QStringLiteral("&Help"));
+    HelpAbout = AddNamedItem(HelpMain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
+    Helper = AddNamedItem(HelpMain, QStringLiteral("Helper"), QStringLiteral("&Help"));
 
     connect(Endit, &QAction::triggered, this, [this] { Endit_Click(); });
     connect(ViewWiz, &QAction::triggered, this, [this] { ViewWiz_Click(); });

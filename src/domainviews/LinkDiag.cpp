@@ -11,6 +11,7 @@
 #include "domainviews/ViewAllListFrm.h"
 #include "domainviews/ViewListFrm.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/EndProgram.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
@@ -62,12 +63,6 @@ bool Bracketed(const QString& path) { return path.startsWith(QLatin1Char('[')) &
 
 // The trunk of pane k: element 0, or the one after the last OU.
 size_t TrunkIndex(short k) { return k == 0 ? 0 : OU.size(); }
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, short index, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -318,51 +313,51 @@ void LinkDiag::BuildControls() {
 void LinkDiag::BuildMenus() {
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
-    Endit = AddItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
+    Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
 
     OrgMenu = menuBar()->addMenu(QStringLiteral("&Organisational Unit"));
     OrgMenu->setObjectName(QStringLiteral("OrgMenu"));
-    OrgPol = AddItem(OrgMenu, QStringLiteral("OrgPol"), QStringLiteral("View Policies"));
+    OrgPol = AddNamedItem(OrgMenu, QStringLiteral("OrgPol"), QStringLiteral("View Policies"));
     OrgMenu->addSeparator();
-    HideLinks = AddItem(OrgMenu, QStringLiteral("HideLinks"), QStringLiteral("Hide Policy Links"));
-    HideChildren = AddItem(OrgMenu, QStringLiteral("HideChildren"), QStringLiteral("Hide Child OU's"));
+    HideLinks = AddNamedItem(OrgMenu, QStringLiteral("HideLinks"), QStringLiteral("Hide Policy Links"));
+    HideChildren = AddNamedItem(OrgMenu, QStringLiteral("HideChildren"), QStringLiteral("Hide Child OU's"));
 
     PolMenu = menuBar()->addMenu(QStringLiteral("&Policy"));
     PolMenu->setObjectName(QStringLiteral("PolMenu"));
-    PolDetails = AddItem(PolMenu, QStringLiteral("PolDetails"), QStringLiteral("Details"));
-    EditPol = AddItem(PolMenu, QStringLiteral("EditPol"), QStringLiteral("Edit"));
-    PolProp = AddItem(PolMenu, QStringLiteral("PolProp"), QStringLiteral("Properties"));
+    PolDetails = AddNamedItem(PolMenu, QStringLiteral("PolDetails"), QStringLiteral("Details"));
+    EditPol = AddNamedItem(PolMenu, QStringLiteral("EditPol"), QStringLiteral("Edit"));
+    PolProp = AddNamedItem(PolMenu, QStringLiteral("PolProp"), QStringLiteral("Properties"));
 
     ViewIt = menuBar()->addMenu(QStringLiteral("&View"));
     ViewIt->setObjectName(QStringLiteral("ViewIt"));
     const QString modes[4] = {QStringLiteral("Main"), QStringLiteral("Alternate"), QStringLiteral("Both"),
                               QStringLiteral("Differences")};
     for (short n = 0; n <= 3; ++n) {
-        QAction* a = AddItem(ViewIt, QStringLiteral("ViewMode"), modes[n]);
+        QAction* a = AddNamedItem(ViewIt, QStringLiteral("ViewMode"), modes[n]);
         a->setCheckable(true);
         a->setChecked(n == 0);
         ViewMode.push_back(a);
         connect(a, &QAction::triggered, this, [this, n] { ViewMode_Click(n); });
     }
     ViewIt->addSeparator();
-    ViewWizard = AddItem(ViewIt, QStringLiteral("ViewWizard"), QStringLiteral("Wizard"));
+    ViewWizard = AddNamedItem(ViewIt, QStringLiteral("ViewWizard"), QStringLiteral("Wizard"));
     ViewIt->addSeparator();
-    ViewTabList = AddItem(ViewIt, QStringLiteral("ViewTabList"), QStringLiteral("All Links"));
-    ViewList = AddItem(ViewIt, QStringLiteral("ViewList"), QStringLiteral("Security List"));
+    ViewTabList = AddNamedItem(ViewIt, QStringLiteral("ViewTabList"), QStringLiteral("All Links"));
+    ViewList = AddNamedItem(ViewIt, QStringLiteral("ViewList"), QStringLiteral("Security List"));
     ViewIt->addSeparator();
-    HideMatchedlinks = AddItem(ViewIt, QStringLiteral("HideMatchedlinks"), QStringLiteral("Hide Matched Links"));
+    HideMatchedlinks = AddNamedItem(ViewIt, QStringLiteral("HideMatchedlinks"), QStringLiteral("Hide Matched Links"));
     HideMatchedlinks->setCheckable(true);
     HideMatchedlinks->setEnabled(false);
     ViewIt->addSeparator();
-    ViewSub.assign(1, AddItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("Home")));
+    ViewSub.assign(1, AddNamedItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("Home")));
 
     SetupCmd = menuBar()->addAction(QStringLiteral("&Setup"));
     SetupCmd->setObjectName(QStringLiteral("SetupCmd"));
 
     Helpmain = menuBar()->addMenu(QStringLiteral("&Help"));
     Helpmain->setObjectName(QStringLiteral("Helpmain"));
-    HelpAbout = AddItem(Helpmain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
-    Helper = AddItem(Helpmain, QStringLiteral("Helper"), QStringLiteral("&Help"));
+    HelpAbout = AddNamedItem(Helpmain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
+    Helper = AddNamedItem(Helpmain, QStringLiteral("Helper"), QStringLiteral("&Help"));
 
     connect(Endit, &QAction::triggered, this, [this] { Endit_Click(); });
     connect(OrgPol, &QAction::triggered, this, [this] { orgpol_Click(); });

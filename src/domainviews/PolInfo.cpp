@@ -4,6 +4,7 @@
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/ButtonRow.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Dates.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -20,13 +21,6 @@
 #include <algorithm>
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(at);
-    return label;
-}
-
 QListWidget* MakeListBox(QWidget* parent, const QString& name, const QRect& at) {
     auto* list = new QListWidget(parent);
     list->setObjectName(name);
@@ -56,25 +50,27 @@ PolInfo::PolInfo(QWidget* parent)
     Frame2 = new QGroupBox(QStringLiteral("General"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(4, 4, 272, 150);
-    DomLabel = MakeLabel(Frame2, QStringLiteral("DomLabel"), QStringLiteral("Domain:"), QRect(8, 20, 256, 18));
-    WMIName = MakeLabel(Frame2, QStringLiteral("WMIName"), QStringLiteral("WMI Filter:"), QRect(8, 40, 256, 18));
-    Usermachine =
-        MakeLabel(Frame2, QStringLiteral("Usermachine"), QStringLiteral("Machine and User"), QRect(8, 60, 256, 18));
-    Loopback = MakeLabel(Frame2, QStringLiteral("Loopback"), QStringLiteral("Loop Back:"), QRect(8, 80, 256, 18));
+    DomLabel = MakeNamedLabel(Frame2, QStringLiteral("DomLabel"), QStringLiteral("Domain:"), QRect(8, 20, 256, 18));
+    WMIName = MakeNamedLabel(Frame2, QStringLiteral("WMIName"), QStringLiteral("WMI Filter:"), QRect(8, 40, 256, 18));
+    Usermachine = MakeNamedLabel(Frame2, QStringLiteral("Usermachine"), QStringLiteral("Machine and User"),
+                                 QRect(8, 60, 256, 18));
+    Loopback = MakeNamedLabel(Frame2, QStringLiteral("Loopback"), QStringLiteral("Loop Back:"), QRect(8, 80, 256, 18));
     CreateDate =
-        MakeLabel(Frame2, QStringLiteral("CreateDate"), QStringLiteral("Creation Date:"), QRect(8, 100, 256, 18));
-    LastChangedDate = MakeLabel(Frame2, QStringLiteral("LastChangedDate"), QStringLiteral("Last Changed Date:"),
-                                QRect(8, 120, 256, 18));
+        MakeNamedLabel(Frame2, QStringLiteral("CreateDate"), QStringLiteral("Creation Date:"), QRect(8, 100, 256, 18));
+    LastChangedDate = MakeNamedLabel(Frame2, QStringLiteral("LastChangedDate"), QStringLiteral("Last Changed Date:"),
+                                     QRect(8, 120, 256, 18));
 
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Applied To:"), QRect(4, 160, 272, 18));
+    Label2 = MakeNamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Applied To:"), QRect(4, 160, 272, 18));
     AppliedTo = MakeListBox(this, QStringLiteral("AppliedTo"), QRect(4, 178, 272, 90));
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Not Applied To:"), QRect(4, 272, 272, 18));
+    Label3 = MakeNamedLabel(this, QStringLiteral("Label3"), QStringLiteral("Not Applied To:"), QRect(4, 272, 272, 18));
     DeniedTo = MakeListBox(this, QStringLiteral("DeniedTo"), QRect(4, 290, 272, 80));
-    Label4 = MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Linked To:"), QRect(4, 374, 272, 18));
+    Label4 = MakeNamedLabel(this, QStringLiteral("Label4"), QStringLiteral("Linked To:"), QRect(4, 374, 272, 18));
     LinkedTo = MakeListBox(this, QStringLiteral("LinkedTo"), QRect(4, 392, 272, 126));
 
-    MachLab = MakeLabel(this, QStringLiteral("MachLab"), QStringLiteral("Machine Components"), QRect(284, 4, 273, 18));
-    userLab = MakeLabel(this, QStringLiteral("userLab"), QStringLiteral("User Components"), QRect(284, 228, 273, 18));
+    MachLab =
+        MakeNamedLabel(this, QStringLiteral("MachLab"), QStringLiteral("Machine Components"), QRect(284, 4, 273, 18));
+    userLab =
+        MakeNamedLabel(this, QStringLiteral("userLab"), QStringLiteral("User Components"), QRect(284, 228, 273, 18));
     for (short k = 0; k <= 1; ++k) {
         auto* list = new QTreeWidget(this);
         SetControlArrayMember(list, QStringLiteral("ListView1"), k);

@@ -5,6 +5,7 @@
 #include "admx/ADMXTree.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/EndProgram.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
@@ -36,38 +37,6 @@
 namespace {
 const bool kRegistered =
     (AddPlatformResetHook([] { delete TheZMainScreen.data(); }), KeepStartValues(SelectedPolicyRow));
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
-}
-
-QAction* AddSeparator(QMenu* menu, const QString& name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(name);
-    return a;
-}
-
-QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& text) {
-    QMenu* m = bar->addMenu(text);
-    m->setObjectName(name);
-    return m;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    return b;
-}
 
 // The window title a caption gives.
 QString TitleOf(const QString& caption) { return caption.isEmpty() ? QStringLiteral("Quintal") : caption; }
@@ -118,31 +87,33 @@ void ZMainScreen::BuildControls() {
     TreeHost->onNodeClick = [this](TreeNodeId node) { tree_NodeClick(node); };
     TreeHost->onResetCommands = [this] { ResetTreeCommands(); };
 
-    Command1 = MakeButton(Client, QStringLiteral("Command1"), QStringLiteral("Command1"), QRect(270, 8, 90, 26));
+    Command1 = MakeNamedButton(Client, QStringLiteral("Command1"), QStringLiteral("Command1"), QRect(270, 8, 90, 26));
 
     Frame2 = new QFrame(Client);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(440, 2, 556, 34);
     Frame2->setToolTip(QStringLiteral("GPO Setting"));
-    QPushButton* gpos = MakeButton(Frame2, QStringLiteral("HotPadCmd"), QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
+    QPushButton* gpos =
+        MakeNamedButton(Frame2, QStringLiteral("HotPadCmd"), QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
     SetControlArrayMember(gpos, QStringLiteral("HotPadCmd"), 0);
     HotPadCmd.assign(1, gpos);
 
     CatFrame = new QGroupBox(QStringLiteral("Category"), Client);
     CatFrame->setObjectName(QStringLiteral("CatFrame"));
     CatFrame->setGeometry(270, 38, 620, 112);
-    CatNameLab = MakeLabel(CatFrame, QStringLiteral("CatNameLab"), QStringLiteral("Name:"), QRect(8, 22, 100, 22));
+    CatNameLab = MakeNamedLabel(CatFrame, QStringLiteral("CatNameLab"), QStringLiteral("Name:"), QRect(8, 22, 100, 22));
     CatName = new QLineEdit(CatFrame);
     CatName->setObjectName(QStringLiteral("CatName"));
     CatName->setGeometry(110, 22, 500, 22);
     CatKeyLab =
-        MakeLabel(CatFrame, QStringLiteral("CatKeyLab"), QStringLiteral("Registry Key:"), QRect(8, 50, 100, 22));
+        MakeNamedLabel(CatFrame, QStringLiteral("CatKeyLab"), QStringLiteral("Registry Key:"), QRect(8, 50, 100, 22));
     CatKey = new QLineEdit(CatFrame);
     CatKey->setObjectName(QStringLiteral("CatKey"));
     CatKey->setGeometry(110, 50, 420, 22);
-    CatBrowse = MakeButton(CatFrame, QStringLiteral("CatBrowse"), QStringLiteral("Browse"), QRect(536, 49, 74, 24));
-    CatExplainLab =
-        MakeLabel(CatFrame, QStringLiteral("CatExplainLab"), QStringLiteral("Explain (2003):"), QRect(8, 78, 100, 22));
+    CatBrowse =
+        MakeNamedButton(CatFrame, QStringLiteral("CatBrowse"), QStringLiteral("Browse"), QRect(536, 49, 74, 24));
+    CatExplainLab = MakeNamedLabel(CatFrame, QStringLiteral("CatExplainLab"), QStringLiteral("Explain (2003):"),
+                                   QRect(8, 78, 100, 22));
     CatExplain = new QLineEdit(CatFrame);
     CatExplain->setObjectName(QStringLiteral("CatExplain"));
     CatExplain->setGeometry(110, 78, 500, 22);
@@ -150,14 +121,14 @@ void ZMainScreen::BuildControls() {
     Frame1 = new QFrame(Client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(896, 44, 100, 100);
-    MoveUp = MakeButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Up"), QRect(10, 14, 80, 28));
-    MoveDown = MakeButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Down"), QRect(10, 56, 80, 28));
+    MoveUp = MakeNamedButton(Frame1, QStringLiteral("MoveUp"), QStringLiteral("Up"), QRect(10, 14, 80, 28));
+    MoveDown = MakeNamedButton(Frame1, QStringLiteral("MoveDown"), QStringLiteral("Down"), QRect(10, 56, 80, 28));
 
-    SupportedOnlab =
-        MakeLabel(Client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"), QRect(270, 156, 90, 20));
-    SupportedOn = MakeLabel(Client, QStringLiteral("SupportedOn"), QString(), QRect(362, 156, 630, 20));
-    ExplainLab =
-        MakeLabel(Client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"), QRect(270, 180, 230, 18));
+    SupportedOnlab = MakeNamedLabel(Client, QStringLiteral("SupportedOnlab"), QStringLiteral("Supported On:"),
+                                    QRect(270, 156, 90, 20));
+    SupportedOn = MakeNamedLabel(Client, QStringLiteral("SupportedOn"), QString(), QRect(362, 156, 630, 20));
+    ExplainLab = MakeNamedLabel(Client, QStringLiteral("ExplainLab"), QStringLiteral("Policy Explanation"),
+                                QRect(270, 180, 230, 18));
     Explain = new QPlainTextEdit(Client);
     Explain->setObjectName(QStringLiteral("Explain"));
     Explain->setReadOnly(true);
@@ -182,102 +153,104 @@ void ZMainScreen::BuildControls() {
 
 void ZMainScreen::BuildMenus() {
     QMenuBar* bar = menuBar();
-    FileGPO = AddMenu(bar, QStringLiteral("FileGPO"), QStringLiteral("&File"));
-    PrintGPO = AddItem(FileGPO, QStringLiteral("PrintGPO"), QStringLiteral("Print"));
-    CloseGPO = AddItem(FileGPO, QStringLiteral("CloseGPO"), QStringLiteral("Close"));
+    FileGPO = AddNamedMenu(bar, QStringLiteral("FileGPO"), QStringLiteral("&File"));
+    PrintGPO = AddNamedItem(FileGPO, QStringLiteral("PrintGPO"), QStringLiteral("Print"));
+    CloseGPO = AddNamedItem(FileGPO, QStringLiteral("CloseGPO"), QStringLiteral("Close"));
 
-    FileIt = AddMenu(bar, QStringLiteral("FileIt"), QStringLiteral("&File"));
-    ClearIt = AddItem(FileIt, QStringLiteral("ClearIt"), QStringLiteral("Clear"));
-    Sep1 = AddSeparator(FileIt, QStringLiteral("Sep1"));
-    ManAdml = AddItem(FileIt, QStringLiteral("ManAdml"), QStringLiteral("Manage ADML"));
-    sep45r = AddSeparator(FileIt, QStringLiteral("sep45r"));
+    FileIt = AddNamedMenu(bar, QStringLiteral("FileIt"), QStringLiteral("&File"));
+    ClearIt = AddNamedItem(FileIt, QStringLiteral("ClearIt"), QStringLiteral("Clear"));
+    Sep1 = AddNamedSeparator(FileIt, QStringLiteral("Sep1"));
+    ManAdml = AddNamedItem(FileIt, QStringLiteral("ManAdml"), QStringLiteral("Manage ADML"));
+    sep45r = AddNamedSeparator(FileIt, QStringLiteral("sep45r"));
     loadA = FileIt->addMenu(QStringLiteral("Show Base Policies"));
     loadA->setObjectName(QStringLiteral("loadA"));
     loadb = FileIt->addMenu(QStringLiteral("Show Alternate Policies"));
     loadb->setObjectName(QStringLiteral("loadb"));
-    ShowActiveTemp =
-        AddItem(FileIt, QStringLiteral("ShowActiveTemp"), QStringLiteral("Show Only Policies with Active Templates"));
-    sep3 = AddSeparator(FileIt, QStringLiteral("sep3"));
-    AddFile = AddItem(FileIt, QStringLiteral("AddFile"), QStringLiteral("&Add Existing ADM File ..."));
-    AddNew = AddItem(FileIt, QStringLiteral("AddNew"), QStringLiteral("Add &New ADM File"));
-    LoadADMXBut = AddItem(FileIt, QStringLiteral("LoadADMXBut"), QStringLiteral("Add Existing ADM&X File(s)..."));
-    AddNewADMX = AddItem(FileIt, QStringLiteral("AddNewADMX"), QStringLiteral("Add New ADMX &File..."));
-    ConvertSep = AddSeparator(FileIt, QStringLiteral("ConvertSep"));
-    ConvertADMToADMX = AddItem(FileIt, QStringLiteral("ConvertADMToADMX"), QStringLiteral("Convert ADM to ADMX"));
-    sep2 = AddSeparator(FileIt, QStringLiteral("sep2"));
-    PrintIt.push_back(AddItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print All")));
-    PrintIt.push_back(AddItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print Used")));
-    sep455 = AddSeparator(FileIt, QStringLiteral("sep455"));
-    Save = AddItem(FileIt, QStringLiteral("Save"), QStringLiteral("&Save File(s)..."));
-    Sep5 = AddSeparator(FileIt, QStringLiteral("Sep5"));
-    AuditAllPolicies = AddItem(FileIt, QStringLiteral("AuditAllPolicies"), QStringLiteral("Audit All Policies"));
-    SepMRU = AddSeparator(FileIt, QStringLiteral("SepMRU"));
-    MRU.push_back(AddItem(FileIt, QStringLiteral("MRU"), QStringLiteral("MRU")));
+    ShowActiveTemp = AddNamedItem(FileIt, QStringLiteral("ShowActiveTemp"),
+                                  QStringLiteral("Show Only Policies with Active Templates"));
+    sep3 = AddNamedSeparator(FileIt, QStringLiteral("sep3"));
+    AddFile = AddNamedItem(FileIt, QStringLiteral("AddFile"), QStringLiteral("&Add Existing ADM File ..."));
+    AddNew = AddNamedItem(FileIt, QStringLiteral("AddNew"), QStringLiteral("Add &New ADM File"));
+    LoadADMXBut = AddNamedItem(FileIt, QStringLiteral("LoadADMXBut"), QStringLiteral("Add Existing ADM&X File(s)..."));
+    AddNewADMX = AddNamedItem(FileIt, QStringLiteral("AddNewADMX"), QStringLiteral("Add New ADMX &File..."));
+    ConvertSep = AddNamedSeparator(FileIt, QStringLiteral("ConvertSep"));
+    ConvertADMToADMX = AddNamedItem(FileIt, QStringLiteral("ConvertADMToADMX"), QStringLiteral("Convert ADM to ADMX"));
+    sep2 = AddNamedSeparator(FileIt, QStringLiteral("sep2"));
+    PrintIt.push_back(AddNamedItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print All")));
+    PrintIt.push_back(AddNamedItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("Print Used")));
+    sep455 = AddNamedSeparator(FileIt, QStringLiteral("sep455"));
+    Save = AddNamedItem(FileIt, QStringLiteral("Save"), QStringLiteral("&Save File(s)..."));
+    Sep5 = AddNamedSeparator(FileIt, QStringLiteral("Sep5"));
+    AuditAllPolicies = AddNamedItem(FileIt, QStringLiteral("AuditAllPolicies"), QStringLiteral("Audit All Policies"));
+    SepMRU = AddNamedSeparator(FileIt, QStringLiteral("SepMRU"));
+    MRU.push_back(AddNamedItem(FileIt, QStringLiteral("MRU"), QStringLiteral("MRU")));
     MRU[0]->setVisible(false);
-    sep45 = AddSeparator(FileIt, QStringLiteral("sep45"));
-    Endit = AddItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
+    sep45 = AddNamedSeparator(FileIt, QStringLiteral("sep45"));
+    Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
 
-    Finder1 = AddMenu(bar, QStringLiteral("Finder1"), QStringLiteral("&Find"));
-    FindIt.push_back(AddItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("&Find...")));
-    FindIt.push_back(AddItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("Find &Next")));
+    Finder1 = AddNamedMenu(bar, QStringLiteral("Finder1"), QStringLiteral("&Find"));
+    FindIt.push_back(AddNamedItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("&Find...")));
+    FindIt.push_back(AddNamedItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("Find &Next")));
 
-    EditIt = AddMenu(bar, QStringLiteral("EditIt"), QStringLiteral("&Category"));
+    EditIt = AddNamedMenu(bar, QStringLiteral("EditIt"), QStringLiteral("&Category"));
     CreateCatMnu = EditIt->addMenu(QStringLiteral("C&reate Category"));
     CreateCatMnu->setObjectName(QStringLiteral("CreateCatMnu"));
     const QString createTexts[5] = {QStringLiteral("&Before"), QStringLiteral("&Child"), QStringLiteral("&After"),
                                     QStringLiteral("&This level"), QStringLiteral("&Child Level")};
-    for (const QString& t : createTexts) CreateCat.push_back(AddItem(CreateCatMnu, QStringLiteral("CreateCat"), t));
+    for (const QString& t : createTexts)
+        CreateCat.push_back(AddNamedItem(CreateCatMnu, QStringLiteral("CreateCat"), t));
     Paste = EditIt->addMenu(QStringLiteral("&Paste Category"));
     Paste->setObjectName(QStringLiteral("Paste"));
     const QString pasteTexts[5] = {QStringLiteral("&Before"), QStringLiteral("&Child"), QStringLiteral("&After"),
                                    QStringLiteral("&This Level"), QStringLiteral("&Child level")};
-    for (const QString& t : pasteTexts) PasteCat.push_back(AddItem(Paste, QStringLiteral("PasteCat"), t));
-    CopyCat = AddItem(EditIt, QStringLiteral("CopyCat"), QStringLiteral("&Copy Category"));
-    DelCat = AddItem(EditIt, QStringLiteral("DelCat"), QStringLiteral("&Delete Category"));
-    ADMXProperties = AddItem(EditIt, QStringLiteral("ADMXProperties"), QStringLiteral("ADMX &Properties"));
-    AuditThisNode = AddItem(EditIt, QStringLiteral("AuditThisNode"), QStringLiteral("&Audit This Node"));
+    for (const QString& t : pasteTexts) PasteCat.push_back(AddNamedItem(Paste, QStringLiteral("PasteCat"), t));
+    CopyCat = AddNamedItem(EditIt, QStringLiteral("CopyCat"), QStringLiteral("&Copy Category"));
+    DelCat = AddNamedItem(EditIt, QStringLiteral("DelCat"), QStringLiteral("&Delete Category"));
+    ADMXProperties = AddNamedItem(EditIt, QStringLiteral("ADMXProperties"), QStringLiteral("ADMX &Properties"));
+    AuditThisNode = AddNamedItem(EditIt, QStringLiteral("AuditThisNode"), QStringLiteral("&Audit This Node"));
 
-    EditPolMenu = AddMenu(bar, QStringLiteral("EditPolMenu"), QStringLiteral("&Policy"));
-    CreatePol = AddItem(EditPolMenu, QStringLiteral("CreatePol"), QStringLiteral("C&reate Policy"));
-    PastePol = AddItem(EditPolMenu, QStringLiteral("PastePol"), QStringLiteral("&Paste Policy"));
-    CutPol = AddItem(EditPolMenu, QStringLiteral("CutPol"), QStringLiteral("C&ut Policy"));
-    CopyPol = AddItem(EditPolMenu, QStringLiteral("CopyPol"), QStringLiteral("&Copy Policy"));
-    EditPol = AddItem(EditPolMenu, QStringLiteral("EditPol"), QStringLiteral("&Edit Policy"));
-    ViewRegKeys = AddItem(EditPolMenu, QStringLiteral("ViewRegKeys"), QStringLiteral("View Reg Keys"));
+    EditPolMenu = AddNamedMenu(bar, QStringLiteral("EditPolMenu"), QStringLiteral("&Policy"));
+    CreatePol = AddNamedItem(EditPolMenu, QStringLiteral("CreatePol"), QStringLiteral("C&reate Policy"));
+    PastePol = AddNamedItem(EditPolMenu, QStringLiteral("PastePol"), QStringLiteral("&Paste Policy"));
+    CutPol = AddNamedItem(EditPolMenu, QStringLiteral("CutPol"), QStringLiteral("C&ut Policy"));
+    CopyPol = AddNamedItem(EditPolMenu, QStringLiteral("CopyPol"), QStringLiteral("&Copy Policy"));
+    EditPol = AddNamedItem(EditPolMenu, QStringLiteral("EditPol"), QStringLiteral("&Edit Policy"));
+    ViewRegKeys = AddNamedItem(EditPolMenu, QStringLiteral("ViewRegKeys"), QStringLiteral("View Reg Keys"));
 
-    auditTop = AddMenu(bar, QStringLiteral("auditTop"), QStringLiteral("&Audit"));
-    Showaudit = AddItem(auditTop, QStringLiteral("Showaudit"), QStringLiteral("Audit All"));
+    auditTop = AddNamedMenu(bar, QStringLiteral("auditTop"), QStringLiteral("&Audit"));
+    Showaudit = AddNamedItem(auditTop, QStringLiteral("Showaudit"), QStringLiteral("Audit All"));
     const QString auditTexts[4] = {QStringLiteral("Audit1"), QStringLiteral("Audit 2"), QStringLiteral("Audit Leve 3"),
                                    QStringLiteral("Audit SubLevel 4")};
-    for (const QString& t : auditTexts) AuditSubLevel.push_back(AddItem(auditTop, QStringLiteral("AuditSubLevel"), t));
+    for (const QString& t : auditTexts)
+        AuditSubLevel.push_back(AddNamedItem(auditTop, QStringLiteral("AuditSubLevel"), t));
 
-    setMain = AddMenu(bar, QStringLiteral("setMain"), QStringLiteral("&Setup"));
-    setupBut = AddItem(setMain, QStringLiteral("setupBut"), QStringLiteral("&General Setup"));
+    setMain = AddNamedMenu(bar, QStringLiteral("setMain"), QStringLiteral("&Setup"));
+    setupBut = AddNamedItem(setMain, QStringLiteral("setupBut"), QStringLiteral("&General Setup"));
 
-    ViewIt = AddMenu(bar, QStringLiteral("ViewIt"), QStringLiteral("&View"));
-    ViewSub.assign(1, AddItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("Home")));
+    ViewIt = AddNamedMenu(bar, QStringLiteral("ViewIt"), QStringLiteral("&View"));
+    ViewSub.assign(1, AddNamedItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("Home")));
 
-    wiz = AddMenu(bar, QStringLiteral("wiz"), QStringLiteral("&Wizard"));
-    PolWiz = AddItem(wiz, QStringLiteral("PolWiz"), QStringLiteral("Varnek Wizard"));
-    TempWiz = AddItem(wiz, QStringLiteral("TempWiz"), QStringLiteral("Template Wizard"));
+    wiz = AddNamedMenu(bar, QStringLiteral("wiz"), QStringLiteral("&Wizard"));
+    PolWiz = AddNamedItem(wiz, QStringLiteral("PolWiz"), QStringLiteral("Varnek Wizard"));
+    TempWiz = AddNamedItem(wiz, QStringLiteral("TempWiz"), QStringLiteral("Template Wizard"));
 
-    HelpIt = AddMenu(bar, QStringLiteral("HelpIt"), QStringLiteral("&Help"));
-    About = AddItem(HelpIt, QStringLiteral("About"), QStringLiteral("&About"));
-    Helper = AddItem(HelpIt, QStringLiteral("Helper"), QStringLiteral("For This Screen"));
+    HelpIt = AddNamedMenu(bar, QStringLiteral("HelpIt"), QStringLiteral("&Help"));
+    About = AddNamedItem(HelpIt, QStringLiteral("About"), QStringLiteral("&About"));
+    Helper = AddNamedItem(HelpIt, QStringLiteral("Helper"), QStringLiteral("For This Screen"));
 
     // The tree's popup: not on the menu bar.
     Floater = new QMenu(this);
     Floater->setObjectName(QStringLiteral("Floater"));
-    FloatClear = AddItem(Floater, QStringLiteral("FloatClear"), QStringLiteral("Clear All"));
+    FloatClear = AddNamedItem(Floater, QStringLiteral("FloatClear"), QStringLiteral("Clear All"));
     FloatAddExistingADM =
-        AddItem(Floater, QStringLiteral("FloatAddExistingADM"), QStringLiteral("Add Existing ADM File"));
+        AddNamedItem(Floater, QStringLiteral("FloatAddExistingADM"), QStringLiteral("Add Existing ADM File"));
     FloatAddExistingADMX =
-        AddItem(Floater, QStringLiteral("FloatAddExistingADMX"), QStringLiteral("Add Existing ADMX file"));
-    FloatAddNewADM = AddItem(Floater, QStringLiteral("FloatAddNewADM"), QStringLiteral("Add New ADM File"));
-    FloatAddNewADMX = AddItem(Floater, QStringLiteral("FloatAddNewADMX"), QStringLiteral("Add New ADMX File"));
-    FloatAuditThisNode = AddItem(Floater, QStringLiteral("FloatAuditThisNode"), QStringLiteral("Audit This Node"));
+        AddNamedItem(Floater, QStringLiteral("FloatAddExistingADMX"), QStringLiteral("Add Existing ADMX file"));
+    FloatAddNewADM = AddNamedItem(Floater, QStringLiteral("FloatAddNewADM"), QStringLiteral("Add New ADM File"));
+    FloatAddNewADMX = AddNamedItem(Floater, QStringLiteral("FloatAddNewADMX"), QStringLiteral("Add New ADMX File"));
+    FloatAuditThisNode = AddNamedItem(Floater, QStringLiteral("FloatAuditThisNode"), QStringLiteral("Audit This Node"));
     FloatUnloadThisPolicy =
-        AddItem(Floater, QStringLiteral("FloatUnloadThisPolicy"), QStringLiteral("Unload this Policy"));
+        AddNamedItem(Floater, QStringLiteral("FloatUnloadThisPolicy"), QStringLiteral("Unload this Policy"));
 
     BuildPolicySetMenus();
     BuildDeveloperMenu();

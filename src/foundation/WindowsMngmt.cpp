@@ -11,11 +11,14 @@
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -110,6 +113,38 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
     button->setGeometry(at);
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(at);
+    return label;
+}
+
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(at);
+    return button;
+}
+
+QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text) {
+    QMenu* menu = bar->addMenu(text);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction* AddNamedItem(QMenu* menu, const QString& name, const QString& text) {
+    QAction* item = menu->addAction(text);
+    item->setObjectName(name);
+    return item;
+}
+
+QAction* AddNamedSeparator(QMenu* menu, const QString& name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
 }
 
 int CaptionWidth(const QPushButton* button, int minimum) {

@@ -20,7 +20,10 @@
 
 #include <vector>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -71,6 +74,14 @@ QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text,
 // A command button placed at `at` that Enter does not press unless it has
 // the focus: the window's default button stays the only one Enter presses.
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+// Controls of a window's design, each with the name tests and layout tables
+// find it by: a plain label or button placed at `at`, a menu on the bar, an
+// item or separator in a menu.
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text);
+QAction* AddNamedItem(QMenu* menu, const QString& name, const QString& text);
+QAction* AddNamedSeparator(QMenu* menu, const QString& name);
 
 // Controls of one array share a name; each carries its index in the property
 // "ControlIndex". Controls without the property are not members of an array.

@@ -8,6 +8,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "scanning/CheckPropTime.h"
@@ -45,19 +46,6 @@ const QString kPrompt = QStringLiteral("Place Cursor over the entry that you wis
 int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
 
 QColor TextColor(qint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
-}
-
-QLabel* AddLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(at);
-    return label;
-}
 
 // "User = u Machine = m" of one version text "u-m".
 QString VersionParts(const QString& text) {
@@ -104,12 +92,13 @@ void CheckSynch::BuildControls() {
                                  QStringLiteral("SysVol Versions:"), QStringLiteral("Active Directory Versions:"),
                                  QStringLiteral("Policy Age:")};
     for (int k = 0; k < 5; ++k)
-        AddLabel(Client, QStringLiteral("Label") + QString::number(k + 1), captions[k], QRect(8, 40 + k * 20, 170, 18));
-    MachLab = AddLabel(Client, QStringLiteral("MachLab"), kPrompt, QRect(184, 40, 700, 18));
-    PolLab = AddLabel(Client, QStringLiteral("PolLab"), QString(), QRect(184, 60, 700, 18));
-    SysVolSet = AddLabel(Client, QStringLiteral("SysVolSet"), QString(), QRect(184, 80, 700, 18));
-    ADSet = AddLabel(Client, QStringLiteral("ADSet"), QString(), QRect(184, 100, 700, 18));
-    PolAge = AddLabel(Client, QStringLiteral("PolAge"), QString(), QRect(184, 120, 700, 18));
+        MakeNamedLabel(Client, QStringLiteral("Label") + QString::number(k + 1), captions[k],
+                       QRect(8, 40 + k * 20, 170, 18));
+    MachLab = MakeNamedLabel(Client, QStringLiteral("MachLab"), kPrompt, QRect(184, 40, 700, 18));
+    PolLab = MakeNamedLabel(Client, QStringLiteral("PolLab"), QString(), QRect(184, 60, 700, 18));
+    SysVolSet = MakeNamedLabel(Client, QStringLiteral("SysVolSet"), QString(), QRect(184, 80, 700, 18));
+    ADSet = MakeNamedLabel(Client, QStringLiteral("ADSet"), QString(), QRect(184, 100, 700, 18));
+    PolAge = MakeNamedLabel(Client, QStringLiteral("PolAge"), QString(), QRect(184, 120, 700, 18));
 
     SSTab1 = new QTabWidget(Client);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -122,25 +111,26 @@ void CheckSynch::BuildControls() {
 void CheckSynch::BuildMenus() {
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
-    PrintIt = AddItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("&Print"));
-    Endit = AddItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
+    PrintIt = AddNamedItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("&Print"));
+    Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
     checkbase = menuBar()->addMenu(QStringLiteral("&Check"));
     checkbase->setObjectName(QStringLiteral("checkbase"));
-    CheckSynchBut.push_back(AddItem(checkbase, QStringLiteral("CheckSynchBut"), QStringLiteral("&Check Selected")));
-    CheckSynchBut.push_back(AddItem(checkbase, QStringLiteral("CheckSynchBut"), QStringLiteral("Check &All")));
+    CheckSynchBut.push_back(
+        AddNamedItem(checkbase, QStringLiteral("CheckSynchBut"), QStringLiteral("&Check Selected")));
+    CheckSynchBut.push_back(AddNamedItem(checkbase, QStringLiteral("CheckSynchBut"), QStringLiteral("Check &All")));
     sep34 = checkbase->addSeparator();
     sep34->setObjectName(QStringLiteral("sep34"));
-    CheckProp = AddItem(checkbase, QStringLiteral("CheckProp"), QStringLiteral("&Individual Policy"));
-    ShowErrorList = AddItem(checkbase, QStringLiteral("ShowErrorList"), QStringLiteral("&Error List"));
+    CheckProp = AddNamedItem(checkbase, QStringLiteral("CheckProp"), QStringLiteral("&Individual Policy"));
+    ShowErrorList = AddNamedItem(checkbase, QStringLiteral("ShowErrorList"), QStringLiteral("&Error List"));
     ShowErrorList->setEnabled(false);
     ViewIt = menuBar()->addMenu(QStringLiteral("&View"));
     ViewIt->setObjectName(QStringLiteral("ViewIt"));
-    ViewSub.assign(1, AddItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
-    SetupCmd = AddItem(ViewIt, QStringLiteral("SetupCmd"), QStringLiteral("&Setup"));
+    ViewSub.assign(1, AddNamedItem(ViewIt, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
+    SetupCmd = AddNamedItem(ViewIt, QStringLiteral("SetupCmd"), QStringLiteral("&Setup"));
     Helpmain = menuBar()->addMenu(QStringLiteral("&Help"));
     Helpmain->setObjectName(QStringLiteral("Helpmain"));
-    HelpAbout = AddItem(Helpmain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
-    Helper = AddItem(Helpmain, QStringLiteral("Helper"), QStringLiteral("&Help"));
+    HelpAbout = AddNamedItem(Helpmain, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
+    Helper = AddNamedItem(Helpmain, QStringLiteral("Helper"), QStringLiteral("&Help"));
 
     connect(PrintIt, &QAction::triggered, this, [this] { PrintIt_Click(); });
     connect(Endit, &QAction::triggered, this, [this] { Endit_Click(); });

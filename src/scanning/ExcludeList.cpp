@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Ui.h"
 #include "scanning/EditItem.h"
 #include "scanning/Workstations.h"
@@ -25,47 +26,34 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const Q
     return list;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(at);
-    return b;
-}
 }  // namespace
 
 ExcludeList::ExcludeList(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExcludeList"));
     setWindowTitle(QStringLiteral("Included/Excluded Workstations"));
     resize(620, 420);
-    Label2 =
-        MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Domains to Scan for machines"), QRect(8, 8, 296, 18));
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Domains to include users from"),
-                       QRect(316, 8, 296, 18));
+    Label2 = MakeNamedLabel(this, QStringLiteral("Label2"), QStringLiteral("Domains to Scan for machines"),
+                            QRect(8, 8, 296, 18));
+    Label3 = MakeNamedLabel(this, QStringLiteral("Label3"), QStringLiteral("Domains to include users from"),
+                            QRect(316, 8, 296, 18));
     ListView2.push_back(
         MakeList(this, QStringLiteral("ListView2"), 0, {QStringLiteral("User/Machine")}, QRect(8, 28, 296, 124)));
     ListView2.push_back(
         MakeList(this, QStringLiteral("ListView2"), 1, {QStringLiteral("User/Machine")}, QRect(316, 28, 296, 124)));
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Workstations to Include/Exclude"),
-                       QRect(8, 160, 400, 18));
+    Label1 = MakeNamedLabel(this, QStringLiteral("Label1"), QStringLiteral("Workstations to Include/Exclude"),
+                            QRect(8, 160, 400, 18));
     ListView1 = MakeList(this, QStringLiteral("ListView1"), -1,
                          {QStringLiteral("Mask"), QStringLiteral("Include/Exclude")}, QRect(8, 180, 604, 190));
     ListView1->setColumnWidth(0, 300);
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(182, 378, 432, 34);
-    AddCmd = MakeButton(Frame1, QStringLiteral("AddCmd"), QStringLiteral("Add"), QRect(0, 4, 66, 26));
-    OkCmd = MakeButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save"), QRect(72, 4, 66, 26));
-    CancelCmd = MakeButton(Frame1, QStringLiteral("CancelCmd"), QStringLiteral("Cancel"), QRect(144, 4, 66, 26));
-    EditCmd = MakeButton(Frame1, QStringLiteral("EditCmd"), QStringLiteral("Edit"), QRect(216, 4, 66, 26));
-    DelCmd = MakeButton(Frame1, QStringLiteral("DelCmd"), QStringLiteral("Delete"), QRect(288, 4, 66, 26));
-    Helper = MakeButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), QRect(360, 4, 66, 26));
+    AddCmd = MakeNamedButton(Frame1, QStringLiteral("AddCmd"), QStringLiteral("Add"), QRect(0, 4, 66, 26));
+    OkCmd = MakeNamedButton(Frame1, QStringLiteral("OkCmd"), QStringLiteral("Save"), QRect(72, 4, 66, 26));
+    CancelCmd = MakeNamedButton(Frame1, QStringLiteral("CancelCmd"), QStringLiteral("Cancel"), QRect(144, 4, 66, 26));
+    EditCmd = MakeNamedButton(Frame1, QStringLiteral("EditCmd"), QStringLiteral("Edit"), QRect(216, 4, 66, 26));
+    DelCmd = MakeNamedButton(Frame1, QStringLiteral("DelCmd"), QStringLiteral("Delete"), QRect(288, 4, 66, 26));
+    Helper = MakeNamedButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), QRect(360, 4, 66, 26));
     OkCmd->setEnabled(false);
 
     connect(AddCmd, &QPushButton::clicked, this, &ExcludeList::AddCmd_Click);

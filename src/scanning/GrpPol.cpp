@@ -9,6 +9,7 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Dates.h"
 #include "platform/Env.h"
 #include "platform/PlatformState.h"
@@ -73,12 +74,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, short index, const QRect
         l->setObjectName(name);
     l->setGeometry(at);
     return l;
-}
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRole).toInt() : 0; }
@@ -195,44 +190,44 @@ void GrpPol::BuildControls() {
 void GrpPol::BuildMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    ViewExcl = AddItem(FileMenu, QStringLiteral("ViewExcl"), QStringLiteral("&Edit Exclude List"));
+    ViewExcl = AddNamedItem(FileMenu, QStringLiteral("ViewExcl"), QStringLiteral("&Edit Exclude List"));
     FileMenu->addSeparator();
-    SetWorking = AddItem(FileMenu, QStringLiteral("SetWorking"), QStringLiteral("&Open Workfile"));
+    SetWorking = AddNamedItem(FileMenu, QStringLiteral("SetWorking"), QStringLiteral("&Open Workfile"));
     FileMenu->addSeparator();
-    loadAll = AddItem(FileMenu, QStringLiteral("loadAll"), QStringLiteral("&Load All in AD"));
-    LoadRecent = AddItem(FileMenu, QStringLiteral("LoadRecent"), QStringLiteral("Load &Recent in AD"));
+    loadAll = AddNamedItem(FileMenu, QStringLiteral("loadAll"), QStringLiteral("&Load All in AD"));
+    LoadRecent = AddNamedItem(FileMenu, QStringLiteral("LoadRecent"), QStringLiteral("Load &Recent in AD"));
     FileMenu->addSeparator();
-    PrintAll = AddItem(FileMenu, QStringLiteral("PrintAll"), QStringLiteral("&Print All"));
-    PrintSel = AddItem(FileMenu, QStringLiteral("PrintSel"), QStringLiteral("Print &Selected"));
+    PrintAll = AddNamedItem(FileMenu, QStringLiteral("PrintAll"), QStringLiteral("&Print All"));
+    PrintSel = AddNamedItem(FileMenu, QStringLiteral("PrintSel"), QStringLiteral("Print &Selected"));
     FileMenu->addSeparator();
-    CloseIt = AddItem(FileMenu, QStringLiteral("CloseIt"), QStringLiteral("&End"));
+    CloseIt = AddNamedItem(FileMenu, QStringLiteral("CloseIt"), QStringLiteral("&End"));
 
     ResetCols = menuBar()->addAction(QStringLiteral("&Reset Columns"));
     ResetCols->setObjectName(QStringLiteral("ResetCols"));
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    ViewWizard = AddItem(ViewMenu, QStringLiteral("ViewWizard"), QStringLiteral("Wizard"));
+    ViewWizard = AddNamedItem(ViewMenu, QStringLiteral("ViewWizard"), QStringLiteral("Wizard"));
     ViewMenu->addSeparator();
-    ViewSub.assign(1, AddItem(ViewMenu, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
+    ViewSub.assign(1, AddNamedItem(ViewMenu, QStringLiteral("ViewSub"), QStringLiteral("&Home")));
     QMenu* rest = ViewMenu;
     rest->addSeparator();
-    ViewDetail = AddItem(rest, QStringLiteral("ViewDetail"), QStringLiteral("View Resultant &Policies"));
+    ViewDetail = AddNamedItem(rest, QStringLiteral("ViewDetail"), QStringLiteral("View Resultant &Policies"));
     rest->addSeparator();
-    RemOffline = AddItem(rest, QStringLiteral("RemOffline"), QStringLiteral("&OnLine Only"));
+    RemOffline = AddNamedItem(rest, QStringLiteral("RemOffline"), QStringLiteral("&OnLine Only"));
     RemOffline->setCheckable(true);
-    remMatched = AddItem(rest, QStringLiteral("remMatched"), QStringLiteral("Non Current Versions"));
+    remMatched = AddNamedItem(rest, QStringLiteral("remMatched"), QStringLiteral("Non Current Versions"));
     remMatched->setCheckable(true);
     rest->addSeparator();
-    Reshowall = AddItem(rest, QStringLiteral("Reshowall"), QStringLiteral("&Reshow All"));
+    Reshowall = AddNamedItem(rest, QStringLiteral("Reshowall"), QStringLiteral("&Reshow All"));
 
     SetupCmd = menuBar()->addAction(QStringLiteral("&Setup"));
     SetupCmd->setObjectName(QStringLiteral("SetupCmd"));
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    HelpAbout = AddItem(HelpMenu, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
-    Helper = AddItem(HelpMenu, QStringLiteral("Helper"), QStringLiteral("&Help"));
+    HelpAbout = AddNamedItem(HelpMenu, QStringLiteral("HelpAbout"), QStringLiteral("&About"));
+    Helper = AddNamedItem(HelpMenu, QStringLiteral("Helper"), QStringLiteral("&Help"));
 
     connect(ViewExcl, &QAction::triggered, this, [this] { Command([this] { ViewExcl_Click(); }); });
     connect(SetWorking, &QAction::triggered, this, [this] { Command([this] { SetWorking_Click(); }); });

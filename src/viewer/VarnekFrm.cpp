@@ -10,6 +10,7 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/Reports.h"
 #include "foundation/SelDir.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -134,12 +135,6 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const Q
     for (int c = 0; c < headers.size(); ++c) list->setColumnWidth(c, 120);
     ShowCutCellTips(list);
     return list;
-}
-
-QAction* AddItem(QMenu* menu, const QString& name, const QString& text) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 QAction* AddSeparator(QMenu* menu, const QString& name) {
@@ -338,33 +333,33 @@ void VarnekFrm::BuildMenus() {
     // The tree's context menu; never on the menu bar.
     flotMenu = new QMenu(QStringLiteral("&Floater"), this);
     flotMenu->setObjectName(QStringLiteral("flotMenu"));
-    PrintFlot = AddItem(flotMenu, QStringLiteral("PrintFlot"), QStringLiteral("Print &This node...."));
+    PrintFlot = AddNamedItem(flotMenu, QStringLiteral("PrintFlot"), QStringLiteral("Print &This node...."));
 
     FileSingle = bar->addMenu(QStringLiteral("&File"));
     FileSingle->setObjectName(QStringLiteral("FileSingle"));
-    EditPol = AddItem(FileSingle, QStringLiteral("EditPol"), QStringLiteral("&Edit"));
-    Print2 = AddItem(FileSingle, QStringLiteral("Print2"), QStringLiteral("&Print..."));
-    PrintThisNode = AddItem(FileSingle, QStringLiteral("PrintThisNode"), QStringLiteral("Print &This node...."));
-    UnloadForm = AddItem(FileSingle, QStringLiteral("UnloadForm"), QStringLiteral("&Close"));
+    EditPol = AddNamedItem(FileSingle, QStringLiteral("EditPol"), QStringLiteral("&Edit"));
+    Print2 = AddNamedItem(FileSingle, QStringLiteral("Print2"), QStringLiteral("&Print..."));
+    PrintThisNode = AddNamedItem(FileSingle, QStringLiteral("PrintThisNode"), QStringLiteral("Print &This node...."));
+    UnloadForm = AddNamedItem(FileSingle, QStringLiteral("UnloadForm"), QStringLiteral("&Close"));
 
     FileIt = bar->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
-    ViewENV = AddItem(FileIt, QStringLiteral("ViewENV"), QStringLiteral("Run Solvane"));
+    ViewENV = AddNamedItem(FileIt, QStringLiteral("ViewENV"), QStringLiteral("Run Solvane"));
     AddSeparator(FileIt, QString());
-    LoadFullCurrent = AddItem(FileIt, QStringLiteral("LoadFullCurrent"), QStringLiteral("&Full Load Current"));
-    Extract = AddItem(FileIt, QStringLiteral("Extract"), QStringLiteral("&Load Current"));
-    LoadBackup = AddItem(FileIt, QStringLiteral("LoadBackup"), QStringLiteral("Load &Archive.."));
-    SaveConfig = AddItem(FileIt, QStringLiteral("SaveConfig"), QStringLiteral("&Save As"));
+    LoadFullCurrent = AddNamedItem(FileIt, QStringLiteral("LoadFullCurrent"), QStringLiteral("&Full Load Current"));
+    Extract = AddNamedItem(FileIt, QStringLiteral("Extract"), QStringLiteral("&Load Current"));
+    LoadBackup = AddNamedItem(FileIt, QStringLiteral("LoadBackup"), QStringLiteral("Load &Archive.."));
+    SaveConfig = AddNamedItem(FileIt, QStringLiteral("SaveConfig"), QStringLiteral("&Save As"));
     sep2 = AddSeparator(FileIt, QStringLiteral("sep2"));
-    AltCurrent = AddItem(FileIt, QStringLiteral("AltCurrent"), QStringLiteral("Load Alt &Current"));
-    AltBackup = AddItem(FileIt, QStringLiteral("AltBackup"), QStringLiteral("Load Alt Archive.."));
+    AltCurrent = AddNamedItem(FileIt, QStringLiteral("AltCurrent"), QStringLiteral("Load Alt &Current"));
+    AltBackup = AddNamedItem(FileIt, QStringLiteral("AltBackup"), QStringLiteral("Load Alt Archive.."));
     sep8 = AddSeparator(FileIt, QStringLiteral("sep8"));
-    ColData = AddItem(FileIt, QStringLiteral("ColData"), QStringLiteral("Collect Data"));
+    ColData = AddNamedItem(FileIt, QStringLiteral("ColData"), QStringLiteral("Collect Data"));
     AddSeparator(FileIt, QString());
-    SaveFileCmd.push_back(AddItem(FileIt, QStringLiteral("SaveFileCmd"), QStringLiteral("&Print...")));
-    SaveFileCmd.push_back(AddItem(FileIt, QStringLiteral("SaveFileCmd"), QStringLiteral("Print &This node....")));
+    SaveFileCmd.push_back(AddNamedItem(FileIt, QStringLiteral("SaveFileCmd"), QStringLiteral("&Print...")));
+    SaveFileCmd.push_back(AddNamedItem(FileIt, QStringLiteral("SaveFileCmd"), QStringLiteral("Print &This node....")));
     AddSeparator(FileIt, QString());
-    CloseIt = AddItem(FileIt, QStringLiteral("CloseIt"), QStringLiteral("&Exit"));
+    CloseIt = AddNamedItem(FileIt, QStringLiteral("CloseIt"), QStringLiteral("&Exit"));
 
     SelGroups = bar->addAction(QStringLiteral("&Select OU/Groups"));
     SelGroups->setObjectName(QStringLiteral("SelGroups"));
@@ -373,10 +368,10 @@ void VarnekFrm::BuildMenus() {
 
     ViewSearch = bar->addMenu(QStringLiteral("&Search"));
     ViewSearch->setObjectName(QStringLiteral("ViewSearch"));
-    SearchKeys = AddItem(ViewSearch, QStringLiteral("SearchKeys"), QStringLiteral("&Keys"));
-    SearchNames = AddItem(ViewSearch, QStringLiteral("SearchNames"), QStringLiteral("&Names"));
-    SearchValues = AddItem(ViewSearch, QStringLiteral("SearchValues"), QStringLiteral("&Values"));
-    SearchPreferences = AddItem(ViewSearch, QStringLiteral("SearchPreferences"), QStringLiteral("&Preferences"));
+    SearchKeys = AddNamedItem(ViewSearch, QStringLiteral("SearchKeys"), QStringLiteral("&Keys"));
+    SearchNames = AddNamedItem(ViewSearch, QStringLiteral("SearchNames"), QStringLiteral("&Names"));
+    SearchValues = AddNamedItem(ViewSearch, QStringLiteral("SearchValues"), QStringLiteral("&Values"));
+    SearchPreferences = AddNamedItem(ViewSearch, QStringLiteral("SearchPreferences"), QStringLiteral("&Preferences"));
     for (QAction* a : {SearchKeys, SearchNames, SearchValues, SearchPreferences}) {
         a->setCheckable(true);
         a->setChecked(true);
@@ -384,26 +379,26 @@ void VarnekFrm::BuildMenus() {
 
     Viewitall = bar->addMenu(QStringLiteral("&View"));
     Viewitall->setObjectName(QStringLiteral("Viewitall"));
-    RestCols = AddItem(Viewitall, QStringLiteral("RestCols"), QStringLiteral("&Reset Columns"));
+    RestCols = AddNamedItem(Viewitall, QStringLiteral("RestCols"), QStringLiteral("&Reset Columns"));
     AddSeparator(Viewitall, QString());
-    wiz = AddItem(Viewitall, QStringLiteral("wiz"), QStringLiteral("Wizard"));
+    wiz = AddNamedItem(Viewitall, QStringLiteral("wiz"), QStringLiteral("Wizard"));
     AddSeparator(Viewitall, QString());
-    ViewLoaded = AddItem(Viewitall, QStringLiteral("ViewLoaded"), QStringLiteral("&Main"));
-    ViewAlt = AddItem(Viewitall, QStringLiteral("ViewAlt"), QStringLiteral("&Alternate"));
-    ViewBoth = AddItem(Viewitall, QStringLiteral("ViewBoth"), QStringLiteral("&Compare"));
+    ViewLoaded = AddNamedItem(Viewitall, QStringLiteral("ViewLoaded"), QStringLiteral("&Main"));
+    ViewAlt = AddNamedItem(Viewitall, QStringLiteral("ViewAlt"), QStringLiteral("&Alternate"));
+    ViewBoth = AddNamedItem(Viewitall, QStringLiteral("ViewBoth"), QStringLiteral("&Compare"));
     for (QAction* a : {ViewLoaded, ViewAlt, ViewBoth}) a->setCheckable(true);
     ViewLoaded->setChecked(true);
     Sept11 = AddSeparator(Viewitall, QStringLiteral("Sept11"));
-    ViewSub.assign(1, AddItem(Viewitall, QStringLiteral("ViewSub"), QStringLiteral("&GPO's")));
+    ViewSub.assign(1, AddNamedItem(Viewitall, QStringLiteral("ViewSub"), QStringLiteral("&GPO's")));
 
     SetupGen = bar->addMenu(QStringLiteral("&Setup"));
     SetupGen->setObjectName(QStringLiteral("SetupGen"));
-    setupBut = AddItem(SetupGen, QStringLiteral("setupBut"), QStringLiteral("General Setup"));
+    setupBut = AddNamedItem(SetupGen, QStringLiteral("setupBut"), QStringLiteral("General Setup"));
 
     hhhh = bar->addMenu(QStringLiteral("&Help"));
     hhhh->setObjectName(QStringLiteral("hhhh"));
-    AboutHelp = AddItem(hhhh, QStringLiteral("AboutHelp"), QStringLiteral("About Varnek"));
-    HelpBut = AddItem(hhhh, QStringLiteral("HelpBut"), QStringLiteral("&Help"));
+    AboutHelp = AddNamedItem(hhhh, QStringLiteral("AboutHelp"), QStringLiteral("About Varnek"));
+    HelpBut = AddNamedItem(hhhh, QStringLiteral("HelpBut"), QStringLiteral("&Help"));
     BuildDeveloperMenu();
 
     // The navigation entries (HotPadCmd, ViewSub) are connected by the bar's set-up.
