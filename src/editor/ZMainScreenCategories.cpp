@@ -228,6 +228,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     // takes the whole branch at once instead of hearing of every node. It
     // goes back before anything else reads or adds to that node's children.
     QSet<TreeNodeId> made;
+    // The text of the last child of a node made here.
+    QHash<TreeNodeId, QString> lastBelow;
     QHash<TreeNodeId, TreeNodeId> heldBelow;
     const auto release = [&](TreeNodeId parent) {
         if (const auto held = heldBelow.constFind(parent); held != heldBelow.constEnd()) {
@@ -325,9 +327,15 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                     const QString key = nodeKey.left(1) + tail + (set >= 0 ? nodeKey.mid(set) : QString());
                     const bool madeParent = made.contains(n);
                     if (!madeParent) release(n);
-                    const TreeNodeId at = FindSortedChildPosition(*TreeHost, n, e.CatText);
+                    // A node this paste made holds only children it placed in
+                    // order, so one that sorts after none of them goes last.
+                    const auto last = madeParent ? lastBelow.constFind(n) : lastBelow.constEnd();
+                    const bool appends = madeParent && (last == lastBelow.constEnd() ||
+                                                        last->compare(e.CatText, Qt::CaseInsensitive) <= 0);
+                    const TreeNodeId at = appends ? 0 : FindSortedChildPosition(*TreeHost, n, e.CatText);
                     const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
                                                                kNewCategorySelectedImage, at > 0 ? at : 0);
+                    if (madeParent && at <= 0) lastBelow.insert(n, e.CatText);
                     pastedNodes_.push_back(added);
                     made.insert(added);
                     if (hasChildren && !madeParent && added) {
@@ -398,10 +406,10 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     releaseAll();
     ChainsChanged();
     TreeHost->SetExpanded(selected, true);
-    // The selection is brought into view; without one, the branch's root.
+    // The selection is brought into view (once the event loop runs); without
+    // one, the branch's root.
     if (IsNodeValid(*TreeHost, finalNode)) {
-        tree_NodeClick(finalNode);
-        TreeHost->EnsureVisible(finalNode);
+        SelectAfterCommand(finalNode);
     } else if (IsNodeValid(*TreeHost, firstShown)) {
         TreeHost->EnsureVisible(firstShown);
     }
@@ -444,8 +452,7 @@ void ZMainScreen::CreateCat_Click(int Index) {
             }
             TreeHost->SetExpanded(level, true);
             if (last) {
-                tree_NodeClick(last);
-                TreeHost->EnsureVisible(last);
+                SelectAfterCommand(last);
             }
             CancelFlag = VbFalse;
             return;
@@ -687,8 +694,7 @@ void ZMainScreen::DelCat_Click() {
         MarkChanged(SelectedADMXIndex);
     }
     if (IsNodeValid(*TreeHost, parent)) {
-        tree_NodeClick(parent);
-        TreeHost->EnsureVisible(parent);
+        SelectAfterCommand(parent);
     }
     RepaintAbove(above);
 }
