@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kNewCategoryImage = 14;
@@ -228,6 +230,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     // takes the whole branch at once instead of hearing of every node. It
     // goes back before anything else reads or adds to that node's children.
     QSet<TreeNodeId> made;
+    // Where the nodes made for each element stand in pastedNodes_.
+    std::vector<std::pair<size_t, size_t>> madeOf(CategoryClipboard.size(), {0, 0});
     // The text of the last child of a node made here.
     QHash<TreeNodeId, QString> lastBelow;
     QHash<TreeNodeId, TreeNodeId> heldBelow;
@@ -302,8 +306,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 StringTable.back().OwnerFile = target;
                 r.DisplayName = qint32(StringTable.size()) - 1;
                 r.DisplayNameRef.clear();
-                K = classLetter + QLatin1Char('C') + QString::number(N) + QStringLiteral("-A") +
-                    QString::number(target);
+                K = classLetter % QLatin1Char('C') % QString::number(N) % QLatin1String("-A") % QString::number(target);
                 if (parentKey.contains(QLatin1Char('-'))) {
                     r.Parent = NumberAfterKind(parentKey);
                     r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
@@ -318,13 +321,22 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 // The element's key is that of the node under the parent key
                 // itself, so the branch and the final selection stay on the
                 // side the user pasted at.
-                const std::vector<TreeNodeId> showing = TreeHost->NodesOfBaseKey(BaseADMXKey(parentKey));
-                const QString tail = K.mid(1);
-                QString ownKey;
+                // Those of a parent this paste made are the nodes it made for it.
+                std::vector<TreeNodeId> showing;
+                if (hasParentElement && madeOf[parentElement].second > madeOf[parentElement].first) {
+                    for (size_t a = madeOf[parentElement].first; a < madeOf[parentElement].second; ++a)
+                        if (pastedNodes_[a]) showing.push_back(pastedNodes_[a]);
+                } else {
+                    showing = TreeHost->NodesOfBaseKey(BaseADMXKey(parentKey));
+                }
+                madeOf[i].first = pastedNodes_.size();
+                const QStringView tail = QStringView(K).mid(1);
+                QString ownKey, lastKey;
                 for (const TreeNodeId n : showing) {
                     const QString nodeKey = TreeHost->NodeKey(n);
                     const qsizetype set = nodeKey.indexOf(QLatin1String("-P"));
-                    const QString key = nodeKey.left(1) + tail + (set >= 0 ? nodeKey.mid(set) : QString());
+                    const QStringView suffix = set >= 0 ? QStringView(nodeKey).mid(set) : QStringView();
+                    const QString key = QStringView(nodeKey).left(1) % tail % suffix;
                     const bool madeParent = made.contains(n);
                     if (!madeParent) release(n);
                     // A node this paste made holds only children it placed in
@@ -347,9 +359,13 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                         ownKey = key;
                     }
                     shownNode = added;
-                    K = key;
+                    lastKey = key;
                 }
-                if (!ownKey.isEmpty()) K = ownKey;
+                madeOf[i].second = pastedNodes_.size();
+                if (!ownKey.isEmpty())
+                    K = ownKey;
+                else if (!lastKey.isEmpty())
+                    K = lastKey;
             }
         } else {
             N = CopyCategoryRecord(source, false, target);
