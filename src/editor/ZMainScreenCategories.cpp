@@ -268,7 +268,13 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 TreeNodeId found = 0;
                 const TreeNodeId parentNode = TreeHost->FindNode(parentKey);
                 release(parentNode);
-                for (TreeNodeId c = parentNode ? TreeHost->FirstChild(parentNode) : 0; c; c = TreeHost->NextSibling(c))
+                // The children of a node this paste made stand in name order:
+                // none bears the text when the last sorts before it.
+                const auto last = lastBelow.constFind(parentNode);
+                const bool noneSame = made.contains(parentNode) && (last == lastBelow.constEnd() ||
+                                                                    last->compare(e.CatText, Qt::CaseInsensitive) < 0);
+                for (TreeNodeId c = parentNode && !noneSame ? TreeHost->FirstChild(parentNode) : 0; c;
+                     c = TreeHost->NextSibling(c))
                     if (TreeHost->NodeText(c) == e.CatText && ValidCategory(NumberAfterKind(TreeHost->NodeKey(c)))) {
                         found = c;
                         break;

@@ -237,6 +237,36 @@ TEST_F(ZMainScreenCategoriesTest, AMergedRootTakesEverySubbranchInNameOrderUnder
     EXPECT_EQ(Categories.size(), size_t(made) + 5);
 }
 
+TEST_F(ZMainScreenCategoriesTest, UnderAMergedRootASecondSameNamedSubcategoryMergesIntoTheFirst) {
+    const QByteArray adm =
+        "CLASS MACHINE\r\n"
+        "CATEGORY Apps\r\n  CATEGORY Sub\r\n"
+        "    CATEGORY Dup\r\n      CATEGORY D1\r\n      END CATEGORY\r\n    END CATEGORY\r\n"
+        "    CATEGORY Dup\r\n      CATEGORY D2\r\n      END CATEGORY\r\n    END CATEGORY\r\n"
+        "  END CATEGORY\r\nEND CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    Click(w, "MC3-A3");
+    w.EmptyCategoryClipboard();
+    w.CategoryClipboard[0].CatText = "Apps";
+    w.AddACatNode(4);
+    const qint32 made = qint32(Categories.size()) - 1;
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    ASSERT_EQ(w.CategoryClipboard.size(), 6u);
+    Click(w, "MC3-A3");
+    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
+    w.PasteCat_Click(4);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        SCOPED_TRACE(cls.toStdString());
+        const TreeNodeId apps = Node(w, cls + "C" + QString::number(made) + "-A3");
+        ASSERT_EQ(ChildTexts(w, apps), QStringList({"Sub"}));
+        const TreeNodeId sub = w.TreeHost->FirstChild(apps);
+        ASSERT_EQ(ChildTexts(w, sub), QStringList({"Dup"}));
+        EXPECT_EQ(ChildTexts(w, w.TreeHost->FirstChild(sub)), QStringList({"D1", "D2"}));
+    }
+}
+
 TEST_F(ZMainScreenCategoriesTest, ABranchPastedIntoAnADMXFileTakesItsSubcategoriesInNameOrder) {
     // Listed out of order, one in lower case: some go last, some between.
     const QByteArray adm =
