@@ -207,7 +207,9 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     SelectedADMXIndex = SelectedCatADMXIndex = SelectedCatIndex = 0;
     // A command's selection becomes the current item once the event loop
     // runs; any other click makes it so at once, and a waiting one goes.
-    if (!selectingLater_) pending_.node = pending_.policyRow = 0;
+    // The list is filled afresh below, so no row of it waits.
+    pending_.policyRow = 0;
+    if (!selectingLater_) pending_.node = 0;
     if (QTreeWidgetItem* item = TreeHost->Item(node); item && !selectingLater_ && tree->currentItem() != item) {
         // A command's selection is shown where it stands; the commands that
         // want it in view scroll to it themselves.
