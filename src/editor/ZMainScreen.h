@@ -337,7 +337,10 @@ public:
     void SearchNodeClick(TreeNodeId node) override { tree_NodeClick(node); }
     void SearchPolicyClick(QTreeWidgetItem* row) override { PolView_ItemClick(row); }
     QTreeWidget* SearchPolicyList() override { return PolView; }
-    QPlainTextEdit* SearchExplain() override { return Explain; }
+    QPlainTextEdit* SearchExplain() override {
+        ShowPendingSelection();
+        return Explain;
+    }
     void SetSearchExplainStore(const QString& text) override { ExplainStore = text; }
     qint32 SearchNodeCategory(const QString& key) const override;
     bool SearchNodeListsPolicy(const QString& key, qint32 category, qint32 policy) const override;
@@ -449,6 +452,28 @@ private:
     // configured one in the node's policy set.
     int OwnHoldLevel(TreeNodeId node, const struct DecodedNodeKey& decoded) const;
     std::vector<TreeNodeId> pastedNodes_, mergedNodes_;
+
+    // A command's own selection at its end: the node clicked at once (fields,
+    // policy list, commands), while what only the eye needs waits for the
+    // event loop, which runs it before the window is painted: the tree's
+    // current item and the scroll to it, which lay out every row the
+    // command added, the policy list's current row, which lays out its
+    // rows, and the explanation, which lays out its text. A later
+    // click of its own shows at once and drops what waits.
+    void SelectAfterCommand(TreeNodeId node);
+    // Shows at once what waits; nothing when nothing does.
+    void ShowPendingSelection();
+    // The explanation box: the text, or emptied (clear).
+    void ShowExplain(const QString& text, bool clear);
+    bool selectingLater_ = false;
+    struct PendingSelection {
+        TreeNodeId node = 0;  // to become the tree's current item, in view
+        int policyRow = 0;    // the policy list's current row, from 1
+        bool explain = false;
+        bool clearExplain = false;
+        QString explainText;
+        bool posted = false;
+    } pending_;
 
     // The supportedOn definition a copy into a file took last, per file and
     // source definition: a pasted branch reuses it without a search.

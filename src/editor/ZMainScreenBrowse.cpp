@@ -34,6 +34,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -204,7 +205,12 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     ADMXProperties->setVisible(false);
     SelectedNode = node;
     SelectedADMXIndex = SelectedCatADMXIndex = SelectedCatIndex = 0;
-    if (QTreeWidgetItem* item = TreeHost->Item(node); item && tree->currentItem() != item) {
+    // A command's selection becomes the current item once the event loop
+    // runs; any other click makes it so at once, and a waiting one goes.
+    // The list is filled afresh below, so no row of it waits.
+    pending_.policyRow = 0;
+    if (!selectingLater_) pending_.node = 0;
+    if (QTreeWidgetItem* item = TreeHost->Item(node); item && !selectingLater_ && tree->currentItem() != item) {
         // A command's selection is shown where it stands; the commands that
         // want it in view scroll to it themselves.
         const QSignalBlocker quiet(tree);
@@ -243,13 +249,75 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
         ADMXEditing = false;
         SetGroupCommands(type, node);
     }
-    if (PolicySelected == 0) Explain->clear();
+    if (PolicySelected == 0) ShowExplain(QString(), true);
     // ADMX categories are made and pasted by level, .adm ones by position.
     for (int i = 0; i < 5; ++i) {
         const bool byLevel = i >= 3;
         CreateCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
         PasteCat[size_t(i)]->setVisible(byLevel == ADMXEditing);
     }
+}
+
+void ZMainScreen::SelectAfterCommand(TreeNodeId node) {
+    selectingLater_ = true;
+    tree_NodeClick(node);
+    selectingLater_ = false;
+    if (TreeHost->Item(node)) pending_.node = node;
+    if ((!pending_.node && !pending_.policyRow && !pending_.explain) || pending_.posted) return;
+    pending_.posted = true;
+    // Posted events come before the paint the command's changes asked for.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (pending_.posted) ShowPendingSelection();
+        },
+        Qt::QueuedConnection);
+}
+
+void ZMainScreen::ShowPendingSelection() {
+    pending_.posted = false;
+    if (pending_.explain) {
+        pending_.explain = false;
+        if (pending_.clearExplain)
+            Explain->clear();
+        else
+            ShowPlainText(Explain, pending_.explainText);
+        pending_.explainText.clear();
+    }
+    if (const int row = std::exchange(pending_.policyRow, 0); row > 0) {
+        QTreeWidgetItem* item = PolView->topLevelItem(row - 1);
+        if (item && item == SelectedPolicyItem && PolView->currentItem() != item) {
+            const QSignalBlocker quiet(PolView);
+            PolView->setCurrentItem(item);
+        }
+    }
+    const TreeNodeId node = std::exchange(pending_.node, 0);
+    QTreeWidgetItem* item = node == SelectedNode ? TreeHost->Item(node) : nullptr;
+    if (!item) return;
+    if (tree->currentItem() != item) {
+        // Quietly, as the click it stands for already ran.
+        const QSignalBlocker quiet(tree);
+        const bool scrolls = tree->hasAutoScroll();
+        tree->setAutoScroll(false);
+        tree->setCurrentItem(item);
+        tree->setAutoScroll(scrolls);
+    }
+    tree->scrollToItem(item);
+}
+
+void ZMainScreen::ShowExplain(const QString& text, bool clear) {
+    if (selectingLater_) {
+        pending_.explain = true;
+        pending_.clearExplain = clear;
+        pending_.explainText = text;
+        return;
+    }
+    pending_.explain = false;
+    pending_.explainText.clear();
+    if (clear)
+        Explain->clear();
+    else
+        ShowPlainText(Explain, text);
 }
 
 void ZMainScreen::SetCategoryCommands(bool categoryMenu, bool onACategory) {
@@ -389,11 +457,14 @@ void ZMainScreen::PolView_ItemClick(QTreeWidgetItem* item) {
     SelectedPolicyItem = item;
     SelectedPolicyRow = PolView->indexOfTopLevelItem(item) + 1;
     PolicySelected = RowTag(item);
-    {
+    // The list lays its rows out to show the current one: a command's
+    // selection leaves that to the event loop, a click of its own drops it.
+    pending_.policyRow = selectingLater_ ? SelectedPolicyRow : 0;
+    if (!selectingLater_) {
         const QSignalBlocker quiet(PolView);
         PolView->setCurrentItem(item);
     }
-    ShowPlainText(Explain, GetPolicyExplain(PolicySelected));
+    ShowExplain(GetPolicyExplain(PolicySelected), false);
     const int rows = PolView->topLevelItemCount();
     MoveUp->setEnabled(SelectedPolicyRow > 1);
     MoveDown->setEnabled(SelectedPolicyRow < rows);

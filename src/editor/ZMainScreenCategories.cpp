@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kNewCategoryImage = 14;
@@ -228,6 +230,10 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     // takes the whole branch at once instead of hearing of every node. It
     // goes back before anything else reads or adds to that node's children.
     QSet<TreeNodeId> made;
+    // Where the nodes made for each element stand in pastedNodes_.
+    std::vector<std::pair<size_t, size_t>> madeOf(CategoryClipboard.size(), {0, 0});
+    // The text of the last child of a node made here.
+    QHash<TreeNodeId, QString> lastBelow;
     QHash<TreeNodeId, TreeNodeId> heldBelow;
     const auto release = [&](TreeNodeId parent) {
         if (const auto held = heldBelow.constFind(parent); held != heldBelow.constEnd()) {
@@ -262,7 +268,13 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 TreeNodeId found = 0;
                 const TreeNodeId parentNode = TreeHost->FindNode(parentKey);
                 release(parentNode);
-                for (TreeNodeId c = parentNode ? TreeHost->FirstChild(parentNode) : 0; c; c = TreeHost->NextSibling(c))
+                // The children of a node this paste made stand in name order:
+                // none bears the text when the last sorts before it.
+                const auto last = lastBelow.constFind(parentNode);
+                const bool noneSame = made.contains(parentNode) && (last == lastBelow.constEnd() ||
+                                                                    last->compare(e.CatText, Qt::CaseInsensitive) < 0);
+                for (TreeNodeId c = parentNode && !noneSame ? TreeHost->FirstChild(parentNode) : 0; c;
+                     c = TreeHost->NextSibling(c))
                     if (TreeHost->NodeText(c) == e.CatText && ValidCategory(NumberAfterKind(TreeHost->NodeKey(c)))) {
                         found = c;
                         break;
@@ -300,8 +312,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 StringTable.back().OwnerFile = target;
                 r.DisplayName = qint32(StringTable.size()) - 1;
                 r.DisplayNameRef.clear();
-                K = classLetter + QLatin1Char('C') + QString::number(N) + QStringLiteral("-A") +
-                    QString::number(target);
+                K = classLetter % QLatin1Char('C') % QString::number(N) % QLatin1String("-A") % QString::number(target);
                 if (parentKey.contains(QLatin1Char('-'))) {
                     r.Parent = NumberAfterKind(parentKey);
                     r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
@@ -316,18 +327,33 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 // The element's key is that of the node under the parent key
                 // itself, so the branch and the final selection stay on the
                 // side the user pasted at.
-                const std::vector<TreeNodeId> showing = TreeHost->NodesOfBaseKey(BaseADMXKey(parentKey));
-                const QString tail = K.mid(1);
-                QString ownKey;
+                // Those of a parent this paste made are the nodes it made for it.
+                std::vector<TreeNodeId> showing;
+                if (hasParentElement && madeOf[parentElement].second > madeOf[parentElement].first) {
+                    for (size_t a = madeOf[parentElement].first; a < madeOf[parentElement].second; ++a)
+                        if (pastedNodes_[a]) showing.push_back(pastedNodes_[a]);
+                } else {
+                    showing = TreeHost->NodesOfBaseKey(BaseADMXKey(parentKey));
+                }
+                madeOf[i].first = pastedNodes_.size();
+                const QStringView tail = QStringView(K).mid(1);
+                QString ownKey, lastKey;
                 for (const TreeNodeId n : showing) {
                     const QString nodeKey = TreeHost->NodeKey(n);
                     const qsizetype set = nodeKey.indexOf(QLatin1String("-P"));
-                    const QString key = nodeKey.left(1) + tail + (set >= 0 ? nodeKey.mid(set) : QString());
+                    const QStringView suffix = set >= 0 ? QStringView(nodeKey).mid(set) : QStringView();
+                    const QString key = QStringView(nodeKey).left(1) % tail % suffix;
                     const bool madeParent = made.contains(n);
                     if (!madeParent) release(n);
-                    const TreeNodeId at = FindSortedChildPosition(*TreeHost, n, e.CatText);
+                    // A node this paste made holds only children it placed in
+                    // order, so one that sorts after none of them goes last.
+                    const auto last = madeParent ? lastBelow.constFind(n) : lastBelow.constEnd();
+                    const bool appends = madeParent && (last == lastBelow.constEnd() ||
+                                                        last->compare(e.CatText, Qt::CaseInsensitive) <= 0);
+                    const TreeNodeId at = appends ? 0 : FindSortedChildPosition(*TreeHost, n, e.CatText);
                     const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
                                                                kNewCategorySelectedImage, at > 0 ? at : 0);
+                    if (madeParent && at <= 0) lastBelow.insert(n, e.CatText);
                     pastedNodes_.push_back(added);
                     made.insert(added);
                     if (hasChildren && !madeParent && added) {
@@ -339,9 +365,13 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                         ownKey = key;
                     }
                     shownNode = added;
-                    K = key;
+                    lastKey = key;
                 }
-                if (!ownKey.isEmpty()) K = ownKey;
+                madeOf[i].second = pastedNodes_.size();
+                if (!ownKey.isEmpty())
+                    K = ownKey;
+                else if (!lastKey.isEmpty())
+                    K = lastKey;
             }
         } else {
             N = CopyCategoryRecord(source, false, target);
@@ -398,10 +428,10 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     releaseAll();
     ChainsChanged();
     TreeHost->SetExpanded(selected, true);
-    // The selection is brought into view; without one, the branch's root.
+    // The selection is brought into view (once the event loop runs); without
+    // one, the branch's root.
     if (IsNodeValid(*TreeHost, finalNode)) {
-        tree_NodeClick(finalNode);
-        TreeHost->EnsureVisible(finalNode);
+        SelectAfterCommand(finalNode);
     } else if (IsNodeValid(*TreeHost, firstShown)) {
         TreeHost->EnsureVisible(firstShown);
     }
@@ -444,8 +474,7 @@ void ZMainScreen::CreateCat_Click(int Index) {
             }
             TreeHost->SetExpanded(level, true);
             if (last) {
-                tree_NodeClick(last);
-                TreeHost->EnsureVisible(last);
+                SelectAfterCommand(last);
             }
             CancelFlag = VbFalse;
             return;
@@ -687,8 +716,7 @@ void ZMainScreen::DelCat_Click() {
         MarkChanged(SelectedADMXIndex);
     }
     if (IsNodeValid(*TreeHost, parent)) {
-        tree_NodeClick(parent);
-        TreeHost->EnsureVisible(parent);
+        SelectAfterCommand(parent);
     }
     RepaintAbove(above);
 }

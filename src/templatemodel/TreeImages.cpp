@@ -35,7 +35,8 @@ void SetImages(TemplateTreeHost& host, TreeNodeId node, qint32& setIndex, bool c
     const bool fileIsADMX =
         d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
     int found = 0;
-    if (checkSets) setIndex = PolicySetFromNode(host, node);
+    // The policy set PolicySetFromNode gives, without decoding the key again.
+    if (checkSets) setIndex = d.policySet;
     size_t steps = 0;
     for (qint32 p = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
          p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();

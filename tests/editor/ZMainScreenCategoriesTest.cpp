@@ -5,6 +5,11 @@
 
 #include "writers/SaveADMFile.h"
 
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+
 using namespace editortest;
 
 namespace {
@@ -230,6 +235,102 @@ TEST_F(ZMainScreenCategoriesTest, AMergedRootTakesEverySubbranchInNameOrderUnder
         EXPECT_NE(w.TreeHost->Item(alpha)->treeWidget(), nullptr);
     }
     EXPECT_EQ(Categories.size(), size_t(made) + 5);
+}
+
+TEST_F(ZMainScreenCategoriesTest, UnderAMergedRootASecondSameNamedSubcategoryMergesIntoTheFirst) {
+    const QByteArray adm =
+        "CLASS MACHINE\r\n"
+        "CATEGORY Apps\r\n  CATEGORY Sub\r\n"
+        "    CATEGORY Dup\r\n      CATEGORY D1\r\n      END CATEGORY\r\n    END CATEGORY\r\n"
+        "    CATEGORY Dup\r\n      CATEGORY D2\r\n      END CATEGORY\r\n    END CATEGORY\r\n"
+        "  END CATEGORY\r\nEND CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    Click(w, "MC3-A3");
+    w.EmptyCategoryClipboard();
+    w.CategoryClipboard[0].CatText = "Apps";
+    w.AddACatNode(4);
+    const qint32 made = qint32(Categories.size()) - 1;
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    ASSERT_EQ(w.CategoryClipboard.size(), 6u);
+    Click(w, "MC3-A3");
+    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
+    w.PasteCat_Click(4);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        SCOPED_TRACE(cls.toStdString());
+        const TreeNodeId apps = Node(w, cls + "C" + QString::number(made) + "-A3");
+        ASSERT_EQ(ChildTexts(w, apps), QStringList({"Sub"}));
+        const TreeNodeId sub = w.TreeHost->FirstChild(apps);
+        ASSERT_EQ(ChildTexts(w, sub), QStringList({"Dup"}));
+        EXPECT_EQ(ChildTexts(w, w.TreeHost->FirstChild(sub)), QStringList({"D1", "D2"}));
+    }
+}
+
+TEST_F(ZMainScreenCategoriesTest, ABranchPastedIntoAnADMXFileTakesItsSubcategoriesInNameOrder) {
+    // Listed out of order, one in lower case: some go last, some between.
+    const QByteArray adm =
+        "CLASS MACHINE\r\n"
+        "CATEGORY Apps\r\n"
+        "  CATEGORY Mid\r\n  END CATEGORY\r\n  CATEGORY Zeta\r\n  END CATEGORY\r\n"
+        "  CATEGORY alpha\r\n  END CATEGORY\r\n  CATEGORY Omega\r\n  END CATEGORY\r\n"
+        "  CATEGORY Beta\r\n  END CATEGORY\r\n"
+        "END CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    ASSERT_EQ(ChildTexts(w, Node(w, "MC4-A4")), QStringList({"Mid", "Zeta", "alpha", "Omega", "Beta"}));
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    Click(w, "MC3-A3");
+    const size_t before = Categories.size();
+    w.PasteCat_Click(4);
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        SCOPED_TRACE(cls.toStdString());
+        const TreeNodeId apps = Node(w, cls + "C" + QString::number(before) + "-A3");
+        ASSERT_NE(apps, 0);
+        EXPECT_EQ(ChildTexts(w, apps), QStringList({"alpha", "Beta", "Mid", "Omega", "Zeta"}));
+    }
+}
+
+// What a paste selects is shown as a click shows it once the events run:
+// current in the tree and in view, its first policy current with its
+// explanation. A click made before then is what stays shown.
+TEST_F(ZMainScreenCategoriesTest, APastedCategoryIsShownSelectedAndInViewOnceTheEventsRun) {
+    // Enough categories above the last one that it lies below the view.
+    QByteArray adm = "CLASS MACHINE\r\n";
+    for (int i = 0; i < 60; ++i) adm += "CATEGORY A" + QByteArray::number(i) + "\r\nEND CATEGORY\r\n";
+    adm += "CATEGORY Zed\r\n  KEYNAME K\r\n  POLICY Zp\r\n    VALUENAME V\r\n  END POLICY\r\nEND CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    w.resize(800, 500);
+    w.show();
+    const TreeNodeId zed = Node(w, "MC64-A4");
+    ASSERT_EQ(w.TreeHost->NodeText(zed), "Zed");
+    SetTemplateString("Explains Zp", PolicyArray[size_t(Categories[64].FirstPolicy[0])].Explain);
+    const auto inView = [&](TreeNodeId n) {
+        const QRect at = w.tree->visualItemRect(w.TreeHost->Item(n));
+        return !at.isEmpty() && w.tree->viewport()->rect().contains(at);
+    };
+    Click(w, "MC4-A4");
+    w.tree->scrollToTop();
+    ASSERT_FALSE(inView(zed));
+    Click(w, "MC64-A4");
+    w.CopyCat_Click();
+    w.PasteCat_Click(2);
+    const TreeNodeId copy = w.SelectedNode;
+    ASSERT_NE(copy, zed);
+    EXPECT_EQ(w.TreeHost->NodeText(copy), "Zed");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.tree->currentItem() == w.TreeHost->Item(copy); }, 5000));
+    EXPECT_TRUE(inView(copy));
+    ASSERT_EQ(w.PolView->topLevelItemCount(), 1);
+    EXPECT_EQ(w.PolView->currentItem(), w.PolView->topLevelItem(0));
+    EXPECT_EQ(w.Explain->toPlainText(), "Explains Zp");
+
+    // Another paste, then a click before the events run.
+    w.PasteCat_Click(2);
+    Click(w, "MC4-A4");
+    QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+    EXPECT_EQ(w.tree->currentItem(), w.TreeHost->Item(Node(w, "MC4-A4")));
+    EXPECT_EQ(w.PolView->topLevelItemCount(), 0);
+    EXPECT_TRUE(w.Explain->toPlainText().isEmpty());
 }
 
 TEST_F(ZMainScreenCategoriesTest, PastingACategoryOntoItselfIsAbortedButTheOtherSideTakesItsPolicies) {
