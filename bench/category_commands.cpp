@@ -7,7 +7,8 @@
 //   that one walk);
 // - a 50-category branch with two policies per category pasted "Child
 //   level", against the same nodes added with AddNode and the same records
-//   copied plainly (goal 2x);
+//   copied plainly (goal 2x); the view the paste leaves for the event loop
+//   (its selection scrolled into view, the explanation) is timed apart;
 // - that shared category deleted (both questions answered Yes), against the
 //   same nodes removed with RemoveNode and its categories detached plainly
 //   (goal 2x).
@@ -28,6 +29,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QHash>
@@ -116,7 +118,8 @@ void BM_CategoryCommands(benchmark::State& state) {
     QwordMultiLineSupport = true;
     QuintalMode = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    double walk = 0, typing = 0, rename = 0, pasteFloor = 0, paste = 0, removeFloor = 0, remove = 0, measured = 0;
+    double walk = 0, typing = 0, rename = 0, pasteFloor = 0, paste = 0, pasteShown = 0, removeFloor = 0, remove = 0,
+           measured = 0;
     size_t treeNodes = 0, renamedNodes = 0, pastedNodes = 0, removedNodes = 0;
     for (auto _ : state) {
         QDir(cacheFolder).removeRecursively();
@@ -196,10 +199,17 @@ void BM_CategoryCommands(benchmark::State& state) {
         for (const TreeNodeId n : AllNodes(*w)) lastId = std::max(lastId, n);
         const size_t categoriesBefore = Categories.size(), stringsBefore = StringTable.size();
         const qint32 policiesBefore = PolicyCount;
+        QCoreApplication::sendPostedEvents();  // the set-up's own views shown first
         {
             Clock::time_point start = Clock::now();
             w->PasteCat_Click(4);
             paste += Seconds(start);
+            // What the command leaves for the event loop before the window
+            // is painted (the tree's current row in view, the explanation),
+            // reported apart so the figure hides nothing the user waits for.
+            start = Clock::now();
+            w->SearchExplain();  // shows at once what waits
+            pasteShown += Seconds(start);
         }
         // The floor: the same nodes added, the same records copied.
         struct Added {
@@ -300,6 +310,7 @@ void BM_CategoryCommands(benchmark::State& state) {
     state.counters["paste_floor_ms"] = pasteFloor / n * 1e3;
     state.counters["paste_ms"] = paste / n * 1e3;
     state.counters["paste_x"] = paste / pasteFloor;
+    state.counters["paste_shown_ms"] = pasteShown / n * 1e3;
     state.counters["deleted_nodes"] = double(removedNodes);
     state.counters["delete_floor_ms"] = removeFloor / n * 1e3;
     state.counters["delete_ms"] = remove / n * 1e3;
