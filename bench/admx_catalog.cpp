@@ -46,12 +46,22 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
 using peakmemory::ResetPeak;
 using peakmemory::StatusBytes;
+
+// The process's minor page faults so far: each is a page touched for the
+// first time since the allocator got it from the kernel.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 
 void Fresh() {
     ResetTemplateModel();
@@ -70,6 +80,7 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
     double floor = 0, load = 0, catalogue = 0, rescan = 0;
     double peak = 0;
+    double faults = 0;
     std::uint64_t rescanCalls = 0;
     syscallcount::Counter calls;
     ADMXLoadStepTimes steps;
@@ -89,12 +100,14 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         ResetTemplateTree(*tree);
         ResetPeak();
         const qint64 resident = StatusBytes("VmRSS:");
+        const long faultsBefore = MinorFaults();
         Clock::time_point start = Clock::now();
         LoadADMXCatalogue(tree.get(), 2);
         const double scanned = Seconds(start);
         for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
         LoadMarkedADMXFiles(*tree, QString(), false);
         const double t = Seconds(start);
+        const long faulted = MinorFaults() - faultsBefore;
         const double grown = double(StatusBytes("VmHWM:") - resident);
         policies = PolicyCount;
         nodes = 0;
@@ -127,6 +140,7 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         load += t;
         catalogue += scanned;
         peak = std::max(peak, grown);
+        faults += double(faulted);
         steps.Adml += LastADMXLoadTimes.Adml;
         steps.Admx += LastADMXLoadTimes.Admx;
         steps.Resolve += LastADMXLoadTimes.Resolve;
@@ -150,6 +164,8 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     if (calls.Available()) state.counters["rescan_calls"] = double(rescanCalls) / n;
     // The load's growth of resident memory at its peak, against the files' bytes.
     state.counters["peak_x_files"] = peak / double(folder.bytes);
+    // Minor page faults of one load: fresh memory it touches.
+    state.counters["faults"] = faults / n;
     state.counters["scan%"] = catalogue / load * 100;
     state.counters["adml%"] = steps.Adml / load * 100;
     state.counters["admx%"] = steps.Admx / load * 100;
