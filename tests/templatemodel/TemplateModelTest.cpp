@@ -279,6 +279,25 @@ TEST_F(TemplateTreeTest, NodesOfACategoryAndOfABaseKeyFollowAddsRemovalsAndReset
     EXPECT_EQ(host->NodesOfBaseKey(""), Ids({host->FindNode("M"), host->FindNode("U")}));
 }
 
+// The lists are made on the first lookup: what was removed before it is
+// not in them, and a held branch's nodes are.
+TEST_F(TemplateTreeTest, NodesRemovedBeforeTheFirstLookupAreNotListed) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId gone = host->AddNode(m, "MC12-A3", "Twelve", 14, 15);
+    host->AddNode(gone, "MC13-A3", "Kid", 14, 15);
+    host->RemoveNode(gone);
+    const TreeNodeId kept = host->AddNode(m, "MC12-A5", "Twelve", 14, 15);
+    const TreeNodeId file = host->AddNode(m, "MF-A4", "file.admx", 1, 1);
+    host->BeginBranch(file);
+    const TreeNodeId held = host->AddNode(file, "MC12-A4", "Twelve", 14, 15);
+    using Ids = std::vector<TreeNodeId>;
+    EXPECT_EQ(host->NodesOfCategory(12), Ids({kept, held}));
+    EXPECT_TRUE(host->NodesOfCategory(13).empty());
+    EXPECT_TRUE(host->NodesOfBaseKey("C12-A3").empty());
+    host->EndBranch(file);
+    EXPECT_EQ(host->NodesOfBaseKey("C12-A4"), Ids({held}));
+}
+
 TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
     const TreeNodeId m = host->FindNode("M");
     const auto children = [this](TreeNodeId parent) {
