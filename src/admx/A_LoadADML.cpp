@@ -131,13 +131,7 @@ Part& AddBasePart(std::vector<Part>& list, short type) {
     return list.back();
 }
 
-// The refId attribute is taken first, wherever it stands, so that in mode 3
-// the values written before it still reach the part it makes.
-std::vector<XMLAttribute> RefIdFirst(std::vector<XMLAttribute> attrs) {
-    std::stable_partition(attrs.begin(), attrs.end(),
-                          [](const XMLAttribute& a) { return a.Name == QStringLiteral("refId"); });
-    return attrs;
-}
+bool IsRefId(const XMLAttribute& a) { return a.Name == QLatin1StringView("refId"); }
 
 // One presentation control, in either mode. The kinds differ in what their
 // attributes, children and text fill; the rest is shared here.
@@ -209,7 +203,7 @@ void ReadControl(int level, Control kind) {
         if (LocalizedPart* l = part()) l->Caption = t;
     };
 
-    for (const XMLAttribute& a : RefIdFirst(ElementAttributes())) {
+    const auto takeAttribute = [&](const XMLAttribute& a) {
         const QString& n = a.Name;
         const QString& v = a.Value;
         bool taken = true;
@@ -265,7 +259,15 @@ void ReadControl(int level, Control kind) {
             taken = false;
         }
         if (!taken) ReportAdmlAttribute(level, n);
-    }
+    };
+    // The refId attribute is taken first, wherever it stands, so that in
+    // mode 3 the values written before it still reach the part it makes.
+    // Nothing below steps the walk, so the attributes are read where they are.
+    const std::span<const XMLAttribute> attributes = CurrentAttributes();
+    for (const XMLAttribute& a : attributes)
+        if (IsRefId(a)) takeAttribute(a);
+    for (const XMLAttribute& a : attributes)
+        if (!IsRefId(a)) takeAttribute(a);
 
     // The handlers of the three kinds of content; r names those of this kind.
     const auto editChild = [&](const QString& name, int child) {
