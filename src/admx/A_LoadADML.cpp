@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -499,10 +500,55 @@ void Process_L_string(int level) {
     ReadContent(ADMLWalker, level, r);
 }
 
+// Base mode: a string table whose every child is a plain string element
+// (an id, not empty, its one attribute; text and CDATA sections its only
+// content) is read from the parsed nodes, as the walk would read it: each
+// string's record with its ID noted and its text, the run of its text
+// nodes, converted once. The walk then stands at the table's end, and the
+// path names the last string, as the walk leaves it. Any other table, and
+// a language mode, is walked.
+bool ReadPlainStringTable(int level) {
+    XMLWalker& w = ADMLWalker;
+    const std::vector<XmlNode>& nodes = EnteredNodes();
+    const size_t count = nodes.size() - 1;
+    if (count == 0 || w.WalkLevel < 0 || size_t(w.WalkLevel) >= w.ChildIndex.size() ||
+        w.ChildIndex[size_t(w.WalkLevel)] != 0)
+        return false;
+    for (size_t i = 1; i <= count; ++i) {
+        const XmlNode& n = nodes[i];
+        const char* name = n.NodeKind() == XmlNode::Kind::Element ? n.RawName() : nullptr;
+        if (!name || std::strcmp(name, "string") != 0) return false;
+        const XmlAttribute id = n.FirstAttribute();
+        if (id.IsNull() || std::strcmp(id.RawName(), "id") != 0 || !*id.RawValue() || !id.Next().IsNull()) return false;
+        for (XmlNode c = n.FirstChild(); !c.IsNull(); c = c.NextSibling())
+            if (c.NodeKind() != XmlNode::Kind::Text) return false;
+    }
+    QString id;
+    for (size_t i = 1; i <= count; ++i) {
+        const XmlNode& n = nodes[i];
+        id = n.FirstAttribute().Value();
+        StringTable.emplace_back();
+        StringEntry& entry = StringTable.back();
+        entry.OwnerFile = CurrentFileIndex;
+        entry.ID = id;
+        // One text node is the usual case; the element's text joins several.
+        if (const XmlNode first = n.FirstChild(); !first.IsNull())
+            entry.Text = first.NextSibling().IsNull() ? first.Text() : n.Text();
+        File().LastString = qint32(StringTable.size()) - 1;
+        NoteLoadedID(id);
+    }
+    SetPathLevel(level + 1, QStringLiteral("string"));
+    SetPathValue(level + 1, id);
+    w.ChildIndex[size_t(w.WalkLevel)] = qint32(count);  // every child handed out
+    return true;
+}
+
 void Process_L_stringTable(int level) {
     Enter(level);
     if (Mode1()) ReserveMore(StringTable, EnteredChildCount());
     ReadAttributes(level, nullptr);
+    // The walk below then meets only the table's end.
+    if (Mode1()) ReadPlainStringTable(level);
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
         if (name != QStringLiteral("string")) return false;
