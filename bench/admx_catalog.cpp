@@ -11,9 +11,12 @@
 // scanned without a cache, every file chosen, the marked files loaded with
 // every branch built and its images set) with the share of each step, and
 // the rescan served from the cache (with its system calls where the
-// kernel's tracing counts them). An untimed iteration first makes every
-// timed one warm; the load's peak resident growth is set against the files.
-// Half, full and double size show that the load grows linearly.
+// kernel's tracing counts them). The load is timed twice: cold, on a heap
+// handed back to the system first, as a fresh program's first load finds
+// it (its peak resident growth is set against the files), and warm, on the
+// heap the cold one left, as the floor's parses find theirs; the timed
+// figure is the warm one. An untimed iteration first puts the files in the
+// page cache. Half, full and double size show that the load grows linearly.
 #include "BenchClock.h"
 #include "PeakMemory.h"
 #include "SyscallCount.h"
@@ -46,12 +49,22 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
 using peakmemory::ResetPeak;
 using peakmemory::StatusBytes;
+
+// The process's minor page faults so far: each is a page touched for the
+// first time since the allocator got it from the kernel.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 
 void Fresh() {
     ResetTemplateModel();
@@ -68,34 +81,41 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    double floor = 0, load = 0, catalogue = 0, rescan = 0;
+    double floor = 0, load = 0, catalogue = 0, rescan = 0, cold = 0;
     double peak = 0;
+    double faults = 0, coldFaults = 0;
     std::uint64_t rescanCalls = 0;
     syscallcount::Counter calls;
     ADMXLoadStepTimes steps;
     qint32 policies = 0;
     size_t nodes = 0;
     bool rows = false;
-    // One iteration: the floor, the load from no cache, the rescan from the
-    // cache it wrote. Untimed once first, so every timed one is warm (files
-    // in the page cache, the allocator's heap grown).
-    auto once = [&](benchmark::State* timed) {
-        const double parsed = ParseFloor(folder);
-
+    struct Load {
+        double time = 0, scanned = 0, grown = 0;
+        long faulted = 0;
+    };
+    // The load a user gets, from no cache. A cold one starts from a heap
+    // handed back to the system (as a fresh program's first load does, and
+    // so its resident growth is what the load holds); a warm one reuses the
+    // heap the load before it left, as the floor's parses reuse theirs.
+    auto loadOnce = [&](bool coldHeap) {
+        Load r;
         QDir(cacheFolder).removeRecursively();  // no cache: every header is read
         std::unique_ptr<QTreeWidget> widget = std::make_unique<QTreeWidget>();
         std::unique_ptr<TemplateTreeWidget> tree = std::make_unique<TemplateTreeWidget>(widget.get());
         Fresh();
         ResetTemplateTree(*tree);
-        ResetPeak();
+        ResetPeak(coldHeap);
         const qint64 resident = StatusBytes("VmRSS:");
+        const long faultsBefore = MinorFaults();
         Clock::time_point start = Clock::now();
         LoadADMXCatalogue(tree.get(), 2);
-        const double scanned = Seconds(start);
+        r.scanned = Seconds(start);
         for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
         LoadMarkedADMXFiles(*tree, QString(), false);
-        const double t = Seconds(start);
-        const double grown = double(StatusBytes("VmHWM:") - resident);
+        r.time = Seconds(start);
+        r.faulted = MinorFaults() - faultsBefore;
+        r.grown = double(StatusBytes("VmHWM:") - resident);
         policies = PolicyCount;
         nodes = 0;
         for (QTreeWidgetItemIterator it(widget.get()); *it; ++it) ++nodes;
@@ -108,8 +128,16 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
                 std::fprintf(stderr, "resolve error: %s %s\n", qPrintable(ADMXResolveErrorRows[i].Reference),
                              qPrintable(ADMXResolveErrorRows[i].Error));
         }
-        tree.reset();
-        widget.reset();
+        return r;
+    };
+    // One iteration: the floor, a cold and a warm load, the rescan from the
+    // cache the load wrote. Untimed once first, so files are in the page
+    // cache and the code has run.
+    auto once = [&](benchmark::State* timed) {
+        const double parsed = ParseFloor(folder);
+        const Load first = loadOnce(true);
+        const Load warm = loadOnce(false);
+        const double t = warm.time;
 
         // The rescan of the same folder, served from the cache just written.
         QDir().mkpath(cacheFolder);
@@ -117,7 +145,7 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         LoadADMXCatalogue(nullptr, 2);
         Fresh();
         const std::uint64_t before = calls.Now();
-        start = Clock::now();
+        const Clock::time_point start = Clock::now();
         LoadADMXCatalogue(nullptr, 2);
         const double again = Seconds(start);
         const std::uint64_t made = calls.Now() - before;
@@ -125,8 +153,11 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         timed->SetIterationTime(t);
         floor += parsed;
         load += t;
-        catalogue += scanned;
-        peak = std::max(peak, grown);
+        cold += first.time;
+        catalogue += warm.scanned;
+        peak = std::max(peak, first.grown);
+        faults += double(warm.faulted);
+        coldFaults += double(first.faulted);
         steps.Adml += LastADMXLoadTimes.Adml;
         steps.Admx += LastADMXLoadTimes.Admx;
         steps.Resolve += LastADMXLoadTimes.Resolve;
@@ -146,10 +177,15 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["x_floor"] = load / floor;
+    state.counters["cold_load_ms"] = cold / n * 1e3;
+    state.counters["x_floor_cold"] = cold / floor;
     state.counters["rescan_ms"] = rescan / n * 1e3;
     if (calls.Available()) state.counters["rescan_calls"] = double(rescanCalls) / n;
     // The load's growth of resident memory at its peak, against the files' bytes.
     state.counters["peak_x_files"] = peak / double(folder.bytes);
+    // Minor page faults of one load: fresh memory it touches.
+    state.counters["faults"] = faults / n;
+    state.counters["cold_faults"] = coldFaults / n;
     state.counters["scan%"] = catalogue / load * 100;
     state.counters["adml%"] = steps.Adml / load * 100;
     state.counters["admx%"] = steps.Admx / load * 100;

@@ -141,7 +141,7 @@ const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
 
 // The presentation of that id in file g: the one at the cursor when it is
 // one of g's, else the first of g's chain.
-qint32 LocalPresentation(const QString& name, qint32 g) {
+qint32 LocalPresentation(QStringView name, qint32 g) {
     if (!ValidFile(g)) return 0;
     const FileIndex<PresentationHits>& index = PresentationsOf(g);
     const PresentationHits* hit = index.ByName.Find(name);
@@ -164,9 +164,9 @@ bool StartsUpperCased(const QString& text, QStringView prefix) {
     return text.toUpper().startsWith(prefix);
 }
 
-QString TextAfterFirst(const QString& text, QChar c) {
+QStringView TextAfterFirst(QStringView text, QChar c) {
     const qsizetype at = text.indexOf(c);
-    return at < 0 ? QString() : text.mid(at + 1);
+    return at < 0 ? QStringView() : text.mid(at + 1);
 }
 
 }  // namespace
@@ -247,7 +247,8 @@ qint32 FindCategoryReference(const QString& reference, qint32 file) {
 qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
     if (StartsUpperCased(reference, u"$(PRESENTATION.")) {
-        const QString after = TextAfterFirst(reference, QLatin1Char('.'));
+        // Looked up in place: a policy's reference is read once.
+        const QStringView after = TextAfterFirst(reference, QLatin1Char('.'));
         return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
     }
     const qsizetype colon = reference.indexOf(QLatin1Char(':'));

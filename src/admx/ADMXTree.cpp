@@ -4,20 +4,38 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TreeImages.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
 
+// The number's decimal digits appended, as QString::number writes them.
+void AppendNumber(QString& to, qint32 n) {
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* d = end;
+    qint64 v = n;
+    const bool negative = v < 0;
+    if (negative) v = -v;
+    do {
+        *--d = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (negative) *--d = '-';
+    to += QLatin1StringView(d, end - d);
+}
+
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
     // Built in one buffer: a folder's load makes one per category node.
     QString key;
     key.reserve(28 + keySuffix.size());
     key += QLatin1String(nodeClass == 0 ? "MC" : "UC");
-    key += QString::number(category);
+    AppendNumber(key, category);
     key += QLatin1String("-A");
-    key += QString::number(CurrentFileIndex);
+    AppendNumber(key, CurrentFileIndex);
     key += keySuffix;
     return key;
 }
@@ -145,7 +163,9 @@ TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHos
     // built from the top down. A chain that comes back to one of its own
     // categories stops there: its topmost category shows as a top-level
     // category of the file, and every category of the loop shows once.
-    std::vector<qint32> chain{category};
+    // On the stack for a chain of usual depth: a load makes a node per
+    // category and class.
+    QVarLengthArray<qint32, 16> chain{category};
     TreeNodeId parent = nodeClass == 0 ? MachineFileNode : UserFileNode;
     for (qint32 up = Categories[size_t(category)].Parent; ValidCategory(up); up = Categories[size_t(up)].Parent) {
         if (const TreeNodeId node = NodeOf(up, nodeClass)) {

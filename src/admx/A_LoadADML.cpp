@@ -14,6 +14,12 @@
 
 #include <QHash>
 
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
 namespace {
 const bool kRegistered = KeepStartValues(CurrentPresentation, CurrentPresentationPart);
 
@@ -81,22 +87,52 @@ void SkipXMLElement() {
 
 PresentationEntry& Presentation() { return Presentations[size_t(CurrentPresentation)]; }
 
+// The nodes of the element just entered: the walk lists them at its level.
+const std::vector<XmlNode>& EnteredNodes() {
+    static const std::vector<XmlNode> none(1);
+    const XMLWalker& w = ADMLWalker;
+    return w.WalkLevel >= 0 && size_t(w.WalkLevel) < w.NodeLists.size() && !w.NodeLists[size_t(w.WalkLevel)].empty()
+               ? w.NodeLists[size_t(w.WalkLevel)]
+               : none;
+}
+
+// How many nodes the element just entered holds: an upper bound of the
+// records its children make, so a table is sized once, not grown by copies.
+size_t EnteredChildCount() { return EnteredNodes().size() - 1; }
+
+// The presentation's copy of a drop-down list keeps what the language file
+// gives it (caption, sort flag, default item, refId): the ADMX reader gives
+// the policy's copy its keys, names and items. Made without them, it costs
+// no allocation. Position 0 of a part list holds no part.
+const DropDownListPart& BareDropDownList() {
+    static const DropDownListPart bare = [] {
+        DropDownListPart d;
+        d.ItemNames = {};
+        d.KeyList = {};
+        d.Items = {};
+        return d;
+    }();
+    return bare;
+}
+
+template <class Part>
+void AppendBlankPart(std::vector<Part>& list) {
+    if constexpr (std::is_same_v<Part, DropDownListPart>)
+        list.push_back(BareDropDownList());
+    else
+        list.emplace_back();
+}
+
 template <class Part>
 Part& AddBasePart(std::vector<Part>& list, short type) {
-    if (list.empty()) list.resize(1);
-    list.emplace_back();
+    if (list.empty()) AppendBlankPart(list);
+    AppendBlankPart(list);
     CurrentPresentationPart = qint32(list.size()) - 1;
     Presentation().ElementOrder.push_back({type, CurrentPresentationPart});
     return list.back();
 }
 
-// The refId attribute is taken first, wherever it stands, so that in mode 3
-// the values written before it still reach the part it makes.
-std::vector<XMLAttribute> RefIdFirst(std::vector<XMLAttribute> attrs) {
-    std::stable_partition(attrs.begin(), attrs.end(),
-                          [](const XMLAttribute& a) { return a.Name == QStringLiteral("refId"); });
-    return attrs;
-}
+bool IsRefId(const XMLAttribute& a) { return a.Name == QLatin1StringView("refId"); }
 
 // One presentation control, in either mode. The kinds differ in what their
 // attributes, children and text fill; the rest is shared here.
@@ -104,6 +140,19 @@ struct Control {
     short Type = 0;
     bool Multi = false;  // multiTextBox, longDecimalTextBox
 };
+
+// The controls a presentation holds, by element name.
+constexpr std::array<std::pair<std::string_view, Control>, 9> kControls = {{
+    {"text", {PartText, false}},
+    {"textBox", {PartEditText, false}},
+    {"multiTextBox", {PartEditText, true}},
+    {"decimalTextBox", {PartNumeric, false}},
+    {"longDecimalTextBox", {PartNumeric, true}},
+    {"checkBox", {PartCheckBox, false}},
+    {"dropdownList", {PartDropDownList, false}},
+    {"comboBox", {PartComboBox, false}},
+    {"listBox", {PartListBox, false}},
+}};
 
 void ReadControl(int level, Control kind) {
     Enter(level);
@@ -155,7 +204,7 @@ void ReadControl(int level, Control kind) {
         if (LocalizedPart* l = part()) l->Caption = t;
     };
 
-    for (const XMLAttribute& a : RefIdFirst(ElementAttributes())) {
+    const auto takeAttribute = [&](const XMLAttribute& a) {
         const QString& n = a.Name;
         const QString& v = a.Value;
         bool taken = true;
@@ -211,7 +260,15 @@ void ReadControl(int level, Control kind) {
             taken = false;
         }
         if (!taken) ReportAdmlAttribute(level, n);
-    }
+    };
+    // The refId attribute is taken first, wherever it stands, so that in
+    // mode 3 the values written before it still reach the part it makes.
+    // Nothing below steps the walk, so the attributes are read where they are.
+    const std::span<const XMLAttribute> attributes = CurrentAttributes();
+    for (const XMLAttribute& a : attributes)
+        if (IsRefId(a)) takeAttribute(a);
+    for (const XMLAttribute& a : attributes)
+        if (!IsRefId(a)) takeAttribute(a);
 
     // The handlers of the three kinds of content; r names those of this kind.
     const auto editChild = [&](const QString& name, int child) {
@@ -266,6 +323,40 @@ void ReadControl(int level, Control kind) {
     ReadContent(ADMLWalker, level, r);
 }
 
+// Base mode: the new presentation's part lists sized for the controls its
+// children name, read from the parsed nodes before the walk enters them.
+void ReservePresentationParts(PresentationEntry& p) {
+    const std::vector<XmlNode>& nodes = EnteredNodes();
+    std::array<size_t, PartNumeric + 1> counts{};
+    size_t controls = 0;
+    const QByteArray prefix = SchemaPrefix.isEmpty() ? QByteArray() : SchemaPrefix.toUtf8() + ':';
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const char* raw = nodes[i].RawName();
+        if (!raw) continue;
+        std::string_view name(raw);
+        if (!prefix.isEmpty() && name.size() > size_t(prefix.size()) &&
+            name.substr(0, size_t(prefix.size())) == std::string_view(prefix.constData(), size_t(prefix.size())))
+            name.remove_prefix(size_t(prefix.size()));
+        for (const auto& [control, kind] : kControls)
+            if (name == control) {
+                ++counts[size_t(kind.Type)];
+                ++controls;
+            }
+    }
+    if (controls == 0) return;
+    p.ElementOrder.reserve(controls);
+    const auto size = [&](auto& list, short type) {
+        if (counts[size_t(type)] > 0) list.reserve(counts[size_t(type)] + 1);  // position 0 holds none
+    };
+    size(p.Texts, PartText);
+    size(p.EditTexts, PartEditText);
+    size(p.Numerics, PartNumeric);
+    size(p.CheckBoxes, PartCheckBox);
+    size(p.DropDownLists, PartDropDownList);
+    size(p.ComboBoxes, PartComboBox);
+    size(p.ListBoxes, PartListBox);
+}
+
 void Process_L_presentation(int level) {
     Enter(level);
     const bool base = Mode1();
@@ -279,6 +370,7 @@ void Process_L_presentation(int level) {
         else if (f.LastPresentation > 0 && size_t(f.LastPresentation) < Presentations.size())
             Presentations[size_t(f.LastPresentation)].NextOfFile = CurrentPresentation;
         f.LastPresentation = CurrentPresentation;
+        ReservePresentationParts(Presentation());
         for (const XMLAttribute& a : attrs) {
             if (a.Name == QStringLiteral("id")) {
                 Presentation().Id = a.Value;
@@ -318,29 +410,12 @@ void Process_L_presentation(int level) {
     }
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
-        Control kind;
-        if (name == QLatin1StringView("text"))
-            kind = {PartText, false};
-        else if (name == QLatin1StringView("textBox"))
-            kind = {PartEditText, false};
-        else if (name == QLatin1StringView("multiTextBox"))
-            kind = {PartEditText, true};
-        else if (name == QLatin1StringView("decimalTextBox"))
-            kind = {PartNumeric, false};
-        else if (name == QLatin1StringView("longDecimalTextBox"))
-            kind = {PartNumeric, true};
-        else if (name == QLatin1StringView("checkBox"))
-            kind = {PartCheckBox, false};
-        else if (name == QLatin1StringView("dropdownList"))
-            kind = {PartDropDownList, false};
-        else if (name == QLatin1StringView("comboBox"))
-            kind = {PartComboBox, false};
-        else if (name == QLatin1StringView("listBox"))
-            kind = {PartListBox, false};
-        else
-            return false;
-        ReadControl(child, kind);
-        return true;
+        for (const auto& [control, kind] : kControls)
+            if (name == QLatin1StringView(control.data(), qsizetype(control.size()))) {
+                ReadControl(child, kind);
+                return true;
+            }
+        return false;
     };
     r.Child = readChild;
     ReadContent(ADMLWalker, level, r);
@@ -362,8 +437,18 @@ void Process_L_presentation(int level) {
     }
 }
 
+// Reserves room in a table the whole load fills for n more records: the
+// next doubling at least, so a load of many files copies it a few times
+// only.
+template <class Record>
+void ReserveMore(std::vector<Record>& table, size_t n) {
+    const size_t wanted = table.size() + n;
+    if (wanted > table.capacity()) table.reserve(std::max(wanted, table.capacity() * 2));
+}
+
 void Process_L_presentationTable(int level) {
     Enter(level);
+    if (Mode1()) ReserveMore(Presentations, EnteredChildCount());
     ReadAttributes(level, nullptr);
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
@@ -415,9 +500,55 @@ void Process_L_string(int level) {
     ReadContent(ADMLWalker, level, r);
 }
 
+// Base mode: a string table whose every child is a plain string element
+// (an id, not empty, its one attribute; text and CDATA sections its only
+// content) is read from the parsed nodes, as the walk would read it: each
+// string's record with its ID noted and its text, the run of its text
+// nodes, converted once. The walk then stands at the table's end, and the
+// path names the last string, as the walk leaves it. Any other table, and
+// a language mode, is walked.
+bool ReadPlainStringTable(int level) {
+    XMLWalker& w = ADMLWalker;
+    const std::vector<XmlNode>& nodes = EnteredNodes();
+    const size_t count = nodes.size() - 1;
+    if (count == 0 || w.WalkLevel < 0 || size_t(w.WalkLevel) >= w.ChildIndex.size() ||
+        w.ChildIndex[size_t(w.WalkLevel)] != 0)
+        return false;
+    for (size_t i = 1; i <= count; ++i) {
+        const XmlNode& n = nodes[i];
+        const char* name = n.NodeKind() == XmlNode::Kind::Element ? n.RawName() : nullptr;
+        if (!name || std::strcmp(name, "string") != 0) return false;
+        const XmlAttribute id = n.FirstAttribute();
+        if (id.IsNull() || std::strcmp(id.RawName(), "id") != 0 || !*id.RawValue() || !id.Next().IsNull()) return false;
+        for (XmlNode c = n.FirstChild(); !c.IsNull(); c = c.NextSibling())
+            if (c.NodeKind() != XmlNode::Kind::Text) return false;
+    }
+    QString id;
+    for (size_t i = 1; i <= count; ++i) {
+        const XmlNode& n = nodes[i];
+        id = n.FirstAttribute().Value();
+        StringTable.emplace_back();
+        StringEntry& entry = StringTable.back();
+        entry.OwnerFile = CurrentFileIndex;
+        entry.ID = id;
+        // One text node is the usual case; the element's text joins several.
+        if (const XmlNode first = n.FirstChild(); !first.IsNull())
+            entry.Text = first.NextSibling().IsNull() ? first.Text() : n.Text();
+        File().LastString = qint32(StringTable.size()) - 1;
+        NoteLoadedID(id);
+    }
+    SetPathLevel(level + 1, QStringLiteral("string"));
+    SetPathValue(level + 1, id);
+    w.ChildIndex[size_t(w.WalkLevel)] = qint32(count);  // every child handed out
+    return true;
+}
+
 void Process_L_stringTable(int level) {
     Enter(level);
+    if (Mode1()) ReserveMore(StringTable, EnteredChildCount());
     ReadAttributes(level, nullptr);
+    // The walk below then meets only the table's end.
+    if (Mode1()) ReadPlainStringTable(level);
     ContentRules r = AdmlRules();
     const auto readChild = [](const QString& name, int child) {
         if (name != QStringLiteral("string")) return false;

@@ -180,11 +180,27 @@ void WritePendingItemNames(DropDownListPart& part) {
     part.PendingNames.clear();
 }
 
+namespace {
+// The number a run of ASCII digits spells, -1 when the run is empty, holds
+// anything else or passes the 64-bit range: the usual ID ending read
+// without a conversion.
+qint64 PlainDigits(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 18) return -1;
+    qint64 n = 0;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9') return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+}  // namespace
+
 void NoteLoadedID(const QString& id) {
     const qsizetype cut = id.lastIndexOf(QLatin1Char('_'));
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
-    bool ok = false;
-    const qint64 n = QStringView(id).mid(cut + 1).trimmed().toLongLong(&ok);
+    qint64 n = PlainDigits(QStringView(id).mid(cut + 1));
+    bool ok = n >= 0;
+    if (!ok) n = QStringView(id).mid(cut + 1).trimmed().toLongLong(&ok);
     // A number this large was never counted to: counting on from it would
     // run past the end of the range, so new IDs count on from the others.
     if (!ok || n <= 0 || n > std::numeric_limits<qint64>::max() / 2) return;

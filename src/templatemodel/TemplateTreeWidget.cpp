@@ -144,7 +144,7 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     slots_.resize(size_t(id - firstId_) + 1, nullptr);
     slots_[size_t(id - firstId_)] = item;
     if (!key.isEmpty()) keys_.Add(key, id);
-    IndexNode(id, key);
+    if (indexed_) IndexNode(id, key);
     return id;
 }
 
@@ -158,7 +158,7 @@ void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
         if (id >= firstId_ && id - firstId_ < qint64(slots_.size())) slots_[size_t(id - firstId_)] = nullptr;
         const QString key = i->data(0, KeyRole).toString();
         if (const TreeNodeId* first = keys_.Find(key); first && *first == id) keys_.Remove(key);
-        UnindexNode(id, key);
+        if (indexed_) UnindexNode(id, key);
         for (int c = 0; c < i->childCount(); ++c) pending.push_back(i->child(c));
     }
 }
@@ -359,7 +359,15 @@ QStringView BaseKeyView(QStringView key) {
 }
 }  // namespace
 
-void TemplateTreeWidget::IndexNode(TreeNodeId id, const QString& key) {
+void TemplateTreeWidget::EnsureIndexed() const {
+    if (indexed_) return;
+    // The slots hold the live nodes in id order, as the lists keep them.
+    for (const NodeItem* item : slots_)
+        if (item) IndexNode(item->Id, item->Key);
+    indexed_ = true;
+}
+
+void TemplateTreeWidget::IndexNode(TreeNodeId id, const QString& key) const {
     // Ids grow, so each list stays in id order by appending.
     if (key.isEmpty()) return;
     if (const qint32 c = CategoryNumberOfKey(key); c >= 0) byCategory_[c].push_back(id);
@@ -381,12 +389,14 @@ void TemplateTreeWidget::UnindexNode(TreeNodeId id, const QString& key) {
 
 const std::vector<TreeNodeId>& TemplateTreeWidget::NodesOfCategory(qint32 category) const {
     static const std::vector<TreeNodeId> none;
+    EnsureIndexed();
     const auto it = byCategory_.constFind(category);
     return it == byCategory_.constEnd() ? none : *it;
 }
 
 std::vector<TreeNodeId> TemplateTreeWidget::NodesOfBaseKey(const QString& baseKey) const {
     std::vector<TreeNodeId> out;
+    EnsureIndexed();
     const auto it = byBaseKey_.constFind(qHash(QStringView(baseKey)));
     if (it == byBaseKey_.constEnd()) return out;
     for (const TreeNodeId id : *it)

@@ -112,10 +112,14 @@ private:
     quint64 removals_ = 0;
     quint64 Changes() const;
 
-    void IndexNode(TreeNodeId id, const QString& key);
+    void IndexNode(TreeNodeId id, const QString& key) const;
     void UnindexNode(TreeNodeId id, const QString& key);
-    QHash<qint32, std::vector<TreeNodeId>> byCategory_;
+    // The two indexes are built on the first lookup and kept from then on:
+    // a load adds thousands of nodes that nothing may ask about.
+    void EnsureIndexed() const;
+    mutable bool indexed_ = false;
+    mutable QHash<qint32, std::vector<TreeNodeId>> byCategory_;
     // By the hash of the base key; a lookup keeps the nodes whose base key
     // is the one asked for.
-    QHash<size_t, std::vector<TreeNodeId>> byBaseKey_;
+    mutable QHash<size_t, std::vector<TreeNodeId>> byBaseKey_;
 };

@@ -126,6 +126,29 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          {"policy P class=User parent= key=[K] display=[second] explain=[] supportedOn="},
          {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
           "presentationTable > presentation - X > comboBox - c"}},
+        {"a table of plain strings: a text split by a CDATA section, entities, an empty string; then a row's path",
+         p + "displayName=\"$(string.S)\" explainText=\"$(string.E)\" presentation=\"$(presentation.X)\"/>",
+         {},
+         "<string id=\"E\"></string><string id=\"S\">one <![CDATA[<two>]]> &amp; three</string>",
+         "<presentation id=\"X\"><comboBox refId=\"c\" nosort=\"true\"/></presentation>",
+         {"policy P class=User parent= key=[K] display=[one <two> & three] explain=[] supportedOn="},
+         {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
+          "presentationTable > presentation - X > comboBox - c"}},
+        {"a string with a second attribute: the table is walked and the attribute named",
+         p + "displayName=\"$(string.S)\"/>",
+         {},
+         "<string id=\"A\">a</string><string id=\"S\" lang=\"x\">shown</string>",
+         {},
+         {"policy P class=User parent= key=[K] display=[shown] explain=[] supportedOn="},
+         {"t.adml | Unexpected Attribute for 'string' - lang | policyDefinitionResources > resources > "
+          "stringTable > string - S"}},
+        {"an element inside a string: named, and the string keeps its text",
+         p + "displayName=\"$(string.S)\"/>",
+         {},
+         "<string id=\"S\">kept<b>bold</b></string>",
+         {},
+         {"policy P class=User parent= key=[K] display=[kept] explain=[] supportedOn="},
+         {"t.adml | Unexpected Child Node - b | policyDefinitionResources > resources > stringTable > string - S > "}},
     };
     for (const VocabularyCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,39 @@ TEST(TemplateModel, SmallLookups) {
     EXPECT_EQ(GetSupportedOnStringIndex(1), 0);
 }
 
+// The file's ID counter follows the number an ID read ends with, after its
+// last "_": a whole positive number, blanks around it allowed, at most half
+// the 64-bit range; anything else leaves the counter.
+TEST(TemplateModel, AnIDReadRaisesTheCounterToTheNumberItEndsWith) {
+    ResetTemplateModel();
+    TemplateFiles.resize(2);
+    CurrentFileIndex = 1;
+    struct Case {
+        const char* id;
+        qint64 counter;
+    };
+    const Case cases[] = {
+        {"Policy_12", 12},
+        {"Policy_007", 7},
+        {"Policy_ 30 ", 30},
+        {"A_1_20", 20},
+        {"Policy_12a", 5},
+        {"Policy_", 5},
+        {"Policy_0", 5},
+        {"Policy_-3", 5},
+        {"NoNumber", 5},
+        {"Policy_4611686018427387903", 4611686018427387903},  // half the range: kept
+        {"Policy_4611686018427387904", 5},
+        {"Policy_99999999999999999999", 5},  // past the range
+    };
+    for (const Case& c : cases) {
+        TemplateFiles[1].IDCounter = 5;
+        NoteLoadedID(QString::fromLatin1(c.id));
+        EXPECT_EQ(TemplateFiles[1].IDCounter, c.counter) << c.id;
+    }
+    CurrentFileIndex = 0;
+}
+
 TEST(TemplateModel, DropDownItemsGrowOnlyOnTheKeySideAndKeepTheirCells) {
     DropDownListPart part;
     for (auto& row : part.Items) row.resize(4);
@@ -277,6 +310,25 @@ TEST_F(TemplateTreeTest, NodesOfACategoryAndOfABaseKeyFollowAddsRemovalsAndReset
     EXPECT_TRUE(host->NodesOfCategory(12).empty());
     EXPECT_TRUE(host->NodesOfBaseKey("C12-A3").empty());
     EXPECT_EQ(host->NodesOfBaseKey(""), Ids({host->FindNode("M"), host->FindNode("U")}));
+}
+
+// The lists are made on the first lookup: what was removed before it is
+// not in them, and a held branch's nodes are.
+TEST_F(TemplateTreeTest, NodesRemovedBeforeTheFirstLookupAreNotListed) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId gone = host->AddNode(m, "MC12-A3", "Twelve", 14, 15);
+    host->AddNode(gone, "MC13-A3", "Kid", 14, 15);
+    host->RemoveNode(gone);
+    const TreeNodeId kept = host->AddNode(m, "MC12-A5", "Twelve", 14, 15);
+    const TreeNodeId file = host->AddNode(m, "MF-A4", "file.admx", 1, 1);
+    host->BeginBranch(file);
+    const TreeNodeId held = host->AddNode(file, "MC12-A4", "Twelve", 14, 15);
+    using Ids = std::vector<TreeNodeId>;
+    EXPECT_EQ(host->NodesOfCategory(12), Ids({kept, held}));
+    EXPECT_TRUE(host->NodesOfCategory(13).empty());
+    EXPECT_TRUE(host->NodesOfBaseKey("C12-A3").empty());
+    host->EndBranch(file);
+    EXPECT_EQ(host->NodesOfBaseKey("C12-A4"), Ids({held}));
 }
 
 TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
