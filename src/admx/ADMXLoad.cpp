@@ -127,15 +127,9 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     Clock::time_point mark = Clock::now();
 
     // Every template parsed first: one that cannot be read is named before
-    // any language file is read. Only what the parse found is kept (a file
-    // it named is not read again): every template's document held until
-    // its read was most of the load's peak memory, and fresh memory costs
-    // more than parsing the file once more when it is read.
+    // any language file is read.
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
-        if (Marked(TemplateFiles[f])) {
-            ParseADMXFileAhead(qint32(f));
-            DropADMXFilesParsedAhead();
-        }
+        if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f));
     const double parsedAhead = Since(mark);  // the templates' step
     // The language files next, so the ADMX files' string and presentation
     // references find their records.
