@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 const bool kRegistered =
@@ -24,13 +25,13 @@ bool PolicyHasOwnValue = false;
 // The defaultKey of the enabledList or disabledList being read.
 QString ListDefaultKey;
 
-using AttrTake = FunctionRef<bool(const QString&, const QString&)>;
-using ChildTake = FunctionRef<bool(const QString&, int)>;
+using AttrTake = FunctionRef<bool(std::string_view, const RawValue&)>;
+using ChildTake = FunctionRef<bool(std::string_view, int)>;
 using TextTake = FunctionRef<bool(const QString&)>;
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
-bool IsTrue(const QString& v) { return IsTrueText(v); }
+bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
@@ -41,18 +42,27 @@ qint32 ResolveKept(const QString& reference, QString& kept) {
 }
 // Where it has none, the file notes it, and a save refuses rather than lose it.
 void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
-qint32 ResolveHeld(const QString& reference, const QString& what) {
+// What holds it is named only when it does not resolve.
+qint32 ResolveHeld(const QString& reference, QLatin1StringView what, const QString& holder) {
     const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + QStringLiteral(": ") + reference);
+    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference);
     return s;
+}
+
+// The attributes of the element just entered, as the parser holds them.
+template <class Take>
+void ForEachAttribute(Take&& take) {
+    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        take(std::string_view(a.RawName()), RawValue(a.RawValue()));
 }
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes())
-        if (!attrs || !attrs(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
-    ContentRules r;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
+    });
+    RawContentRules r;
     r.Child = children;
     r.Text = text;
     r.IgnoreText = ignoreText;
@@ -67,9 +77,9 @@ public:
     using Reader = FunctionRef<void(int)>;
     Children(std::initializer_list<std::pair<const char*, Reader>> table) {
         for (const auto& [name, reader] : table)
-            if (count_ < entries_.size()) entries_[count_++] = {QLatin1StringView(name), reader};
+            if (count_ < entries_.size()) entries_[count_++] = {std::string_view(name), reader};
     }
-    bool operator()(const QString& name, int level) const {
+    bool operator()(std::string_view name, int level) const {
         for (size_t i = 0; i < count_; ++i)
             if (name == entries_[i].first) {
                 entries_[i].second(level);
@@ -79,7 +89,7 @@ public:
     }
 
 private:
-    std::array<std::pair<QLatin1StringView, Reader>, 8> entries_{};
+    std::array<std::pair<std::string_view, Reader>, 8> entries_{};
     size_t count_ = 0;
 };
 
@@ -113,12 +123,12 @@ struct ValueKind {
 };
 
 // The value kind a child names; Known false for none.
-ValueKind ValueKindOf(const QString& name) {
-    if (name == QLatin1StringView("decimal")) return {TypeNumeric, false, true};
-    if (name == QLatin1StringView("longDecimal")) return {TypeQword, true, true};
-    if (name == QLatin1StringView("string")) return {TypeString, false, true};
-    if (name == QLatin1StringView("delete")) return {TypeDelete, false, true};
-    if (name == QLatin1StringView("multiString")) return {TypeMulti, true, true};
+ValueKind ValueKindOf(std::string_view name) {
+    if (name == "decimal") return {TypeNumeric, false, true};
+    if (name == "longDecimal") return {TypeQword, true, true};
+    if (name == "string") return {TypeString, false, true};
+    if (name == "delete") return {TypeDelete, false, true};
+    if (name == "multiString") return {TypeMulti, true, true};
     return {TypeUndefined, false, false};
 }
 
@@ -126,9 +136,9 @@ QString GetValueText(int level) {
     QString result;
     ReadElement(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n != QStringLiteral("value")) return false;
-            result = v;
+        [&](std::string_view n, const RawValue& v) {
+            if (n != "value") return false;
+            result = v.Text();
             return true;
         },
         nullptr,
@@ -141,7 +151,7 @@ QString GetValueText(int level) {
 
 // A value holder: each value kind child sets the type and the value.
 void ReadValueHolder(int level, short* type, QString* value, bool takesMulti) {
-    ReadElement(level, nullptr, [&](const QString& name, int child) {
+    ReadElement(level, nullptr, [&](std::string_view name, int child) {
         const ValueKind kind = ValueKindOf(name);
         if (!kind.Known || (!takesMulti && kind.Type == TypeMulti)) return false;
         const QString text = GetValueText(child);
@@ -176,20 +186,20 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 void Process_X_item(int level, int side) {
     SetPathLevel(level, LocalName(XMLNodeName));
     QString key, valueName;
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
-        else if (a.Name != QStringLiteral("value"))
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
+        else if (n != "value")
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     AddListItemAction(key, valueName);
     const qint32 action = CurrentAction;
-    ContentRules r;
-    const auto reader = [side, action](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r;
+    const auto reader = [side, action](std::string_view n, int child) {
+        if (n != "value") return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -203,13 +213,13 @@ void Process_X_enabledList(int level, int side) {
     ListDefaultKey.clear();
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("defaultKey")) return false;
-            ListDefaultKey = v;
+        [](std::string_view n, const RawValue& v) {
+            if (n != "defaultKey") return false;
+            ListDefaultKey = v.Text();
             return true;
         },
-        [side](const QString& name, int child) {
-            if (name != QStringLiteral("item")) return false;
+        [side](std::string_view name, int child) {
+            if (name != "item") return false;
             Process_X_item(child, side);
             return true;
         });
@@ -262,8 +272,8 @@ qint32 FindParts(short type, const QString& upperId, int& matches) {
 
 // The element's id is taken first, wherever it stands.
 QString ElementId() {
-    for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name == QStringLiteral("id")) return XMLAttributes[i].Value;
+    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        if (std::string_view(a.RawName()) == "id") return RawValue(a.RawValue()).Text();
     return QString();
 }
 
@@ -272,7 +282,8 @@ bool TakeElementId(int level, short& type) {
     const QString id = ElementId();
     SetPathLevel(level, LocalName(XMLNodeName));
     bool hasId = false;
-    for (size_t i = 1; i < XMLAttributes.size(); ++i) hasId |= XMLAttributes[i].Name == QStringLiteral("id");
+    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        hasId |= std::string_view(a.RawName()) == "id";
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -285,10 +296,10 @@ bool TakeElementId(int level, short& type) {
 
 // Reads the attributes (id already taken) and the content of an element.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
-    for (const XMLAttribute& a : CurrentAttributes())
-        if (a.Name != QStringLiteral("id") && (!attrs || !attrs(a.Name, a.Value)))
-            ReportUnexpectedAttribute(level, a.Name);
-    ContentRules r;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n != "id" && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
+    });
+    RawContentRules r;
     r.Child = children;
     ReadContent(ADMXWalker, level, r);
 }
@@ -298,24 +309,24 @@ void Process_X_list(int level) {
     ListBoxPart* part = TakeElementId(level, type) ? &ListBoxParts[size_t(CurrentPart)] : nullptr;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             ListBoxPart scratch;
             ListBoxPart& p = part ? *part : scratch;
-            if (n == QStringLiteral("key"))
-                p.Key = v;
-            else if (n == QStringLiteral("valuePrefix")) {
-                p.ValuePrefix = v;
+            if (n == "key")
+                p.Key = v.Text();
+            else if (n == "valuePrefix") {
+                p.ValuePrefix = v.Text();
                 p.ValuePrefixSet = true;
-            } else if (n == QStringLiteral("expandable"))
+            } else if (n == "expandable")
                 TakeFlagAttribute(level, n, v, p.Expandable);
-            else if (n == QStringLiteral("additive"))
+            else if (n == "additive")
                 p.Additive = IsTrue(v) || p.Additive;
-            else if (n == QStringLiteral("explicitValue"))
+            else if (n == "explicitValue")
                 p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
-            else if (n == QStringLiteral("noSort"))
+            else if (n == "noSort")
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
@@ -324,19 +335,19 @@ void Process_X_list(int level) {
 }
 
 template <class Part>
-bool TextAttribute(Part& p, const QString& n, const QString& v) {
-    if (n == QStringLiteral("key"))
-        p.Key = v;
-    else if (n == QStringLiteral("valueName"))
-        p.ValueName = v;
-    else if (n == QStringLiteral("required"))
+bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+    if (n == "key")
+        p.Key = v.Text();
+    else if (n == "valueName")
+        p.ValueName = v.Text();
+    else if (n == "required")
         p.Required = IsTrue(v) || p.Required;
-    else if (n == QStringLiteral("maxLength"))
-        p.MaxLen = LeadingInt32(v);
-    else if (n == QStringLiteral("expandable") || n == QStringLiteral("expand"))
+    else if (n == "maxLength")
+        p.MaxLen = LeadingInt32(v.Transient());
+    else if (n == "expandable" || n == "expand")
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (n == QStringLiteral("clientExtension"))
-        p.ClientExt = v;
+    else if (n == "clientExtension")
+        p.ClientExt = v.Text();
     else
         return false;
     return true;
@@ -351,13 +362,13 @@ void Process_X_text(int level, bool multi) {
     if (edit) edit->MultiLine = multi;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
-            if (multi && n == QStringLiteral("maxStrings")) {
+        [&](std::string_view n, const RawValue& v) {
+            if (multi && n == "maxStrings") {
                 QString scratch;
                 TakeNumberAttribute(level, n, v, edit ? edit->MaxStrings : scratch);
                 return true;
             }
-            if (n == QStringLiteral("soft")) {
+            if (n == "soft") {
                 bool scratch = false;
                 TakeFlagAttribute(level, n, v, combo ? combo->Soft : edit ? edit->Soft : scratch);
                 return true;
@@ -375,25 +386,25 @@ void Process_X_decimal(int level, bool isLong) {
     if (part) part->LongDecimal = isLong;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (n == QStringLiteral("key"))
-                p.Key = v;
-            else if (n == QStringLiteral("valueName"))
-                p.ValueName = v;
-            else if (n == QStringLiteral("minValue"))
-                p.Min = LeadingNumberText(v);
-            else if (n == QStringLiteral("maxValue") || n == QStringLiteral("maxvalue"))
-                p.Max = LeadingNumberText(v);
-            else if (n == QStringLiteral("required"))
+            if (n == "key")
+                p.Key = v.Text();
+            else if (n == "valueName")
+                p.ValueName = v.Text();
+            else if (n == "minValue")
+                p.Min = LeadingNumberText(v.Transient());
+            else if (n == "maxValue" || n == "maxvalue")
+                p.Max = LeadingNumberText(v.Transient());
+            else if (n == "required")
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == QStringLiteral("storeAsText"))
+            else if (n == "storeAsText")
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
-            else if (n == QStringLiteral("soft"))
+            else if (n == "soft")
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
@@ -404,14 +415,14 @@ void Process_X_decimal(int level, bool isLong) {
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
         else
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     qint32 action = 0;
     if (box > 0) {
@@ -431,9 +442,9 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         }
         CurrentAction = action;
     }
-    ContentRules r;
-    const auto reader = [side, action](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r;
+    const auto reader = [side, action](std::string_view n, int child) {
+        if (n != "value") return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -448,13 +459,13 @@ void ReadItemList(int level, FunctionRef<void(int)> item) {
     ListDefaultKey.clear();
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("defaultKey")) return false;
-            ListDefaultKey = v;
+        [](std::string_view n, const RawValue& v) {
+            if (n != "defaultKey") return false;
+            ListDefaultKey = v.Text();
             return true;
         },
-        [&item](const QString& name, int child) {
-            if (name != QStringLiteral("item")) return false;
+        [&item](std::string_view name, int child) {
+            if (name != "item") return false;
             item(child);
             return true;
         });
@@ -477,14 +488,14 @@ void Process_X_boolean(int level) {
     }
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n == QStringLiteral("valueName")) {
-                if (own) ActionList[size_t(own)].ValueName = v;
-            } else if (n == QStringLiteral("key")) {
-                if (own) ActionList[size_t(own)].Key = v;
-            } else if (n == QStringLiteral("clientExtension")) {
-                if (box) CheckBoxParts[size_t(box)].ClientExt = v;
-            } else if (n != QStringLiteral("required")) {
+        [&](std::string_view n, const RawValue& v) {
+            if (n == "valueName") {
+                if (own) ActionList[size_t(own)].ValueName = v.Text();
+            } else if (n == "key") {
+                if (own) ActionList[size_t(own)].Key = v.Text();
+            } else if (n == "clientExtension") {
+                if (box) CheckBoxParts[size_t(box)].ClientExt = v.Text();
+            } else if (n != "required") {
                 return false;
             }
             return true;
@@ -510,14 +521,14 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
     SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
         else
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     EnumKeyIndex = 0;
     if (part) {
@@ -537,9 +548,9 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
             }
         }
     }
-    ContentRules r;
-    const auto reader = [](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r;
+    const auto reader = [](std::string_view n, int child) {
+        if (n != "value") return false;
         Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);
         return true;
     };
@@ -560,9 +571,9 @@ void Process_X_enumItem(int level) {
     }
     ReadElement(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n != QStringLiteral("displayName")) return false;
-            const qint32 s = ResolveHeld(v, QStringLiteral("item of ") + Policy().Name);
+        [&](std::string_view n, const RawValue& v) {
+            if (n != "displayName") return false;
+            const qint32 s = ResolveHeld(v.Transient(), QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
@@ -585,47 +596,47 @@ void Process_X_enum(int level) {
     std::optional<DropDownListPart> scratch;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (n == QStringLiteral("key"))
-                p.KeyList.back().Key = v;
-            else if (n == QStringLiteral("valueName"))
-                p.KeyList.back().ValueName = v;
-            else if (n == QStringLiteral("required"))
+            if (n == "key")
+                p.KeyList.back().Key = v.Text();
+            else if (n == "valueName")
+                p.KeyList.back().ValueName = v.Text();
+            else if (n == "required")
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == QStringLiteral("noSort"))
+            else if (n == "noSort")
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
         },
-        [](const QString& n, int child) {
-            if (n != QStringLiteral("item")) return false;
+        [](std::string_view n, int child) {
+            if (n != "item") return false;
             Process_X_enumItem(child);
             return true;
         });
 }
 
-bool Process_X_element(const QString& n, int l) {
-    if (n == QLatin1StringView("list")) {
+bool Process_X_element(std::string_view n, int l) {
+    if (n == "list") {
         Process_X_list(l);
-    } else if (n == QLatin1StringView("text")) {
+    } else if (n == "text") {
         Process_X_text(l, false);
-    } else if (n == QLatin1StringView("multiText")) {
+    } else if (n == "multiText") {
         Process_X_text(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == QLatin1StringView("decimal")) {
+    } else if (n == "decimal") {
         Process_X_decimal(l, false);
-    } else if (n == QLatin1StringView("longDecimal")) {
+    } else if (n == "longDecimal") {
         Process_X_decimal(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == QLatin1StringView("boolean")) {
+    } else if (n == "boolean") {
         Process_X_boolean(l);
-    } else if (n == QLatin1StringView("enum")) {
+    } else if (n == "enum") {
         Process_X_enum(l);
     } else {
         return false;
@@ -665,13 +676,13 @@ void Process_X_block(int level, bool isAnd) {
                                SupportedOnRange& r = Append(current().Ranges);
                                ReadElement(
                                    l,
-                                   [&r](const QString& n, const QString& v) {
-                                       if (n == QStringLiteral("ref"))
-                                           r.Ref = v;
-                                       else if (n == QStringLiteral("maxVersionIndex"))
-                                           r.MaxVersionIndex = v;
-                                       else if (n == QStringLiteral("minVersionIndex"))
-                                           r.MinVersionIndex = v;
+                                   [&r](std::string_view n, const RawValue& v) {
+                                       if (n == "ref")
+                                           r.Ref = v.Text();
+                                       else if (n == "maxVersionIndex")
+                                           r.MaxVersionIndex = v.Text();
+                                       else if (n == "minVersionIndex")
+                                           r.MinVersionIndex = v.Text();
                                        else
                                            return false;
                                        return true;
@@ -685,9 +696,9 @@ void Process_X_block(int level, bool isAnd) {
                                const qsizetype at = refs.size() - 1;
                                ReadElement(
                                    l,
-                                   [&refs, at](const QString& n, const QString& v) {
-                                       if (n != QStringLiteral("ref")) return false;
-                                       refs[at] = v;
+                                   [&refs, at](std::string_view n, const RawValue& v) {
+                                       if (n != "ref") return false;
+                                       refs[at] = v.Text();
                                        return true;
                                    },
                                    nullptr);
@@ -699,13 +710,13 @@ void Process_X_definition(int level) {
     d.OwnerFile = CurrentFileIndex;
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             SupportedOnDefinition& def = SupportedArray.back();
-            if (n == QStringLiteral("name")) {
-                def.Name = v;
-                NoteLoadedID(v);
-            } else if (n == QStringLiteral("displayName")) {
-                def.DisplayName = ResolveHeld(v, QStringLiteral("definition ") + def.Name);
+            if (n == "name") {
+                def.Name = v.Text();
+                NoteLoadedID(def.Name);
+            } else if (n == "displayName") {
+                def.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
             }
@@ -715,13 +726,13 @@ void Process_X_definition(int level) {
 }
 
 template <class Version>
-bool VersionAttribute(Version& e, const QString& n, const QString& v) {
-    if (n == QStringLiteral("name"))
-        e.Name = v;
-    else if (n == QStringLiteral("displayName"))
-        e.DisplayName = ResolveHeld(v, QStringLiteral("version ") + e.Name);
-    else if (n == QStringLiteral("versionIndex"))
-        e.VersionIndex = LeadingInt32(v);
+bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
+    if (n == "name")
+        e.Name = v.Text();
+    else if (n == "displayName")
+        e.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("version "), e.Name);
+    else if (n == "versionIndex")
+        e.VersionIndex = LeadingInt32(v.Transient());
     else
         return false;
     return true;
@@ -733,12 +744,12 @@ void Process_X_product(int level) {
     p.Majors.resize(1);
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             SupportedOnProductEntry& product = SupportedOnProduct.back();
-            if (n == QStringLiteral("name"))
-                product.Name = v;
-            else if (n == QStringLiteral("displayName"))
-                product.DisplayName = ResolveHeld(v, QStringLiteral("product ") + product.Name);
+            if (n == "name")
+                product.Name = v.Text();
+            else if (n == "displayName")
+                product.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("product "), product.Name);
             else
                 return false;
             return true;
@@ -748,14 +759,14 @@ void Process_X_product(int level) {
                        m.Minors.resize(1);
                        ReadElement(
                            l,
-                           [](const QString& n, const QString& v) {
+                           [](std::string_view n, const RawValue& v) {
                                return VersionAttribute(SupportedOnProduct.back().Majors.back(), n, v);
                            },
                            Children({{"minorVersion", [](int ml) {
                                           Append(SupportedOnProduct.back().Majors.back().Minors);
                                           ReadElement(
                                               ml,
-                                              [](const QString& n, const QString& v) {
+                                              [](std::string_view n, const RawValue& v) {
                                                   return VersionAttribute(
                                                       SupportedOnProduct.back().Majors.back().Minors.back(), n, v);
                                               },
@@ -781,9 +792,9 @@ QString Process_X_parentCategory(int level) {
     QString ref;
     ReadElement(
         level,
-        [&ref](const QString& n, const QString& v) {
-            if (n != QStringLiteral("ref")) return false;
-            ref = v;
+        [&ref](std::string_view n, const RawValue& v) {
+            if (n != "ref") return false;
+            ref = v.Text();
             return true;
         },
         nullptr);
@@ -868,17 +879,17 @@ void Process_X_category(int level) {
     f.LastCategory = n;
     ReadElement(
         level,
-        [n](const QString& a, const QString& v) {
+        [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
-            if (a == QStringLiteral("displayName")) {
-                c.DisplayName = ResolveKept(v, c.DisplayNameRef);
-            } else if (a == QStringLiteral("name")) {
-                c.Name = v;
-                NoteLoadedID(v);
-            } else if (a == QStringLiteral("key")) {
-                c.Key = v;
-            } else if (a == QStringLiteral("explainText")) {
-                c.Explain = ResolveKept(v, c.ExplainRef);
+            if (a == "displayName") {
+                c.DisplayName = ResolveKept(v.Transient(), c.DisplayNameRef);
+            } else if (a == "name") {
+                c.Name = v.Text();
+                NoteLoadedID(c.Name);
+            } else if (a == "key") {
+                c.Key = v.Text();
+            } else if (a == "explainText") {
+                c.Explain = ResolveKept(v.Transient(), c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
                 return false;
@@ -903,9 +914,9 @@ QString ReplacedSupportedOn(const QString& ref) {
 void Process_X_policySupportedOn(int level) {
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("ref")) return false;
-            Policy().SupportedOnRef = ReplacedSupportedOn(v);
+        [](std::string_view n, const RawValue& v) {
+            if (n != "ref") return false;
+            Policy().SupportedOnRef = ReplacedSupportedOn(v.Text());
             NoteLoadedID(Policy().SupportedOnRef);
             return true;
         },
@@ -913,22 +924,22 @@ void Process_X_policySupportedOn(int level) {
 }
 
 // The children of a policy: the policy being read is the last one.
-bool Process_X_policyChild(const QString& n, int l) {
-    if (n == QLatin1StringView("parentCategory")) {
+bool Process_X_policyChild(std::string_view n, int l) {
+    if (n == "parentCategory") {
         const QString ref = Process_X_parentCategory(l);
         GrowTo(PolicyParentRefs, PolicyCount);
         PolicyParentRefs[PolicyCount] = ref;
-    } else if (n == QLatin1StringView("supportedOn")) {
+    } else if (n == "supportedOn") {
         Process_X_policySupportedOn(l);
-    } else if (n == QLatin1StringView("enabledValue")) {
+    } else if (n == "enabledValue") {
         Process_X_enabledValue(l, 0);
-    } else if (n == QLatin1StringView("disabledValue")) {
+    } else if (n == "disabledValue") {
         Process_X_enabledValue(l, 1);
-    } else if (n == QLatin1StringView("enabledList")) {
+    } else if (n == "enabledList") {
         Process_X_enabledList(l, 0);
-    } else if (n == QLatin1StringView("disabledList")) {
+    } else if (n == "disabledList") {
         Process_X_enabledList(l, 1);
-    } else if (n == QLatin1StringView("elements")) {
+    } else if (n == "elements") {
         Process_X_elements(l);
     } else {
         return false;
@@ -943,27 +954,27 @@ void Process_X_policy(int level) {
     PolicyHasOwnValue = false;
     ReadElement(
         level,
-        [index, level](const QString& n, const QString& v) {
+        [index, level](std::string_view n, const RawValue& v) {
             PolicyEntry& p = PolicyArray[size_t(index)];
-            if (n == QStringLiteral("presentation")) {
-                p.PresentationRef = v;
-                BuildPolicyParts(v);
-            } else if (n == QStringLiteral("name")) {
-                p.Name = v;
-                NoteLoadedID(v);
-                SetPathValue(level, v);
-            } else if (n == QStringLiteral("class")) {
+            if (n == "presentation") {
+                p.PresentationRef = v.Text();
+                BuildPolicyParts(p.PresentationRef);
+            } else if (n == "name") {
+                p.Name = v.Text();
+                NoteLoadedID(p.Name);
+                SetPathValue(level, p.Name);
+            } else if (n == "class") {
                 GrowTo(PolicyClasses, index);
-                PolicyClasses[index] = v;
-            } else if (n == QStringLiteral("displayName")) {
-                p.DisplayName = ResolveKept(v, p.DisplayNameRef);
-            } else if (n == QStringLiteral("explainText")) {
-                p.Explain = ResolveKept(v, p.ExplainRef);
+                PolicyClasses[index] = v.Text();
+            } else if (n == "displayName") {
+                p.DisplayName = ResolveKept(v.Transient(), p.DisplayNameRef);
+            } else if (n == "explainText") {
+                p.Explain = ResolveKept(v.Transient(), p.ExplainRef);
                 NormaliseExplain(p.Explain);
-            } else if (n == QStringLiteral("key")) {
-                p.Key = v;
-                if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = v;
-            } else if (n == QStringLiteral("valueName")) {
+            } else if (n == "key") {
+                p.Key = v.Text();
+                if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = p.Key;
+            } else if (n == "valueName") {
                 if (p.NumValues == 0) {
                     NewOnOffAction(p.Key);
                     p.FirstValue = CurrentAction;
@@ -971,9 +982,9 @@ void Process_X_policy(int level) {
                 }
                 PolicyHasOwnValue = true;
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
-                ActionList[size_t(p.FirstValue)].ValueName = v;
-            } else if (n == QStringLiteral("clientExtension")) {
-                p.ClientExt = v;
+                ActionList[size_t(p.FirstValue)].ValueName = v.Text();
+            } else if (n == "clientExtension") {
+                p.ClientExt = v.Text();
             } else {
                 return false;
             }
@@ -985,16 +996,16 @@ void Process_X_policy(int level) {
 void Process_X_policyDefinitions(int level) {
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             TemplateFileEntry& f = File();
-            return TakeRootAttribute(n, v,
+            return TakeRootAttribute(NameText(n), v.Text(),
                                      {&f.AdmxXmlnsXsd, &f.AdmxXmlnsXsi, &f.AdmxRevision, &f.AdmxSchemaVersion,
                                       &f.AdmxSchemaLocation, &f.AdmxXmlns});
         },
         Children({{"policyNamespaces",
                    [](int l) {
-                       auto takeNamespace = [](const QString& n, const QString&) {
-                           return n == QStringLiteral("prefix") || n == QStringLiteral("namespace");
+                       auto takeNamespace = [](std::string_view n, const RawValue&) {
+                           return n == "prefix" || n == "namespace";
                        };
                        ReadElement(
                            l, nullptr,
@@ -1005,18 +1016,18 @@ void Process_X_policyDefinitions(int level) {
                    [](int l) {
                        ReadElement(
                            l,
-                           [l](const QString& n, const QString& v) {
-                               if (n == QStringLiteral("minRequiredRevision")) {
-                                   File().MinRequiredRevision = v;
-                               } else if (n == QStringLiteral("fallbackCulture")) {
+                           [l](std::string_view n, const RawValue& v) {
+                               if (n == "minRequiredRevision") {
+                                   File().MinRequiredRevision = v.Text();
+                               } else if (n == "fallbackCulture") {
                                    // A culture is a name, never a path out of the folder.
-                                   if (IsCultureName(v) || v.isEmpty()) {
-                                       File().FallbackCulture = v;
+                                   if (v.IsEmpty() || IsCultureName(v.Text())) {
+                                       File().FallbackCulture = v.Text();
                                    } else {
                                        File().FallbackCulture.clear();
                                        LogADMXLoadError(
                                            QStringLiteral("fallbackCulture is not a culture name and is ignored"), l,
-                                           v);
+                                           v.Text());
                                    }
                                } else {
                                    return false;
@@ -1029,9 +1040,9 @@ void Process_X_policyDefinitions(int level) {
                    [](int l) {
                        ReadElement(
                            l,
-                           [](const QString& n, const QString& v) {
-                               if (n != QStringLiteral("fileName")) return false;
-                               File().SupersededAdm = v;
+                           [](std::string_view n, const RawValue& v) {
+                               if (n != "fileName") return false;
+                               File().SupersededAdm = v.Text();
                                return true;
                            },
                            nullptr);
@@ -1048,13 +1059,13 @@ void Process_X_policyDefinitions(int level) {
 
 void Process_X_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
-    ContentRules r;
-    const auto reader = [](const QString&, int child) {
-        const QString name = RootElementName(XMLNodeName);
-        if (name == QStringLiteral("xml"))
+    RawContentRules r;
+    const auto reader = [](std::string_view, int child) {
+        const QString name = RootElementName(XMLNodeName, ADMXWalker.Current);
+        if (name == QLatin1StringView("xml"))
             ReadElement(
-                child, [](const QString&, const QString&) { return true; }, nullptr);
-        else if (name == QStringLiteral("policyDefinitions"))
+                child, [](std::string_view, const RawValue&) { return true; }, nullptr);
+        else if (name == QLatin1StringView("policyDefinitions"))
             Process_X_policyDefinitions(child);
         else
             return false;
@@ -1216,7 +1227,10 @@ void LoadADMXFile() {
     XMLAttributes.assign(1, XMLAttribute{});
     XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();
+    // The readers take each attribute from the parser's text themselves.
+    ADMXWalker.RawAttributes = true;
     Process_X_BaseLevel(0);
+    ADMXWalker.RawAttributes = false;
     SchemaPrefix.clear();
     if (ADMXWalker.Document) ADMXWalker.Document->Clear();
     ReadingADMX = false;

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 #include <limits>
 
 namespace {
@@ -73,6 +75,50 @@ QString RootElementName(const QString& name) {
     return name;
 }
 
+std::string_view LocalName(std::string_view name) {
+    if (SchemaPrefix.isEmpty()) return name;
+    static QString prefix;
+    static QByteArray prefixUtf8;
+    if (prefix != SchemaPrefix) {
+        prefix = SchemaPrefix;
+        prefixUtf8 = SchemaPrefix.toUtf8();
+    }
+    const size_t p = size_t(prefixUtf8.size());
+    if (name.size() <= p || name[p] != ':' || name.compare(0, p, std::string_view(prefixUtf8.constData(), p)) != 0)
+        return name;
+    return name.substr(p + 1);
+}
+
+const QString& RawValue::Transient() const {
+    static const QString none;
+    static QString scratch;
+    const size_t n = std::strlen(utf8_);
+    if (n == 0) return none;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(utf8_[i]) >= 0x80) return scratch = QString::fromUtf8(utf8_, qsizetype(n));
+    // resize and data() give the buffer a copy still shares to that copy.
+    scratch.resize(qsizetype(n));
+    char16_t* out = reinterpret_cast<char16_t*>(scratch.data());
+    for (size_t i = 0; i < n; ++i) out[i] = char16_t(static_cast<unsigned char>(utf8_[i]));
+    return scratch;
+}
+
+QString NameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+
+QString RootElementName(const QString& name, const XmlNode& element) {
+    SchemaPrefix.clear();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return name;
+    const QString prefix = name.left(colon);
+    const QString binding = QStringLiteral("xmlns:") + prefix;
+    for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
+        if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace) {
+            SchemaPrefix = prefix;
+            return name.mid(colon + 1);
+        }
+    return name;
+}
+
 bool IsSchemaBinding(const QString& attributeName) {
     return !SchemaPrefix.isEmpty() && attributeName == QStringLiteral("xmlns:") + SchemaPrefix;
 }
@@ -134,6 +180,44 @@ void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
     }
 }
 
+void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
+    QString run;
+    bool inRun = false;
+    auto flush = [&] {
+        if (!inRun) return;
+        inRun = false;
+        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
+    };
+    for (;;) {
+        const short code = GetNextXMLInfo(walker);
+        if (code == XMLTextNode) {
+            if (inRun)
+                run += XMLNodeText;
+            else
+                run = XMLNodeText;
+            inRun = true;
+            continue;
+        }
+        flush();
+        switch (code) {
+            case XMLElementNode: {
+                const char* raw = walker.Current.RawName();
+                if (!rules.Child || !rules.Child(LocalName(std::string_view(raw ? raw : "")), level + 1))
+                    SkipUnexpectedChildNode(walker, level + 1, LocalName(XMLNodeName), false);
+                break;
+            }
+            case XMLCommentNode: break;
+            case XMLEndOfChildren:
+                if (rules.CheckTerminator && LocalName(XMLNodeText) != PathName(level))
+                    ReportUnexpectedTerminator(level, XMLNodeText);
+                return;
+            case XMLWalkInconsistent:
+            case XMLEndOfDocument: return;
+            default: ReportUnexpectedReturnCode(level); break;
+        }
+    }
+}
+
 bool UpperEquals(const QString& text, const QString& upper) {
     const qsizetype n = text.size();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
@@ -158,6 +242,26 @@ void TakeFlagAttribute(int level, const QString& name, const QString& value, boo
         LogADMXLoadError(QStringLiteral("Attribute value is not true or false"), level,
                          name + QStringLiteral("=") + value);
     }
+}
+
+bool IsTrueText(const RawValue& value) {
+    const char* v = value.Utf8();
+    static constexpr char kTrue[] = "TRUE";
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (c >= 0x80) return IsTrueText(value.Text());
+        if ((c >= 'a' && c <= 'z' ? char(c - 32) : char(c)) != kTrue[i]) return false;
+    }
+    const unsigned char next = static_cast<unsigned char>(v[4]);
+    return next == 0 || (next >= 0x80 && IsTrueText(value.Text()));
+}
+
+void TakeFlagAttribute(int level, std::string_view name, const RawValue& value, bool& flag) {
+    TakeFlagAttribute(level, NameText(name), value.Text(), flag);
+}
+
+void TakeNumberAttribute(int level, std::string_view name, const RawValue& value, QString& field) {
+    TakeNumberAttribute(level, NameText(name), value.Text(), field);
 }
 
 void TakeNumberAttribute(int level, const QString& name, const QString& value, QString& field) {
