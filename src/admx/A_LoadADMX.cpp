@@ -12,6 +12,10 @@
 
 #include <QHash>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -256,13 +260,31 @@ QString PartRefId(short type, qint32 index) {
     }
 }
 
-qint32 FindParts(short type, const QString& upperId, int& matches) {
+// a.toUpper() == b.toUpper(), without the copies when both are ASCII.
+bool SameUpperCased(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+    for (qsizetype i = 0; i < b.size() && ascii; ++i) ascii = q[i] < 0x80;
+    if (!ascii) return a.toUpper() == b.toUpper();
+    if (b.size() != n) return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i] >= u'a' && p[i] <= u'z' ? char16_t(p[i] - 32) : p[i];
+        const char16_t y = q[i] >= u'a' && q[i] <= u'z' ? char16_t(q[i] - 32) : q[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+qint32 FindParts(short type, const QString& id, int& matches) {
     matches = 0;
     qint32 last = 0;
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && UpperEquals(PartRefId(type, e.Index), upperId)) {
+        if (e.PartType == type && SameUpperCased(PartRefId(type, e.Index), id)) {
             ++matches;
             last = e.Index;
         }
@@ -271,19 +293,20 @@ qint32 FindParts(short type, const QString& upperId, int& matches) {
 }
 
 // The element's id is taken first, wherever it stands.
-QString ElementId() {
+bool ElementId(QString& id) {
     for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
-        if (std::string_view(a.RawName()) == "id") return RawValue(a.RawValue()).Text();
-    return QString();
+        if (std::string_view(a.RawName()) == "id") {
+            id = RawValue(a.RawValue()).Text();
+            return true;
+        }
+    return false;
 }
 
 // Resolves the element's id into CurrentPart; false when it has no part.
 bool TakeElementId(int level, short& type) {
-    const QString id = ElementId();
+    QString id;
+    const bool hasId = ElementId(id);
     SetPathLevel(level, LocalName(XMLNodeName));
-    bool hasId = false;
-    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
-        hasId |= std::string_view(a.RawName()) == "id";
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -808,44 +831,70 @@ void NormaliseExplain(qint32 index) {
     QString& text = StringTable[size_t(index)].Text;
     const qsizetype n = text.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype lf = text.indexOf(QLatin1Char('\n'));
-    while (lf > 0 && p[lf - 1] == u'\r') lf = text.indexOf(QLatin1Char('\n'), lf + 1);
-    if (lf < 0) return;  // no line feed, or every one after its carriage return
-    // The usual text, as the parser hands it over: line feeds only. One
-    // pass counts them, one copies the runs between them into a text of
-    // its final size.
-    if (!text.contains(QLatin1Char('\r'))) {
-        qsizetype feeds = 0;
-        for (qsizetype i = lf; i < n; ++i) feeds += p[i] == u'\n';
+    // One pass counts the line feeds and looks for carriage returns, a
+    // block of units at a time (explain texts run to thousands of units).
+    qsizetype feeds = 0;
+    bool returns = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    __m128i anyReturn = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        // Each lane counts down by one per line feed; 8192 blocks keep it in 16 bits.
+        __m128i count = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 8192 && i + 8 <= n; ++blocks, i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            count = _mm_add_epi16(count, _mm_cmpeq_epi16(units, lf));
+            anyReturn = _mm_or_si128(anyReturn, _mm_cmpeq_epi16(units, cr));
+        }
+        alignas(16) qint16 lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
+        for (const qint16 lane : lanes) feeds -= lane;
+    }
+    returns = _mm_movemask_epi8(anyReturn) != 0;
+#endif
+    for (; i < n; ++i) {
+        feeds += p[i] == u'\n';
+        returns |= p[i] == u'\r';
+    }
+    if (feeds == 0) return;
+    // The usual text, as the parser hands it over: line feeds only. The
+    // runs between them are copied into a text of its final size.
+    if (!returns) {
         QString out(n + feeds, Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
         qsizetype from = 0;
-        for (qsizetype i = lf; i < n; ++i) {
-            if (p[i] != u'\n') continue;
-            std::memcpy(o, p + from, size_t(i - from) * sizeof(char16_t));
-            o += i - from;
+        for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), from)) {
+            std::memcpy(o, p + from, size_t(at - from) * sizeof(char16_t));
+            o += at - from;
             *o++ = u'\r';
             *o++ = u'\n';
-            from = i + 1;
+            from = at + 1;
         }
         std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
         text = out;
         return;
     }
-    // Each line end becomes two units: count the lone ones to size the text once.
+    // Nothing to change when every line feed follows a carriage return.
     qsizetype lone = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        else if (p[i] == u'\r' || p[i] == u'\n')
+    bool bareFeed = false;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (p[k] == u'\r' && k + 1 < n && p[k + 1] == u'\n')
+            ++k;
+        else if (p[k] == u'\r' || p[k] == u'\n') {
             ++lone;
+            bareFeed |= p[k] == u'\n';
+        }
     }
+    if (!bareFeed) return;
+    // Each line end becomes two units: the lone ones counted size the text once.
     QString out(n + lone, Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k];
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+            if (c == u'\r' && k + 1 < n && p[k + 1] == u'\n') ++k;
             *o++ = u'\r';
             *o++ = u'\n';
         } else {
@@ -1078,18 +1127,17 @@ void Process_X_BaseLevel(int level) {
 }  // namespace
 
 qint32 ResolveEleemntID(short& partType, const QString& id) {
-    const QString upper = id.toUpper();
     int matches = 0;
-    qint32 found = FindParts(partType, upper, matches);
+    qint32 found = FindParts(partType, id, matches);
     if (matches == 0 && partType == PartEditText) {
-        found = FindParts(PartComboBox, upper, matches);
+        found = FindParts(PartComboBox, id, matches);
         if (matches > 0) TextIsComboBox = true;
     }
     if (matches == 0) {
-        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), upper);
+        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), id.toUpper());
         return 0;
     }
-    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), upper);
+    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), id.toUpper());
     return found;
 }
 

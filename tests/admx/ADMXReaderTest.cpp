@@ -138,14 +138,15 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
 }
 
 TEST_F(ADMXReader, ResolutionRowsOfElementsAndStrings) {
-    const qint32 file = ReadPair(
-        "t",
-        Admx("<policy name=\"P\" key=\"K\" displayName=\"plain\" explainText=\"$(string.)\" "
-             "presentation=\"$(presentation.X)\"><elements><decimal id=\"missing\"/><boolean id=\"b\"/></elements>"
-             "</policy>"),
-        Adml("<string id=\"a\">A</string>",
-             "<presentation id=\"X\"><checkBox refId=\"b\">1</checkBox><checkBox refId=\"B\">2</checkBox>"
-             "</presentation>"));
+    const qint32 file =
+        ReadPair("t",
+                 Admx("<policy name=\"P\" key=\"K\" displayName=\"plain\" explainText=\"$(string.)\" "
+                      "presentation=\"$(presentation.X)\"><elements><decimal id=\"missing\"/><boolean id=\"b\"/>"
+                      // Ids that are the same only once upper-cased beyond ASCII resolve too.
+                      "<decimal id=\"stra\xC3\x9F\xC3\xA9\"/></elements></policy>"),
+                 Adml("<string id=\"a\">A</string>",
+                      "<presentation id=\"X\"><checkBox refId=\"b\">1</checkBox><checkBox refId=\"B\">2</checkBox>"
+                      "<decimalTextBox refId=\"STRASS\xC3\x89\">3</decimalTextBox></presentation>"));
     EXPECT_EQ(ResolveRows(), (QStringList{"plain | t | String references must start with '$(STRING.'",
                                           "$(string.) | t | Could not find String reference in ADML file",
                                           "MISSING |  | Unable to Locate the Presentation entry ",
@@ -273,8 +274,17 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
 
 TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
     const std::pair<QString, QString> cases[] = {
-        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"}, {"a\r\nb", "a\r\nb"},     {"a\rb", "a\rb"}, {"\nx", "\r\nx"},
-        {"a\r\nb\nc", "a\r\nb\r\nc"},         {"a\nb\r", "a\r\nb\r\n"},
+        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"},
+        {"\nx", "\r\nx"},
+        {"a\r\nb\nc", "a\r\nb\r\nc"},
+        {"a\nb\r", "a\r\nb\r\n"},
+        // Long enough that the line ends fall in the blocks a scan takes at once.
+        {QString(20, 'a') + "\r\n" + QString(20, 'b') + "\n", QString(20, 'a') + "\r\n" + QString(20, 'b') + "\r\n"},
+        {QString(20, 'a') + "\r\n" + QString(20, 'b'), QString(20, 'a') + "\r\n" + QString(20, 'b')},
+        {QString(20, 'a') + "\r" + QString(20, 'b'), QString(20, 'a') + "\r" + QString(20, 'b')},
+        {QString(20, 'a') + "\r" + QString(20, 'b') + "\nc", QString(20, 'a') + "\r\n" + QString(20, 'b') + "\r\nc"},
     };
     for (const auto& [text, expected] : cases) {
         FreshModel();
