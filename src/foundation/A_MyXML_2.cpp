@@ -15,6 +15,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +292,11 @@ bool IsWellFormedUtf8(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time, the usual case of these files.
+        while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
+        if (i >= n) break;
+#endif
         // Eight ASCII bytes at a time, the usual case of these files.
         if (i + 8 <= n) {
             quint64 word;
