@@ -62,7 +62,7 @@ void ForEachAttribute(Take&& take) {
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
-    SetPathLevel(level, LocalName(XMLNodeName));
+    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
     });
@@ -188,7 +188,7 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 
 // The item's record is found or made once its attributes are read.
 void Process_X_item(int level, int side) {
-    SetPathLevel(level, LocalName(XMLNodeName));
+    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
     QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
@@ -234,8 +234,9 @@ void Process_X_enabledList(int level, int side) {
 void Process_X_enabledValue(int level, int side) {
     if (!PolicyHasOwnValue || Policy().FirstValue < 1) {
         SetPathLevel(level, QString());
-        LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, LocalName(XMLNodeName));
-        SkipUnexpectedChildNode(ADMXWalker, level, LocalName(XMLNodeName), true);
+        const QString name = LocalName(ElementName(ADMXWalker));
+        LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, name);
+        SkipElement(ADMXWalker, level, name, true);
         return;
     }
     ActionEntry& a = ActionList[size_t(Policy().FirstValue)];
@@ -306,7 +307,7 @@ bool ElementId(QString& id) {
 bool TakeElementId(int level, short& type) {
     QString id;
     const bool hasId = ElementId(id);
-    SetPathLevel(level, LocalName(XMLNodeName));
+    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -437,7 +438,7 @@ void Process_X_decimal(int level, bool isLong) {
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(XMLNodeName));
+    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -543,7 +544,7 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(XMLNodeName));
+    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -1110,7 +1111,7 @@ void Process_X_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
     RawContentRules r;
     const auto reader = [](std::string_view, int child) {
-        const QString name = RootElementName(XMLNodeName, ADMXWalker.Current);
+        const QString name = RootElementName(ElementName(ADMXWalker), ADMXWalker.Current);
         if (name == QLatin1StringView("xml"))
             ReadElement(
                 child, [](std::string_view, const RawValue&) { return true; }, nullptr);
@@ -1275,10 +1276,10 @@ void LoadADMXFile() {
     XMLAttributes.assign(1, XMLAttribute{});
     XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();
-    // The readers take each attribute from the parser's text themselves.
-    ADMXWalker.RawAttributes = true;
+    // The readers take each node and attribute from the parsed document.
+    ADMXWalker.Current = XmlNode();
     Process_X_BaseLevel(0);
-    ADMXWalker.RawAttributes = false;
+    ADMXWalker.Current = XmlNode();
     SchemaPrefix.clear();
     if (ADMXWalker.Document) ADMXWalker.Document->Clear();
     ReadingADMX = false;

@@ -180,7 +180,32 @@ void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
     }
 }
 
+namespace {
+// The name the walk gives a node it reports as an element.
+QString NodeName(const XmlNode& node) {
+    const char* raw = node.RawName();
+    return raw ? SharedNameText(raw) : node.Name();
+}
+
+// The bytes and the text are the same characters.
+bool SameText(std::string_view utf8, const QString& text) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    if (size_t(text.size()) == utf8.size()) {
+        size_t i = 0;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] == char16_t(utf8[i])) ++i;
+        if (i == utf8.size()) return true;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] < 0x80) return false;
+    } else if (size_t(text.size()) > utf8.size()) {
+        return false;  // a UTF-8 text has at least as many bytes as units
+    }
+    return NameText(utf8) == text;
+}
+}  // namespace
+
+QString ElementName(const XMLWalker& walker) { return walker.Current.IsNull() ? QString() : NodeName(walker.Current); }
+
 void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
+    const XmlNode parent = walker.Current;
     QString run;
     bool inRun = false;
     auto flush = [&] {
@@ -188,34 +213,66 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
         inRun = false;
         if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
     };
-    for (;;) {
-        const short code = GetNextXMLInfo(walker);
-        if (code == XMLTextNode) {
+    XmlNode node = !parent.IsNull() ? parent.FirstChild() : walker.Document ? walker.Document->FirstChild() : XmlNode();
+    for (; !node.IsNull(); node = node.NextSibling()) {
+        const XmlNode::Kind kind = node.NodeKind();
+        if (kind == XmlNode::Kind::Text) {
             if (inRun)
-                run += XMLNodeText;
+                run += node.Text();
             else
-                run = XMLNodeText;
+                run = node.Text();
             inRun = true;
             continue;
         }
         flush();
-        switch (code) {
-            case XMLElementNode: {
-                const char* raw = walker.Current.RawName();
-                if (!rules.Child || !rules.Child(LocalName(std::string_view(raw ? raw : "")), level + 1))
-                    SkipUnexpectedChildNode(walker, level + 1, LocalName(XMLNodeName), false);
-                break;
-            }
-            case XMLCommentNode: break;
-            case XMLEndOfChildren:
-                if (rules.CheckTerminator && LocalName(XMLNodeText) != PathName(level))
-                    ReportUnexpectedTerminator(level, XMLNodeText);
-                return;
-            case XMLWalkInconsistent:
-            case XMLEndOfDocument: return;
-            default: ReportUnexpectedReturnCode(level); break;
+        if (kind == XmlNode::Kind::Comment) continue;
+        walker.Current = node;
+        const char* raw = node.RawName();
+        if (!rules.Child || !rules.Child(LocalName(std::string_view(raw ? raw : "")), level + 1)) {
+            walker.Current = node;
+            SkipElement(walker, level + 1, LocalName(NodeName(node)), false);
         }
     }
+    flush();
+    walker.Current = parent;
+    // The document's end is no element's.
+    if (parent.IsNull() || !rules.CheckTerminator) return;
+    const char* raw = parent.RawName();
+    if (!SameText(LocalName(std::string_view(raw ? raw : "")), PathName(level)))
+        ReportUnexpectedTerminator(level, NodeName(parent));
+}
+
+void SkipElement(XMLWalker& walker, int level, const QString& name, bool quiet) {
+    const XmlNode top = walker.Current;
+    SetPathLevel(level, QString());
+    if (!quiet) LogADMXLoadError(QStringLiteral("Unexpected Child Node"), level, name);
+    SetPathLevel(level, NodeName(top));
+    SetPathLevel(level + 1, QString());
+    // Depth first, without recursion: an unknown element may nest deeply.
+    XmlNode node = top.FirstChild();
+    qint64 depth = 1;
+    while (!node.IsNull()) {
+        const XmlNode::Kind kind = node.NodeKind();
+        if (kind == XmlNode::Kind::Element || kind == XmlNode::Kind::Other) {
+            const qint64 at = level + depth;
+            if (at <= MaxPathLevel) {
+                SetPathLevel(int(at), NodeName(node));
+                SetPathLevel(int(at) + 1, QString());
+            }
+            const XmlNode first = node.FirstChild();
+            if (!first.IsNull()) {
+                node = first;
+                ++depth;
+                continue;
+            }
+        }
+        while (node.NextSibling().IsNull() && depth > 1) {
+            node = node.Parent();
+            --depth;
+        }
+        node = node.NextSibling();
+    }
+    walker.Current = top;
 }
 
 bool UpperEquals(const QString& text, const QString& upper) {

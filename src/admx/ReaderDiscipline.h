@@ -82,9 +82,10 @@ struct ContentRules {
 // Steps through the element's content until its end (or the document's).
 void ReadContent(XMLWalker& walker, int level, const ContentRules& rules);
 
-// The same discipline on the parser's UTF-8, for a walker with
-// RawAttributes set: names are compared as bytes, and a text is made only
-// for a value the reader keeps.
+// The same discipline on the parser's UTF-8, reading the parsed document
+// itself: names are compared as bytes, and a text is made only for a value
+// the reader keeps. The walker's Current is the element being read (null
+// for the document); the walk itself is not stepped.
 
 // An attribute value as the parser holds it (UTF-8, never null).
 class RawValue {
@@ -109,6 +110,8 @@ std::string_view LocalName(std::string_view name);
 QString NameText(std::string_view name);
 // RootElementName for an element whose attributes the walk left alone.
 QString RootElementName(const QString& name, const XmlNode& element);
+// The name of the walker's Current as the walk names a node (XMLNodeName).
+QString ElementName(const XMLWalker& walker);
 
 struct RawContentRules {
     // Child met (its local name, level + 1): true when taken and read. The
@@ -118,7 +121,12 @@ struct RawContentRules {
     bool CheckTerminator = true;
     bool IgnoreText = false;
 };
+// Reads the content of the walker's Current (the document's top-level
+// nodes when it is null), with ReadContent's reports.
 void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules);
+// SkipUnexpectedChildNode for the walker's Current: its row (unless quiet)
+// and the path entries its descendants leave, without stepping the walk.
+void SkipElement(XMLWalker& walker, int level, const QString& name, bool quiet);
 
 // A template file is there: one look at its path, not a listing of its
 // whole folder (a load asks for every file of a PolicyDefinitions folder).
