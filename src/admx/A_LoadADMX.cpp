@@ -60,9 +60,56 @@ void ForEachAttribute(Take&& take) {
         take(std::string_view(a.RawName()), RawValue(a.RawValue()));
 }
 
+// The text of a name the readers know, made once: keyed by where the
+// literal stands, as only the readers' own literals are passed.
+const QString& KnownName(const char* literal) {
+    struct Slot {
+        const char* key = nullptr;
+        QString text;
+    };
+    constexpr size_t kSlots = 512;  // a power of two, well above the names known
+    static std::array<Slot, kSlots> slots;
+    static size_t used = 0;
+    static QString overflow;
+    for (size_t i = (reinterpret_cast<quintptr>(literal) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = slots[i];
+        if (slot.key == literal) return slot.text;
+        if (slot.key) continue;
+        if (used >= kSlots / 2) break;
+        ++used;
+        slot.key = literal;
+        slot.text = QString::fromLatin1(literal);
+        return slot.text;
+    }
+    overflow = QString::fromLatin1(literal);
+    return overflow;
+}
+
+// The element being read and its local name, when a reader matched it
+// against a name it knows.
+struct NamedElement {
+    XmlNode Node;
+    const QString* Local = nullptr;
+};
+NamedElement CurrentNamed;
+
+// The child being dispatched is named `literal` (as bytes): its path entry
+// then takes the literal's text instead of converting the name again.
+bool Named(std::string_view name, const char* literal) {
+    if (name != literal) return false;
+    CurrentNamed = {ADMXWalker.Current, &KnownName(literal)};
+    return true;
+}
+
+// LocalName of the element being read.
+QString CurrentLocalName() {
+    if (CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current) return *CurrentNamed.Local;
+    return LocalName(ElementName(ADMXWalker));
+}
+
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
-    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
+    SetPathLevel(level, CurrentLocalName());
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
     });
@@ -81,11 +128,11 @@ public:
     using Reader = FunctionRef<void(int)>;
     Children(std::initializer_list<std::pair<const char*, Reader>> table) {
         for (const auto& [name, reader] : table)
-            if (count_ < entries_.size()) entries_[count_++] = {std::string_view(name), reader};
+            if (count_ < entries_.size()) entries_[count_++] = {name, reader};
     }
     bool operator()(std::string_view name, int level) const {
         for (size_t i = 0; i < count_; ++i)
-            if (name == entries_[i].first) {
+            if (Named(name, entries_[i].first)) {
                 entries_[i].second(level);
                 return true;
             }
@@ -93,7 +140,7 @@ public:
     }
 
 private:
-    std::array<std::pair<std::string_view, Reader>, 8> entries_{};
+    std::array<std::pair<const char*, Reader>, 8> entries_{};
     size_t count_ = 0;
 };
 
@@ -128,11 +175,11 @@ struct ValueKind {
 
 // The value kind a child names; Known false for none.
 ValueKind ValueKindOf(std::string_view name) {
-    if (name == "decimal") return {TypeNumeric, false, true};
-    if (name == "longDecimal") return {TypeQword, true, true};
-    if (name == "string") return {TypeString, false, true};
-    if (name == "delete") return {TypeDelete, false, true};
-    if (name == "multiString") return {TypeMulti, true, true};
+    if (Named(name, "decimal")) return {TypeNumeric, false, true};
+    if (Named(name, "longDecimal")) return {TypeQword, true, true};
+    if (Named(name, "string")) return {TypeString, false, true};
+    if (Named(name, "delete")) return {TypeDelete, false, true};
+    if (Named(name, "multiString")) return {TypeMulti, true, true};
     return {TypeUndefined, false, false};
 }
 
@@ -188,7 +235,7 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 
 // The item's record is found or made once its attributes are read.
 void Process_X_item(int level, int side) {
-    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
+    SetPathLevel(level, CurrentLocalName());
     QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
@@ -203,7 +250,7 @@ void Process_X_item(int level, int side) {
     const qint32 action = CurrentAction;
     RawContentRules r;
     const auto reader = [side, action](std::string_view n, int child) {
-        if (n != "value") return false;
+        if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -223,7 +270,7 @@ void Process_X_enabledList(int level, int side) {
             return true;
         },
         [side](std::string_view name, int child) {
-            if (name != "item") return false;
+            if (!Named(name, "item")) return false;
             Process_X_item(child, side);
             return true;
         });
@@ -234,7 +281,7 @@ void Process_X_enabledList(int level, int side) {
 void Process_X_enabledValue(int level, int side) {
     if (!PolicyHasOwnValue || Policy().FirstValue < 1) {
         SetPathLevel(level, QString());
-        const QString name = LocalName(ElementName(ADMXWalker));
+        const QString name = CurrentLocalName();
         LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, name);
         SkipElement(ADMXWalker, level, name, true);
         return;
@@ -307,7 +354,7 @@ bool ElementId(QString& id) {
 bool TakeElementId(int level, short& type) {
     QString id;
     const bool hasId = ElementId(id);
-    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
+    SetPathLevel(level, CurrentLocalName());
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -438,7 +485,7 @@ void Process_X_decimal(int level, bool isLong) {
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
+    SetPathLevel(level, CurrentLocalName());
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -468,7 +515,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     }
     RawContentRules r;
     const auto reader = [side, action](std::string_view n, int child) {
-        if (n != "value") return false;
+        if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -489,7 +536,7 @@ void ReadItemList(int level, FunctionRef<void(int)> item) {
             return true;
         },
         [&item](std::string_view name, int child) {
-            if (name != "item") return false;
+            if (!Named(name, "item")) return false;
             item(child);
             return true;
         });
@@ -544,7 +591,7 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(ElementName(ADMXWalker)));
+    SetPathLevel(level, CurrentLocalName());
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -574,7 +621,7 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     }
     RawContentRules r;
     const auto reader = [](std::string_view n, int child) {
-        if (n != "value") return false;
+        if (!Named(n, "value")) return false;
         Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);
         return true;
     };
@@ -639,28 +686,28 @@ void Process_X_enum(int level) {
             return true;
         },
         [](std::string_view n, int child) {
-            if (n != "item") return false;
+            if (!Named(n, "item")) return false;
             Process_X_enumItem(child);
             return true;
         });
 }
 
 bool Process_X_element(std::string_view n, int l) {
-    if (n == "list") {
+    if (Named(n, "list")) {
         Process_X_list(l);
-    } else if (n == "text") {
+    } else if (Named(n, "text")) {
         Process_X_text(l, false);
-    } else if (n == "multiText") {
+    } else if (Named(n, "multiText")) {
         Process_X_text(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == "decimal") {
+    } else if (Named(n, "decimal")) {
         Process_X_decimal(l, false);
-    } else if (n == "longDecimal") {
+    } else if (Named(n, "longDecimal")) {
         Process_X_decimal(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == "boolean") {
+    } else if (Named(n, "boolean")) {
         Process_X_boolean(l);
-    } else if (n == "enum") {
+    } else if (Named(n, "enum")) {
         Process_X_enum(l);
     } else {
         return false;
@@ -975,21 +1022,21 @@ void Process_X_policySupportedOn(int level) {
 
 // The children of a policy: the policy being read is the last one.
 bool Process_X_policyChild(std::string_view n, int l) {
-    if (n == "parentCategory") {
+    if (Named(n, "parentCategory")) {
         const QString ref = Process_X_parentCategory(l);
         GrowTo(PolicyParentRefs, PolicyCount);
         PolicyParentRefs[PolicyCount] = ref;
-    } else if (n == "supportedOn") {
+    } else if (Named(n, "supportedOn")) {
         Process_X_policySupportedOn(l);
-    } else if (n == "enabledValue") {
+    } else if (Named(n, "enabledValue")) {
         Process_X_enabledValue(l, 0);
-    } else if (n == "disabledValue") {
+    } else if (Named(n, "disabledValue")) {
         Process_X_enabledValue(l, 1);
-    } else if (n == "enabledList") {
+    } else if (Named(n, "enabledList")) {
         Process_X_enabledList(l, 0);
-    } else if (n == "disabledList") {
+    } else if (Named(n, "disabledList")) {
         Process_X_enabledList(l, 1);
-    } else if (n == "elements") {
+    } else if (Named(n, "elements")) {
         Process_X_elements(l);
     } else {
         return false;
@@ -1278,8 +1325,11 @@ void LoadADMXFile() {
     SchemaPrefix.clear();
     // The readers take each node and attribute from the parsed document.
     ADMXWalker.Current = XmlNode();
+    // A node of the last document may share an address with one of this.
+    CurrentNamed = {};
     Process_X_BaseLevel(0);
     ADMXWalker.Current = XmlNode();
+    CurrentNamed = {};
     SchemaPrefix.clear();
     if (ADMXWalker.Document) ADMXWalker.Document->Clear();
     ReadingADMX = false;
