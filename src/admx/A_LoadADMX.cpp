@@ -107,13 +107,30 @@ QString CurrentLocalName() {
     return LocalName(ElementName(ADMXWalker));
 }
 
+// The path entry each level's element was given, for its end's check.
+std::array<QString, MaxPathLevel + 1> EnteredNames;
+
+// The element being read becomes the path entry of its level.
+void Enter(int level) {
+    const QString name = CurrentLocalName();
+    SetPathLevel(level, name);
+    if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
+}
+
+// Content rules that know what Enter gave the level.
+RawContentRules EnteredRules(int level) {
+    RawContentRules r;
+    if (level >= 0 && level <= MaxPathLevel) r.Entered = &EnteredNames[size_t(level)];
+    return r;
+}
+
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
-    SetPathLevel(level, CurrentLocalName());
+    Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
     });
-    RawContentRules r;
+    RawContentRules r = EnteredRules(level);
     r.Child = children;
     r.Text = text;
     r.IgnoreText = ignoreText;
@@ -235,7 +252,7 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 
 // The item's record is found or made once its attributes are read.
 void Process_X_item(int level, int side) {
-    SetPathLevel(level, CurrentLocalName());
+    Enter(level);
     QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
@@ -248,7 +265,7 @@ void Process_X_item(int level, int side) {
     if (key.isEmpty()) key = ListDefaultKey;
     AddListItemAction(key, valueName);
     const qint32 action = CurrentAction;
-    RawContentRules r;
+    RawContentRules r = EnteredRules(level);
     const auto reader = [side, action](std::string_view n, int child) {
         if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
@@ -354,7 +371,7 @@ bool ElementId(QString& id) {
 bool TakeElementId(int level, short& type) {
     QString id;
     const bool hasId = ElementId(id);
-    SetPathLevel(level, CurrentLocalName());
+    Enter(level);
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -370,7 +387,7 @@ void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n != "id" && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
     });
-    RawContentRules r;
+    RawContentRules r = EnteredRules(level);
     r.Child = children;
     ReadContent(ADMXWalker, level, r);
 }
@@ -485,7 +502,7 @@ void Process_X_decimal(int level, bool isLong) {
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
-    SetPathLevel(level, CurrentLocalName());
+    Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -513,7 +530,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         }
         CurrentAction = action;
     }
-    RawContentRules r;
+    RawContentRules r = EnteredRules(level);
     const auto reader = [side, action](std::string_view n, int child) {
         if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
@@ -591,7 +608,7 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
-    SetPathLevel(level, CurrentLocalName());
+    Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
             key = v.Text();
@@ -619,7 +636,7 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
             }
         }
     }
-    RawContentRules r;
+    RawContentRules r = EnteredRules(level);
     const auto reader = [](std::string_view n, int child) {
         if (!Named(n, "value")) return false;
         Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);

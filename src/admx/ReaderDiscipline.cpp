@@ -237,8 +237,10 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     walker.Current = parent;
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;
+    const QString entry = PathName(level);
+    if (rules.Entered && !entry.isNull() && entry.isSharedWith(*rules.Entered)) return;
     const char* raw = parent.RawName();
-    if (!SameText(LocalName(std::string_view(raw ? raw : "")), PathName(level)))
+    if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))
         ReportUnexpectedTerminator(level, NodeName(parent));
 }
 

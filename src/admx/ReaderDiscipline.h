@@ -120,6 +120,9 @@ struct RawContentRules {
     FunctionRef<bool(const QString&)> Text;
     bool CheckTerminator = true;
     bool IgnoreText = false;
+    // The path entry the reader gave the element, when it tells: the end's
+    // check then compares names only when the entry has changed since.
+    const QString* Entered = nullptr;
 };
 // Reads the content of the walker's Current (the document's top-level
 // nodes when it is null), with ReadContent's reports.
