@@ -62,7 +62,7 @@ void ForEachAttribute(Take&& take) {
 
 // The text of a name the readers know, made once: keyed by where the
 // literal stands, as only the readers' own literals are passed.
-const QString& KnownName(const char* literal) {
+const QString& KnownName(std::string_view literal) {
     struct Slot {
         const char* key = nullptr;
         QString text;
@@ -71,17 +71,17 @@ const QString& KnownName(const char* literal) {
     static std::array<Slot, kSlots> slots;
     static size_t used = 0;
     static QString overflow;
-    for (size_t i = (reinterpret_cast<quintptr>(literal) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
         Slot& slot = slots[i];
-        if (slot.key == literal) return slot.text;
+        if (slot.key == literal.data()) return slot.text;
         if (slot.key) continue;
         if (used >= kSlots / 2) break;
         ++used;
-        slot.key = literal;
-        slot.text = QString::fromLatin1(literal);
+        slot.key = literal.data();
+        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
         return slot.text;
     }
-    overflow = QString::fromLatin1(literal);
+    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
     return overflow;
 }
 
@@ -95,7 +95,7 @@ NamedElement CurrentNamed;
 
 // The child being dispatched is named `literal` (as bytes): its path entry
 // then takes the literal's text instead of converting the name again.
-bool Named(std::string_view name, const char* literal) {
+bool Named(std::string_view name, std::string_view literal) {
     if (name != literal) return false;
     CurrentNamed = {ADMXWalker.Current, &KnownName(literal)};
     return true;
@@ -143,7 +143,7 @@ void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = 
 class Children {
 public:
     using Reader = FunctionRef<void(int)>;
-    Children(std::initializer_list<std::pair<const char*, Reader>> table) {
+    Children(std::initializer_list<std::pair<std::string_view, Reader>> table) {
         for (const auto& [name, reader] : table)
             if (count_ < entries_.size()) entries_[count_++] = {name, reader};
     }
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    std::array<std::pair<const char*, Reader>, 8> entries_{};
+    std::array<std::pair<std::string_view, Reader>, 8> entries_{};
     size_t count_ = 0;
 };
 
