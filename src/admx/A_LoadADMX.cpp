@@ -1337,8 +1337,6 @@ void LoadADMXFile() {
         return;
     }
     ADMXReadFailed = false;
-    XMLAttributes.assign(1, XMLAttribute{});
-    XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();
     // The readers take each node and attribute from the parsed document.
     ADMXWalker.Current = XmlNode();

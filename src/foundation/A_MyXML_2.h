@@ -56,7 +56,8 @@ struct XMLWalker {
     // the parser holds them (Current): a step then leaves XMLAttributes
     // with its empty element 0 only, and converts no attribute.
     bool RawAttributes = false;
-    // The element the last step entered; null after any other step.
+    // The element the last step entered; null after any other step. A
+    // reader of the parsed document itself keeps here the element it reads.
     XmlNode Current;
 };
 
