@@ -929,15 +929,26 @@ void NormaliseExplain(qint32 index) {
     if (!returns) {
         QString out(n + feeds, Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype from = 0;
-        for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), from)) {
-            std::memcpy(o, p + from, size_t(at - from) * sizeof(char16_t));
-            o += at - from;
-            *o++ = u'\r';
-            *o++ = u'\n';
-            from = at + 1;
+        qsizetype k = 0;
+#ifdef __SSE2__
+        // Blocks without a line feed are copied whole.
+        for (; k + 8 <= n; k += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), units);
+                o += 8;
+                continue;
+            }
+            for (qsizetype j = k; j < k + 8; ++j) {
+                if (p[j] == u'\n') *o++ = u'\r';
+                *o++ = p[j];
+            }
         }
-        std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
+#endif
+        for (; k < n; ++k) {
+            if (p[k] == u'\n') *o++ = u'\r';
+            *o++ = p[k];
+        }
         text = out;
         return;
     }
