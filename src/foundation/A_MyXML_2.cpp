@@ -159,21 +159,6 @@ short Reported(const XMLWalker& w, short code) {
 
 bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
 
-// A hash of a short run of bytes, eight at a time.
-quint64 HashBytes(const char* p, size_t n) {
-    quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 29;
-    }
-    quint64 w = 0;
-    for (size_t k = 0; k < n; ++k) w |= quint64(quint8(p[k])) << (8 * k);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ULL;
-    return h ^ (h >> 32);
-}
-
 // Element and attribute names repeat throughout a document: each distinct
 // name is converted once and shared. A document of endless distinct names
 // stops adding to the table and converts the rest each time. The table is
@@ -190,8 +175,9 @@ const QString& Interned(const char* utf8) {
     static std::vector<InternSlot> slots(kInternSlots);
     static size_t kept = 0;
     static QString scratch;
-    const size_t length = std::strlen(utf8);
-    const quint64 hash = HashBytes(utf8, length);
+    size_t length = 0;
+    quint64 hash = 1469598103934665603ULL;  // FNV-1a
+    for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
     for (size_t i = size_t(hash) & (kInternSlots - 1);; i = (i + 1) & (kInternSlots - 1)) {
         InternSlot& slot = slots[i];
         if (!slot.used) {
@@ -228,9 +214,11 @@ constexpr size_t kValueShared = 48;   // longer values are converted each time
 // The shared text of a short value; null for a longer one.
 const QString* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
-    length = strnlen(utf8, kValueShared + 1);
+    length = 0;
+    quint64 hash = 1469598103934665603ULL;  // FNV-1a
+    for (; utf8[length] && length <= kValueShared; ++length) hash = (hash ^ quint8(utf8[length])) * 1099511628211ULL;
     if (length > kValueShared) return nullptr;
-    ValueSlot& slot = slots[size_t(HashBytes(utf8, length)) & (kValueSlots - 1)];
+    ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
     if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
         slot.utf8.assign(utf8, length);
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
@@ -615,7 +603,6 @@ short GetNextXMLInfo(XMLWalker& w) {
     qint32& index = w.ChildIndex[size_t(level)];
     if (index < count + 1) ++index;  // stays at count + 1 once past the end
     if (index > count) {
-        w.Current = XmlNode();
         if (level > 0) {
             XMLNodeText = w.ElementNames[size_t(level) - 1];
             w.WalkLevel = level - 1;
@@ -625,7 +612,6 @@ short GetNextXMLInfo(XMLWalker& w) {
     }
 
     const XmlNode node = nodes[size_t(index)];
-    w.Current = XmlNode();
     XMLAttribute& none = XMLAttributes[0];
     if (!none.Name.isNull()) none.Name = QString();
     if (!none.Value.isNull()) none.Value = QString();
@@ -648,9 +634,7 @@ short GetNextXMLInfo(XMLWalker& w) {
     SetShared(w.ElementNames[size_t(level)], XMLNodeName);
     // The entries are overwritten in place: their storage outlives the step.
     size_t taken = 1;
-    w.Current = node;
-    for (XmlAttribute a = w.RawAttributes ? XmlAttribute() : node.FirstAttribute(); !a.IsNull();
-         a = a.Next(), ++taken) {
+    for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
         if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
         XMLAttribute& entry = XMLAttributes[taken];
         SetShared(entry.Name, Interned(a.RawName()));

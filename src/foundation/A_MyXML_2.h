@@ -52,12 +52,9 @@ struct XMLWalker {
     // (Preferences): every step then drops both from the node name, the
     // attribute names and values and the node text it reports.
     bool DropReservedChars = false;
-    // Set by a reader that takes the attributes of each element itself, as
-    // the parser holds them (Current): a step then leaves XMLAttributes
-    // with its empty element 0 only, and converts no attribute.
-    bool RawAttributes = false;
-    // The element the last step entered; null after any other step. A
-    // reader of the parsed document itself keeps here the element it reads.
+    // The element a reader of the parsed document itself is at (the ADMX
+    // reader goes through the nodes instead of stepping the walk); null
+    // after a load.
     XmlNode Current;
 };
 

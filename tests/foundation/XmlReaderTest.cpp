@@ -172,53 +172,6 @@ TEST(XmlReader, AttributesInDocumentOrderAndRewritableInPlace) {
     EXPECT_TRUE(XMLAttributes[0].Name.isEmpty());
 }
 
-TEST(XmlReader, ARawWalkLeavesTheAttributesToItsReader) {
-    XMLWalker w;
-    WriteWin(R"(C:\Xml\raw.xml)", "<?xml version='1.0'?><e a='1' b='x &amp; y'>t<f c=''/></e>");
-    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\raw.xml)"), QString());
-    w.RawAttributes = true;
-    auto attributes = [&w] {
-        QStringList out;
-        for (XmlAttribute a = w.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
-            out << SharedNameText(a.RawName()) + "=" + SharedValueText(a.RawValue());
-        return out;
-    };
-    const struct {
-        short code;
-        QString name;
-        QStringList attributes;
-    } steps[] = {
-        {XMLElementNode, "xml", {"version=1.0"}},
-        {XMLEndOfChildren, "", {}},
-        {XMLElementNode, "e", {"a=1", "b=x & y"}},
-        {XMLTextNode, "#text", {}},
-        {XMLElementNode, "f", {"c="}},
-        {XMLEndOfChildren, "", {}},
-        {XMLEndOfChildren, "", {}},
-        {XMLEndOfDocument, "", {}},
-    };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name.toStdString());
-        ASSERT_EQ(GetNextXMLInfo(w), step.code);
-        // Element 0 only; the element itself is the walker's Current.
-        EXPECT_EQ(XMLAttributes.size(), 1u);
-        if (step.code == XMLElementNode || step.code == XMLTextNode) {
-            EXPECT_EQ(XMLNodeName, step.name);
-        }
-        EXPECT_EQ(w.Current.IsNull(), step.code != XMLElementNode);
-        EXPECT_EQ(attributes(), step.attributes);
-    }
-    EXPECT_TRUE(SharedValueText("").isNull());
-    // The same walk without the flag fills the attributes as before.
-    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\raw.xml)"), QString());
-    w.RawAttributes = false;
-    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
-    ASSERT_EQ(GetNextXMLInfo(w), XMLEndOfChildren);
-    ASSERT_EQ(GetNextXMLInfo(w), XMLElementNode);
-    ASSERT_EQ(XMLAttributes.size(), 3u);
-    EXPECT_EQ(XMLAttributes[2].Value, "x & y");
-}
-
 TEST(XmlReader, WhitespaceOnlyTextIsDroppedOtherTextKept) {
     XMLWalker w;
     WriteWin(R"(C:\Xml\ws.xml)", "<a>\r\n\t <b>  padded  </b>\r\n  <c> </c>\n</a>");
