@@ -96,7 +96,7 @@ const QString& RawValue::Transient() const {
     if (n == 0) return none;
     for (size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(utf8_[i]) >= 0x80) return scratch = QString::fromUtf8(utf8_, qsizetype(n));
-    // resize and data() give the buffer a copy still shares to that copy.
+    // A copy that still shares the buffer keeps it: resize detaches first.
     scratch.resize(qsizetype(n));
     char16_t* out = reinterpret_cast<char16_t*>(scratch.data());
     for (size_t i = 0; i < n; ++i) out[i] = char16_t(static_cast<unsigned char>(utf8_[i]));
