@@ -12,8 +12,13 @@
 
 #include <QHash>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 const bool kRegistered =
@@ -24,13 +29,13 @@ bool PolicyHasOwnValue = false;
 // The defaultKey of the enabledList or disabledList being read.
 QString ListDefaultKey;
 
-using AttrTake = FunctionRef<bool(const QString&, const QString&)>;
-using ChildTake = FunctionRef<bool(const QString&, int)>;
+using AttrTake = FunctionRef<bool(std::string_view, const RawValue&)>;
+using ChildTake = FunctionRef<bool(std::string_view, int)>;
 using TextTake = FunctionRef<bool(const QString&)>;
 
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
-bool IsTrue(const QString& v) { return IsTrueText(v); }
+bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
@@ -41,18 +46,91 @@ qint32 ResolveKept(const QString& reference, QString& kept) {
 }
 // Where it has none, the file notes it, and a save refuses rather than lose it.
 void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
-qint32 ResolveHeld(const QString& reference, const QString& what) {
+// What holds it is named only when it does not resolve.
+qint32 ResolveHeld(const QString& reference, QLatin1StringView what, const QString& holder) {
     const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + QStringLiteral(": ") + reference);
+    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference);
     return s;
+}
+
+// The attributes of the element just entered, as the parser holds them.
+template <class Take>
+void ForEachAttribute(Take&& take) {
+    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        take(std::string_view(a.RawName()), RawValue(a.RawValue()));
+}
+
+// The text of a name the readers know, made once: keyed by where the
+// literal stands, as only the readers' own literals are passed.
+const QString& KnownName(std::string_view literal) {
+    struct Slot {
+        const char* key = nullptr;
+        QString text;
+    };
+    constexpr size_t kSlots = 512;  // a power of two, well above the names known
+    static std::array<Slot, kSlots> slots;
+    static size_t used = 0;
+    static QString overflow;
+    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = slots[i];
+        if (slot.key == literal.data()) return slot.text;
+        if (slot.key) continue;
+        if (used >= kSlots / 2) break;
+        ++used;
+        slot.key = literal.data();
+        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+        return slot.text;
+    }
+    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+    return overflow;
+}
+
+// The element being read and its local name, when a reader matched it
+// against a name it knows.
+struct NamedElement {
+    XmlNode Node;
+    const QString* Local = nullptr;
+};
+NamedElement CurrentNamed;
+
+// The child being dispatched is named `literal` (as bytes): its path entry
+// then takes the literal's text instead of converting the name again.
+bool Named(std::string_view name, std::string_view literal) {
+    if (name != literal) return false;
+    CurrentNamed = {ADMXWalker.Current, &KnownName(literal)};
+    return true;
+}
+
+// LocalName of the element being read.
+QString CurrentLocalName() {
+    if (CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current) return *CurrentNamed.Local;
+    return LocalName(ElementName(ADMXWalker));
+}
+
+// The path entry each level's element was given, for its end's check.
+std::array<QString, MaxPathLevel + 1> EnteredNames;
+
+// The element being read becomes the path entry of its level.
+void Enter(int level) {
+    const QString name = CurrentLocalName();
+    SetPathLevel(level, name);
+    if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
+}
+
+// Content rules that know what Enter gave the level.
+RawContentRules EnteredRules(int level) {
+    RawContentRules r;
+    if (level >= 0 && level <= MaxPathLevel) r.Entered = &EnteredNames[size_t(level)];
+    return r;
 }
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
-    SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes())
-        if (!attrs || !attrs(a.Name, a.Value)) ReportUnexpectedAttribute(level, a.Name);
-    ContentRules r;
+    Enter(level);
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
+    });
+    RawContentRules r = EnteredRules(level);
     r.Child = children;
     r.Text = text;
     r.IgnoreText = ignoreText;
@@ -65,13 +143,13 @@ void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = 
 class Children {
 public:
     using Reader = FunctionRef<void(int)>;
-    Children(std::initializer_list<std::pair<const char*, Reader>> table) {
+    Children(std::initializer_list<std::pair<std::string_view, Reader>> table) {
         for (const auto& [name, reader] : table)
-            if (count_ < entries_.size()) entries_[count_++] = {QLatin1StringView(name), reader};
+            if (count_ < entries_.size()) entries_[count_++] = {name, reader};
     }
-    bool operator()(const QString& name, int level) const {
+    bool operator()(std::string_view name, int level) const {
         for (size_t i = 0; i < count_; ++i)
-            if (name == entries_[i].first) {
+            if (Named(name, entries_[i].first)) {
                 entries_[i].second(level);
                 return true;
             }
@@ -79,7 +157,7 @@ public:
     }
 
 private:
-    std::array<std::pair<QLatin1StringView, Reader>, 8> entries_{};
+    std::array<std::pair<std::string_view, Reader>, 8> entries_{};
     size_t count_ = 0;
 };
 
@@ -113,12 +191,12 @@ struct ValueKind {
 };
 
 // The value kind a child names; Known false for none.
-ValueKind ValueKindOf(const QString& name) {
-    if (name == QLatin1StringView("decimal")) return {TypeNumeric, false, true};
-    if (name == QLatin1StringView("longDecimal")) return {TypeQword, true, true};
-    if (name == QLatin1StringView("string")) return {TypeString, false, true};
-    if (name == QLatin1StringView("delete")) return {TypeDelete, false, true};
-    if (name == QLatin1StringView("multiString")) return {TypeMulti, true, true};
+ValueKind ValueKindOf(std::string_view name) {
+    if (Named(name, "decimal")) return {TypeNumeric, false, true};
+    if (Named(name, "longDecimal")) return {TypeQword, true, true};
+    if (Named(name, "string")) return {TypeString, false, true};
+    if (Named(name, "delete")) return {TypeDelete, false, true};
+    if (Named(name, "multiString")) return {TypeMulti, true, true};
     return {TypeUndefined, false, false};
 }
 
@@ -126,9 +204,9 @@ QString GetValueText(int level) {
     QString result;
     ReadElement(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n != QStringLiteral("value")) return false;
-            result = v;
+        [&](std::string_view n, const RawValue& v) {
+            if (n != "value") return false;
+            result = v.Text();
             return true;
         },
         nullptr,
@@ -141,7 +219,7 @@ QString GetValueText(int level) {
 
 // A value holder: each value kind child sets the type and the value.
 void ReadValueHolder(int level, short* type, QString* value, bool takesMulti) {
-    ReadElement(level, nullptr, [&](const QString& name, int child) {
+    ReadElement(level, nullptr, [&](std::string_view name, int child) {
         const ValueKind kind = ValueKindOf(name);
         if (!kind.Known || (!takesMulti && kind.Type == TypeMulti)) return false;
         const QString text = GetValueText(child);
@@ -174,22 +252,22 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
 
 // The item's record is found or made once its attributes are read.
 void Process_X_item(int level, int side) {
-    SetPathLevel(level, LocalName(XMLNodeName));
+    Enter(level);
     QString key, valueName;
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
-        else if (a.Name != QStringLiteral("value"))
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
+        else if (n != "value")
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     AddListItemAction(key, valueName);
     const qint32 action = CurrentAction;
-    ContentRules r;
-    const auto reader = [side, action](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r = EnteredRules(level);
+    const auto reader = [side, action](std::string_view n, int child) {
+        if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -203,13 +281,13 @@ void Process_X_enabledList(int level, int side) {
     ListDefaultKey.clear();
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("defaultKey")) return false;
-            ListDefaultKey = v;
+        [](std::string_view n, const RawValue& v) {
+            if (n != "defaultKey") return false;
+            ListDefaultKey = v.Text();
             return true;
         },
-        [side](const QString& name, int child) {
-            if (name != QStringLiteral("item")) return false;
+        [side](std::string_view name, int child) {
+            if (!Named(name, "item")) return false;
             Process_X_item(child, side);
             return true;
         });
@@ -220,8 +298,9 @@ void Process_X_enabledList(int level, int side) {
 void Process_X_enabledValue(int level, int side) {
     if (!PolicyHasOwnValue || Policy().FirstValue < 1) {
         SetPathLevel(level, QString());
-        LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, LocalName(XMLNodeName));
-        SkipUnexpectedChildNode(ADMXWalker, level, LocalName(XMLNodeName), true);
+        const QString name = CurrentLocalName();
+        LogADMXLoadError(QStringLiteral("Value Without valueName In Policy"), level, name);
+        SkipElement(ADMXWalker, level, name, true);
         return;
     }
     ActionEntry& a = ActionList[size_t(Policy().FirstValue)];
@@ -246,13 +325,31 @@ QString PartRefId(short type, qint32 index) {
     }
 }
 
-qint32 FindParts(short type, const QString& upperId, int& matches) {
+// a.toUpper() == b.toUpper(), without the copies when both are ASCII.
+bool SameUpperCased(const QString& a, const QString& b) {
+    const qsizetype n = a.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+    for (qsizetype i = 0; i < b.size() && ascii; ++i) ascii = q[i] < 0x80;
+    if (!ascii) return a.toUpper() == b.toUpper();
+    if (b.size() != n) return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = p[i] >= u'a' && p[i] <= u'z' ? char16_t(p[i] - 32) : p[i];
+        const char16_t y = q[i] >= u'a' && q[i] <= u'z' ? char16_t(q[i] - 32) : q[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+qint32 FindParts(short type, const QString& id, int& matches) {
     matches = 0;
     qint32 last = 0;
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && UpperEquals(PartRefId(type, e.Index), upperId)) {
+        if (e.PartType == type && SameUpperCased(PartRefId(type, e.Index), id)) {
             ++matches;
             last = e.Index;
         }
@@ -261,18 +358,20 @@ qint32 FindParts(short type, const QString& upperId, int& matches) {
 }
 
 // The element's id is taken first, wherever it stands.
-QString ElementId() {
-    for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name == QStringLiteral("id")) return XMLAttributes[i].Value;
-    return QString();
+bool ElementId(QString& id) {
+    for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        if (std::string_view(a.RawName()) == "id") {
+            id = RawValue(a.RawValue()).Text();
+            return true;
+        }
+    return false;
 }
 
 // Resolves the element's id into CurrentPart; false when it has no part.
 bool TakeElementId(int level, short& type) {
-    const QString id = ElementId();
-    SetPathLevel(level, LocalName(XMLNodeName));
-    bool hasId = false;
-    for (size_t i = 1; i < XMLAttributes.size(); ++i) hasId |= XMLAttributes[i].Name == QStringLiteral("id");
+    QString id;
+    const bool hasId = ElementId(id);
+    Enter(level);
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -285,10 +384,10 @@ bool TakeElementId(int level, short& type) {
 
 // Reads the attributes (id already taken) and the content of an element.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
-    for (const XMLAttribute& a : CurrentAttributes())
-        if (a.Name != QStringLiteral("id") && (!attrs || !attrs(a.Name, a.Value)))
-            ReportUnexpectedAttribute(level, a.Name);
-    ContentRules r;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n != "id" && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
+    });
+    RawContentRules r = EnteredRules(level);
     r.Child = children;
     ReadContent(ADMXWalker, level, r);
 }
@@ -298,24 +397,24 @@ void Process_X_list(int level) {
     ListBoxPart* part = TakeElementId(level, type) ? &ListBoxParts[size_t(CurrentPart)] : nullptr;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             ListBoxPart scratch;
             ListBoxPart& p = part ? *part : scratch;
-            if (n == QStringLiteral("key"))
-                p.Key = v;
-            else if (n == QStringLiteral("valuePrefix")) {
-                p.ValuePrefix = v;
+            if (n == "key")
+                p.Key = v.Text();
+            else if (n == "valuePrefix") {
+                p.ValuePrefix = v.Text();
                 p.ValuePrefixSet = true;
-            } else if (n == QStringLiteral("expandable"))
+            } else if (n == "expandable")
                 TakeFlagAttribute(level, n, v, p.Expandable);
-            else if (n == QStringLiteral("additive"))
+            else if (n == "additive")
                 p.Additive = IsTrue(v) || p.Additive;
-            else if (n == QStringLiteral("explicitValue"))
+            else if (n == "explicitValue")
                 p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
-            else if (n == QStringLiteral("noSort"))
+            else if (n == "noSort")
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
@@ -324,19 +423,19 @@ void Process_X_list(int level) {
 }
 
 template <class Part>
-bool TextAttribute(Part& p, const QString& n, const QString& v) {
-    if (n == QStringLiteral("key"))
-        p.Key = v;
-    else if (n == QStringLiteral("valueName"))
-        p.ValueName = v;
-    else if (n == QStringLiteral("required"))
+bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+    if (n == "key")
+        p.Key = v.Text();
+    else if (n == "valueName")
+        p.ValueName = v.Text();
+    else if (n == "required")
         p.Required = IsTrue(v) || p.Required;
-    else if (n == QStringLiteral("maxLength"))
-        p.MaxLen = LeadingInt32(v);
-    else if (n == QStringLiteral("expandable") || n == QStringLiteral("expand"))
+    else if (n == "maxLength")
+        p.MaxLen = LeadingInt32(v.Transient());
+    else if (n == "expandable" || n == "expand")
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (n == QStringLiteral("clientExtension"))
-        p.ClientExt = v;
+    else if (n == "clientExtension")
+        p.ClientExt = v.Text();
     else
         return false;
     return true;
@@ -351,13 +450,13 @@ void Process_X_text(int level, bool multi) {
     if (edit) edit->MultiLine = multi;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
-            if (multi && n == QStringLiteral("maxStrings")) {
+        [&](std::string_view n, const RawValue& v) {
+            if (multi && n == "maxStrings") {
                 QString scratch;
                 TakeNumberAttribute(level, n, v, edit ? edit->MaxStrings : scratch);
                 return true;
             }
-            if (n == QStringLiteral("soft")) {
+            if (n == "soft") {
                 bool scratch = false;
                 TakeFlagAttribute(level, n, v, combo ? combo->Soft : edit ? edit->Soft : scratch);
                 return true;
@@ -375,25 +474,25 @@ void Process_X_decimal(int level, bool isLong) {
     if (part) part->LongDecimal = isLong;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (n == QStringLiteral("key"))
-                p.Key = v;
-            else if (n == QStringLiteral("valueName"))
-                p.ValueName = v;
-            else if (n == QStringLiteral("minValue"))
-                p.Min = LeadingNumberText(v);
-            else if (n == QStringLiteral("maxValue") || n == QStringLiteral("maxvalue"))
-                p.Max = LeadingNumberText(v);
-            else if (n == QStringLiteral("required"))
+            if (n == "key")
+                p.Key = v.Text();
+            else if (n == "valueName")
+                p.ValueName = v.Text();
+            else if (n == "minValue")
+                p.Min = LeadingNumberText(v.Transient());
+            else if (n == "maxValue" || n == "maxvalue")
+                p.Max = LeadingNumberText(v.Transient());
+            else if (n == "required")
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == QStringLiteral("storeAsText"))
+            else if (n == "storeAsText")
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
-            else if (n == QStringLiteral("soft"))
+            else if (n == "soft")
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
@@ -403,15 +502,15 @@ void Process_X_decimal(int level, bool isLong) {
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
+    Enter(level);
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
         else
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     qint32 action = 0;
     if (box > 0) {
@@ -431,9 +530,9 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         }
         CurrentAction = action;
     }
-    ContentRules r;
-    const auto reader = [side, action](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r = EnteredRules(level);
+    const auto reader = [side, action](std::string_view n, int child) {
+        if (!Named(n, "value")) return false;
         Process_X_value(child, action, side);
         return true;
     };
@@ -448,13 +547,13 @@ void ReadItemList(int level, FunctionRef<void(int)> item) {
     ListDefaultKey.clear();
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("defaultKey")) return false;
-            ListDefaultKey = v;
+        [](std::string_view n, const RawValue& v) {
+            if (n != "defaultKey") return false;
+            ListDefaultKey = v.Text();
             return true;
         },
-        [&item](const QString& name, int child) {
-            if (name != QStringLiteral("item")) return false;
+        [&item](std::string_view name, int child) {
+            if (!Named(name, "item")) return false;
             item(child);
             return true;
         });
@@ -477,14 +576,14 @@ void Process_X_boolean(int level) {
     }
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n == QStringLiteral("valueName")) {
-                if (own) ActionList[size_t(own)].ValueName = v;
-            } else if (n == QStringLiteral("key")) {
-                if (own) ActionList[size_t(own)].Key = v;
-            } else if (n == QStringLiteral("clientExtension")) {
-                if (box) CheckBoxParts[size_t(box)].ClientExt = v;
-            } else if (n != QStringLiteral("required")) {
+        [&](std::string_view n, const RawValue& v) {
+            if (n == "valueName") {
+                if (own) ActionList[size_t(own)].ValueName = v.Text();
+            } else if (n == "key") {
+                if (own) ActionList[size_t(own)].Key = v.Text();
+            } else if (n == "clientExtension") {
+                if (box) CheckBoxParts[size_t(box)].ClientExt = v.Text();
+            } else if (n != "required") {
                 return false;
             }
             return true;
@@ -509,15 +608,15 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
-    SetPathLevel(level, LocalName(XMLNodeName));
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name == QStringLiteral("key"))
-            key = a.Value;
-        else if (a.Name == QStringLiteral("valueName"))
-            valueName = a.Value;
+    Enter(level);
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "key")
+            key = v.Text();
+        else if (n == "valueName")
+            valueName = v.Text();
         else
-            ReportUnexpectedAttribute(level, a.Name);
-    }
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
     if (key.isEmpty()) key = ListDefaultKey;
     EnumKeyIndex = 0;
     if (part) {
@@ -537,9 +636,9 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
             }
         }
     }
-    ContentRules r;
-    const auto reader = [](const QString& n, int child) {
-        if (n != QStringLiteral("value")) return false;
+    RawContentRules r = EnteredRules(level);
+    const auto reader = [](std::string_view n, int child) {
+        if (!Named(n, "value")) return false;
         Process_X_enumValue(child, EnumKeyIndex, EnumItemIndex);
         return true;
     };
@@ -560,9 +659,9 @@ void Process_X_enumItem(int level) {
     }
     ReadElement(
         level,
-        [&](const QString& n, const QString& v) {
-            if (n != QStringLiteral("displayName")) return false;
-            const qint32 s = ResolveHeld(v, QStringLiteral("item of ") + Policy().Name);
+        [&](std::string_view n, const RawValue& v) {
+            if (n != "displayName") return false;
+            const qint32 s = ResolveHeld(v.Transient(), QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
@@ -585,47 +684,47 @@ void Process_X_enum(int level) {
     std::optional<DropDownListPart> scratch;
     ReadElementBody(
         level,
-        [&](const QString& n, const QString& v) {
+        [&](std::string_view n, const RawValue& v) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (n == QStringLiteral("key"))
-                p.KeyList.back().Key = v;
-            else if (n == QStringLiteral("valueName"))
-                p.KeyList.back().ValueName = v;
-            else if (n == QStringLiteral("required"))
+            if (n == "key")
+                p.KeyList.back().Key = v.Text();
+            else if (n == "valueName")
+                p.KeyList.back().ValueName = v.Text();
+            else if (n == "required")
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == QStringLiteral("noSort"))
+            else if (n == "noSort")
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == QStringLiteral("clientExtension"))
-                p.ClientExt = v;
+            else if (n == "clientExtension")
+                p.ClientExt = v.Text();
             else
                 return false;
             return true;
         },
-        [](const QString& n, int child) {
-            if (n != QStringLiteral("item")) return false;
+        [](std::string_view n, int child) {
+            if (!Named(n, "item")) return false;
             Process_X_enumItem(child);
             return true;
         });
 }
 
-bool Process_X_element(const QString& n, int l) {
-    if (n == QLatin1StringView("list")) {
+bool Process_X_element(std::string_view n, int l) {
+    if (Named(n, "list")) {
         Process_X_list(l);
-    } else if (n == QLatin1StringView("text")) {
+    } else if (Named(n, "text")) {
         Process_X_text(l, false);
-    } else if (n == QLatin1StringView("multiText")) {
+    } else if (Named(n, "multiText")) {
         Process_X_text(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == QLatin1StringView("decimal")) {
+    } else if (Named(n, "decimal")) {
         Process_X_decimal(l, false);
-    } else if (n == QLatin1StringView("longDecimal")) {
+    } else if (Named(n, "longDecimal")) {
         Process_X_decimal(l, true);
         File().HasQwordOrMulti = true;
-    } else if (n == QLatin1StringView("boolean")) {
+    } else if (Named(n, "boolean")) {
         Process_X_boolean(l);
-    } else if (n == QLatin1StringView("enum")) {
+    } else if (Named(n, "enum")) {
         Process_X_enum(l);
     } else {
         return false;
@@ -665,13 +764,13 @@ void Process_X_block(int level, bool isAnd) {
                                SupportedOnRange& r = Append(current().Ranges);
                                ReadElement(
                                    l,
-                                   [&r](const QString& n, const QString& v) {
-                                       if (n == QStringLiteral("ref"))
-                                           r.Ref = v;
-                                       else if (n == QStringLiteral("maxVersionIndex"))
-                                           r.MaxVersionIndex = v;
-                                       else if (n == QStringLiteral("minVersionIndex"))
-                                           r.MinVersionIndex = v;
+                                   [&r](std::string_view n, const RawValue& v) {
+                                       if (n == "ref")
+                                           r.Ref = v.Text();
+                                       else if (n == "maxVersionIndex")
+                                           r.MaxVersionIndex = v.Text();
+                                       else if (n == "minVersionIndex")
+                                           r.MinVersionIndex = v.Text();
                                        else
                                            return false;
                                        return true;
@@ -685,9 +784,9 @@ void Process_X_block(int level, bool isAnd) {
                                const qsizetype at = refs.size() - 1;
                                ReadElement(
                                    l,
-                                   [&refs, at](const QString& n, const QString& v) {
-                                       if (n != QStringLiteral("ref")) return false;
-                                       refs[at] = v;
+                                   [&refs, at](std::string_view n, const RawValue& v) {
+                                       if (n != "ref") return false;
+                                       refs[at] = v.Text();
                                        return true;
                                    },
                                    nullptr);
@@ -699,13 +798,13 @@ void Process_X_definition(int level) {
     d.OwnerFile = CurrentFileIndex;
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             SupportedOnDefinition& def = SupportedArray.back();
-            if (n == QStringLiteral("name")) {
-                def.Name = v;
-                NoteLoadedID(v);
-            } else if (n == QStringLiteral("displayName")) {
-                def.DisplayName = ResolveHeld(v, QStringLiteral("definition ") + def.Name);
+            if (n == "name") {
+                def.Name = v.Text();
+                NoteLoadedID(def.Name);
+            } else if (n == "displayName") {
+                def.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
             }
@@ -715,13 +814,13 @@ void Process_X_definition(int level) {
 }
 
 template <class Version>
-bool VersionAttribute(Version& e, const QString& n, const QString& v) {
-    if (n == QStringLiteral("name"))
-        e.Name = v;
-    else if (n == QStringLiteral("displayName"))
-        e.DisplayName = ResolveHeld(v, QStringLiteral("version ") + e.Name);
-    else if (n == QStringLiteral("versionIndex"))
-        e.VersionIndex = LeadingInt32(v);
+bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
+    if (n == "name")
+        e.Name = v.Text();
+    else if (n == "displayName")
+        e.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("version "), e.Name);
+    else if (n == "versionIndex")
+        e.VersionIndex = LeadingInt32(v.Transient());
     else
         return false;
     return true;
@@ -733,12 +832,12 @@ void Process_X_product(int level) {
     p.Majors.resize(1);
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             SupportedOnProductEntry& product = SupportedOnProduct.back();
-            if (n == QStringLiteral("name"))
-                product.Name = v;
-            else if (n == QStringLiteral("displayName"))
-                product.DisplayName = ResolveHeld(v, QStringLiteral("product ") + product.Name);
+            if (n == "name")
+                product.Name = v.Text();
+            else if (n == "displayName")
+                product.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("product "), product.Name);
             else
                 return false;
             return true;
@@ -748,14 +847,14 @@ void Process_X_product(int level) {
                        m.Minors.resize(1);
                        ReadElement(
                            l,
-                           [](const QString& n, const QString& v) {
+                           [](std::string_view n, const RawValue& v) {
                                return VersionAttribute(SupportedOnProduct.back().Majors.back(), n, v);
                            },
                            Children({{"minorVersion", [](int ml) {
                                           Append(SupportedOnProduct.back().Majors.back().Minors);
                                           ReadElement(
                                               ml,
-                                              [](const QString& n, const QString& v) {
+                                              [](std::string_view n, const RawValue& v) {
                                                   return VersionAttribute(
                                                       SupportedOnProduct.back().Majors.back().Minors.back(), n, v);
                                               },
@@ -781,9 +880,9 @@ QString Process_X_parentCategory(int level) {
     QString ref;
     ReadElement(
         level,
-        [&ref](const QString& n, const QString& v) {
-            if (n != QStringLiteral("ref")) return false;
-            ref = v;
+        [&ref](std::string_view n, const RawValue& v) {
+            if (n != "ref") return false;
+            ref = v.Text();
             return true;
         },
         nullptr);
@@ -797,44 +896,81 @@ void NormaliseExplain(qint32 index) {
     QString& text = StringTable[size_t(index)].Text;
     const qsizetype n = text.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype lf = text.indexOf(QLatin1Char('\n'));
-    while (lf > 0 && p[lf - 1] == u'\r') lf = text.indexOf(QLatin1Char('\n'), lf + 1);
-    if (lf < 0) return;  // no line feed, or every one after its carriage return
-    // The usual text, as the parser hands it over: line feeds only. One
-    // pass counts them, one copies the runs between them into a text of
-    // its final size.
-    if (!text.contains(QLatin1Char('\r'))) {
-        qsizetype feeds = 0;
-        for (qsizetype i = lf; i < n; ++i) feeds += p[i] == u'\n';
+    // One pass counts the line feeds and looks for carriage returns, a
+    // block of units at a time (explain texts run to thousands of units).
+    qsizetype feeds = 0;
+    bool returns = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    __m128i anyReturn = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        // Each lane counts down by one per line feed; 8192 blocks keep it in 16 bits.
+        __m128i count = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 8192 && i + 8 <= n; ++blocks, i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            count = _mm_add_epi16(count, _mm_cmpeq_epi16(units, lf));
+            anyReturn = _mm_or_si128(anyReturn, _mm_cmpeq_epi16(units, cr));
+        }
+        alignas(16) qint16 lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
+        for (const qint16 lane : lanes) feeds -= lane;
+    }
+    returns = _mm_movemask_epi8(anyReturn) != 0;
+#endif
+    for (; i < n; ++i) {
+        feeds += p[i] == u'\n';
+        returns |= p[i] == u'\r';
+    }
+    if (feeds == 0) return;
+    // The usual text, as the parser hands it over: line feeds only. The
+    // runs between them are copied into a text of its final size.
+    if (!returns) {
         QString out(n + feeds, Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype from = 0;
-        for (qsizetype i = lf; i < n; ++i) {
-            if (p[i] != u'\n') continue;
-            std::memcpy(o, p + from, size_t(i - from) * sizeof(char16_t));
-            o += i - from;
-            *o++ = u'\r';
-            *o++ = u'\n';
-            from = i + 1;
+        qsizetype k = 0;
+#ifdef __SSE2__
+        // Blocks without a line feed are copied whole.
+        for (; k + 8 <= n; k += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), units);
+                o += 8;
+                continue;
+            }
+            for (qsizetype j = k; j < k + 8; ++j) {
+                if (p[j] == u'\n') *o++ = u'\r';
+                *o++ = p[j];
+            }
         }
-        std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
+#endif
+        for (; k < n; ++k) {
+            if (p[k] == u'\n') *o++ = u'\r';
+            *o++ = p[k];
+        }
         text = out;
         return;
     }
-    // Each line end becomes two units: count the lone ones to size the text once.
+    // Nothing to change when every line feed follows a carriage return.
     qsizetype lone = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        else if (p[i] == u'\r' || p[i] == u'\n')
+    bool bareFeed = false;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (p[k] == u'\r' && k + 1 < n && p[k + 1] == u'\n')
+            ++k;
+        else if (p[k] == u'\r' || p[k] == u'\n') {
             ++lone;
+            bareFeed |= p[k] == u'\n';
+        }
     }
+    if (!bareFeed) return;
+    // Each line end becomes two units: the lone ones counted size the text once.
     QString out(n + lone, Qt::Uninitialized);
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k];
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+            if (c == u'\r' && k + 1 < n && p[k + 1] == u'\n') ++k;
             *o++ = u'\r';
             *o++ = u'\n';
         } else {
@@ -868,17 +1004,17 @@ void Process_X_category(int level) {
     f.LastCategory = n;
     ReadElement(
         level,
-        [n](const QString& a, const QString& v) {
+        [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
-            if (a == QStringLiteral("displayName")) {
-                c.DisplayName = ResolveKept(v, c.DisplayNameRef);
-            } else if (a == QStringLiteral("name")) {
-                c.Name = v;
-                NoteLoadedID(v);
-            } else if (a == QStringLiteral("key")) {
-                c.Key = v;
-            } else if (a == QStringLiteral("explainText")) {
-                c.Explain = ResolveKept(v, c.ExplainRef);
+            if (a == "displayName") {
+                c.DisplayName = ResolveKept(v.Transient(), c.DisplayNameRef);
+            } else if (a == "name") {
+                c.Name = v.Text();
+                NoteLoadedID(c.Name);
+            } else if (a == "key") {
+                c.Key = v.Text();
+            } else if (a == "explainText") {
+                c.Explain = ResolveKept(v.Transient(), c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
                 return false;
@@ -903,9 +1039,9 @@ QString ReplacedSupportedOn(const QString& ref) {
 void Process_X_policySupportedOn(int level) {
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
-            if (n != QStringLiteral("ref")) return false;
-            Policy().SupportedOnRef = ReplacedSupportedOn(v);
+        [](std::string_view n, const RawValue& v) {
+            if (n != "ref") return false;
+            Policy().SupportedOnRef = ReplacedSupportedOn(v.Text());
             NoteLoadedID(Policy().SupportedOnRef);
             return true;
         },
@@ -913,22 +1049,22 @@ void Process_X_policySupportedOn(int level) {
 }
 
 // The children of a policy: the policy being read is the last one.
-bool Process_X_policyChild(const QString& n, int l) {
-    if (n == QLatin1StringView("parentCategory")) {
+bool Process_X_policyChild(std::string_view n, int l) {
+    if (Named(n, "parentCategory")) {
         const QString ref = Process_X_parentCategory(l);
         GrowTo(PolicyParentRefs, PolicyCount);
         PolicyParentRefs[PolicyCount] = ref;
-    } else if (n == QLatin1StringView("supportedOn")) {
+    } else if (Named(n, "supportedOn")) {
         Process_X_policySupportedOn(l);
-    } else if (n == QLatin1StringView("enabledValue")) {
+    } else if (Named(n, "enabledValue")) {
         Process_X_enabledValue(l, 0);
-    } else if (n == QLatin1StringView("disabledValue")) {
+    } else if (Named(n, "disabledValue")) {
         Process_X_enabledValue(l, 1);
-    } else if (n == QLatin1StringView("enabledList")) {
+    } else if (Named(n, "enabledList")) {
         Process_X_enabledList(l, 0);
-    } else if (n == QLatin1StringView("disabledList")) {
+    } else if (Named(n, "disabledList")) {
         Process_X_enabledList(l, 1);
-    } else if (n == QLatin1StringView("elements")) {
+    } else if (Named(n, "elements")) {
         Process_X_elements(l);
     } else {
         return false;
@@ -943,27 +1079,27 @@ void Process_X_policy(int level) {
     PolicyHasOwnValue = false;
     ReadElement(
         level,
-        [index, level](const QString& n, const QString& v) {
+        [index, level](std::string_view n, const RawValue& v) {
             PolicyEntry& p = PolicyArray[size_t(index)];
-            if (n == QStringLiteral("presentation")) {
-                p.PresentationRef = v;
-                BuildPolicyParts(v);
-            } else if (n == QStringLiteral("name")) {
-                p.Name = v;
-                NoteLoadedID(v);
-                SetPathValue(level, v);
-            } else if (n == QStringLiteral("class")) {
+            if (n == "presentation") {
+                p.PresentationRef = v.Text();
+                BuildPolicyParts(p.PresentationRef);
+            } else if (n == "name") {
+                p.Name = v.Text();
+                NoteLoadedID(p.Name);
+                SetPathValue(level, p.Name);
+            } else if (n == "class") {
                 GrowTo(PolicyClasses, index);
-                PolicyClasses[index] = v;
-            } else if (n == QStringLiteral("displayName")) {
-                p.DisplayName = ResolveKept(v, p.DisplayNameRef);
-            } else if (n == QStringLiteral("explainText")) {
-                p.Explain = ResolveKept(v, p.ExplainRef);
+                PolicyClasses[index] = v.Text();
+            } else if (n == "displayName") {
+                p.DisplayName = ResolveKept(v.Transient(), p.DisplayNameRef);
+            } else if (n == "explainText") {
+                p.Explain = ResolveKept(v.Transient(), p.ExplainRef);
                 NormaliseExplain(p.Explain);
-            } else if (n == QStringLiteral("key")) {
-                p.Key = v;
-                if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = v;
-            } else if (n == QStringLiteral("valueName")) {
+            } else if (n == "key") {
+                p.Key = v.Text();
+                if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = p.Key;
+            } else if (n == "valueName") {
                 if (p.NumValues == 0) {
                     NewOnOffAction(p.Key);
                     p.FirstValue = CurrentAction;
@@ -971,9 +1107,9 @@ void Process_X_policy(int level) {
                 }
                 PolicyHasOwnValue = true;
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
-                ActionList[size_t(p.FirstValue)].ValueName = v;
-            } else if (n == QStringLiteral("clientExtension")) {
-                p.ClientExt = v;
+                ActionList[size_t(p.FirstValue)].ValueName = v.Text();
+            } else if (n == "clientExtension") {
+                p.ClientExt = v.Text();
             } else {
                 return false;
             }
@@ -985,16 +1121,16 @@ void Process_X_policy(int level) {
 void Process_X_policyDefinitions(int level) {
     ReadElement(
         level,
-        [](const QString& n, const QString& v) {
+        [](std::string_view n, const RawValue& v) {
             TemplateFileEntry& f = File();
-            return TakeRootAttribute(n, v,
+            return TakeRootAttribute(NameText(n), v.Text(),
                                      {&f.AdmxXmlnsXsd, &f.AdmxXmlnsXsi, &f.AdmxRevision, &f.AdmxSchemaVersion,
                                       &f.AdmxSchemaLocation, &f.AdmxXmlns});
         },
         Children({{"policyNamespaces",
                    [](int l) {
-                       auto takeNamespace = [](const QString& n, const QString&) {
-                           return n == QStringLiteral("prefix") || n == QStringLiteral("namespace");
+                       auto takeNamespace = [](std::string_view n, const RawValue&) {
+                           return n == "prefix" || n == "namespace";
                        };
                        ReadElement(
                            l, nullptr,
@@ -1005,18 +1141,18 @@ void Process_X_policyDefinitions(int level) {
                    [](int l) {
                        ReadElement(
                            l,
-                           [l](const QString& n, const QString& v) {
-                               if (n == QStringLiteral("minRequiredRevision")) {
-                                   File().MinRequiredRevision = v;
-                               } else if (n == QStringLiteral("fallbackCulture")) {
+                           [l](std::string_view n, const RawValue& v) {
+                               if (n == "minRequiredRevision") {
+                                   File().MinRequiredRevision = v.Text();
+                               } else if (n == "fallbackCulture") {
                                    // A culture is a name, never a path out of the folder.
-                                   if (IsCultureName(v) || v.isEmpty()) {
-                                       File().FallbackCulture = v;
+                                   if (v.IsEmpty() || IsCultureName(v.Text())) {
+                                       File().FallbackCulture = v.Text();
                                    } else {
                                        File().FallbackCulture.clear();
                                        LogADMXLoadError(
                                            QStringLiteral("fallbackCulture is not a culture name and is ignored"), l,
-                                           v);
+                                           v.Text());
                                    }
                                } else {
                                    return false;
@@ -1029,9 +1165,9 @@ void Process_X_policyDefinitions(int level) {
                    [](int l) {
                        ReadElement(
                            l,
-                           [](const QString& n, const QString& v) {
-                               if (n != QStringLiteral("fileName")) return false;
-                               File().SupersededAdm = v;
+                           [](std::string_view n, const RawValue& v) {
+                               if (n != "fileName") return false;
+                               File().SupersededAdm = v.Text();
                                return true;
                            },
                            nullptr);
@@ -1048,13 +1184,13 @@ void Process_X_policyDefinitions(int level) {
 
 void Process_X_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
-    ContentRules r;
-    const auto reader = [](const QString&, int child) {
-        const QString name = RootElementName(XMLNodeName);
-        if (name == QStringLiteral("xml"))
+    RawContentRules r;
+    const auto reader = [](std::string_view, int child) {
+        const QString name = RootElementName(ElementName(ADMXWalker), ADMXWalker.Current);
+        if (name == QLatin1StringView("xml"))
             ReadElement(
-                child, [](const QString&, const QString&) { return true; }, nullptr);
-        else if (name == QStringLiteral("policyDefinitions"))
+                child, [](std::string_view, const RawValue&) { return true; }, nullptr);
+        else if (name == QLatin1StringView("policyDefinitions"))
             Process_X_policyDefinitions(child);
         else
             return false;
@@ -1067,18 +1203,17 @@ void Process_X_BaseLevel(int level) {
 }  // namespace
 
 qint32 ResolveEleemntID(short& partType, const QString& id) {
-    const QString upper = id.toUpper();
     int matches = 0;
-    qint32 found = FindParts(partType, upper, matches);
+    qint32 found = FindParts(partType, id, matches);
     if (matches == 0 && partType == PartEditText) {
-        found = FindParts(PartComboBox, upper, matches);
+        found = FindParts(PartComboBox, id, matches);
         if (matches > 0) TextIsComboBox = true;
     }
     if (matches == 0) {
-        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), upper);
+        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), id.toUpper());
         return 0;
     }
-    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), upper);
+    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), id.toUpper());
     return found;
 }
 
@@ -1213,10 +1348,14 @@ void LoadADMXFile() {
         return;
     }
     ADMXReadFailed = false;
-    XMLAttributes.assign(1, XMLAttribute{});
-    XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();
+    // The readers take each node and attribute from the parsed document.
+    ADMXWalker.Current = XmlNode();
+    // A node of the last document may share an address with one of this.
+    CurrentNamed = {};
     Process_X_BaseLevel(0);
+    ADMXWalker.Current = XmlNode();
+    CurrentNamed = {};
     SchemaPrefix.clear();
     if (ADMXWalker.Document) ADMXWalker.Document->Clear();
     ReadingADMX = false;

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 #include <limits>
 
 namespace {
@@ -73,6 +75,50 @@ QString RootElementName(const QString& name) {
     return name;
 }
 
+std::string_view LocalName(std::string_view name) {
+    if (SchemaPrefix.isEmpty()) return name;
+    static QString prefix;
+    static QByteArray prefixUtf8;
+    if (prefix != SchemaPrefix) {
+        prefix = SchemaPrefix;
+        prefixUtf8 = SchemaPrefix.toUtf8();
+    }
+    const size_t p = size_t(prefixUtf8.size());
+    if (name.size() <= p || name[p] != ':' || name.compare(0, p, std::string_view(prefixUtf8.constData(), p)) != 0)
+        return name;
+    return name.substr(p + 1);
+}
+
+const QString& RawValue::Transient() const {
+    static const QString none;
+    static QString scratch;
+    const size_t n = std::strlen(utf8_);
+    if (n == 0) return none;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(utf8_[i]) >= 0x80) return scratch = QString::fromUtf8(utf8_, qsizetype(n));
+    // A copy that still shares the buffer keeps it: resize detaches first.
+    scratch.resize(qsizetype(n));
+    char16_t* out = reinterpret_cast<char16_t*>(scratch.data());
+    for (size_t i = 0; i < n; ++i) out[i] = char16_t(static_cast<unsigned char>(utf8_[i]));
+    return scratch;
+}
+
+QString NameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+
+QString RootElementName(const QString& name, const XmlNode& element) {
+    SchemaPrefix.clear();
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return name;
+    const QString prefix = name.left(colon);
+    const QString binding = QStringLiteral("xmlns:") + prefix;
+    for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
+        if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace) {
+            SchemaPrefix = prefix;
+            return name.mid(colon + 1);
+        }
+    return name;
+}
+
 bool IsSchemaBinding(const QString& attributeName) {
     return !SchemaPrefix.isEmpty() && attributeName == QStringLiteral("xmlns:") + SchemaPrefix;
 }
@@ -134,6 +180,103 @@ void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
     }
 }
 
+namespace {
+// The name the walk gives a node it reports as an element.
+QString NodeName(const XmlNode& node) {
+    const char* raw = node.RawName();
+    return raw ? SharedNameText(raw) : node.Name();
+}
+
+// The bytes and the text are the same characters.
+bool SameText(std::string_view utf8, const QString& text) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    if (size_t(text.size()) == utf8.size()) {
+        size_t i = 0;
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] == char16_t(utf8[i])) ++i;
+        if (i == utf8.size()) return true;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] < 0x80) return false;
+    } else if (size_t(text.size()) > utf8.size()) {
+        return false;  // a UTF-8 text has at least as many bytes as units
+    }
+    return NameText(utf8) == text;
+}
+}  // namespace
+
+QString ElementName(const XMLWalker& walker) { return walker.Current.IsNull() ? QString() : NodeName(walker.Current); }
+
+void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
+    const XmlNode parent = walker.Current;
+    QString run;
+    bool inRun = false;
+    auto flush = [&] {
+        if (!inRun) return;
+        inRun = false;
+        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
+    };
+    XmlNode node = !parent.IsNull() ? parent.FirstChild() : walker.Document ? walker.Document->FirstChild() : XmlNode();
+    for (; !node.IsNull(); node = node.NextSibling()) {
+        const XmlNode::Kind kind = node.NodeKind();
+        if (kind == XmlNode::Kind::Text) {
+            if (inRun)
+                run += node.Text();
+            else
+                run = node.Text();
+            inRun = true;
+            continue;
+        }
+        flush();
+        if (kind == XmlNode::Kind::Comment) continue;
+        walker.Current = node;
+        const char* raw = node.RawName();
+        if (!rules.Child || !rules.Child(LocalName(std::string_view(raw ? raw : "")), level + 1)) {
+            walker.Current = node;
+            SkipElement(walker, level + 1, LocalName(NodeName(node)), false);
+        }
+    }
+    flush();
+    walker.Current = parent;
+    // The document's end is no element's.
+    if (parent.IsNull() || !rules.CheckTerminator) return;
+    const QString entry = PathName(level);
+    if (rules.Entered && !entry.isNull() && entry.isSharedWith(*rules.Entered)) return;
+    const char* raw = parent.RawName();
+    if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))
+        ReportUnexpectedTerminator(level, NodeName(parent));
+}
+
+void SkipElement(XMLWalker& walker, int level, const QString& name, bool quiet) {
+    const XmlNode top = walker.Current;
+    SetPathLevel(level, QString());
+    if (!quiet) LogADMXLoadError(QStringLiteral("Unexpected Child Node"), level, name);
+    SetPathLevel(level, NodeName(top));
+    SetPathLevel(level + 1, QString());
+    // Depth first, without recursion: an unknown element may nest deeply.
+    XmlNode node = top.FirstChild();
+    qint64 depth = 1;
+    while (!node.IsNull()) {
+        const XmlNode::Kind kind = node.NodeKind();
+        if (kind == XmlNode::Kind::Element || kind == XmlNode::Kind::Other) {
+            const qint64 at = level + depth;
+            if (at <= MaxPathLevel) {
+                SetPathLevel(int(at), NodeName(node));
+                SetPathLevel(int(at) + 1, QString());
+            }
+            const XmlNode first = node.FirstChild();
+            if (!first.IsNull()) {
+                node = first;
+                ++depth;
+                continue;
+            }
+        }
+        while (node.NextSibling().IsNull() && depth > 1) {
+            node = node.Parent();
+            --depth;
+        }
+        node = node.NextSibling();
+    }
+    walker.Current = top;
+}
+
 bool UpperEquals(const QString& text, const QString& upper) {
     const qsizetype n = text.size();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
@@ -158,6 +301,26 @@ void TakeFlagAttribute(int level, const QString& name, const QString& value, boo
         LogADMXLoadError(QStringLiteral("Attribute value is not true or false"), level,
                          name + QStringLiteral("=") + value);
     }
+}
+
+bool IsTrueText(const RawValue& value) {
+    const char* v = value.Utf8();
+    static constexpr char kTrue[] = "TRUE";
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (c >= 0x80) return IsTrueText(value.Text());
+        if ((c >= 'a' && c <= 'z' ? char(c - 32) : char(c)) != kTrue[i]) return false;
+    }
+    const unsigned char next = static_cast<unsigned char>(v[4]);
+    return next == 0 || (next >= 0x80 && IsTrueText(value.Text()));
+}
+
+void TakeFlagAttribute(int level, std::string_view name, const RawValue& value, bool& flag) {
+    TakeFlagAttribute(level, NameText(name), value.Text(), flag);
+}
+
+void TakeNumberAttribute(int level, std::string_view name, const RawValue& value, QString& field) {
+    TakeNumberAttribute(level, NameText(name), value.Text(), field);
 }
 
 void TakeNumberAttribute(int level, const QString& name, const QString& value, QString& field) {

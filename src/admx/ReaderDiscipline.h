@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -81,6 +82,55 @@ struct ContentRules {
 // Steps through the element's content until its end (or the document's).
 void ReadContent(XMLWalker& walker, int level, const ContentRules& rules);
 
+// The same discipline on the parser's UTF-8, reading the parsed document
+// itself: names are compared as bytes, and a text is made only for a value
+// the reader keeps. The walker's Current is the element being read (null
+// for the document); the walk itself is not stepped.
+
+// An attribute value as the parser holds it (UTF-8, never null).
+class RawValue {
+public:
+    explicit RawValue(const char* utf8) : utf8_(utf8) {}
+    const char* Utf8() const { return utf8_; }
+    bool IsEmpty() const { return *utf8_ == 0; }
+    // The text the walk makes of it (XMLAttributes' value).
+    QString Text() const { return SharedValueText(utf8_); }
+    // The same text for a value looked at, not kept: made in one buffer
+    // reused by the next call, so it costs no allocation. A copy taken of
+    // it stays as it was.
+    const QString& Transient() const;
+
+private:
+    const char* utf8_;
+};
+
+// The element name as LocalName gives it, as bytes.
+std::string_view LocalName(std::string_view name);
+// The text of a name as the walk makes it (XMLAttributes' name).
+QString NameText(std::string_view name);
+// RootElementName for an element whose attributes the walk left alone.
+QString RootElementName(const QString& name, const XmlNode& element);
+// The name of the walker's Current as the walk names a node (XMLNodeName).
+QString ElementName(const XMLWalker& walker);
+
+struct RawContentRules {
+    // Child met (its local name, level + 1): true when taken and read. The
+    // walker's Current is the child, for its attributes.
+    FunctionRef<bool(std::string_view, int)> Child;
+    FunctionRef<bool(const QString&)> Text;
+    bool CheckTerminator = true;
+    bool IgnoreText = false;
+    // The path entry the reader gave the element, when it tells: the end's
+    // check then compares names only when the entry has changed since.
+    const QString* Entered = nullptr;
+};
+// Reads the content of the walker's Current (the document's top-level
+// nodes when it is null), with ReadContent's reports.
+void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules);
+// SkipUnexpectedChildNode for the walker's Current: its row (unless quiet)
+// and the path entries its descendants leave, without stepping the walk.
+void SkipElement(XMLWalker& walker, int level, const QString& name, bool quiet);
+
 // A template file is there: one look at its path, not a listing of its
 // whole folder (a load asks for every file of a PolicyDefinitions folder).
 bool TemplateFileExists(const QString& path);
@@ -99,12 +149,15 @@ inline std::span<const XMLAttribute> CurrentAttributes() {
 bool UpperEquals(const QString& text, const QString& upper);
 // The text upper-cased is "TRUE" (the readers' flag test).
 bool IsTrueText(const QString& text);
+bool IsTrueText(const RawValue& value);
 // A flag attribute the reader keeps to write back: true or false (any case,
 // or 1 and 0). Anything else gets one load-error row and leaves the flag.
 void TakeFlagAttribute(int level, const QString& name, const QString& value, bool& flag);
 // A whole-number attribute kept as its text: anything else gets one
 // load-error row and is left out.
 void TakeNumberAttribute(int level, const QString& name, const QString& value, QString& field);
+void TakeFlagAttribute(int level, std::string_view name, const RawValue& value, bool& flag);
+void TakeNumberAttribute(int level, std::string_view name, const RawValue& value, QString& field);
 
 // The number an attribute text begins with (after blanks; 0 when none),
 // rounded to the nearest whole number, halves to the even one, and clamped

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ void ResetWalk(XMLWalker& w) {
     w.NodeLists.resize(1);
     w.NodeLists[0].assign(1, XmlNode());
     w.ElementNames.assign(1, QString());
+    w.Current = XmlNode();
 }
 
 // The file-error number of a failed open or read.
@@ -206,23 +211,38 @@ struct ValueSlot {
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-void SetValue(QString& target, const char* utf8) {
+// The shared text of a short value; null for a longer one.
+const QString* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
-    size_t length = 0;
+    length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
     for (; utf8[length] && length <= kValueShared; ++length) hash = (hash ^ quint8(utf8[length])) * 1099511628211ULL;
-    if (length > kValueShared) {
-        target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
-        return;
-    }
+    if (length > kValueShared) return nullptr;
     ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
     if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
         slot.utf8.assign(utf8, length);
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
-    SetShared(target, slot.text);
+    return &slot.text;
+}
+
+void SetValue(QString& target, const char* utf8) {
+    size_t length = 0;
+    if (const QString* shared = SharedShortValue(utf8, length))
+        SetShared(target, *shared);
+    else
+        target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
 }
 }  // namespace
+
+const QString& SharedNameText(const char* utf8) { return Interned(utf8); }
+
+QString SharedValueText(const char* utf8) {
+    if (!*utf8) return QString();
+    size_t length = 0;
+    if (const QString* shared = SharedShortValue(utf8, length)) return *shared;
+    return QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+}
 
 namespace {
 // The length of the well-formed UTF-8 sequence starting at p[i] (its lead
@@ -260,6 +280,11 @@ bool IsWellFormedUtf8(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time, the usual case of these files.
+        while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
+        if (i >= n) break;
+#endif
         // Eight ASCII bytes at a time, the usual case of these files.
         if (i + 8 <= n) {
             quint64 word;

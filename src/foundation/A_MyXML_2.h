@@ -52,6 +52,10 @@ struct XMLWalker {
     // (Preferences): every step then drops both from the node name, the
     // attribute names and values and the node text it reports.
     bool DropReservedChars = false;
+    // The element a reader of the parsed document itself is at (the ADMX
+    // reader goes through the nodes instead of stepping the walk); null
+    // after a load.
+    XmlNode Current;
 };
 
 // Results of the last GetNextXMLInfo, whichever walker it advanced.
@@ -81,6 +85,12 @@ QString LoadXMLFileHead(XMLWalker& walker, const QString& fileName, std::initial
 
 // One depth-first step of the walk.
 short GetNextXMLInfo(XMLWalker& walker);
+
+// The texts a step makes from the parser's UTF-8, for readers that convert
+// only what they keep. A name (element or attribute) is made once and
+// shared; so is a short value met again. An empty value is a null text.
+const QString& SharedNameText(const char* utf8);
+QString SharedValueText(const char* utf8);
 
 // An XML file's bytes as text: a byte-order mark (UTF-8, UTF-16LE, UTF-16BE)
 // decides, UTF-16LE without one when the file starts "<?xm", else UTF-8.

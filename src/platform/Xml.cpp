@@ -123,6 +123,12 @@ XmlNode XmlNode::FirstChild() const {
     return node_ ? XmlNode(pugi::xml_node(node_).first_child().internal_object()) : XmlNode();
 }
 
+XmlNode XmlNode::Parent() const {
+    if (!node_) return XmlNode();
+    pugi::xml_node p = pugi::xml_node(node_).parent();
+    return p && p.type() != pugi::node_document ? XmlNode(p.internal_object()) : XmlNode();
+}
+
 XmlNode XmlNode::NextSibling() const {
     return node_ ? XmlNode(pugi::xml_node(node_).next_sibling().internal_object()) : XmlNode();
 }

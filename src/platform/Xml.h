@@ -72,6 +72,8 @@ public:
 
     XmlNode FirstChild() const;
     XmlNode NextSibling() const;
+    // Null for the document's top-level nodes.
+    XmlNode Parent() const;
     std::vector<XmlNode> Children() const;
     // Appends the child nodes to the list, in document order.
     void AppendChildren(std::vector<XmlNode>& list) const;

@@ -161,14 +161,15 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
 }
 
 TEST_F(ADMXReader, ResolutionRowsOfElementsAndStrings) {
-    const qint32 file = ReadPair(
-        "t",
-        Admx("<policy name=\"P\" key=\"K\" displayName=\"plain\" explainText=\"$(string.)\" "
-             "presentation=\"$(presentation.X)\"><elements><decimal id=\"missing\"/><boolean id=\"b\"/></elements>"
-             "</policy>"),
-        Adml("<string id=\"a\">A</string>",
-             "<presentation id=\"X\"><checkBox refId=\"b\">1</checkBox><checkBox refId=\"B\">2</checkBox>"
-             "</presentation>"));
+    const qint32 file =
+        ReadPair("t",
+                 Admx("<policy name=\"P\" key=\"K\" displayName=\"plain\" explainText=\"$(string.)\" "
+                      "presentation=\"$(presentation.X)\"><elements><decimal id=\"missing\"/><boolean id=\"b\"/>"
+                      // Ids that are the same only once upper-cased beyond ASCII resolve too.
+                      "<decimal id=\"stra\xC3\x9F\xC3\xA9\"/></elements></policy>"),
+                 Adml("<string id=\"a\">A</string>",
+                      "<presentation id=\"X\"><checkBox refId=\"b\">1</checkBox><checkBox refId=\"B\">2</checkBox>"
+                      "<decimalTextBox refId=\"STRASS\xC3\x89\">3</decimalTextBox></presentation>"));
     EXPECT_EQ(ResolveRows(), (QStringList{"plain | t | String references must start with '$(STRING.'",
                                           "$(string.) | t | Could not find String reference in ADML file",
                                           "MISSING |  | Unable to Locate the Presentation entry ",
@@ -296,8 +297,17 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
 
 TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
     const std::pair<QString, QString> cases[] = {
-        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"}, {"a\r\nb", "a\r\nb"},     {"a\rb", "a\rb"}, {"\nx", "\r\nx"},
-        {"a\r\nb\nc", "a\r\nb\r\nc"},         {"a\nb\r", "a\r\nb\r\n"},
+        {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+        {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"},
+        {"\nx", "\r\nx"},
+        {"a\r\nb\nc", "a\r\nb\r\nc"},
+        {"a\nb\r", "a\r\nb\r\n"},
+        // Long enough that the line ends fall in the blocks a scan takes at once.
+        {QString(20, 'a') + "\r\n" + QString(20, 'b') + "\n", QString(20, 'a') + "\r\n" + QString(20, 'b') + "\r\n"},
+        {QString(20, 'a') + "\r\n" + QString(20, 'b'), QString(20, 'a') + "\r\n" + QString(20, 'b')},
+        {QString(20, 'a') + "\r" + QString(20, 'b'), QString(20, 'a') + "\r" + QString(20, 'b')},
+        {QString(20, 'a') + "\r" + QString(20, 'b') + "\nc", QString(20, 'a') + "\r\n" + QString(20, 'b') + "\r\nc"},
     };
     for (const auto& [text, expected] : cases) {
         FreshModel();
@@ -358,6 +368,36 @@ TEST(ReaderDiscipline, UpperCasedComparisons) {
     for (const auto& c : cases) EXPECT_EQ(UpperEquals(c.text, c.upper), c.equal) << Q(c.text).toStdString();
     for (const char* yes : {"true", "TRUE", "tRuE"}) EXPECT_TRUE(IsTrueText(yes)) << yes;
     for (const char* no : {"", "tru", "true ", " true", "1", "yes", "truee"}) EXPECT_FALSE(IsTrueText(no)) << no;
+    // The same test on the parser's bytes agrees with the text's, whatever
+    // the characters (a dotless i upper-cases to I, a long s to S).
+    for (const char* v : {"true", "TrUe", "", "tru", "truee", "true ", "1", "tr\xC4\xB1ue", "\xC5\xBFtrue",
+                          "true\xCC\x81", "TRUE\xC3\xA9"})
+        EXPECT_EQ(IsTrueText(RawValue(v)), IsTrueText(QString::fromUtf8(v))) << v;
+}
+
+TEST(ReaderDiscipline, RawValuesGiveTheWalksTexts) {
+    // A value looked at reuses one buffer; a copy taken of it keeps its text.
+    const QString first = RawValue("$(string.First)").Transient();
+    const QString& second = RawValue("$(string.Second)").Transient();
+    EXPECT_EQ(first, "$(string.First)");
+    EXPECT_EQ(second, "$(string.Second)");
+    EXPECT_EQ(RawValue("caf\xC3\xA9").Transient(), QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_TRUE(RawValue("").Transient().isNull());
+    EXPECT_TRUE(RawValue("").Text().isNull());
+    // A short value met again is one text; a long one is made each time.
+    const QString key = RawValue("Software\\Policies\\Kept").Text();
+    EXPECT_TRUE(RawValue("Software\\Policies\\Kept").Text().isSharedWith(key));
+    const std::string longValue(200, 'x');
+    EXPECT_EQ(RawValue(longValue.c_str()).Text(), QString(200, QLatin1Char('x')));
+
+    // Local names as bytes follow LocalName's rule.
+    SchemaPrefix = "pd";
+    for (const char* name : {"pd:policy", "pd:", "pd", "pdx:policy", "policy", "xpd:policy", ""})
+        EXPECT_EQ(QString::fromUtf8(LocalName(std::string_view(name))), LocalName(QString::fromUtf8(name))) << name;
+    SchemaPrefix = QString::fromUtf8("\xC3\xA9");
+    EXPECT_EQ(LocalName(std::string_view("\xC3\xA9:policy")), "policy");
+    SchemaPrefix.clear();
+    EXPECT_EQ(LocalName(std::string_view("pd:policy")), "pd:policy");
 }
 
 TEST(ADMXLoadErrors, TheReportRoutinesWriteTheirTextsWithThePath) {

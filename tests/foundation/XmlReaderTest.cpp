@@ -270,6 +270,9 @@ TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
         {"multi-byte text before",
          U(U"<?xml version=\"1.0\"?>\n<a t=\"\u20ac\U0001F600\u00e9\">\n<b>\u20ac\u20ac\n</a>\n").toUtf8()},
         {"UTF-16LE CR LF", "\xFF\xFE" + Utf16("<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n", false)},
+        // Line ends inside attribute values count as lines too.
+        {"line end inside an attribute", "<a t=\"1\r\n2\">\n<b>\n</a>\n"},
+        {"UTF-16LE, line end inside an attribute", "\xFF\xFE" + Utf16("<a t=\"1\r\n2\">\n<b>\n</a>\n", false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
