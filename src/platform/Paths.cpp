@@ -83,10 +83,19 @@ struct MappedNode {
     }
 };
 
+// A kept mapping: the Linux path, its clean absolute form (the folder the
+// next name of a longer path is looked up in) and that form's node, so a
+// walk from it starts where this one ended.
+struct Mapping {
+    QString linuxPath;
+    QString folder;
+    MappedNode* node = nullptr;
+};
+
 struct Lookups {
     int depth = 0;
     KeptByPath<FolderListing> folders;
-    QHash<QString, QString> mapped;  // absolute Windows path -> Linux path
+    QHash<QString, Mapping> mapped;  // absolute Windows path -> its mapping
     // The same, by the case-folded Linux path: found when an entry on the way changes.
     MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
@@ -430,9 +439,9 @@ MappedNode* MappedNodeOf(const QString& folded) {
     return node;
 }
 
-// node: that of the clean, case-folded form of linuxPath.
-void KeepMapping(const QString& path, const QString& linuxPath, MappedNode* node) {
-    gLookups.mapped.insert(path, linuxPath);
+// folder: the clean absolute form of linuxPath; node: that of its case-folded form.
+void KeepMapping(const QString& path, const QString& linuxPath, const QString& folder, MappedNode* node) {
+    gLookups.mapped.insert(path, Mapping{linuxPath, folder, node});
     node->paths.append(path);
 }
 }  // namespace
@@ -444,7 +453,7 @@ QString ToLinuxPath(const QString& path) {
                           (path.size() >= 2 && path[1] == QLatin1Char(':'));
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
-    if (it != gLookups.mapped.constEnd()) return *it;
+    if (it != gLookups.mapped.constEnd()) return it->linuxPath;
     // A folder named with a separator at its end (as listings name it) maps
     // as the folder itself, where the path has a share, a drive or a native
     // folder before that separator; other forms map in full below.
@@ -465,6 +474,9 @@ QString ToLinuxPath(const QString& path) {
     constexpr size_t kMostNamesBack = 32;
     std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
     QString linuxPath;
+    // The folder the next name is looked up in, and its kept form.
+    QString folder;
+    MappedNode* node = nullptr;
     for (qsizetype end = path.size();;) {
         qsizetype sep = end - 1;
         while (sep >= 0 && !IsSeparator(path[sep])) --sep;
@@ -475,33 +487,55 @@ QString ToLinuxPath(const QString& path) {
             BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
             const QString whole = path.left(end);
             linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath, MappedNodeOf(Folded(CleanAbsolute(linuxPath))));
+            folder = CleanAbsolute(linuxPath);
+            node = MappedNodeOf(Folded(folder));
+            KeepMapping(whole, linuxPath, folder, node);
             break;
         }
         ends.push_back(end);
         const auto kept = gLookups.mapped.constFind(prefix);
         if (kept != gLookups.mapped.constEnd()) {
-            linuxPath = *kept;
+            linuxPath = kept->linuxPath;
+            folder = kept->folder;
+            node = kept->node;
             break;
         }
         end = sep;
     }
     if (ends.empty()) return linuxPath;
-    // The folder the next name is looked up in, and its kept form.
-    QString folder = CleanAbsolute(linuxPath);
-    MappedNode* node = MappedNodeOf(Folded(folder));
+    // Most paths are written as they stand on disk: where the whole rest
+    // is there as given, one status call settles every name of it, as the
+    // exact name comes first (and a name missing from a kept listing would
+    // be appended as given all the same). A folder whose listing is kept
+    // answers without a call.
+    bool asGiven = false;
+    if (ends.size() >= 2 && !gLookups.folders.Find(folder)) {
+        qsizetype start = ends.back() - 1;  // the separator before the first name
+        while (!IsSeparator(path[start])) --start;
+        const qsizetype restSize = ends.front() - start - 1;
+        QString whole = Below(folder, path.mid(start + 1, restSize));
+        QChar* chars = whole.data();
+        for (qsizetype i = whole.size() - restSize; i < whole.size(); ++i)
+            if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
+        struct stat st;
+        if (::lstat(QFile::encodeName(whole).constData(), &st) == 0) {
+            asGiven = true;
+            gLookups.present.Insert(whole, EntryStatus{unsigned(st.st_mode), qint64(st.st_size),
+                                                       qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)});
+        }
+    }
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
         const QString name = path.mid(sep + 1, *e - sep - 1);
-        const QString found = MatchEntry(folder, name);
+        const QString found = asGiven ? name : MatchEntry(folder, name);
         const QString& entry = found.isEmpty() ? name : found;
         // The mapping is most often the clean folder itself: one text for both.
         const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);
         linuxPath = same ? folder : Below(linuxPath, entry);
         node = node->Child(Folded(entry));
-        KeepMapping(path.left(*e), linuxPath, node);
+        KeepMapping(path.left(*e), linuxPath, folder, node);
     }
     return linuxPath;
 }
@@ -615,13 +649,14 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
     return p == pl;
 }
 
-QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok) {
+QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok, int* openError) {
     QList<FolderEntry> out;
     // One read of the folder: the kind of each entry comes with its name,
     // without a status call per entry (only where the file system does not
     // tell the kind).
     const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
     DIR* d = ::opendir(native.constData());
+    if (openError) *openError = d ? 0 : errno;
     if (!d) {
         // A folder that cannot be read lists nothing; only a missing one fails.
         struct stat st;
