@@ -298,11 +298,14 @@ void FillLineBuffer(const QStringList& lines) {
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
     if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
-    LineBuffer.resize(1);
-    LineBuffer[0] = QString();
-    LineBuffer.reserve(upper + 1);
-    LineBuffer.append(lines);
+    // The lines over the old ones, and only the entries that hold a text
+    // emptied: most of the buffer is empty from the file before.
     LineBuffer.resize(upper + 1);
+    QString* const entries = LineBuffer.data();
+    entries[0] = QString();
+    for (qint32 i = 0; i < count; ++i) entries[i + 1] = lines[i];
+    for (qint32 i = count + 1; i <= upper; ++i)
+        if (!entries[i].isNull()) entries[i] = QString();
     LineCount = count;
 }
 

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -111,7 +112,17 @@ QString DecodeWindowsText(const QByteArray& bytes) {
         qFromLittleEndian<char16_t>(bytes.constData() + 2, units, out);
     else
         qFromBigEndian<char16_t>(bytes.constData() + 2, units, out);
-    for (qsizetype i = 0; i < units; ++i) {
+    // Four units at a time first: a unit is a surrogate when its top five
+    // bits are 11011, i.e. when it is zero after masking and flipping them.
+    qsizetype i = 0;
+    constexpr quint64 lanes = 0x0001000100010001ULL;
+    for (; i + 4 <= units; i += 4) {
+        quint64 w;
+        std::memcpy(&w, out + i, sizeof w);
+        const quint64 x = (w & (0xF800 * lanes)) ^ (0xD800 * lanes);
+        if (((x - lanes) & ~x & (0x8000 * lanes)) != 0) break;
+    }
+    for (; i < units; ++i) {
         const char16_t c = out[i];
         if ((c & 0xF800) != 0xD800) continue;
         // A surrogate stands only as the high half right before a low half.
@@ -131,17 +142,19 @@ QByteArray EncodeSystemText(const QString& text) {
 
 QStringList SplitTextLines(const QString& text) {
     QStringList lines;
-    const int n = text.size();
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-            start = i + 1;
-        }
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    // Lines of files run to a few dozen characters: room for that many.
+    lines.reserve(std::min<qsizetype>(text.size() / 32 + 1, 1 << 16));
+    for (const char16_t* p = begin; p < end; ++p) {
+        // One test rejects nearly every character: both ends of line are below 14.
+        if (*p > u'\r' || (*p != u'\r' && *p != u'\n')) continue;
+        lines.append(QString(reinterpret_cast<const QChar*>(start), p - start));
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
+        start = p + 1;
     }
-    if (start < n) lines.append(text.mid(start));
+    if (start < end) lines.append(QString(reinterpret_cast<const QChar*>(start), end - start));
     return lines;
 }
 

@@ -80,7 +80,7 @@ QString RemoveReservedChars(QString line) {
     const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     qsizetype i = 0;
-    while (i < n && p[i] != 0xFE && p[i] != 0xFF) ++i;
+    while (i < n && (p[i] | 1) != 0xFF) ++i;  // only 0xFE and 0xFF become 0xFF with the lowest bit set
     if (i == n) return line;
     line.remove(QChar(0xFE));
     line.remove(QChar(0xFF));
