@@ -29,6 +29,19 @@ struct FolderListing {
     bool known = false;                    // false: unreadable, names are tested on disk
     QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
 };
+
+// A name's path in a folder: one copy of each.
+QString Below(const QString& dir, QStringView name) {
+    const bool slash = !dir.endsWith(QLatin1Char('/'));
+    QString path(dir.size() + (slash ? 1 : 0) + name.size(), Qt::Uninitialized);
+    QChar* out = path.data();
+    std::copy_n(dir.constData(), dir.size(), out);
+    out += dir.size();
+    if (slash) *out++ = QLatin1Char('/');
+    std::copy_n(name.data(), name.size(), out);
+    return path;
+}
+
 // An ordered map of kept entries, so that a folder's subtree is one range,
 // with a hash index beside it for the lookups one path at a time: the paths
 // are long and share their beginnings, which an ordered search compares
@@ -154,10 +167,6 @@ FolderListing ReadListing(const QString& dir) {
     return listing;
 }
 
-QString Below(const QString& dir, const QString& name) {
-    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
-}
-
 // The name of an existing entry of dir matching name case-insensitively
 // (the name itself when it exists).
 QString MatchEntry(const QString& dir, const QString& name) {
@@ -258,14 +267,18 @@ constexpr QStringView kProgramFolderName(u"C:\\Program Files\\Oltrane");
 
 // The components of a drive path below the program folder's Windows name;
 // nothing when the path is elsewhere, also when ".." climbs out of it.
-std::optional<QStringList> BelowProgramFolder(const QString& path) {
-    // Most paths are settled without splitting them.
+// Whether a path may lie below the program folder's Windows name: false
+// settles most paths without a copy or a split.
+bool MayBeBelowProgramFolder(QStringView path) {
     static const QStringView lastName = kProgramFolderName.mid(kProgramFolderName.lastIndexOf(u'\\') + 1);
-    if (path.size() < 3 || path[1] != QLatin1Char(':') ||
-        (path[2] != QLatin1Char('\\') && path[2] != QLatin1Char('/')) ||
-        QStringView(path).left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) != 0 ||
-        !path.contains(lastName, Qt::CaseInsensitive))
-        return std::nullopt;
+    return path.size() >= 3 && path[1] == QLatin1Char(':') &&
+           (path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/')) &&
+           path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) == 0 &&
+           path.contains(lastName, Qt::CaseInsensitive);
+}
+
+std::optional<QStringList> BelowProgramFolder(const QString& path) {
+    if (!MayBeBelowProgramFolder(path)) return std::nullopt;
     const auto components = [](const QString& text) {
         QStringList parts = SplitParts(text);
         parts.removeAll(QString());
@@ -473,6 +486,8 @@ QString ToLinuxPath(const QString& path) {
     // number of copies of it.
     constexpr size_t kMostNamesBack = 32;
     std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
+    std::vector<QString> keys;    // those prefixes
+    QString current = path;       // the prefix the walk back is at
     QString linuxPath;
     // The folder the next name is looked up in, and its kept form.
     QString folder;
@@ -482,17 +497,18 @@ QString ToLinuxPath(const QString& path) {
         while (sep >= 0 && !IsSeparator(path[sep])) --sep;
         const QStringView name = QStringView(path).mid(sep + 1, end - sep - 1);
         const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
-        const QString prefix = plain ? path.left(sep) : QString();
+        QString prefix = plain ? path.left(sep) : QString();
         if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
-            BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
-            const QString whole = path.left(end);
-            linuxPath = MapPath(whole);
+            ((MayBeBelowProgramFolder(current) || MayBeBelowProgramFolder(prefix)) &&
+             BelowProgramFolder(current).has_value() != BelowProgramFolder(prefix).has_value())) {
+            linuxPath = MapPath(current);
             folder = CleanAbsolute(linuxPath);
             node = MappedNodeOf(Folded(folder));
-            KeepMapping(whole, linuxPath, folder, node);
+            KeepMapping(current, linuxPath, folder, node);
             break;
         }
         ends.push_back(end);
+        keys.push_back(std::move(current));
         const auto kept = gLookups.mapped.constFind(prefix);
         if (kept != gLookups.mapped.constEnd()) {
             linuxPath = kept->linuxPath;
@@ -500,6 +516,7 @@ QString ToLinuxPath(const QString& path) {
             node = kept->node;
             break;
         }
+        current = std::move(prefix);
         end = sep;
     }
     if (ends.empty()) return linuxPath;
@@ -513,7 +530,7 @@ QString ToLinuxPath(const QString& path) {
         qsizetype start = ends.back() - 1;  // the separator before the first name
         while (!IsSeparator(path[start])) --start;
         const qsizetype restSize = ends.front() - start - 1;
-        QString whole = Below(folder, path.mid(start + 1, restSize));
+        QString whole = Below(folder, QStringView(path).mid(start + 1, restSize));
         QChar* chars = whole.data();
         for (qsizetype i = whole.size() - restSize; i < whole.size(); ++i)
             if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
@@ -524,7 +541,8 @@ QString ToLinuxPath(const QString& path) {
                                                        qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)});
         }
     }
-    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+    for (size_t k = ends.size(); k-- > 0;) {
+        const auto e = &ends[k];
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
         const QString name = path.mid(sep + 1, *e - sep - 1);
@@ -535,7 +553,7 @@ QString ToLinuxPath(const QString& path) {
         folder = Below(folder, entry);
         linuxPath = same ? folder : Below(linuxPath, entry);
         node = node->Child(Folded(entry));
-        KeepMapping(path.left(*e), linuxPath, folder, node);
+        KeepMapping(keys[k], linuxPath, folder, node);
     }
     return linuxPath;
 }
