@@ -12,6 +12,10 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 SettingEntry& AppendSettingRow(qint32 gpoIndex) {
     SettingEntry row;
     row.GPOSource = gpoIndex;
@@ -80,7 +84,16 @@ QString RemoveReservedChars(QString line) {
     const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     qsizetype i = 0;
-    while (i < n && (p[i] | 1) != 0xFF) ++i;  // only 0xFE and 0xFF become 0xFF with the lowest bit set
+    // Only 0xFE and 0xFF become 0xFF with the lowest bit set; eight units
+    // are looked at together first.
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0) break;
+    }
+#endif
+    while (i < n && (p[i] | 1) != 0xFF) ++i;
     if (i == n) return line;
     line.remove(QChar(0xFE));
     line.remove(QChar(0xFF));
