@@ -485,6 +485,9 @@ QString ToLinuxPath(const QString& path) {
     // is a few dozen names back, so a path of any depth costs a bounded
     // number of copies of it.
     constexpr size_t kMostNamesBack = 32;
+    // No prefix of a path that does not name the program folder's last
+    // name anywhere can lie below the program folder.
+    const bool mayBeBelow = MayBeBelowProgramFolder(path);
     std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
     std::vector<QString> keys;    // those prefixes
     QString current = path;       // the prefix the walk back is at
@@ -499,7 +502,7 @@ QString ToLinuxPath(const QString& path) {
         const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
         QString prefix = plain ? path.left(sep) : QString();
         if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
-            ((MayBeBelowProgramFolder(current) || MayBeBelowProgramFolder(prefix)) &&
+            (mayBeBelow && (MayBeBelowProgramFolder(current) || MayBeBelowProgramFolder(prefix)) &&
              BelowProgramFolder(current).has_value() != BelowProgramFolder(prefix).has_value())) {
             linuxPath = MapPath(current);
             folder = CleanAbsolute(linuxPath);

@@ -21,6 +21,11 @@ namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
                                          SubElementIndex, PreferenceDeleteAction, InternetSettingSlots, SubProps);
 
+// A case-blind comparison: a text of another length differs without one.
+bool SameNoCase(const QString& text, QLatin1String name) {
+    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 const QChar ColumnEnd(0xFF);
 const QChar KindPlaceholder(0xFE);
 
@@ -196,7 +201,7 @@ QString NumberedColumnPrefix(const QString& element, const QString& number) {
 
 bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
     XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
-    if (attribute.Name.compare(QLatin1String("cpassword"), Qt::CaseInsensitive) == 0) {
+    if (SameNoCase(attribute.Name, QLatin1String("cpassword"))) {
         if (attribute.Value.isEmpty()) return false;
         attribute.Name = PasswordColumnName(section);
         attribute.Value = PasswordSetText;
@@ -506,9 +511,9 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     const int count = int(XMLAttributes.size());
     for (int i = 1; i < count; ++i) {
         const XMLAttribute& a = XMLAttributes[size_t(i)];
-        if (a.Name.compare(QLatin1String("USEDNS"), Qt::CaseInsensitive) == 0 && a.Value == QLatin1String("1")) {
+        if (SameNoCase(a.Name, QLatin1String("USEDNS")) && a.Value == QLatin1String("1")) {
             for (int k = 1; k < count; ++k) {
-                if (XMLAttributes[size_t(k)].Name.compare(QLatin1String("IPADDRESS"), Qt::CaseInsensitive) == 0) {
+                if (SameNoCase(XMLAttributes[size_t(k)].Name, QLatin1String("IPADDRESS"))) {
                     XMLAttributes[size_t(k)].Name = QStringLiteral("DNS name");
                     break;
                 }
