@@ -399,7 +399,7 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
                         source);
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFiltersNode")) continue;
@@ -492,7 +492,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFilter")) continue;
