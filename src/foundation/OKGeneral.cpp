@@ -317,18 +317,8 @@ void FillLineBuffer(const QStringList& lines) {
 // entry of the file before where that entry is no one else's and has the
 // room: most lines then cost no allocation.
 void FillLineBufferFromText(const QString& text) {
-    static std::vector<std::pair<qsizetype, qsizetype>> spans;  // start, length
-    spans.clear();
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* const end = begin + text.size();
-    const char16_t* start = begin;
-    for (const char16_t* p = begin; p < end; ++p) {
-        if (*p > u'\r' || (*p != u'\r' && *p != u'\n')) continue;
-        spans.emplace_back(start - begin, p - start);
-        if (*p == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
-        start = p + 1;
-    }
-    if (start < end) spans.emplace_back(start - begin, end - start);
+    static std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
     FillLineBufferWith(qint32(spans.size()), [&](qint32 i, QString& entry) {
         const auto [from, length] = spans[size_t(i)];
         const QChar* chars = text.constData() + from;

@@ -18,6 +18,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Windows-1252 0x80..0x9F; the five undefined bytes keep their C1 value.
 const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -140,21 +144,43 @@ QByteArray EncodeSystemText(const QString& text) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QStringList SplitTextLines(const QString& text) {
-    QStringList lines;
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+void TextLineSpans(QStringView text, std::vector<TextSpan>& spans) {
+    spans.clear();
+    // Lines of files run to a few dozen characters: room for that many.
+    spans.reserve(size_t(std::min<qsizetype>(text.size() / 32 + 1, 1 << 16)));
+    const char16_t* const begin = text.utf16();
     const char16_t* const end = begin + text.size();
     const char16_t* start = begin;
-    // Lines of files run to a few dozen characters: room for that many.
-    lines.reserve(std::min<qsizetype>(text.size() / 32 + 1, 1 << 16));
-    for (const char16_t* p = begin; p < end; ++p) {
-        // One test rejects nearly every character: both ends of line are below 14.
-        if (*p > u'\r' || (*p != u'\r' && *p != u'\n')) continue;
-        lines.append(QString(reinterpret_cast<const QChar*>(start), p - start));
+    const char16_t* p = begin;
+    for (;;) {
+        // The next CR or LF, eight characters at a time where there are eight.
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+        while (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+            if (ends != 0) {
+                p += __builtin_ctz(unsigned(ends)) / 2;
+                break;
+            }
+            p += 8;
+        }
+#endif
+        while (p < end && *p != u'\r' && *p != u'\n') ++p;
+        if (p == end) break;
+        spans.push_back({qsizetype(start - begin), qsizetype(p - start)});
         if (*p == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
-        start = p + 1;
+        start = ++p;
     }
-    if (start < end) lines.append(QString(reinterpret_cast<const QChar*>(start), end - start));
+    if (start < end) spans.push_back({qsizetype(start - begin), qsizetype(end - start)});
+}
+
+QStringList SplitTextLines(const QString& text) {
+    static thread_local std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
+    QStringList lines;
+    lines.reserve(qsizetype(spans.size()));
+    for (const TextSpan& span : spans) lines.append(QString(text.constData() + span.start, span.length));
     return lines;
 }
 
