@@ -10,8 +10,9 @@
 // read whole with plain system calls, and for a first load also as many
 // files of the caches' sizes written whole. On a shared machine the wall
 // times move with the other processes, so the processor time each side
-// took is reported beside them, and the system calls per GPO of each where
-// the kernel's tracing can count them.
+// took is reported beside them, the fresh pages (minor faults) each
+// touched per GPO, as this machine pays dearly for each, and the system
+// calls per GPO of each where the kernel's tracing can count them.
 #include "BenchWorld.h"
 #include "SyscallCount.h"
 
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,6 +59,13 @@ double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The page faults this thread has taken so far.
+std::uint64_t ThreadFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return std::uint64_t(usage.ru_minflt) + std::uint64_t(usage.ru_majflt);
 }
 
 // Opens and reads each file whole; the bytes read.
@@ -133,24 +142,28 @@ void FolderLoad(benchmark::State& state, bool first) {
     const std::vector<qint64> written = FileSizes(work);
     QDir().mkpath(QFile::decodeName(scratch));
     syscallcount::Counter calls;
-    std::uint64_t floorCalls = 0, workCalls = 0;
+    std::uint64_t floorCalls = 0, workCalls = 0, floorFaults = 0, workFaults = 0;
     qint64 bytes = 0;
     double floorCpu = 0, workCpu = 0;
     Measure(
         state,
         [&] {
             const double start = ThreadSeconds();
+            const std::uint64_t faults = ThreadFaults();
             const std::uint64_t before = calls.Now();
             bytes = PlainRead(folders.files, files);
             if (first) PlainWrite(scratch, written);
             floorCalls += calls.Now() - before;
+            floorFaults += ThreadFaults() - faults;
             floorCpu += ThreadSeconds() - start;
         },
         [&] {
             const double start = ThreadSeconds();
+            const std::uint64_t faults = ThreadFaults();
             const std::uint64_t before = calls.Now();
             load();
             workCalls += calls.Now() - before;
+            workFaults += ThreadFaults() - faults;
             workCpu += ThreadSeconds() - start;
         },
         [&] {
@@ -170,6 +183,8 @@ void FolderLoad(benchmark::State& state, bool first) {
     state.counters["cpu_ms"] = workCpu / n * 1e3;
     state.counters["floor_cpu_ms"] = floorCpu / n * 1e3;
     state.counters["cpu_ratio"] = floorCpu > 0 ? workCpu / floorCpu : 0;
+    state.counters["faults_per_gpo"] = double(workFaults) / n / gpos;
+    state.counters["floor_faults_per_gpo"] = double(floorFaults) / n / gpos;
     if (calls.Available()) {
         state.counters["calls_per_gpo"] = double(workCalls) / n / gpos;
         state.counters["floor_calls_per_gpo"] = double(floorCalls) / n / gpos;

@@ -223,9 +223,11 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     const short adminTemplate = AdminTemplateExt > 0 ? AdminTemplateExt : short(8);
     for (size_t i = 1; i < NewSettings.size(); ++i) {
         const SettingEntry& row = NewSettings[i];
-        if (row.UserMach != 0 || row.ExtInt != adminTemplate ||
-            row.KeyPath.compare(QLatin1String("Software\\Policies\\Microsoft\\Windows\\System"), Qt::CaseInsensitive) !=
-                0)
+        // A key of another length is another key: most rows are told apart
+        // without comparing their texts.
+        static constexpr QLatin1String systemKey("Software\\Policies\\Microsoft\\Windows\\System");
+        if (row.UserMach != 0 || row.ExtInt != adminTemplate || row.KeyPath.size() != systemKey.size() ||
+            row.KeyPath.compare(systemKey, Qt::CaseInsensitive) != 0)
             continue;
         if (row.Name.compare(QLatin1String("USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
             gpo.Loopback = qint32(LeadingNumber(row.Value)) + 1;

@@ -25,6 +25,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const QChar kTab = QLatin1Char('\t');
 const QChar kEncodedLf = QChar(248);
@@ -588,8 +592,22 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
         const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
         const char16_t* const end = p + value.size();
         for (; p < end; ++p) {
-            // Four printable ASCII characters other than '%' at a time: no
-            // unit at or above 0x80, none below 0x20, none equal to '%'.
+            // Eight, then four printable ASCII characters other than '%' at
+            // a time: no unit at or above 0x80, none below 0x20, none equal
+            // to '%'. (Compared as signed, a unit from 0x8000 is below 0x20.)
+#if defined(__SSE2__)
+            const __m128i space = _mm_set1_epi16(0x20), top = _mm_set1_epi16(0x7F), percentSign = _mm_set1_epi16(0x25);
+            while (end - p >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i odd =
+                    _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, space), _mm_cmpgt_epi16(units, top)),
+                                 _mm_cmpeq_epi16(units, percentSign));
+                if (_mm_movemask_epi8(odd) != 0) break;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+                out += 8;
+                p += 8;
+            }
+#endif
             while (end - p >= 4) {
                 quint64 w;
                 std::memcpy(&w, p, 8);

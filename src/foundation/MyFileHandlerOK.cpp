@@ -121,17 +121,17 @@ void TakeListing(DirListing& listing, const QString& pattern) {
     for (;;) {
         const QString dir = ToLinuxPath(folder);
         // A folder that does not exist matches nothing; one that cannot be
-        // read is reported.
-        // The access test first: it settles the common case in one call.
-        const int denied = ::access(QFile::encodeName(dir).constData(), R_OK | X_OK) == 0 ? 0 : errno;
-        if (denied != 0 && QFileInfo(dir).isDir()) {
+        // read is reported. The listing itself tells which, in the common
+        // case without a call of its own.
+        int denied = 0;
+        const QList<FolderEntry> entries = ListFolder(dir, namePattern, nullptr, &denied);
+        if (denied != 0 && denied != ENOENT && denied != ENOTDIR && QFileInfo(dir).isDir()) {
             const int error = FileErrorFromErrno(denied, dir);
             if (RetryAfter(QStringLiteral("Unexpected Error ") + Str(error) + QStringLiteral(" in Dir command. ") + Cr +
                            FileErrorDescription(error) + Cr + pattern))
                 continue;
             return;
         }
-        const QList<FolderEntry> entries = ListFolder(dir, namePattern);
         for (const FolderEntry& e : entries) {
             // Names a Windows path cannot carry are not handed out: a
             // backslash would name another entry, and an undecodable name

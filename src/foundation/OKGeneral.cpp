@@ -293,17 +293,42 @@ auto UnexpectedActionHead(QLatin1StringView routine) {
 
 // The buffer's storage is reused (a load opens thousands of small files),
 // unless a far larger file left it much bigger than this one needs.
-void FillLineBuffer(const QStringList& lines) {
-    const qint32 count = qint32(lines.size());
+// Entries 1 to count are set by line(i, entry); the rest are emptied where
+// they still hold a text.
+template <typename SetLine>
+void FillLineBufferWith(qint32 count, SetLine line) {
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
     if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
-    LineBuffer.resize(1);
-    LineBuffer[0] = QString();
-    LineBuffer.reserve(upper + 1);
-    LineBuffer.append(lines);
     LineBuffer.resize(upper + 1);
+    QString* const entries = LineBuffer.data();
+    entries[0] = QString();
+    for (qint32 i = 0; i < count; ++i) line(i, entries[i + 1]);
+    for (qint32 i = count + 1; i <= upper; ++i)
+        if (!entries[i].isNull()) entries[i] = QString();
     LineCount = count;
+}
+
+void FillLineBuffer(const QStringList& lines) {
+    FillLineBufferWith(qint32(lines.size()), [&](qint32 i, QString& entry) { entry = lines[i]; });
+}
+
+// The lines of a text as SplitTextLines gives them, each written over the
+// entry of the file before where that entry is no one else's and has the
+// room: most lines then cost no allocation.
+void FillLineBufferFromText(const QString& text) {
+    static std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
+    FillLineBufferWith(qint32(spans.size()), [&](qint32 i, QString& entry) {
+        const auto [from, length] = spans[size_t(i)];
+        const QChar* chars = text.constData() + from;
+        if (entry.isDetached() && entry.capacity() >= length) {
+            entry.resize(length);
+            std::copy_n(chars, length, entry.data());
+        } else {
+            entry = QString(chars, length);
+        }
+    });
 }
 
 int LastPathSeparator(const QString& path) {
@@ -408,7 +433,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
         if (e == 0) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
-            FillLineBuffer(SplitTextLines(DecodeWindowsText(bytes)));
+            FillLineBufferFromText(DecodeWindowsText(bytes));
             FileLoaded = 1;
             LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) +
                        QStringLiteral(" Lines."));

@@ -126,30 +126,31 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
     int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
     // The size is only the first guess: the loop reads to the end whatever
-    // it said. A regular file the open lookup scope has seen needs no call.
+    // it said. A regular file the open lookup scope has seen gives it
+    // without a call; otherwise the buffer starts at a size that holds most
+    // files (a folder shows itself in the first read), and only a file that
+    // fills it is asked for its size.
     qint64 size = -1;
     EntryStatus kept;
-    if (KeptEntryStatus(linuxPath, kept) && S_ISREG(kept.mode)) {
-        size = kept.size;
-    } else {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                ::close(fd);
-                return 75;
-            }
-            size = qint64(st.st_size);
-        }
-    }
+    if (KeptEntryStatus(linuxPath, kept) && S_ISREG(kept.mode)) size = kept.size;
+    const bool sized = size >= 0;
     // One more byte than the size, so the end is seen without growing.
     bytes.resize(qsizetype(std::max<qint64>(size, 65535) + 1));
     qsizetype used = 0;
+    bool asked = sized;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (used == bytes.size()) {
+            struct stat st {};
+            if (!asked && ::fstat(fd, &st) == 0 && qint64(st.st_size) >= qint64(used))
+                bytes.resize(qsizetype(st.st_size) + 1);
+            else
+                bytes.resize(bytes.size() * 2);
+            asked = true;
+        }
         const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (r < 0) {
             if (errno == EINTR) continue;
-            int e = FileErrorFromErrno(errno, linuxPath);
+            int e = errno == EISDIR ? 75 : FileErrorFromErrno(errno, linuxPath);
             ::close(fd);
             bytes.clear();
             return e;

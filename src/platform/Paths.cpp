@@ -29,6 +29,19 @@ struct FolderListing {
     bool known = false;                    // false: unreadable, names are tested on disk
     QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
 };
+
+// A name's path in a folder: one copy of each.
+QString Below(const QString& dir, QStringView name) {
+    const bool slash = !dir.endsWith(QLatin1Char('/'));
+    QString path(dir.size() + (slash ? 1 : 0) + name.size(), Qt::Uninitialized);
+    QChar* out = path.data();
+    std::copy_n(dir.constData(), dir.size(), out);
+    out += dir.size();
+    if (slash) *out++ = QLatin1Char('/');
+    std::copy_n(name.data(), name.size(), out);
+    return path;
+}
+
 // An ordered map of kept entries, so that a folder's subtree is one range,
 // with a hash index beside it for the lookups one path at a time: the paths
 // are long and share their beginnings, which an ordered search compares
@@ -83,10 +96,19 @@ struct MappedNode {
     }
 };
 
+// A kept mapping: the Linux path, its clean absolute form (the folder the
+// next name of a longer path is looked up in) and that form's node, so a
+// walk from it starts where this one ended.
+struct Mapping {
+    QString linuxPath;
+    QString folder;
+    MappedNode* node = nullptr;
+};
+
 struct Lookups {
     int depth = 0;
     KeptByPath<FolderListing> folders;
-    QHash<QString, QString> mapped;  // absolute Windows path -> Linux path
+    QHash<QString, Mapping> mapped;  // absolute Windows path -> its mapping
     // The same, by the case-folded Linux path: found when an entry on the way changes.
     MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
@@ -143,10 +165,6 @@ FolderListing ReadListing(const QString& dir) {
     }
     ::closedir(d);
     return listing;
-}
-
-QString Below(const QString& dir, const QString& name) {
-    return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
 // The name of an existing entry of dir matching name case-insensitively
@@ -249,14 +267,18 @@ constexpr QStringView kProgramFolderName(u"C:\\Program Files\\Oltrane");
 
 // The components of a drive path below the program folder's Windows name;
 // nothing when the path is elsewhere, also when ".." climbs out of it.
-std::optional<QStringList> BelowProgramFolder(const QString& path) {
-    // Most paths are settled without splitting them.
+// Whether a path may lie below the program folder's Windows name: false
+// settles most paths without a copy or a split.
+bool MayBeBelowProgramFolder(QStringView path) {
     static const QStringView lastName = kProgramFolderName.mid(kProgramFolderName.lastIndexOf(u'\\') + 1);
-    if (path.size() < 3 || path[1] != QLatin1Char(':') ||
-        (path[2] != QLatin1Char('\\') && path[2] != QLatin1Char('/')) ||
-        QStringView(path).left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) != 0 ||
-        !path.contains(lastName, Qt::CaseInsensitive))
-        return std::nullopt;
+    return path.size() >= 3 && path[1] == QLatin1Char(':') &&
+           (path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/')) &&
+           path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) == 0 &&
+           path.contains(lastName, Qt::CaseInsensitive);
+}
+
+std::optional<QStringList> BelowProgramFolder(const QString& path) {
+    if (!MayBeBelowProgramFolder(path)) return std::nullopt;
     const auto components = [](const QString& text) {
         QStringList parts = SplitParts(text);
         parts.removeAll(QString());
@@ -430,9 +452,9 @@ MappedNode* MappedNodeOf(const QString& folded) {
     return node;
 }
 
-// node: that of the clean, case-folded form of linuxPath.
-void KeepMapping(const QString& path, const QString& linuxPath, MappedNode* node) {
-    gLookups.mapped.insert(path, linuxPath);
+// folder: the clean absolute form of linuxPath; node: that of its case-folded form.
+void KeepMapping(const QString& path, const QString& linuxPath, const QString& folder, MappedNode* node) {
+    gLookups.mapped.insert(path, Mapping{linuxPath, folder, node});
     node->paths.append(path);
 }
 }  // namespace
@@ -444,7 +466,7 @@ QString ToLinuxPath(const QString& path) {
                           (path.size() >= 2 && path[1] == QLatin1Char(':'));
     if (!absolute) return MapPath(path);
     const auto it = gLookups.mapped.constFind(path);
-    if (it != gLookups.mapped.constEnd()) return *it;
+    if (it != gLookups.mapped.constEnd()) return it->linuxPath;
     // A folder named with a separator at its end (as listings name it) maps
     // as the folder itself, where the path has a share, a drive or a native
     // folder before that separator; other forms map in full below.
@@ -463,45 +485,78 @@ QString ToLinuxPath(const QString& path) {
     // is a few dozen names back, so a path of any depth costs a bounded
     // number of copies of it.
     constexpr size_t kMostNamesBack = 32;
+    // No prefix of a path that does not name the program folder's last
+    // name anywhere can lie below the program folder.
+    const bool mayBeBelow = MayBeBelowProgramFolder(path);
     std::vector<qsizetype> ends;  // ends of the prefixes still to map, longest first
+    std::vector<QString> keys;    // those prefixes
+    QString current = path;       // the prefix the walk back is at
     QString linuxPath;
+    // The folder the next name is looked up in, and its kept form.
+    QString folder;
+    MappedNode* node = nullptr;
     for (qsizetype end = path.size();;) {
         qsizetype sep = end - 1;
         while (sep >= 0 && !IsSeparator(path[sep])) --sep;
         const QStringView name = QStringView(path).mid(sep + 1, end - sep - 1);
         const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
-        const QString prefix = plain ? path.left(sep) : QString();
+        QString prefix = plain ? path.left(sep) : QString();
         if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
-            BelowProgramFolder(path.left(end)).has_value() != BelowProgramFolder(prefix).has_value()) {
-            const QString whole = path.left(end);
-            linuxPath = MapPath(whole);
-            KeepMapping(whole, linuxPath, MappedNodeOf(Folded(CleanAbsolute(linuxPath))));
+            (mayBeBelow && (MayBeBelowProgramFolder(current) || MayBeBelowProgramFolder(prefix)) &&
+             BelowProgramFolder(current).has_value() != BelowProgramFolder(prefix).has_value())) {
+            linuxPath = MapPath(current);
+            folder = CleanAbsolute(linuxPath);
+            node = MappedNodeOf(Folded(folder));
+            KeepMapping(current, linuxPath, folder, node);
             break;
         }
         ends.push_back(end);
+        keys.push_back(std::move(current));
         const auto kept = gLookups.mapped.constFind(prefix);
         if (kept != gLookups.mapped.constEnd()) {
-            linuxPath = *kept;
+            linuxPath = kept->linuxPath;
+            folder = kept->folder;
+            node = kept->node;
             break;
         }
+        current = std::move(prefix);
         end = sep;
     }
     if (ends.empty()) return linuxPath;
-    // The folder the next name is looked up in, and its kept form.
-    QString folder = CleanAbsolute(linuxPath);
-    MappedNode* node = MappedNodeOf(Folded(folder));
-    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+    // Most paths are written as they stand on disk: where the whole rest
+    // is there as given, one status call settles every name of it, as the
+    // exact name comes first (and a name missing from a kept listing would
+    // be appended as given all the same). A folder whose listing is kept
+    // answers without a call.
+    bool asGiven = false;
+    if (ends.size() >= 2 && !gLookups.folders.Find(folder)) {
+        qsizetype start = ends.back() - 1;  // the separator before the first name
+        while (!IsSeparator(path[start])) --start;
+        const qsizetype restSize = ends.front() - start - 1;
+        QString whole = Below(folder, QStringView(path).mid(start + 1, restSize));
+        QChar* chars = whole.data();
+        for (qsizetype i = whole.size() - restSize; i < whole.size(); ++i)
+            if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
+        struct stat st;
+        if (::lstat(QFile::encodeName(whole).constData(), &st) == 0) {
+            asGiven = true;
+            gLookups.present.Insert(whole, EntryStatus{unsigned(st.st_mode), qint64(st.st_size),
+                                                       qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)});
+        }
+    }
+    for (size_t k = ends.size(); k-- > 0;) {
+        const auto e = &ends[k];
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
         const QString name = path.mid(sep + 1, *e - sep - 1);
-        const QString found = MatchEntry(folder, name);
+        const QString found = asGiven ? name : MatchEntry(folder, name);
         const QString& entry = found.isEmpty() ? name : found;
         // The mapping is most often the clean folder itself: one text for both.
         const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);
         linuxPath = same ? folder : Below(linuxPath, entry);
         node = node->Child(Folded(entry));
-        KeepMapping(path.left(*e), linuxPath, node);
+        KeepMapping(keys[k], linuxPath, folder, node);
     }
     return linuxPath;
 }
@@ -615,13 +670,14 @@ bool MatchesWildcard(const QString& name, const QString& pattern) {
     return p == pl;
 }
 
-QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok) {
+QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok, int* openError) {
     QList<FolderEntry> out;
     // One read of the folder: the kind of each entry comes with its name,
     // without a status call per entry (only where the file system does not
     // tell the kind).
     const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
     DIR* d = ::opendir(native.constData());
+    if (openError) *openError = d ? 0 : errno;
     if (!d) {
         // A folder that cannot be read lists nothing; only a missing one fails.
         struct stat st;

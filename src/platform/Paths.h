@@ -83,8 +83,10 @@ struct FolderEntry {
 };
 // The entries of a Linux folder that match a pattern, hidden ones included,
 // "." and ".." left out, in case-insensitive name order. ok=false when the
-// folder cannot be read.
-QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok = nullptr);
+// folder is missing; openError, where given, is the errno of a folder that
+// could not be opened (0 when it was read).
+QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, bool* ok = nullptr,
+                              int* openError = nullptr);
 
 // Joins two Windows path parts with exactly one backslash.
 QString JoinWinPath(const QString& left, const QString& right);

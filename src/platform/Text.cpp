@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,10 @@
 #include <unistd.h>
 
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // Windows-1252 0x80..0x9F; the five undefined bytes keep their C1 value.
@@ -111,7 +116,17 @@ QString DecodeWindowsText(const QByteArray& bytes) {
         qFromLittleEndian<char16_t>(bytes.constData() + 2, units, out);
     else
         qFromBigEndian<char16_t>(bytes.constData() + 2, units, out);
-    for (qsizetype i = 0; i < units; ++i) {
+    // Four units at a time first: a unit is a surrogate when its top five
+    // bits are 11011, i.e. when it is zero after masking and flipping them.
+    qsizetype i = 0;
+    constexpr quint64 lanes = 0x0001000100010001ULL;
+    for (; i + 4 <= units; i += 4) {
+        quint64 w;
+        std::memcpy(&w, out + i, sizeof w);
+        const quint64 x = (w & (0xF800 * lanes)) ^ (0xD800 * lanes);
+        if (((x - lanes) & ~x & (0x8000 * lanes)) != 0) break;
+    }
+    for (; i < units; ++i) {
         const char16_t c = out[i];
         if ((c & 0xF800) != 0xD800) continue;
         // A surrogate stands only as the high half right before a low half.
@@ -129,19 +144,43 @@ QByteArray EncodeSystemText(const QString& text) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-QStringList SplitTextLines(const QString& text) {
-    QStringList lines;
-    const int n = text.size();
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-            start = i + 1;
+void TextLineSpans(QStringView text, std::vector<TextSpan>& spans) {
+    spans.clear();
+    // Lines of files run to a few dozen characters: room for that many.
+    spans.reserve(size_t(std::min<qsizetype>(text.size() / 32 + 1, 1 << 16)));
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
+    const char16_t* p = begin;
+    for (;;) {
+        // The next CR or LF, eight characters at a time where there are eight.
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+        while (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+            if (ends != 0) {
+                p += __builtin_ctz(unsigned(ends)) / 2;
+                break;
+            }
+            p += 8;
         }
+#endif
+        while (p < end && *p != u'\r' && *p != u'\n') ++p;
+        if (p == end) break;
+        spans.push_back({qsizetype(start - begin), qsizetype(p - start)});
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
+        start = ++p;
     }
-    if (start < n) lines.append(text.mid(start));
+    if (start < end) spans.push_back({qsizetype(start - begin), qsizetype(end - start)});
+}
+
+QStringList SplitTextLines(const QString& text) {
+    static thread_local std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
+    QStringList lines;
+    lines.reserve(qsizetype(spans.size()));
+    for (const TextSpan& span : spans) lines.append(QString(text.constData() + span.start, span.length));
     return lines;
 }
 

@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 inline const QString CrLf = QStringLiteral("\r\n");
 inline const QString Cr = QStringLiteral("\r");
@@ -44,6 +47,11 @@ QString DecodeWindowsText(const QByteArray& bytes);
 // Splits a text into lines: CR LF, CR alone and LF alone end a line. A last
 // line without an end is kept; a final line end adds no empty line.
 QStringList SplitTextLines(const QString& text);
+// The same lines as where they stand in the text: start and length of each.
+struct TextSpan {
+    qsizetype start = 0, length = 0;
+};
+void TextLineSpans(QStringView text, std::vector<TextSpan>& spans);
 
 // Reads and writes whole text files by the rules above (paths are Linux paths).
 // ReadSystemTextFile returns false when the file cannot be read.

@@ -378,12 +378,14 @@ private:
 
 QString HexBytes(const unsigned char* p, quint32 size) {
     static const char digits[] = "0123456789ABCDEF";
-    QString text;
-    text.reserve(qsizetype(size) * 3);
+    if (size == 0) return QStringLiteral("");  // empty, as a value read, not a missing one
+    // Written in place at its final length: "XX" a byte, a blank between.
+    QString text(qsizetype(size) * 3 - 1, Qt::Uninitialized);
+    QChar* out = text.data();
     for (quint32 i = 0; i < size; ++i) {
-        if (i > 0) text.append(QLatin1Char(' '));
-        text.append(QLatin1Char(digits[p[i] >> 4]));
-        text.append(QLatin1Char(digits[p[i] & 15]));
+        if (i > 0) *out++ = QLatin1Char(' ');
+        *out++ = QLatin1Char(digits[p[i] >> 4]);
+        *out++ = QLatin1Char(digits[p[i] & 15]);
     }
     return text;
 }

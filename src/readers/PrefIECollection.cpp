@@ -15,7 +15,7 @@ void ReadEntryChildren(XMLWalker& walker, QString& inheritedColumnNames, QString
                        short& collectionFilterCount, QString& collectionPath) {
     const QString routine = QStringLiteral("ProcessIECollectionRegistryProperties");
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
         if (code == XMLElementNode) {
             qint32 other = 45;
@@ -65,7 +65,7 @@ void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QStri
             XMLAttributes[i].Value == QLatin1String("1"))
             disabled = true;
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
         if (code == XMLElementNode) {
             if (XMLNodeName.toUpper() == QLatin1String("REGISTRY")) {
@@ -85,7 +85,7 @@ void ProcessIECollection(XMLWalker& walker, QString& inheritedColumnNames, QStri
 void ProcessIECollectionRegistry(XMLWalker& walker, QString& inheritedColumnNames, QString& inheritedColumnValues,
                                  short& collectionFilterCount, QString& collectionPath, bool disabled) {
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
         if (code == XMLElementNode) {
             if (XMLNodeName.toUpper() == QLatin1String("PROPERTIES")) {

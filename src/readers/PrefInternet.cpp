@@ -119,7 +119,7 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     }
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code == XMLElementNode) {
             qint32 other = 45;

@@ -51,7 +51,7 @@ void ProcessValuesNode(XMLWalker& walker) {
     if (XMLAttributes.size() > 1) DebugLog(QStringLiteral("Unexpectedly found Atributes in ProcessValuesNode:"));
     QStringList lines;
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code == XMLElementNode) {
             if (XMLNodeName.compare(QLatin1String("VALUE"), Qt::CaseInsensitive) == 0)
@@ -86,7 +86,7 @@ QString ProcessValueNode(XMLWalker& walker) {
     if (XMLAttributes.size() > 1) DebugLog(QStringLiteral("Unexpectedly found Atributes in ProcessValueNode:"));
     QStringList texts;
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code == XMLTextNode) {
             texts << XMLNodeText;
@@ -381,7 +381,7 @@ void ProcessTaskDefinition(XMLWalker& walker) {
     DefinitionTrigger trigger;
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfDocument) return;
         if (code == XMLElementNode) {
             if (!parents.empty()) parents.back() = true;

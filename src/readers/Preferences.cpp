@@ -21,6 +21,14 @@ namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
                                          SubElementIndex, PreferenceDeleteAction, InternetSettingSlots, SubProps);
 
+// The walk whose steps come without the reserved characters.
+const XMLWalker* gStrippedWalk = nullptr;
+
+// A case-blind comparison: a text of another length differs without one.
+bool SameNoCase(const QString& text, QLatin1String name) {
+    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 const QChar ColumnEnd(0xFF);
 const QChar KindPlaceholder(0xFE);
 
@@ -75,7 +83,7 @@ bool Is(const QString& upperName, const char* name) { return upperName == QLatin
 void SkipElement(XMLWalker& walker) {
     int depth = 1;
     while (depth > 0) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLElementNode)
             ++depth;
         else if (code == XMLEndOfChildren)
@@ -176,7 +184,7 @@ bool TraceUnexpectedNode(short code, const QString& routine, const QString& cont
 void ReadChildElements(XMLWalker& walker, const QString& routine, const QString& context, QString& inheritedColumnNames,
                        QString& inheritedColumnValues, short& collectionFilterCount, QString& collectionPath) {
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) return;
         if (code == XMLElementNode) {
             qint32 other = OtherElementSection;
@@ -196,7 +204,7 @@ QString NumberedColumnPrefix(const QString& element, const QString& number) {
 
 bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
     XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
-    if (attribute.Name.compare(QLatin1String("cpassword"), Qt::CaseInsensitive) == 0) {
+    if (SameNoCase(attribute.Name, QLatin1String("cpassword"))) {
         if (attribute.Value.isEmpty()) return false;
         attribute.Name = PasswordColumnName(section);
         attribute.Value = PasswordSetText;
@@ -206,11 +214,33 @@ bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
     return !XMLAttributes[size_t(attributeIndex)].Value.isEmpty();
 }
 
+short NextPreferenceStep(XMLWalker& walker) {
+    const short code = GetNextXMLInfo(walker);
+    // What the walker hands out at every step but the end of the document,
+    // each text looked through once and copied only where it holds one.
+    if (&walker == gStrippedWalk && code != XMLEndOfDocument) {
+        StripReservedChars(XMLNodeName);
+        StripReservedChars(XMLNodeText);
+        for (XMLAttribute& a : XMLAttributes) {
+            StripReservedChars(a.Name);
+            StripReservedChars(a.Value);
+        }
+    }
+    return code;
+}
+
 void ProcessPreferences(const QString& path, qint32 gpoIndex) {
     const std::optional<qint64> length = GetFileLen(path);
     if (!length || *length == 0) return;
     XMLWalker walker;
-    walker.DropReservedChars = true;
+    // The steps come without characters 254 and 255 (NextPreferenceStep).
+    struct StrippedWalk {
+        const XMLWalker* before;
+        explicit StrippedWalk(const XMLWalker& w) : before(gStrippedWalk) { gStrippedWalk = &w; }
+        ~StrippedWalk() { gStrippedWalk = before; }
+        StrippedWalk(const StrippedWalk&) = delete;
+        StrippedWalk& operator=(const StrippedWalk&) = delete;
+    } stripped(walker);
     const QString failure = LoadXMLFile(walker, path);
     if (!failure.isEmpty()) {
         // A file that exists but cannot be read: say which one.
@@ -236,10 +266,10 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
 }
 
 void ProcessPropertyNodes(XMLWalker& walker, qint32 gpoIndex, short side) {
-    short code = GetNextXMLInfo(walker);
+    short code = NextPreferenceStep(walker);
     if (code == XMLElementNode && XMLNodeName.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
         SkipElement(walker);
-        code = GetNextXMLInfo(walker);
+        code = NextPreferenceStep(walker);
     }
     if (code == XMLElementNode) {
         qint32 section = 44;
@@ -364,7 +394,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
     };
 
     while (!levels.empty()) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) {
             closeLevel();
             continue;
@@ -506,9 +536,9 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     const int count = int(XMLAttributes.size());
     for (int i = 1; i < count; ++i) {
         const XMLAttribute& a = XMLAttributes[size_t(i)];
-        if (a.Name.compare(QLatin1String("USEDNS"), Qt::CaseInsensitive) == 0 && a.Value == QLatin1String("1")) {
+        if (SameNoCase(a.Name, QLatin1String("USEDNS")) && a.Value == QLatin1String("1")) {
             for (int k = 1; k < count; ++k) {
-                if (XMLAttributes[size_t(k)].Name.compare(QLatin1String("IPADDRESS"), Qt::CaseInsensitive) == 0) {
+                if (SameNoCase(XMLAttributes[size_t(k)].Name, QLatin1String("IPADDRESS"))) {
                     XMLAttributes[size_t(k)].Name = QStringLiteral("DNS name");
                     break;
                 }
@@ -524,7 +554,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     for (QString& slot : InternetSettingSlots) slot.clear();
     bool regRead = false;
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code != XMLElementNode) {
             if (TraceUnexpectedNode(code, QStringLiteral("ProcessSubNode"), XMLNodeName)) break;

@@ -11,6 +11,12 @@
 #include <array>
 #include <vector>
 
+// The next step of a walk (GetNextXMLInfo). The steps of a Preferences
+// file's walk (ProcessPreferences) come without characters 254 and 255,
+// which separate the columns of the rows: its element names, texts and
+// attributes, as a walker that drops them gives them.
+short NextPreferenceStep(XMLWalker& walker);
+
 // The columns of the item being read; reset for every item.
 inline QString ItemColumnNames;
 inline QString ItemColumnValues;

@@ -153,7 +153,9 @@ const ListedGuids& GuidsOf(const QString& extensionList) {
 void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userExtensions,
                 const QString& machineExtensions) {
     DebugLog(QStringLiteral("Entering FetchFiles"));
-    const QString gptIni = gpoFolder + QStringLiteral("\\gpt.ini");
+    // Named as Windows and Samba write it (and as the cache check names it),
+    // so the case-insensitive lookup finds it at once.
+    const QString gptIni = gpoFolder + QStringLiteral("\\GPT.INI");
     // A state left by an earlier file must not skip this one.
     FileErrorState = 0;
     for (int attempt = 1; attempt <= 3; ++attempt) {

@@ -67,6 +67,8 @@ bool ReadGpoFile(const QString& path, QByteArray& bytes);
 // A line of a SYSVOL text file without characters 254 and 255, which
 // separate the columns of Preferences rows.
 QString RemoveReservedChars(QString line);
+// The same in place: a text without them is left as it is, shared or not.
+void StripReservedChars(QString& text);
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

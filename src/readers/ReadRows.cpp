@@ -12,6 +12,10 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 SettingEntry& AppendSettingRow(qint32 gpoIndex) {
     SettingEntry row;
     row.GPOSource = gpoIndex;
@@ -74,17 +78,37 @@ void MarkExtensionPresent(const QString& path) {
     table[size_t(CurrentExt)].Listed = true;
 }
 
-QString RemoveReservedChars(QString line) {
-    // Asked for nearly every text read, which nearly never holds them: one
-    // pass looks for both.
-    const char16_t* p = reinterpret_cast<const char16_t*>(line.constData());
-    const qsizetype n = line.size();
+namespace {
+// Whether a text holds character 254 or 255. Asked for nearly every text
+// read, which nearly never holds them: one pass looks for both, eight
+// characters at a time.
+bool HoldsReservedChars(const QString& text) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
     qsizetype i = 0;
-    while (i < n && p[i] != 0xFE && p[i] != 0xFF) ++i;
-    if (i == n) return line;
-    line.remove(QChar(0xFE));
-    line.remove(QChar(0xFF));
+    // Only 0xFE and 0xFF become 0xFF with the lowest bit set.
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if ((p[i] | 1) == 0xFF) return true;
+    return false;
+}
+}  // namespace
+
+QString RemoveReservedChars(QString line) {
+    StripReservedChars(line);
     return line;
+}
+
+void StripReservedChars(QString& text) {
+    if (!HoldsReservedChars(text)) return;
+    text.remove(QChar(0xFE));
+    text.remove(QChar(0xFF));
 }
 
 void AddLoadError(const QString& comment, const QString& policy, const QString& domain) {

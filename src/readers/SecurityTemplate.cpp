@@ -253,6 +253,13 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
 
     LineMessages messages(path);
     QString section;
+    // The file's first row marks its extension present; the rows after it
+    // would only mark it again.
+    bool marked = false;
+    const auto markPresent = [&] {
+        if (!marked) MarkExtensionPresent(path);
+        marked = true;
+    };
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
         QString line = RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
         if (line.startsWith(QLatin1Char('['))) {
@@ -273,7 +280,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 row.Type = hit->type;
                 row.Value = hit->value;
                 row.KeyPath = hit->keyPath;
-                MarkExtensionPresent(path);
+                markPresent();
             }
             continue;
         }
@@ -379,7 +386,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         row.Type = type;
         row.Value = value;
         row.KeyPath = keyPath;
-        MarkExtensionPresent(path);
+        markPresent();
     }
     messages.Finish();
 }

@@ -322,8 +322,13 @@ QString ChooseTemplate(const QString& elementName) {
 qsizetype FindPlaceholder(const QString& text, QStringView token) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype last = text.size() - token.size();
+    // The first name character tells most placeholders apart: two ASCII
+    // characters match case-blind exactly when their lower cases are equal.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const char16_t second = token.size() > 1 ? token[1].unicode() : 0;
     for (qsizetype i = 0; i <= last; ++i) {
         if (p[i] != 0xFF && p[i] != 0x178) continue;
+        if (second != 0 && second < 0x80 && p[i + 1] < 0x80 && lower(p[i + 1]) != lower(second)) continue;
         if (QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
@@ -394,7 +399,7 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
                         source);
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFiltersNode")) continue;
@@ -487,7 +492,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
 
     for (;;) {
-        const short code = GetNextXMLInfo(walker);
+        const short code = NextPreferenceStep(walker);
         if (code == XMLEndOfChildren || code == XMLEndOfDocument) break;
         if (code != XMLElementNode) {
             if (SkipUnexpectedNode(code, "ProcessFilter")) continue;

@@ -235,6 +235,23 @@ TEST_F(TextFile, LineEndsAndCodePages) {
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
+// A file read after another gives only its own lines, whatever the lines
+// of the file before were, and a line kept from that file stays as it was.
+TEST_F(TextFile, AFileReadAfterAnotherGivesOnlyItsOwnLines) {
+    Write("t\\first.txt", "a line longer than the next file's lines\r\nsecond\r\n\r\nfourth\r\nfifth\r\n");
+    OpenFile("C:\\t\\first.txt", 3, 0);
+    ASSERT_EQ(LineCount, 5);
+    const QString kept = LineBuffer[1];
+    Write("t\\second.txt", "x\r\n\r\nyz");
+    OpenFile("C:\\t\\second.txt", 3, 0);
+    EXPECT_EQ(LineCount, 3);
+    EXPECT_EQ(LineBuffer.mid(1, 5), (QStringList{"x", "", "yz", QString(), QString()}));
+    EXPECT_TRUE(LineBuffer[4].isNull());
+    EXPECT_FALSE(LineBuffer[2].isNull());
+    EXPECT_EQ(LineBuffer.size(), 1001);
+    EXPECT_EQ(S(kept), "a line longer than the next file's lines");
+}
+
 TEST_F(TextFile, LargeFilesAndHighLineIndexes) {
     // The capacity doubles past each bound: 1000, 2002, 4006, ... 256510.
     QByteArray bytes;

@@ -260,6 +260,12 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
          {"C:\\data\\\u00E4RGER \u00F8L.txt", "C:\\DATA\\\u00C4RGER \u00D8L.TXT"}},
         // Of names that differ only in case, the exact one.
         {"case twins", [] { return 0; }, {"C:\\DATA\\Twin.ini", "C:\\data\\TWIN.INI"}},
+        // A deep path found as named in one step, then with one name on the
+        // way in another case, and below a name that is not there.
+        {"deep names as they stand, then one of them in another case",
+         [] { return 0; },
+         {"C:\\Data\\Old\\Deep\\File.TXT", "C:\\Data\\OLD\\Deep\\File.TXT", "C:\\Data\\Old\\DEEP\\no\\file.txt",
+          "C:\\Data\\Old\\Deep\\File.TXT\\below"}},
         {"dot dot and missing folders",
          [] { return 0; },
          {"C:\\data\\missing\\..\\OLD\\deep", "C:\\data\\..\\..\\data\\old", "C:\\data\\old\\no\\such\\file",
@@ -360,8 +366,9 @@ TEST(ShownPath, OneFormPerPath) {
 // is seen at once, another program's once the scope has closed. A link
 // followed is always read from the disk.
 TEST(Paths, AScopeAnswersAStatusFromTheLookupThatFoundTheEntry) {
-    QDir().mkpath(Root() + "/st");
+    QDir().mkpath(Root() + "/st/a/b");
     WriteFile(Root() + "/st/f.txt", "abc");
+    WriteFile(Root() + "/st/a/b/g.txt", "ab");
     ASSERT_TRUE(QFile::link(Root() + "/st/f.txt", Root() + "/st/l"));
     auto size = [](const QString& path, bool follow = true) {
         FileStatus st;
@@ -372,8 +379,12 @@ TEST(Paths, AScopeAnswersAStatusFromTheLookupThatFoundTheEntry) {
         const PathLookupScope scope;
         const QString file = ToLinuxPath(Root() + "/st/f.txt");
         const QString link = ToLinuxPath(Root() + "/st/l");
+        // Found with the folders on its way in one lookup.
+        const QString deep = ToLinuxPath(Root() + "/st/a/b/g.txt");
         EXPECT_EQ(size(file), 3);
         WriteFile(Root() + "/st/f.txt", "abcdef");  // another program
+        WriteFile(Root() + "/st/a/b/g.txt", "abcde");
+        EXPECT_EQ(size(deep), 2);
         EXPECT_EQ(size(file), 3);
         EXPECT_EQ(size(link), 6);
         EXPECT_EQ(size(link, false), linkSize);

@@ -69,6 +69,11 @@ TEST(Text, WindowsTextReplacesUnpairedSurrogates) {
         {{0xDE00, 0xD83D}, QString(bad) + bad},                                      // the halves reversed
         {{0xD83D, 0xD83D, 0xDE00}, QString(bad) + QString::fromUtf8("\U0001F600")},  // high, then a pair
         {{0xD83D, 0xDE00}, QString::fromUtf8("\U0001F600")},                         // a pair stays
+        // Longer texts are looked at several units at a time.
+        {{u'a', u'b', u'c', 0xD83D, 0xDE00, u'd', u'e', u'f', u'g'}, QString::fromUtf8("abc\U0001F600defg")},
+        {{u'a', u'b', u'c', u'd', u'e', 0xDC00, u'f', u'g', u'h'}, "abcde" + QString(bad) + "fgh"},
+        {{u'a', u'b', u'c', u'd', u'e', u'f', u'g', 0xD800}, "abcdefg" + QString(bad)},
+        {{u'a', u'b', u'c', u'd', 0xFFFF, 0xD7FF, 0xE000, u'h'}, QString::fromUtf16(u"abcd\uFFFF\uD7FF\uE000h")},
     };
     for (const Case& c : cases) {
         QByteArray le("\xFF\xFE"), be("\xFE\xFF");
@@ -91,6 +96,9 @@ TEST(Text, SplitLinesTakesEveryLineEnd) {
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"", {}},
         {"\r\n", {""}},
+        {"\n\n\rx", {"", "", "", "x"}},
+        {"[Unicode]\r\nUnicode=yes\r\n[Version]\rsignature=\"$CHICAGO$\"\n\x0b\x0c",
+         {"[Unicode]", "Unicode=yes", "[Version]", "signature=\"$CHICAGO$\"", "\x0b\x0c"}},
     };
     for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
 }

@@ -13,6 +13,7 @@
 #include "TestWorld.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -617,6 +618,40 @@ TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
         ASSERT_EQ(GetNextXMLInfo(walker), XMLCommentNode);
         EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("c") : QString::fromUtf8("c\xc3\xbe"));
         EXPECT_EQ(GetNextXMLInfo(walker), XMLEndOfChildren);
+    }
+}
+
+// Characters 254 and 255 anywhere in element names, attribute names and
+// values (short ones and long ones) leave every row as the file without
+// them gives it.
+TEST_F(PreferencesRead, ReservedCharactersAnywhereReadAsIfAbsent) {
+    for (const char* kind : {"Drives", "Services", "Shortcuts", "EnvironmentVariables", "DataSources", "Files",
+                             "Groups", "Printers", "Registry", "ScheduledTasks", "CurrentTasks", "InternetSettings"}) {
+        SCOPED_TRACE(kind);
+        QFile f(testworld::Fixture(QStringLiteral("preferences/") + QLatin1String(kind) + QStringLiteral(".xml")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray plain = f.readAll();
+        QString text = QString::fromUtf8(plain);
+        const QChar thorn(0xFE), yuml(0xFF);
+        // Names of elements (opening and closing alike) and of attributes.
+        text.replace(QRegularExpression(QStringLiteral("(</?[A-Za-z])([A-Za-z0-9]*)")),
+                     QStringLiteral("\\1") + yuml + QStringLiteral("\\2"));
+        text.replace(QRegularExpression(QStringLiteral("( [A-Za-z])([A-Za-z0-9]*=\")")),
+                     QStringLiteral("\\1") + thorn + QStringLiteral("\\2"));
+        // Values: one at their start, one after their ninth character.
+        text.replace(QRegularExpression(QStringLiteral("=\"([^\"]{9})")),
+                     QStringLiteral("=\"\\1") + thorn + yuml + thorn);
+        text.replace(QStringLiteral("=\""), QStringLiteral("=\"") + yuml);
+        const std::vector<SettingEntry> expected = ReadBytes(QLatin1String(kind), plain);
+        ASSERT_FALSE(expected.empty());
+        const std::vector<SettingEntry> rows = ReadBytes(QLatin1String(kind), text.toUtf8());
+        ASSERT_EQ(rows.size(), expected.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].KeyPath, expected[i].KeyPath) << i;
+            EXPECT_EQ(rows[i].Name, expected[i].Name) << i;
+            EXPECT_EQ(rows[i].Value, expected[i].Value) << i;
+            EXPECT_EQ(rows[i].Type, expected[i].Type) << i;
+        }
     }
 }
 

@@ -41,3 +41,23 @@ TEST(ReadRows, RowsTakeTheReaderStateAndReservedCharactersGo) {
     CurrentExt = 0;
     CurrentSide = 0;
 }
+
+// Long texts are looked at several characters at a time: a reserved
+// character goes wherever it stands, and its neighbours in value stay.
+TEST(ReadRows, ReservedCharactersGoAtEveryPlaceOfALongText) {
+    const QString plain = QStringLiteral("abcdefghijklmnopq");
+    for (const char16_t reserved : {char16_t(0xFE), char16_t(0xFF)}) {
+        for (qsizetype at = 0; at < plain.size(); ++at) {
+            QString text = plain;
+            text[at] = QChar(reserved);
+            QString expected = plain;
+            expected.remove(at, 1);
+            EXPECT_EQ(RemoveReservedChars(text), expected) << int(reserved) << " at " << at;
+        }
+    }
+    for (const char16_t kept : {char16_t(0xFD), char16_t(0x1FE), char16_t(0x1FF), char16_t(0xFFFE), char16_t(0xFFFF)}) {
+        QString text = plain;
+        text[9] = QChar(kept);
+        EXPECT_EQ(RemoveReservedChars(text), text) << int(kept);
+    }
+}
