@@ -3,6 +3,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Text.h"
 #include "readers/Preferences.h"
 #include "readers/PropertyFormat.h"
@@ -35,13 +36,6 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& h
     return list;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    return label;
-}
-
 void MakeBold(QTreeWidgetItem* item) {
     for (int c = 0; c < 2; ++c) {
         QFont f = item->font(c);
@@ -70,11 +64,12 @@ ViewPreference::~ViewPreference() {
 void ViewPreference::BuildControls() {
     // Placed by hand (twips / 15): the layout table moves and stretches them.
     resize(690, 656);
-    PrefType = MakeLabel(this, QStringLiteral("PrefType"), QStringLiteral("Preference Type: "), {24, 8, 300, 18});
+    PrefType = MakeNamedLabel(this, QStringLiteral("PrefType"), QStringLiteral("Preference Type: "), {24, 8, 300, 18});
     SourcePolicy =
-        MakeLabel(this, QStringLiteral("SourcePolicy"), QStringLiteral("Source Policy: "), {336, 8, 340, 18});
-    DateChanged = MakeLabel(this, QStringLiteral("DateChanged"), QStringLiteral("Date Changed: "), {24, 32, 300, 18});
-    ArrayCaption = MakeLabel(this, QStringLiteral("ArrayCaption"), QStringLiteral("Settings"), {344, 40, 300, 18});
+        MakeNamedLabel(this, QStringLiteral("SourcePolicy"), QStringLiteral("Source Policy: "), {336, 8, 340, 18});
+    DateChanged =
+        MakeNamedLabel(this, QStringLiteral("DateChanged"), QStringLiteral("Date Changed: "), {24, 32, 300, 18});
+    ArrayCaption = MakeNamedLabel(this, QStringLiteral("ArrayCaption"), QStringLiteral("Settings"), {344, 40, 300, 18});
     ArrayCaption->hide();
 
     ListView1 = MakeList(this, QStringLiteral("ListView1"), {QStringLiteral("Item"), QStringLiteral("Value")});
@@ -112,14 +107,14 @@ void ViewPreference::BuildControls() {
     QLabel** optionLabels[4] = {&Label2, &Label3, &Label4, &Label5};
     for (short i = 0; i < 4; ++i) {
         QLabel* status =
-            MakeLabel(CommonFrame, QStringLiteral("Status"), QStringLiteral("No"), {24, 24 + 24 * i, 36, 18});
+            MakeNamedLabel(CommonFrame, QStringLiteral("Status"), QStringLiteral("No"), {24, 24 + 24 * i, 36, 18});
         SetControlArrayMember(status, QStringLiteral("Status"), i);
         Status.push_back(status);
         *optionLabels[i] =
-            MakeLabel(CommonFrame, QStringLiteral("Label%1").arg(i + 2), options[i], {64, 24 + 24 * i, 560, 18});
+            MakeNamedLabel(CommonFrame, QStringLiteral("Label%1").arg(i + 2), options[i], {64, 24 + 24 * i, 560, 18});
     }
-    ItemLevelLabel = MakeLabel(CommonFrame, QStringLiteral("ItemLevelLabel"), QStringLiteral("Item Level Targetting"),
-                               {24, 120, 400, 18});
+    ItemLevelLabel = MakeNamedLabel(CommonFrame, QStringLiteral("ItemLevelLabel"),
+                                    QStringLiteral("Item Level Targetting"), {24, 120, 400, 18});
     ListView2 = MakeList(CommonFrame, QStringLiteral("ListView2"), {QStringLiteral("Hidden"), QStringLiteral("Value")});
     ListView2->setGeometry(12, 144, 617, 105);
     ListView2->setColumnWidth(0, 60);
