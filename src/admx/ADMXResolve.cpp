@@ -9,6 +9,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -323,6 +326,30 @@ qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (const qint32 n = FindStringID(file, id)) return n;
     AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
     return 0;
+}
+
+qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
+    if (reference.empty()) return 0;
+    // An ASCII reference of usual length is looked up from a copy on the
+    // stack; anything else, and every failure with its report, as text.
+    constexpr std::string_view kPrefix = "$(STRING.";
+    char16_t id[256];
+    const size_t length = reference.size() - std::min(reference.size(), kPrefix.size() + 1);
+    bool plain = reference.size() > kPrefix.size() && length <= std::size(id);
+    for (size_t i = 0; plain && i < kPrefix.size(); ++i) {
+        const char c = reference[i];
+        plain = (c >= 'a' && c <= 'z' ? char(c - 32) : c) == kPrefix[i];
+    }
+    for (size_t i = 0; plain && i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(reference[kPrefix.size() + i]);
+        plain = c < 0x80;
+        id[i] = char16_t(c);
+    }
+    // The ID's last character is dropped unchecked, as for the text.
+    plain = plain && static_cast<unsigned char>(reference.back()) < 0x80;
+    if (plain)
+        if (const qint32 n = FindStringID(file, QStringView(id, qsizetype(length)))) return n;
+    return ResolveStringRef(QString::fromUtf8(reference.data(), qsizetype(reference.size())), file);
 }
 
 qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {

@@ -39,17 +39,17 @@ bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
-qint32 ResolveKept(const QString& reference, QString& kept) {
-    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    kept = s == 0 ? reference : QString();
+qint32 ResolveKept(const RawValue& reference, QString& kept) {
+    const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
+    kept = s == 0 ? reference.Text() : QString();
     return s;
 }
 // Where it has none, the file notes it, and a save refuses rather than lose it.
 void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
 // What holds it is named only when it does not resolve.
-qint32 ResolveHeld(const QString& reference, QLatin1StringView what, const QString& holder) {
-    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference);
+qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QString& holder) {
+    const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
+    if (s == 0 && !reference.IsEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference.Text());
     return s;
 }
 
@@ -661,7 +661,7 @@ void Process_X_enumItem(int level) {
         level,
         [&](std::string_view n, const RawValue& v) {
             if (n != "displayName") return false;
-            const qint32 s = ResolveHeld(v.Transient(), QLatin1StringView("item of "), Policy().Name);
+            const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
@@ -804,7 +804,7 @@ void Process_X_definition(int level) {
                 def.Name = v.Text();
                 NoteLoadedID(def.Name);
             } else if (n == "displayName") {
-                def.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("definition "), def.Name);
+                def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
             }
@@ -818,7 +818,7 @@ bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
     if (n == "name")
         e.Name = v.Text();
     else if (n == "displayName")
-        e.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("version "), e.Name);
+        e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name);
     else if (n == "versionIndex")
         e.VersionIndex = LeadingInt32(v.Transient());
     else
@@ -837,7 +837,7 @@ void Process_X_product(int level) {
             if (n == "name")
                 product.Name = v.Text();
             else if (n == "displayName")
-                product.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("product "), product.Name);
+                product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name);
             else
                 return false;
             return true;
@@ -1007,14 +1007,14 @@ void Process_X_category(int level) {
         [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
             if (a == "displayName") {
-                c.DisplayName = ResolveKept(v.Transient(), c.DisplayNameRef);
+                c.DisplayName = ResolveKept(v, c.DisplayNameRef);
             } else if (a == "name") {
                 c.Name = v.Text();
                 NoteLoadedID(c.Name);
             } else if (a == "key") {
                 c.Key = v.Text();
             } else if (a == "explainText") {
-                c.Explain = ResolveKept(v.Transient(), c.ExplainRef);
+                c.Explain = ResolveKept(v, c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
                 return false;
@@ -1092,9 +1092,9 @@ void Process_X_policy(int level) {
                 GrowTo(PolicyClasses, index);
                 PolicyClasses[index] = v.Text();
             } else if (n == "displayName") {
-                p.DisplayName = ResolveKept(v.Transient(), p.DisplayNameRef);
+                p.DisplayName = ResolveKept(v, p.DisplayNameRef);
             } else if (n == "explainText") {
-                p.Explain = ResolveKept(v.Transient(), p.ExplainRef);
+                p.Explain = ResolveKept(v, p.ExplainRef);
                 NormaliseExplain(p.Explain);
             } else if (n == "key") {
                 p.Key = v.Text();
