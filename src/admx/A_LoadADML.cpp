@@ -38,6 +38,9 @@ bool IsTrueTrimmed(const RawValue& v) { return IsTrueText(v.Transient().trimmed(
 // The readers take each node and attribute from the parsed document: the
 // walker's Current is the element being read.
 void Enter(int level) { SetPathLevel(level, LocalName(ElementName(ADMLWalker))); }
+// The same for an element the reader matched against a name it knows (a
+// literal): the path entry takes the literal's text, made once.
+void Enter(int level, std::string_view known) { SetPathLevel(level, KnownName(known)); }
 
 // The attributes of the element being read, as the parser holds them.
 template <class Take>
@@ -65,8 +68,8 @@ RawContentRules AdmlRules() {
 }
 
 // label, defaultValue, default, suggestion: their last text.
-QString GetElementText(int level) {
-    Enter(level);
+QString GetElementText(int level, std::string_view name) {
+    Enter(level, name);
     ReadNoAttributes(level);
     QString text;
     RawContentRules r = AdmlRules();
@@ -141,8 +144,8 @@ constexpr std::array<std::pair<std::string_view, Control>, 9> kControls = {{
     {"listBox", {PartListBox, false}},
 }};
 
-void ReadControl(int level, Control kind) {
-    Enter(level);
+void ReadControl(int level, std::string_view name, Control kind) {
+    Enter(level, name);
     const bool base = Mode1();
     const short type = kind.Type;
     // Base mode: the record of the control.
@@ -259,9 +262,9 @@ void ReadControl(int level, Control kind) {
     // The handlers of the three kinds of content; r names those of this kind.
     const auto editChild = [&](std::string_view name, int child) {
         if (name == "label") {
-            addEditPiece(GetElementText(child));
+            addEditPiece(GetElementText(child, "label"));
         } else if (name == "defaultValue") {
-            const QString d = GetElementText(child);
+            const QString d = GetElementText(child, "defaultValue");
             if (edit) edit->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
         } else {
@@ -275,13 +278,13 @@ void ReadControl(int level, Control kind) {
     };
     const auto comboChild = [&](std::string_view name, int child) {
         if (name == "label") {
-            setCaption(GetElementText(child));
+            setCaption(GetElementText(child, "label"));
         } else if (name == "suggestion") {
-            const QString s = GetElementText(child);
+            const QString s = GetElementText(child, "suggestion");
             if (combo) combo->Suggestions.append(s);
             if (LocalizedPart* l = part()) l->Suggestions.append(s);
         } else if (name == "default") {
-            const QString d = GetElementText(child);
+            const QString d = GetElementText(child, "default");
             if (combo) combo->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
         } else {
@@ -339,7 +342,7 @@ void ReservePresentationParts(PresentationEntry& p) {
 }
 
 void Process_L_presentation(int level) {
-    Enter(level);
+    Enter(level, "presentation");
     const bool base = Mode1();
     if (base) {
         Presentations.emplace_back();
@@ -393,7 +396,7 @@ void Process_L_presentation(int level) {
     const auto readChild = [](std::string_view name, int child) {
         for (const auto& [control, kind] : kControls)
             if (name == control) {
-                ReadControl(child, kind);
+                ReadControl(child, control, kind);
                 return true;
             }
         return false;

@@ -60,31 +60,6 @@ void ForEachAttribute(Take&& take) {
         take(std::string_view(a.RawName()), RawValue(a.RawValue()));
 }
 
-// The text of a name the readers know, made once: keyed by where the
-// literal stands, as only the readers' own literals are passed.
-const QString& KnownName(std::string_view literal) {
-    struct Slot {
-        const char* key = nullptr;
-        QString text;
-    };
-    constexpr size_t kSlots = 512;  // a power of two, well above the names known
-    static std::array<Slot, kSlots> slots;
-    static size_t used = 0;
-    static QString overflow;
-    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        Slot& slot = slots[i];
-        if (slot.key == literal.data()) return slot.text;
-        if (slot.key) continue;
-        if (used >= kSlots / 2) break;
-        ++used;
-        slot.key = literal.data();
-        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
-        return slot.text;
-    }
-    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
-    return overflow;
-}
-
 // The element being read and its local name, when a reader matched it
 // against a name it knows.
 struct NamedElement {
@@ -309,9 +284,12 @@ void Process_X_enabledValue(int level, int side) {
 
 // ---- policy elements ----
 
-QString PartRefId(short type, qint32 index) {
-    auto get = [index](auto& parts) -> QString {
-        return index > 0 && size_t(index) < parts.size() ? parts[size_t(index)].RefId : QString();
+// The refId of a part, looked at in place: a policy's every element
+// compares it with each part of its kind.
+const QString& PartRefId(short type, qint32 index) {
+    static const QString none;
+    auto get = [index](auto& parts) -> const QString& {
+        return index > 0 && size_t(index) < parts.size() ? parts[size_t(index)].RefId : none;
     };
     switch (type) {
         case PartDropDownList: return get(DropDownListParts);
@@ -321,7 +299,7 @@ QString PartRefId(short type, qint32 index) {
         case PartListBox: return get(ListBoxParts);
         case PartComboBox: return get(ComboBoxParts);
         case PartNumeric: return get(NumericParts);
-        default: return QString();
+        default: return none;
     }
 }
 
