@@ -624,17 +624,18 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     ReadContent(ADMXWalker, level, r);
 }
 
+// Room for item rows 1 to rows - 1 in every key column, the new cells
+// marked undefined.
+void GrowItemRows(DropDownListPart& part, size_t rows) {
+    if (part.ItemNames.size() < rows) part.ItemNames.resize(rows, 0);
+    const size_t rowsBefore = part.Items.empty() ? 0 : part.Items[0].size();
+    if (rowsBefore >= rows) return;
+    for (auto& column : part.Items) column.resize(rows);
+    MarkNewCells(part, part.Items.size(), rowsBefore);
+}
 void Process_X_enumItem(int level) {
     DropDownListPart* part = CurrentDropList();
-    if (part) {
-        const qint32 r = ++EnumItemIndex;
-        if (part->ItemNames.size() <= size_t(r)) part->ItemNames.resize(size_t(r) + 1, 0);
-        const size_t rowsBefore = part->Items.empty() ? 0 : part->Items[0].size();
-        if (rowsBefore <= size_t(r)) {
-            for (auto& column : part->Items) column.resize(size_t(r) + 1);
-            MarkNewCells(*part, part->Items.size(), rowsBefore);
-        }
-    }
+    if (part) GrowItemRows(*part, size_t(++EnumItemIndex) + 1);
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
@@ -656,6 +657,12 @@ void Process_X_enum(int level) {
     if (part) {
         if (part->KeyList.size() < 2) part->KeyList.resize(2);
         part->KeyList.back().Key = Policy().Key;
+        // Every item's row at once: grown item by item, each item would
+        // copy every key column again.
+        size_t items = 0;
+        for (XmlNode c = ADMXWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling())
+            if (const char* raw = c.RawName(); raw && LocalName(std::string_view(raw)) == "item") ++items;
+        if (items > 0) GrowItemRows(*part, items + 1);
     }
     // An element without a part still has its attributes checked; made only
     // then, as a list part's record holds a dozen allocations.
