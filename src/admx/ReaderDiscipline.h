@@ -104,8 +104,12 @@ private:
     const char* utf8_;
 };
 
-// The element name as LocalName gives it, as bytes.
-std::string_view LocalName(std::string_view name);
+// The element name as LocalName gives it, as bytes: asked of every node
+// read, so the usual file, without a prefix, costs one test.
+std::string_view PrefixedLocalName(std::string_view name);
+inline std::string_view LocalName(std::string_view name) {
+    return SchemaPrefix.isEmpty() ? name : PrefixedLocalName(name);
+}
 // The text of a name the readers know, made once: keyed by where the
 // literal stands (whole literals only: a view of part of one would share
 // its key), so only the readers' own literals may be passed.
