@@ -23,8 +23,11 @@ struct FileIndex {
     StringIndex<Value, true> ByName;  // names in any case
 };
 
+// The presentations of one id, in chain order: nearly always one, held
+// without an allocation of its own.
 struct PresentationHits {
-    std::vector<qint32> Indexes;  // chain order
+    qint32 First = 0;
+    std::vector<qint32> More;
 };
 
 // Per file, by its index.
@@ -94,7 +97,11 @@ const FileIndex<PresentationHits>& PresentationsOf(qint32 file) {
     if (rebuild) {
         qint32 p = f.FirstPresentation;
         for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
-            index.ByName.Add(Presentations[size_t(p)].Id, {}).Indexes.push_back(p);
+            PresentationHits& hits = index.ByName.Add(Presentations[size_t(p)].Id, {});
+            if (hits.First == 0)
+                hits.First = p;
+            else
+                hits.More.push_back(p);
             p = Presentations[size_t(p)].NextOfFile;
         }
     }
@@ -148,10 +155,10 @@ qint32 LocalPresentation(QStringView name, qint32 g) {
     if (!ValidFile(g)) return 0;
     const FileIndex<PresentationHits>& index = PresentationsOf(g);
     const PresentationHits* hit = index.ByName.Find(name);
-    if (!hit || hit->Indexes.empty()) return 0;
-    qint32 found = hit->Indexes.front();
+    if (!hit || hit->First == 0) return 0;
+    qint32 found = hit->First;
     if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
-        for (qint32 i : hit->Indexes)
+        for (qint32 i : hit->More)
             if (i == PresentationCursor) found = i;
     PresentationCursor = found + 1;
     return found;
