@@ -26,7 +26,10 @@ void SetPathValue(int level, const QString& value) {
     if (level >= 0 && level <= MaxPathLevel) LevelValues[size_t(level)] = value;
 }
 
-QString PathName(int level) { return level >= 0 && level <= MaxPathLevel ? LevelNames[size_t(level)] : QString(); }
+const QString& PathName(int level) {
+    static const QString none;
+    return level >= 0 && level <= MaxPathLevel ? LevelNames[size_t(level)] : none;
+}
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail) {
     ADMXLoadErrorRow row;

@@ -40,7 +40,7 @@ inline std::vector<ADMXResolveErrorRow> ADMXResolveErrorRows;
 // level beyond the path keeps nothing.
 void SetPathLevel(int level, const QString& name);
 void SetPathValue(int level, const QString& value);
-QString PathName(int level);
+const QString& PathName(int level);
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail);
 void ReportUnexpectedAttribute(int level, const QString& attributeName);

@@ -9,6 +9,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,8 +23,11 @@ struct FileIndex {
     StringIndex<Value, true> ByName;  // names in any case
 };
 
+// The presentations of one id, in chain order: nearly always one, held
+// without an allocation of its own.
 struct PresentationHits {
-    std::vector<qint32> Indexes;  // chain order
+    qint32 First = 0;
+    std::vector<qint32> More;
 };
 
 // Per file, by its index.
@@ -91,7 +97,11 @@ const FileIndex<PresentationHits>& PresentationsOf(qint32 file) {
     if (rebuild) {
         qint32 p = f.FirstPresentation;
         for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
-            index.ByName.Add(Presentations[size_t(p)].Id, {}).Indexes.push_back(p);
+            PresentationHits& hits = index.ByName.Add(Presentations[size_t(p)].Id, {});
+            if (hits.First == 0)
+                hits.First = p;
+            else
+                hits.More.push_back(p);
             p = Presentations[size_t(p)].NextOfFile;
         }
     }
@@ -145,10 +155,10 @@ qint32 LocalPresentation(QStringView name, qint32 g) {
     if (!ValidFile(g)) return 0;
     const FileIndex<PresentationHits>& index = PresentationsOf(g);
     const PresentationHits* hit = index.ByName.Find(name);
-    if (!hit || hit->Indexes.empty()) return 0;
-    qint32 found = hit->Indexes.front();
+    if (!hit || hit->First == 0) return 0;
+    qint32 found = hit->First;
     if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
-        for (qint32 i : hit->Indexes)
+        for (qint32 i : hit->More)
             if (i == PresentationCursor) found = i;
     PresentationCursor = found + 1;
     return found;
@@ -323,6 +333,30 @@ qint32 ResolveStringRef(const QString& reference, qint32 file) {
     if (const qint32 n = FindStringID(file, id)) return n;
     AddResolveError(QStringLiteral("Could not find String reference in ADML file"), FileName(file), reference);
     return 0;
+}
+
+qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
+    if (reference.empty()) return 0;
+    // An ASCII reference of usual length is looked up from a copy on the
+    // stack; anything else, and every failure with its report, as text.
+    constexpr std::string_view kPrefix = "$(STRING.";
+    char16_t id[256];
+    const size_t length = reference.size() - std::min(reference.size(), kPrefix.size() + 1);
+    bool plain = reference.size() > kPrefix.size() && length <= std::size(id);
+    for (size_t i = 0; plain && i < kPrefix.size(); ++i) {
+        const char c = reference[i];
+        plain = (c >= 'a' && c <= 'z' ? char(c - 32) : c) == kPrefix[i];
+    }
+    for (size_t i = 0; plain && i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(reference[kPrefix.size() + i]);
+        plain = c < 0x80;
+        id[i] = char16_t(c);
+    }
+    // The ID's last character is dropped unchecked, as for the text.
+    plain = plain && static_cast<unsigned char>(reference.back()) < 0x80;
+    if (plain)
+        if (const qint32 n = FindStringID(file, QStringView(id, qsizetype(length)))) return n;
+    return ResolveStringRef(QString::fromUtf8(reference.data(), qsizetype(reference.size())), file);
 }
 
 qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {

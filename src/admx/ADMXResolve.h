@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 // The Presentations index after the one found last: tried first next time.
 inline qint32 PresentationCursor = 0;
 
@@ -24,6 +26,9 @@ SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file);
 // The first string of the file's range with that ID (any case), 0 when none.
 qint32 FindStringByID(qint32 file, const QString& id);
 qint32 ResolveStringRef(const QString& reference, qint32 file);
+// The same for a reference as the parser holds it (UTF-8): a text is made
+// only when it does not resolve.
+qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file);
 
 // Resolves the supportedOn reference of every policy from first to the
 // policy count into its SupportedOnEntry; when some fail, one box tells how

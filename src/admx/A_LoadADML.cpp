@@ -32,36 +32,47 @@ size_t SharedPartsFrom = 0;
 
 bool Mode1() { return ADMLMode != 3; }
 TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
-bool IsTrue(const QString& v) { return IsTrueText(v); }
-bool IsTrueTrimmed(const QString& v) { return IsTrueText(v.trimmed()); }
+bool IsTrue(const RawValue& v) { return IsTrueText(v); }
+bool IsTrueTrimmed(const RawValue& v) { return IsTrueText(v.Transient().trimmed()); }
 
-void Enter(int level) { SetPathLevel(level, LocalName(XMLNodeName)); }
+// The readers take each node and attribute from the parsed document: the
+// walker's Current is the element being read.
+void Enter(int level) { SetPathLevel(level, LocalName(ElementName(ADMLWalker))); }
+// The same for an element the reader matched against a name it knows (a
+// literal): the path entry takes the literal's text, made once.
+void Enter(int level, std::string_view known) { SetPathLevel(level, KnownName(known)); }
+
+// The attributes of the element being read, as the parser holds them.
+template <class Take>
+void ForEachAttribute(Take&& take) {
+    for (XmlAttribute a = ADMLWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
+        take(std::string_view(a.RawName()), RawValue(a.RawValue()));
+}
 
 // xml:space only says how the text's blanks are kept, which the reader
 // does anyway: any ADML element may carry it.
-void ReportAdmlAttribute(int level, const QString& name) {
-    if (name == QLatin1StringView("xml:space")) return;
-    ReportUnexpectedAttribute(level, name);
+void ReportAdmlAttribute(int level, std::string_view name) {
+    if (name == "xml:space") return;
+    ReportUnexpectedAttribute(level, NameText(name));
 }
 
-// Handler bodies run with XMLNodeName and XMLAttributes of their element.
-void ReadAttributes(int level, FunctionRef<bool(const QString&, const QString&)> take) {
-    for (const XMLAttribute& a : CurrentAttributes())
-        if (!take || !take(a.Name, a.Value)) ReportAdmlAttribute(level, a.Name);
+// An element that takes no attribute reports each it has.
+void ReadNoAttributes(int level) {
+    ForEachAttribute([level](std::string_view n, const RawValue&) { ReportAdmlAttribute(level, n); });
 }
 
-ContentRules AdmlRules() {
-    ContentRules r;
+RawContentRules AdmlRules() {
+    RawContentRules r;
     r.CheckTerminator = false;
     return r;
 }
 
 // label, defaultValue, default, suggestion: their last text.
-QString GetElementText(int level) {
-    Enter(level);
-    ReadAttributes(level, nullptr);
+QString GetElementText(int level, std::string_view name) {
+    Enter(level, name);
+    ReadNoAttributes(level);
     QString text;
-    ContentRules r = AdmlRules();
+    RawContentRules r = AdmlRules();
     const auto takeText = [&text](const QString& t) {
         text = t;
         return true;
@@ -71,34 +82,15 @@ QString GetElementText(int level) {
     return text;
 }
 
-void SkipXMLElement() {
-    // The element is passed over whole: its depth is counted, never recursed.
-    qint64 open = 1;
-    while (open > 0) {
-        switch (GetNextXMLInfo(ADMLWalker)) {
-            case XMLElementNode: ++open; break;
-            case XMLEndOfChildren: --open; break;
-            case XMLWalkInconsistent:
-            case XMLEndOfDocument: return;
-            default: break;
-        }
-    }
-}
-
 PresentationEntry& Presentation() { return Presentations[size_t(CurrentPresentation)]; }
 
-// The nodes of the element just entered: the walk lists them at its level.
-const std::vector<XmlNode>& EnteredNodes() {
-    static const std::vector<XmlNode> none(1);
-    const XMLWalker& w = ADMLWalker;
-    return w.WalkLevel >= 0 && size_t(w.WalkLevel) < w.NodeLists.size() && !w.NodeLists[size_t(w.WalkLevel)].empty()
-               ? w.NodeLists[size_t(w.WalkLevel)]
-               : none;
-}
-
-// How many nodes the element just entered holds: an upper bound of the
+// How many nodes the element being read holds: an upper bound of the
 // records its children make, so a table is sized once, not grown by copies.
-size_t EnteredChildCount() { return EnteredNodes().size() - 1; }
+size_t EnteredChildCount() {
+    size_t n = 0;
+    for (XmlNode c = ADMLWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling()) ++n;
+    return n;
+}
 
 // The presentation's copy of a drop-down list keeps what the language file
 // gives it (caption, sort flag, default item, refId): the ADMX reader gives
@@ -132,8 +124,6 @@ Part& AddBasePart(std::vector<Part>& list, short type) {
     return list.back();
 }
 
-bool IsRefId(const XMLAttribute& a) { return a.Name == QLatin1StringView("refId"); }
-
 // One presentation control, in either mode. The kinds differ in what their
 // attributes, children and text fill; the rest is shared here.
 struct Control {
@@ -154,8 +144,8 @@ constexpr std::array<std::pair<std::string_view, Control>, 9> kControls = {{
     {"listBox", {PartListBox, false}},
 }};
 
-void ReadControl(int level, Control kind) {
-    Enter(level);
+void ReadControl(int level, std::string_view name, Control kind) {
+    Enter(level, name);
     const bool base = Mode1();
     const short type = kind.Type;
     // Base mode: the record of the control.
@@ -204,56 +194,55 @@ void ReadControl(int level, Control kind) {
         if (LocalizedPart* l = part()) l->Caption = t;
     };
 
-    const auto takeAttribute = [&](const XMLAttribute& a) {
-        const QString& n = a.Name;
-        const QString& v = a.Value;
+    const auto takeAttribute = [&](std::string_view n, const RawValue& v) {
         bool taken = true;
-        if (n == QStringLiteral("refId") && type != PartText) {
+        if (n == "refId" && type != PartText) {
+            const QString id = v.Text();
             if (base) {
-                if (edit) edit->RefId = v;
-                if (numeric) numeric->RefId = v;
-                if (check) check->RefId = v;
-                if (drop) drop->RefId = v;
-                if (combo) combo->RefId = v;
-                if (list) list->RefId = v;
-                NoteLoadedID(v);
-                SetPathValue(level, v);
+                if (edit) edit->RefId = id;
+                if (numeric) numeric->RefId = id;
+                if (check) check->RefId = id;
+                if (drop) drop->RefId = id;
+                if (combo) combo->RefId = id;
+                if (list) list->RefId = id;
+                NoteLoadedID(id);
+                SetPathValue(level, id);
             } else {
-                localized = StoreLocalizedPart(type, QString(), v, false);
+                localized = StoreLocalizedPart(type, QString(), id, false);
             }
-        } else if (type == PartNumeric && n == QStringLiteral("defaultValue")) {
-            if (numeric) numeric->Default = v;
-            if (LocalizedPart* l = part()) l->Parameters[1] = v;
-        } else if (type == PartNumeric && n == QStringLiteral("spinStep")) {
-            if (numeric) numeric->Spin = LeadingInt32(v);
-            if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(LeadingInt32(v));
-        } else if (type == PartNumeric && n == QStringLiteral("spin")) {
+        } else if (type == PartNumeric && n == "defaultValue") {
+            const QString d = v.Text();
+            if (numeric) numeric->Default = d;
+            if (LocalizedPart* l = part()) l->Parameters[1] = d;
+        } else if (type == PartNumeric && n == "spinStep") {
+            const qint32 step = LeadingInt32(v.Transient());
+            if (numeric) numeric->Spin = step;
+            if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(step);
+        } else if (type == PartNumeric && n == "spin") {
             // Only true turns the spin on; the writer never writes another value.
             if (IsTrue(v)) {
                 if (numeric && numeric->Spin == 0) numeric->Spin = 1;
                 if (LocalizedPart* l = part(); l && LeadingInt32(l->Parameters[2]) == 0) l->Parameters[2] = "1";
             }
-        } else if (type == PartCheckBox && n == QStringLiteral("defaultChecked")) {
+        } else if (type == PartCheckBox && n == "defaultChecked") {
             if (check && IsTrue(v)) check->DefChecked = true;
             if (LocalizedPart* l = part()) l->Parameters[1] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
-        } else if (type == PartCheckBox && (n == QStringLiteral("required") || n == QStringLiteral("noSort") ||
-                                            n == QStringLiteral("defaultItem"))) {
-        } else if (type == PartDropDownList &&
-                   (n == QStringLiteral("noSort") || n == QStringLiteral("nosort") || n == QStringLiteral("oSort"))) {
+        } else if (type == PartCheckBox && (n == "required" || n == "noSort" || n == "defaultItem")) {
+        } else if (type == PartDropDownList && (n == "noSort" || n == "nosort" || n == "oSort")) {
             if (drop && IsTrue(v)) drop->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
-        } else if (type == PartDropDownList && n == QStringLiteral("defaultItem")) {
-            const qint32 item = LeadingInt32(v);
+        } else if (type == PartDropDownList && n == "defaultItem") {
+            const qint32 item = LeadingInt32(v.Transient());
             const qint32 counted = item == std::numeric_limits<qint32>::max() ? item : item + 1;
             if (drop) drop->Default = counted;
             if (LocalizedPart* l = part()) l->Parameters[1] = NumberText(counted);
-        } else if (type == PartEditText && kind.Multi && n == QStringLiteral("defaultHeight")) {
+        } else if (type == PartEditText && kind.Multi && n == "defaultHeight") {
             QString scratch;
             TakeNumberAttribute(level, n, v, edit ? edit->DefaultHeight : scratch);
-        } else if (type == PartEditText && kind.Multi && n == QStringLiteral("showAsDialog")) {
+        } else if (type == PartEditText && kind.Multi && n == "showAsDialog") {
             bool scratch = false;
             TakeFlagAttribute(level, n, v, edit ? edit->ShowAsDialog : scratch);
-        } else if (type == PartComboBox && n == QStringLiteral("noSort")) {
+        } else if (type == PartComboBox && n == "noSort") {
             if (combo && IsTrue(v)) combo->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
         } else {
@@ -263,19 +252,19 @@ void ReadControl(int level, Control kind) {
     };
     // The refId attribute is taken first, wherever it stands, so that in
     // mode 3 the values written before it still reach the part it makes.
-    // Nothing below steps the walk, so the attributes are read where they are.
-    const std::span<const XMLAttribute> attributes = CurrentAttributes();
-    for (const XMLAttribute& a : attributes)
-        if (IsRefId(a)) takeAttribute(a);
-    for (const XMLAttribute& a : attributes)
-        if (!IsRefId(a)) takeAttribute(a);
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n == "refId") takeAttribute(n, v);
+    });
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n != "refId") takeAttribute(n, v);
+    });
 
     // The handlers of the three kinds of content; r names those of this kind.
-    const auto editChild = [&](const QString& name, int child) {
-        if (name == QStringLiteral("label")) {
-            addEditPiece(GetElementText(child));
-        } else if (name == QStringLiteral("defaultValue")) {
-            const QString d = GetElementText(child);
+    const auto editChild = [&](std::string_view name, int child) {
+        if (name == "label") {
+            addEditPiece(GetElementText(child, "label"));
+        } else if (name == "defaultValue") {
+            const QString d = GetElementText(child, "defaultValue");
             if (edit) edit->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
         } else {
@@ -287,15 +276,15 @@ void ReadControl(int level, Control kind) {
         addEditPiece(t);
         return true;
     };
-    const auto comboChild = [&](const QString& name, int child) {
-        if (name == QStringLiteral("label")) {
-            setCaption(GetElementText(child));
-        } else if (name == QStringLiteral("suggestion")) {
-            const QString s = GetElementText(child);
+    const auto comboChild = [&](std::string_view name, int child) {
+        if (name == "label") {
+            setCaption(GetElementText(child, "label"));
+        } else if (name == "suggestion") {
+            const QString s = GetElementText(child, "suggestion");
             if (combo) combo->Suggestions.append(s);
             if (LocalizedPart* l = part()) l->Suggestions.append(s);
-        } else if (name == QStringLiteral("default")) {
-            const QString d = GetElementText(child);
+        } else if (name == "default") {
+            const QString d = GetElementText(child, "default");
             if (combo) combo->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
         } else {
@@ -311,7 +300,7 @@ void ReadControl(int level, Control kind) {
         setCaption(t);
         return true;
     };
-    ContentRules r = AdmlRules();
+    RawContentRules r = AdmlRules();
     if (type == PartEditText) {
         r.Child = editChild;
         r.Text = editText;
@@ -324,19 +313,14 @@ void ReadControl(int level, Control kind) {
 }
 
 // Base mode: the new presentation's part lists sized for the controls its
-// children name, read from the parsed nodes before the walk enters them.
+// children name, counted before they are read.
 void ReservePresentationParts(PresentationEntry& p) {
-    const std::vector<XmlNode>& nodes = EnteredNodes();
     std::array<size_t, PartNumeric + 1> counts{};
     size_t controls = 0;
-    const QByteArray prefix = SchemaPrefix.isEmpty() ? QByteArray() : SchemaPrefix.toUtf8() + ':';
-    for (size_t i = 1; i < nodes.size(); ++i) {
-        const char* raw = nodes[i].RawName();
+    for (XmlNode c = ADMLWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling()) {
+        const char* raw = c.RawName();
         if (!raw) continue;
-        std::string_view name(raw);
-        if (!prefix.isEmpty() && name.size() > size_t(prefix.size()) &&
-            name.substr(0, size_t(prefix.size())) == std::string_view(prefix.constData(), size_t(prefix.size())))
-            name.remove_prefix(size_t(prefix.size()));
+        const std::string_view name = LocalName(std::string_view(raw));
         for (const auto& [control, kind] : kControls)
             if (name == control) {
                 ++counts[size_t(kind.Type)];
@@ -358,9 +342,8 @@ void ReservePresentationParts(PresentationEntry& p) {
 }
 
 void Process_L_presentation(int level) {
-    Enter(level);
+    Enter(level, "presentation");
     const bool base = Mode1();
-    const auto attrs = CurrentAttributes();
     if (base) {
         Presentations.emplace_back();
         CurrentPresentation = qint32(Presentations.size()) - 1;
@@ -371,35 +354,36 @@ void Process_L_presentation(int level) {
             Presentations[size_t(f.LastPresentation)].NextOfFile = CurrentPresentation;
         f.LastPresentation = CurrentPresentation;
         ReservePresentationParts(Presentation());
-        for (const XMLAttribute& a : attrs) {
-            if (a.Name == QStringLiteral("id")) {
-                Presentation().Id = a.Value;
-                NoteLoadedID(a.Value);
-                SetPathValue(level, a.Value);
+        ForEachAttribute([level](std::string_view n, const RawValue& v) {
+            if (n == "id") {
+                const QString id = v.Text();
+                Presentation().Id = id;
+                NoteLoadedID(id);
+                SetPathValue(level, id);
             } else {
-                ReportAdmlAttribute(level, a.Name);
+                ReportAdmlAttribute(level, n);
             }
-        }
+        });
     } else {
         LocalizedPolicyIndex = -1;
         SharingPolicies.clear();
-        for (const XMLAttribute& a : attrs) {
-            if (a.Name != QStringLiteral("id")) {
-                ReportAdmlAttribute(level, a.Name);
-                continue;
+        ForEachAttribute([level](std::string_view n, const RawValue& v) {
+            if (n != "id") {
+                ReportAdmlAttribute(level, n);
+                return;
             }
             LocalizedPolicyIndex = -1;
             SharingPolicies.clear();
             const auto hit = PoliciesByPresentation.constFind(
-                (QStringLiteral("$(presentation.") + a.Value + QStringLiteral(")")).toUpper());
+                (QStringLiteral("$(presentation.") + v.Transient() + QStringLiteral(")")).toUpper());
             if (hit != PoliciesByPresentation.constEnd() && !hit->empty()) {
                 LocalizedPolicyIndex = hit->front();
                 SharingPolicies.assign(hit->begin() + 1, hit->end());
             }
-        }
+        });
+        // No policy shows it: its content is passed over.
         if (LocalizedPolicyIndex < 0) {
             ADMLRepaired = true;
-            SkipXMLElement();
             return;
         }
         const qint32 column = PolicyArray[size_t(LocalizedPolicyIndex)].LanguageColumn;
@@ -408,11 +392,11 @@ void Process_L_presentation(int level) {
                               ? LanguageParts[size_t(CurrentLanguage)][size_t(column)].Parts.size()
                               : 0;
     }
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString& name, int child) {
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view name, int child) {
         for (const auto& [control, kind] : kControls)
-            if (name == QLatin1StringView(control.data(), qsizetype(control.size()))) {
-                ReadControl(child, kind);
+            if (name == control) {
+                ReadControl(child, control, kind);
                 return true;
             }
         return false;
@@ -449,10 +433,10 @@ void ReserveMore(std::vector<Record>& table, size_t n) {
 void Process_L_presentationTable(int level) {
     Enter(level);
     if (Mode1()) ReserveMore(Presentations, EnteredChildCount());
-    ReadAttributes(level, nullptr);
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString& name, int child) {
-        if (name != QStringLiteral("presentation")) return false;
+    ReadNoAttributes(level);
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view name, int child) {
+        if (name != "presentation") return false;
         Process_L_presentation(child);
         return true;
     };
@@ -463,28 +447,29 @@ void Process_L_presentationTable(int level) {
 void Process_L_string(int level) {
     Enter(level);
     qint32 record = 0;
-    for (const XMLAttribute& a : CurrentAttributes()) {
-        if (a.Name != QStringLiteral("id")) {
-            ReportAdmlAttribute(level, a.Name);
-            continue;
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (n != "id") {
+            ReportAdmlAttribute(level, n);
+            return;
         }
+        const QString id = v.Text();
         if (Mode1()) {
             StringTable.emplace_back();
             record = qint32(StringTable.size()) - 1;
             StringTable.back().OwnerFile = CurrentFileIndex;
-            StringTable.back().ID = a.Value;
+            StringTable.back().ID = id;
             File().LastString = record;
-            NoteLoadedID(a.Value);
-            SetPathValue(level, a.Value);
+            NoteLoadedID(id);
+            SetPathValue(level, id);
         } else {
-            record = FindStringByID(CurrentFileIndex, a.Value);
+            record = FindStringByID(CurrentFileIndex, id);
             if (record > 0) {
                 std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
                 if (size_t(CurrentLanguage) < texts.size()) texts[size_t(CurrentLanguage)].Present = true;
             }
         }
-    }
-    ContentRules r = AdmlRules();
+    });
+    RawContentRules r = AdmlRules();
     const auto takeText = [&](const QString& t) {
         if (Mode1()) {
             if (record > 0) StringTable[size_t(record)].Text = t;
@@ -502,20 +487,14 @@ void Process_L_string(int level) {
 
 // Base mode: a string table whose every child is a plain string element
 // (an id, not empty, its one attribute; text and CDATA sections its only
-// content) is read from the parsed nodes, as the walk would read it: each
-// string's record with its ID noted and its text, the run of its text
-// nodes, converted once. The walk then stands at the table's end, and the
-// path names the last string, as the walk leaves it. Any other table, and
-// a language mode, is walked.
+// content) is read in one pass over its nodes: each string's record with
+// its ID noted and its text, the run of its text nodes, converted once. The
+// path then names the last string, as reading each in turn leaves it. Any
+// other table, and a language mode, is read string by string.
 bool ReadPlainStringTable(int level) {
-    XMLWalker& w = ADMLWalker;
-    const std::vector<XmlNode>& nodes = EnteredNodes();
-    const size_t count = nodes.size() - 1;
-    if (count == 0 || w.WalkLevel < 0 || size_t(w.WalkLevel) >= w.ChildIndex.size() ||
-        w.ChildIndex[size_t(w.WalkLevel)] != 0)
-        return false;
-    for (size_t i = 1; i <= count; ++i) {
-        const XmlNode& n = nodes[i];
+    const XmlNode table = ADMLWalker.Current;
+    if (table.FirstChild().IsNull()) return false;
+    for (XmlNode n = table.FirstChild(); !n.IsNull(); n = n.NextSibling()) {
         const char* name = n.NodeKind() == XmlNode::Kind::Element ? n.RawName() : nullptr;
         if (!name || std::strcmp(name, "string") != 0) return false;
         const XmlAttribute id = n.FirstAttribute();
@@ -524,8 +503,7 @@ bool ReadPlainStringTable(int level) {
             if (c.NodeKind() != XmlNode::Kind::Text) return false;
     }
     QString id;
-    for (size_t i = 1; i <= count; ++i) {
-        const XmlNode& n = nodes[i];
+    for (XmlNode n = table.FirstChild(); !n.IsNull(); n = n.NextSibling()) {
         id = n.FirstAttribute().Value();
         StringTable.emplace_back();
         StringEntry& entry = StringTable.back();
@@ -539,19 +517,17 @@ bool ReadPlainStringTable(int level) {
     }
     SetPathLevel(level + 1, QStringLiteral("string"));
     SetPathValue(level + 1, id);
-    w.ChildIndex[size_t(w.WalkLevel)] = qint32(count);  // every child handed out
     return true;
 }
 
 void Process_L_stringTable(int level) {
     Enter(level);
     if (Mode1()) ReserveMore(StringTable, EnteredChildCount());
-    ReadAttributes(level, nullptr);
-    // The walk below then meets only the table's end.
-    if (Mode1()) ReadPlainStringTable(level);
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString& name, int child) {
-        if (name != QStringLiteral("string")) return false;
+    ReadNoAttributes(level);
+    if (Mode1() && ReadPlainStringTable(level)) return;
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view name, int child) {
+        if (name != "string") return false;
         Process_L_string(child);
         return true;
     };
@@ -561,12 +537,12 @@ void Process_L_stringTable(int level) {
 
 void Process_L_resources(int level) {
     Enter(level);
-    ReadAttributes(level, nullptr);
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString& name, int child) {
-        if (name == QStringLiteral("stringTable"))
+    ReadNoAttributes(level);
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view name, int child) {
+        if (name == "stringTable")
             Process_L_stringTable(child);
-        else if (name == QStringLiteral("presentationTable"))
+        else if (name == "presentationTable")
             Process_L_presentationTable(child);
         else
             return false;
@@ -579,8 +555,8 @@ void Process_L_resources(int level) {
 // displayName and description: their text, in mode 1.
 void Process_L_headerText(int level, QString& field) {
     Enter(level);
-    ReadAttributes(level, nullptr);
-    ContentRules r = AdmlRules();
+    ReadNoAttributes(level);
+    RawContentRules r = AdmlRules();
     const auto takeText = [&field](const QString& t) {
         if (Mode1()) field = t;
         return true;
@@ -591,7 +567,7 @@ void Process_L_headerText(int level, QString& field) {
 
 void Process_L_annotation(int level) {
     Enter(level);
-    ContentRules r = AdmlRules();
+    RawContentRules r = AdmlRules();
     r.IgnoreText = true;
     ReadContent(ADMLWalker, level, r);
 }
@@ -600,21 +576,22 @@ void Process_L_policyDefinitionResources(int level) {
     Enter(level);
     if (Mode1()) {
         TemplateFileEntry& f = File();
-        for (const XMLAttribute& a : CurrentAttributes())
-            if (!TakeRootAttribute(a.Name, a.Value,
+        ForEachAttribute([&f, level](std::string_view n, const RawValue& v) {
+            if (!TakeRootAttribute(NameText(n), v.Text(),
                                    {&f.AdmlXmlnsXsd, &f.AdmlXmlnsXsi, &f.AdmlRevision, &f.AdmlSchemaVersion,
                                     &f.AdmlSchemaLocation, &f.AdmlXmlns}))
-                ReportAdmlAttribute(level, a.Name);
+                ReportAdmlAttribute(level, n);
+        });
     }
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString& name, int child) {
-        if (name == QStringLiteral("displayName"))
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view name, int child) {
+        if (name == "displayName")
             Process_L_headerText(child, File().AdmlDisplayName);
-        else if (name == QStringLiteral("description"))
+        else if (name == "description")
             Process_L_headerText(child, File().AdmlDescription);
-        else if (name == QStringLiteral("annotation"))
+        else if (name == "annotation")
             Process_L_annotation(child);
-        else if (name == QStringLiteral("resources"))
+        else if (name == "resources")
             Process_L_resources(child);
         else
             return false;
@@ -626,16 +603,16 @@ void Process_L_policyDefinitionResources(int level) {
 
 void Process_L_xml(int level) {
     Enter(level);
-    ContentRules r;
+    RawContentRules r;
     r.CheckTerminator = true;
     ReadContent(ADMLWalker, level, r);
 }
 
 void Process_L_BaseLevel(int level) {
     SetPathLevel(level, QStringLiteral("Base Level"));
-    ContentRules r = AdmlRules();
-    const auto readChild = [](const QString&, int child) {
-        const QString name = RootElementName(XMLNodeName);
+    RawContentRules r = AdmlRules();
+    const auto readChild = [](std::string_view, int child) {
+        const QString name = RootElementName(ElementName(ADMLWalker), ADMLWalker.Current);
         if (name == QStringLiteral("xml"))
             Process_L_xml(child);
         else if (name == QStringLiteral("policyDefinitionResources"))
@@ -713,10 +690,10 @@ void LoadADMLFile() {
     }
     ADMLReadFailed = false;
     ReadingADMX = false;
-    XMLAttributes.assign(1, XMLAttribute{});
-    XMLNodeName = QStringLiteral("Base Level");
     SchemaPrefix.clear();
+    ADMLWalker.Current = XmlNode();
     Process_L_BaseLevel(0);
+    ADMLWalker.Current = XmlNode();
     SchemaPrefix.clear();
     PoliciesByPresentation.clear();
     SharingPolicies.clear();

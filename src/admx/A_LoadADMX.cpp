@@ -39,17 +39,17 @@ bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
-qint32 ResolveKept(const QString& reference, QString& kept) {
-    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    kept = s == 0 ? reference : QString();
+qint32 ResolveKept(const RawValue& reference, QString& kept) {
+    const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
+    kept = s == 0 ? reference.Text() : QString();
     return s;
 }
 // Where it has none, the file notes it, and a save refuses rather than lose it.
 void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
 // What holds it is named only when it does not resolve.
-qint32 ResolveHeld(const QString& reference, QLatin1StringView what, const QString& holder) {
-    const qint32 s = ResolveStringRef(reference, CurrentFileIndex);
-    if (s == 0 && !reference.isEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference);
+qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QString& holder) {
+    const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
+    if (s == 0 && !reference.IsEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference.Text());
     return s;
 }
 
@@ -58,31 +58,6 @@ template <class Take>
 void ForEachAttribute(Take&& take) {
     for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
         take(std::string_view(a.RawName()), RawValue(a.RawValue()));
-}
-
-// The text of a name the readers know, made once: keyed by where the
-// literal stands, as only the readers' own literals are passed.
-const QString& KnownName(std::string_view literal) {
-    struct Slot {
-        const char* key = nullptr;
-        QString text;
-    };
-    constexpr size_t kSlots = 512;  // a power of two, well above the names known
-    static std::array<Slot, kSlots> slots;
-    static size_t used = 0;
-    static QString overflow;
-    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        Slot& slot = slots[i];
-        if (slot.key == literal.data()) return slot.text;
-        if (slot.key) continue;
-        if (used >= kSlots / 2) break;
-        ++used;
-        slot.key = literal.data();
-        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
-        return slot.text;
-    }
-    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
-    return overflow;
 }
 
 // The element being read and its local name, when a reader matched it
@@ -309,9 +284,12 @@ void Process_X_enabledValue(int level, int side) {
 
 // ---- policy elements ----
 
-QString PartRefId(short type, qint32 index) {
-    auto get = [index](auto& parts) -> QString {
-        return index > 0 && size_t(index) < parts.size() ? parts[size_t(index)].RefId : QString();
+// The refId of a part, looked at in place: a policy's every element
+// compares it with each part of its kind.
+const QString& PartRefId(short type, qint32 index) {
+    static const QString none;
+    auto get = [index](auto& parts) -> const QString& {
+        return index > 0 && size_t(index) < parts.size() ? parts[size_t(index)].RefId : none;
     };
     switch (type) {
         case PartDropDownList: return get(DropDownListParts);
@@ -321,7 +299,7 @@ QString PartRefId(short type, qint32 index) {
         case PartListBox: return get(ListBoxParts);
         case PartComboBox: return get(ComboBoxParts);
         case PartNumeric: return get(NumericParts);
-        default: return QString();
+        default: return none;
     }
 }
 
@@ -646,22 +624,23 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     ReadContent(ADMXWalker, level, r);
 }
 
+// Room for item rows 1 to rows - 1 in every key column, the new cells
+// marked undefined.
+void GrowItemRows(DropDownListPart& part, size_t rows) {
+    if (part.ItemNames.size() < rows) part.ItemNames.resize(rows, 0);
+    const size_t rowsBefore = part.Items.empty() ? 0 : part.Items[0].size();
+    if (rowsBefore >= rows) return;
+    for (auto& column : part.Items) column.resize(rows);
+    MarkNewCells(part, part.Items.size(), rowsBefore);
+}
 void Process_X_enumItem(int level) {
     DropDownListPart* part = CurrentDropList();
-    if (part) {
-        const qint32 r = ++EnumItemIndex;
-        if (part->ItemNames.size() <= size_t(r)) part->ItemNames.resize(size_t(r) + 1, 0);
-        const size_t rowsBefore = part->Items.empty() ? 0 : part->Items[0].size();
-        if (rowsBefore <= size_t(r)) {
-            for (auto& column : part->Items) column.resize(size_t(r) + 1);
-            MarkNewCells(*part, part->Items.size(), rowsBefore);
-        }
-    }
+    if (part) GrowItemRows(*part, size_t(++EnumItemIndex) + 1);
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
             if (n != "displayName") return false;
-            const qint32 s = ResolveHeld(v.Transient(), QLatin1StringView("item of "), Policy().Name);
+            const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
@@ -678,6 +657,12 @@ void Process_X_enum(int level) {
     if (part) {
         if (part->KeyList.size() < 2) part->KeyList.resize(2);
         part->KeyList.back().Key = Policy().Key;
+        // Every item's row at once: grown item by item, each item would
+        // copy every key column again.
+        size_t items = 0;
+        for (XmlNode c = ADMXWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling())
+            if (const char* raw = c.RawName(); raw && LocalName(std::string_view(raw)) == "item") ++items;
+        if (items > 0) GrowItemRows(*part, items + 1);
     }
     // An element without a part still has its attributes checked; made only
     // then, as a list part's record holds a dozen allocations.
@@ -804,7 +789,7 @@ void Process_X_definition(int level) {
                 def.Name = v.Text();
                 NoteLoadedID(def.Name);
             } else if (n == "displayName") {
-                def.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("definition "), def.Name);
+                def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
             }
@@ -818,7 +803,7 @@ bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
     if (n == "name")
         e.Name = v.Text();
     else if (n == "displayName")
-        e.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("version "), e.Name);
+        e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name);
     else if (n == "versionIndex")
         e.VersionIndex = LeadingInt32(v.Transient());
     else
@@ -837,7 +822,7 @@ void Process_X_product(int level) {
             if (n == "name")
                 product.Name = v.Text();
             else if (n == "displayName")
-                product.DisplayName = ResolveHeld(v.Transient(), QLatin1StringView("product "), product.Name);
+                product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name);
             else
                 return false;
             return true;
@@ -1007,14 +992,14 @@ void Process_X_category(int level) {
         [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
             if (a == "displayName") {
-                c.DisplayName = ResolveKept(v.Transient(), c.DisplayNameRef);
+                c.DisplayName = ResolveKept(v, c.DisplayNameRef);
             } else if (a == "name") {
                 c.Name = v.Text();
                 NoteLoadedID(c.Name);
             } else if (a == "key") {
                 c.Key = v.Text();
             } else if (a == "explainText") {
-                c.Explain = ResolveKept(v.Transient(), c.ExplainRef);
+                c.Explain = ResolveKept(v, c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
                 return false;
@@ -1092,9 +1077,9 @@ void Process_X_policy(int level) {
                 GrowTo(PolicyClasses, index);
                 PolicyClasses[index] = v.Text();
             } else if (n == "displayName") {
-                p.DisplayName = ResolveKept(v.Transient(), p.DisplayNameRef);
+                p.DisplayName = ResolveKept(v, p.DisplayNameRef);
             } else if (n == "explainText") {
-                p.Explain = ResolveKept(v.Transient(), p.ExplainRef);
+                p.Explain = ResolveKept(v, p.ExplainRef);
                 NormaliseExplain(p.Explain);
             } else if (n == "key") {
                 p.Key = v.Text();

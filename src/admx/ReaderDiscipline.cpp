@@ -75,8 +75,7 @@ QString RootElementName(const QString& name) {
     return name;
 }
 
-std::string_view LocalName(std::string_view name) {
-    if (SchemaPrefix.isEmpty()) return name;
+std::string_view PrefixedLocalName(std::string_view name) {
     static QString prefix;
     static QByteArray prefixUtf8;
     if (prefix != SchemaPrefix) {
@@ -237,7 +236,7 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     walker.Current = parent;
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;
-    const QString entry = PathName(level);
+    const QString& entry = PathName(level);
     if (rules.Entered && !entry.isNull() && entry.isSharedWith(*rules.Entered)) return;
     const char* raw = parent.RawName();
     if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))

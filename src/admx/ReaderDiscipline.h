@@ -104,8 +104,37 @@ private:
     const char* utf8_;
 };
 
-// The element name as LocalName gives it, as bytes.
-std::string_view LocalName(std::string_view name);
+// The element name as LocalName gives it, as bytes: asked of every node
+// read, so the usual file, without a prefix, costs one test.
+std::string_view PrefixedLocalName(std::string_view name);
+inline std::string_view LocalName(std::string_view name) {
+    return SchemaPrefix.isEmpty() ? name : PrefixedLocalName(name);
+}
+// The text of a name the readers know, made once: keyed by where the
+// literal stands (whole literals only: a view of part of one would share
+// its key), so only the readers' own literals may be passed.
+inline const QString& KnownName(std::string_view literal) {
+    struct Slot {
+        const char* key = nullptr;
+        QString text;
+    };
+    constexpr size_t kSlots = 512;  // a power of two, well above the names known
+    static std::array<Slot, kSlots> slots;
+    static size_t used = 0;
+    static QString overflow;
+    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = slots[i];
+        if (slot.key == literal.data()) return slot.text;
+        if (slot.key) continue;
+        if (used >= kSlots / 2) break;
+        ++used;
+        slot.key = literal.data();
+        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+        return slot.text;
+    }
+    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+    return overflow;
+}
 // The text of a name as the walk makes it (XMLAttributes' name).
 QString NameText(std::string_view name);
 // RootElementName for an element whose attributes the walk left alone.

@@ -214,10 +214,30 @@ constexpr size_t kValueShared = 48;   // longer values are converted each time
 // The shared text of a short value; null for a longer one.
 const QString* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
-    length = 0;
-    quint64 hash = 1469598103934665603ULL;  // FNV-1a
-    for (; utf8[length] && length <= kValueShared; ++length) hash = (hash ^ quint8(utf8[length])) * 1099511628211ULL;
-    if (length > kValueShared) return nullptr;
+    // The length first, looked for no further than the longest value
+    // shared; then a hash of eight bytes a step (a byte a step was most of
+    // the cost of a value met again).
+    const void* end = std::memchr(utf8, 0, kValueShared + 1);
+    if (!end) {
+        length = kValueShared + 1;
+        return nullptr;
+    }
+    length = size_t(static_cast<const char*>(end) - utf8);
+    quint64 hash = 0x9E3779B97F4A7C15ULL ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, utf8 + i, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
+        hash ^= hash >> 31;
+    }
+    if (i < length) {
+        quint64 word = 0;
+        std::memcpy(&word, utf8 + i, length - i);
+        hash = (hash ^ word) * 0x94D049BB133111EBULL;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ULL;
     ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
     if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
         slot.utf8.assign(utf8, length);

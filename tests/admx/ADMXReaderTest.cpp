@@ -2,6 +2,8 @@
 // vocabulary: the records they give and the load-error rows with their paths.
 #include "AdmxTestSupport.h"
 
+#include <map>
+
 #include "foundation/OKMsgfile.h"
 
 using namespace admxtest;
@@ -292,6 +294,64 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
         const QString policy = DumpPolicy(1);
         EXPECT_EQ(policy.mid(policy.indexOf('\n') + 1), c.parts);
         EXPECT_EQ(ErrorRows(), QStringList());
+    }
+}
+
+// A drop-down list's items fill a table of key columns by item rows: every
+// column has a row per item, including the columns a value list adds past
+// the first ten, and a cell no value names is undefined.
+TEST(ADMXEnum, EveryKeyColumnHasARowPerItem) {
+    FreshModel();
+    QString keys;
+    for (int k = 1; k <= 12; ++k)
+        keys += QStringLiteral("<item key=\"K%1\" valueName=\"a%1\"><value><decimal value=\"%2\"/></value></item>")
+                    .arg(k)
+                    .arg(10 + k);
+    const QByteArray admx =
+        ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\"><elements>"
+         "<enum id=\"d\" valueName=\"V\">"
+         "<item displayName=\"$(string.i1)\"><value><decimal value=\"1\"/></value></item>"
+         "<item displayName=\"$(string.i2)\"><value><string>two</string></value><valueList>" +
+         keys +
+         "</valueList></item>"
+         "<item displayName=\"$(string.i3)\"><value><delete/></value></item>"
+         "<item displayName=\"$(string.i4)\"><value><decimal value=\"4\"/></value><valueList>"
+         "<item key=\"K12\" valueName=\"a12\"><value><string>x</string></value></item></valueList></item>"
+         "</enum></elements></policy></policies></policyDefinitions>")
+            .toUtf8();
+    const QByteArray adml =
+        "<policyDefinitionResources><resources><stringTable><string id=\"i1\">one</string><string "
+        "id=\"i2\">two</string><string id=\"i3\">three</string><string id=\"i4\">four</string></stringTable>"
+        "<presentationTable><presentation id=\"X\"><dropdownList refId=\"d\">D</dropdownList></presentation>"
+        "</presentationTable></resources></policyDefinitionResources>";
+    ReadPair("t", admx, adml);
+    EXPECT_EQ(ErrorRows(), QStringList());
+    ASSERT_EQ(DropDownListParts.size(), 2u);
+    const DropDownListPart& d = DropDownListParts[1];
+    ASSERT_EQ(d.KeyList.size(), 14u);
+    ASSERT_EQ(d.ItemNames.size(), 5u);
+    EXPECT_EQ(S(d.ItemNames[4]), "[four]");
+    ASSERT_GE(d.Items.size(), d.KeyList.size());
+    std::map<std::pair<size_t, size_t>, QString> written = {
+        {{1, 1}, "N:1"}, {{1, 2}, "S:two"}, {{1, 3}, "D:"}, {{1, 4}, "N:4"}, {{13, 4}, "S:x"}};
+    for (size_t k = 2; k <= 13; ++k) written[{k, 2}] = "N:" + QString::number(9 + k);
+    for (size_t k = 0; k < d.Items.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(d.Items[k].size(), 5u);
+        for (size_t r = 1; r < 5; ++r) {
+            const DropListItem& cell = d.Items[k][r];
+            const auto hit = written.find({k, r});
+            if (hit == written.end()) {
+                EXPECT_EQ(cell.ValueType, k == 0 ? 0 : TypeUndefined) << r;
+                EXPECT_TRUE(cell.Value.isEmpty()) << r;
+                continue;
+            }
+            const char kind = cell.ValueType == TypeNumeric  ? 'N'
+                              : cell.ValueType == TypeString ? 'S'
+                              : cell.ValueType == TypeDelete ? 'D'
+                                                             : '?';
+            EXPECT_EQ(QString(QLatin1Char(kind)) + ':' + (kind == 'D' ? QString() : cell.Value), hit->second) << r;
+        }
     }
 }
 

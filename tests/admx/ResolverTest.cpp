@@ -180,6 +180,54 @@ TEST_F(Resolver, StringReferencePrefixInAnyCase) {
     }
 }
 
+// The reader resolves the parser's UTF-8 without making a text: every
+// reference resolves to what its text resolves to, with the same report.
+TEST_F(Resolver, StringReferenceAsBytesResolvesAsItsText) {
+    AddString(base, "Stra\u00dfe", "street");
+    AddString(base, "", "no id");
+    const QString long200(200, QLatin1Char('L'));
+    const QString long300(300, QLatin1Char('L'));
+    AddString(base, long200, "long");
+    AddString(base, long300, "longer");
+    const QString cases[] = {
+        "$(string.twice)",
+        "$(STRING.Prod)",
+        "$(StRiNg.maj)x",
+        "$(string.twice",
+        "$(string.Missing)",
+        "$(\u017Ftring.twice)",
+        "$(strinq.twice)",
+        "$(string",
+        "$(string.",
+        "$(string.)",
+        "$(string.stra\u00dfe)",
+        "$(string.STRASSE)",
+        "$(string.twice\u00e9",
+        "\u00e9(string.twice)",
+        "$(string." + long200 + ")",
+        "$(string." + long300 + ")",
+        "string.twice",
+        "",
+    };
+    for (const QString& reference : cases) {
+        SCOPED_TRACE(reference.toStdString());
+        ADMXResolveErrorRows.clear();
+        const qint32 asText = ResolveStringRef(reference, base);
+        const QStringList textRows = ResolveRows();
+        ADMXResolveErrorRows.clear();
+        const QByteArray utf8 = reference.toUtf8();
+        EXPECT_EQ(ResolveStringRefUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), base), asText);
+        EXPECT_EQ(ResolveRows(), textRows);
+    }
+    // The table shows what it covers: found, not found, refused.
+    EXPECT_EQ(TemplateText(ResolveStringRefUtf8("$(string.stra\xc3\x9f"
+                                                "e)",
+                                                base)),
+              "street");
+    EXPECT_EQ(TemplateText(ResolveStringRefUtf8(("$(string." + long300 + ")").toStdString(), base)), "longer");
+    EXPECT_EQ(ResolveStringRefUtf8("$(string.Prod)", app), 0);
+}
+
 TEST(ResolverNames, UpperCasedEqualityAsTheUpperCasedCopiesGiveIt) {
     const std::tuple<QString, QString, bool> cases[] = {
         {"windows", "WINDOWS", true},

@@ -71,3 +71,31 @@ TEST(Xml, FailureGivesReasonAndLineAndEmptiesTheDocument) {
     EXPECT_TRUE(doc.ErrorReason().isEmpty());
     EXPECT_EQ(doc.FirstChild().Name(), "c");
 }
+
+// Texts and values are converted at their final size, ASCII a block at a
+// time: every length around a block, with a character beyond ASCII at
+// either end of one, reads back as written. An empty value stays as Qt's
+// decoder makes it.
+TEST(Xml, TextsAndValuesOfEveryLengthReadBackAsWritten) {
+    QStringList cases;
+    for (const int length : {1, 7, 15, 16, 17, 31, 32, 33, 100})
+        for (const QString& odd :
+             {QString(), QStringLiteral("\u00e9"), QStringLiteral("\u20ac"), QStringLiteral("\U0001F600")}) {
+            const QString plain(length, QLatin1Char('a'));
+            cases << plain + odd << odd + plain;
+            if (length > 16) cases << plain.left(16) + odd + plain.mid(16);
+        }
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        XmlDocument doc;
+        ASSERT_TRUE(doc.LoadText("<r v=\"" + text + "\">" + text + "</r>"));
+        const XmlNode root = doc.FirstChild();
+        EXPECT_EQ(root.FirstAttribute().Value(), text);
+        EXPECT_EQ(root.FirstChild().Text(), text);
+        EXPECT_EQ(root.Text(), text);
+    }
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadText("<r v=\"\"/>"));
+    EXPECT_EQ(doc.FirstChild().FirstAttribute().Value(), QString::fromUtf8(""));
+    EXPECT_EQ(doc.FirstChild().FirstAttribute().Value().isNull(), QString::fromUtf8("").isNull());
+}
