@@ -13,7 +13,9 @@
 #include <QMap>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,22 +79,23 @@ struct KeptByPath {
 // name of that path: the mappings that pass through an entry are the
 // entry's subtree, and each further name of a walk is one step from the
 // node of the folder before it.
+// Most nodes hold one child or none, and every load ends by freeing them
+// all: a node-based map costs one allocation per child and nothing to walk
+// when freed, where a QHash would sweep a whole bucket block for each node.
 struct MappedNode {
-    QHash<QString, MappedNode*> children;  // owned, by folded name
-    QStringList paths;                     // the Windows paths mapped to exactly this path
+    std::unordered_map<QString, std::unique_ptr<MappedNode>> children;  // by folded name
+    QStringList paths;                                                  // the Windows paths mapped to exactly this path
     MappedNode() = default;
     MappedNode(const MappedNode&) = delete;
     MappedNode& operator=(const MappedNode&) = delete;
-    ~MappedNode() { qDeleteAll(children); }
     void Clear() {
-        qDeleteAll(children);
         children.clear();
         paths.clear();
     }
     MappedNode* Child(const QString& foldedName) {
-        MappedNode*& child = children[foldedName];
-        if (!child) child = new MappedNode;
-        return child;
+        std::unique_ptr<MappedNode>& child = children[foldedName];
+        if (!child) child = std::make_unique<MappedNode>();
+        return child.get();
     }
 };
 
@@ -383,10 +386,10 @@ void ForgetMappingsThrough(const QString& path) {
     MappedNode* node = &gLookups.mappedTo;
     QString name;
     for (const QString& part : Folded(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const auto child = node->children.constFind(part);
-        if (child == node->children.constEnd()) return;  // nothing was mapped through it
+        const auto child = node->children.find(part);
+        if (child == node->children.end()) return;  // nothing was mapped through it
         parent = node;
-        node = *child;
+        node = child->second.get();
         name = part;
     }
     if (!parent) {
@@ -398,10 +401,9 @@ void ForgetMappingsThrough(const QString& path) {
         const MappedNode* n = pending.back();
         pending.pop_back();
         for (const QString& windowsPath : n->paths) gLookups.mapped.remove(windowsPath);
-        for (const MappedNode* c : n->children) pending.push_back(c);
+        for (const auto& [childName, c] : n->children) pending.push_back(c.get());
     }
-    parent->children.remove(name);
-    delete node;
+    parent->children.erase(name);
 }
 
 // What was kept of the entry at path and of everything below it goes (the
