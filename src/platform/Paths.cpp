@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -151,22 +152,53 @@ QString Folded(const QString& text) {
     return out;
 }
 
+// The entries of a folder read with the system's own directory calls: the
+// C library's opendir adds a status call per folder to find out what the
+// open already settles (O_DIRECTORY refuses anything else).
+class FolderReader {
+public:
+    explicit FolderReader(const char* path) : fd_(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~FolderReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // The next entry, null at the end (or on a read error, as readdir ends).
+    const struct dirent64* Next() {
+        if (at_ >= filled_) {
+            const ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            if (n <= 0) return nullptr;
+            filled_ = size_t(n);
+            at_ = 0;
+        }
+        const auto* e = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+        at_ += e->d_reclen;
+        return e;
+    }
+
+private:
+    int fd_;
+    alignas(struct dirent64) char buffer_[32768];
+    size_t at_ = 0, filled_ = 0;
+};
+
 FolderListing ReadListing(const QString& dir) {
     FolderListing listing;
-    DIR* d = ::opendir(QFile::encodeName(dir).constData());
-    if (!d) {
+    FolderReader d(QFile::encodeName(dir).constData());
+    if (!d.IsOpen()) {
         // A missing folder, or a file, has no entries; any other failure
         // leaves the names to be tested one by one.
         listing.known = errno == ENOENT || errno == ENOTDIR;
         return listing;
     }
     listing.known = true;
-    while (const dirent* e = ::readdir(d)) {
+    while (const struct dirent64* e = d.Next()) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
         listing.byFolded[Folded(name)].append(name);
     }
-    ::closedir(d);
     return listing;
 }
 
@@ -678,9 +710,9 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
     // without a status call per entry (only where the file system does not
     // tell the kind).
     const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
-    DIR* d = ::opendir(native.constData());
-    if (openError) *openError = d ? 0 : errno;
-    if (!d) {
+    FolderReader d(native.constData());
+    if (openError) *openError = d.IsOpen() ? 0 : errno;
+    if (!d.IsOpen()) {
         // A folder that cannot be read lists nothing; only a missing one fails.
         struct stat st;
         const bool folder = ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -688,8 +720,8 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
         return out;
     }
     if (ok) *ok = true;
-    const int dirFd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
+    const int dirFd = d.Fd();
+    while (const struct dirent64* e = d.Next()) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
         if (!pattern.isEmpty() && !MatchesWildcard(name, pattern)) continue;
@@ -701,7 +733,6 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
         }
         out.append({name, type == DT_DIR, type == DT_LNK});
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
         int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;
