@@ -13,11 +13,14 @@
 #include <QMap>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -77,22 +80,23 @@ struct KeptByPath {
 // name of that path: the mappings that pass through an entry are the
 // entry's subtree, and each further name of a walk is one step from the
 // node of the folder before it.
+// Most nodes hold one child or none, and every load ends by freeing them
+// all: a node-based map costs one allocation per child and nothing to walk
+// when freed, where a QHash would sweep a whole bucket block for each node.
 struct MappedNode {
-    QHash<QString, MappedNode*> children;  // owned, by folded name
-    QStringList paths;                     // the Windows paths mapped to exactly this path
+    std::unordered_map<QString, std::unique_ptr<MappedNode>> children;  // by folded name
+    QStringList paths;                                                  // the Windows paths mapped to exactly this path
     MappedNode() = default;
     MappedNode(const MappedNode&) = delete;
     MappedNode& operator=(const MappedNode&) = delete;
-    ~MappedNode() { qDeleteAll(children); }
     void Clear() {
-        qDeleteAll(children);
         children.clear();
         paths.clear();
     }
     MappedNode* Child(const QString& foldedName) {
-        MappedNode*& child = children[foldedName];
-        if (!child) child = new MappedNode;
-        return child;
+        std::unique_ptr<MappedNode>& child = children[foldedName];
+        if (!child) child = std::make_unique<MappedNode>();
+        return child.get();
     }
 };
 
@@ -148,22 +152,53 @@ QString Folded(const QString& text) {
     return out;
 }
 
+// The entries of a folder read with the system's own directory calls: the
+// C library's opendir adds a status call per folder to find out what the
+// open already settles (O_DIRECTORY refuses anything else).
+class FolderReader {
+public:
+    explicit FolderReader(const char* path) : fd_(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~FolderReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // The next entry, null at the end (or on a read error, as readdir ends).
+    const struct dirent64* Next() {
+        if (at_ >= filled_) {
+            const ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            if (n <= 0) return nullptr;
+            filled_ = size_t(n);
+            at_ = 0;
+        }
+        const auto* e = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+        at_ += e->d_reclen;
+        return e;
+    }
+
+private:
+    int fd_;
+    alignas(struct dirent64) char buffer_[32768];
+    size_t at_ = 0, filled_ = 0;
+};
+
 FolderListing ReadListing(const QString& dir) {
     FolderListing listing;
-    DIR* d = ::opendir(QFile::encodeName(dir).constData());
-    if (!d) {
+    FolderReader d(QFile::encodeName(dir).constData());
+    if (!d.IsOpen()) {
         // A missing folder, or a file, has no entries; any other failure
         // leaves the names to be tested one by one.
         listing.known = errno == ENOENT || errno == ENOTDIR;
         return listing;
     }
     listing.known = true;
-    while (const dirent* e = ::readdir(d)) {
+    while (const struct dirent64* e = d.Next()) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
         listing.byFolded[Folded(name)].append(name);
     }
-    ::closedir(d);
     return listing;
 }
 
@@ -383,10 +418,10 @@ void ForgetMappingsThrough(const QString& path) {
     MappedNode* node = &gLookups.mappedTo;
     QString name;
     for (const QString& part : Folded(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const auto child = node->children.constFind(part);
-        if (child == node->children.constEnd()) return;  // nothing was mapped through it
+        const auto child = node->children.find(part);
+        if (child == node->children.end()) return;  // nothing was mapped through it
         parent = node;
-        node = *child;
+        node = child->second.get();
         name = part;
     }
     if (!parent) {
@@ -398,10 +433,9 @@ void ForgetMappingsThrough(const QString& path) {
         const MappedNode* n = pending.back();
         pending.pop_back();
         for (const QString& windowsPath : n->paths) gLookups.mapped.remove(windowsPath);
-        for (const MappedNode* c : n->children) pending.push_back(c);
+        for (const auto& [childName, c] : n->children) pending.push_back(c.get());
     }
-    parent->children.remove(name);
-    delete node;
+    parent->children.erase(name);
 }
 
 // What was kept of the entry at path and of everything below it goes (the
@@ -676,9 +710,9 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
     // without a status call per entry (only where the file system does not
     // tell the kind).
     const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
-    DIR* d = ::opendir(native.constData());
-    if (openError) *openError = d ? 0 : errno;
-    if (!d) {
+    FolderReader d(native.constData());
+    if (openError) *openError = d.IsOpen() ? 0 : errno;
+    if (!d.IsOpen()) {
         // A folder that cannot be read lists nothing; only a missing one fails.
         struct stat st;
         const bool folder = ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -686,8 +720,8 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
         return out;
     }
     if (ok) *ok = true;
-    const int dirFd = ::dirfd(d);
-    while (const dirent* e = ::readdir(d)) {
+    const int dirFd = d.Fd();
+    while (const struct dirent64* e = d.Next()) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         const QString name = QFile::decodeName(e->d_name);
         if (!pattern.isEmpty() && !MatchesWildcard(name, pattern)) continue;
@@ -699,7 +733,6 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
         }
         out.append({name, type == DT_DIR, type == DT_LNK});
     }
-    ::closedir(d);
     std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
         int c = a.name.compare(b.name, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.name < b.name;

@@ -119,6 +119,14 @@ QString DecodeWindowsText(const QByteArray& bytes) {
     // Four units at a time first: a unit is a surrogate when its top five
     // bits are 11011, i.e. when it is zero after masking and flipping them.
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight at a time where the processor has the vector registers.
+    const __m128i top = _mm_set1_epi16(qint16(0xF800)), surrogate = _mm_set1_epi16(qint16(0xD800));
+    for (; i + 8 <= units; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)) != 0) break;
+    }
+#endif
     constexpr quint64 lanes = 0x0001000100010001ULL;
     for (; i + 4 <= units; i += 4) {
         quint64 w;

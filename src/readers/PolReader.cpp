@@ -24,7 +24,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The bytes of the last file read, its allocation kept from file to file: a
@@ -325,6 +330,18 @@ private:
     // end of the bytes, the error.
     bool FindTerminator(qsizetype& end) {
         qsizetype i = pos_;
+#if defined(__SSE2__)
+        // Eight code units at a time: every key and value name ends so.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= size_; i += 16) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, zero));
+            if (mask != 0) {
+                i += std::countr_zero(unsigned(mask));
+                break;
+            }
+        }
+#endif
         while (i + 1 < size_ && (data_[i] | data_[i + 1]) != 0) i += 2;
         if (i + 1 >= size_) {
             pos_ = size_;

@@ -11,6 +11,7 @@
 
 #include <QStringView>
 #include <QVarLengthArray>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,6 +95,15 @@ bool HoldsReservedChars(const QString& text) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0) return true;
     }
 #endif
+    // Most names and values are short: four at a time in a word, a lane of
+    // the word turned zero where a unit was one of the two.
+    constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        const quint64 x = (w | lanes) ^ (0xFF * lanes);
+        if (((x - lanes) & ~x & high) != 0) return true;
+    }
     for (; i < n; ++i)
         if ((p[i] | 1) == 0xFF) return true;
     return false;

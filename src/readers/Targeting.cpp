@@ -322,14 +322,39 @@ QString ChooseTemplate(const QString& elementName) {
 qsizetype FindPlaceholder(const QString& text, QStringView token) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype last = text.size() - token.size();
+    if (last < 0) return -1;
     // The first name character tells most placeholders apart: two ASCII
     // characters match case-blind exactly when their lower cases are equal.
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
     const char16_t second = token.size() > 1 ? token[1].unicode() : 0;
+    // Two units of ASCII compare by their lower cases; units that are equal
+    // fold alike. Any other pair is left to the full comparison, as a unit
+    // outside ASCII may fold to an ASCII letter.
+    const auto matchesAt = [&](qsizetype i) {
+        for (qsizetype k = 0; k < token.size(); ++k) {
+            const char16_t a = p[i + k], b = token[k].unicode();
+            if (a == b) continue;
+            if (a < 0x80 && b < 0x80) {
+                if (lower(a) != lower(b)) return false;
+                continue;
+            }
+            return QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0;
+        }
+        return true;
+    };
+    // The delimiter is looked for by the library's vector search; its
+    // capital form only where the text holds one at all.
+    const QStringView scanned = QStringView(text).left(last + 1);
+    const bool capital = scanned.contains(QChar(0x178));
     for (qsizetype i = 0; i <= last; ++i) {
-        if (p[i] != 0xFF && p[i] != 0x178) continue;
+        if (capital) {
+            if (p[i] != 0xFF && p[i] != 0x178) continue;
+        } else {
+            i = scanned.indexOf(QChar(0xFF), i);
+            if (i < 0) return -1;
+        }
         if (second != 0 && second < 0x80 && p[i + 1] < 0x80 && lower(p[i + 1]) != lower(second)) continue;
-        if (QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0) return i;
+        if (matchesAt(i)) return i;
     }
     return -1;
 }

@@ -74,6 +74,11 @@ TEST(Text, WindowsTextReplacesUnpairedSurrogates) {
         {{u'a', u'b', u'c', u'd', u'e', 0xDC00, u'f', u'g', u'h'}, "abcde" + QString(bad) + "fgh"},
         {{u'a', u'b', u'c', u'd', u'e', u'f', u'g', 0xD800}, "abcdefg" + QString(bad)},
         {{u'a', u'b', u'c', u'd', 0xFFFF, 0xD7FF, 0xE000, u'h'}, QString::fromUtf16(u"abcd\uFFFF\uD7FF\uE000h")},
+        // A pair across a block of eight, and a lone half in a later block.
+        {{u'a', u'b', u'c', u'd', u'e', u'f', u'g', 0xD83D, 0xDE00, u'h', u'i', u'j', u'k', u'l', u'm', u'n'},
+         QString::fromUtf8("abcdefg\U0001F600hijklmn")},
+        {{u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o', u'p', 0xDC00, u'q'},
+         "abcdefghijklmnop" + QString(bad) + "q"},
     };
     for (const Case& c : cases) {
         QByteArray le("\xFF\xFE"), be("\xFE\xFF");

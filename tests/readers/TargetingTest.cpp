@@ -190,6 +190,9 @@ TEST(Targeting, FilterKindsReadAsSentences) {
          "Main - AND [the site is Hq] - HQ only"},
         // Placeholders are found case-blind, whatever case the attribute names use.
         {R"~(<FilterSite BOOL="OR" NOT="1" Name="Hq"/>)~", "OR [the site isnot  Hq]"},
+        // A letter outside ASCII that folds to an ASCII one (the Kelvin sign, k) matches too.
+        {"<FilterRegistry not=\"0\" type=\"KEYEXISTS\" hive=\"HKLM\" \u212Aey=\"K\"/>",
+         "AND [the registry key HKLM\\K exists]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Line(c.filter), QString::fromUtf8(c.line)) << c.filter;
 }
