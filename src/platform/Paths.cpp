@@ -157,7 +157,9 @@ QString Folded(const QString& text) {
 // open already settles (O_DIRECTORY refuses anything else).
 class FolderReader {
 public:
-    explicit FolderReader(const char* path) : fd_(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+    explicit FolderReader(const char* path) : fd_(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ >= 0) buffer_ = std::make_unique_for_overwrite<Entry[]>(kEntries);
+    }
     ~FolderReader() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -168,19 +170,23 @@ public:
     // The next entry, null at the end (or on a read error, as readdir ends).
     const struct dirent64* Next() {
         if (at_ >= filled_) {
-            const ssize_t n = ::getdents64(fd_, buffer_, sizeof buffer_);
+            const ssize_t n = ::getdents64(fd_, buffer_.get(), kEntries * sizeof(Entry));
             if (n <= 0) return nullptr;
             filled_ = size_t(n);
             at_ = 0;
         }
-        const auto* e = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+        const auto* e = reinterpret_cast<const struct dirent64*>(reinterpret_cast<const char*>(buffer_.get()) + at_);
         at_ += e->d_reclen;
         return e;
     }
 
 private:
     int fd_;
-    alignas(struct dirent64) char buffer_[32768];
+    // On the heap, as the C library keeps it: a walk down a deep folder
+    // chain may hold one reader a level.
+    using Entry = struct dirent64;
+    static constexpr size_t kEntries = 32768 / sizeof(Entry);
+    std::unique_ptr<Entry[]> buffer_;
     size_t at_ = 0, filled_ = 0;
 };
 
