@@ -36,6 +36,7 @@ void ResetWalk(XMLWalker& w) {
     w.NodeLists[0].assign(1, XmlNode());
     w.ElementNames.assign(1, QString());
     w.Current = XmlNode();
+    w.MayHoldReservedChars = true;
 }
 
 // The file-error number of a failed open or read.
@@ -147,7 +148,7 @@ void DropReserved(QString& text) {
 
 // The step's results without characters 254 and 255, for walkers that ask.
 short Reported(const XMLWalker& w, short code) {
-    if (!w.DropReservedChars) return code;
+    if (!w.DropReservedChars || !w.MayHoldReservedChars) return code;
     DropReserved(XMLNodeName);
     DropReserved(XMLNodeText);
     for (XMLAttribute& a : XMLAttributes) {
@@ -386,6 +387,22 @@ QString StartWalk(XMLWalker& walker) {
     return {};
 }
 
+// Whether parsed text may hold U+00FE or U+00FF: either in the UTF-8 bytes
+// (C3 BE, C3 BF) or behind a character reference ("&#").
+bool Utf8MayHoldReserved(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '\xC3', size_t(end - c)))); ++c)
+        if (c + 1 < end && (static_cast<unsigned char>(c[1]) | 1) == 0xBF) return true;
+    for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '&', size_t(end - c)))); ++c)
+        if (c + 1 < end && c[1] == '#') return true;
+    return false;
+}
+
+bool TextMayHoldReserved(const QString& text) {
+    return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
+}
+
 // Parses a whole file's bytes into the walker's document and starts the
 // walk; a text that does not parse is named in a box and leaves the walk empty.
 QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
@@ -394,7 +411,7 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
-    bool parsed = false;
+    bool parsed = false, reserved = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -403,10 +420,12 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
              c = static_cast<char*>(std::memchr(c + 1, 28, size_t(bytes.constEnd() - c - 1))))
             *c = '(';
         parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
+        reserved = Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
     } else {
         const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
+        reserved = TextMayHoldReserved(text);
     }
     if (!parsed) {
         MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
@@ -415,7 +434,9 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
                vbOKOnly);
         return {};
     }
-    return StartWalk(walker);
+    const QString started = StartWalk(walker);
+    walker.MayHoldReservedChars = reserved;
+    return started;
 }
 
 template <class Char>

@@ -218,7 +218,7 @@ short NextPreferenceStep(XMLWalker& walker) {
     const short code = GetNextXMLInfo(walker);
     // What the walker hands out at every step but the end of the document,
     // each text looked through once and copied only where it holds one.
-    if (&walker == gStrippedWalk && code != XMLEndOfDocument) {
+    if (&walker == gStrippedWalk && walker.MayHoldReservedChars && code != XMLEndOfDocument) {
         StripReservedChars(XMLNodeName);
         StripReservedChars(XMLNodeText);
         for (XMLAttribute& a : XMLAttributes) {

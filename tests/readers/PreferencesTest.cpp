@@ -644,13 +644,21 @@ TEST_F(PreferencesRead, ReservedCharactersAnywhereReadAsIfAbsent) {
         text.replace(QStringLiteral("=\""), QStringLiteral("=\"") + yuml);
         const std::vector<SettingEntry> expected = ReadBytes(QLatin1String(kind), plain);
         ASSERT_FALSE(expected.empty());
-        const std::vector<SettingEntry> rows = ReadBytes(QLatin1String(kind), text.toUtf8());
-        ASSERT_EQ(rows.size(), expected.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].KeyPath, expected[i].KeyPath) << i;
-            EXPECT_EQ(rows[i].Name, expected[i].Name) << i;
-            EXPECT_EQ(rows[i].Value, expected[i].Value) << i;
-            EXPECT_EQ(rows[i].Type, expected[i].Type) << i;
+        // Written as UTF-8, as UTF-16 with its mark, and in values as
+        // character references only.
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16 += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QString references = QString::fromUtf8(plain);
+        references.replace(QStringLiteral("=\""), QStringLiteral("=\"&#254;&#xFF;"));
+        for (const QByteArray& bytes : {text.toUtf8(), utf16, references.toUtf8()}) {
+            const std::vector<SettingEntry> rows = ReadBytes(QLatin1String(kind), bytes);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i].KeyPath, expected[i].KeyPath) << i;
+                EXPECT_EQ(rows[i].Name, expected[i].Name) << i;
+                EXPECT_EQ(rows[i].Value, expected[i].Value) << i;
+                EXPECT_EQ(rows[i].Type, expected[i].Type) << i;
+            }
         }
     }
 }
