@@ -210,6 +210,15 @@ TEST(TemplateTree, NodeKeysDecodeIntoClassCategoryFileAndPolicySet) {
         {"MC12345678901-A1", 0, 0, 1, 0, NodeCategory},
         {"UC-5-A2", 1, -5, 2, 0, NodeCategoryWithSuffix},
         {"MC5\u00e9-A2-P3", 0, 5, 2, 3, NodeCategory},
+        // A file's category in the plain shape, and the near misses of it.
+        {"UC40-A7", 1, 40, 7, 0, NodeCategory},
+        {"MC007-A0012", 0, 7, 12, 0, NodeCategory},
+        {"MC123456789-A987654321", 0, 123456789, 987654321, 0, NodeCategory},
+        {"MC1234567890-A1", 0, 1234567890, 1, 0, NodeCategory},
+        {"MC12-A3x", 0, 12, 3, 0, NodeCategory},
+        {"MC12-A", 0, 12, 0, 0, NodeCategory},
+        {"MC12-A3-", 0, 12, 3, 0, NodeCategory},
+        {"XC12-A3", 0, 12, 3, 0, NodeInvalid},
     };
     for (const Case& c : cases) {
         const DecodedNodeKey d = DecodeNodeKey(c.key);
