@@ -37,11 +37,17 @@ void DeleteDetached(QList<QTreeWidgetItem*> items) {
 // variant. The roles still answer from the members.
 class TemplateTreeWidget::NodeItem : public QTreeWidgetItem {
 public:
-    NodeItem(TreeNodeId id, const QString& key, int image)
-        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image) {}
+    NodeItem(TreeNodeId id, const QString& key, int image, const QString& text)
+        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image), Display(text) {
+        // The text lives in a member too: the item's own column data is
+        // shared with one blank item's, so a new node allocates nothing for
+        // it (a load makes one node per category and class).
+        QTreeWidgetItem::operator=(OneColumn());
+    }
 
     QVariant data(int column, int role) const override {
         if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return Display;
             if (role == KeyRole) return Key;
             if (role == ImageRole) return Image;
             if (role == IdRole) return Id;
@@ -63,6 +69,11 @@ public:
             if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
                 Upper = QString();
                 if (parent() || treeWidget()) ++TextChanges;
+                // As the item's own text: the view hears only of a change.
+                if (Display == value) return;
+                Display = value;
+                emitDataChanged();
+                return;
             }
             QTreeWidgetItem::setData(column, role, value);
         }
@@ -84,6 +95,13 @@ public:
     static inline quint64 TextChanges = 0;
 
 private:
+    // The column data every node starts from: one column, no text.
+    static const QTreeWidgetItem& OneColumn() {
+        static const QTreeWidgetItem blank(QStringList{QString()});
+        return blank;
+    }
+
+    QVariant Display;       // column 0's text
     mutable QString Upper;  // made on first use, dropped when the text changes
 };
 
@@ -119,8 +137,7 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     // The largest child text kept for this parent takes the new one in.
     const bool keepLargest = parentItem && largest_.parent == parentItem &&
                              largest_.count == parentItem->childCount() && largest_.changes == Changes();
-    auto* item = new NodeItem(id, key, image);
-    item->setText(0, text);
+    auto* item = new NodeItem(id, key, image, text);
     if (!images.empty()) item->Icons = &images;
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {

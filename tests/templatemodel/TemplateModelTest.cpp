@@ -392,6 +392,33 @@ TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
     EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
 }
 
+TEST_F(TemplateTreeTest, ANodesTextReachesTheViewAndARenameSignalsOnlyAChange) {
+    const TreeNodeId m = host->FindNode("M");
+    treeWidget->expandAll();
+    const TreeNodeId a = host->AddNode(m, "MC3-A1", "Alpha", 14, 14);
+    const TreeNodeId b = host->AddNode(m, "MC4-A1", "Beta", 14, 14);
+    QTreeWidgetItem* item = host->Item(a);
+    EXPECT_EQ(item->columnCount(), 1);
+    const QModelIndex index = treeWidget->model()->index(0, 0, treeWidget->model()->index(0, 0));
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Alpha");
+    EXPECT_EQ(index.data(Qt::EditRole).toString(), "Alpha");
+    EXPECT_EQ(treeWidget->findItems("Beta", Qt::MatchExactly | Qt::MatchRecursive).value(0), host->Item(b));
+
+    QList<std::pair<QTreeWidgetItem*, int>> changed;
+    QObject::connect(treeWidget.get(), &QTreeWidget::itemChanged, [&](QTreeWidgetItem* i, int column) {
+        changed.append({i, column});
+    });
+    // An edit in the view goes through the model, as a rename through the host does.
+    EXPECT_TRUE(treeWidget->model()->setData(index, "Gamma", Qt::EditRole));
+    EXPECT_EQ(host->NodeText(a), "Gamma");
+    EXPECT_EQ(host->NodeUpperText(a), "GAMMA");
+    EXPECT_EQ(index.data().toString(), "Gamma");
+    host->SetNodeText(a, "Gamma");
+    host->SetNodeText(b, "Delta");
+    EXPECT_EQ(changed, (QList<std::pair<QTreeWidgetItem*, int>>{{item, 0}, {host->Item(b), 0}}));
+    EXPECT_EQ(DumpTree(*host).count("Delta"), 1);
+}
+
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
     Load("allkinds.adm", FixtureBytes("allkinds.adm"));
     QTreeWidget second;
