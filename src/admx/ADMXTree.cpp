@@ -131,8 +131,11 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
 
 }  // namespace
 
-void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
-                      const QString& keySuffix) {
+namespace {
+// The file's two nodes; as branches, each held out of the view until its
+// categories are added (EndBranch).
+void AddFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent, const QString& keySuffix,
+                  bool asBranches) {
     const TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
     const QString name = f.Name.toUpper();
     TreeNodeId machineBefore = 0, userBefore = 0;
@@ -150,10 +153,21 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     }
     const QString text = f.Name + QStringLiteral(".admx");
     const QString number = QString::number(CurrentFileIndex);
-    MachineFileNode = window.AddNode(machineParent, QStringLiteral("MF-A") + number + keySuffix, text, ImageFile,
-                                     ImageFile, machineBefore);
-    UserFileNode =
-        window.AddNode(userParent, QStringLiteral("UF-A") + number + keySuffix, text, ImageFile, ImageFile, userBefore);
+    const QString machineKey = QStringLiteral("MF-A") + number + keySuffix;
+    const QString userKey = QStringLiteral("UF-A") + number + keySuffix;
+    if (asBranches) {
+        MachineFileNode = window.AddBranchNode(machineParent, machineKey, text, ImageFile, ImageFile, machineBefore);
+        UserFileNode = window.AddBranchNode(userParent, userKey, text, ImageFile, ImageFile, userBefore);
+    } else {
+        MachineFileNode = window.AddNode(machineParent, machineKey, text, ImageFile, ImageFile, machineBefore);
+        UserFileNode = window.AddNode(userParent, userKey, text, ImageFile, ImageFile, userBefore);
+    }
+}
+}  // namespace
+
+void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                      const QString& keySuffix) {
+    AddFileNodes(window, machineParent, userParent, keySuffix, false);
 }
 
 TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHost& window, const QString& keySuffix) {
@@ -186,14 +200,12 @@ TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHos
 void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
                        const QString& keySuffix) {
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
-    AddADMXFileNodes(window, machineParent, userParent, keySuffix);
+    AddFileNodes(window, machineParent, userParent, keySuffix, true);
     ClearCategoryNodes();
     // Its own categories (also empty ones) and every category of another
     // file that holds one of its policies, in category order; the view
     // takes each side's branch once it is whole.
     const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
-    window.BeginBranch(machineFile);
-    window.BeginBranch(userFile);
     for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
     window.EndBranch(userFile);
     window.EndBranch(machineFile);

@@ -52,6 +52,14 @@ public:
     // branch out of its tree meanwhile (Parent of node is then 0).
     virtual void BeginBranch(TreeNodeId node) { Q_UNUSED(node); }
     virtual void EndBranch(TreeNodeId node) { Q_UNUSED(node); }
+    // AddNode below parent, then BeginBranch on the new node: a host that
+    // holds branches out of its tree may keep it out from the start.
+    virtual TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image,
+                                     int selectedImage, TreeNodeId before = 0) {
+        const TreeNodeId node = AddNode(parent, key, text, image, selectedImage, before);
+        BeginBranch(node);
+        return node;
+    }
     virtual void SetSelected(TreeNodeId node) = 0;
     virtual void EnsureVisible(TreeNodeId node) = 0;
 

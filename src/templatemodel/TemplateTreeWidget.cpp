@@ -133,12 +133,10 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     Q_UNUSED(selectedImage);
     QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
     if (parent && !parentItem) return 0;
-    const TreeNodeId id = nextId_++;
     // The largest child text kept for this parent takes the new one in.
     const bool keepLargest = parentItem && largest_.parent == parentItem &&
                              largest_.count == parentItem->childCount() && largest_.changes == Changes();
-    auto* item = new NodeItem(id, key, image, text);
-    if (!images.empty()) item->Icons = &images;
+    NodeItem* item = MakeNode(key, text, image);
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {
         const int at = beforeItem && beforeItem->parent() == parentItem ? parentItem->indexOfChild(beforeItem) : -1;
@@ -158,11 +156,30 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
         largest_.count = parentItem->childCount();
         largest_.changes = Changes();
     }
+    return item->Id;
+}
+
+TemplateTreeWidget::NodeItem* TemplateTreeWidget::MakeNode(const QString& key, const QString& text, int image) {
+    const TreeNodeId id = nextId_++;
+    auto* item = new NodeItem(id, key, image, text);
+    if (!images.empty()) item->Icons = &images;
     slots_.resize(size_t(id - firstId_) + 1, nullptr);
     slots_[size_t(id - firstId_)] = item;
     if (!key.isEmpty()) keys_.Add(key, id);
     if (indexed_) IndexNode(id, key);
-    return id;
+    return item;
+}
+
+TreeNodeId TemplateTreeWidget::AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image,
+                                             int selectedImage, TreeNodeId before) {
+    // Held from the start, as BeginBranch would hold it once added: the
+    // view hears of the node once, when its branch is whole.
+    QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
+    if (!parentItem) return TemplateTreeHost::AddBranchNode(parent, key, text, image, selectedImage, before);
+    QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
+    NodeItem* item = MakeNode(key, text, image);
+    held_.push_back({item, parentItem, beforeItem && beforeItem->parent() == parentItem ? beforeItem : nullptr});
+    return item->Id;
 }
 
 void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
@@ -316,10 +333,19 @@ void TemplateTreeWidget::EndBranch(TreeNodeId node) {
         const HeldBranch b = held_[h];
         held_.erase(held_.begin() + qsizetype(h));
         const int at = b.next ? b.parent->indexOfChild(b.next) : -1;
+        // A branch held from its start was never counted among the
+        // parent's children: the largest text kept takes it in now.
+        const bool keepLargest = largest_.parent == b.parent && largest_.count == b.parent->childCount() &&
+                                 largest_.changes == Changes() && b.item->type() == NodeItemType;
         if (at >= 0)
             b.parent->insertChild(at, b.item);
         else
             b.parent->addChild(b.item);
+        if (keepLargest) {
+            const QString& upper = static_cast<const NodeItem*>(b.item)->UpperText();
+            if (largest_.count == 0 || upper > largest_.text) largest_.text = upper;
+            largest_.count = b.parent->childCount();
+        }
         return;
     }
 }

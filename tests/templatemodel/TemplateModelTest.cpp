@@ -374,6 +374,46 @@ TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
     EXPECT_EQ(children(host->FindNode("M")), "");
 }
 
+TEST_F(TemplateTreeTest, ABranchNodeIsHeldFromTheStartAndTheViewHearsOfItOnce) {
+    const TreeNodeId m = host->FindNode("M");
+    const auto children = [this](TreeNodeId parent) {
+        QStringList texts;
+        for (TreeNodeId c = host->FirstChild(parent); c; c = host->NextSibling(c)) texts << host->NodeText(c);
+        return texts.join(',');
+    };
+    host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId c = host->AddNode(m, "c", "C", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "D"));
+    int inserted = 0;
+    QObject::connect(treeWidget->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    const TreeNodeId b = host->AddBranchNode(m, "b", "B", 0, 0, c);
+    EXPECT_EQ(host->FindNode("b"), b);
+    EXPECT_EQ(host->Parent(b), 0);
+    EXPECT_EQ(children(m), "A,C");
+    host->AddNode(b, "b1", "B1", 0, 0);
+    host->AddNode(b, "b2", "B2", 0, 0);
+    EXPECT_EQ(inserted, 0);
+    host->EndBranch(b);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(children(m), "A,B,C");
+    EXPECT_EQ(children(b), "B1,B2");
+    EXPECT_EQ(host->Parent(b), m);
+    // The largest text kept for the parent takes the branch in.
+    const TreeNodeId z = host->AddBranchNode(m, "z", "Zeta", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "D"));
+    host->EndBranch(z);
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "D"));
+    EXPECT_EQ(children(m), "A,B,C,Zeta");
+    // A removal puts a branch still held back first; a root is added as AddNode adds it.
+    host->AddBranchNode(m, "e", "E", 0, 0, b);
+    host->RemoveNode(c);
+    EXPECT_EQ(children(m), "A,E,B,Zeta");
+    const TreeNodeId r = host->AddBranchNode(0, "R", "Root", 0, 0);
+    EXPECT_TRUE(host->IsValid(r));
+    EXPECT_EQ(host->Parent(r), 0);
+    EXPECT_EQ(treeWidget->topLevelItemCount(), 3);
+}
+
 TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
     const TreeNodeId m = host->FindNode("M");
     EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
