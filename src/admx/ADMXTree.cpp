@@ -256,18 +256,10 @@ void SetAllImages(TemplateTreeHost& window) {
     // Every node once, from the first root on ("M" is the first), each
     // subtree parents first: the order a count of the nodes at the start
     // gives, as setting images adds and removes none.
-    std::vector<TreeNodeId> pending;
     TreeNodeId root = window.FindNode(QStringLiteral("M"));
     while (root && window.Parent(root)) root = window.Parent(root);
     for (TreeNodeId r = root; r; r = window.NextSibling(r)) {
-        pending.push_back(r);
-        while (!pending.empty()) {
-            const TreeNodeId n = pending.back();
-            pending.pop_back();
-            const size_t at = pending.size();
-            for (TreeNodeId c = window.FirstChild(n); c; c = window.NextSibling(c)) pending.push_back(c);
-            std::reverse(pending.begin() + qsizetype(at), pending.end());
-
+        for (const TreeNodeId n : window.SubtreeNodes(r)) {
             const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
             if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
             if (d.nodeClass != 0 && d.nodeClass != 1) continue;

@@ -315,6 +315,24 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
     return at + 1 < tree_->topLevelItemCount() ? IdOf(tree_->topLevelItem(at + 1)) : 0;
 }
 
+std::vector<TreeNodeId> TemplateTreeWidget::SubtreeNodes(TreeNodeId node) const {
+    // Straight through the items' child lists. A child with no id (an item
+    // another hand put in) ends its parent's list, as it ends a walk by
+    // NextSibling.
+    std::vector<TreeNodeId> out;
+    std::vector<const QTreeWidgetItem*> pending;
+    if (const QTreeWidgetItem* item = Item(node)) pending.push_back(item);
+    while (!pending.empty()) {
+        const QTreeWidgetItem* i = pending.back();
+        pending.pop_back();
+        out.push_back(IdOf(i));
+        const size_t at = pending.size();
+        for (int c = 0; c < i->childCount() && IdOf(i->child(c)); ++c) pending.push_back(i->child(c));
+        std::reverse(pending.begin() + qsizetype(at), pending.end());
+    }
+    return out;
+}
+
 void TemplateTreeWidget::BeginBranch(TreeNodeId node) {
     // Only a childless node below another: a branch already shown would
     // lose its expanded nodes when taken out.

@@ -46,6 +46,7 @@ public:
     TreeNodeId FirstChild(TreeNodeId node) const override;
     TreeNodeId NextSibling(TreeNodeId node) const override;
     void SetExpanded(TreeNodeId node, bool expanded) override;
+    std::vector<TreeNodeId> SubtreeNodes(TreeNodeId node) const override;
     void BeginBranch(TreeNodeId node) override;
     void EndBranch(TreeNodeId node) override;
     TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage,

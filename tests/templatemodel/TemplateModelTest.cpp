@@ -414,6 +414,29 @@ TEST_F(TemplateTreeTest, ABranchNodeIsHeldFromTheStartAndTheViewHearsOfItOnce) {
     EXPECT_EQ(treeWidget->topLevelItemCount(), 3);
 }
 
+TEST_F(TemplateTreeTest, ASubtreeListsParentsFirstAndEndsAListAtAnItemWithoutAnId) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId a = host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId a1 = host->AddNode(a, "a1", "A1", 0, 0);
+    const TreeNodeId a11 = host->AddNode(a1, "a11", "A11", 0, 0);
+    const TreeNodeId a2 = host->AddNode(a, "a2", "A2", 0, 0);
+    const TreeNodeId b = host->AddNode(m, "b", "B", 0, 0);
+    const TreeNodeId b1 = host->AddNode(b, "b1", "B1", 0, 0);
+    // Added before a1, so a1 comes first in a's list by position only.
+    const TreeNodeId a0 = host->AddNode(a, "a0", "A0", 0, 0, a1);
+    const std::vector<TreeNodeId> order{m, a, a0, a1, a11, a2, b, b1};
+    EXPECT_EQ(host->SubtreeNodes(m), order);
+    EXPECT_EQ(host->TemplateTreeHost::SubtreeNodes(m), order);
+    EXPECT_EQ(host->SubtreeNodes(a1), (std::vector<TreeNodeId>{a1, a11}));
+    EXPECT_TRUE(host->SubtreeNodes(987654).empty());
+    // A plain item among b's children: the walk by NextSibling stops there.
+    host->Item(b)->insertChild(0, new QTreeWidgetItem(QStringList{"plain"}));
+    host->Item(a)->insertChild(2, new QTreeWidgetItem(QStringList{"plain"}));
+    const std::vector<TreeNodeId> cut{m, a, a0, a1, a11, b};
+    EXPECT_EQ(host->SubtreeNodes(m), cut);
+    EXPECT_EQ(host->TemplateTreeHost::SubtreeNodes(m), cut);
+}
+
 TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
     const TreeNodeId m = host->FindNode("M");
     EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
