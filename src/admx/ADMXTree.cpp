@@ -7,36 +7,42 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
 
-// The number's decimal digits appended, as QString::number writes them.
-void AppendNumber(QString& to, qint32 n) {
-    char digits[12];
-    char* end = digits + sizeof digits;
-    char* d = end;
+// The number's decimal digits written before end, as QString::number
+// writes them; returns where they start.
+char16_t* WriteNumber(char16_t* end, qint32 n) {
+    char16_t* d = end;
     qint64 v = n;
     const bool negative = v < 0;
     if (negative) v = -v;
     do {
-        *--d = char('0' + v % 10);
+        *--d = char16_t(u'0' + v % 10);
         v /= 10;
     } while (v > 0);
-    if (negative) *--d = '-';
-    to += QLatin1StringView(d, end - d);
+    if (negative) *--d = u'-';
+    return d;
 }
 
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
-    // Built in one buffer: a folder's load makes one per category node.
-    QString key;
-    key.reserve(28 + keySuffix.size());
-    key += QLatin1String(nodeClass == 0 ? "MC" : "UC");
-    AppendNumber(key, category);
-    key += QLatin1String("-A");
-    AppendNumber(key, CurrentFileIndex);
-    key += keySuffix;
+    // Built in one buffer, from the end: a folder's load makes one per
+    // category node.
+    char16_t buffer[2 + 11 + 2 + 11];
+    char16_t* end = buffer + std::size(buffer);
+    char16_t* at = WriteNumber(end, CurrentFileIndex);
+    *--at = u'A';
+    *--at = u'-';
+    at = WriteNumber(at, category);
+    *--at = u'C';
+    *--at = nodeClass == 0 ? u'M' : u'U';
+    const qsizetype head = end - at;
+    QString key(head + keySuffix.size(), Qt::Uninitialized);
+    std::copy(at, end, reinterpret_cast<char16_t*>(key.data()));
+    std::copy(keySuffix.constData(), keySuffix.constData() + keySuffix.size(), key.data() + head);
     return key;
 }
 
