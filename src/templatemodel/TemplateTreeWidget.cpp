@@ -320,14 +320,19 @@ std::vector<TreeNodeId> TemplateTreeWidget::SubtreeNodes(TreeNodeId node) const 
     // another hand put in) ends its parent's list, as it ends a walk by
     // NextSibling.
     std::vector<TreeNodeId> out;
-    std::vector<const QTreeWidgetItem*> pending;
-    if (const QTreeWidgetItem* item = Item(node)) pending.push_back(item);
+    std::vector<std::pair<const QTreeWidgetItem*, TreeNodeId>> pending;
+    if (const QTreeWidgetItem* item = Item(node)) pending.push_back({item, node});
     while (!pending.empty()) {
-        const QTreeWidgetItem* i = pending.back();
+        const auto [i, id] = pending.back();
         pending.pop_back();
-        out.push_back(IdOf(i));
+        out.push_back(id);
         const size_t at = pending.size();
-        for (int c = 0; c < i->childCount() && IdOf(i->child(c)); ++c) pending.push_back(i->child(c));
+        for (int c = 0, n = i->childCount(); c < n; ++c) {
+            const QTreeWidgetItem* child = i->child(c);
+            const TreeNodeId childId = IdOf(child);
+            if (!childId) break;
+            pending.push_back({child, childId});
+        }
         std::reverse(pending.begin() + qsizetype(at), pending.end());
     }
     return out;
