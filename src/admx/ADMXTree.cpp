@@ -7,36 +7,42 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
 
-// The number's decimal digits appended, as QString::number writes them.
-void AppendNumber(QString& to, qint32 n) {
-    char digits[12];
-    char* end = digits + sizeof digits;
-    char* d = end;
+// The number's decimal digits written before end, as QString::number
+// writes them; returns where they start.
+char16_t* WriteNumber(char16_t* end, qint32 n) {
+    char16_t* d = end;
     qint64 v = n;
     const bool negative = v < 0;
     if (negative) v = -v;
     do {
-        *--d = char('0' + v % 10);
+        *--d = char16_t(u'0' + v % 10);
         v /= 10;
     } while (v > 0);
-    if (negative) *--d = '-';
-    to += QLatin1StringView(d, end - d);
+    if (negative) *--d = u'-';
+    return d;
 }
 
 QString CategoryKey(qint32 category, short nodeClass, const QString& keySuffix) {
-    // Built in one buffer: a folder's load makes one per category node.
-    QString key;
-    key.reserve(28 + keySuffix.size());
-    key += QLatin1String(nodeClass == 0 ? "MC" : "UC");
-    AppendNumber(key, category);
-    key += QLatin1String("-A");
-    AppendNumber(key, CurrentFileIndex);
-    key += keySuffix;
+    // Built in one buffer, from the end: a folder's load makes one per
+    // category node.
+    char16_t buffer[2 + 11 + 2 + 11];
+    char16_t* end = buffer + std::size(buffer);
+    char16_t* at = WriteNumber(end, CurrentFileIndex);
+    *--at = u'A';
+    *--at = u'-';
+    at = WriteNumber(at, category);
+    *--at = u'C';
+    *--at = nodeClass == 0 ? u'M' : u'U';
+    const qsizetype head = end - at;
+    QString key(head + keySuffix.size(), Qt::Uninitialized);
+    std::copy(at, end, reinterpret_cast<char16_t*>(key.data()));
+    std::copy(keySuffix.constData(), keySuffix.constData() + keySuffix.size(), key.data() + head);
     return key;
 }
 
@@ -131,8 +137,11 @@ const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
 
 }  // namespace
 
-void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
-                      const QString& keySuffix) {
+namespace {
+// The file's two nodes; as branches, each held out of the view until its
+// categories are added (EndBranch).
+void AddFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent, const QString& keySuffix,
+                  bool asBranches) {
     const TemplateFileEntry& f = TemplateFiles[size_t(CurrentFileIndex)];
     const QString name = f.Name.toUpper();
     TreeNodeId machineBefore = 0, userBefore = 0;
@@ -150,10 +159,21 @@ void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNo
     }
     const QString text = f.Name + QStringLiteral(".admx");
     const QString number = QString::number(CurrentFileIndex);
-    MachineFileNode = window.AddNode(machineParent, QStringLiteral("MF-A") + number + keySuffix, text, ImageFile,
-                                     ImageFile, machineBefore);
-    UserFileNode =
-        window.AddNode(userParent, QStringLiteral("UF-A") + number + keySuffix, text, ImageFile, ImageFile, userBefore);
+    const QString machineKey = QStringLiteral("MF-A") + number + keySuffix;
+    const QString userKey = QStringLiteral("UF-A") + number + keySuffix;
+    if (asBranches) {
+        MachineFileNode = window.AddBranchNode(machineParent, machineKey, text, ImageFile, ImageFile, machineBefore);
+        UserFileNode = window.AddBranchNode(userParent, userKey, text, ImageFile, ImageFile, userBefore);
+    } else {
+        MachineFileNode = window.AddNode(machineParent, machineKey, text, ImageFile, ImageFile, machineBefore);
+        UserFileNode = window.AddNode(userParent, userKey, text, ImageFile, ImageFile, userBefore);
+    }
+}
+}  // namespace
+
+void AddADMXFileNodes(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
+                      const QString& keySuffix) {
+    AddFileNodes(window, machineParent, userParent, keySuffix, false);
 }
 
 TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHost& window, const QString& keySuffix) {
@@ -186,14 +206,12 @@ TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHos
 void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeNodeId userParent,
                        const QString& keySuffix) {
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
-    AddADMXFileNodes(window, machineParent, userParent, keySuffix);
+    AddFileNodes(window, machineParent, userParent, keySuffix, true);
     ClearCategoryNodes();
     // Its own categories (also empty ones) and every category of another
     // file that holds one of its policies, in category order; the view
     // takes each side's branch once it is whole.
     const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
-    window.BeginBranch(machineFile);
-    window.BeginBranch(userFile);
     for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
     window.EndBranch(userFile);
     window.EndBranch(machineFile);
@@ -244,18 +262,10 @@ void SetAllImages(TemplateTreeHost& window) {
     // Every node once, from the first root on ("M" is the first), each
     // subtree parents first: the order a count of the nodes at the start
     // gives, as setting images adds and removes none.
-    std::vector<TreeNodeId> pending;
     TreeNodeId root = window.FindNode(QStringLiteral("M"));
     while (root && window.Parent(root)) root = window.Parent(root);
     for (TreeNodeId r = root; r; r = window.NextSibling(r)) {
-        pending.push_back(r);
-        while (!pending.empty()) {
-            const TreeNodeId n = pending.back();
-            pending.pop_back();
-            const size_t at = pending.size();
-            for (TreeNodeId c = window.FirstChild(n); c; c = window.NextSibling(c)) pending.push_back(c);
-            std::reverse(pending.begin() + qsizetype(at), pending.end());
-
+        for (const TreeNodeId n : window.SubtreeNodes(r)) {
             const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
             if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
             if (d.nodeClass != 0 && d.nodeClass != 1) continue;

@@ -100,13 +100,41 @@ DecodedNodeKey DecodeUpperedKey(const QString& key) {
     SetNodeType(d, classLetter, k, key);
     return d;
 }
+
+// The shape of nearly every node of a loaded tree, a category of a template
+// file ("MC12-A3", "UC7-A40"), read in one pass; false for any other key,
+// which the general reading takes.
+bool DecodeCategoryOfFile(QStringView key, DecodedNodeKey& d) {
+    const qsizetype n = key.size();
+    if (n < 6 || (key[0] != u'M' && key[0] != u'U') || key[1] != u'C') return false;
+    // Up to 9 digits: NumberAt reads them as they stand.
+    auto digits = [&](qsizetype& i, qint32& value) {
+        const qsizetype from = i;
+        value = 0;
+        for (; i < n && i - from < 10 && key[i] >= u'0' && key[i] <= u'9'; ++i)
+            value = value * 10 + qint32(key[i].unicode() - u'0');
+        return i > from && i - from < 10;
+    };
+    qsizetype i = 2;
+    qint32 category = 0, file = 0;
+    if (!digits(i, category) || i + 2 >= n || key[i] != u'-' || key[i + 1] != u'A') return false;
+    i += 2;
+    if (!digits(i, file) || i != n) return false;
+    d.category = category;
+    d.file = file;
+    d.nodeClass = key[0] == u'M' ? 0 : 1;
+    d.nodeType = NodeCategory;
+    d.isADMX = size_t(file) < TemplateFiles.size() && TemplateFiles[size_t(file)].IsADMX;
+    return true;
+}
 }  // namespace
 
 DecodedNodeKey DecodeNodeKey(const QString& key) {
+    DecodedNodeKey d;
+    if (DecodeCategoryOfFile(key, d)) return d;
     // Every key this program makes is ASCII: read in place, upper-casing
     // letter by letter. Any other key goes through a copy.
     if (!IsAscii(key)) return DecodeUpperedKey(key);
-    DecodedNodeKey d;
     if (key.isEmpty()) return d;
     QStringView k = QStringView(key).mid(1);
     qsizetype at = FindMarker(k, u'P');

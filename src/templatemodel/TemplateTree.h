@@ -6,7 +6,9 @@
 //   "-A" + TemplateFiles index (or a folder position), "-P" + policy set.
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 // A node of a host tree; 0 is no node. Ids are never reused by a host.
 using TreeNodeId = qint64;
@@ -47,11 +49,35 @@ public:
     virtual TreeNodeId FirstChild(TreeNodeId node) const = 0;
     virtual TreeNodeId NextSibling(TreeNodeId node) const = 0;
     virtual void SetExpanded(TreeNodeId node, bool expanded) = 0;
+    // The node and every node below it as FirstChild and NextSibling reach
+    // them, each parent before its children; a host may list them without
+    // a walk through the ids.
+    virtual std::vector<TreeNodeId> SubtreeNodes(TreeNodeId node) const {
+        std::vector<TreeNodeId> out, pending;
+        if (node) pending.push_back(node);
+        while (!pending.empty()) {
+            const TreeNodeId n = pending.back();
+            pending.pop_back();
+            out.push_back(n);
+            const size_t at = pending.size();
+            for (TreeNodeId c = FirstChild(n); c; c = NextSibling(c)) pending.push_back(c);
+            std::reverse(pending.begin() + qsizetype(at), pending.end());
+        }
+        return out;
+    }
     // Between the two calls only nodes below node are added, and the view
     // may take them all at once when the branch ends: a host may hold the
     // branch out of its tree meanwhile (Parent of node is then 0).
     virtual void BeginBranch(TreeNodeId node) { Q_UNUSED(node); }
     virtual void EndBranch(TreeNodeId node) { Q_UNUSED(node); }
+    // AddNode below parent, then BeginBranch on the new node: a host that
+    // holds branches out of its tree may keep it out from the start.
+    virtual TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image,
+                                     int selectedImage, TreeNodeId before = 0) {
+        const TreeNodeId node = AddNode(parent, key, text, image, selectedImage, before);
+        BeginBranch(node);
+        return node;
+    }
     virtual void SetSelected(TreeNodeId node) = 0;
     virtual void EnsureVisible(TreeNodeId node) = 0;
 

@@ -37,11 +37,17 @@ void DeleteDetached(QList<QTreeWidgetItem*> items) {
 // variant. The roles still answer from the members.
 class TemplateTreeWidget::NodeItem : public QTreeWidgetItem {
 public:
-    NodeItem(TreeNodeId id, const QString& key, int image)
-        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image) {}
+    NodeItem(TreeNodeId id, const QString& key, int image, const QString& text)
+        : QTreeWidgetItem(NodeItemType), Id(id), Key(key), Image(image), Display(text) {
+        // The text lives in a member too: the item's own column data is
+        // shared with one blank item's, so a new node allocates nothing for
+        // it (a load makes one node per category and class).
+        QTreeWidgetItem::operator=(OneColumn());
+    }
 
     QVariant data(int column, int role) const override {
         if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole) return Display;
             if (role == KeyRole) return Key;
             if (role == ImageRole) return Image;
             if (role == IdRole) return Id;
@@ -63,6 +69,11 @@ public:
             if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
                 Upper = QString();
                 if (parent() || treeWidget()) ++TextChanges;
+                // As the item's own text: the view hears only of a change.
+                if (Display == value) return;
+                Display = value;
+                emitDataChanged();
+                return;
             }
             QTreeWidgetItem::setData(column, role, value);
         }
@@ -84,6 +95,13 @@ public:
     static inline quint64 TextChanges = 0;
 
 private:
+    // The column data every node starts from: one column, no text.
+    static const QTreeWidgetItem& OneColumn() {
+        static const QTreeWidgetItem blank(QStringList{QString()});
+        return blank;
+    }
+
+    QVariant Display;       // column 0's text
     mutable QString Upper;  // made on first use, dropped when the text changes
 };
 
@@ -115,13 +133,10 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
     Q_UNUSED(selectedImage);
     QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
     if (parent && !parentItem) return 0;
-    const TreeNodeId id = nextId_++;
     // The largest child text kept for this parent takes the new one in.
     const bool keepLargest = parentItem && largest_.parent == parentItem &&
                              largest_.count == parentItem->childCount() && largest_.changes == Changes();
-    auto* item = new NodeItem(id, key, image);
-    item->setText(0, text);
-    if (!images.empty()) item->Icons = &images;
+    NodeItem* item = MakeNode(key, text, image);
     QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
     if (parentItem) {
         const int at = beforeItem && beforeItem->parent() == parentItem ? parentItem->indexOfChild(beforeItem) : -1;
@@ -141,11 +156,30 @@ TreeNodeId TemplateTreeWidget::AddNode(TreeNodeId parent, const QString& key, co
         largest_.count = parentItem->childCount();
         largest_.changes = Changes();
     }
+    return item->Id;
+}
+
+TemplateTreeWidget::NodeItem* TemplateTreeWidget::MakeNode(const QString& key, const QString& text, int image) {
+    const TreeNodeId id = nextId_++;
+    auto* item = new NodeItem(id, key, image, text);
+    if (!images.empty()) item->Icons = &images;
     slots_.resize(size_t(id - firstId_) + 1, nullptr);
     slots_[size_t(id - firstId_)] = item;
     if (!key.isEmpty()) keys_.Add(key, id);
     if (indexed_) IndexNode(id, key);
-    return id;
+    return item;
+}
+
+TreeNodeId TemplateTreeWidget::AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image,
+                                             int selectedImage, TreeNodeId before) {
+    // Held from the start, as BeginBranch would hold it once added: the
+    // view hears of the node once, when its branch is whole.
+    QTreeWidgetItem* parentItem = parent ? Item(parent) : nullptr;
+    if (!parentItem) return TemplateTreeHost::AddBranchNode(parent, key, text, image, selectedImage, before);
+    QTreeWidgetItem* beforeItem = before ? Item(before) : nullptr;
+    NodeItem* item = MakeNode(key, text, image);
+    held_.push_back({item, parentItem, beforeItem && beforeItem->parent() == parentItem ? beforeItem : nullptr});
+    return item->Id;
 }
 
 void TemplateTreeWidget::Forget(QTreeWidgetItem* item) {
@@ -281,6 +315,29 @@ TreeNodeId TemplateTreeWidget::NextSibling(TreeNodeId node) const {
     return at + 1 < tree_->topLevelItemCount() ? IdOf(tree_->topLevelItem(at + 1)) : 0;
 }
 
+std::vector<TreeNodeId> TemplateTreeWidget::SubtreeNodes(TreeNodeId node) const {
+    // Straight through the items' child lists. A child with no id (an item
+    // another hand put in) ends its parent's list, as it ends a walk by
+    // NextSibling.
+    std::vector<TreeNodeId> out;
+    std::vector<std::pair<const QTreeWidgetItem*, TreeNodeId>> pending;
+    if (const QTreeWidgetItem* item = Item(node)) pending.push_back({item, node});
+    while (!pending.empty()) {
+        const auto [i, id] = pending.back();
+        pending.pop_back();
+        out.push_back(id);
+        const size_t at = pending.size();
+        for (int c = 0, n = i->childCount(); c < n; ++c) {
+            const QTreeWidgetItem* child = i->child(c);
+            const TreeNodeId childId = IdOf(child);
+            if (!childId) break;
+            pending.push_back({child, childId});
+        }
+        std::reverse(pending.begin() + qsizetype(at), pending.end());
+    }
+    return out;
+}
+
 void TemplateTreeWidget::BeginBranch(TreeNodeId node) {
     // Only a childless node below another: a branch already shown would
     // lose its expanded nodes when taken out.
@@ -299,10 +356,19 @@ void TemplateTreeWidget::EndBranch(TreeNodeId node) {
         const HeldBranch b = held_[h];
         held_.erase(held_.begin() + qsizetype(h));
         const int at = b.next ? b.parent->indexOfChild(b.next) : -1;
+        // A branch held from its start was never counted among the
+        // parent's children: the largest text kept takes it in now.
+        const bool keepLargest = largest_.parent == b.parent && largest_.count == b.parent->childCount() &&
+                                 largest_.changes == Changes() && b.item->type() == NodeItemType;
         if (at >= 0)
             b.parent->insertChild(at, b.item);
         else
             b.parent->addChild(b.item);
+        if (keepLargest) {
+            const QString& upper = static_cast<const NodeItem*>(b.item)->UpperText();
+            if (largest_.count == 0 || upper > largest_.text) largest_.text = upper;
+            largest_.count = b.parent->childCount();
+        }
         return;
     }
 }

@@ -46,8 +46,11 @@ public:
     TreeNodeId FirstChild(TreeNodeId node) const override;
     TreeNodeId NextSibling(TreeNodeId node) const override;
     void SetExpanded(TreeNodeId node, bool expanded) override;
+    std::vector<TreeNodeId> SubtreeNodes(TreeNodeId node) const override;
     void BeginBranch(TreeNodeId node) override;
     void EndBranch(TreeNodeId node) override;
+    TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage,
+                             TreeNodeId before = 0) override;
     void SetSelected(TreeNodeId node) override;
     void EnsureVisible(TreeNodeId node) override;
     void NodeClick(TreeNodeId node) override;
@@ -75,6 +78,8 @@ private:
     // Puts every held branch back: the tree is about to lose nodes.
     void ReattachHeld();
     NodeItem* Node(TreeNodeId node) const;
+    // A new node with the next id, known by id and key, in no tree yet.
+    NodeItem* MakeNode(const QString& key, const QString& text, int image);
 
     QPointer<QTreeWidget> tree_;
     TreeNodeId nextId_ = 1;

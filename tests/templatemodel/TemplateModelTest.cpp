@@ -210,6 +210,15 @@ TEST(TemplateTree, NodeKeysDecodeIntoClassCategoryFileAndPolicySet) {
         {"MC12345678901-A1", 0, 0, 1, 0, NodeCategory},
         {"UC-5-A2", 1, -5, 2, 0, NodeCategoryWithSuffix},
         {"MC5\u00e9-A2-P3", 0, 5, 2, 3, NodeCategory},
+        // A file's category in the plain shape, and the near misses of it.
+        {"UC40-A7", 1, 40, 7, 0, NodeCategory},
+        {"MC007-A0012", 0, 7, 12, 0, NodeCategory},
+        {"MC123456789-A987654321", 0, 123456789, 987654321, 0, NodeCategory},
+        {"MC1234567890-A1", 0, 1234567890, 1, 0, NodeCategory},
+        {"MC12-A3x", 0, 12, 3, 0, NodeCategory},
+        {"MC12-A", 0, 12, 0, 0, NodeCategory},
+        {"MC12-A3-", 0, 12, 3, 0, NodeCategory},
+        {"XC12-A3", 0, 12, 3, 0, NodeInvalid},
     };
     for (const Case& c : cases) {
         const DecodedNodeKey d = DecodeNodeKey(c.key);
@@ -365,6 +374,69 @@ TEST_F(TemplateTreeTest, AHeldBranchGoesBackWhereItStood) {
     EXPECT_EQ(children(host->FindNode("M")), "");
 }
 
+TEST_F(TemplateTreeTest, ABranchNodeIsHeldFromTheStartAndTheViewHearsOfItOnce) {
+    const TreeNodeId m = host->FindNode("M");
+    const auto children = [this](TreeNodeId parent) {
+        QStringList texts;
+        for (TreeNodeId c = host->FirstChild(parent); c; c = host->NextSibling(c)) texts << host->NodeText(c);
+        return texts.join(',');
+    };
+    host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId c = host->AddNode(m, "c", "C", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "D"));
+    int inserted = 0;
+    QObject::connect(treeWidget->model(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    const TreeNodeId b = host->AddBranchNode(m, "b", "B", 0, 0, c);
+    EXPECT_EQ(host->FindNode("b"), b);
+    EXPECT_EQ(host->Parent(b), 0);
+    EXPECT_EQ(children(m), "A,C");
+    host->AddNode(b, "b1", "B1", 0, 0);
+    host->AddNode(b, "b2", "B2", 0, 0);
+    EXPECT_EQ(inserted, 0);
+    host->EndBranch(b);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(children(m), "A,B,C");
+    EXPECT_EQ(children(b), "B1,B2");
+    EXPECT_EQ(host->Parent(b), m);
+    // The largest text kept for the parent takes the branch in.
+    const TreeNodeId z = host->AddBranchNode(m, "z", "Zeta", 0, 0);
+    EXPECT_FALSE(host->AnyChildSortsAfter(m, "D"));
+    host->EndBranch(z);
+    EXPECT_TRUE(host->AnyChildSortsAfter(m, "D"));
+    EXPECT_EQ(children(m), "A,B,C,Zeta");
+    // A removal puts a branch still held back first; a root is added as AddNode adds it.
+    host->AddBranchNode(m, "e", "E", 0, 0, b);
+    host->RemoveNode(c);
+    EXPECT_EQ(children(m), "A,E,B,Zeta");
+    const TreeNodeId r = host->AddBranchNode(0, "R", "Root", 0, 0);
+    EXPECT_TRUE(host->IsValid(r));
+    EXPECT_EQ(host->Parent(r), 0);
+    EXPECT_EQ(treeWidget->topLevelItemCount(), 3);
+}
+
+TEST_F(TemplateTreeTest, ASubtreeListsParentsFirstAndEndsAListAtAnItemWithoutAnId) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId a = host->AddNode(m, "a", "A", 0, 0);
+    const TreeNodeId a1 = host->AddNode(a, "a1", "A1", 0, 0);
+    const TreeNodeId a11 = host->AddNode(a1, "a11", "A11", 0, 0);
+    const TreeNodeId a2 = host->AddNode(a, "a2", "A2", 0, 0);
+    const TreeNodeId b = host->AddNode(m, "b", "B", 0, 0);
+    const TreeNodeId b1 = host->AddNode(b, "b1", "B1", 0, 0);
+    // Added before a1, so a1 comes first in a's list by position only.
+    const TreeNodeId a0 = host->AddNode(a, "a0", "A0", 0, 0, a1);
+    const std::vector<TreeNodeId> order{m, a, a0, a1, a11, a2, b, b1};
+    EXPECT_EQ(host->SubtreeNodes(m), order);
+    EXPECT_EQ(host->TemplateTreeHost::SubtreeNodes(m), order);
+    EXPECT_EQ(host->SubtreeNodes(a1), (std::vector<TreeNodeId>{a1, a11}));
+    EXPECT_TRUE(host->SubtreeNodes(987654).empty());
+    // A plain item among b's children: the walk by NextSibling stops there.
+    host->Item(b)->insertChild(0, new QTreeWidgetItem(QStringList{"plain"}));
+    host->Item(a)->insertChild(2, new QTreeWidgetItem(QStringList{"plain"}));
+    const std::vector<TreeNodeId> cut{m, a, a0, a1, a11, b};
+    EXPECT_EQ(host->SubtreeNodes(m), cut);
+    EXPECT_EQ(host->TemplateTreeHost::SubtreeNodes(m), cut);
+}
+
 TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
     const TreeNodeId m = host->FindNode("M");
     EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
@@ -381,6 +453,33 @@ TEST_F(TemplateTreeTest, WhetherAChildSortsAfterFollowsAddsRenamesAndRemovals) {
     EXPECT_FALSE(host->AnyChildSortsAfter(m, "B"));
     host->Item(m)->addChild(new QTreeWidgetItem(QStringList{"Omega"}));
     EXPECT_TRUE(host->AnyChildSortsAfter(m, "B"));
+}
+
+TEST_F(TemplateTreeTest, ANodesTextReachesTheViewAndARenameSignalsOnlyAChange) {
+    const TreeNodeId m = host->FindNode("M");
+    treeWidget->expandAll();
+    const TreeNodeId a = host->AddNode(m, "MC3-A1", "Alpha", 14, 14);
+    const TreeNodeId b = host->AddNode(m, "MC4-A1", "Beta", 14, 14);
+    QTreeWidgetItem* item = host->Item(a);
+    EXPECT_EQ(item->columnCount(), 1);
+    const QModelIndex index = treeWidget->model()->index(0, 0, treeWidget->model()->index(0, 0));
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "Alpha");
+    EXPECT_EQ(index.data(Qt::EditRole).toString(), "Alpha");
+    EXPECT_EQ(treeWidget->findItems("Beta", Qt::MatchExactly | Qt::MatchRecursive).value(0), host->Item(b));
+
+    QList<std::pair<QTreeWidgetItem*, int>> changed;
+    QObject::connect(treeWidget.get(), &QTreeWidget::itemChanged, [&](QTreeWidgetItem* i, int column) {
+        changed.append({i, column});
+    });
+    // An edit in the view goes through the model, as a rename through the host does.
+    EXPECT_TRUE(treeWidget->model()->setData(index, "Gamma", Qt::EditRole));
+    EXPECT_EQ(host->NodeText(a), "Gamma");
+    EXPECT_EQ(host->NodeUpperText(a), "GAMMA");
+    EXPECT_EQ(index.data().toString(), "Gamma");
+    host->SetNodeText(a, "Gamma");
+    host->SetNodeText(b, "Delta");
+    EXPECT_EQ(changed, (QList<std::pair<QTreeWidgetItem*, int>>{{item, 0}, {host->Item(b), 0}}));
+    EXPECT_EQ(DumpTree(*host).count("Delta"), 1);
 }
 
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
