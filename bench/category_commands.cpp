@@ -311,6 +311,8 @@ void BM_CategoryCommands(benchmark::State& state) {
     state.counters["paste_ms"] = paste / n * 1e3;
     state.counters["paste_x"] = paste / pasteFloor;
     state.counters["paste_shown_ms"] = pasteShown / n * 1e3;
+    // The command with the view it leaves, against the same floor.
+    state.counters["paste_shown_x"] = (paste + pasteShown) / pasteFloor;
     state.counters["deleted_nodes"] = double(removedNodes);
     state.counters["delete_floor_ms"] = removeFloor / n * 1e3;
     state.counters["delete_ms"] = remove / n * 1e3;
