@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -286,6 +287,19 @@ Folder MakeFolder(double scale) {
         add(QStringLiteral("f%1").arg(f, 3, 10, QLatin1Char('0')), admx, adml, f);
     }
     return folder;
+}
+
+// Four further cultures beside en-US, each a copy of its language files: a
+// store with translations, as the language editors and inspectors meet it.
+[[maybe_unused]] const QStringList FurtherCultures = {QStringLiteral("de-DE"), QStringLiteral("fr-FR"),
+                                                      QStringLiteral("it-IT"), QStringLiteral("ja-JP")};
+[[maybe_unused]] void AddFurtherCultures(const Folder& folder) {
+    const QString linux = ToLinuxPath(folder.win);
+    for (const QString& culture : FurtherCultures) {
+        QDir().mkpath(linux + "/" + culture);
+        for (const QString& name : QDir(linux + "/en-US").entryList(QDir::Files))
+            QFile::copy(linux + "/en-US/" + name, linux + "/" + culture + "/" + name);
+    }
 }
 
 [[maybe_unused]] double ParseFloor(const Folder& folder) {

@@ -31,20 +31,12 @@ using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
 
-const QStringList kFurther = {QStringLiteral("de-DE"), QStringLiteral("fr-FR"), QStringLiteral("it-IT"),
-                              QStringLiteral("ja-JP")};
-
 void BM_ADMLEditorLoad(benchmark::State& state) {
     World();
     InstallProgramWiring();
     const double scale = double(state.range(0)) / 100.0;
     const Folder folder = MakeFolder(scale);
-    const QString linux = ToLinuxPath(folder.win);
-    for (const QString& culture : kFurther) {
-        QDir().mkpath(linux + "/" + culture);
-        for (const QString& name : QDir(linux + "/en-US").entryList(QDir::Files))
-            QFile::copy(linux + "/en-US/" + name, linux + "/" + culture + "/" + name);
-    }
+    AddFurtherCultures(folder);
     ADMXDirectory = folder.win;
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;

@@ -34,9 +34,6 @@ using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
 
-const QStringList kFurther = {QStringLiteral("de-DE"), QStringLiteral("fr-FR"), QStringLiteral("it-IT"),
-                              QStringLiteral("ja-JP")};
-
 // The folder's templates in the model, as the template editor loads them.
 void LoadFolderTemplates(TemplateTreeWidget& tree) {
     ResetTemplateModel();
@@ -53,13 +50,7 @@ Folder Prepare(double scale, bool languages) {
     World();
     InstallProgramWiring();
     Folder folder = MakeFolder(scale);
-    const QString linux = ToLinuxPath(folder.win);
-    if (languages)
-        for (const QString& culture : kFurther) {
-            QDir().mkpath(linux + "/" + culture);
-            for (const QString& name : QDir(linux + "/en-US").entryList(QDir::Files))
-                QFile::copy(linux + "/en-US/" + name, linux + "/" + culture + "/" + name);
-        }
+    if (languages) AddFurtherCultures(folder);
     ADMXDirectory = folder.win;
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;

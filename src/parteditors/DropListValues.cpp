@@ -5,6 +5,7 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/EditRoutines.h"
+#include "templatemodel/EditWorkingSet.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QHash>
@@ -68,6 +69,10 @@ QString StoredDropValue(short kind, const QString& shown) {
     const QString d = (cut < 0 ? shown : shown.left(cut)).trimmed();
     if (kind == TypeQword && d.isEmpty()) return QStringLiteral("0");
     return d;
+}
+
+size_t EditedDropListIndex() {
+    return EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? size_t(EditPartIndex) : 0;
 }
 
 bool DropValueInRange(short kind, const QString& digits) {

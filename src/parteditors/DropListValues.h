@@ -21,6 +21,10 @@ QString DropTypeName(short kind);
 QString MultiValueLines(const QString& value);
 QString MultiValueFromLines(const QString& lines);
 
+// The working record the open editor edits: WorkDropDownListParts at
+// EditPartIndex, or element 0 (a new part) when the index is out of range.
+size_t EditedDropListIndex();
+
 // Plain digits that fit the kind (Numeric: 32 bits, QWORD: 64 bits); true
 // for the other kinds. Otherwise the kind's range message is shown.
 bool DropValueInRange(short kind, const QString& digits);

@@ -137,7 +137,7 @@ void ZEditDropList::Form_Load() {
     CaptureFormLayout(this, layout_);
     RestoreFormPosition(this, QString());
 
-    const size_t at = EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? EditPartIndex : 0;
+    const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
     Title->setText(part.Text);
     DropDownClientext->setEditText(part.ClientExt);
@@ -158,7 +158,7 @@ void ZEditDropList::Form_Load() {
 }
 
 void ZEditDropList::FilloutListview(qint32 SelectIndex) {
-    const size_t at = EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? EditPartIndex : 0;
+    const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
     CurrentEntry = nullptr;
     ListView1->clear();
@@ -427,7 +427,7 @@ void ZEditDropList::OkCmd_Click() {
         return;
     }
     TakeDefaultKey(RegKey->text());
-    const size_t at = EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? EditPartIndex : 0;
+    const size_t at = EditedDropListIndex();
     DropDownListPart& part = WorkDropDownListParts[at];
     part.Text = Title->text();
     EditPartTitle = Title->text();

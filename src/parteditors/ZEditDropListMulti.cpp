@@ -228,7 +228,7 @@ void ZEditDropListMulti::Form_Load() {
     CaptureFormLayout(this, layout_);
     RestoreFormPosition(this, QString());
 
-    const size_t at = EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? EditPartIndex : 0;
+    const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
     Title->setText(part.Text);
     DropDownClientext->setEditText(part.ClientExt);
@@ -674,7 +674,7 @@ void ZEditDropListMulti::OkCmd_Click() {
         return;
     }
     TakeDefaultKey(FirstKeyText());
-    const size_t at = EditPartIndex >= 0 && size_t(EditPartIndex) < WorkDropDownListParts.size() ? EditPartIndex : 0;
+    const size_t at = EditedDropListIndex();
     DropDownListPart& part = WorkDropDownListParts[at];
     part.Text = Title->text();
     EditPartTitle = Title->text();

@@ -27,7 +27,25 @@ const char* const kTwoKids =
     "CLASS USER\r\n"
     "CATEGORY Desk\r\n  POLICY U1\r\n    KEYNAME K\r\n    VALUENAME U\r\n  END POLICY\r\nEND CATEGORY\r\n";
 
-using ZMainScreenCategoriesTest = CommandsTest;
+class ZMainScreenCategoriesTest : public CommandsTest {
+protected:
+    // A bare category of the branch's name made under MC3-A3, then the
+    // branch at MC4-A4 copied and pasted there, the merge question answered
+    // Yes: the made category's number.
+    static qint32 MergeBranchIntoABareTwin(ZMainScreen& w, const char* name) {
+        Click(w, "MC3-A3");
+        w.EmptyCategoryClipboard();
+        w.CategoryClipboard[0].CatText = name;
+        w.AddACatNode(4);
+        const qint32 made = qint32(Categories.size()) - 1;
+        Click(w, "MC4-A4");
+        w.CopyCat_Click();
+        Click(w, "MC3-A3");
+        testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
+        w.PasteCat_Click(4);
+        return made;
+    }
+};
 
 TEST_F(ZMainScreenCategoriesTest, ABranchWithTwoSubcategoriesPastedAfterItselfInAnAdmFile) {
     ZMainScreen& w = WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kTwoKids)));
@@ -180,16 +198,7 @@ TEST_F(ZMainScreenCategoriesTest, AMergedRootWithANewChildKeepsTheFileChainWhole
     ZMainScreen& w = WithCatalogueAndAdm(FixtureBytes("writers/adm/allparts.adm"));
     const qint32 dep = FileRow("dep");
     // A bare "Applications" in dep first, then the branch with its child.
-    Click(w, "MC3-A3");
-    w.EmptyCategoryClipboard();
-    w.CategoryClipboard[0].CatText = "Applications";
-    w.AddACatNode(4);
-    const qint32 made = qint32(Categories.size()) - 1;
-    Click(w, "MC4-A4");
-    w.CopyCat_Click();
-    Click(w, "MC3-A3");
-    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
-    w.PasteCat_Click(4);
+    const qint32 made = MergeBranchIntoABareTwin(w, "Applications");
     const qint32 child = qint32(Categories.size()) - 1;
     ASSERT_EQ(child, made + 1);
     EXPECT_EQ(Categories[size_t(child)].Parent, made);
@@ -211,17 +220,8 @@ TEST_F(ZMainScreenCategoriesTest, AMergedRootTakesEverySubbranchInNameOrderUnder
         "END CATEGORY\r\n";
     ZMainScreen& w = WithCatalogueAndAdm(adm);
     ASSERT_EQ(w.TreeHost->NodeText(Node(w, "MC4-A4")), "Apps");
-    Click(w, "MC3-A3");
-    w.EmptyCategoryClipboard();
-    w.CategoryClipboard[0].CatText = "Apps";
-    w.AddACatNode(4);
-    const qint32 made = qint32(Categories.size()) - 1;
-    Click(w, "MC4-A4");
-    w.CopyCat_Click();
-    ASSERT_EQ(w.CategoryClipboard.size(), 5u);
-    Click(w, "MC3-A3");
-    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
-    w.PasteCat_Click(4);
+    const qint32 made = MergeBranchIntoABareTwin(w, "Apps");
+    ASSERT_EQ(w.CategoryClipboard.size(), 5u);  // the copied branch, kept by the paste
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
         SCOPED_TRACE(cls.toStdString());
@@ -245,17 +245,8 @@ TEST_F(ZMainScreenCategoriesTest, UnderAMergedRootASecondSameNamedSubcategoryMer
         "    CATEGORY Dup\r\n      CATEGORY D2\r\n      END CATEGORY\r\n    END CATEGORY\r\n"
         "  END CATEGORY\r\nEND CATEGORY\r\n";
     ZMainScreen& w = WithCatalogueAndAdm(adm);
-    Click(w, "MC3-A3");
-    w.EmptyCategoryClipboard();
-    w.CategoryClipboard[0].CatText = "Apps";
-    w.AddACatNode(4);
-    const qint32 made = qint32(Categories.size()) - 1;
-    Click(w, "MC4-A4");
-    w.CopyCat_Click();
-    ASSERT_EQ(w.CategoryClipboard.size(), 6u);
-    Click(w, "MC3-A3");
-    testworld::Ui().AnswerMsgBox(vbYes, "Do you wish to merge the data into this category?");
-    w.PasteCat_Click(4);
+    const qint32 made = MergeBranchIntoABareTwin(w, "Apps");
+    ASSERT_EQ(w.CategoryClipboard.size(), 6u);  // the copied branch, kept by the paste
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
         SCOPED_TRACE(cls.toStdString());
