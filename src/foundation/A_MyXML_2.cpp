@@ -411,6 +411,8 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
+    // Only readers that drop the reserved characters pay for the look.
+    const bool look = walker.CheckReservedChars || walker.DropReservedChars;
     bool parsed = false, reserved = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
@@ -420,12 +422,12 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
              c = static_cast<char*>(std::memchr(c + 1, 28, size_t(bytes.constEnd() - c - 1))))
             *c = '(';
         parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
-        reserved = Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
+        reserved = !look || Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
     } else {
         const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
-        reserved = TextMayHoldReserved(text);
+        reserved = !look || TextMayHoldReserved(text);
     }
     if (!parsed) {
         MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +

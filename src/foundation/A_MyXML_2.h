@@ -52,10 +52,13 @@ struct XMLWalker {
     // (Preferences): every step then drops both from the node name, the
     // attribute names and values and the node text it reports.
     bool DropReservedChars = false;
+    // Set by a reader that drops characters 254 and 255 itself: each load
+    // then looks through the document once and sets MayHoldReservedChars.
+    bool CheckReservedChars = false;
     // False when the document loaded last cannot hold characters 254 or 255
     // in any name, value or text (neither the characters themselves nor a
     // character reference, which could stand for one): a reader that drops
-    // them may then skip looking. True while unknown.
+    // them may then skip looking. True while unknown (or not looked for).
     bool MayHoldReservedChars = true;
     // The element a reader of the parsed document itself is at (the ADMX
     // reader goes through the nodes instead of stepping the walk); null

@@ -241,6 +241,7 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
         StrippedWalk(const StrippedWalk&) = delete;
         StrippedWalk& operator=(const StrippedWalk&) = delete;
     } stripped(walker);
+    walker.CheckReservedChars = true;
     const QString failure = LoadXMLFile(walker, path);
     if (!failure.isEmpty()) {
         // A file that exists but cannot be read: say which one.
