@@ -66,12 +66,12 @@ private:
     // when what it waits for may have come.
     std::condition_variable work_;
     std::condition_variable done_;
-    size_t idle_ = 0;                         // workers waiting for work
-    size_t waitedFor_ = size_t(-1);           // the item the loader waits for
+    size_t idle_ = 0;                                  // workers waiting for work
+    size_t waitedFor_ = size_t(-1);                    // the item the loader waits for
     std::vector<std::unique_ptr<XmlDocument>> trash_;  // documents to free
-    std::deque<Item> items_;  // never shrinks while workers run: references stay valid
-    size_t next_ = 0;         // the first item not yet taken or dropped
-    size_t start_ = 0;        // the first item no one has started
+    std::deque<Item> items_;                           // never shrinks while workers run: references stay valid
+    size_t next_ = 0;                                  // the first item not yet taken or dropped
+    size_t start_ = 0;                                 // the first item no one has started
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };
