@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,6 +26,7 @@ namespace {
 class BlockCache {
 public:
     void* Allocate(size_t size) {
+        if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
         if (size > kMost) return Wrap(std::malloc(size + kHeader), 0);
         const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
         if (grains * kGrain >= kLeast) {
