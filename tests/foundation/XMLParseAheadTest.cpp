@@ -36,7 +36,8 @@ QStringList Outcome(XMLWalker& walker, const QString& failure) {
     for (int n = 0; n < 10000; ++n) {
         const short code = GetNextXMLInfo(walker);
         QString line = QString::number(code) + " " + XMLNodeName + " " + XMLNodeText;
-        for (size_t a = 1; a < XMLAttributes.size(); ++a) line += " " + XMLAttributes[a].Name + "=" + XMLAttributes[a].Value;
+        for (size_t a = 1; a < XMLAttributes.size(); ++a)
+            line += " " + XMLAttributes[a].Name + "=" + XMLAttributes[a].Value;
         out << line;
         if (code == XMLEndOfDocument) break;
     }
@@ -45,7 +46,8 @@ QStringList Outcome(XMLWalker& walker, const QString& failure) {
 
 // More files than the pool holds parsed at once, of every kind a load meets.
 QStringList PlaceFiles() {
-    const QString doc = QStringLiteral("<?xml version=\"1.0\"?>\r\n<root a=\"%1\">\r\n<item b=\"x\">text %1</item></root>");
+    const QString doc =
+        QStringLiteral("<?xml version=\"1.0\"?>\r\n<root a=\"%1\">\r\n<item b=\"x\">text %1</item></root>");
     QStringList files;
     for (int n = 0; n < 40; ++n) {
         const QString name = QStringLiteral("C:\\Data\\f%1.xml").arg(n);
@@ -57,7 +59,10 @@ QStringList PlaceFiles() {
             case 4: files << Place(name, doc.arg(n).toUtf8().replace("</item>", "\r\n</itm>")); break;  // line 4
             case 5: files << Place(name, QByteArray()); break;
             case 6: files << name; break;  // missing from an existing folder
-            case 7: QDir().mkpath(ToLinuxPath(name)); files << name; break;  // a folder: cannot be opened
+            case 7:
+                QDir().mkpath(ToLinuxPath(name));
+                files << name;
+                break;  // a folder: cannot be opened
         }
     }
     return files;
@@ -77,7 +82,8 @@ TEST(XMLParseAhead, EachFileTakenLoadsAsOnTheCallersThread) {
         EXPECT_EQ(Outcome(pooled, LoadXMLFile(pooled, files[i], &pool)), alone[size_t(i)]) << files[i].toStdString();
     // What the table covers: a walk, a box with the line, a failure told.
     EXPECT_EQ(alone[0].value(1), "1 xml  version=1.0");
-    EXPECT_EQ(alone[4].value(1), "Input File \"C:\\Data\\f4.xml\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4");
+    EXPECT_EQ(alone[4].value(1),
+              "Input File \"C:\\Data\\f4.xml\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4");
     EXPECT_TRUE(alone[7].value(0).startsWith("result: Error code ")) << alone[7].value(0).toStdString();
 }
 
