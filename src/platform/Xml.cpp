@@ -23,11 +23,15 @@ namespace {
 // otherwise leave every load to touch fresh memory. One cache for every
 // thread, under a lock (a few thousand blocks a load); bounded, so what a
 // large load leaves behind is not held.
+// Set while an XmlDocument parses: only its blocks are kept, so pugixml used
+// on its own (a benchmark's floor) allocates as it always did.
+thread_local bool tKeepBlocks = false;
+
 class BlockCache {
 public:
     void* Allocate(size_t size) {
         if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
-        if (size > kMost) return Wrap(std::malloc(size + kHeader), 0);
+        if (size > kMost || !tKeepBlocks) return Wrap(std::malloc(size + kHeader), 0);
         const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
         if (grains * kGrain >= kLeast) {
             const std::lock_guard lock(mutex_);
@@ -259,8 +263,10 @@ bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     errorLine_ = 0;
     // pugixml copies the buffer, so the offset of an error still refers to
     // these bytes when the line is counted.
+    tKeepBlocks = true;
     pugi::xml_parse_result r =
         doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
+    tKeepBlocks = false;
     if (r) return true;
     errorReason_ = QString::fromUtf8(r.description());
     errorLine_ = LineOfOffset(utf8, qsizetype(r.offset));
