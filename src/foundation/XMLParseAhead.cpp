@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 namespace {
 constexpr size_t kMostWorkers = 4;  // more gains little: the loader walks one file at a time
@@ -62,10 +63,16 @@ void XMLParseAhead::Add(const QString& fileName, const QString& linuxPath, bool 
     it.linuxPath = linuxPath;
     it.look = lookForReserved;
     // Workers start as files come, so a load of one file starts one.
-    if (workers_.size() < WorkerCount() && workers_.size() < items_.size())
-        workers_.emplace_back([this] { Work(); });
-    else if (idle_ > 0 && Startable())
-        work_.notify_one();
+    if (workers_.size() < WorkerCount() && workers_.size() < items_.size() && !noMoreWorkers_) {
+        try {
+            workers_.emplace_back([this] { Work(); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the loader parses what no worker has started.
+            noMoreWorkers_ = true;
+        }
+    }
+    if (idle_ > 0 && Startable()) work_.notify_one();
 }
 
 void XMLParseAhead::Work() {

@@ -73,6 +73,7 @@ private:
     size_t next_ = 0;                                  // the first item not yet taken or dropped
     size_t start_ = 0;                                 // the first item no one has started
     bool stop_ = false;
+    bool noMoreWorkers_ = false;  // the system refused a thread
     std::vector<std::thread> workers_;
 };
 
