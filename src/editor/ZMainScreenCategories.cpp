@@ -219,6 +219,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     const TreeNodeId selected = SelectedNode;
     const QString selectedKey = TreeHost->NodeKey(selected);
     const QString classLetter = selectedKey.left(1);
+    // The new keys' file part, the same for every element.
+    const QString fileSuffix = QLatin1String("-A") % QString::number(target);
     int placement = Index;
     TreeNodeId finalNode = 0, firstShown = 0;
     // The element stored for each node key, to find an element's parent.
@@ -320,7 +322,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 StringTable.back().OwnerFile = target;
                 r.DisplayName = qint32(StringTable.size()) - 1;
                 r.DisplayNameRef.clear();
-                K = classLetter % QLatin1Char('C') % QString::number(N) % QLatin1String("-A") % QString::number(target);
+                K = classLetter % QLatin1Char('C') % QString::number(N) % fileSuffix;
                 if (parentKey.contains(QLatin1Char('-'))) {
                     r.Parent = NumberAfterKind(parentKey);
                     r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
