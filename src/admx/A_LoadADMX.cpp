@@ -1265,10 +1265,14 @@ namespace {
 std::vector<std::unique_ptr<XMLWalker>> ParsedAhead;
 }  // namespace
 
-void ParseADMXFileAhead(qint32 fileIndex) {
+QString ADMXFilePath(const TemplateFileEntry& f) {
+    return f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+}
+
+void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead) {
     if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
     TemplateFileEntry& f = TemplateFiles[size_t(fileIndex)];
-    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    const QString path = ADMXFilePath(f);
     // A missing file is LoadADMXFile's to name.
     if (!TemplateFileExists(path)) return;
     f.FileDate = GetFileDateValue(path).value_or(0);
@@ -1277,7 +1281,7 @@ void ParseADMXFileAhead(qint32 fileIndex) {
     if (ParsedAhead.size() <= size_t(fileIndex)) ParsedAhead.resize(size_t(fileIndex) + 1);
     std::unique_ptr<XMLWalker>& walker = ParsedAhead[size_t(fileIndex)];
     walker = std::make_unique<XMLWalker>();
-    const QString failure = LoadXMLFile(*walker, path);
+    const QString failure = LoadXMLFile(*walker, path, ahead);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         UnreadableReported.insert(stamp);
@@ -1291,16 +1295,21 @@ void ParseADMXFileAhead(qint32 fileIndex) {
     }
 }
 
-void DropADMXFilesParsedAhead() { ParsedAhead.clear(); }
+void DropADMXFilesParsedAhead(XMLParseAhead* ahead) {
+    if (ahead)
+        for (std::unique_ptr<XMLWalker>& walker : ParsedAhead)
+            if (walker) ahead->Dispose(std::move(walker->Document));
+    ParsedAhead.clear();
+}
 
-void LoadADMXFile() {
+void LoadADMXFile(XMLParseAhead* ahead) {
     ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
     ReadingADMX = true;
     TemplateFileEntry& f = File();
     f.UnheldReferences.clear();
-    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    const QString path = ADMXFilePath(f);
     if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         ReadingADMX = false;
@@ -1312,13 +1321,13 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    XMLWalker* ahead =
+    XMLWalker* parsed =
         size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
-    if (ahead && ahead->FileName == path) {
-        std::swap(ADMXWalker, *ahead);
+    if (parsed && parsed->FileName == path) {
+        std::swap(ADMXWalker, *parsed);
         ParsedAhead[size_t(CurrentFileIndex)].reset();
     } else {
-        const QString failure = LoadXMLFile(ADMXWalker, path);
+        const QString failure = LoadXMLFile(ADMXWalker, path, ahead);
         if (!failure.isEmpty()) {
             MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
             ReadingADMX = false;
@@ -1342,7 +1351,10 @@ void LoadADMXFile() {
     ADMXWalker.Current = XmlNode();
     CurrentNamed = {};
     SchemaPrefix.clear();
-    if (ADMXWalker.Document) ADMXWalker.Document->Clear();
+    if (ahead)
+        ahead->Dispose(std::move(ADMXWalker.Document));
+    else if (ADMXWalker.Document)
+        ADMXWalker.Document->Clear();
     ReadingADMX = false;
 }
 

@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 const bool kRegistered = KeepStartValues(SchemaPrefix);
 
@@ -352,4 +354,12 @@ QString LeadingNumberText(const QString& text) {
     return QString::number(quint64(r.magnitude > maxU ? maxU : r.magnitude));
 }
 
-bool TemplateFileExists(const QString& path) { return QFileInfo(ToLinuxPath(path)).isFile(); }
+bool TemplateFileExists(const QString& path) {
+    const QString linuxPath = ToLinuxPath(path);
+    // Inside a load's lookup scope the mapping has most often just read the
+    // file's status: it answers without asking the disk again (a link is
+    // still followed).
+    EntryStatus status;
+    if (KeptEntryStatus(linuxPath, status) && !S_ISLNK(status.mode)) return S_ISREG(status.mode);
+    return QFileInfo(linuxPath).isFile();
+}

@@ -403,17 +403,16 @@ bool TextMayHoldReserved(const QString& text) {
     return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
 }
 
-// Parses a whole file's bytes into the walker's document and starts the
-// walk; a text that does not parse is named in a box and leaves the walk empty.
-QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
-    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
-    XmlDocument& doc = *walker.Document;
+// Parses a whole file's bytes into the document; `look` asks whether the
+// text may hold the reserved characters (false when it surely does not).
+// Touches nothing but its arguments, so any thread may run it.
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
     // Only readers that drop the reserved characters pay for the look.
-    const bool look = walker.CheckReservedChars || walker.DropReservedChars;
-    bool parsed = false, reserved = true;
+    bool parsed = false;
+    reserved = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -429,11 +428,23 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
     }
-    if (!parsed) {
-        MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
-                   QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
-                   QString::number(doc.ErrorLine()),
-               vbOKOnly);
+    return parsed;
+}
+
+void ShowNotParsed(const QString& fileName, const XmlDocument& doc) {
+    MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
+               QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
+               QString::number(doc.ErrorLine()),
+           vbOKOnly);
+}
+
+// Parses a whole file's bytes into the walker's document and starts the
+// walk; a text that does not parse is named in a box and leaves the walk empty.
+QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
+    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
+    bool reserved = true;
+    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved)) {
+        ShowNotParsed(fileName, *walker.Document);
         return {};
     }
     const QString started = StartWalk(walker);
@@ -587,22 +598,61 @@ constexpr qsizetype kHeadRead = 32 * 1024;
 
 }  // namespace
 
-QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
+bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars || walker.DropReservedChars; }
+
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse) {
+    ParsedXMLFile out;
+    out.Document = std::move(reuse);
+    QByteArray bytes;
+    switch (ReadWholeFile(linuxPath, bytes, &out.FileError)) {
+        case ReadResult::Missing: out.Result = ParsedXMLFile::Outcome::Missing; return out;
+        case ReadResult::OpenFailed: out.Result = ParsedXMLFile::Outcome::OpenFailed; return out;
+        case ReadResult::ReadFailed: out.Result = ParsedXMLFile::Outcome::ReadFailed; return out;
+        case ReadResult::Read: break;
+    }
+    if (bytes.isEmpty()) {
+        out.Result = ParsedXMLFile::Outcome::Empty;
+        return out;
+    }
+    if (!out.Document) out.Document = std::make_unique<XmlDocument>();
+    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars)
+                     ? ParsedXMLFile::Outcome::Parsed
+                     : ParsedXMLFile::Outcome::NotParsed;
+    return out;
+}
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed) {
     walker.FileName = fileName;
     // Whatever happens below, an earlier document is never walked again.
     ResetWalk(walker);
     if (walker.Document) walker.Document->Clear();
-
-    QByteArray bytes;
-    int number = 0;
-    switch (ReadWholeFile(ToLinuxPath(fileName), bytes, &number)) {
-        case ReadResult::Missing: return {};
-        case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
-        case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
-        case ReadResult::Read: break;
+    // The walker keeps the document it is given (its own, when it lent it).
+    if (parsed.Document) walker.Document = std::move(parsed.Document);
+    using Outcome = ParsedXMLFile::Outcome;
+    switch (parsed.Result) {
+        case Outcome::Missing:
+        case Outcome::Empty: return {};
+        case Outcome::OpenFailed: return FileFailure(parsed.FileError, QStringLiteral("Opening"), fileName);
+        case Outcome::ReadFailed: return FileFailure(parsed.FileError, QStringLiteral("reading"), fileName);
+        case Outcome::NotParsed:
+        case Outcome::Parsed: break;
     }
-    if (bytes.isEmpty()) return {};
-    return ParseWhole(walker, bytes, fileName);
+    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
+    if (parsed.Result == Outcome::NotParsed) {
+        ShowNotParsed(fileName, *walker.Document);
+        return {};
+    }
+    const QString started = StartWalk(walker);
+    walker.MayHoldReservedChars = parsed.MayHoldReservedChars;
+    return started;
+}
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
+    // The walker's own document is parsed into again, so its storage is reused.
+    if (walker.Document) walker.Document->Clear();
+    return LoadXMLFile(
+        walker, fileName,
+        ReadAndParseXMLFile(ToLinuxPath(fileName), LooksForReservedChars(walker), std::move(walker.Document)));
 }
 
 QString LoadXMLFileHead(XMLWalker& walker, const QString& fileName, std::initializer_list<std::string_view> endsOf) {

@@ -8,9 +8,87 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
+// pugixml's memory comes mostly in its pages (32 KB) and its copies of the
+// texts it parses, freed together when a document goes. Those blocks are
+// kept for the next documents instead of going back to the heap, which
+// would hand them back to the system: a page touched afresh costs more than
+// parsing it, and documents parsed on one thread and freed on another
+// otherwise leave every load to touch fresh memory. One cache for every
+// thread, under a lock (a few thousand blocks a load); bounded, so what a
+// large load leaves behind is not held.
+class BlockCache {
+public:
+    void* Allocate(size_t size) {
+        if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
+        if (size > kMost) return Wrap(std::malloc(size + kHeader), 0);
+        const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
+        if (grains * kGrain >= kLeast) {
+            const std::lock_guard lock(mutex_);
+            std::vector<void*>& list = free_[grains];
+            if (!list.empty()) {
+                void* block = list.back();
+                list.pop_back();
+                kept_ -= grains * kGrain;
+                return static_cast<char*>(block) + kHeader;
+            }
+        } else {
+            return Wrap(std::malloc(size + kHeader), 0);
+        }
+        return Wrap(std::malloc(grains * kGrain), grains);
+    }
+    void Deallocate(void* p) {
+        if (!p) return;
+        void* block = static_cast<char*>(p) - kHeader;
+        const size_t grains = *static_cast<size_t*>(block);
+        if (grains != 0) {
+            const std::lock_guard lock(mutex_);
+            if (kept_ + grains * kGrain <= kKept) {
+                free_[grains].push_back(block);
+                kept_ += grains * kGrain;
+                return;
+            }
+        }
+        std::free(block);
+    }
+
+private:
+    static constexpr size_t kHeader = 16;  // the block's size class; keeps malloc's alignment
+    static constexpr size_t kGrain = 4096;
+    static constexpr size_t kLeast = 16 * 1024;   // smaller blocks are the heap's
+    static constexpr size_t kMost = 1024 * 1024;  // so are larger ones
+    static constexpr size_t kKept = 64 * 1024 * 1024;
+    static void* Wrap(void* block, size_t grains) {
+        if (!block) return nullptr;
+        *static_cast<size_t*>(block) = grains;
+        return static_cast<char*>(block) + kHeader;
+    }
+    std::mutex mutex_;
+    std::vector<void*> free_[kMost / kGrain + 2];
+    size_t kept_ = 0;
+};
+
+// Never destroyed: documents of static objects outlive any order of destruction.
+BlockCache& Blocks() {
+    static BlockCache* cache = new BlockCache;
+    return *cache;
+}
+void* CachedAllocate(size_t size) { return Blocks().Allocate(size); }
+void CachedDeallocate(void* p) { Blocks().Deallocate(p); }
+
+// Set before any document exists, as pugixml requires: every block it frees
+// then came from CachedAllocate.
+const bool kCacheInstalled = [] {
+    pugi::set_memory_management_functions(CachedAllocate, CachedDeallocate);
+    return true;
+}();
+
 // The declaration and comments are nodes of the walk; whitespace-only text
 // is dropped (parse_ws_pcdata stays off).
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
@@ -171,7 +249,7 @@ std::vector<XmlNode> XmlNode::Children() const {
     return out;
 }
 
-XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) { (void)kCacheInstalled; }
 XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadText(const QString& text) { return LoadUtf8(text.toUtf8()); }
