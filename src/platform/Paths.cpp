@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -76,6 +77,44 @@ struct KeptByPath {
     }
 };
 
+// Kept statuses by path, with the folders that hold kept entries below
+// them: most entries are files a load opens one by one, and a change on
+// disk is most often a file of the work folder, below which nothing is
+// kept. Only a change of a folder that holds kept entries sweeps the
+// table for them.
+struct KeptStatuses {
+    QHash<QString, EntryStatus> at;
+    QSet<QString> holding;  // every folder some kept entry lies below
+
+    const EntryStatus* Find(const QString& path) const {
+        const auto it = at.constFind(path);
+        return it == at.constEnd() ? nullptr : &*it;
+    }
+    void Insert(const QString& path, EntryStatus status) {
+        at.insert(path, status);
+        // Its folders, up to the first one already marked (and so all above it).
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash >= 0;
+             slash = slash == 0 ? -1 : path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const qsizetype before = holding.size();
+            holding.insert(slash == 0 ? QStringLiteral("/") : path.left(slash));
+            if (holding.size() == before) break;
+        }
+    }
+    void Clear() {
+        at.clear();
+        holding.clear();
+    }
+    // The entry at path and every entry below it go; prefix is path with a
+    // slash at its end.
+    void ForgetSubtree(const QString& path, const QString& prefix) {
+        at.remove(path);
+        if (!holding.remove(path)) return;
+        for (auto it = at.begin(); it != at.end();) it = it.key().startsWith(prefix) ? at.erase(it) : std::next(it);
+        for (auto it = holding.begin(); it != holding.end();)
+            it = it->startsWith(prefix) ? holding.erase(it) : std::next(it);
+    }
+};
+
 // The kept mappings by the case-folded Linux path they gave, one node per
 // name of that path: the mappings that pass through an entry are the
 // entry's subtree, and each further name of a walk is one step from the
@@ -116,7 +155,7 @@ struct Lookups {
     // The same, by the case-folded Linux path: found when an entry on the way changes.
     MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
-    KeptByPath<EntryStatus> present;   // entries found as named, in folders not listed, with their status
+    KeptStatuses present;              // entries found as named, in folders not listed, with their status
     void ClearMapped() {
         mapped.clear();
         mappedTo.Clear();
@@ -312,10 +351,27 @@ constexpr QStringView kProgramFolderName(u"C:\\Program Files\\Oltrane");
 // settles most paths without a copy or a split.
 bool MayBeBelowProgramFolder(QStringView path) {
     static const QStringView lastName = kProgramFolderName.mid(kProgramFolderName.lastIndexOf(u'\\') + 1);
-    return path.size() >= 3 && path[1] == QLatin1Char(':') &&
-           (path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/')) &&
-           path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) == 0 &&
-           path.contains(lastName, Qt::CaseInsensitive);
+    if (path.size() < 3 || path[1] != QLatin1Char(':') ||
+        (path[2] != QLatin1Char('\\') && path[2] != QLatin1Char('/')) ||
+        path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) != 0)
+        return false;
+    // Asked for every drive path mapped: an ASCII path (nearly all) is
+    // searched without the Unicode case tables, where folding is A-Z alone.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    bool ascii = true;
+    for (const QChar c : path) ascii = ascii && c.unicode() < 0x80;
+    for (const QChar c : lastName) ascii = ascii && c.unicode() < 0x80;
+    if (!ascii) return path.contains(lastName, Qt::CaseInsensitive);
+    const qsizetype m = lastName.size();
+    if (m == 0) return true;
+    const char16_t first = lower(lastName[0].unicode());
+    for (qsizetype i = 0; i + m <= path.size(); ++i) {
+        if (lower(path[i].unicode()) != first) continue;
+        qsizetype j = 1;
+        while (j < m && lower(path[i + j].unicode()) == lower(lastName[j].unicode())) ++j;
+        if (j == m) return true;
+    }
+    return false;
 }
 
 std::optional<QStringList> BelowProgramFolder(const QString& path) {
@@ -604,7 +660,11 @@ QString ToLinuxPath(const QString& path) {
 PathLookupScope::PathLookupScope() {
     // A load maps some twenty paths a GPO: room for a few thousand GPOs at
     // once spares rehashing the long keys again and again as the table grows.
-    if (gLookups.depth++ == 0) gLookups.mapped.reserve(1 << 15);
+    if (gLookups.depth++ == 0) {
+        gLookups.mapped.reserve(1 << 15);
+        gLookups.present.at.reserve(1 << 13);
+        gLookups.present.holding.reserve(1 << 13);
+    }
 }
 
 PathLookupScope::~PathLookupScope() {

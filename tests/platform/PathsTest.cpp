@@ -395,6 +395,13 @@ TEST(Paths, AScopeAnswersAStatusFromTheLookupThatFoundTheEntry) {
         EXPECT_EQ(size(file), 1);
         EXPECT_EQ(size(link), 1);
         WriteFile(Root() + "/st/f.txt", "abcd");
+        // A folder the program moves away takes what was kept below it along;
+        // a file written beside it leaves the rest as it was.
+        ASSERT_TRUE(WriteFileAtomically(Root() + "/st/a/new.txt", "x"));
+        EXPECT_EQ(size(deep), 2);
+        ASSERT_EQ(MoveFileOrFolder(Root() + "/st/a", Root() + "/st/gone"), 0);
+        WriteFile(Root() + "/st/a/b/g.txt", "abcdefg");  // another program
+        EXPECT_EQ(size(deep), 7);
     }
     EXPECT_EQ(size(Root() + "/st/f.txt"), 4);
 }
