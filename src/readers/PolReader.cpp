@@ -193,6 +193,23 @@ void RepairSurrogates(QString& text) {
     }
 }
 
+// CR as "<CR>" and LF as "<LF>", made in one pass at the final length.
+QString WithVisibleLineBreaks(const QString& text) {
+    qsizetype breaks = 0;
+    for (const QChar c : text) breaks += c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    QString out(text.size() + 3 * breaks, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const QChar c : text) {
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            *o++ = c;
+            continue;
+        }
+        for (const char k : {'<', c == QLatin1Char('\r') ? 'C' : 'L', c == QLatin1Char('\r') ? 'R' : 'F', '>'})
+            *o++ = QLatin1Char(k);
+    }
+    return out;
+}
+
 // What the decoding of a text saw, so that the passes it needs after are
 // run only on the few texts that need them.
 enum UnitMarks : unsigned { kSurrogate = 1, kLineBreak = 2 };
@@ -298,10 +315,7 @@ public:
         QString text = Units(pos_, count, marks);
         pos_ += qsizetype(size);
         if (marks & kSurrogate) RepairSurrogates(text);
-        if (marks & kLineBreak) {
-            text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-            text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
-        }
+        if (marks & kLineBreak) text = WithVisibleLineBreaks(text);
         if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
         return text;
     }
