@@ -138,7 +138,6 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
 
     if (useCache) {
-        ForgetWrittenGpoCache(cacheFile);
         NewSettings = std::move(cached);
         if (ReaderCalls.TranslateSecuritySetting.Available())
             for (size_t i = 1; i < NewSettings.size(); ++i) {

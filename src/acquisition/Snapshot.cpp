@@ -10,7 +10,6 @@
 #include "foundation/sid.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -745,85 +744,25 @@ QString CacheFileText(bool trusted, quint32 revision, const std::vector<SettingE
 }
 }  // namespace
 
-namespace {
-// The rows of a GPO whose cache was last written as not to be trusted (a
-// GPO changed within a day), by the cache's Linux path, with the file as
-// it stood then. Such a GPO is read again by every load, mostly to the
-// same rows: while the file is as it was written (its identity unchanged)
-// and the rows are the same, the file holds the bytes those rows give,
-// and it stands without being formatted and read again.
-struct WrittenCache {
-    FileIdentity file;
-    std::vector<SettingEntry> rows;
-};
-QHash<QString, WrittenCache> gWrittenCaches;
-const bool kWrittenRegistered = KeepStartValues(gWrittenCaches);
-
-// The fields a cache line holds, in every row after the unused first.
-bool SameCacheRows(const std::vector<SettingEntry>& a, const std::vector<SettingEntry>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 1; i < a.size(); ++i) {
-        const SettingEntry& x = a[i];
-        const SettingEntry& y = b[i];
-        if (x.ExtInt != y.ExtInt || x.UserMach != y.UserMach || x.Class != y.Class || x.KeyPath != y.KeyPath ||
-            x.Type != y.Type || x.Name != y.Name || x.Value != y.Value)
-            return false;
-    }
-    return true;
-}
-
-// After the file at linuxPath was found or written to hold the rows' bytes.
-void NoteWrittenCache(const QString& linuxPath, bool trusted, const std::vector<SettingEntry>& rows) {
-    FileIdentity file;
-    if (trusted || !FileIdentityOf(linuxPath, file)) {
-        gWrittenCaches.remove(linuxPath);
-        return;
-    }
-    WrittenCache& kept = gWrittenCaches[linuxPath];
-    kept.file = file;
-    // Assigned, not compared again: the rows share the model's texts.
-    kept.rows = rows;
-}
-}  // namespace
-
 bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
-    FileErrorState = 0;
-    const QString linuxPath = ToLinuxPath(fileName);
-    if (!trusted) {
-        const auto written = gWrittenCaches.find(linuxPath);
-        FileIdentity now;
-        if (written != gWrittenCaches.end() && SameCacheRows(written->rows, rows) && FileIdentityOf(linuxPath, now) &&
-            now == written->file) {
-            written->rows = rows;
-            CurrentFileName = fileName;
-            return true;
-        }
-    }
     QByteArray bytes;
     if (!CacheFileCodePageBytes(trusted, revision, rows, bytes))
         bytes = EncodeSystemText(CacheFileText(trusted, revision, rows));
-    // A cache that already holds these bytes stays, as reading it costs far
-    // less than a new file taking its place.
+    FileErrorState = 0;
+    // A GPO changed within a day is read again by every load, mostly to the
+    // same rows: a cache that already holds these bytes stays, as reading it
+    // costs far less than a new file taking its place.
+    const QString linuxPath = ToLinuxPath(fileName);
     QByteArray kept;
     if (PathEntryExists(linuxPath) && ReadWholeFile(linuxPath, kept) == 0 && kept == bytes) {
         CurrentFileName = fileName;
-        NoteWrittenCache(linuxPath, trusted, rows);
         return true;
     }
     // Not worth a wait for the disk: a file a power cut damaged lacks its
     // end line and the GPO is read from SYSVOL again.
-    const bool saved = WriteFileWithRetries(fileName, [&](const QString& linuxPath, QString* error, bool* openFailed) {
+    return WriteFileWithRetries(fileName, [&](const QString& linuxPath, QString* error, bool* openFailed) {
         return WriteFileAtomically(linuxPath, bytes, error, openFailed, DiskSync::Skip);
     });
-    if (saved)
-        NoteWrittenCache(linuxPath, trusted, rows);
-    else
-        gWrittenCaches.remove(linuxPath);
-    return saved;
-}
-
-void ForgetWrittenGpoCache(const QString& fileName) {
-    if (!gWrittenCaches.isEmpty()) gWrittenCaches.remove(ToLinuxPath(fileName));
 }
 
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {

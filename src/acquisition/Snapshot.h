@@ -108,9 +108,6 @@ QString GpoCacheFileName(const QString& workFolder, const QString& domain, const
 // file is renamed into place but not waited for on the disk. True when it was
 // saved.
 bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows);
-// A GPO whose cache is trusted again is no longer rewritten by every load:
-// what WriteGpoCacheFile kept of its last write goes.
-void ForgetWrittenGpoCache(const QString& fileName);
 // Reads a cache file: line 1 into firstLine, the rows into rows (element 0
 // unused). False, with no rows, when the file is missing, empty or damaged
 // (its last line not the count of the rows read).

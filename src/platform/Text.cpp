@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -258,15 +257,6 @@ bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QStr
         return false;
     }
     PathEntryAdded(linuxPath);
-    return true;
-}
-
-bool FileIdentityOf(const QString& linuxPath, FileIdentity& identity) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(linuxPath).constData(), &st) != 0) return false;
-    identity = FileIdentity{quint64(st.st_dev),        quint64(st.st_ino),         qint64(st.st_size),
-                            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
-                            qint64(st.st_ctim.tv_nsec)};
     return true;
 }
 

@@ -66,16 +66,6 @@ enum class DiskSync { Wait, Skip };
 // a file that could not be created from one that could not be written.
 bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error = nullptr,
                          bool* openFailed = nullptr, DiskSync sync = DiskSync::Wait);
-// What tells one state of a file from another: the file replaced (a new
-// one renamed over it), written, truncated or touched has another identity.
-struct FileIdentity {
-    quint64 device = 0, inode = 0;
-    qint64 size = -1;
-    qint64 modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-// False when nothing is at linuxPath (a link is followed).
-bool FileIdentityOf(const QString& linuxPath, FileIdentity& identity);
 
 // The leading number of a text, as the system reads numbers it wrote itself:
 // leading blanks and tabs skipped, an optional sign, digits and an optional

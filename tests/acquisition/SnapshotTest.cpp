@@ -779,48 +779,6 @@ TEST(GpoCache, TextsOfEveryLengthAreWrittenWhole) {
     }
 }
 
-// A GPO changed within a day has its cache written by every load, mostly
-// with the same rows: the file stands as written while it is, and any other
-// state of it (changed by another program, other rows, a trusted version)
-// gets the bytes of the rows written.
-TEST(GpoCache, AnUntrustedCacheIsRewrittenWheneverItsBytesWouldDiffer) {
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Again")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
-    std::vector<SettingEntry> rows(1);
-    rows.push_back(Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("N"), QStringLiteral("v")));
-    const QByteArray untrusted = "Version = 0\r\nSoftware\\X\t 8\t 0\t 0\tREG_SZ\tN\tv\r\nRows = 1\r\n";
-    const auto changeTime = [&] { return QFileInfo(ToLinuxPath(file)).fileTime(QFileDevice::FileMetadataChangeTime); };
-    struct Step {
-        const char* what;
-        std::function<void()> before;
-        bool trusted;
-        QByteArray expected;
-        bool sameFile;  // the file stands as it was
-    } steps[] = {
-        {"written", [] {}, false, untrusted, false},
-        {"the same rows again", [] {}, false, untrusted, true},
-        {"changed by another program", [&] { testworld::WriteFile(ToLinuxPath(file), "Version = 0\r\nRows = 0\r\n"); },
-         false, untrusted, false},
-        {"emptied by another program", [&] { testworld::WriteFile(ToLinuxPath(file), QByteArray()); }, false, untrusted,
-         false},
-        {"removed", [&] { QFile::remove(ToLinuxPath(file)); }, false, untrusted, false},
-        {"another value", [&] { rows[1].Value = QStringLiteral("w"); }, false,
-         "Version = 0\r\nSoftware\\X\t 8\t 0\t 0\tREG_SZ\tN\tw\r\nRows = 1\r\n", false},
-        {"trusted now", [] {}, true, "Version =  3\r\nSoftware\\X\t 8\t 0\t 0\tREG_SZ\tN\tw\r\nRows = 1\r\n", false},
-        {"not trusted again", [] {}, false, "Version = 0\r\nSoftware\\X\t 8\t 0\t 0\tREG_SZ\tN\tw\r\nRows = 1\r\n",
-         false},
-        {"another class", [&] { rows[1].Class = 2; }, false,
-         "Version = 0\r\nSoftware\\X\t 8\t 0\t 2\tREG_SZ\tN\tw\r\nRows = 1\r\n", false},
-    };
-    for (const Step& step : steps) {
-        step.before();
-        const QDateTime changed = changeTime();
-        ASSERT_TRUE(WriteGpoCacheFile(file, step.trusted, 3, rows)) << step.what;
-        EXPECT_EQ(FileBytes(file), step.expected) << step.what;
-        if (step.sameFile) EXPECT_EQ(changeTime(), changed) << step.what;
-    }
-}
-
 // A new cache takes the old one's place by a rename: a reader that opened the
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.
