@@ -649,6 +649,20 @@ void Process_X_enumItem(int level) {
                    [part](int l) { ReadItemList(l, [part](int child) { Process_X_valueListItem(child, part); }); }}}));
 }
 
+// The grid of a drop-down list part BuildPolicyParts left without one: its
+// eleven key columns (the first cells of every column and every cell of
+// the others undefined) each made once at the final number of item rows,
+// rows 1 to items.
+void MakeItemGrid(DropDownListPart& part, size_t items) {
+    const size_t rows = items + 1;
+    part.ItemNames.assign(items > 0 ? rows : 1, 0);
+    const DropListItem undefined{TypeUndefined, QString()};
+    part.Items.resize(11);
+    for (std::vector<DropListItem>& column : part.Items) column.assign(std::max<size_t>(rows, 2), undefined);
+    // The first column's rows past the first item stay as a grown column leaves them.
+    for (size_t r = 2; r < part.Items[0].size(); ++r) part.Items[0][r] = DropListItem{};
+}
+
 void Process_X_enum(int level) {
     EnumKeyIndex = 1;
     EnumItemIndex = 0;
@@ -662,7 +676,10 @@ void Process_X_enum(int level) {
         size_t items = 0;
         for (XmlNode c = ADMXWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling())
             if (const char* raw = c.RawName(); raw && LocalName(std::string_view(raw)) == "item") ++items;
-        if (items > 0) GrowItemRows(*part, items + 1);
+        if (part->Items.empty())
+            MakeItemGrid(*part, items);
+        else if (items > 0)
+            GrowItemRows(*part, items + 1);
     }
     // An element without a part still has its attributes checked; made only
     // then, as a list part's record holds a dozen allocations.
@@ -1101,6 +1118,13 @@ void Process_X_policy(int level) {
             return true;
         },
         Process_X_policyChild);
+    const PolicyEntry& p = PolicyArray[size_t(index)];
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+        const PartIndexEntry& e = PartIndex[size_t(i)];
+        if (e.PartType == PartDropDownList && e.Index > 0 && size_t(e.Index) < DropDownListParts.size() &&
+            DropDownListParts[size_t(e.Index)].Items.empty())
+            MakeItemGrid(DropDownListParts[size_t(e.Index)], 0);
+    }
 }
 
 void Process_X_policyDefinitions(int level) {
@@ -1232,8 +1256,10 @@ void BuildPolicyParts(const QString& presentationReference) {
                 d.OwnerFile = CurrentFileIndex;
                 d.KeyList.assign(2, DropListKey{});
                 d.KeyList[1].Key = policy.Key;
-                d.ItemNames.assign(1, 0);
-                d.Items.assign(11, std::vector<DropListItem>(2, DropListItem{TypeUndefined, QString()}));
+                // Its grid is made once, at its size: by its enum element, which
+                // counts the items, or at the policy's end when none reads it.
+                d.ItemNames.clear();
+                d.Items.clear();
                 break;
             }
             default: break;
