@@ -85,9 +85,13 @@ QString CurrentLocalName() {
 // The path entry each level's element was given, for its end's check.
 std::array<QString, MaxPathLevel + 1> EnteredNames;
 
-// The element being read becomes the path entry of its level.
+// The element being read becomes the path entry of its level: a name the
+// reader matched is its known text, taken without a copy of its own.
 void Enter(int level) {
-    const QString name = CurrentLocalName();
+    QString made;
+    const QString& name = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current
+                              ? *CurrentNamed.Local
+                              : (made = LocalName(ElementName(ADMXWalker)));
     SetPathLevel(level, name);
     if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
 }
