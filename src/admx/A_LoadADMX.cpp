@@ -307,31 +307,13 @@ const QString& PartRefId(short type, qint32 index) {
     }
 }
 
-// a.toUpper() == b.toUpper(), without the copies when both are ASCII.
-bool SameUpperCased(const QString& a, const QString& b) {
-    const qsizetype n = a.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
-    for (qsizetype i = 0; i < b.size() && ascii; ++i) ascii = q[i] < 0x80;
-    if (!ascii) return a.toUpper() == b.toUpper();
-    if (b.size() != n) return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = p[i] >= u'a' && p[i] <= u'z' ? char16_t(p[i] - 32) : p[i];
-        const char16_t y = q[i] >= u'a' && q[i] <= u'z' ? char16_t(q[i] - 32) : q[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 qint32 FindParts(short type, const QString& id, int& matches) {
     matches = 0;
     qint32 last = 0;
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && SameUpperCased(PartRefId(type, e.Index), id)) {
+        if (e.PartType == type && SameUpperText(PartRefId(type, e.Index), id)) {
             ++matches;
             last = e.Index;
         }
