@@ -128,10 +128,18 @@ void BuildBranchIndex() {
     Branches.Policies = PolicyCount;
 }
 
-const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
+// The file's branch; a new index tells the host how many nodes the
+// branches of the files it covers can add (two file nodes a file and a
+// node per category and side), so its indexes are sized once a load.
+const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file, TemplateTreeHost& window) {
     if (!Branches.Built || Branches.Categories != Categories.size() || Branches.Policies != PolicyCount ||
-        Branches.ByFile.size() != TemplateFiles.size())
+        Branches.ByFile.size() != TemplateFiles.size()) {
         BuildBranchIndex();
+        size_t nodes = 0;
+        for (size_t f = 1; f < Branches.ByFile.size(); ++f)
+            if (!Branches.ByFile[f].empty()) nodes += Branches.ByFile[f].size() + 2;
+        window.ExpectNodes(nodes);
+    }
     return Branches.ByFile[size_t(file)];
 }
 
@@ -212,7 +220,7 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
     // file that holds one of its policies, in category order; the view
     // takes each side's branch once it is whole.
     const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
-    for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
+    for (const auto& [c, side] : BranchOf(CurrentFileIndex, window)) AddADMXCategoryNode(c, side, window, keySuffix);
     window.EndBranch(userFile);
     window.EndBranch(machineFile);
     window.SetExpanded(window.FindNode(QStringLiteral("M")), true);
