@@ -243,12 +243,19 @@ public:
                 if (c == 0) continue;
                 run.clear();
                 size_t steps = 0;
+                // A chain's policies come file by file (nearly always from one
+                // file): a file is noted once per stretch, and a run of one
+                // needs no sort.
                 for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
                      p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
-                     p = PolicyArray[size_t(p)].NextPolicy)
-                    run.push_back(PolicyArray[size_t(p)].OwnerFile);
-                std::sort(run.begin(), run.end());
-                run.erase(std::unique(run.begin(), run.end()), run.end());
+                     p = PolicyArray[size_t(p)].NextPolicy) {
+                    const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
+                    if (run.empty() || run.back() != owner) run.push_back(owner);
+                }
+                if (run.size() > 1) {
+                    std::sort(run.begin(), run.end());
+                    run.erase(std::unique(run.begin(), run.end()), run.end());
+                }
                 files_.insert(files_.end(), run.begin(), run.end());
             }
         start_.push_back(files_.size());
