@@ -129,15 +129,15 @@ void BuildBranchIndex() {
 }
 
 // The file's branch; a new index tells the host how many nodes the
-// branches of the files it covers can add (two file nodes a file and a
-// node per category and side), so its indexes are sized once a load.
+// branches of the files still to be shown can add (two file nodes a file
+// and a node per category and side), so its indexes are sized once a load.
 const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file, TemplateTreeHost& window) {
     if (!Branches.Built || Branches.Categories != Categories.size() || Branches.Policies != PolicyCount ||
         Branches.ByFile.size() != TemplateFiles.size()) {
         BuildBranchIndex();
         size_t nodes = 0;
         for (size_t f = 1; f < Branches.ByFile.size(); ++f)
-            if (!Branches.ByFile[f].empty()) nodes += Branches.ByFile[f].size() + 2;
+            if (TemplateFiles[f].ExplicitMark == 1) nodes += Branches.ByFile[f].size() + 2;
         window.ExpectNodes(nodes);
     }
     return Branches.ByFile[size_t(file)];
