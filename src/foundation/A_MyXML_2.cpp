@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -204,20 +205,59 @@ void SetShared(QString& target, const QString& name) {
 // Attribute values repeat as well (keys, flags, classes, references): a
 // short value met again shares the text made when it was last met, so the
 // model keeps one copy of it and the walk converts and allocates nothing.
-// Direct-mapped: a slot holds the last value that hashed to it.
+// Direct-mapped: a slot holds the last value that hashed to it. A slot is
+// its value's hash beside its text, compared with the bytes themselves:
+// a small table, and a look that touches only the text it hands out.
 struct ValueSlot {
-    std::string utf8;
+    quint64 tag = 0;  // the value's hash, never 0; 0 for an empty slot
     QString text;
 };
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-// The shared text of a short value; null for a longer one.
+// Eight bytes as one little-endian word.
+inline quint64 Load64(const char* p) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return qFromLittleEndian(word);
+}
+
+// The bytes of a value after its last whole eight (one to seven of them)
+// as a word, low byte first, read without a byte beyond the value.
+inline quint64 TailWord(const char* utf8, size_t length) {
+    const size_t rest = length % 8;
+    if (length >= 8) return Load64(utf8 + length - 8) >> (8 * (8 - rest));
+    const char* p = utf8 + (length - rest);
+    auto load = [](const char* at, int bytes) {
+        quint64 v = 0;
+        std::memcpy(&v, at, size_t(bytes));
+        return qFromLittleEndian(v);
+    };
+    if (rest >= 4) return load(p, 4) | (load(p + rest - 4, 4) << (8 * (rest - 4)));
+    if (rest >= 2) return load(p, 2) | (load(p + rest - 2, 2) << (8 * (rest - 2)));
+    return quint64(static_cast<unsigned char>(p[0]));
+}
+
+// Eight UTF-16 units below 0x100 as their bytes, in one word.
+inline quint64 PackedUnits(const char16_t* t) {
+#ifdef __SSE2__
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(units, units)));
+#else
+    quint64 packed = 0;
+    for (size_t k = 0; k < 8; ++k) packed |= quint64(t[k]) << (8 * k);
+    return packed;
+#endif
+}
+
+// The shared text of a short ASCII value (nearly every one a file holds);
+// null for a longer one or one with other characters. Either way length
+// is the value's length, or more than kValueShared.
 const QString* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
     // The length first, looked for no further than the longest value
-    // shared; then a hash of eight bytes a step (a byte a step was most of
-    // the cost of a value met again).
+    // shared; then a hash of eight bytes a step, which also tells whether
+    // any byte is beyond ASCII.
     const void* end = std::memchr(utf8, 0, kValueShared + 1);
     if (!end) {
         length = kValueShared + 1;
@@ -225,23 +265,41 @@ const QString* SharedShortValue(const char* utf8, size_t& length) {
     }
     length = size_t(static_cast<const char*>(end) - utf8);
     quint64 hash = 0x9E3779B97F4A7C15ULL ^ length;
+    quint64 high = 0;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, utf8 + i, 8);
+        const quint64 word = Load64(utf8 + i);
+        high |= word;
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
         hash ^= hash >> 31;
     }
     if (i < length) {
-        quint64 word = 0;
-        std::memcpy(&word, utf8 + i, length - i);
+        const quint64 word = TailWord(utf8, length);
+        high |= word;
         hash = (hash ^ word) * 0x94D049BB133111EBULL;
     }
+    if ((high & 0x8080808080808080ULL) != 0) return nullptr;
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;
+    const quint64 tag = hash | 1;
     ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
-    if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
-        slot.utf8.assign(utf8, length);
+    // Every text a slot holds is ASCII, one unit per byte: its units are
+    // packed eight at a time and compared with the value's bytes, the last
+    // eight of a longer value covering its tail.
+    bool same = slot.tag == tag && slot.text.size() == qsizetype(length);
+    if (same) {
+        const char16_t* t = reinterpret_cast<const char16_t*>(slot.text.constData());
+        if (length >= 8) {
+            for (size_t at = 0; same && at + 8 <= length; at += 8) same = PackedUnits(t + at) == Load64(utf8 + at);
+            if (length % 8 != 0) same = same && PackedUnits(t + length - 8) == Load64(utf8 + length - 8);
+        } else {
+            quint64 packed = 0;
+            for (size_t k = 0; k < length; ++k) packed |= quint64(t[k]) << (8 * k);
+            same = packed == TailWord(utf8, length);
+        }
+    }
+    if (!same) {
+        slot.tag = tag;
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
     return &slot.text;
