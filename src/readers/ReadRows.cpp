@@ -79,11 +79,9 @@ void MarkExtensionPresent(const QString& path) {
     table[size_t(CurrentExt)].Listed = true;
 }
 
-namespace {
-// Whether a text holds character 254 or 255. Asked for nearly every text
-// read, which nearly never holds them: one pass looks for both, eight
-// characters at a time.
-bool HoldsReservedChars(const QString& text) {
+// Asked for nearly every text read, which nearly never holds them: one
+// pass looks for both, eight characters at a time.
+bool HoldsReservedChars(QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -108,7 +106,37 @@ bool HoldsReservedChars(const QString& text) {
         if ((p[i] | 1) == 0xFF) return true;
     return false;
 }
-}  // namespace
+
+const QString& WithoutReservedChars(const QString& text, QString& scratch) {
+    if (!HoldsReservedChars(text)) return text;
+    scratch = text;
+    scratch.remove(QChar(0xFE));
+    scratch.remove(QChar(0xFF));
+    return scratch;
+}
+
+UpperName::UpperName(const QString& name) : text_(name) {
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii_ = false;
+            upper_ = UpperText(name);
+            return;
+        }
+    }
+}
+
+bool UpperName::Is(QLatin1StringView upper) const {
+    if (!ascii_) return upper_ == upper;
+    if (text_.size() != upper.size()) return false;
+    const char16_t* p = text_.utf16();
+    const char* u = upper.data();
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        char16_t c = p[i];
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(static_cast<unsigned char>(u[i]))) return false;
+    }
+    return true;
+}
 
 QString RemoveReservedChars(QString line) {
     StripReservedChars(line);
