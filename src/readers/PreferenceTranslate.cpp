@@ -71,8 +71,8 @@ void TranslatePreferenceAttribute(qint32& section, int attributeIndex) {
 
 void TranslatePreferenceProperty(qint32& section, QString& name, QString& value) {
     // Characters 254 and 255 separate the columns of the row.
-    name = RemoveReservedChars(name);
-    value = RemoveReservedChars(value);
+    StripReservedChars(name);
+    StripReservedChars(value);
     const qint32 row = FindPropertyFormatOfSpelling(section, name);
     if (row == 0) {
         AddUnmatchedProperty(section, name, value);
