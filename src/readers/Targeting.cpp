@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -357,10 +359,17 @@ qsizetype FindPlaceholder(const QString& text, QStringView token) {
 QString MapValue(QStringView map, const QString& value) {
     if (map.isEmpty()) return value;
     const QString key = UpperText(value.trimmed());
+    // Maps are short: their separators are looked for in place.
+    const char16_t* m = map.utf16();
+    const qsizetype n = map.size();
     for (qsizetype from = 0;;) {
-        const qsizetype semicolon = map.indexOf(QLatin1Char(';'), from);
-        const QStringView item = map.mid(from, semicolon < 0 ? -1 : semicolon - from);
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        qsizetype semicolon = from;
+        while (semicolon < n && m[semicolon] != u';') ++semicolon;
+        const bool lastItem = semicolon == n;
+        const QStringView item = map.mid(from, semicolon - from);
+        qsizetype eq = 0;
+        while (eq < item.size() && item[eq] != u'=') ++eq;
+        if (eq == item.size()) eq = -1;
         const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
         // A code of ASCII without lower case is its own upper case: only
         // the others are upper-cased into a copy.
@@ -372,9 +381,27 @@ QString MapValue(QStringView map, const QString& value) {
         if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
         if (code == QLatin1String("ELSE"))
             return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
-        if (semicolon < 0) return value;
+        if (lastItem) return value;
         from = semicolon + 1;
     }
+}
+
+// The template with its placeholders delimited. The program's own
+// templates are constant texts: each is converted once and shared.
+QString DelimitedTemplate(QString templateText) {
+    const bool constant = !templateText.isNull() && !templateText.data_ptr().isMutable();
+    if (!constant) return templateText.replace(QLatin1Char('&'), Delimiter);
+    struct Converted {
+        QString source, delimited;
+    };
+    static std::array<Converted, 64> converted;
+    Converted& slot = converted[(quintptr(templateText.constData()) >> 4) % converted.size()];
+    if (slot.source.constData() != templateText.constData() || slot.source.size() != templateText.size()) {
+        slot.source = templateText;
+        slot.delimited = templateText;
+        slot.delimited.replace(QLatin1Char('&'), Delimiter);
+    }
+    return slot.delimited;
 }
 
 // Trace lines for the node kinds a filter walk does not expect; false when
@@ -443,7 +470,7 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
 
 void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QString& columnNames,
                    QString& columnValues, short& collectionFilterCount, QString& source) {
-    QString answer = templateText.replace(QLatin1Char('&'), Delimiter);
+    QString answer = DelimitedTemplate(std::move(templateText));
     QString boolText = QStringLiteral("AND [");
     QString filterName, filterInfo;
 
