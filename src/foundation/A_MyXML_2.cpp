@@ -168,14 +168,21 @@ struct InternSlot {
     std::string utf8;
     QString name;
     bool used = false;
+    // For an element name: the attribute names of the element of that name
+    // last walked, in order. Elements of one name nearly always repeat
+    // their attributes, so each is checked against its bytes before it is
+    // looked up.
+    std::vector<InternSlot*> attributes;
 };
+// Attributes past this many on an element are looked up every time.
+constexpr size_t kAttributeHints = 32;
 constexpr size_t kInternSlots = 8192;  // a power of two, twice the names kept
 constexpr size_t kInternKept = 4096;
 
-const QString& Interned(const char* utf8) {
+// The slot of a name, null once the table is full and the name is not in it.
+InternSlot* InternedSlot(const char* utf8) {
     static std::vector<InternSlot> slots(kInternSlots);
     static size_t kept = 0;
-    static QString scratch;
     size_t length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
     for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
@@ -187,12 +194,24 @@ const QString& Interned(const char* utf8) {
             slot.utf8.assign(utf8, length);
             slot.name = QString::fromUtf8(utf8, qsizetype(length));
             ++kept;
-            return slot.name;
+            return &slot;
         }
-        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return slot.name;
+        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
-    scratch = QString::fromUtf8(utf8, qsizetype(length));
+    return nullptr;
+}
+
+const QString& Interned(const char* utf8) {
+    if (const InternSlot* slot = InternedSlot(utf8)) return slot->name;
+    static QString scratch;
+    scratch = QString::fromUtf8(utf8);
     return scratch;
+}
+
+// Whether the name's bytes are those of the slot (the name may be shorter).
+bool SameName(const InternSlot& slot, const char* utf8) {
+    const size_t n = slot.utf8.size();
+    return std::strncmp(slot.utf8.data(), utf8, n) == 0 && utf8[n] == '\0';
 }
 
 // Sets target to a shared name, leaving it alone when it holds that name
@@ -669,7 +688,10 @@ short GetNextXMLInfo(XMLWalker& w) {
         return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
-    if (raw)
+    InternSlot* element = raw ? InternedSlot(raw) : nullptr;
+    if (element)
+        SetShared(XMLNodeName, element->name);
+    else if (raw)
         SetShared(XMLNodeName, Interned(raw));
     else
         XMLNodeName = node.Name();
@@ -680,7 +702,18 @@ short GetNextXMLInfo(XMLWalker& w) {
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
         if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
         XMLAttribute& entry = XMLAttributes[taken];
-        SetShared(entry.Name, Interned(a.RawName()));
+        const char* name = a.RawName();
+        InternSlot* known = nullptr;
+        if (element && taken <= kAttributeHints) {
+            std::vector<InternSlot*>& hints = element->attributes;
+            if (taken <= hints.size() && hints[taken - 1] && SameName(*hints[taken - 1], name)) {
+                known = hints[taken - 1];
+            } else if ((known = InternedSlot(name))) {
+                if (hints.size() < taken) hints.resize(taken);
+                hints[taken - 1] = known;
+            }
+        }
+        SetShared(entry.Name, known ? known->name : Interned(name));
         const char* value = a.RawValue();
         if (*value)
             SetValue(entry.Value, value);
