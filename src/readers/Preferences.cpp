@@ -672,11 +672,9 @@ void SetAttributeValue(const QString& name, const QString& value) {
 
 void AddItemColumn(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    // Appended in place: no joined copy per column.
-    ItemColumnNames += name;
-    ItemColumnNames += ColumnEnd;
-    ItemColumnValues += value;
-    ItemColumnValues += ColumnEnd;
+    // Appended in place, each with its end in one step: no joined copy.
+    ItemColumnNames += name % ColumnEnd;
+    ItemColumnValues += value % ColumnEnd;
 }
 
 namespace {
