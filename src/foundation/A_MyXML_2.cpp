@@ -164,6 +164,7 @@ bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= 
 // name is converted once and shared. A document of endless distinct names
 // stops adding to the table and converts the rest each time. The table is
 // open-addressed on a cheap hash of the bytes, as names are short.
+struct ValueSlot;
 struct InternSlot {
     std::string utf8;
     QString name;
@@ -173,8 +174,11 @@ struct InternSlot {
     // their attributes, so each is checked against its bytes before it is
     // looked up.
     std::vector<InternSlot*> attributes;
+    // Likewise the shared texts of their values, where short enough.
+    std::vector<ValueSlot*> values;
 };
 // Attributes past this many on an element are looked up every time.
+// (Their names and values are checked against the element before.)
 constexpr size_t kAttributeHints = 32;
 constexpr size_t kInternSlots = 8192;  // a power of two, twice the names kept
 constexpr size_t kInternKept = 4096;
@@ -208,12 +212,6 @@ const QString& Interned(const char* utf8) {
     return scratch;
 }
 
-// Whether the name's bytes are those of the slot (the name may be shorter).
-bool SameName(const InternSlot& slot, const char* utf8) {
-    const size_t n = slot.utf8.size();
-    return std::strncmp(slot.utf8.data(), utf8, n) == 0 && utf8[n] == '\0';
-}
-
 // Sets target to a shared name, leaving it alone when it holds that name
 // already (an attribute name in the same place as on the element before).
 void SetShared(QString& target, const QString& name) {
@@ -231,8 +229,8 @@ struct ValueSlot {
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-// The shared text of a short value; null for a longer one.
-const QString* SharedShortValue(const char* utf8, size_t& length) {
+// The slot of a short value's shared text; null for a longer one.
+ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
     // The length first, looked for no further than the longest value
     // shared; then a hash of eight bytes a step (a byte a step was most of
@@ -263,15 +261,24 @@ const QString* SharedShortValue(const char* utf8, size_t& length) {
         slot.utf8.assign(utf8, length);
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
-    return &slot.text;
+    return &slot;
 }
 
-void SetValue(QString& target, const char* utf8) {
+// Sets target to the value's text; returns the shared slot it came from.
+ValueSlot* SetValue(QString& target, const char* utf8) {
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length))
-        SetShared(target, *shared);
+    ValueSlot* shared = SharedShortValue(utf8, length);
+    if (shared)
+        SetShared(target, shared->text);
     else
         target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+    return shared;
+}
+
+// Whether the text's bytes are those of the kept bytes (the text may be shorter).
+bool SameBytes(const std::string& kept, const char* utf8) {
+    const size_t n = kept.size();
+    return std::strncmp(kept.data(), utf8, n) == 0 && utf8[n] == '\0';
 }
 }  // namespace
 
@@ -280,7 +287,7 @@ const QString& SharedNameText(const char* utf8) { return Interned(utf8); }
 QString SharedValueText(const char* utf8) {
     if (!*utf8) return QString();
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length)) return *shared;
+    if (const ValueSlot* shared = SharedShortValue(utf8, length)) return shared->text;
     return QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
 }
 
@@ -706,7 +713,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         InternSlot* known = nullptr;
         if (element && taken <= kAttributeHints) {
             std::vector<InternSlot*>& hints = element->attributes;
-            if (taken <= hints.size() && hints[taken - 1] && SameName(*hints[taken - 1], name)) {
+            if (taken <= hints.size() && hints[taken - 1] && SameBytes(hints[taken - 1]->utf8, name)) {
                 known = hints[taken - 1];
             } else if ((known = InternedSlot(name))) {
                 if (hints.size() < taken) hints.resize(taken);
@@ -715,10 +722,22 @@ short GetNextXMLInfo(XMLWalker& w) {
         }
         SetShared(entry.Name, known ? known->name : Interned(name));
         const char* value = a.RawValue();
-        if (*value)
-            SetValue(entry.Value, value);
-        else
+        if (!*value) {
             entry.Value.clear();
+            continue;
+        }
+        if (!element || taken > kAttributeHints) {
+            SetValue(entry.Value, value);
+            continue;
+        }
+        std::vector<ValueSlot*>& values = element->values;
+        ValueSlot* last = taken <= values.size() ? values[taken - 1] : nullptr;
+        if (last && !last->text.isNull() && SameBytes(last->utf8, value)) {
+            SetShared(entry.Value, last->text);
+            continue;
+        }
+        if (values.size() < taken) values.resize(taken);
+        values[taken - 1] = SetValue(entry.Value, value);
     }
     XMLAttributes.resize(taken);
     // Enter the element: its children become the next level. Storage of a
