@@ -30,13 +30,27 @@ QString Inherited(const QString& source) {
 }
 
 // Appends the column name of the next line: own or inherited numbering.
+// The number as QString::number writes it, without a text of its own.
+QLatin1StringView NumberText(short number, char (&buffer)[8]) {
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    int n = number < 0 ? -int(number) : int(number);
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (number < 0) *--p = '-';
+    return QLatin1StringView(p, end - p);
+}
+
 void AppendColumnName(bool inherited, QString& columnNames, short& collectionFilterCount) {
+    char digits[8];
     if (inherited) {
         ++collectionFilterCount;
-        columnNames += QLatin1String("FilterCol") % QString::number(collectionFilterCount) % Delimiter;
+        columnNames += QLatin1String("FilterCol") % NumberText(collectionFilterCount, digits) % Delimiter;
     } else {
         ++FilterColumnIndex;
-        FilterColumnNames += QLatin1String("Filter") % QString::number(FilterColumnIndex) % Delimiter;
+        FilterColumnNames += QLatin1String("Filter") % NumberText(FilterColumnIndex, digits) % Delimiter;
     }
 }
 
