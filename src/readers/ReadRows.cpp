@@ -84,25 +84,36 @@ void MarkExtensionPresent(const QString& path) {
 bool HoldsReservedChars(QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    // Only 0xFE and 0xFF become 0xFF with the lowest bit set.
+    // Only 0xFE and 0xFF become 0xFF with the lowest bit set. The last
+    // block is read overlapping the one before, so no unit is looked at
+    // alone unless the text is shorter than four.
 #if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0) return true;
+    if (n >= 8) {
+        const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
+        const auto holds = [&](qsizetype at) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0;
+        };
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (holds(i)) return true;
+        return holds(n - 8);
     }
 #endif
     // Most names and values are short: four at a time in a word, a lane of
     // the word turned zero where a unit was one of the two.
     constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
-    for (; i + 4 <= n; i += 4) {
+    const auto holds = [&](qsizetype at) {
         quint64 w;
-        std::memcpy(&w, p + i, 8);
+        std::memcpy(&w, p + at, 8);
         const quint64 x = (w | lanes) ^ (0xFF * lanes);
-        if (((x - lanes) & ~x & high) != 0) return true;
+        return ((x - lanes) & ~x & high) != 0;
+    };
+    if (n >= 4) {
+        for (qsizetype i = 0; i + 4 < n; i += 4)
+            if (holds(i)) return true;
+        return holds(n - 4);
     }
-    for (; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         if ((p[i] | 1) == 0xFF) return true;
     return false;
 }
