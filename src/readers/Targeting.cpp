@@ -369,9 +369,13 @@ qsizetype FindPlaceholder(const QString& text, QStringView token) {
 }
 
 // The printed text of one placeholder: the first map entry whose code is
-// the value (or "else"), else the value itself. The map is read in place.
-QString MapValue(QStringView map, const QString& value) {
-    if (map.isEmpty()) return value;
+// the value (or "else", its "@@" standing for the value), else the value
+// itself. The map is read in place and the text made on the stack.
+using PlaceholderText = QVarLengthArray<QChar, 128>;
+void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
+    text.clear();
+    const auto take = [&](QStringView piece) { text.append(piece.data(), piece.size()); };
+    if (map.isEmpty()) return take(value);
     const QString key = UpperText(value.trimmed());
     // Maps are short: their separators are looked for in place.
     const char16_t* m = map.utf16();
@@ -392,10 +396,25 @@ QString MapValue(QStringView map, const QString& value) {
             plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
         const QString copied = plain ? QString() : UpperText(written.toString());
         const QStringView code = plain ? written : QStringView(copied);
-        if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
-        if (code == QLatin1String("ELSE"))
-            return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
-        if (lastItem) return value;
+        if (code == key) {
+            if (eq >= 0) take(item.mid(eq + 1));
+            return;
+        }
+        if (code == QLatin1String("ELSE")) {
+            if (eq < 0) return;
+            // Each "@@", left to right, gives way to the value.
+            const QStringView shown = item.mid(eq + 1);
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
+                    take(value);
+                    ++i;
+                } else {
+                    text.append(shown[i]);
+                }
+            }
+            return;
+        }
+        if (lastItem) return take(value);
         from = semicolon + 1;
     }
 }
@@ -491,6 +510,7 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
     // Read before the walk below replaces them.
     const std::vector<XMLAttribute>& attributes = XMLAttributes;
     QString nameScratch, valueScratch;
+    PlaceholderText text;
     for (size_t i = 1; i < attributes.size(); ++i) {
         // Characters 254 and 255 separate columns and delimit placeholders.
         const QString& name = WithoutReservedChars(attributes[i].Name, nameScratch);
@@ -517,14 +537,16 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
             if (at >= 0) {
                 // The placeholder, with its map, gives way to the text in place.
                 const qsizetype mapFrom = at + token.size();
-                const qsizetype mapEnd = answer.indexOf(Delimiter, mapFrom);
-                const QString text =
-                    MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value);
+                const char16_t* a = reinterpret_cast<const char16_t*>(answer.constData());
+                qsizetype mapEnd = mapFrom;
+                while (mapEnd < answer.size() && a[mapEnd] != Delimiter.unicode()) ++mapEnd;
+                if (mapEnd == answer.size()) mapEnd = -1;
+                MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value, text);
                 if (mapEnd < 0) {
                     answer.truncate(at);
-                    answer += text;
+                    answer.append(text.constData(), text.size());
                 } else {
-                    answer.replace(at, mapEnd + 1 - at, text);
+                    answer.replace(at, mapEnd + 1 - at, text.constData(), text.size());
                 }
             } else {
                 DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);
