@@ -16,6 +16,7 @@
 
 #include <QStringBuilder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
@@ -129,7 +130,8 @@ bool DeeperThan(const XMLWalker& walker, int levels) {
     const qint32 index = walker.ChildIndex[size_t(parent)];
     const std::vector<XmlNode>& nodes = walker.NodeLists[size_t(parent)];
     if (index < 1 || size_t(index) >= nodes.size()) return false;
-    std::vector<std::pair<XmlNode, int>> open{{nodes[size_t(index)], 0}};
+    QVarLengthArray<std::pair<XmlNode, int>, 32> open;
+    open.append({nodes[size_t(index)], 0});
     while (!open.empty()) {
         const auto [node, depth] = open.back();
         open.pop_back();
@@ -138,7 +140,7 @@ bool DeeperThan(const XMLWalker& walker, int levels) {
             const XmlNode::Kind kind = c.NodeKind();
             if (kind == XmlNode::Kind::Text || kind == XmlNode::Kind::Comment) continue;
             if (depth + 1 > levels) return true;
-            open.emplace_back(c, depth + 1);
+            open.append({c, depth + 1});
         }
     }
     return false;
@@ -273,7 +275,10 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
     NestingCut = false;
     CollectionsCut = false;
     ProcessPropertyNodes(walker, gpoIndex, side);
-    const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOEntry();
+    // The GPO's entry, read only for a file that lost something (a copy of
+    // it for every file was most of what this part cost).
+    static const GPOEntry none;
+    const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : none;
     if (NestingCut)
         AddLoadError(path + QStringLiteral(": elements nested more than ") + QString::number(MaxItemNesting) +
                          QStringLiteral(" levels deep inside an item were left out"),
