@@ -165,18 +165,29 @@ bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= 
 // name is converted once and shared. A document of endless distinct names
 // stops adding to the table and converts the rest each time. The table is
 // open-addressed on a cheap hash of the bytes, as names are short.
+struct ValueSlot;
 struct InternSlot {
     std::string utf8;
     QString name;
     bool used = false;
+    // For an element name: the attribute names of the element of that name
+    // last walked, in order. Elements of one name nearly always repeat
+    // their attributes, so each is checked against its bytes before it is
+    // looked up.
+    std::vector<InternSlot*> attributes;
+    // Likewise the shared texts of their values, where short enough.
+    std::vector<ValueSlot*> values;
 };
+// Attributes past this many on an element are looked up every time.
+// (Their names and values are checked against the element before.)
+constexpr size_t kAttributeHints = 32;
 constexpr size_t kInternSlots = 8192;  // a power of two, twice the names kept
 constexpr size_t kInternKept = 4096;
 
-const QString& Interned(const char* utf8) {
+// The slot of a name, null once the table is full and the name is not in it.
+InternSlot* InternedSlot(const char* utf8) {
     static std::vector<InternSlot> slots(kInternSlots);
     static size_t kept = 0;
-    static QString scratch;
     size_t length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
     for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
@@ -188,11 +199,17 @@ const QString& Interned(const char* utf8) {
             slot.utf8.assign(utf8, length);
             slot.name = QString::fromUtf8(utf8, qsizetype(length));
             ++kept;
-            return slot.name;
+            return &slot;
         }
-        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return slot.name;
+        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
-    scratch = QString::fromUtf8(utf8, qsizetype(length));
+    return nullptr;
+}
+
+const QString& Interned(const char* utf8) {
+    if (const InternSlot* slot = InternedSlot(utf8)) return slot->name;
+    static QString scratch;
+    scratch = QString::fromUtf8(utf8);
     return scratch;
 }
 
@@ -250,10 +267,10 @@ inline quint64 PackedUnits(const char16_t* t) {
 #endif
 }
 
-// The shared text of a short ASCII value (nearly every one a file holds);
+// The slot of the shared text of a short ASCII value (nearly every one a file holds);
 // null for a longer one or one with other characters. Either way length
 // is the value's length, or more than kValueShared.
-const QString* SharedShortValue(const char* utf8, size_t& length) {
+ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
     // The length first, looked for no further than the longest value
     // shared; then a hash of eight bytes a step, which also tells whether
@@ -302,15 +319,34 @@ const QString* SharedShortValue(const char* utf8, size_t& length) {
         slot.tag = tag;
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
-    return &slot.text;
+    return &slot;
 }
 
-void SetValue(QString& target, const char* utf8) {
+// Sets target to the value's text; returns the shared slot it came from.
+ValueSlot* SetValue(QString& target, const char* utf8) {
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length))
-        SetShared(target, *shared);
+    ValueSlot* shared = SharedShortValue(utf8, length);
+    if (shared)
+        SetShared(target, shared->text);
     else
         target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+    return shared;
+}
+
+// Whether the text's bytes are those of the kept bytes (the text may be shorter).
+bool SameBytes(const std::string& kept, const char* utf8) {
+    const size_t n = kept.size();
+    return std::strncmp(kept.data(), utf8, n) == 0 && utf8[n] == '\0';
+}
+
+// Whether a shared value's text (ASCII, one unit a byte) is that of the
+// bytes; a shorter text ends at its terminating zero.
+bool SameAscii(const QString& text, const char* utf8) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (t[k] != char16_t(static_cast<unsigned char>(utf8[k]))) return false;
+    return utf8[n] == '\0';
 }
 }  // namespace
 
@@ -319,7 +355,7 @@ const QString& SharedNameText(const char* utf8) { return Interned(utf8); }
 QString SharedValueText(const char* utf8) {
     if (!*utf8) return QString();
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length)) return *shared;
+    if (const ValueSlot* shared = SharedShortValue(utf8, length)) return shared->text;
     return QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
 }
 
@@ -777,7 +813,10 @@ short GetNextXMLInfo(XMLWalker& w) {
         return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
-    if (raw)
+    InternSlot* element = raw ? InternedSlot(raw) : nullptr;
+    if (element)
+        SetShared(XMLNodeName, element->name);
+    else if (raw)
         SetShared(XMLNodeName, Interned(raw));
     else
         XMLNodeName = node.Name();
@@ -788,12 +827,35 @@ short GetNextXMLInfo(XMLWalker& w) {
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
         if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
         XMLAttribute& entry = XMLAttributes[taken];
-        SetShared(entry.Name, Interned(a.RawName()));
+        const char* name = a.RawName();
+        InternSlot* known = nullptr;
+        if (element && taken <= kAttributeHints) {
+            std::vector<InternSlot*>& hints = element->attributes;
+            if (taken <= hints.size() && hints[taken - 1] && SameBytes(hints[taken - 1]->utf8, name)) {
+                known = hints[taken - 1];
+            } else if ((known = InternedSlot(name))) {
+                if (hints.size() < taken) hints.resize(taken);
+                hints[taken - 1] = known;
+            }
+        }
+        SetShared(entry.Name, known ? known->name : Interned(name));
         const char* value = a.RawValue();
-        if (*value)
-            SetValue(entry.Value, value);
-        else
+        if (!*value) {
             entry.Value.clear();
+            continue;
+        }
+        if (!element || taken > kAttributeHints) {
+            SetValue(entry.Value, value);
+            continue;
+        }
+        std::vector<ValueSlot*>& values = element->values;
+        ValueSlot* last = taken <= values.size() ? values[taken - 1] : nullptr;
+        if (last && !last->text.isNull() && SameAscii(last->text, value)) {
+            SetShared(entry.Value, last->text);
+            continue;
+        }
+        if (values.size() < taken) values.resize(taken);
+        values[taken - 1] = SetValue(entry.Value, value);
     }
     XMLAttributes.resize(taken);
     // Enter the element: its children become the next level. Storage of a
