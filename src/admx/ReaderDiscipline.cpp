@@ -239,7 +239,11 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;
     const QString& entry = PathName(level);
-    if (rules.Entered && !entry.isNull() && entry.isSharedWith(*rules.Entered)) return;
+    // The same units, as a copy of a known name (whose units have no
+    // count to share) or of any other text has them.
+    if (rules.Entered && !entry.isEmpty() && entry.constData() == rules.Entered->constData() &&
+        entry.size() == rules.Entered->size())
+        return;
     const char* raw = parent.RawName();
     if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))
         ReportUnexpectedTerminator(level, NodeName(parent));

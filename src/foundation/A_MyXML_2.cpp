@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -164,18 +165,29 @@ bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= 
 // name is converted once and shared. A document of endless distinct names
 // stops adding to the table and converts the rest each time. The table is
 // open-addressed on a cheap hash of the bytes, as names are short.
+struct ValueSlot;
 struct InternSlot {
     std::string utf8;
     QString name;
     bool used = false;
+    // For an element name: the attribute names of the element of that name
+    // last walked, in order. Elements of one name nearly always repeat
+    // their attributes, so each is checked against its bytes before it is
+    // looked up.
+    std::vector<InternSlot*> attributes;
+    // Likewise the shared texts of their values, where short enough.
+    std::vector<ValueSlot*> values;
 };
+// Attributes past this many on an element are looked up every time.
+// (Their names and values are checked against the element before.)
+constexpr size_t kAttributeHints = 32;
 constexpr size_t kInternSlots = 8192;  // a power of two, twice the names kept
 constexpr size_t kInternKept = 4096;
 
-const QString& Interned(const char* utf8) {
+// The slot of a name, null once the table is full and the name is not in it.
+InternSlot* InternedSlot(const char* utf8) {
     static std::vector<InternSlot> slots(kInternSlots);
     static size_t kept = 0;
-    static QString scratch;
     size_t length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
     for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
@@ -187,11 +199,17 @@ const QString& Interned(const char* utf8) {
             slot.utf8.assign(utf8, length);
             slot.name = QString::fromUtf8(utf8, qsizetype(length));
             ++kept;
-            return slot.name;
+            return &slot;
         }
-        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return slot.name;
+        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
-    scratch = QString::fromUtf8(utf8, qsizetype(length));
+    return nullptr;
+}
+
+const QString& Interned(const char* utf8) {
+    if (const InternSlot* slot = InternedSlot(utf8)) return slot->name;
+    static QString scratch;
+    scratch = QString::fromUtf8(utf8);
     return scratch;
 }
 
@@ -204,20 +222,59 @@ void SetShared(QString& target, const QString& name) {
 // Attribute values repeat as well (keys, flags, classes, references): a
 // short value met again shares the text made when it was last met, so the
 // model keeps one copy of it and the walk converts and allocates nothing.
-// Direct-mapped: a slot holds the last value that hashed to it.
+// Direct-mapped: a slot holds the last value that hashed to it. A slot is
+// its value's hash beside its text, compared with the bytes themselves:
+// a small table, and a look that touches only the text it hands out.
 struct ValueSlot {
-    std::string utf8;
+    quint64 tag = 0;  // the value's hash, never 0; 0 for an empty slot
     QString text;
 };
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-// The shared text of a short value; null for a longer one.
-const QString* SharedShortValue(const char* utf8, size_t& length) {
+// Eight bytes as one little-endian word.
+inline quint64 Load64(const char* p) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return qFromLittleEndian(word);
+}
+
+// The bytes of a value after its last whole eight (one to seven of them)
+// as a word, low byte first, read without a byte beyond the value.
+inline quint64 TailWord(const char* utf8, size_t length) {
+    const size_t rest = length % 8;
+    if (length >= 8) return Load64(utf8 + length - 8) >> (8 * (8 - rest));
+    const char* p = utf8 + (length - rest);
+    auto load = [](const char* at, int bytes) {
+        quint64 v = 0;
+        std::memcpy(&v, at, size_t(bytes));
+        return qFromLittleEndian(v);
+    };
+    if (rest >= 4) return load(p, 4) | (load(p + rest - 4, 4) << (8 * (rest - 4)));
+    if (rest >= 2) return load(p, 2) | (load(p + rest - 2, 2) << (8 * (rest - 2)));
+    return quint64(static_cast<unsigned char>(p[0]));
+}
+
+// Eight UTF-16 units below 0x100 as their bytes, in one word.
+inline quint64 PackedUnits(const char16_t* t) {
+#ifdef __SSE2__
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(units, units)));
+#else
+    quint64 packed = 0;
+    for (size_t k = 0; k < 8; ++k) packed |= quint64(t[k]) << (8 * k);
+    return packed;
+#endif
+}
+
+// The slot of the shared text of a short ASCII value (nearly every one a file holds);
+// null for a longer one or one with other characters. Either way length
+// is the value's length, or more than kValueShared.
+ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
     // The length first, looked for no further than the longest value
-    // shared; then a hash of eight bytes a step (a byte a step was most of
-    // the cost of a value met again).
+    // shared; then a hash of eight bytes a step, which also tells whether
+    // any byte is beyond ASCII.
     const void* end = std::memchr(utf8, 0, kValueShared + 1);
     if (!end) {
         length = kValueShared + 1;
@@ -225,34 +282,71 @@ const QString* SharedShortValue(const char* utf8, size_t& length) {
     }
     length = size_t(static_cast<const char*>(end) - utf8);
     quint64 hash = 0x9E3779B97F4A7C15ULL ^ length;
+    quint64 high = 0;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, utf8 + i, 8);
+        const quint64 word = Load64(utf8 + i);
+        high |= word;
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
         hash ^= hash >> 31;
     }
     if (i < length) {
-        quint64 word = 0;
-        std::memcpy(&word, utf8 + i, length - i);
+        const quint64 word = TailWord(utf8, length);
+        high |= word;
         hash = (hash ^ word) * 0x94D049BB133111EBULL;
     }
+    if ((high & 0x8080808080808080ULL) != 0) return nullptr;
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;
+    const quint64 tag = hash | 1;
     ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
-    if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
-        slot.utf8.assign(utf8, length);
+    // Every text a slot holds is ASCII, one unit per byte: its units are
+    // packed eight at a time and compared with the value's bytes, the last
+    // eight of a longer value covering its tail.
+    bool same = slot.tag == tag && slot.text.size() == qsizetype(length);
+    if (same) {
+        const char16_t* t = reinterpret_cast<const char16_t*>(slot.text.constData());
+        if (length >= 8) {
+            for (size_t at = 0; same && at + 8 <= length; at += 8) same = PackedUnits(t + at) == Load64(utf8 + at);
+            if (length % 8 != 0) same = same && PackedUnits(t + length - 8) == Load64(utf8 + length - 8);
+        } else {
+            quint64 packed = 0;
+            for (size_t k = 0; k < length; ++k) packed |= quint64(t[k]) << (8 * k);
+            same = packed == TailWord(utf8, length);
+        }
+    }
+    if (!same) {
+        slot.tag = tag;
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
-    return &slot.text;
+    return &slot;
 }
 
-void SetValue(QString& target, const char* utf8) {
+// Sets target to the value's text; returns the shared slot it came from.
+ValueSlot* SetValue(QString& target, const char* utf8) {
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length))
-        SetShared(target, *shared);
+    ValueSlot* shared = SharedShortValue(utf8, length);
+    if (shared)
+        SetShared(target, shared->text);
     else
         target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+    return shared;
+}
+
+// Whether the text's bytes are those of the kept bytes (the text may be shorter).
+bool SameBytes(const std::string& kept, const char* utf8) {
+    const size_t n = kept.size();
+    return std::strncmp(kept.data(), utf8, n) == 0 && utf8[n] == '\0';
+}
+
+// Whether a shared value's text (ASCII, one unit a byte) is that of the
+// bytes; a shorter text ends at its terminating zero.
+bool SameAscii(const QString& text, const char* utf8) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (t[k] != char16_t(static_cast<unsigned char>(utf8[k]))) return false;
+    return utf8[n] == '\0';
 }
 }  // namespace
 
@@ -261,7 +355,7 @@ const QString& SharedNameText(const char* utf8) { return Interned(utf8); }
 QString SharedValueText(const char* utf8) {
     if (!*utf8) return QString();
     size_t length = 0;
-    if (const QString* shared = SharedShortValue(utf8, length)) return *shared;
+    if (const ValueSlot* shared = SharedShortValue(utf8, length)) return shared->text;
     return QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
 }
 
@@ -719,7 +813,10 @@ short GetNextXMLInfo(XMLWalker& w) {
         return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
-    if (raw)
+    InternSlot* element = raw ? InternedSlot(raw) : nullptr;
+    if (element)
+        SetShared(XMLNodeName, element->name);
+    else if (raw)
         SetShared(XMLNodeName, Interned(raw));
     else
         XMLNodeName = node.Name();
@@ -730,12 +827,35 @@ short GetNextXMLInfo(XMLWalker& w) {
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
         if (XMLAttributes.size() <= taken) XMLAttributes.emplace_back();
         XMLAttribute& entry = XMLAttributes[taken];
-        SetShared(entry.Name, Interned(a.RawName()));
+        const char* name = a.RawName();
+        InternSlot* known = nullptr;
+        if (element && taken <= kAttributeHints) {
+            std::vector<InternSlot*>& hints = element->attributes;
+            if (taken <= hints.size() && hints[taken - 1] && SameBytes(hints[taken - 1]->utf8, name)) {
+                known = hints[taken - 1];
+            } else if ((known = InternedSlot(name))) {
+                if (hints.size() < taken) hints.resize(taken);
+                hints[taken - 1] = known;
+            }
+        }
+        SetShared(entry.Name, known ? known->name : Interned(name));
         const char* value = a.RawValue();
-        if (*value)
-            SetValue(entry.Value, value);
-        else
+        if (!*value) {
             entry.Value.clear();
+            continue;
+        }
+        if (!element || taken > kAttributeHints) {
+            SetValue(entry.Value, value);
+            continue;
+        }
+        std::vector<ValueSlot*>& values = element->values;
+        ValueSlot* last = taken <= values.size() ? values[taken - 1] : nullptr;
+        if (last && !last->text.isNull() && SameAscii(last->text, value)) {
+            SetShared(entry.Value, last->text);
+            continue;
+        }
+        if (values.size() < taken) values.resize(taken);
+        values[taken - 1] = SetValue(entry.Value, value);
     }
     XMLAttributes.resize(taken);
     // Enter the element: its children become the next level. Storage of a

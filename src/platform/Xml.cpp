@@ -14,6 +14,18 @@
 #include <mutex>
 #include <vector>
 
+// The records Xml.h reads inline are this version's, built without the
+// compact or wide-character modes, whose records differ.
+static_assert(PUGIXML_VERSION == 1130, "Xml.h reads pugixml 1.13's node records: check them against this version");
+#if defined(PUGIXML_COMPACT) || defined(PUGIXML_WCHAR_MODE)
+#error "Xml.h reads the node records of pugixml's default build"
+#endif
+static_assert(xmlrecord::Null == unsigned(pugi::node_null) && xmlrecord::Document == unsigned(pugi::node_document) &&
+              xmlrecord::Element == unsigned(pugi::node_element) && xmlrecord::Pcdata == unsigned(pugi::node_pcdata) &&
+              xmlrecord::Cdata == unsigned(pugi::node_cdata) && xmlrecord::Comment == unsigned(pugi::node_comment) &&
+              xmlrecord::Pi == unsigned(pugi::node_pi) && xmlrecord::Declaration == unsigned(pugi::node_declaration) &&
+              xmlrecord::Doctype == unsigned(pugi::node_doctype));
+
 namespace {
 // pugixml's memory comes mostly in its pages (32 KB) and its copies of the
 // texts it parses, freed together when a document goes. Those blocks are
@@ -151,12 +163,6 @@ void AppendDescendantText(pugi::xml_node n, QString& out) {
 
 QString XmlAttribute::Name() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).name()) : QString(); }
 QString XmlAttribute::Value() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).value()) : QString(); }
-const char* XmlAttribute::RawName() const { return attr_ ? pugi::xml_attribute(attr_).name() : ""; }
-const char* XmlAttribute::RawValue() const { return attr_ ? pugi::xml_attribute(attr_).value() : ""; }
-XmlAttribute XmlAttribute::Next() const {
-    return attr_ ? XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object()) : XmlAttribute();
-}
-
 QString XmlNode::Name() const {
     if (!node_) return {};
     pugi::xml_node n(node_);
@@ -170,41 +176,11 @@ QString XmlNode::Name() const {
     }
 }
 
-const char* XmlNode::RawName() const {
-    if (!node_) return nullptr;
-    pugi::xml_node n(node_);
-    switch (n.type()) {
-        case pugi::node_element:
-        case pugi::node_declaration:
-        case pugi::node_pi: return n.name();
-        default: return nullptr;
-    }
-}
-
-bool XmlNode::IsText() const {
-    if (!node_) return false;
-    const pugi::xml_node_type t = pugi::xml_node(node_).type();
-    return t == pugi::node_pcdata || t == pugi::node_cdata;
-}
-
-XmlNode::Kind XmlNode::NodeKind() const {
-    if (!node_) return Kind::Null;
-    switch (pugi::xml_node(node_).type()) {
-        case pugi::node_element: return Kind::Element;
-        case pugi::node_pcdata:
-        case pugi::node_cdata: return Kind::Text;
-        case pugi::node_comment: return Kind::Comment;
-        default: return Kind::Other;
-    }
-}
-
 void XmlNode::AppendChildren(std::vector<XmlNode>& list) const {
     if (!node_) return;
     for (pugi::xml_node c = pugi::xml_node(node_).first_child(); c; c = c.next_sibling())
         list.emplace_back(c.internal_object());
 }
-
-bool XmlNode::IsComment() const { return node_ && pugi::xml_node(node_).type() == pugi::node_comment; }
 
 QString XmlNode::Text() const {
     if (!node_) return {};
@@ -223,28 +199,10 @@ QString XmlNode::Text() const {
     }
 }
 
-XmlAttribute XmlNode::FirstAttribute() const {
-    return node_ ? XmlAttribute(pugi::xml_node(node_).first_attribute().internal_object()) : XmlAttribute();
-}
-
 std::vector<XmlAttr> XmlNode::Attributes() const {
     std::vector<XmlAttr> out;
     for (XmlAttribute a = FirstAttribute(); !a.IsNull(); a = a.Next()) out.push_back({a.Name(), a.Value()});
     return out;
-}
-
-XmlNode XmlNode::FirstChild() const {
-    return node_ ? XmlNode(pugi::xml_node(node_).first_child().internal_object()) : XmlNode();
-}
-
-XmlNode XmlNode::Parent() const {
-    if (!node_) return XmlNode();
-    pugi::xml_node p = pugi::xml_node(node_).parent();
-    return p && p.type() != pugi::node_document ? XmlNode(p.internal_object()) : XmlNode();
-}
-
-XmlNode XmlNode::NextSibling() const {
-    return node_ ? XmlNode(pugi::xml_node(node_).next_sibling().internal_object()) : XmlNode();
 }
 
 std::vector<XmlNode> XmlNode::Children() const {

@@ -71,8 +71,8 @@ void TranslatePreferenceAttribute(qint32& section, int attributeIndex) {
 
 void TranslatePreferenceProperty(qint32& section, QString& name, QString& value) {
     // Characters 254 and 255 separate the columns of the row.
-    name = RemoveReservedChars(name);
-    value = RemoveReservedChars(value);
+    StripReservedChars(name);
+    StripReservedChars(value);
     const qint32 row = FindPropertyFormatOfSpelling(section, name);
     if (row == 0) {
         AddUnmatchedProperty(section, name, value);
@@ -86,7 +86,14 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
     // A row added while reading names the property from the spelling met
     // now, exactly as it read the first time.
     if (entry.AddedAtRunTime) {
-        name = DerivedName(name);
+        // The same spelling met again (the reader shares one text per
+        // attribute name) is named as before.
+        static QString lastSpelling, lastDerived;
+        if (!name.isSharedWith(lastSpelling)) {
+            lastDerived = DerivedName(name);
+            lastSpelling = name;
+        }
+        name = lastDerived;
     } else {
         // Most sections number nothing: the display name is shared, not copied.
         const QString prefix = SubElementPrefix(section);

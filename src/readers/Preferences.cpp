@@ -16,6 +16,7 @@
 
 #include <QStringBuilder>
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
@@ -77,7 +78,17 @@ const ItemKind ItemKinds[] = {
 
 constexpr qint32 OtherElementSection = 45;
 
-bool Is(const QString& upperName, const char* name) { return upperName == QLatin1String(name); }
+bool Is(const UpperName& upperName, const char* name) { return upperName.Is(QLatin1String(name)); }
+
+// The display names of the item kinds, made once.
+const QString& KindDisplay(const ItemKind& kind) {
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        for (const ItemKind& k : ItemKinds) made.push_back(QString::fromLatin1(k.display));
+        return made;
+    }();
+    return texts[size_t(&kind - ItemKinds)];
+}
 
 // Reads the children of the element just entered to its end, unread.
 void SkipElement(XMLWalker& walker) {
@@ -119,14 +130,17 @@ bool DeeperThan(const XMLWalker& walker, int levels) {
     const qint32 index = walker.ChildIndex[size_t(parent)];
     const std::vector<XmlNode>& nodes = walker.NodeLists[size_t(parent)];
     if (index < 1 || size_t(index) >= nodes.size()) return false;
-    std::vector<std::pair<XmlNode, int>> open{{nodes[size_t(index)], 0}};
+    QVarLengthArray<std::pair<XmlNode, int>, 32> open;
+    open.append({nodes[size_t(index)], 0});
     while (!open.empty()) {
         const auto [node, depth] = open.back();
         open.pop_back();
         for (XmlNode c = node.FirstChild(); !c.IsNull(); c = c.NextSibling()) {
-            if (c.Name().startsWith(QLatin1Char('#'))) continue;
+            // Text and comments (the nodes whose names start with '#').
+            const XmlNode::Kind kind = c.NodeKind();
+            if (kind == XmlNode::Kind::Text || kind == XmlNode::Kind::Comment) continue;
             if (depth + 1 > levels) return true;
-            open.emplace_back(c, depth + 1);
+            open.append({c, depth + 1});
         }
     }
     return false;
@@ -139,6 +153,15 @@ bool SkipWhenTooDeep(XMLWalker& walker) {
     SkipElement(walker);
     NestingCut = true;
     return true;
+}
+
+// Whether the upper-cased path holds "\MACHINE\"; an ASCII path (nearly
+// every one) is searched case-blind without the upper-cased copy.
+bool NamesMachineFolder(const QString& path) {
+    const QLatin1String machine("\\MACHINE\\");
+    for (const QChar c : path)
+        if (c.unicode() >= 0x80) return path.toUpper().contains(machine);
+    return path.contains(machine, Qt::CaseInsensitive);
 }
 
 // The name under which a set password is shown: the property table's name
@@ -248,11 +271,14 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
         MsgBox(failure, vbOKOnly);
         return;
     }
-    const short side = path.toUpper().contains(QLatin1String("\\MACHINE\\")) ? 0 : 1;
+    const short side = NamesMachineFolder(path) ? 0 : 1;
     NestingCut = false;
     CollectionsCut = false;
     ProcessPropertyNodes(walker, gpoIndex, side);
-    const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOEntry();
+    // The GPO's entry, read only for a file that lost something (a copy of
+    // it for every file was most of what this part cost).
+    static const GPOEntry none;
+    const GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : none;
     if (NestingCut)
         AddLoadError(path + QStringLiteral(": elements nested more than ") + QString::number(MaxItemNesting) +
                          QStringLiteral(" levels deep inside an item were left out"),
@@ -317,8 +343,8 @@ struct MajorLevel {
 bool TakesOwnColumns(qint32 section) {
     for (int i = 1; i < int(XMLAttributes.size()); ++i) {
         if (section == 1) {
-            const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
-            if (upper == QLatin1String("CHANGED") || upper == QLatin1String("BYPASSERRORS")) continue;
+            const UpperName upper(XMLAttributes[size_t(i)].Name);
+            if (upper.Is(QLatin1String("CHANGED")) || upper.Is(QLatin1String("BYPASSERRORS"))) continue;
         }
         if (TakeAttributeAsColumn(section, i)) return true;
     }
@@ -341,8 +367,8 @@ QString PieceSuffix(bool root, qsizetype pathLength, const MajorLevel& viewer, c
 void ReadOwnColumns(MajorLevel& level) {
     for (int i = 1; i < int(XMLAttributes.size()); ++i) {
         if (level.section == 1) {
-            const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
-            if (upper == QLatin1String("CHANGED") || upper == QLatin1String("BYPASSERRORS"))
+            const UpperName upper(XMLAttributes[size_t(i)].Name);
+            if (upper.Is(QLatin1String("CHANGED")) || upper.Is(QLatin1String("BYPASSERRORS")))
                 XMLAttributes[size_t(i)].Value.clear();
         }
         if (!TakeAttributeAsColumn(level.section, i)) continue;
@@ -405,7 +431,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
             continue;
         }
         const QString element = XMLNodeName;
-        const QString upper = UpperText(element);
+        const UpperName upper(element);
         if (Is(upper, "COLLECTION")) {
             MajorLevel& parent = levels.back();
             if (!parent.ownNames.isEmpty()) {
@@ -465,7 +491,7 @@ void ProcessingMajorNode(qint32& section, QString& collectionPath, XMLWalker& wa
         bool known = false;
         for (const ItemKind& kind : ItemKinds) {
             if (Is(upper, kind.element)) {
-                display = QString::fromLatin1(kind.display);
+                display = KindDisplay(kind);
                 kindSection = kind.section;
                 known = true;
                 break;
@@ -561,7 +587,8 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             if (TraceUnexpectedNode(code, QStringLiteral("ProcessSubNode"), XMLNodeName)) break;
             continue;
         }
-        const QString upper = UpperText(XMLNodeName);
+        const QString element = XMLNodeName;  // the steps below replace XMLNodeName
+        const UpperName upper(element);
         qint32 childSection = OtherElementSection;
         if (Is(upper, "PROPERTIES")) {
             PreferenceDeleteAction = GetAttribute(QStringLiteral("Action"), true, true) == QLatin1String("D");
@@ -614,9 +641,12 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     if (regRead) AddInternetSettingsSummary();
 }
 
+// Attribute names are matched case-blind, and a text of another length
+// differs without a comparison (SameNoCase).
 QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (XMLAttributes[i].Name.size() == name.size() &&
+            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return keepCase ? XMLAttributes[i].Value : UpperText(XMLAttributes[i].Value);
     }
     if (!mayBeMissing) DebugLog(QStringLiteral("Could not locate Attribute in GetAttribute:") + name);
@@ -625,7 +655,9 @@ QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
 
 bool HasAttribute(const QString& name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0) return true;
+        if (XMLAttributes[i].Name.size() == name.size() &&
+            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
     return false;
 }
 
@@ -635,7 +667,8 @@ QString AttributePlaceholder(const QString& name) {
 
 void SetAttributeValue(const QString& name, const QString& value) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (XMLAttributes[i].Name.size() == name.size() &&
+            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
             XMLAttributes[i].Value = value;
             return;
         }
@@ -644,49 +677,68 @@ void SetAttributeValue(const QString& name, const QString& value) {
 
 void AddItemColumn(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    // Appended in place: no joined copy per column.
-    ItemColumnNames += name;
-    ItemColumnNames += ColumnEnd;
-    ItemColumnValues += value;
-    ItemColumnValues += ColumnEnd;
+    // Appended in place, each with its end in one step: no joined copy.
+    ItemColumnNames += name % ColumnEnd;
+    ItemColumnValues += value % ColumnEnd;
 }
 
 namespace {
 // GetAttribute's kept-case value for a name read in place.
 QStringView AttributeValueOf(QStringView name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (QStringView(XMLAttributes[i].Name).compare(name, Qt::CaseInsensitive) == 0) return XMLAttributes[i].Value;
+        if (XMLAttributes[i].Name.size() == name.size() &&
+            QStringView(XMLAttributes[i].Name).compare(name, Qt::CaseInsensitive) == 0)
+            return XMLAttributes[i].Value;
     return {};
 }
 
-// The text upper-cased as QString::toUpper does it; ASCII text, all a
-// condition ever holds, without a copy.
-struct UpperAscii {
-    QStringView text;
-    explicit UpperAscii(QStringView t) : text(t) {}
-    friend bool operator==(QStringView value, const UpperAscii& upper) {
-        const QStringView t = upper.text;
-        for (const QChar c : t)
-            if (c.unicode() >= 0x80) return value == t.toString().toUpper();
-        if (value.size() != t.size()) return false;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            char16_t c = t[i].unicode();
-            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
-            if (value[i].unicode() != c) return false;
-        }
-        return true;
-    }
-};
-}  // namespace
+// The same storage: the same text, as long as one of the two is kept (a
+// text shared with a kept copy is copied before it changes).
+bool SameStorage(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
 
-void ApplyGreyConditions(qint32 section) {
-    if (section < 0 || section >= PropertySectionCount) return;
+// One condition of a property-table row's grey conditions, read from its text.
+struct GreyCondition {
+    enum class Kind { Equals, DeleteAction, Unexpected };
+    Kind kind = Kind::Unexpected;
+    QString attribute;   // Equals: the attribute looked at
+    QString upperValue;  // Equals: the value it must hold, upper-cased
+    QString text;        // Unexpected: the condition as written
+};
+struct GreyRow {
+    QString name;  // the attribute blanked when a condition holds
+    std::vector<GreyCondition> conditions;
+};
+// Per section, the rows with grey conditions, read from the table once and
+// read again only when the table changed: every Properties element of
+// every item asks.
+struct GreySection {
+    qint32 count = -1;
+    std::vector<QString> texts;  // per row, its conditions and name when they were read
+    std::vector<QString> names;
+    std::vector<GreyRow> rows;
+};
+std::array<GreySection, PropertySectionCount> GreySections;
+
+const GreySection& GreyConditionsOf(qint32 section) {
     const auto& rows = PropertyFormats[size_t(section)];
     const qint32 count = qMin<qint32>(PropertyFormatCounts[size_t(section)], qint32(rows.size()) - 1);
+    GreySection& grey = GreySections[size_t(section)];
+    bool current = grey.count == count;
+    for (qint32 r = 1; current && r <= count; ++r)
+        current = SameStorage(rows[size_t(r)].GreyConditions, grey.texts[size_t(r)]) &&
+                  SameStorage(rows[size_t(r)].Name, grey.names[size_t(r)]);
+    if (current) return grey;
+    grey = GreySection();
+    grey.count = count;
+    grey.texts.resize(size_t(std::max(count, 0)) + 1);
+    grey.names.resize(size_t(std::max(count, 0)) + 1);
     for (qint32 r = 1; r <= count; ++r) {
         const PropertyFormatEntry& row = rows[size_t(r)];
+        grey.texts[size_t(r)] = row.GreyConditions;
+        grey.names[size_t(r)] = row.Name;
         if (row.GreyConditions.isEmpty()) continue;
-        // Read in place: every Properties element of every item asks.
+        GreyRow parsed;
+        parsed.name = row.Name;
         const QStringView conditions(row.GreyConditions);
         for (qsizetype from = 0; from <= conditions.size();) {
             qsizetype bar = conditions.indexOf(QLatin1Char('|'), from);
@@ -694,16 +746,40 @@ void ApplyGreyConditions(qint32 section) {
             const QStringView piece = conditions.mid(from, bar - from);
             from = bar + 1;
             if (piece.isEmpty()) continue;
-            bool matches = false;
+            GreyCondition condition;
             const qsizetype equals = piece.indexOf(QLatin1Char('='));
             if (equals >= 0) {
-                matches = AttributeValueOf(piece.left(equals)) == UpperAscii(piece.mid(equals + 1));
+                condition.kind = GreyCondition::Kind::Equals;
+                condition.attribute = piece.left(equals).toString();
+                condition.upperValue = piece.mid(equals + 1).toString().toUpper();
             } else if (piece.compare(QLatin1String("DELACTION"), Qt::CaseInsensitive) == 0) {
-                matches = PreferenceDeleteAction;
+                condition.kind = GreyCondition::Kind::DeleteAction;
             } else {
-                DebugLog(QStringLiteral("Unexpected Grey Element:-") + piece.toString());
+                condition.text = piece.toString();
             }
-            if (matches) SetAttributeValue(row.Name, QString());
+            parsed.conditions.push_back(std::move(condition));
+        }
+        grey.rows.push_back(std::move(parsed));
+    }
+    return grey;
+}
+}  // namespace
+
+void ApplyGreyConditions(qint32 section) {
+    if (section < 0 || section >= PropertySectionCount) return;
+    for (const GreyRow& row : GreyConditionsOf(section).rows) {
+        for (const GreyCondition& condition : row.conditions) {
+            bool matches = false;
+            switch (condition.kind) {
+                case GreyCondition::Kind::Equals:
+                    matches = AttributeValueOf(condition.attribute) == QStringView(condition.upperValue);
+                    break;
+                case GreyCondition::Kind::DeleteAction: matches = PreferenceDeleteAction; break;
+                case GreyCondition::Kind::Unexpected:
+                    DebugLog(QStringLiteral("Unexpected Grey Element:-") + condition.text);
+                    break;
+            }
+            if (matches) SetAttributeValue(row.name, QString());
         }
     }
 }

@@ -27,19 +27,21 @@ std::array<QHash<QString, qint32>, PropertySectionCount> FirstRowOfName;
 // files write them), so the upper-cased copy is made once per spelling; a
 // hit is checked against the table as above.
 std::array<QHash<QString, qint32>, PropertySectionCount> RowOfSpelling;
-// The XML reader shares one text per attribute name: the last spellings
-// found in each section, held so their texts stay alive, are recognised by
-// that text alone before any hashing.
+// The XML reader shares one text per attribute name: spellings found in
+// each section, held so their texts stay alive, are recognised by that text
+// alone before any hashing, each in one of the four slots its text's
+// address picks.
 struct RecentSpelling {
     QString name;
     qint32 row = 0;
+    QString rowName;  // the row's name when it was found, to tell the row unchanged
 };
-constexpr size_t kRecentSpellings = 64;
+constexpr size_t kRecentSpellings = 128;  // a power of two
+constexpr size_t kSpellingWays = 4;       // the slots a spelling may take
 std::array<std::array<RecentSpelling, kRecentSpellings>, PropertySectionCount> RecentSpellings;
-std::array<size_t, PropertySectionCount> NextRecentSpelling{};
 
 const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName,
-                                         RowOfSpelling, RecentSpellings, NextRecentSpelling);
+                                         RowOfSpelling, RecentSpellings);
 
 // The message a run-time error of the reading loop shows.
 constexpr const char* SubscriptOutOfRange = "Subscript out of range";
@@ -144,15 +146,29 @@ qint32 FindPropertyFormatOfSpelling(int section, const QString& name) {
     const auto valid = [&](qint32 row) {
         return row >= 1 && row <= count && IsAsciiUpperOf(rows[size_t(row)].Name, name);
     };
+    // A spelling's slots follow from where its text is stored.
     auto& recent = RecentSpellings[size_t(section)];
-    if (!name.isEmpty())
-        for (const RecentSpelling& r : recent)
-            if (r.name.isSharedWith(name) && valid(r.row)) return r.row;
+    const size_t first = size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ULL) >> 57);
+    const auto slotAt = [&](size_t k) -> RecentSpelling& { return recent[(first + k) % kRecentSpellings]; };
+    if (!name.isEmpty()) {
+        for (size_t k = 0; k < kSpellingWays; ++k) {
+            const RecentSpelling* slot = &slotAt(k);
+            if (!slot->name.isSharedWith(name)) continue;
+            if (slot->row < 1 || slot->row > count) break;
+            // A row whose name is still the text it had when found still matches.
+            const QString& rowName = rows[size_t(slot->row)].Name;
+            if (rowName.constData() == slot->rowName.constData() && rowName.size() == slot->rowName.size())
+                return slot->row;
+            if (valid(slot->row)) return slot->row;
+            break;
+        }
+    }
     const auto remember = [&](qint32 row) {
         if (name.isEmpty()) return;
-        size_t& next = NextRecentSpelling[size_t(section)];
-        recent[next] = {name, row};
-        next = (next + 1) % kRecentSpellings;
+        // The spelling takes the first slot; the ones it held move one on,
+        // the last falling out.
+        for (size_t k = kSpellingWays - 1; k > 0; --k) slotAt(k) = std::move(slotAt(k - 1));
+        slotAt(0) = {name, row, rows[size_t(row)].Name};
     };
     auto& kept = RowOfSpelling[size_t(section)];
     const auto hit = kept.constFind(name);

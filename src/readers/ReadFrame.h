@@ -7,7 +7,9 @@
 #include "acquisition/GpoModel.h"
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringView>
 
 // The extension-table index of the extension whose files are being read; 0
 // when its GUID is not in the table. Keeps its last value after a load.
@@ -69,6 +71,25 @@ bool ReadGpoFile(const QString& path, QByteArray& bytes);
 QString RemoveReservedChars(QString line);
 // The same in place: a text without them is left as it is, shared or not.
 void StripReservedChars(QString& text);
+// Whether a text holds character 254 or 255.
+bool HoldsReservedChars(QStringView text);
+// The text without characters 254 and 255: the text itself when it holds
+// neither (nearly always), else a stripped copy made in scratch.
+const QString& WithoutReservedChars(const QString& text, QString& scratch);
+
+// A name as UpperText upper-cases it, compared with upper-case ASCII names:
+// an ASCII name (nearly every element and attribute name) is compared in
+// place, any other is upper-cased once.
+class UpperName {
+public:
+    explicit UpperName(const QString& name);
+    bool Is(QLatin1StringView upper) const;
+
+private:
+    QStringView text_;
+    QString upper_;  // made only for a name with characters outside ASCII
+    bool ascii_ = true;
+};
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

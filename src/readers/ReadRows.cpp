@@ -79,36 +79,75 @@ void MarkExtensionPresent(const QString& path) {
     table[size_t(CurrentExt)].Listed = true;
 }
 
-namespace {
-// Whether a text holds character 254 or 255. Asked for nearly every text
-// read, which nearly never holds them: one pass looks for both, eight
-// characters at a time.
-bool HoldsReservedChars(const QString& text) {
+// Asked for nearly every text read, which nearly never holds them: one
+// pass looks for both, eight characters at a time.
+bool HoldsReservedChars(QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    // Only 0xFE and 0xFF become 0xFF with the lowest bit set.
+    // Only 0xFE and 0xFF become 0xFF with the lowest bit set. The last
+    // block is read overlapping the one before, so no unit is looked at
+    // alone unless the text is shorter than four.
 #if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0) return true;
+    if (n >= 8) {
+        const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF);
+        const auto holds = [&](qsizetype at) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark)) != 0;
+        };
+        for (qsizetype i = 0; i + 8 < n; i += 8)
+            if (holds(i)) return true;
+        return holds(n - 8);
     }
 #endif
     // Most names and values are short: four at a time in a word, a lane of
     // the word turned zero where a unit was one of the two.
     constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
-    for (; i + 4 <= n; i += 4) {
+    const auto holds = [&](qsizetype at) {
         quint64 w;
-        std::memcpy(&w, p + i, 8);
+        std::memcpy(&w, p + at, 8);
         const quint64 x = (w | lanes) ^ (0xFF * lanes);
-        if (((x - lanes) & ~x & high) != 0) return true;
+        return ((x - lanes) & ~x & high) != 0;
+    };
+    if (n >= 4) {
+        for (qsizetype i = 0; i + 4 < n; i += 4)
+            if (holds(i)) return true;
+        return holds(n - 4);
     }
-    for (; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i)
         if ((p[i] | 1) == 0xFF) return true;
     return false;
 }
-}  // namespace
+
+const QString& WithoutReservedChars(const QString& text, QString& scratch) {
+    if (!HoldsReservedChars(text)) return text;
+    scratch = text;
+    scratch.remove(QChar(0xFE));
+    scratch.remove(QChar(0xFF));
+    return scratch;
+}
+
+UpperName::UpperName(const QString& name) : text_(name) {
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii_ = false;
+            upper_ = UpperText(name);
+            return;
+        }
+    }
+}
+
+bool UpperName::Is(QLatin1StringView upper) const {
+    if (!ascii_) return upper_ == upper;
+    if (text_.size() != upper.size()) return false;
+    const char16_t* p = text_.utf16();
+    const char* u = upper.data();
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        char16_t c = p[i];
+        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+        if (c != char16_t(static_cast<unsigned char>(u[i]))) return false;
+    }
+    return true;
+}
 
 QString RemoveReservedChars(QString line) {
     StripReservedChars(line);

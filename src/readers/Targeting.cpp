@@ -13,40 +13,44 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const bool kRegistered = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 
-// Whether UpperText(name) is the upper-case ASCII text, without the copy
-// for a name of ASCII letters (nearly every attribute name).
-bool UpperIs(const QString& name, QLatin1String upper) {
-    if (name.size() != upper.size()) {
-        for (const QChar c : name)
-            if (c.unicode() >= 0x80) return UpperText(name) == upper;
-        return false;
-    }
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= 0x80) return UpperText(name) == upper;
-        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
-        if (c != char16_t(upper[i].unicode())) return false;
-    }
-    return true;
-}
-
 QString Inherited(const QString& source) {
-    return QLatin1String("(Inherited from ") % RemoveReservedChars(source) % QLatin1Char(')');
+    QString scratch;
+    return QLatin1String("(Inherited from ") % WithoutReservedChars(source, scratch) % QLatin1Char(')');
 }
 
 // Appends the column name of the next line: own or inherited numbering.
+// The number as QString::number writes it, without a text of its own.
+QLatin1StringView NumberText(short number, char (&buffer)[8]) {
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    int n = number < 0 ? -int(number) : int(number);
+    do {
+        *--p = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (number < 0) *--p = '-';
+    return QLatin1StringView(p, end - p);
+}
+
 void AppendColumnName(bool inherited, QString& columnNames, short& collectionFilterCount) {
+    char digits[8];
     if (inherited) {
         ++collectionFilterCount;
-        columnNames += QLatin1String("FilterCol") % QString::number(collectionFilterCount) % Delimiter;
+        columnNames += QLatin1String("FilterCol") % NumberText(collectionFilterCount, digits) % Delimiter;
     } else {
         ++FilterColumnIndex;
-        FilterColumnNames += QLatin1String("Filter") % QString::number(FilterColumnIndex) % Delimiter;
+        FilterColumnNames += QLatin1String("Filter") % NumberText(FilterColumnIndex, digits) % Delimiter;
     }
 }
 
@@ -252,73 +256,74 @@ QString WmiTemplate() {
 // The description template of a filter element (the attributes of the
 // element are the current ones).
 QString ChooseTemplate(const QString& elementName) {
-    const QString name = UpperText(elementName);
-    if (name == QLatin1String("FILTERBATTERY")) return QStringLiteral("a battery &not&0=is;1=is not& present");
-    if (name == QLatin1String("FILTERCOMPUTER"))
+    const UpperName name(elementName);
+    if (name.Is(QLatin1String("FILTERBATTERY"))) return QStringLiteral("a battery &not&0=is;1=is not& present");
+    if (name.Is(QLatin1String("FILTERCOMPUTER")))
         return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
-    if (name == QLatin1String("FILTERCPU"))
+    if (name.Is(QLatin1String("FILTERCPU")))
         return QStringLiteral("the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz");
-    if (name == QLatin1String("FILTERDUN"))
+    if (name.Is(QLatin1String("FILTERDUN")))
         return QStringLiteral("a &type&& dial-up connection &not&0=is;1=is not& configured");
-    if (name == QLatin1String("FILTERDISK"))
+    if (name.Is(QLatin1String("FILTERDISK")))
         return QStringLiteral(
             "Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on "
             "the &Drive&& Disk");
-    if (name == QLatin1String("FILTERDOMAIN"))
+    if (name.Is(QLatin1String("FILTERDOMAIN")))
         return QStringLiteral("the &userContext&0=computer's;1=user's& domain &not&0=is;1=is not& &name&&");
-    if (name == QLatin1String("FILTERVARIABLE"))
+    if (name.Is(QLatin1String("FILTERVARIABLE")))
         return QStringLiteral("the environment variable% &variableName&&% &not&0=is;1=is not& &value&&");
-    if (name == QLatin1String("FILTERFILE")) return FileTemplate();
-    if (name == QLatin1String("FILTERIPRANGE"))
+    if (name.Is(QLatin1String("FILTERFILE"))) return FileTemplate();
+    if (name.Is(QLatin1String("FILTERIPRANGE")))
         return QStringLiteral("the IP Address range &not&0=is;1=is not& between &min&& - &max&&");
-    if (name == QLatin1String("FILTERLANGUAGE")) return LanguageTemplate();
-    if (name == QLatin1String("FILTERLDAP"))
+    if (name.Is(QLatin1String("FILTERLANGUAGE"))) return LanguageTemplate();
+    if (name.Is(QLatin1String("FILTERLDAP")))
         return QStringLiteral(
             "the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not "
             "return& a value&Variablename&=;else= (value asssigned to the enviroment variable "
             "%@@%)&");
-    if (name == QLatin1String("FILTERMACRANGE"))
+    if (name.Is(QLatin1String("FILTERMACRANGE")))
         return QStringLiteral("the MAC Address range is&not&0=;1= not& between &min&& and &max&&");
-    if (name == QLatin1String("FILTERMSI")) return MsiTemplate();
-    if (name == QLatin1String("FILTEROS")) return OsTemplate();
-    if (name == QLatin1String("FILTERORGUNIT"))
-        return QStringLiteral("the organisation unit that the &usercontext&0=computer;1=user& ") +
-               QStringLiteral("belongs to &not&0=is;1=is not& ") + QStringLiteral("&name&&") +
-               QStringLiteral("&directMember&0= or one of its descendants;1=&");
-    if (name == QLatin1String("FILTERPCMCIA")) return QStringLiteral("a PCMCIA slot &not&0=is;1=is not& present");
-    if (name == QLatin1String("FILTERPORTABLE")) return PortableTemplate();
-    if (name == QLatin1String("FILTERRAM"))
+    if (name.Is(QLatin1String("FILTERMSI"))) return MsiTemplate();
+    if (name.Is(QLatin1String("FILTEROS"))) return OsTemplate();
+    if (name.Is(QLatin1String("FILTERORGUNIT")))
+        return QStringLiteral(
+            "the organisation unit that the &usercontext&0=computer;1=user& "
+            "belongs to &not&0=is;1=is not& &name&&&directMember&0= or one of its descendants;1=&");
+    if (name.Is(QLatin1String("FILTERPCMCIA"))) return QStringLiteral("a PCMCIA slot &not&0=is;1=is not& present");
+    if (name.Is(QLatin1String("FILTERPORTABLE"))) return PortableTemplate();
+    if (name.Is(QLatin1String("FILTERRAM")))
         return QStringLiteral("TheTotal RAM is &not&0=greater than or equal to;1=Less than& &totalMB&& MB");
-    if (name == QLatin1String("FILTERDATE")) return DateTemplate();
-    if (name == QLatin1String("FILTERREGISTRY")) return RegistryTemplate();
-    if (name == QLatin1String("FILTERGROUP"))
-        return QStringLiteral("the &Usercontext&0=computer;1=User&") + QStringLiteral("&sid&0=;1='s SID&") +
-               QStringLiteral(" is &not&0=;1=not&") + QStringLiteral(" a member of the &localgroup&0=;1=Local &") +
-               QStringLiteral("Group '&name&&'") + QStringLiteral("&primarygroup&0=;1= (Primary Group)&");
-    if (name == QLatin1String("FILTERSITE")) return QStringLiteral("the site is&not&0=;1=not & &name&&");
-    if (name == QLatin1String("FILTERTERMINAL")) return TerminalTemplate();
-    if (name == QLatin1String("FILTERTIME"))
+    if (name.Is(QLatin1String("FILTERDATE"))) return DateTemplate();
+    if (name.Is(QLatin1String("FILTERREGISTRY"))) return RegistryTemplate();
+    if (name.Is(QLatin1String("FILTERGROUP")))
+        return QStringLiteral(
+            "the &Usercontext&0=computer;1=User&&sid&0=;1='s SID& is &not&0=;1=not& a member of the "
+            "&localgroup&0=;1=Local &Group '&name&&'&primarygroup&0=;1= (Primary Group)&");
+    if (name.Is(QLatin1String("FILTERSITE"))) return QStringLiteral("the site is&not&0=;1=not & &name&&");
+    if (name.Is(QLatin1String("FILTERTERMINAL"))) return TerminalTemplate();
+    if (name.Is(QLatin1String("FILTERTIME")))
         return QStringLiteral("the time &not&0=is;1=is not& between &begin&& and &end&&");
-    if (name == QLatin1String("FILTERUSER")) {
-        QString text = QStringLiteral("the user ") + QStringLiteral("is &not&0=;1=not&") + QStringLiteral(" '&name&&'");
-        if (HasAttribute(QStringLiteral("SID"))) text += QStringLiteral("&sid&else= (match on SID @@)&");
-        return text;
+    if (name.Is(QLatin1String("FILTERUSER"))) {
+        if (HasAttribute(QStringLiteral("SID")))
+            return QStringLiteral("the user is &not&0=;1=not& '&name&&'&sid&else= (match on SID @@)&");
+        return QStringLiteral("the user is &not&0=;1=not& '&name&&'");
     }
-    if (name == QLatin1String("FILTERWMI")) return WmiTemplate();
-    if (name == QLatin1String("FILTERPROCMODE"))
+    if (name.Is(QLatin1String("FILTERWMI"))) return WmiTemplate();
+    if (name.Is(QLatin1String("FILTERPROCMODE")))
         return QStringLiteral(
             "the processing mode &not&0=includes;1=does not include& one of (&synchFore&0=;1=Synchronous, "
             "&&asynchFore&0=;1=Asynchronous, &&backRefr&0=;1=Background, &&forceRefr&0=;1=Forced refresh, "
             "&&linkTrns&0=;1=Link transition, &&noChg&0=;1=No Changes, &&rsopEnbl&0=;1=RSoP Enabled, "
             "&&rsopTrns&0=;1=RSoP transition, &&safeBoot&0=;1=Safe boot, &&slowLink&0=;1=Slow Link, "
             "&&verbLog&0=;1=Verbose Logging, &)");
-    if (name == QLatin1String("FILTERRUNONCE")) return QStringLiteral("the ID is &not&0=;1=not & &ID&&");
+    if (name.Is(QLatin1String("FILTERRUNONCE"))) return QStringLiteral("the ID is &not&0=;1=not & &ID&&");
     return elementName + QLatin1Char(':');
 }
 
 // QString::indexOf(token, 0, Qt::CaseInsensitive) for a token that starts
 // with the delimiter: only a character that folds to it (itself, or U+0178)
-// can begin a match, so the text is scanned for those and compared there.
+// can begin a match, so the text is scanned for those, eight characters a
+// step, and compared there.
 qsizetype FindPlaceholder(const QString& text, QStringView token) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype last = text.size() - token.size();
@@ -331,6 +336,7 @@ qsizetype FindPlaceholder(const QString& text, QStringView token) {
     // fold alike. Any other pair is left to the full comparison, as a unit
     // outside ASCII may fold to an ASCII letter.
     const auto matchesAt = [&](qsizetype i) {
+        if (second != 0 && second < 0x80 && p[i + 1] < 0x80 && lower(p[i + 1]) != lower(second)) return false;
         for (qsizetype k = 0; k < token.size(); ++k) {
             const char16_t a = p[i + k], b = token[k].unicode();
             if (a == b) continue;
@@ -342,32 +348,46 @@ qsizetype FindPlaceholder(const QString& text, QStringView token) {
         }
         return true;
     };
-    // The delimiter is looked for by the library's vector search; its
-    // capital form only where the text holds one at all.
-    const QStringView scanned = QStringView(text).left(last + 1);
-    const bool capital = scanned.contains(QChar(0x178));
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (capital) {
-            if (p[i] != 0xFF && p[i] != 0x178) continue;
-        } else {
-            i = scanned.indexOf(QChar(0xFF), i);
-            if (i < 0) return -1;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i mark = _mm_set1_epi16(short(0xFF)), capital = _mm_set1_epi16(short(0x178));
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        unsigned bits =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, mark), _mm_cmpeq_epi16(units, capital))));
+        while (bits != 0) {
+            const qsizetype at = i + qsizetype(__builtin_ctz(bits) / 2);
+            if (matchesAt(at)) return at;
+            bits &= bits - 1;
+            bits &= bits - 1;  // each unit sets two bits
         }
-        if (second != 0 && second < 0x80 && p[i + 1] < 0x80 && lower(p[i + 1]) != lower(second)) continue;
-        if (matchesAt(i)) return i;
     }
+#endif
+    for (; i <= last; ++i)
+        if ((p[i] == 0xFF || p[i] == 0x178) && matchesAt(i)) return i;
     return -1;
 }
 
 // The printed text of one placeholder: the first map entry whose code is
-// the value (or "else"), else the value itself. The map is read in place.
-QString MapValue(QStringView map, const QString& value) {
-    if (map.isEmpty()) return value;
+// the value (or "else", its "@@" standing for the value), else the value
+// itself. The map is read in place and the text made on the stack.
+using PlaceholderText = QVarLengthArray<QChar, 128>;
+void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
+    text.clear();
+    const auto take = [&](QStringView piece) { text.append(piece.data(), piece.size()); };
+    if (map.isEmpty()) return take(value);
     const QString key = UpperText(value.trimmed());
+    // Maps are short: their separators are looked for in place.
+    const char16_t* m = map.utf16();
+    const qsizetype n = map.size();
     for (qsizetype from = 0;;) {
-        const qsizetype semicolon = map.indexOf(QLatin1Char(';'), from);
-        const QStringView item = map.mid(from, semicolon < 0 ? -1 : semicolon - from);
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        qsizetype semicolon = from;
+        while (semicolon < n && m[semicolon] != u';') ++semicolon;
+        const bool lastItem = semicolon == n;
+        const QStringView item = map.mid(from, semicolon - from);
+        qsizetype eq = 0;
+        while (eq < item.size() && item[eq] != u'=') ++eq;
+        if (eq == item.size()) eq = -1;
         const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
         // A code of ASCII without lower case is its own upper case: only
         // the others are upper-cased into a copy.
@@ -376,12 +396,45 @@ QString MapValue(QStringView map, const QString& value) {
             plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
         const QString copied = plain ? QString() : UpperText(written.toString());
         const QStringView code = plain ? written : QStringView(copied);
-        if (code == key) return eq < 0 ? QString() : item.mid(eq + 1).toString();
-        if (code == QLatin1String("ELSE"))
-            return (eq < 0 ? QString() : item.mid(eq + 1).toString()).replace(QStringLiteral("@@"), value);
-        if (semicolon < 0) return value;
+        if (code == key) {
+            if (eq >= 0) take(item.mid(eq + 1));
+            return;
+        }
+        if (code == QLatin1String("ELSE")) {
+            if (eq < 0) return;
+            // Each "@@", left to right, gives way to the value.
+            const QStringView shown = item.mid(eq + 1);
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
+                    take(value);
+                    ++i;
+                } else {
+                    text.append(shown[i]);
+                }
+            }
+            return;
+        }
+        if (lastItem) return take(value);
         from = semicolon + 1;
     }
+}
+
+// The template with its placeholders delimited. The program's own
+// templates are constant texts: each is converted once and shared.
+QString DelimitedTemplate(QString templateText) {
+    const bool constant = !templateText.isNull() && !templateText.data_ptr().isMutable();
+    if (!constant) return templateText.replace(QLatin1Char('&'), Delimiter);
+    struct Converted {
+        QString source, delimited;
+    };
+    static std::array<Converted, 64> converted;
+    Converted& slot = converted[(quintptr(templateText.constData()) >> 4) % converted.size()];
+    if (slot.source.constData() != templateText.constData() || slot.source.size() != templateText.size()) {
+        slot.source = templateText;
+        slot.delimited = templateText;
+        slot.delimited.replace(QLatin1Char('&'), Delimiter);
+    }
+    return slot.delimited;
 }
 
 // Trace lines for the node kinds a filter walk does not expect; false when
@@ -405,12 +458,14 @@ bool SkipUnexpectedNode(short code, const char* where) {
 void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames, QString& columnValues,
                         short& collectionFilterCount, QString& source) {
     QString boolText, closing, groupAttributes;
+    QString nameScratch, valueScratch;
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        const QString name = RemoveReservedChars(XMLAttributes[i].Name);
-        const QString value = RemoveReservedChars(XMLAttributes[i].Value);
-        if (UpperIs(name, QLatin1String("BOOL"))) {
+        const QString& name = WithoutReservedChars(XMLAttributes[i].Name, nameScratch);
+        const QString& value = WithoutReservedChars(XMLAttributes[i].Value, valueScratch);
+        const UpperName upper(name);
+        if (upper.Is(QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (UpperIs(name, QLatin1String("NOT"))) {
+        } else if (upper.Is(QLatin1String("NOT"))) {
             closing =
                 value.trimmed() == QLatin1String("0") ? QStringLiteral("] IS TRUE") : QStringLiteral("] IS FALSE");
         } else {
@@ -448,23 +503,26 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
 
 void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QString& columnNames,
                    QString& columnValues, short& collectionFilterCount, QString& source) {
-    QString answer = templateText.replace(QLatin1Char('&'), Delimiter);
+    QString answer = DelimitedTemplate(std::move(templateText));
     QString boolText = QStringLiteral("AND [");
     QString filterName, filterInfo;
 
     // Read before the walk below replaces them.
     const std::vector<XMLAttribute>& attributes = XMLAttributes;
+    QString nameScratch, valueScratch;
+    PlaceholderText text;
     for (size_t i = 1; i < attributes.size(); ++i) {
         // Characters 254 and 255 separate columns and delimit placeholders.
-        const QString name = RemoveReservedChars(attributes[i].Name);
-        const QString value = RemoveReservedChars(attributes[i].Value);
-        if (UpperIs(name, QLatin1String("BOOL"))) {
+        const QString& name = WithoutReservedChars(attributes[i].Name, nameScratch);
+        const QString& value = WithoutReservedChars(attributes[i].Value, valueScratch);
+        const UpperName upper(name);
+        if (upper.Is(QLatin1String("BOOL"))) {
             boolText = value + QStringLiteral(" [");
-        } else if (UpperIs(name, QLatin1String("HIDDEN"))) {
+        } else if (upper.Is(QLatin1String("HIDDEN"))) {
             if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
-        } else if (UpperIs(name, QLatin1String("FILTERNAME"))) {
+        } else if (upper.Is(QLatin1String("FILTERNAME"))) {
             filterName = value + QStringLiteral(" - ");
-        } else if (UpperIs(name, QLatin1String("FILTERINFO"))) {
+        } else if (upper.Is(QLatin1String("FILTERINFO"))) {
             filterInfo = QStringLiteral(" - ") + value;
         } else {
             // The placeholder searched for, built on the stack.
@@ -479,14 +537,16 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
             if (at >= 0) {
                 // The placeholder, with its map, gives way to the text in place.
                 const qsizetype mapFrom = at + token.size();
-                const qsizetype mapEnd = answer.indexOf(Delimiter, mapFrom);
-                const QString text =
-                    MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value);
+                const char16_t* a = reinterpret_cast<const char16_t*>(answer.constData());
+                qsizetype mapEnd = mapFrom;
+                while (mapEnd < answer.size() && a[mapEnd] != Delimiter.unicode()) ++mapEnd;
+                if (mapEnd == answer.size()) mapEnd = -1;
+                MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value, text);
                 if (mapEnd < 0) {
                     answer.truncate(at);
-                    answer += text;
+                    answer.append(text.constData(), text.size());
                 } else {
-                    answer.replace(at, mapEnd + 1 - at, text);
+                    answer.replace(at, mapEnd + 1 - at, text.constData(), text.size());
                 }
             } else {
                 DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);

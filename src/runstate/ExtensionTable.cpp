@@ -3,6 +3,9 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
+
+#include <utility>
 
 namespace {
 struct BuiltInRow {
@@ -110,22 +113,29 @@ void AddExtensionNames() {
 }
 
 int FindExtensionIndex(const QString& guid) {
-    const QString upper = guid.toUpper();
-    for (size_t i = 1; i < ExtDescriptor.size(); ++i)
-        if (ExtDescriptor[i].GUID == upper) return int(i);
+    // Every extension of every GPO side is looked up: an ASCII GUID is
+    // upper-cased without the library's general case mapping, and most
+    // entries differ from it in the first digit, looked at before the rest.
+    const QString upper = UpperText(guid);
+    const qsizetype n = upper.size();
+    const QChar first = n > 1 ? upper[1] : QChar();
+    for (size_t i = 1; i < ExtDescriptor.size(); ++i) {
+        const QString& known = ExtDescriptor[i].GUID;
+        if (known.size() == n && (n < 2 || known[1] == first) && known == upper) return int(i);
+    }
     return 0;
 }
 
 bool IsPreferenceExtension(const QString& guid) {
-    // The list's GUIDs upper-cased once for as long as the list stays as it is.
+    // The list's GUIDs upper-cased once for as long as the list stays as it
+    // is: the copy kept shares its storage until the list changes.
     static QStringList source, upperCased;
-    if (source != PreferenceExtGUIDs) {
+    if (source.constData() != PreferenceExtGUIDs.constData() || source.size() != PreferenceExtGUIDs.size()) {
         source = PreferenceExtGUIDs;
         upperCased.clear();
-        for (const QString& g : source) upperCased.append(g.toUpper());
+        for (const QString& g : std::as_const(source)) upperCased.append(g.toUpper());
     }
-    const QString upper = guid.toUpper();
-    return upperCased.contains(upper);
+    return upperCased.contains(UpperText(guid));
 }
 
 bool ExtensionTableResetLinked() { return kRegistered; }

@@ -130,6 +130,35 @@ TEST(XmlReader, ExampleWalkAndEndRepeats) {
     EXPECT_EQ(XMLNodeName, "#comment");
 }
 
+// Elements of one name usually repeat their attribute names and values,
+// which the walk recognises from the element before; every element must
+// still get its own, whether they grow, shrink, move or differ only in
+// their ends.
+TEST(XmlReader, RepeatedElementsKeepTheirOwnAttributes) {
+    XMLWalker w;
+    WriteWin(R"(C:\Xml\rep.xml)",
+             "<r><e a=\"1\" ab=\"2\"/><e a=\"3\" ab=\"4\"/><e ab=\"5\" a=\"6\"/><e abc=\"7\" a=\"8\" b=\"9\"/>"
+             "<e a=\"x\"/><e A=\"y\" ab=\"z\"/><e/><e a=\"1\" ab=\"2\"/><f a=\"1\" ab=\"2\"/>"
+             "<g v=\"same\" w=\"\"/><g v=\"sam\" w=\"x\"/><g v=\"same\" w=\"\"/><g v=\"samey\"/></r>");
+    ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\rep.xml)"), QString());
+    const QStringList expected = {"1 r", "1 e [a=1] [ab=2]",
+                                  "4 e", "1 e [a=3] [ab=4]",
+                                  "4 e", "1 e [ab=5] [a=6]",
+                                  "4 e", "1 e [abc=7] [a=8] [b=9]",
+                                  "4 e", "1 e [a=x]",
+                                  "4 e", "1 e [A=y] [ab=z]",
+                                  "4 e", "1 e",
+                                  "4 e", "1 e [a=1] [ab=2]",
+                                  "4 e", "1 f [a=1] [ab=2]",
+                                  "4 f", "1 g [v=same] [w=]",
+                                  "4 g", "1 g [v=sam] [w=x]",
+                                  "4 g", "1 g [v=same] [w=]",
+                                  "4 g", "1 g [v=samey]",
+                                  "4 g", "4 r",
+                                  "6"};
+    EXPECT_EQ(Walk(w), expected);
+}
+
 TEST(XmlReader, RootWithoutChildrenAndElementWithoutAttributes) {
     XMLWalker w;
     WriteWin(R"(C:\Xml\r.xml)", "<root/>");
@@ -487,4 +516,24 @@ TEST(XmlReader, HeadLoadReportsAFaultInTheHeadAsTheWholeLoadDoes) {
     EXPECT_EQ(LoadXMLFileHead(w, R"(C:\Xml\missing.xml)", {"ns"}), QString());
     EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
     EXPECT_TRUE(LoadXMLFileHead(w, R"(C:\NoSuchFolder\x.xml)", {"ns"}).startsWith("Error code "));
+}
+
+// Short attribute values share the text made when the same value was last
+// met: every length around the longest one shared, with and without a
+// character beyond ASCII, and more values than the table holds (so slots
+// are taken over), each read back as written, again from the table.
+TEST(XmlReader, SharedValuesReadBackAsWrittenWhateverTheyDisplace) {
+    QStringList values;
+    for (int length = 0; length <= 50; ++length) {
+        const QString plain(length, QLatin1Char('k'));
+        values << plain;
+        if (length > 0) values << QStringLiteral("\u00e9") + plain.mid(1) << plain.left(length - 1) + QChar(0x20AC);
+    }
+    for (int n = 0; n < 20000; ++n) values << QStringLiteral("Key%1").arg(n) << QStringLiteral("%1").arg(n * 7919);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& v : values) {
+            const QByteArray utf8 = v.toUtf8();
+            ASSERT_EQ(SharedValueText(utf8.constData()), v) << pass;
+        }
+    EXPECT_TRUE(SharedValueText("").isNull());
 }

@@ -61,3 +61,24 @@ TEST(ReadRows, ReservedCharactersGoAtEveryPlaceOfALongText) {
         EXPECT_EQ(RemoveReservedChars(text), text) << int(kept);
     }
 }
+
+// The look for characters 254 and 255 reads texts in blocks of eight and
+// four: each length and place, and the units that differ from them in one
+// bit, must give the right answer.
+TEST(ReadRows, ReservedCharactersAreFoundAtEveryPlaceOfEveryLength) {
+    for (qsizetype n = 0; n <= 25; ++n) {
+        const QString plain(n, QLatin1Char('a'));
+        EXPECT_FALSE(HoldsReservedChars(plain)) << n;
+        for (qsizetype at = 0; at < n; ++at) {
+            for (const char16_t unit : {u'\u00FE', u'\u00FF', u'\u00FD', u'\u01FF', u'\u00EF', u'\u017F'}) {
+                QString text = plain;
+                text[at] = QChar(unit);
+                const bool reserved = unit == 0xFE || unit == 0xFF;
+                EXPECT_EQ(HoldsReservedChars(text), reserved) << n << " " << at << " " << int(unit);
+                QString stripped = text;
+                StripReservedChars(stripped);
+                EXPECT_EQ(stripped.size(), reserved ? n - 1 : n);
+            }
+        }
+    }
+}
