@@ -742,6 +742,8 @@ PathLookupScope::~PathLookupScope() {
     if (gLookups.depth > 0 && --gLookups.depth == 0) gLookups.Clear();
 }
 
+bool PathLookupScopeOpen() { return Caching(); }
+
 void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (!Caching()) return;
     const QString path = CleanAbsolute(linuxPath);
