@@ -41,6 +41,20 @@ QString SecondLineOf(const QString& file) {
     return lines.size() >= 2 ? lines[1] : QString();
 }
 
+// Whether the folder usedFolder (the work folder followed by usedName, a
+// single name) is there. Asked for every GPO read from SYSVOL, and almost
+// never there: inside a load's lookup scope, where names are matched in
+// the kept listings, the name is looked up in the work folder's mapping,
+// not mapped (and kept) as a path of its own.
+bool UsedFolderExists(const QString& usedFolder, const QString& usedName) {
+    const bool inWorkFolder = PathLookupScopeOpen() && WorkFolder.endsWith(QLatin1Char('\\')) &&
+                              WorkFolder.size() >= 4 && WorkFolder[1] == QLatin1Char(':') &&
+                              WorkFolder[2] == QLatin1Char('\\') && !WorkFolder.contains(QLatin1String("\\\\")) &&
+                              !usedName.contains(QLatin1Char('\\')) && !usedName.contains(QLatin1Char('/'));
+    if (!inWorkFolder) return PathEntryExists(ToLinuxPath(usedFolder));
+    return PathEntryExists(ToLinuxPath(WorkFolder) + QLatin1Char('/') + usedName);
+}
+
 // GPT.INI written within a day of now (either way): the GPO may still be
 // changing, so its cache must not be trusted.
 bool RecentlyWritten(const QString& file) {
@@ -150,8 +164,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // The template editor's copies of this GPO's .adm files belong to the
     // version being replaced. Most GPOs have none: the load's kept listing
     // of the work folder says so without a call to the disk.
-    const QString usedFolder = WorkFolder + domain + QLatin1Char('-') + guid + QStringLiteral("-Used");
-    if (!cacheFile.isEmpty() && PathEntryExists(ToLinuxPath(usedFolder)))
+    const QString usedName = domain + QLatin1Char('-') + guid + QStringLiteral("-Used");
+    const QString usedFolder = WorkFolder + usedName;
+    if (!cacheFile.isEmpty() && UsedFolderExists(usedFolder, usedName))
         RemoveDirectoryTree(usedFolder, QStringLiteral("*.*"), MayExist, 0, false);
     NewSettings.assign(1, SettingEntry{});
     // Without the readers nothing was read, and a cache written now would

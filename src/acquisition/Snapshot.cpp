@@ -745,7 +745,10 @@ QString CacheFileText(bool trusted, quint32 revision, const std::vector<SettingE
 }  // namespace
 
 bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, const std::vector<SettingEntry>& rows) {
-    QByteArray bytes;
+    // The buffers of the file before are used again: a load writes or
+    // compares a cache for every GPO it reads from SYSVOL, and memory
+    // touched for the first time costs more than the bytes themselves.
+    static QByteArray bytes, kept;
     if (!CacheFileCodePageBytes(trusted, revision, rows, bytes))
         bytes = EncodeSystemText(CacheFileText(trusted, revision, rows));
     FileErrorState = 0;
@@ -753,7 +756,6 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     // same rows: a cache that already holds these bytes stays, as reading it
     // costs far less than a new file taking its place.
     const QString linuxPath = ToLinuxPath(fileName);
-    QByteArray kept;
     if (PathEntryExists(linuxPath) && ReadWholeFile(linuxPath, kept) == 0 && kept == bytes) {
         CurrentFileName = fileName;
         return true;

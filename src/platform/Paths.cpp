@@ -510,7 +510,25 @@ QString MapPath(const QString& path) {
 }
 
 // A clean absolute form of a Linux path, as the folder keys are.
+// Whether an absolute path is clean as it stands: no empty, "." or ".."
+// name and no slash at its end (but the root's).
+bool IsCleanAbsolute(QStringView path) {
+    if (path.isEmpty() || path[0] != QLatin1Char('/')) return false;
+    if (path.size() == 1) return true;
+    if (path.back() == QLatin1Char('/')) return false;
+    qsizetype start = 1;  // of the current name
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != QLatin1Char('/')) continue;
+        const QStringView name = path.mid(start, i - start);
+        if (name.isEmpty() || name == u"." || name == u"..") return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 QString CleanAbsolute(const QString& linuxPath) {
+    // Most paths asked about are the clean ones the mapping made.
+    if (IsCleanAbsolute(linuxPath)) return linuxPath;
     return QDir::cleanPath(QDir::isAbsolutePath(linuxPath) ? linuxPath : QDir::current().absoluteFilePath(linuxPath));
 }
 
@@ -723,6 +741,8 @@ PathLookupScope::PathLookupScope() {
 PathLookupScope::~PathLookupScope() {
     if (gLookups.depth > 0 && --gLookups.depth == 0) gLookups.Clear();
 }
+
+bool PathLookupScopeOpen() { return Caching(); }
 
 void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (!Caching()) return;

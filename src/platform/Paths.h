@@ -31,6 +31,8 @@ public:
     PathLookupScope(const PathLookupScope&) = delete;
     PathLookupScope& operator=(const PathLookupScope&) = delete;
 };
+// Whether a scope is open.
+bool PathLookupScopeOpen();
 // What the platform layer tells the kept lookups after a change on disk: the
 // entry at linuxPath was created or replaced (a folder when isFolder), or
 // removed (renamed away). No-ops outside a scope.

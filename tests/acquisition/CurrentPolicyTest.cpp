@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 using namespace loadtest;
 
 namespace {
@@ -197,6 +199,27 @@ TEST_F(GpoSettingsCache, ASysvolReadDropsTheTemplateCopiesOfTheGpo) {
     Load();
     EXPECT_FALSE(QFile::exists(ToLinuxPath(used)));
     EXPECT_EQ(fetches.size(), 1u);
+}
+
+// The copies are found in any letter case, inside a load's lookup scope
+// as outside one.
+TEST_F(GpoSettingsCache, TheTemplateCopiesGoInAnyCaseWithOrWithoutALookupScope) {
+    WriteGpt({"[General]", "Version=5"}, 48);
+    for (const bool scoped : {false, true}) {
+        for (const QString& name : {"CORP-" + G1 + "-Used", ("corp-" + G1 + "-USED").toLower()}) {
+            SCOPED_TRACE(name.toStdString() + (scoped ? " in a scope" : ""));
+            WriteLines(WorkFolder + name + "\\system.adm", {"x"});
+            ASSERT_TRUE(QFile::exists(ToLinuxPath(WorkFolder + name)));
+            QFile::remove(ToLinuxPath(CacheFile()));  // read from SYSVOL
+            std::optional<PathLookupScope> scope;
+            if (scoped) scope.emplace();
+            Load();
+            scope.reset();
+            EXPECT_EQ(fetches.size(), 1u);
+            fetches.clear();
+            EXPECT_FALSE(QFile::exists(ToLinuxPath(WorkFolder + name)));
+        }
+    }
 }
 
 TEST_F(GpoSettingsCache, WithoutTheReadersAGpoGetsNoRowsAndNoCache) {

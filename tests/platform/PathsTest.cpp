@@ -322,6 +322,28 @@ TEST(Paths, AFolderOfManyEntriesKeepsEachMappingApart) {
     EXPECT_TRUE(fresh.contains(drive + "/Data/Many/f10.TXT/x"));
 }
 
+// Whether an entry is there, asked inside a scope with a path in any
+// spelling: its names matched case-insensitively, "." and ".." resolved.
+TEST(Paths, AnEntryIsFoundInEverySpellingOfItsPath) {
+    WriteFile(Root() + "/sp/a/File.txt", "x");
+    const QString r = Root();
+    const struct {
+        QString path;
+        bool there;
+    } cases[] = {
+        {r + "/sp/a/File.txt", true},   {r + "/sp/a//File.txt", true},
+        {r + "/sp/./a/File.txt", true}, {r + "/sp/b/../a/File.txt", true},
+        {r + "/sp/a/File.txt/", true},  {r + "/sp/a/file.TXT", true},
+        {r + "/sp/a/.", true},          {r + "/sp/a/..", true},
+        {r + "/sp/a/Other.txt", false}, {r + "/sp/a/../../sp/x", false},
+        {r + "//sp/a/File.txt", true},  {"/", true},
+    };
+    for (const auto& c : cases) {
+        const PathLookupScope scope;
+        EXPECT_EQ(PathEntryExists(c.path), c.there) << c.path.toStdString();
+    }
+}
+
 // A folder another program made while a scope was open is found once the
 // outermost scope has closed.
 TEST(Paths, WhatOthersChangeIsSeenOnceTheOuterScopeCloses) {
