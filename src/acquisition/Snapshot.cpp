@@ -567,6 +567,96 @@ void AppendEscaped(QString& out, const QString& text) {
 }  // namespace
 
 namespace {
+// Whether four UTF-16 units are printable ASCII other than '%', each then
+// its own byte in the cache file; their bytes are written when they are.
+// (A unit below 0x20 borrows into the next lane, but that lane is refused
+// by its own top bit already.)
+inline bool PlainFour(const char16_t* units, char* out) {
+    quint64 w;
+    std::memcpy(&w, units, 8);
+    constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
+    const quint64 percent = w ^ (0x25 * lanes);
+    if ((w & (0xFF80 * lanes)) != 0 || ((w - 0x20 * lanes) & high) != 0 || ((percent - lanes) & ~percent & high) != 0)
+        return false;
+    const quint32 bytes = quint32((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
+    std::memcpy(out, &bytes, 4);
+    return true;
+}
+
+#if defined(__SSE2__)
+// The same for eight units. Compared as signed, a unit from 0x8000 is below 0x20.
+inline bool PlainEight(const char16_t* units, char* out) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i odd =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(u, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(u, _mm_set1_epi16(0x7F))),
+                     _mm_cmpeq_epi16(u, _mm_set1_epi16(0x25)));
+    if (_mm_movemask_epi8(odd) != 0) return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(u, u));
+    return true;
+}
+#endif
+
+// A text of the cache file appended at out in the system code page, with
+// its escapes; false when a character has no byte in the code page. Most
+// texts are printable ASCII: they go in blocks of units, and the last few
+// units as one more block that overlaps the one before (its bytes written
+// again alike), so a short text costs a block or two, not a step per unit.
+// A plain overlap holds no character to escape, so the units it takes
+// again were written one byte each, where it writes them again.
+bool AppendCodePageText(const QString& value, char*& out) {
+    const char16_t* const p = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype n = value.size();
+    qsizetype i = 0;  // the units before i are written
+    const auto escape = [&](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    for (;;) {
+#if defined(__SSE2__)
+        while (n - i >= 8 && PlainEight(p + i, out)) {
+            i += 8;
+            out += 8;
+        }
+        if (i == n) return true;
+        if (n - i < 8 && n >= 8 && PlainEight(p + n - 8, out - (8 - (n - i)))) {
+            out += n - i;
+            return true;
+        }
+#endif
+        while (n - i >= 4 && PlainFour(p + i, out)) {
+            i += 4;
+            out += 4;
+        }
+        if (i == n) return true;
+        if (n - i < 4 && n >= 4 && PlainFour(p + n - 4, out - (4 - (n - i)))) {
+            out += n - i;
+            return true;
+        }
+        // Up to four units one at a time: one of them is not plain.
+        for (const qsizetype stop = std::min(n, i + 4); i < stop; ++i) {
+            const char16_t c = p[i];
+            if (c >= 0x20 && c < 0x80 && c != u'%') {
+                *out++ = char(c);
+                continue;
+            }
+            switch (c) {
+                case u'%': escape("%25"); continue;
+                case u'\t': escape("%09"); continue;
+                case u'\n': escape("%0A"); continue;
+                case u'\r': escape("%0D"); continue;
+                default: break;
+            }
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            const int b = CodePageByte(c);
+            if (b < 0) return false;
+            *out++ = char(b);
+        }
+    }
+}
+
 // The cache file's text as EncodeSystemText would give it, in the system
 // code page: formatted straight into bytes, as a load writes this file for
 // every GPO it reads from SYSVOL. False when a character has no byte in the
@@ -588,65 +678,7 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
         if (value >= 0) *out++ = ' ';
         out = std::to_chars(out, out + 24, value).ptr;
     };
-    const auto text = [&](const QString& value) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
-        const char16_t* const end = p + value.size();
-        for (; p < end; ++p) {
-            // Eight, then four printable ASCII characters other than '%' at
-            // a time: no unit at or above 0x80, none below 0x20, none equal
-            // to '%'. (Compared as signed, a unit from 0x8000 is below 0x20.)
-#if defined(__SSE2__)
-            const __m128i space = _mm_set1_epi16(0x20), top = _mm_set1_epi16(0x7F), percentSign = _mm_set1_epi16(0x25);
-            while (end - p >= 8) {
-                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i odd =
-                    _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(units, space), _mm_cmpgt_epi16(units, top)),
-                                 _mm_cmpeq_epi16(units, percentSign));
-                if (_mm_movemask_epi8(odd) != 0) break;
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-                out += 8;
-                p += 8;
-            }
-#endif
-            while (end - p >= 4) {
-                quint64 w;
-                std::memcpy(&w, p, 8);
-                constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
-                const quint64 percent = w ^ (0x25 * lanes);
-                if ((w & (0xFF80 * lanes)) != 0 || ((w - 0x20 * lanes) & high) != 0 ||
-                    ((percent - lanes) & ~percent & high) != 0)
-                    break;
-                out[0] = char(p[0]);
-                out[1] = char(p[1]);
-                out[2] = char(p[2]);
-                out[3] = char(p[3]);
-                out += 4;
-                p += 4;
-            }
-            if (p == end) break;
-            const char16_t c = *p;
-            // Most characters are printable ASCII and stand for themselves.
-            if (c >= 0x20 && c < 0x80 && c != u'%') {
-                *out++ = char(c);
-                continue;
-            }
-            switch (c) {
-                case u'%': literal("%25"); continue;
-                case u'\t': literal("%09"); continue;
-                case u'\n': literal("%0A"); continue;
-                case u'\r': literal("%0D"); continue;
-                default: break;
-            }
-            if (c < 0x80) {
-                *out++ = char(c);
-                continue;
-            }
-            const int b = CodePageByte(c);
-            if (b < 0) return false;
-            *out++ = char(b);
-        }
-        return true;
-    };
+    const auto text = [&](const QString& value) { return AppendCodePageText(value, out); };
     literal("Version = ");
     if (trusted)
         number(qint64(revision));

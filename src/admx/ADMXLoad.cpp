@@ -6,6 +6,7 @@
 #include "admx/ADMXTree.h"
 #include "admx/A_LoadADML.h"
 #include "admx/A_LoadADMX.h"
+#include "admx/ReaderDiscipline.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "runstate/StartupState.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -126,10 +128,30 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     times = {};
     Clock::time_point mark = Clock::now();
 
+    // Workers read and parse the files, the templates first and then their
+    // language files, in the order they are taken below; what the load
+    // shows (boxes, flags, dates) stays here, in that order. The paths are
+    // mapped here. The queue is only a guess of what the readers will open
+    // (told from the lookups kept, without asking the disk again): a file
+    // they do not ask for is dropped, one they ask for that is not queued
+    // is read as before.
+    std::optional<XMLParseAhead> ahead(std::in_place);
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        if (!Marked(TemplateFiles[f])) continue;
+        const QString path = ADMXFilePath(TemplateFiles[f]);
+        ahead->Add(path, ToLinuxPath(path), false);
+    }
+    const auto kept = [](const QString& path) { return PathEntryExists(ToLinuxPath(path)); };
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        if (!Marked(TemplateFiles[f])) continue;
+        QString culture;
+        const QString path = FirstADMLFile(TemplateFiles[f], culture, kept);
+        if (!culture.isEmpty()) ahead->Add(path, ToLinuxPath(path), LooksForReservedChars(ADMLWalker));
+    }
     // Every template parsed first: one that cannot be read is named before
     // any language file is read.
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
-        if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f));
+        if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f), &*ahead);
     const double parsedAhead = Since(mark);  // the templates' step
     // The language files next, so the ADMX files' string and presentation
     // references find their records.
@@ -139,10 +161,11 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         ShowProgress(window, useLoadingWindow, QStringLiteral("Processing ADML file ") + TemplateFiles[f].Name);
         QCoreApplication::processEvents();
         ADMLMode = 1;
-        LoadADMLFile();
+        LoadADMLFile(&*ahead);
         TemplateFiles[f].ReadFailed = ADMLReadFailed;
     }
     times.Adml = Since(mark);
+
     ADMXResolveErrorRows.clear();
     bool qwordMet = false;
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
@@ -156,7 +179,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
             // Without its language file the template would be read without
             // its texts: it stays unread, as a file that failed.
             if (!file->ReadFailed) {
-                LoadADMXFile();
+                LoadADMXFile(&*ahead);
                 file = &TemplateFiles[f];
                 file->ReadFailed = ADMXReadFailed;
             }
@@ -167,7 +190,8 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         if (file->LoadMark > 0 && !file->SupersededAdm.isEmpty()) SupersededADMs.append(file->SupersededAdm);
     }
 
-    DropADMXFilesParsedAhead();
+    DropADMXFilesParsedAhead(&*ahead);
+    ahead.reset();
     times.Admx = Since(mark) + parsedAhead;
     ClearResolveIndexes();
     for (qint32 c = firstCategory; size_t(c) < Categories.size(); ++c) {

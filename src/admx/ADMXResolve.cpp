@@ -9,6 +9,10 @@
 
 #include <QSet>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -347,8 +351,20 @@ qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
         const char c = reference[i];
         plain = (c >= 'a' && c <= 'z' ? char(c - 32) : c) == kPrefix[i];
     }
-    for (size_t i = 0; plain && i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(reference[kPrefix.size() + i]);
+    const char* from = reference.data() + (plain ? kPrefix.size() : 0);
+    size_t i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes a step: checked for ASCII and widened into the copy.
+    const __m128i zero = _mm_setzero_si128();
+    for (; plain && i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        plain = _mm_movemask_epi8(bytes) == 0;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; plain && i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(from[i]);
         plain = c < 0x80;
         id[i] = char16_t(c);
     }

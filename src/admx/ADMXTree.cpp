@@ -128,10 +128,18 @@ void BuildBranchIndex() {
     Branches.Policies = PolicyCount;
 }
 
-const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file) {
+// The file's branch; a new index tells the host how many nodes the
+// branches of the files still to be shown can add (two file nodes a file
+// and a node per category and side), so its indexes are sized once a load.
+const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file, TemplateTreeHost& window) {
     if (!Branches.Built || Branches.Categories != Categories.size() || Branches.Policies != PolicyCount ||
-        Branches.ByFile.size() != TemplateFiles.size())
+        Branches.ByFile.size() != TemplateFiles.size()) {
         BuildBranchIndex();
+        size_t nodes = 0;
+        for (size_t f = 1; f < Branches.ByFile.size(); ++f)
+            if (TemplateFiles[f].ExplicitMark == 1) nodes += Branches.ByFile[f].size() + 2;
+        window.ExpectNodes(nodes);
+    }
     return Branches.ByFile[size_t(file)];
 }
 
@@ -212,7 +220,7 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
     // file that holds one of its policies, in category order; the view
     // takes each side's branch once it is whole.
     const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
-    for (const auto& [c, side] : BranchOf(CurrentFileIndex)) AddADMXCategoryNode(c, side, window, keySuffix);
+    for (const auto& [c, side] : BranchOf(CurrentFileIndex, window)) AddADMXCategoryNode(c, side, window, keySuffix);
     window.EndBranch(userFile);
     window.EndBranch(machineFile);
     window.SetExpanded(window.FindNode(QStringLiteral("M")), true);
@@ -235,12 +243,19 @@ public:
                 if (c == 0) continue;
                 run.clear();
                 size_t steps = 0;
+                // A chain's policies come file by file (nearly always from one
+                // file): a file is noted once per stretch, and a run of one
+                // needs no sort.
                 for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
                      p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
-                     p = PolicyArray[size_t(p)].NextPolicy)
-                    run.push_back(PolicyArray[size_t(p)].OwnerFile);
-                std::sort(run.begin(), run.end());
-                run.erase(std::unique(run.begin(), run.end()), run.end());
+                     p = PolicyArray[size_t(p)].NextPolicy) {
+                    const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
+                    if (run.empty() || run.back() != owner) run.push_back(owner);
+                }
+                if (run.size() > 1) {
+                    std::sort(run.begin(), run.end());
+                    run.erase(std::unique(run.begin(), run.end()), run.end());
+                }
                 files_.insert(files_.end(), run.begin(), run.end());
             }
         start_.push_back(files_.size());

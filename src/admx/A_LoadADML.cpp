@@ -627,7 +627,30 @@ void Process_L_BaseLevel(int level) {
 
 }  // namespace
 
-void LoadADMLFile() {
+QString FirstADMLFile(const TemplateFileEntry& f, QString& culture, FunctionRef<bool(const QString&)> exists) {
+    // The fallbackCulture's folder first; a real store's file may name a
+    // culture whose folder lacks it, so then the configured language and
+    // en-US. Only a culture name is a folder: a path would lead out of
+    // the PolicyDefinitions folder (the ADMX reader reports it).
+    QStringList candidates;
+    const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
+    for (const QString& c : {f.FallbackCulture, f.CultureFolder, configured, QStringLiteral("en-US")})
+        if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
+    culture.clear();
+    QString path;
+    for (const QString& c : candidates) {
+        const QString at =
+            f.Folder + QStringLiteral("\\") + c + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+        if (path.isEmpty()) path = at;  // the one the message names
+        if (exists ? exists(at) : TemplateFileExists(at)) {
+            culture = c;
+            return at;
+        }
+    }
+    return path;
+}
+
+void LoadADMLFile(XMLParseAhead* ahead) {
     ADMLReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
@@ -637,24 +660,7 @@ void LoadADMLFile() {
     if (Mode1()) {
         f.FirstString = qint32(StringTable.size());
         f.LastString = f.FirstString - 1;
-        // The fallbackCulture's folder first; a real store's file may name a
-        // culture whose folder lacks it, so then the configured language and
-        // en-US. Only a culture name is a folder: a path would lead out of
-        // the PolicyDefinitions folder (the ADMX reader reports it).
-        QStringList candidates;
-        const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
-        for (const QString& c : {f.FallbackCulture, f.CultureFolder, configured, QStringLiteral("en-US")})
-            if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
-        for (const QString& c : candidates) {
-            const QString at =
-                f.Folder + QStringLiteral("\\") + c + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
-            if (path.isEmpty()) path = at;  // the one the message names
-            if (TemplateFileExists(at)) {
-                path = at;
-                culture = c;
-                break;
-            }
-        }
+        path = FirstADMLFile(f, culture, nullptr);
         if (!culture.isEmpty()) f.CultureFolder = culture;
     } else {
         culture =
@@ -677,7 +683,7 @@ void LoadADMLFile() {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }
-    const QString failure = LoadXMLFile(ADMLWalker, path);
+    const QString failure = LoadXMLFile(ADMLWalker, path, ahead);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         return;
@@ -698,7 +704,10 @@ void LoadADMLFile() {
     PoliciesByPresentation.clear();
     SharingPolicies.clear();
     // The walk's nodes are not needed once read.
-    if (ADMLWalker.Document) ADMLWalker.Document->Clear();
+    if (ahead)
+        ahead->Dispose(std::move(ADMLWalker.Document));
+    else if (ADMLWalker.Document)
+        ADMLWalker.Document->Clear();
 }
 
 bool A_LoadADMLResetLinked() { return kRegistered; }

@@ -85,9 +85,13 @@ QString CurrentLocalName() {
 // The path entry each level's element was given, for its end's check.
 std::array<QString, MaxPathLevel + 1> EnteredNames;
 
-// The element being read becomes the path entry of its level.
+// The element being read becomes the path entry of its level: a name the
+// reader matched is its known text, taken without a copy of its own.
 void Enter(int level) {
-    const QString name = CurrentLocalName();
+    QString made;
+    const QString& name = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current
+                              ? *CurrentNamed.Local
+                              : (made = LocalName(ElementName(ADMXWalker)));
     SetPathLevel(level, name);
     if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
 }
@@ -303,31 +307,13 @@ const QString& PartRefId(short type, qint32 index) {
     }
 }
 
-// a.toUpper() == b.toUpper(), without the copies when both are ASCII.
-bool SameUpperCased(const QString& a, const QString& b) {
-    const qsizetype n = a.size();
-    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
-    bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
-    for (qsizetype i = 0; i < b.size() && ascii; ++i) ascii = q[i] < 0x80;
-    if (!ascii) return a.toUpper() == b.toUpper();
-    if (b.size() != n) return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = p[i] >= u'a' && p[i] <= u'z' ? char16_t(p[i] - 32) : p[i];
-        const char16_t y = q[i] >= u'a' && q[i] <= u'z' ? char16_t(q[i] - 32) : q[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 qint32 FindParts(short type, const QString& id, int& matches) {
     matches = 0;
     qint32 last = 0;
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && SameUpperCased(PartRefId(type, e.Index), id)) {
+        if (e.PartType == type && SameUpperText(PartRefId(type, e.Index), id)) {
             ++matches;
             last = e.Index;
         }
@@ -649,6 +635,20 @@ void Process_X_enumItem(int level) {
                    [part](int l) { ReadItemList(l, [part](int child) { Process_X_valueListItem(child, part); }); }}}));
 }
 
+// The grid of a drop-down list part BuildPolicyParts left without one: its
+// eleven key columns (the first cells of every column and every cell of
+// the others undefined) each made once at the final number of item rows,
+// rows 1 to items.
+void MakeItemGrid(DropDownListPart& part, size_t items) {
+    const size_t rows = items + 1;
+    part.ItemNames.assign(items > 0 ? rows : 1, 0);
+    const DropListItem undefined{TypeUndefined, QString()};
+    part.Items.resize(11);
+    for (std::vector<DropListItem>& column : part.Items) column.assign(std::max<size_t>(rows, 2), undefined);
+    // The first column's rows past the first item stay as a grown column leaves them.
+    for (size_t r = 2; r < part.Items[0].size(); ++r) part.Items[0][r] = DropListItem{};
+}
+
 void Process_X_enum(int level) {
     EnumKeyIndex = 1;
     EnumItemIndex = 0;
@@ -662,7 +662,10 @@ void Process_X_enum(int level) {
         size_t items = 0;
         for (XmlNode c = ADMXWalker.Current.FirstChild(); !c.IsNull(); c = c.NextSibling())
             if (const char* raw = c.RawName(); raw && LocalName(std::string_view(raw)) == "item") ++items;
-        if (items > 0) GrowItemRows(*part, items + 1);
+        if (part->Items.empty())
+            MakeItemGrid(*part, items);
+        else if (items > 0)
+            GrowItemRows(*part, items + 1);
     }
     // An element without a part still has its attributes checked; made only
     // then, as a list part's record holds a dozen allocations.
@@ -1101,6 +1104,13 @@ void Process_X_policy(int level) {
             return true;
         },
         Process_X_policyChild);
+    const PolicyEntry& p = PolicyArray[size_t(index)];
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+        const PartIndexEntry& e = PartIndex[size_t(i)];
+        if (e.PartType == PartDropDownList && e.Index > 0 && size_t(e.Index) < DropDownListParts.size() &&
+            DropDownListParts[size_t(e.Index)].Items.empty())
+            MakeItemGrid(DropDownListParts[size_t(e.Index)], 0);
+    }
 }
 
 void Process_X_policyDefinitions(int level) {
@@ -1232,8 +1242,10 @@ void BuildPolicyParts(const QString& presentationReference) {
                 d.OwnerFile = CurrentFileIndex;
                 d.KeyList.assign(2, DropListKey{});
                 d.KeyList[1].Key = policy.Key;
-                d.ItemNames.assign(1, 0);
-                d.Items.assign(11, std::vector<DropListItem>(2, DropListItem{TypeUndefined, QString()}));
+                // Its grid is made once, at its size: by its enum element, which
+                // counts the items, or at the policy's end when none reads it.
+                d.ItemNames.clear();
+                d.Items.clear();
                 break;
             }
             default: break;
@@ -1265,10 +1277,14 @@ namespace {
 std::vector<std::unique_ptr<XMLWalker>> ParsedAhead;
 }  // namespace
 
-void ParseADMXFileAhead(qint32 fileIndex) {
+QString ADMXFilePath(const TemplateFileEntry& f) {
+    return f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+}
+
+void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead) {
     if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
     TemplateFileEntry& f = TemplateFiles[size_t(fileIndex)];
-    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    const QString path = ADMXFilePath(f);
     // A missing file is LoadADMXFile's to name.
     if (!TemplateFileExists(path)) return;
     f.FileDate = GetFileDateValue(path).value_or(0);
@@ -1277,7 +1293,7 @@ void ParseADMXFileAhead(qint32 fileIndex) {
     if (ParsedAhead.size() <= size_t(fileIndex)) ParsedAhead.resize(size_t(fileIndex) + 1);
     std::unique_ptr<XMLWalker>& walker = ParsedAhead[size_t(fileIndex)];
     walker = std::make_unique<XMLWalker>();
-    const QString failure = LoadXMLFile(*walker, path);
+    const QString failure = LoadXMLFile(*walker, path, ahead);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         UnreadableReported.insert(stamp);
@@ -1291,16 +1307,21 @@ void ParseADMXFileAhead(qint32 fileIndex) {
     }
 }
 
-void DropADMXFilesParsedAhead() { ParsedAhead.clear(); }
+void DropADMXFilesParsedAhead(XMLParseAhead* ahead) {
+    if (ahead)
+        for (std::unique_ptr<XMLWalker>& walker : ParsedAhead)
+            if (walker) ahead->Dispose(std::move(walker->Document));
+    ParsedAhead.clear();
+}
 
-void LoadADMXFile() {
+void LoadADMXFile(XMLParseAhead* ahead) {
     ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
     ReadingADMX = true;
     TemplateFileEntry& f = File();
     f.UnheldReferences.clear();
-    const QString path = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
+    const QString path = ADMXFilePath(f);
     if (!TemplateFileExists(path)) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         ReadingADMX = false;
@@ -1312,13 +1333,13 @@ void LoadADMXFile() {
         ReadingADMX = false;
         return;
     }
-    XMLWalker* ahead =
+    XMLWalker* parsed =
         size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
-    if (ahead && ahead->FileName == path) {
-        std::swap(ADMXWalker, *ahead);
+    if (parsed && parsed->FileName == path) {
+        std::swap(ADMXWalker, *parsed);
         ParsedAhead[size_t(CurrentFileIndex)].reset();
     } else {
-        const QString failure = LoadXMLFile(ADMXWalker, path);
+        const QString failure = LoadXMLFile(ADMXWalker, path, ahead);
         if (!failure.isEmpty()) {
             MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
             ReadingADMX = false;
@@ -1342,7 +1363,10 @@ void LoadADMXFile() {
     ADMXWalker.Current = XmlNode();
     CurrentNamed = {};
     SchemaPrefix.clear();
-    if (ADMXWalker.Document) ADMXWalker.Document->Clear();
+    if (ahead)
+        ahead->Dispose(std::move(ADMXWalker.Document));
+    else if (ADMXWalker.Document)
+        ADMXWalker.Document->Clear();
     ReadingADMX = false;
 }
 

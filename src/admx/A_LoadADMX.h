@@ -6,8 +6,11 @@
 // references resolve at once; parent categories and supportedOn references
 // stay texts until every marked file is read.
 #include "foundation/A_MyXML_2.h"
+#include "foundation/XMLParseAhead.h"
 
 #include <QSet>
+
+struct TemplateFileEntry;
 
 inline XMLWalker ADMXWalker;
 // The ActionList record that the value being read goes into.
@@ -20,17 +23,21 @@ inline bool TextIsComboBox = false;
 inline qint32 EnumKeyIndex = 0;
 inline qint32 EnumItemIndex = 0;
 
-// Reads the .admx file of TemplateFiles(CurrentFileIndex).
-void LoadADMXFile();
+// Reads the .admx file of TemplateFiles(CurrentFileIndex); with a pool, it
+// frees the document there.
+void LoadADMXFile(XMLParseAhead* ahead = nullptr);
 
 // Parses the .admx file of TemplateFiles(fileIndex) before the language
 // files are read, so that a file which cannot be read or does not parse is
 // named first, as the header read named it when it read whole files; it is
 // then marked unreadable and LoadADMXFile says no more of it. The document
 // is kept for LoadADMXFile, which walks it instead of reading the file again.
-void ParseADMXFileAhead(qint32 fileIndex);
+// Taken from the pool when it holds the file read ahead.
+void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead = nullptr);
+// The path of the template's .admx file.
+QString ADMXFilePath(const TemplateFileEntry& f);
 // Drops the documents parsed ahead that no LoadADMXFile has taken.
-void DropADMXFilesParsedAhead();
+void DropADMXFilesParsedAhead(XMLParseAhead* ahead = nullptr);
 
 // The current policy's part of that kind whose refId is id (any case); 0
 // and a resolution-error row when none. A text element finds a combo box

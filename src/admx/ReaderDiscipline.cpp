@@ -10,6 +10,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 const bool kRegistered = KeepStartValues(SchemaPrefix);
 
@@ -237,7 +239,11 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;
     const QString& entry = PathName(level);
-    if (rules.Entered && !entry.isNull() && entry.isSharedWith(*rules.Entered)) return;
+    // The same units, as a copy of a known name (whose units have no
+    // count to share) or of any other text has them.
+    if (rules.Entered && !entry.isEmpty() && entry.constData() == rules.Entered->constData() &&
+        entry.size() == rules.Entered->size())
+        return;
     const char* raw = parent.RawName();
     if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))
         ReportUnexpectedTerminator(level, NodeName(parent));
@@ -352,4 +358,12 @@ QString LeadingNumberText(const QString& text) {
     return QString::number(quint64(r.magnitude > maxU ? maxU : r.magnitude));
 }
 
-bool TemplateFileExists(const QString& path) { return QFileInfo(ToLinuxPath(path)).isFile(); }
+bool TemplateFileExists(const QString& path) {
+    const QString linuxPath = ToLinuxPath(path);
+    // Inside a load's lookup scope the mapping has most often just read the
+    // file's status: it answers without asking the disk again (a link is
+    // still followed).
+    EntryStatus status;
+    if (KeptEntryStatus(linuxPath, status) && !S_ISLNK(status.mode)) return S_ISREG(status.mode);
+    return QFileInfo(linuxPath).isFile();
+}

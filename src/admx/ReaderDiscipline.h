@@ -129,7 +129,13 @@ inline const QString& KnownName(std::string_view literal) {
         if (used >= kSlots / 2) break;
         ++used;
         slot.key = literal.data();
-        slot.text = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+        // The units live as long as the program, so the text and every copy
+        // of it share them without a count: the path entries each element
+        // read is given are copies made and dropped by the million.
+        char16_t* units = new char16_t[literal.size() + 1];
+        for (size_t k = 0; k < literal.size(); ++k) units[k] = char16_t(static_cast<unsigned char>(literal[k]));
+        units[literal.size()] = 0;
+        slot.text = QString::fromRawData(reinterpret_cast<const QChar*>(units), qsizetype(literal.size()));
         return slot.text;
     }
     overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));

@@ -24,6 +24,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -218,6 +219,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     const TreeNodeId selected = SelectedNode;
     const QString selectedKey = TreeHost->NodeKey(selected);
     const QString classLetter = selectedKey.left(1);
+    // The new keys' file part, the same for every element.
+    const QString fileSuffix = QLatin1String("-A") % QString::number(target);
     int placement = Index;
     TreeNodeId finalNode = 0, firstShown = 0;
     // The element stored for each node key, to find an element's parent.
@@ -226,14 +229,21 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     pastedNodes_.clear();
     mergedNodes_.clear();
     // A new node with a branch to come, below a node that was there before,
-    // is held out of the tree while its branch is built: the view then
-    // takes the whole branch at once instead of hearing of every node. It
-    // goes back before anything else reads or adds to that node's children.
-    QSet<TreeNodeId> made;
+    // is held out of the tree from the start while its branch is built: the
+    // view then hears of the whole branch once, when it goes in. It goes in
+    // before anything else reads or adds to that node's children.
+    // The tree hands out ids in order, so the nodes made here are those from
+    // the first one made on.
+    TreeNodeId firstMade = 0;
+    const auto isMade = [&firstMade](TreeNodeId n) { return firstMade > 0 && n >= firstMade; };
     // Where the nodes made for each element stand in pastedNodes_.
     std::vector<std::pair<size_t, size_t>> madeOf(CategoryClipboard.size(), {0, 0});
-    // The text of the last child of a node made here.
-    QHash<TreeNodeId, QString> lastBelow;
+    // The text of the last child of a node made here, by its id from
+    // firstMade on (none while the node has no child).
+    std::vector<std::optional<QString>> lastBelow;
+    const auto lastBelowOf = [&](TreeNodeId n) -> const std::optional<QString>* {
+        return isMade(n) && size_t(n - firstMade) < lastBelow.size() ? &lastBelow[size_t(n - firstMade)] : nullptr;
+    };
     QHash<TreeNodeId, TreeNodeId> heldBelow;
     const auto release = [&](TreeNodeId parent) {
         if (const auto held = heldBelow.constFind(parent); held != heldBelow.constEnd()) {
@@ -270,9 +280,9 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 release(parentNode);
                 // The children of a node this paste made stand in name order:
                 // none bears the text when the last sorts before it.
-                const auto last = lastBelow.constFind(parentNode);
-                const bool noneSame = made.contains(parentNode) && (last == lastBelow.constEnd() ||
-                                                                    last->compare(e.CatText, Qt::CaseInsensitive) < 0);
+                const std::optional<QString>* last = lastBelowOf(parentNode);
+                const bool noneSame =
+                    isMade(parentNode) && (!last || !*last || (*last)->compare(e.CatText, Qt::CaseInsensitive) < 0);
                 for (TreeNodeId c = parentNode && !noneSame ? TreeHost->FirstChild(parentNode) : 0; c;
                      c = TreeHost->NextSibling(c))
                     if (TreeHost->NodeText(c) == e.CatText && ValidCategory(NumberAfterKind(TreeHost->NodeKey(c)))) {
@@ -312,7 +322,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 StringTable.back().OwnerFile = target;
                 r.DisplayName = qint32(StringTable.size()) - 1;
                 r.DisplayNameRef.clear();
-                K = classLetter % QLatin1Char('C') % QString::number(N) % QLatin1String("-A") % QString::number(target);
+                K = classLetter % QLatin1Char('C') % QString::number(N) % fileSuffix;
                 if (parentKey.contains(QLatin1Char('-'))) {
                     r.Parent = NumberAfterKind(parentKey);
                     r.ParentRef = ValidCategory(r.Parent) ? Categories[size_t(r.Parent)].Name : QString();
@@ -343,23 +353,27 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                     const qsizetype set = nodeKey.indexOf(QLatin1String("-P"));
                     const QStringView suffix = set >= 0 ? QStringView(nodeKey).mid(set) : QStringView();
                     const QString key = QStringView(nodeKey).left(1) % tail % suffix;
-                    const bool madeParent = made.contains(n);
+                    const bool madeParent = isMade(n);
                     if (!madeParent) release(n);
                     // A node this paste made holds only children it placed in
                     // order, so one that sorts after none of them goes last.
-                    const auto last = madeParent ? lastBelow.constFind(n) : lastBelow.constEnd();
-                    const bool appends = madeParent && (last == lastBelow.constEnd() ||
-                                                        last->compare(e.CatText, Qt::CaseInsensitive) <= 0);
+                    const std::optional<QString>* last = madeParent ? lastBelowOf(n) : nullptr;
+                    const bool appends =
+                        madeParent && (!last || !*last || (*last)->compare(e.CatText, Qt::CaseInsensitive) <= 0);
                     const TreeNodeId at = appends ? 0 : FindSortedChildPosition(*TreeHost, n, e.CatText);
-                    const TreeNodeId added = TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
-                                                               kNewCategorySelectedImage, at > 0 ? at : 0);
-                    if (madeParent && at <= 0) lastBelow.insert(n, e.CatText);
-                    pastedNodes_.push_back(added);
-                    made.insert(added);
-                    if (hasChildren && !madeParent && added) {
-                        TreeHost->BeginBranch(added);
-                        heldBelow.insert(n, added);
+                    const bool holds = hasChildren && !madeParent;
+                    const TreeNodeId added = holds ? TreeHost->AddBranchNode(n, key, e.CatText, kNewCategoryImage,
+                                                                             kNewCategorySelectedImage, at > 0 ? at : 0)
+                                                   : TreeHost->AddNode(n, key, e.CatText, kNewCategoryImage,
+                                                                       kNewCategorySelectedImage, at > 0 ? at : 0);
+                    if (added && !firstMade) firstMade = added;
+                    if (madeParent && at <= 0) {
+                        const size_t slot = size_t(n - firstMade);
+                        if (slot >= lastBelow.size()) lastBelow.resize(slot + 1);
+                        lastBelow[slot] = e.CatText;
                     }
+                    pastedNodes_.push_back(added);
+                    if (holds && added) heldBelow.insert(n, added);
                     if (nodeKey == parentKey) {
                         finalNode = added;
                         ownKey = key;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -221,20 +222,59 @@ void SetShared(QString& target, const QString& name) {
 // Attribute values repeat as well (keys, flags, classes, references): a
 // short value met again shares the text made when it was last met, so the
 // model keeps one copy of it and the walk converts and allocates nothing.
-// Direct-mapped: a slot holds the last value that hashed to it.
+// Direct-mapped: a slot holds the last value that hashed to it. A slot is
+// its value's hash beside its text, compared with the bytes themselves:
+// a small table, and a look that touches only the text it hands out.
 struct ValueSlot {
-    std::string utf8;
+    quint64 tag = 0;  // the value's hash, never 0; 0 for an empty slot
     QString text;
 };
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-// The slot of a short value's shared text; null for a longer one.
+// Eight bytes as one little-endian word.
+inline quint64 Load64(const char* p) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return qFromLittleEndian(word);
+}
+
+// The bytes of a value after its last whole eight (one to seven of them)
+// as a word, low byte first, read without a byte beyond the value.
+inline quint64 TailWord(const char* utf8, size_t length) {
+    const size_t rest = length % 8;
+    if (length >= 8) return Load64(utf8 + length - 8) >> (8 * (8 - rest));
+    const char* p = utf8 + (length - rest);
+    auto load = [](const char* at, int bytes) {
+        quint64 v = 0;
+        std::memcpy(&v, at, size_t(bytes));
+        return qFromLittleEndian(v);
+    };
+    if (rest >= 4) return load(p, 4) | (load(p + rest - 4, 4) << (8 * (rest - 4)));
+    if (rest >= 2) return load(p, 2) | (load(p + rest - 2, 2) << (8 * (rest - 2)));
+    return quint64(static_cast<unsigned char>(p[0]));
+}
+
+// Eight UTF-16 units below 0x100 as their bytes, in one word.
+inline quint64 PackedUnits(const char16_t* t) {
+#ifdef __SSE2__
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(units, units)));
+#else
+    quint64 packed = 0;
+    for (size_t k = 0; k < 8; ++k) packed |= quint64(t[k]) << (8 * k);
+    return packed;
+#endif
+}
+
+// The slot of the shared text of a short ASCII value (nearly every one a file holds);
+// null for a longer one or one with other characters. Either way length
+// is the value's length, or more than kValueShared.
 ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     static std::vector<ValueSlot> slots(kValueSlots);
     // The length first, looked for no further than the longest value
-    // shared; then a hash of eight bytes a step (a byte a step was most of
-    // the cost of a value met again).
+    // shared; then a hash of eight bytes a step, which also tells whether
+    // any byte is beyond ASCII.
     const void* end = std::memchr(utf8, 0, kValueShared + 1);
     if (!end) {
         length = kValueShared + 1;
@@ -242,23 +282,41 @@ ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     }
     length = size_t(static_cast<const char*>(end) - utf8);
     quint64 hash = 0x9E3779B97F4A7C15ULL ^ length;
+    quint64 high = 0;
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
-        quint64 word;
-        std::memcpy(&word, utf8 + i, 8);
+        const quint64 word = Load64(utf8 + i);
+        high |= word;
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
         hash ^= hash >> 31;
     }
     if (i < length) {
-        quint64 word = 0;
-        std::memcpy(&word, utf8 + i, length - i);
+        const quint64 word = TailWord(utf8, length);
+        high |= word;
         hash = (hash ^ word) * 0x94D049BB133111EBULL;
     }
+    if ((high & 0x8080808080808080ULL) != 0) return nullptr;
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;
+    const quint64 tag = hash | 1;
     ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
-    if (slot.text.isNull() || slot.utf8.size() != length || std::memcmp(slot.utf8.data(), utf8, length) != 0) {
-        slot.utf8.assign(utf8, length);
+    // Every text a slot holds is ASCII, one unit per byte: its units are
+    // packed eight at a time and compared with the value's bytes, the last
+    // eight of a longer value covering its tail.
+    bool same = slot.tag == tag && slot.text.size() == qsizetype(length);
+    if (same) {
+        const char16_t* t = reinterpret_cast<const char16_t*>(slot.text.constData());
+        if (length >= 8) {
+            for (size_t at = 0; same && at + 8 <= length; at += 8) same = PackedUnits(t + at) == Load64(utf8 + at);
+            if (length % 8 != 0) same = same && PackedUnits(t + length - 8) == Load64(utf8 + length - 8);
+        } else {
+            quint64 packed = 0;
+            for (size_t k = 0; k < length; ++k) packed |= quint64(t[k]) << (8 * k);
+            same = packed == TailWord(utf8, length);
+        }
+    }
+    if (!same) {
+        slot.tag = tag;
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
     }
     return &slot;
@@ -279,6 +337,16 @@ ValueSlot* SetValue(QString& target, const char* utf8) {
 bool SameBytes(const std::string& kept, const char* utf8) {
     const size_t n = kept.size();
     return std::strncmp(kept.data(), utf8, n) == 0 && utf8[n] == '\0';
+}
+
+// Whether a shared value's text (ASCII, one unit a byte) is that of the
+// bytes; a shorter text ends at its terminating zero.
+bool SameAscii(const QString& text, const char* utf8) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (t[k] != char16_t(static_cast<unsigned char>(utf8[k]))) return false;
+    return utf8[n] == '\0';
 }
 }  // namespace
 
@@ -429,17 +497,16 @@ bool TextMayHoldReserved(const QString& text) {
     return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
 }
 
-// Parses a whole file's bytes into the walker's document and starts the
-// walk; a text that does not parse is named in a box and leaves the walk empty.
-QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
-    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
-    XmlDocument& doc = *walker.Document;
+// Parses a whole file's bytes into the document; `look` asks whether the
+// text may hold the reserved characters (false when it surely does not).
+// Touches nothing but its arguments, so any thread may run it.
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
     // Only readers that drop the reserved characters pay for the look.
-    const bool look = walker.CheckReservedChars || walker.DropReservedChars;
-    bool parsed = false, reserved = true;
+    bool parsed = false;
+    reserved = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -455,11 +522,23 @@ QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
     }
-    if (!parsed) {
-        MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
-                   QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
-                   QString::number(doc.ErrorLine()),
-               vbOKOnly);
+    return parsed;
+}
+
+void ShowNotParsed(const QString& fileName, const XmlDocument& doc) {
+    MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
+               QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
+               QString::number(doc.ErrorLine()),
+           vbOKOnly);
+}
+
+// Parses a whole file's bytes into the walker's document and starts the
+// walk; a text that does not parse is named in a box and leaves the walk empty.
+QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
+    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
+    bool reserved = true;
+    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved)) {
+        ShowNotParsed(fileName, *walker.Document);
         return {};
     }
     const QString started = StartWalk(walker);
@@ -613,22 +692,61 @@ constexpr qsizetype kHeadRead = 32 * 1024;
 
 }  // namespace
 
-QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
+bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars || walker.DropReservedChars; }
+
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse) {
+    ParsedXMLFile out;
+    out.Document = std::move(reuse);
+    QByteArray bytes;
+    switch (ReadWholeFile(linuxPath, bytes, &out.FileError)) {
+        case ReadResult::Missing: out.Result = ParsedXMLFile::Outcome::Missing; return out;
+        case ReadResult::OpenFailed: out.Result = ParsedXMLFile::Outcome::OpenFailed; return out;
+        case ReadResult::ReadFailed: out.Result = ParsedXMLFile::Outcome::ReadFailed; return out;
+        case ReadResult::Read: break;
+    }
+    if (bytes.isEmpty()) {
+        out.Result = ParsedXMLFile::Outcome::Empty;
+        return out;
+    }
+    if (!out.Document) out.Document = std::make_unique<XmlDocument>();
+    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars)
+                     ? ParsedXMLFile::Outcome::Parsed
+                     : ParsedXMLFile::Outcome::NotParsed;
+    return out;
+}
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed) {
     walker.FileName = fileName;
     // Whatever happens below, an earlier document is never walked again.
     ResetWalk(walker);
     if (walker.Document) walker.Document->Clear();
-
-    QByteArray bytes;
-    int number = 0;
-    switch (ReadWholeFile(ToLinuxPath(fileName), bytes, &number)) {
-        case ReadResult::Missing: return {};
-        case ReadResult::OpenFailed: return FileFailure(number, QStringLiteral("Opening"), fileName);
-        case ReadResult::ReadFailed: return FileFailure(number, QStringLiteral("reading"), fileName);
-        case ReadResult::Read: break;
+    // The walker keeps the document it is given (its own, when it lent it).
+    if (parsed.Document) walker.Document = std::move(parsed.Document);
+    using Outcome = ParsedXMLFile::Outcome;
+    switch (parsed.Result) {
+        case Outcome::Missing:
+        case Outcome::Empty: return {};
+        case Outcome::OpenFailed: return FileFailure(parsed.FileError, QStringLiteral("Opening"), fileName);
+        case Outcome::ReadFailed: return FileFailure(parsed.FileError, QStringLiteral("reading"), fileName);
+        case Outcome::NotParsed:
+        case Outcome::Parsed: break;
     }
-    if (bytes.isEmpty()) return {};
-    return ParseWhole(walker, bytes, fileName);
+    if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
+    if (parsed.Result == Outcome::NotParsed) {
+        ShowNotParsed(fileName, *walker.Document);
+        return {};
+    }
+    const QString started = StartWalk(walker);
+    walker.MayHoldReservedChars = parsed.MayHoldReservedChars;
+    return started;
+}
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool) {
+    // The walker's own document is parsed into again, so its storage is reused.
+    if (walker.Document) walker.Document->Clear();
+    return LoadXMLFile(
+        walker, fileName,
+        ReadAndParseXMLFile(ToLinuxPath(fileName), LooksForReservedChars(walker), std::move(walker.Document)));
 }
 
 QString LoadXMLFileHead(XMLWalker& walker, const QString& fileName, std::initializer_list<std::string_view> endsOf) {
@@ -732,7 +850,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         }
         std::vector<ValueSlot*>& values = element->values;
         ValueSlot* last = taken <= values.size() ? values[taken - 1] : nullptr;
-        if (last && !last->text.isNull() && SameBytes(last->utf8, value)) {
+        if (last && !last->text.isNull() && SameAscii(last->text, value)) {
             SetShared(entry.Value, last->text);
             continue;
         }

@@ -81,6 +81,29 @@ inline short XMLReturnCode = 0;
 // call restarts the walk. The flag has no effect.
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, bool flag = false);
 
+// What reading and parsing one XML file gave. ReadAndParseXMLFile makes it
+// from the file's Linux path alone, touching no state of the program (no
+// path mapping, no boxes, no shared tables), so any thread may run it; the
+// LoadXMLFile below then does on the caller's thread what the load shows.
+struct ParsedXMLFile {
+    enum class Outcome { Parsed, Empty, Missing, OpenFailed, ReadFailed, NotParsed };
+    Outcome Result = Outcome::Missing;
+    int FileError = 0;  // OpenFailed, ReadFailed: the file-error number
+    // Parsed: the document. NotParsed: empty, with its ErrorReason and
+    // ErrorLine. Otherwise the document lent, if any.
+    std::unique_ptr<XmlDocument> Document;
+    bool MayHoldReservedChars = true;  // as XMLWalker's; true unless looked for
+};
+// `reuse`, when given, is parsed into (its storage kept); `lookForReserved`
+// as LooksForReservedChars tells for the walker that will take the result.
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved,
+                                  std::unique_ptr<XmlDocument> reuse = nullptr);
+// LoadXMLFile for a file read and parsed already (ReadAndParseXMLFile of
+// the path fileName maps to): the same result, box and walk.
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed);
+// Whether a load for this walker looks for characters 254 and 255.
+bool LooksForReservedChars(const XMLWalker& walker);
+
 // LoadXMLFile for a reader that needs only the start of a document: the
 // document ends after the later to end of the named elements (names as
 // written, an empty element ending where it starts); the elements still

@@ -291,6 +291,17 @@ auto UnexpectedActionHead(QLatin1StringView routine) {
     };
 }
 
+// The texts of entries a shorter file left empty, kept for the lines of the
+// next longer one: a load reads small files of different lengths in turn,
+// and each line would otherwise cost an allocation. Only texts no one else
+// holds, and only a bounded number of short ones.
+std::vector<QString>& SpareLineTexts() {
+    static std::vector<QString> spare;
+    return spare;
+}
+constexpr size_t kMostSpareLines = 4096;
+constexpr qsizetype kLongestSpareLine = 512;
+
 // The buffer's storage is reused (a load opens thousands of small files),
 // unless a far larger file left it much bigger than this one needs.
 // Entries 1 to count are set by line(i, entry); the rest are emptied where
@@ -304,8 +315,14 @@ void FillLineBufferWith(qint32 count, SetLine line) {
     QString* const entries = LineBuffer.data();
     entries[0] = QString();
     for (qint32 i = 0; i < count; ++i) line(i, entries[i + 1]);
-    for (qint32 i = count + 1; i <= upper; ++i)
-        if (!entries[i].isNull()) entries[i] = QString();
+    std::vector<QString>& spare = SpareLineTexts();
+    for (qint32 i = count + 1; i <= upper; ++i) {
+        QString& entry = entries[i];
+        if (entry.isNull()) continue;
+        if (entry.isDetached() && entry.capacity() <= kLongestSpareLine && spare.size() < kMostSpareLines)
+            spare.push_back(std::move(entry));
+        entry = QString();
+    }
     LineCount = count;
 }
 
@@ -322,12 +339,18 @@ void FillLineBufferFromText(const QString& text) {
     FillLineBufferWith(qint32(spans.size()), [&](qint32 i, QString& entry) {
         const auto [from, length] = spans[size_t(i)];
         const QChar* chars = text.constData() + from;
-        if (entry.isDetached() && entry.capacity() >= length) {
-            entry.resize(length);
-            std::copy_n(chars, length, entry.data());
-        } else {
-            entry = QString(chars, length);
+        if (!entry.isDetached() || entry.capacity() < length) {
+            std::vector<QString>& spare = SpareLineTexts();
+            if (!spare.empty() && spare.back().capacity() >= length) {
+                entry = std::move(spare.back());
+                spare.pop_back();
+            } else {
+                entry = QString(chars, length);
+                return;
+            }
         }
+        entry.resize(length);
+        std::copy_n(chars, length, entry.data());
     });
 }
 

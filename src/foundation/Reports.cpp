@@ -119,20 +119,6 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
         return;
     }
     const bool hasContent = exists && status.size > 0;
-
-    // The file is rewritten whole (to a temporary name, then renamed), so it
-    // keeps one encoding and a failed write leaves it as it was.
-    QString text;
-    if (hasContent) {
-        QByteArray bytes;
-        if (const int failed = ReadWholeFile(linuxPath, bytes)) {
-            ReportFileError(openHeadline, filePath, failed);
-            return;
-        }
-        text = DecodeSystemText(bytes);
-        // An existing last line without its end would run into the first new line.
-        if (!text.endsWith(QLatin1Char('\r')) && !text.endsWith(QLatin1Char('\n'))) text += CrLf;
-    }
     if (exists && !QFileInfo(linuxPath).isWritable()) {
         ReportFileError(openHeadline, filePath, FileErrorFromErrno(EACCES, linuxPath));
         return;
@@ -144,15 +130,53 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
     QString lead;
     for (int v = 0; v < count; ++v) lead += values[v] + Tab;
     const QString headerLead(count, QLatin1Char('\t'));
+    QString added;
     for (qint32 i = hasContent ? 2 : 1; i <= LineCount; ++i)
-        text += (i == 1 ? headerLead : lead) + ReportLine(i) + CrLf;
+        added += (i == 1 ? headerLead : lead) + ReportLine(i) + CrLf;
+
+    const auto writeFailed = [&](bool openFailed, int number) {
+        ReportFileError(openFailed ? openHeadline : QStringLiteral("Error Writing to file '"), filePath,
+                        number ? number : 75);
+    };
+    // The file keeps one encoding: new lines that the file's own encoding
+    // holds are appended (an audit appends once per policy, so rewriting the
+    // file each time would grow with the square of its length). A failed
+    // append is taken back.
+    QString text;
+    if (hasContent) {
+        QByteArray head;
+        char last = 0;
+        if (const int failed = ReadFileEnds(linuxPath, 3, head, last)) {
+            ReportFileError(openHeadline, filePath, failed);
+            return;
+        }
+        // An existing last line without its end would run into the first new line.
+        const QString joined = last == '\r' || last == '\n' ? added : CrLf + added;
+        const bool utf8 = head.startsWith("\xEF\xBB\xBF");
+        if (utf8 || FitsCodePage(joined)) {
+            const QByteArray bytes = utf8 ? joined.toUtf8() : ToCodePage(joined);
+            bool openFailed = false;
+            if (bytes.isEmpty()) return;
+            if (const int failed = AppendToFile(linuxPath, bytes, &openFailed)) writeFailed(openFailed, failed);
+            return;
+        }
+        // A character the code page lacks: the whole file is written again,
+        // as UTF-8 (to a temporary name, then renamed, so a failed write
+        // leaves it as it was).
+        QByteArray old;
+        if (const int failed = ReadWholeFile(linuxPath, old)) {
+            ReportFileError(openHeadline, filePath, failed);
+            return;
+        }
+        text = DecodeSystemText(old) + joined;
+    } else {
+        text = added;
+    }
 
     bool openFailed = false;
     errno = 0;
-    if (!WriteFileAtomically(linuxPath, EncodeSystemText(text), nullptr, &openFailed)) {
-        const int number = errno ? FileErrorFromErrno(errno, linuxPath) : 75;
-        ReportFileError(openFailed ? openHeadline : QStringLiteral("Error Writing to file '"), filePath, number);
-    }
+    if (!WriteFileAtomically(linuxPath, EncodeSystemText(text), nullptr, &openFailed))
+        writeFailed(openFailed, errno ? FileErrorFromErrno(errno, linuxPath) : 75);
 }
 
 QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames) {

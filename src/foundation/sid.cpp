@@ -19,6 +19,12 @@ quint64 gSidLookups = 0;
 
 void SidNameTable::Changed() { stamp_ = ++gSidTableClock; }
 
+void SidNameTable::Note(size_t index) {
+    const SidNameEntry& e = entries_[index];
+    holdsSid_[index] =
+        e.Name.contains(QStringView(e.Sid).mid(std::min<qsizetype>(1, e.Sid.size())), Qt::CaseInsensitive);
+}
+
 quint64 SidLookupsMade() { return gSidLookups; }
 
 void SidNameTable::resize(size_t n) {
@@ -26,6 +32,7 @@ void SidNameTable::resize(size_t n) {
     if (n >= entries_.size()) return;
     Changed();
     entries_.resize(n);
+    holdsSid_.resize(n);
     for (auto it = index_.begin(); it != index_.end();) {
         if (size_t(it.value()) >= n)
             it = index_.erase(it);
@@ -40,7 +47,9 @@ int SidNameTable::Add(const QString& sid, const QString& name) {
     if (int found = Find(sid)) return found;
     Changed();
     entries_.push_back({sid, name});
+    holdsSid_.push_back(0);
     const int at = int(entries_.size() - 1);
+    Note(size_t(at));
     index_.insert(sid, at);
     return at;
 }
@@ -49,6 +58,7 @@ void SidNameTable::SetName(size_t index, const QString& name) {
     if (index < 1 || index >= entries_.size()) return;
     Changed();
     entries_[index].Name = name;
+    Note(index);
 }
 
 namespace {
@@ -126,16 +136,14 @@ QString StringSidToName(const QString& sidText) {
 
 namespace {
 QString TranslateSidEntry(const QString& entry) {
-    const QString sidText = entry.mid(1);
     const int cached = SidNameCache.Find(entry);
     // A record whose name still holds the SID's text is an unresolved SID:
     // it is looked up again.
-    if (cached != 0 && !SidNameCache[size_t(cached)].Name.contains(sidText, Qt::CaseInsensitive))
-        return SidNameCache[size_t(cached)].Name;
+    if (cached != 0 && !SidNameCache.NameHoldsSid(size_t(cached))) return SidNameCache[size_t(cached)].Name;
     // Only "*" marks a SID; any other entry is a name already.
     if (!entry.startsWith(QLatin1Char('*'))) return entry;
     ++gSidLookups;
-    const QString answer = StringSidToName(sidText);
+    const QString answer = StringSidToName(entry.mid(1));
     if (answer.isEmpty()) return entry;
     // One record per SID, so the cache and its snapshot file stay bounded.
     if (cached != 0)
@@ -148,15 +156,23 @@ QString TranslateSidEntry(const QString& entry) {
 
 QString SidListToNames(const QString& list) {
     if (list.size() >= 101) return list;
-    QStringList out;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype comma = list.indexOf(QLatin1Char(','), from);
-        out << TranslateSidEntry(list.mid(from, comma < 0 ? -1 : comma - from));
-        if (comma < 0) break;
-        from = comma + 1;
+    // Most lists name one account: the list is its own entry.
+    qsizetype comma = list.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        // Empty as a joined list is: null.
+        QString name = TranslateSidEntry(list);
+        return name.isEmpty() ? QString() : name;
     }
-    return out.join(QLatin1Char(','));
+    QString out;
+    out.reserve(2 * list.size());
+    for (qsizetype from = 0;;) {
+        out += TranslateSidEntry(list.mid(from, comma < 0 ? -1 : comma - from));
+        if (comma < 0) break;
+        out += QLatin1Char(',');
+        from = comma + 1;
+        comma = list.indexOf(QLatin1Char(','), from);
+    }
+    return out;
 }
 
 bool SidResetLinked() { return kRegistered; }

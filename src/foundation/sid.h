@@ -19,7 +19,7 @@ struct SidNameEntry {
 // beside them so a lookup costs the same with thousands of records.
 class SidNameTable {
 public:
-    SidNameTable() : entries_(1) {}
+    SidNameTable() : entries_(1), holdsSid_(1, 0) {}
 
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.size() <= 1; }
@@ -40,11 +40,17 @@ public:
     // copies: two tables with the same stamp hold the same records. Lets a
     // reader keep what it translated through the table until it changes.
     quint64 Stamp() const { return stamp_; }
+    // Whether the name of record index holds the record's SID text (its Sid
+    // after the "*"), letter case ignored: a SID not resolved yet. Worked
+    // out when the record is set, as every translation of a list asks it.
+    bool NameHoldsSid(size_t index) const { return holdsSid_[index] != 0; }
 
 private:
     void Changed();
+    void Note(size_t index);
 
     std::vector<SidNameEntry> entries_;
+    std::vector<char> holdsSid_;  // NameHoldsSid, by record
     QHash<QString, int> index_;
     quint64 stamp_ = 0;
 };

@@ -254,3 +254,53 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
     PathEntryAdded(toLinuxPath);
     return 0;
 }
+
+int ReadFileEnds(const QString& linuxPath, qsizetype headBytes, QByteArray& head, char& last) {
+    head.clear();
+    last = 0;
+    const int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
+    struct stat st {};
+    int failed = 0;
+    if (::fstat(fd, &st) != 0) {
+        failed = FileErrorFromErrno(errno, linuxPath);
+    } else if (S_ISDIR(st.st_mode)) {
+        failed = 75;
+    } else if (st.st_size > 0) {
+        head.resize(qsizetype(std::min<qint64>(headBytes, qint64(st.st_size))));
+        ssize_t r = 0;
+        do r = ::pread(fd, head.data(), size_t(head.size()), 0);
+        while (r < 0 && errno == EINTR);
+        do r = r < 0 ? r : ::pread(fd, &last, 1, st.st_size - 1);
+        while (r < 0 && errno == EINTR);
+        if (r < 0) failed = FileErrorFromErrno(errno, linuxPath);
+    }
+    ::close(fd);
+    return failed;
+}
+
+int AppendToFile(const QString& linuxPath, const QByteArray& bytes, bool* openFailed) {
+    if (openFailed) *openFailed = false;
+    const int fd = ::open(Native(linuxPath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        if (openFailed) *openFailed = true;
+        return FileErrorFromErrno(errno, linuxPath);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = FileErrorFromErrno(errno, linuxPath);
+        ::close(fd);
+        return e;
+    }
+    if (WriteAll(fd, bytes.constData(), size_t(bytes.size())) && ::fdatasync(fd) == 0) {
+        if (::close(fd) != 0) return FileErrorFromErrno(errno, linuxPath);
+        PathEntryAdded(linuxPath);
+        return 0;
+    }
+    const int e = FileErrorFromErrno(errno, linuxPath);
+    // Part of the bytes may have landed: the old length is what the file was.
+    if (::ftruncate(fd, st.st_size) == 0) ::fdatasync(fd);
+    ::close(fd);
+    PathEntryAdded(linuxPath);
+    return e;
+}

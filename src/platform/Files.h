@@ -55,3 +55,10 @@ int RemoveEmptyFolder(const QString& linuxPath);
 // written to a temporary name in the target folder and renamed over the
 // target, so a failed copy leaves the old target as it was.
 int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath);
+// The first bytes (up to headBytes) and the last byte of a file; last is 0
+// for an empty file.
+int ReadFileEnds(const QString& linuxPath, qsizetype headBytes, QByteArray& head, char& last);
+// Appends bytes to an existing file and waits for them to reach the disk. A
+// write that fails is taken back (the file cut to its old length), so the file
+// is left as it was; *openFailed tells a file that could not be opened.
+int AppendToFile(const QString& linuxPath, const QByteArray& bytes, bool* openFailed = nullptr);

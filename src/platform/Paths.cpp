@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -76,27 +77,117 @@ struct KeptByPath {
     }
 };
 
+// Kept statuses by path, with the folders that hold kept entries below
+// them: most entries are files a load opens one by one, and a change on
+// disk is most often a file of the work folder, below which nothing is
+// kept. Only a change of a folder that holds kept entries sweeps the
+// table for them.
+struct KeptStatuses {
+    QHash<QString, EntryStatus> at;
+    QSet<QString> holding;  // every folder some kept entry lies below
+
+    const EntryStatus* Find(const QString& path) const {
+        const auto it = at.constFind(path);
+        return it == at.constEnd() ? nullptr : &*it;
+    }
+    void Insert(const QString& path, EntryStatus status) {
+        at.insert(path, status);
+        // Its folders, up to the first one already marked (and so all above it).
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash >= 0;
+             slash = slash == 0 ? -1 : path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const qsizetype before = holding.size();
+            holding.insert(slash == 0 ? QStringLiteral("/") : path.left(slash));
+            if (holding.size() == before) break;
+        }
+    }
+    void Clear() {
+        at.clear();
+        holding.clear();
+    }
+    // The entry at path and every entry below it go; prefix is path with a
+    // slash at its end.
+    void ForgetSubtree(const QString& path, const QString& prefix) {
+        at.remove(path);
+        if (!holding.remove(path)) return;
+        for (auto it = at.begin(); it != at.end();) it = it.key().startsWith(prefix) ? at.erase(it) : std::next(it);
+        for (auto it = holding.begin(); it != holding.end();)
+            it = it->startsWith(prefix) ? holding.erase(it) : std::next(it);
+    }
+};
+
 // The kept mappings by the case-folded Linux path they gave, one node per
 // name of that path: the mappings that pass through an entry are the
 // entry's subtree, and each further name of a walk is one step from the
 // node of the folder before it.
 // Most nodes hold one child or none, and every load ends by freeing them
-// all: a node-based map costs one allocation per child and nothing to walk
-// when freed, where a QHash would sweep a whole bucket block for each node.
+// all: the children stand in a short array, searched in turn, and a folder
+// of many (the GPO folders of a domain) gets a hash index beside them. Each
+// child costs its node and a share of the array, and freeing walks nothing
+// else. Most nodes are the mapping of one Windows path, held in the node.
 struct MappedNode {
-    std::unordered_map<QString, std::unique_ptr<MappedNode>> children;  // by folded name
-    QStringList paths;                                                  // the Windows paths mapped to exactly this path
+    using Entry = std::pair<QString, std::unique_ptr<MappedNode>>;  // folded name, node
+    std::vector<Entry> children;
+    std::unique_ptr<std::unordered_map<QString, size_t>> index;  // folded name -> place in children, for many
+    QString path;                                                // the first Windows path mapped to exactly this path
+    QStringList morePaths;                                       // the others
+    static constexpr size_t kIndexedFrom = 8;
+
     MappedNode() = default;
     MappedNode(const MappedNode&) = delete;
     MappedNode& operator=(const MappedNode&) = delete;
     void Clear() {
         children.clear();
-        paths.clear();
+        index.reset();
+        path.clear();
+        morePaths.clear();
+    }
+    size_t Place(const QString& foldedName) const {
+        if (index) {
+            const auto it = index->find(foldedName);
+            return it == index->end() ? children.size() : it->second;
+        }
+        size_t i = 0;
+        while (i < children.size() && children[i].first != foldedName) ++i;
+        return i;
+    }
+    MappedNode* Find(const QString& foldedName) const {
+        const size_t i = Place(foldedName);
+        return i < children.size() ? children[i].second.get() : nullptr;
     }
     MappedNode* Child(const QString& foldedName) {
-        std::unique_ptr<MappedNode>& child = children[foldedName];
-        if (!child) child = std::make_unique<MappedNode>();
-        return child.get();
+        const size_t i = Place(foldedName);
+        if (i < children.size()) return children[i].second.get();
+        children.emplace_back(foldedName, std::make_unique<MappedNode>());
+        if (index) {
+            index->emplace(foldedName, children.size() - 1);
+        } else if (children.size() >= kIndexedFrom) {
+            index = std::make_unique<std::unordered_map<QString, size_t>>();
+            index->reserve(2 * children.size());
+            for (size_t k = 0; k < children.size(); ++k) index->emplace(children[k].first, k);
+        }
+        return children.back().second.get();
+    }
+    // The child of that name goes, with everything below it.
+    void Erase(const QString& foldedName) {
+        const size_t i = Place(foldedName);
+        if (i >= children.size()) return;
+        if (index) index->erase(children[i].first);
+        if (i + 1 < children.size()) {
+            children[i] = std::move(children.back());
+            if (index) (*index)[children[i].first] = i;
+        }
+        children.pop_back();
+    }
+    void AddPath(const QString& windowsPath) {
+        if (path.isNull())
+            path = windowsPath;
+        else
+            morePaths.append(windowsPath);
+    }
+    template <typename Use>
+    void ForEachPath(Use use) const {
+        if (!path.isNull()) use(path);
+        for (const QString& p : morePaths) use(p);
     }
 };
 
@@ -116,7 +207,7 @@ struct Lookups {
     // The same, by the case-folded Linux path: found when an entry on the way changes.
     MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
-    KeptByPath<EntryStatus> present;   // entries found as named, in folders not listed, with their status
+    KeptStatuses present;              // entries found as named, in folders not listed, with their status
     void ClearMapped() {
         mapped.clear();
         mappedTo.Clear();
@@ -136,19 +227,20 @@ bool Caching() { return gLookups.depth > 0; }
 // text.toCaseFolded(), with ASCII folded without the Unicode tables (among
 // ASCII, folding maps A-Z alone): the kept paths are long and mostly ASCII.
 QString Folded(const QString& text) {
-    const QChar* chars = text.constData();
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
-    qsizetype first = -1;
+    // One pass without a branch a unit, then one more for a text to fold.
+    char16_t all = 0;
+    bool upper = false;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c >= 0x80) return text.toCaseFolded();
-        if (first < 0 && c >= u'A' && c <= u'Z') first = i;
+        all |= chars[i];
+        upper |= char16_t(chars[i] - u'A') < 26;
     }
-    if (first < 0) return text;
-    QString out = text;
-    QChar* folded = out.data();
-    for (qsizetype i = first; i < size; ++i)
-        if (folded[i] >= QLatin1Char('A') && folded[i] <= QLatin1Char('Z')) folded[i] = QChar(folded[i].unicode() + 32);
+    if (all >= 0x80) return text.toCaseFolded();
+    if (!upper) return text;
+    QString out(size, Qt::Uninitialized);
+    char16_t* const folded = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) folded[i] = char16_t(chars[i] + (char16_t(chars[i] - u'A') < 26 ? 32 : 0));
     return out;
 }
 
@@ -312,10 +404,27 @@ constexpr QStringView kProgramFolderName(u"C:\\Program Files\\Oltrane");
 // settles most paths without a copy or a split.
 bool MayBeBelowProgramFolder(QStringView path) {
     static const QStringView lastName = kProgramFolderName.mid(kProgramFolderName.lastIndexOf(u'\\') + 1);
-    return path.size() >= 3 && path[1] == QLatin1Char(':') &&
-           (path[2] == QLatin1Char('\\') || path[2] == QLatin1Char('/')) &&
-           path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) == 0 &&
-           path.contains(lastName, Qt::CaseInsensitive);
+    if (path.size() < 3 || path[1] != QLatin1Char(':') ||
+        (path[2] != QLatin1Char('\\') && path[2] != QLatin1Char('/')) ||
+        path.left(1).compare(kProgramFolderName.left(1), Qt::CaseInsensitive) != 0)
+        return false;
+    // Asked for every drive path mapped: an ASCII path (nearly all) is
+    // searched without the Unicode case tables, where folding is A-Z alone.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    bool ascii = true;
+    for (const QChar c : path) ascii = ascii && c.unicode() < 0x80;
+    for (const QChar c : lastName) ascii = ascii && c.unicode() < 0x80;
+    if (!ascii) return path.contains(lastName, Qt::CaseInsensitive);
+    const qsizetype m = lastName.size();
+    if (m == 0) return true;
+    const char16_t first = lower(lastName[0].unicode());
+    for (qsizetype i = 0; i + m <= path.size(); ++i) {
+        if (lower(path[i].unicode()) != first) continue;
+        qsizetype j = 1;
+        while (j < m && lower(path[i + j].unicode()) == lower(lastName[j].unicode())) ++j;
+        if (j == m) return true;
+    }
+    return false;
 }
 
 std::optional<QStringList> BelowProgramFolder(const QString& path) {
@@ -424,10 +533,10 @@ void ForgetMappingsThrough(const QString& path) {
     MappedNode* node = &gLookups.mappedTo;
     QString name;
     for (const QString& part : Folded(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const auto child = node->children.find(part);
-        if (child == node->children.end()) return;  // nothing was mapped through it
+        MappedNode* const child = node->Find(part);
+        if (!child) return;  // nothing was mapped through it
         parent = node;
-        node = child->second.get();
+        node = child;
         name = part;
     }
     if (!parent) {
@@ -438,10 +547,10 @@ void ForgetMappingsThrough(const QString& path) {
     while (!pending.empty()) {
         const MappedNode* n = pending.back();
         pending.pop_back();
-        for (const QString& windowsPath : n->paths) gLookups.mapped.remove(windowsPath);
+        n->ForEachPath([](const QString& windowsPath) { gLookups.mapped.remove(windowsPath); });
         for (const auto& [childName, c] : n->children) pending.push_back(c.get());
     }
-    parent->children.erase(name);
+    parent->Erase(name);
 }
 
 // What was kept of the entry at path and of everything below it goes (the
@@ -495,7 +604,7 @@ MappedNode* MappedNodeOf(const QString& folded) {
 // folder: the clean absolute form of linuxPath; node: that of its case-folded form.
 void KeepMapping(const QString& path, const QString& linuxPath, const QString& folder, MappedNode* node) {
     gLookups.mapped.insert(path, Mapping{linuxPath, folder, node});
-    node->paths.append(path);
+    node->AddPath(path);
 }
 }  // namespace
 
@@ -604,7 +713,11 @@ QString ToLinuxPath(const QString& path) {
 PathLookupScope::PathLookupScope() {
     // A load maps some twenty paths a GPO: room for a few thousand GPOs at
     // once spares rehashing the long keys again and again as the table grows.
-    if (gLookups.depth++ == 0) gLookups.mapped.reserve(1 << 15);
+    if (gLookups.depth++ == 0) {
+        gLookups.mapped.reserve(1 << 15);
+        gLookups.present.at.reserve(1 << 13);
+        gLookups.present.holding.reserve(1 << 13);
+    }
 }
 
 PathLookupScope::~PathLookupScope() {

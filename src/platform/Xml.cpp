@@ -8,9 +8,99 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+// The records Xml.h reads inline are this version's, built without the
+// compact or wide-character modes, whose records differ.
+static_assert(PUGIXML_VERSION == 1130, "Xml.h reads pugixml 1.13's node records: check them against this version");
+#if defined(PUGIXML_COMPACT) || defined(PUGIXML_WCHAR_MODE)
+#error "Xml.h reads the node records of pugixml's default build"
+#endif
+static_assert(xmlrecord::Null == unsigned(pugi::node_null) && xmlrecord::Document == unsigned(pugi::node_document) &&
+              xmlrecord::Element == unsigned(pugi::node_element) && xmlrecord::Pcdata == unsigned(pugi::node_pcdata) &&
+              xmlrecord::Cdata == unsigned(pugi::node_cdata) && xmlrecord::Comment == unsigned(pugi::node_comment) &&
+              xmlrecord::Pi == unsigned(pugi::node_pi) && xmlrecord::Declaration == unsigned(pugi::node_declaration) &&
+              xmlrecord::Doctype == unsigned(pugi::node_doctype));
 
 namespace {
+// pugixml's memory comes mostly in its pages (32 KB) and its copies of the
+// texts it parses, freed together when a document goes. Those blocks are
+// kept for the next documents instead of going back to the heap, which
+// would hand them back to the system: a page touched afresh costs more than
+// parsing it, and documents parsed on one thread and freed on another
+// otherwise leave every load to touch fresh memory. One cache for every
+// thread, under a lock (a few thousand blocks a load); bounded, so what a
+// large load leaves behind is not held.
+class BlockCache {
+public:
+    void* Allocate(size_t size) {
+        if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
+        if (size > kMost) return Wrap(std::malloc(size + kHeader), 0);
+        const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
+        if (grains * kGrain >= kLeast) {
+            const std::lock_guard lock(mutex_);
+            std::vector<void*>& list = free_[grains];
+            if (!list.empty()) {
+                void* block = list.back();
+                list.pop_back();
+                kept_ -= grains * kGrain;
+                return static_cast<char*>(block) + kHeader;
+            }
+        } else {
+            return Wrap(std::malloc(size + kHeader), 0);
+        }
+        return Wrap(std::malloc(grains * kGrain), grains);
+    }
+    void Deallocate(void* p) {
+        if (!p) return;
+        void* block = static_cast<char*>(p) - kHeader;
+        const size_t grains = *static_cast<size_t*>(block);
+        if (grains != 0) {
+            const std::lock_guard lock(mutex_);
+            if (kept_ + grains * kGrain <= kKept) {
+                free_[grains].push_back(block);
+                kept_ += grains * kGrain;
+                return;
+            }
+        }
+        std::free(block);
+    }
+
+private:
+    static constexpr size_t kHeader = 16;  // the block's size class; keeps malloc's alignment
+    static constexpr size_t kGrain = 4096;
+    static constexpr size_t kLeast = 16 * 1024;   // smaller blocks are the heap's
+    static constexpr size_t kMost = 1024 * 1024;  // so are larger ones
+    static constexpr size_t kKept = 64 * 1024 * 1024;
+    static void* Wrap(void* block, size_t grains) {
+        if (!block) return nullptr;
+        *static_cast<size_t*>(block) = grains;
+        return static_cast<char*>(block) + kHeader;
+    }
+    std::mutex mutex_;
+    std::vector<void*> free_[kMost / kGrain + 2];
+    size_t kept_ = 0;
+};
+
+// Never destroyed: documents of static objects outlive any order of destruction.
+BlockCache& Blocks() {
+    static BlockCache* cache = new BlockCache;
+    return *cache;
+}
+void* CachedAllocate(size_t size) { return Blocks().Allocate(size); }
+void CachedDeallocate(void* p) { Blocks().Deallocate(p); }
+
+// Set before any document exists, as pugixml requires: every block it frees
+// then came from CachedAllocate.
+const bool kCacheInstalled = [] {
+    pugi::set_memory_management_functions(CachedAllocate, CachedDeallocate);
+    return true;
+}();
+
 // The declaration and comments are nodes of the walk; whitespace-only text
 // is dropped (parse_ws_pcdata stays off).
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
@@ -69,12 +159,6 @@ void AppendDescendantText(pugi::xml_node n, QString& out) {
 
 QString XmlAttribute::Name() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).name()) : QString(); }
 QString XmlAttribute::Value() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).value()) : QString(); }
-const char* XmlAttribute::RawName() const { return attr_ ? pugi::xml_attribute(attr_).name() : ""; }
-const char* XmlAttribute::RawValue() const { return attr_ ? pugi::xml_attribute(attr_).value() : ""; }
-XmlAttribute XmlAttribute::Next() const {
-    return attr_ ? XmlAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object()) : XmlAttribute();
-}
-
 QString XmlNode::Name() const {
     if (!node_) return {};
     pugi::xml_node n(node_);
@@ -88,41 +172,11 @@ QString XmlNode::Name() const {
     }
 }
 
-const char* XmlNode::RawName() const {
-    if (!node_) return nullptr;
-    pugi::xml_node n(node_);
-    switch (n.type()) {
-        case pugi::node_element:
-        case pugi::node_declaration:
-        case pugi::node_pi: return n.name();
-        default: return nullptr;
-    }
-}
-
-bool XmlNode::IsText() const {
-    if (!node_) return false;
-    const pugi::xml_node_type t = pugi::xml_node(node_).type();
-    return t == pugi::node_pcdata || t == pugi::node_cdata;
-}
-
-XmlNode::Kind XmlNode::NodeKind() const {
-    if (!node_) return Kind::Null;
-    switch (pugi::xml_node(node_).type()) {
-        case pugi::node_element: return Kind::Element;
-        case pugi::node_pcdata:
-        case pugi::node_cdata: return Kind::Text;
-        case pugi::node_comment: return Kind::Comment;
-        default: return Kind::Other;
-    }
-}
-
 void XmlNode::AppendChildren(std::vector<XmlNode>& list) const {
     if (!node_) return;
     for (pugi::xml_node c = pugi::xml_node(node_).first_child(); c; c = c.next_sibling())
         list.emplace_back(c.internal_object());
 }
-
-bool XmlNode::IsComment() const { return node_ && pugi::xml_node(node_).type() == pugi::node_comment; }
 
 QString XmlNode::Text() const {
     if (!node_) return {};
@@ -141,28 +195,10 @@ QString XmlNode::Text() const {
     }
 }
 
-XmlAttribute XmlNode::FirstAttribute() const {
-    return node_ ? XmlAttribute(pugi::xml_node(node_).first_attribute().internal_object()) : XmlAttribute();
-}
-
 std::vector<XmlAttr> XmlNode::Attributes() const {
     std::vector<XmlAttr> out;
     for (XmlAttribute a = FirstAttribute(); !a.IsNull(); a = a.Next()) out.push_back({a.Name(), a.Value()});
     return out;
-}
-
-XmlNode XmlNode::FirstChild() const {
-    return node_ ? XmlNode(pugi::xml_node(node_).first_child().internal_object()) : XmlNode();
-}
-
-XmlNode XmlNode::Parent() const {
-    if (!node_) return XmlNode();
-    pugi::xml_node p = pugi::xml_node(node_).parent();
-    return p && p.type() != pugi::node_document ? XmlNode(p.internal_object()) : XmlNode();
-}
-
-XmlNode XmlNode::NextSibling() const {
-    return node_ ? XmlNode(pugi::xml_node(node_).next_sibling().internal_object()) : XmlNode();
 }
 
 std::vector<XmlNode> XmlNode::Children() const {
@@ -171,7 +207,7 @@ std::vector<XmlNode> XmlNode::Children() const {
     return out;
 }
 
-XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {}
+XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) { (void)kCacheInstalled; }
 XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::LoadText(const QString& text) { return LoadUtf8(text.toUtf8()); }

@@ -12,17 +12,46 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace pugi {
 struct xml_node_struct;
+struct xml_attribute_struct;
 class xml_document;
 }  // namespace pugi
 
-namespace pugi {
-struct xml_attribute_struct;
-}
+// The parser's node and attribute records, as pugixml 1.13 lays them out
+// (Xml.cpp checks the version and build options it relies on, and a test
+// checks every field against the parser's own accessors): the accessors a
+// walk calls for every node read them inline instead of calling into the
+// library twice per step.
+namespace xmlrecord {
+struct [[gnu::may_alias]] Attribute {
+    std::uintptr_t header;
+    char* name;
+    char* value;
+    Attribute* previousCyclic;
+    Attribute* next;
+};
+struct [[gnu::may_alias]] Node {
+    std::uintptr_t header;  // the low four bits: the node type
+    char* name;
+    char* value;
+    Node* parent;
+    Node* firstChild;
+    Node* previousCyclic;
+    Node* nextSibling;
+    Attribute* firstAttribute;
+};
+// pugi::xml_node_type's values.
+enum Type : unsigned { Null = 0, Document, Element, Pcdata, Cdata, Comment, Pi, Declaration, Doctype };
+constexpr std::uintptr_t kTypeMask = 15;
+inline const Node* Of(const pugi::xml_node_struct* n) { return reinterpret_cast<const Node*>(n); }
+inline const Attribute* Of(const pugi::xml_attribute_struct* a) { return reinterpret_cast<const Attribute*>(a); }
+inline unsigned TypeOf(const pugi::xml_node_struct* n) { return unsigned(Of(n)->header & kTypeMask); }
+}  // namespace xmlrecord
 
 struct XmlAttr {
     QString name;
@@ -38,9 +67,18 @@ public:
     QString Name() const;
     QString Value() const;
     // The same texts as the parser holds them (UTF-8, never null).
-    const char* RawName() const;
-    const char* RawValue() const;
-    XmlAttribute Next() const;
+    const char* RawName() const {
+        const char* n = attr_ ? xmlrecord::Of(attr_)->name : nullptr;
+        return n ? n : "";
+    }
+    const char* RawValue() const {
+        const char* v = attr_ ? xmlrecord::Of(attr_)->value : nullptr;
+        return v ? v : "";
+    }
+    XmlAttribute Next() const {
+        return attr_ ? XmlAttribute(reinterpret_cast<pugi::xml_attribute_struct*>(xmlrecord::Of(attr_)->next))
+                     : XmlAttribute();
+    }
 
 private:
     pugi::xml_attribute_struct* attr_ = nullptr;
@@ -57,23 +95,52 @@ public:
     QString Name() const;
     // The name as the parser holds it (UTF-8) for the nodes whose Name() is
     // their own (elements, the declaration); null for the others.
-    const char* RawName() const;
-    bool IsText() const;  // text or CDATA
-    bool IsComment() const;
+    const char* RawName() const {
+        if (!node_) return nullptr;
+        switch (xmlrecord::TypeOf(node_)) {
+            case xmlrecord::Element:
+            case xmlrecord::Declaration:
+            case xmlrecord::Pi: {
+                const char* n = xmlrecord::Of(node_)->name;
+                return n ? n : "";
+            }
+            default: return nullptr;
+        }
+    }
+    bool IsText() const {  // text or CDATA
+        const unsigned t = node_ ? xmlrecord::TypeOf(node_) : xmlrecord::Null;
+        return t == xmlrecord::Pcdata || t == xmlrecord::Cdata;
+    }
+    bool IsComment() const { return node_ && xmlrecord::TypeOf(node_) == xmlrecord::Comment; }
     // What the node is, in one look (a walk asks it of every node).
     enum class Kind { Null, Element, Text, Comment, Other };
-    Kind NodeKind() const;
+    Kind NodeKind() const {
+        if (!node_) return Kind::Null;
+        switch (xmlrecord::TypeOf(node_)) {
+            case xmlrecord::Element: return Kind::Element;
+            case xmlrecord::Pcdata:
+            case xmlrecord::Cdata: return Kind::Text;
+            case xmlrecord::Comment: return Kind::Comment;
+            default: return Kind::Other;
+        }
+    }
     // Text and comment nodes: their content. Elements: the text of every
     // descendant text node in document order. Others: empty.
     QString Text() const;
     // In document order.
-    XmlAttribute FirstAttribute() const;
+    XmlAttribute FirstAttribute() const {
+        return node_ ? XmlAttribute(reinterpret_cast<pugi::xml_attribute_struct*>(xmlrecord::Of(node_)->firstAttribute))
+                     : XmlAttribute();
+    }
     std::vector<XmlAttr> Attributes() const;
 
-    XmlNode FirstChild() const;
-    XmlNode NextSibling() const;
+    XmlNode FirstChild() const { return node_ ? Wrap(xmlrecord::Of(node_)->firstChild) : XmlNode(); }
+    XmlNode NextSibling() const { return node_ ? Wrap(xmlrecord::Of(node_)->nextSibling) : XmlNode(); }
     // Null for the document's top-level nodes.
-    XmlNode Parent() const;
+    XmlNode Parent() const {
+        const xmlrecord::Node* p = node_ ? xmlrecord::Of(node_)->parent : nullptr;
+        return p && (p->header & xmlrecord::kTypeMask) != xmlrecord::Document ? Wrap(p) : XmlNode();
+    }
     std::vector<XmlNode> Children() const;
     // Appends the child nodes to the list, in document order.
     void AppendChildren(std::vector<XmlNode>& list) const;
@@ -81,6 +148,9 @@ public:
     bool operator==(const XmlNode& other) const { return node_ == other.node_; }
 
 private:
+    static XmlNode Wrap(const xmlrecord::Node* n) {
+        return XmlNode(reinterpret_cast<pugi::xml_node_struct*>(const_cast<xmlrecord::Node*>(n)));
+    }
     pugi::xml_node_struct* node_ = nullptr;
 };
 

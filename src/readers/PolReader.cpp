@@ -193,6 +193,23 @@ void RepairSurrogates(QString& text) {
     }
 }
 
+// CR as "<CR>" and LF as "<LF>", made in one pass at the final length.
+QString WithVisibleLineBreaks(const QString& text) {
+    qsizetype breaks = 0;
+    for (const QChar c : text) breaks += c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    QString out(text.size() + 3 * breaks, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const QChar c : text) {
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            *o++ = c;
+            continue;
+        }
+        for (const char k : {'<', c == QLatin1Char('\r') ? 'C' : 'L', c == QLatin1Char('\r') ? 'R' : 'F', '>'})
+            *o++ = QLatin1Char(k);
+    }
+    return out;
+}
+
 // What the decoding of a text saw, so that the passes it needs after are
 // run only on the few texts that need them.
 enum UnitMarks : unsigned { kSurrogate = 1, kLineBreak = 2 };
@@ -221,28 +238,19 @@ public:
     // One code unit outside the texts: a bracket, a separator, the mark
     // after the data. Its high byte must be zero.
     bool ReadChar(char16_t& c) {
-        if (Left() < 2) {
-            pos_ = size_;
-            SetError(kEndOfFileChar);
-            return false;
-        }
+        if (Left() < 2) return EndOfFileInChar();
         c = char16_t(data_[pos_] | (data_[pos_ + 1] << 8));
-        if (c > 0xFF) {
-            SetError(QStringLiteral("2nd byte is non zero. Location =") + Str(qint64(pos_)) + QStringLiteral("."));
-            pos_ += 2;
-            return false;
-        }
+        if (c > 0xFF) return HighByteSet();
         pos_ += 2;
         return true;
     }
 
+    // Asked several times an entry: the errors are made out of its way.
     bool ExpectChar(char16_t expected) {
         char16_t c = 0;
         if (!ReadChar(c)) return false;
         if (c == expected) return true;
-        SetError(QStringLiteral("Expected \"") + QChar(expected) + QStringLiteral("\". Found \"") + QChar(c) +
-                 QStringLiteral("\".") + Cr + QStringLiteral("Location =") + Str(qint64(pos_)) + QStringLiteral("."));
-        return false;
+        return Unexpected(expected, c);
     }
 
     // A value name: UTF-16LE up to its zero code unit, which must be
@@ -307,10 +315,7 @@ public:
         QString text = Units(pos_, count, marks);
         pos_ += qsizetype(size);
         if (marks & kSurrogate) RepairSurrogates(text);
-        if (marks & kLineBreak) {
-            text.replace(QLatin1Char('\r'), QLatin1String("<CR>"));
-            text.replace(QLatin1Char('\n'), QLatin1String("<LF>"));
-        }
+        if (marks & kLineBreak) text = WithVisibleLineBreaks(text);
         if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
         return text;
     }
@@ -326,6 +331,22 @@ public:
     }
 
 private:
+    [[gnu::noinline, gnu::cold]] bool EndOfFileInChar() {
+        pos_ = size_;
+        SetError(kEndOfFileChar);
+        return false;
+    }
+    [[gnu::noinline, gnu::cold]] bool HighByteSet() {
+        SetError(QStringLiteral("2nd byte is non zero. Location =") + Str(qint64(pos_)) + QStringLiteral("."));
+        pos_ += 2;
+        return false;
+    }
+    [[gnu::noinline, gnu::cold]] bool Unexpected(char16_t expected, char16_t c) {
+        SetError(QStringLiteral("Expected \"") + QChar(expected) + QStringLiteral("\". Found \"") + QChar(c) +
+                 QStringLiteral("\".") + Cr + QStringLiteral("Location =") + Str(qint64(pos_)) + QStringLiteral("."));
+        return false;
+    }
+
     // The offset of the zero code unit that ends the text at pos_; at the
     // end of the bytes, the error.
     bool FindTerminator(qsizetype& end) {

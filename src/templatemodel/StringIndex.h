@@ -6,6 +6,10 @@
 // key already there keeps the first entry, as a first-match scan would.
 #include <QString>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -56,11 +60,35 @@ public:
 
 private:
     static bool NeedsCopy(QStringView key) {
-        if constexpr (UpperKeys)
-            for (const QChar c : key)
-                if (c.unicode() >= 0x80) return true;
+        if constexpr (UpperKeys) {
+            const char16_t* p = key.utf16();
+            const qsizetype n = key.size();
+            qsizetype i = 0;
+#ifdef __SSE2__
+            // Eight units a step: any at or above 0x80 has a bit in 0xFF80.
+            const __m128i high = _mm_set1_epi16(qint16(0xFF80));
+            for (; i + 8 <= n; i += 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (_mm_movemask_epi8(_mm_and_si128(units, high)) != 0) return true;
+            }
+#endif
+            for (; i < n; ++i)
+                if (p[i] >= 0x80) return true;
+        }
         return false;
     }
+#ifdef __SSE2__
+    // Eight units with a-z upper-cased (a signed compare leaves the units
+    // from 0x8000 on, none of them a letter, as they are).
+    static __m128i FoldBlock(__m128i units) {
+        if constexpr (UpperKeys) {
+            const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(u'a' - 1)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16(u'z' + 1)));
+            return _mm_sub_epi16(units, _mm_and_si128(lower, _mm_set1_epi16(u'a' - u'A')));
+        }
+        return units;
+    }
+#endif
     static char16_t Fold(char16_t c) {
         if constexpr (UpperKeys)
             if (c >= u'a' && c <= u'z') return char16_t(c - (u'a' - u'A'));
@@ -69,8 +97,22 @@ private:
     static bool Same(QStringView held, QStringView key) {
         if (held.size() != key.size()) return false;
         if constexpr (!UpperKeys) return held == key;
-        for (qsizetype i = 0; i < key.size(); ++i)
-            if (Fold(held[i].unicode()) != Fold(key[i].unicode())) return false;
+        const char16_t* a = held.utf16();
+        const char16_t* b = key.utf16();
+        const qsizetype n = key.size();
+        qsizetype i = 0;
+#ifdef __SSE2__
+        auto same = [a, b](qsizetype at) {
+            const __m128i x = FoldBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)));
+            const __m128i y = FoldBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+        };
+        for (; i + 8 <= n; i += 8)
+            if (!same(i)) return false;
+        if (i < n && n >= 8) return same(n - 8);
+#endif
+        for (; i < n; ++i)
+            if (Fold(a[i]) != Fold(b[i])) return false;
         return true;
     }
     const Value* FindHeld(QStringView key) const {
@@ -104,11 +146,30 @@ private:
         Value Data{};
     };
 
-    // FNV-1a over the UTF-16 units, its bits spread at the end: inline and
-    // quick on the short names these indexes hold.
+    // Eight (folded) units a step as two words, then FNV-1a over the units
+    // left, its bits spread at the end: inline and quick on the names these
+    // indexes hold, which run to a few dozen units.
     static size_t HashOf(QStringView key) {
-        quint64 h = 14695981039346656037ULL;
-        for (const QChar c : key) h = (h ^ Fold(c.unicode())) * 1099511628211ULL;
+        const char16_t* p = key.utf16();
+        const qsizetype n = key.size();
+        quint64 h = 14695981039346656037ULL ^ quint64(n);
+        qsizetype i = 0;
+#ifdef __SSE2__
+        auto mix = [&h](const char16_t* at) {
+            const __m128i units = FoldBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+            h = (h ^ quint64(_mm_cvtsi128_si64(units))) * 0x9E3779B97F4A7C15ULL;
+            h ^= h >> 31;
+            h = (h ^ quint64(_mm_cvtsi128_si64(_mm_srli_si128(units, 8)))) * 0x9E3779B97F4A7C15ULL;
+            h ^= h >> 31;
+        };
+        for (; i + 8 <= n; i += 8) mix(p + i);
+        // A longer key's last units: the eight that end it, overlapping the step before.
+        if (i < n && n >= 8) {
+            mix(p + n - 8);
+            i = n;
+        }
+#endif
+        for (; i < n; ++i) h = (h ^ Fold(p[i])) * 1099511628211ULL;
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ULL;
         h ^= h >> 32;

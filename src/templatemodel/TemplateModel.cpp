@@ -198,9 +198,13 @@ qint64 PlainDigits(QStringView digits) {
 void NoteLoadedID(const QString& id) {
     const qsizetype cut = id.lastIndexOf(QLatin1Char('_'));
     if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
-    qint64 n = PlainDigits(QStringView(id).mid(cut + 1));
+    const QStringView tail = QStringView(id).mid(cut + 1);
+    qint64 n = PlainDigits(tail);
     bool ok = n >= 0;
-    if (!ok) n = QStringView(id).mid(cut + 1).trimmed().toLongLong(&ok);
+    // Most IDs end in a word, not a number: a tail that starts with a
+    // letter is none, without the parse.
+    if (!ok && !tail.isEmpty() && tail.front().isLetter()) return;
+    if (!ok) n = tail.trimmed().toLongLong(&ok);
     // A number this large was never counted to: counting on from it would
     // run past the end of the range, so new IDs count on from the others.
     if (!ok || n <= 0 || n > std::numeric_limits<qint64>::max() / 2) return;

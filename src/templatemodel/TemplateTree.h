@@ -70,6 +70,8 @@ public:
     // branch out of its tree meanwhile (Parent of node is then 0).
     virtual void BeginBranch(TreeNodeId node) { Q_UNUSED(node); }
     virtual void EndBranch(TreeNodeId node) { Q_UNUSED(node); }
+    // About count more nodes are coming: a host may size its indexes once.
+    virtual void ExpectNodes(size_t count) { Q_UNUSED(count); }
     // AddNode below parent, then BeginBranch on the new node: a host that
     // holds branches out of its tree may keep it out from the start.
     virtual TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image,

@@ -373,6 +373,13 @@ void TemplateTreeWidget::EndBranch(TreeNodeId node) {
     }
 }
 
+void TemplateTreeWidget::ExpectNodes(size_t count) {
+    // Grown by doubling, the key index would copy its entries and spread
+    // its slots again several times in one load.
+    keys_.Reserve(keys_.Size() + count);
+    slots_.reserve(slots_.size() + count);
+}
+
 void TemplateTreeWidget::ReattachHeld() {
     // Last held first, so each goes back where it stood.
     while (!held_.empty()) EndBranch(IdOf(held_.back().item));

@@ -49,6 +49,7 @@ public:
     std::vector<TreeNodeId> SubtreeNodes(TreeNodeId node) const override;
     void BeginBranch(TreeNodeId node) override;
     void EndBranch(TreeNodeId node) override;
+    void ExpectNodes(size_t count) override;
     TreeNodeId AddBranchNode(TreeNodeId parent, const QString& key, const QString& text, int image, int selectedImage,
                              TreeNodeId before = 0) override;
     void SetSelected(TreeNodeId node) override;

@@ -738,6 +738,47 @@ TEST(GpoCache, ACharacterToEscapeIsFoundAtEveryPlaceOfALongRun) {
     }
 }
 
+// Texts of every length up to a few blocks, plain or with one character to
+// escape or map at any place, and a second one after it: each character is
+// written as it alone would be, whatever block or overlap it falls in.
+TEST(GpoCache, TextsOfEveryLengthAreWrittenWhole) {
+    struct Special {
+        QChar c;
+        QByteArray bytes;
+    } specials[] = {{QChar(u'%'), "%25"}, {QChar(u'\n'), "%0A"}, {QChar(0xE9), "\xE9"}, {QChar(0x7F), "\x7F"}};
+    const QString file =
+        Folder(QStringLiteral("C:\\Temp\\Lengths")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
+    for (int length = 0; length <= 26; ++length) {
+        // at == length: no special character at all.
+        for (int at = 0; at <= length; ++at) {
+            for (const Special& sp : specials) {
+                for (const Special& second : {specials[0], specials[2]}) {
+                    QString value = QString::fromLatin1(letters.left(length));
+                    QByteArray expected = letters.left(length);
+                    if (at < length) {
+                        value[at] = sp.c;
+                        expected = letters.left(at) + sp.bytes + letters.mid(at + 1, length - at - 1);
+                        // The second one some units on, where there is room.
+                        const int later = at + 5;
+                        if (later < length) {
+                            value[later] = second.c;
+                            expected = letters.left(at) + sp.bytes + letters.mid(at + 1, 4) + second.bytes +
+                                       letters.mid(later + 1, length - later - 1);
+                        }
+                    }
+                    std::vector<SettingEntry> rows(1);
+                    rows.push_back(Row(0, 8, value, value, value));
+                    ASSERT_TRUE(WriteGpoCacheFile(file, true, 3, rows));
+                    EXPECT_EQ(FileBytes(file), "Version =  3\r\n" + expected + "\t 8\t 0\t 0\tREG_SZ\t" + expected +
+                                                   "\t" + expected + "\r\nRows = 1\r\n")
+                        << "length " << length << " at " << at << " " << int(sp.c.unicode());
+                }
+            }
+        }
+    }
+}
+
 // A new cache takes the old one's place by a rename: a reader that opened the
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.

@@ -355,6 +355,51 @@ TEST(ADMXEnum, EveryKeyColumnHasARowPerItem) {
     }
 }
 
+// A drop-down list that no enum element fills (none there, one without
+// items, one naming another part) still gets its table: ten key columns
+// past the first, an item row and the row before it, every cell undefined.
+TEST(ADMXEnum, AListNoEnumFillsGetsAnUndefinedTable) {
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("<enum id=\"d\" valueName=\"V\"/>"),
+        QStringLiteral("<enum id=\"other\" valueName=\"V\"><item displayName=\"$(string.i1)\"><value>"
+                       "<decimal value=\"1\"/></value></item></enum>"),
+    };
+    for (const QString& elements : cases) {
+        SCOPED_TRACE(elements.toStdString());
+        FreshModel();
+        const QByteArray admx =
+            ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\">"
+             "<elements>" +
+             elements +
+             "</elements></policy><policy name=\"Q\" key=\"K\" presentation=\"$(presentation.X)\"/>"
+             "</policies></policyDefinitions>")
+                .toUtf8();
+        const QByteArray adml =
+            "<policyDefinitionResources><resources><stringTable><string id=\"i1\">one</string></stringTable>"
+            "<presentationTable><presentation id=\"X\"><dropdownList refId=\"d\">D</dropdownList></presentation>"
+            "</presentationTable></resources></policyDefinitionResources>";
+        ReadPair("t", admx, adml);
+        // Both policies' copies: the second has no elements at all.
+        ASSERT_EQ(DropDownListParts.size(), 3u);
+        for (size_t p = 1; p <= 2; ++p) {
+            SCOPED_TRACE(p);
+            const DropDownListPart& d = DropDownListParts[p];
+            EXPECT_EQ(d.ItemNames, std::vector<qint32>{0});
+            ASSERT_EQ(d.KeyList.size(), 2u);
+            EXPECT_EQ(d.KeyList[1].Key, "K");
+            ASSERT_EQ(d.Items.size(), 11u);
+            for (const std::vector<DropListItem>& column : d.Items) {
+                ASSERT_EQ(column.size(), 2u);
+                for (const DropListItem& cell : column) {
+                    EXPECT_EQ(cell.ValueType, TypeUndefined);
+                    EXPECT_TRUE(cell.Value.isEmpty());
+                }
+            }
+        }
+    }
+}
+
 TEST(ADMXExplain, LineBreaksBecomeCarriageReturnAndLineFeed) {
     const std::pair<QString, QString> cases[] = {
         {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},

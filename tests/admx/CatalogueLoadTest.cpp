@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTreeWidget>
 
+#include <map>
+
 #include <sys/stat.h>
 
 using namespace admxtest;
@@ -514,6 +516,103 @@ TEST(Catalogue, ADamagedBodyIsNamedOnceByTheLoad) {
     MarkADMXFileNeeded(Row("broken"), true);
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_TRUE(ui.Prompts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray Utf16LE(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) {
+        out += char(c.unicode() & 0xFF);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+QString GoodAdmx(int n) {
+    const QString id = QString::number(n);
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions><policyNamespaces><target prefix=\"p" +
+           id + "\" namespace=\"Test.Many" + id +
+           "\"/></policyNamespaces><resources minRequiredRevision=\"1.0\"/><policies><policy name=\"P" + id +
+           "\" class=\"Machine\" displayName=\"$(string.T)\" explainText=\"$(string.T)\" key=\"Software\\Many\" "
+           "valueName=\"V" +
+           id + "\"/></policies></policyDefinitions>";
+}
+
+QString GoodAdml(int n) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitionResources><resources><stringTable>"
+           "<string id=\"T\">Text " +
+           QString::number(n) + "</string></stringTable></resources></policyDefinitionResources>";
+}
+
+// More files than the workers read ahead, some of them damaged, missing,
+// empty or in UTF-16: every box comes in the order and with the text of a
+// load that reads one file after another (the templates' first), and each
+// file's texts land on its own policies.
+TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
+    FreshCatalogue();
+    enum Defect { None, BrokenAdmx, BrokenAdml, NoAdml, EmptyAdml, Utf16 };
+    std::map<int, Defect> defects = {{3, BrokenAdmx}, {5, Utf16},       {8, BrokenAdml}, {9, NoAdml},
+                                     {14, Utf16},     {17, BrokenAdmx}, {21, EmptyAdml}, {30, BrokenAdml}};
+    const int files = 40;
+    auto name = [](int n) { return QStringLiteral("f%1").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int n = 1; n <= files; ++n) {
+        const Defect d = defects.count(n) ? defects[n] : None;
+        const QString admx = Store + "\\" + name(n) + ".admx", adml = Store + "\\en-US\\" + name(n) + ".adml";
+        if (d == BrokenAdmx)
+            // The header reads well; the body breaks on line 4.
+            Place(admx,
+                  (GoodAdmx(n).replace("<policies>", "\r\n<categories>\r\n<category name=\"C\"></policies>")).toUtf8());
+        else if (d == Utf16)
+            Place(admx, Utf16LE(GoodAdmx(n)));
+        else
+            Place(admx, GoodAdmx(n).toUtf8());
+        if (d == BrokenAdml)
+            Place(adml, (GoodAdml(n) + "\r\n</policyDefinitionResources>").toUtf8());
+        else if (d == EmptyAdml)
+            Place(adml, QByteArray());
+        else if (d == Utf16)
+            Place(adml, Utf16LE(GoodAdml(n)));
+        else if (d != NoAdml)
+            Place(adml, GoodAdml(n).toUtf8());
+    }
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    ScriptedUi& ui = testworld::Ui();
+    LoadADMXCatalogue(&tree.host, 2);
+    ASSERT_TRUE(ui.Prompts().empty());
+    for (int n = 1; n <= files; ++n) ASSERT_TRUE(MarkADMXFileNeeded(Row(name(n)), true)) << n;
+    QStringList expected;
+    for (int n : {3, 17})
+        expected << "Input File \"C:\\Store\\" + name(n) +
+                        ".admx\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4";
+    for (int n = 1; n <= files; ++n) {
+        const QString adml = "C:\\Store\\en-US\\" + name(n) + ".adml";
+        if (defects[n] == BrokenAdml)
+            expected << "Input File \"" + adml + "\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 3";
+        else if (defects[n] == NoAdml)
+            expected << "Unable to locate file " + adml;
+        else if (defects[n] == EmptyAdml)
+            expected << "Input File \"" + adml + "\" is empty";
+    }
+    ui.SetLenientMsgBoxes(true);
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_EQ(ui.MsgBoxTexts(), expected);
+    qint32 good = 0;
+    for (int n = 1; n <= files; ++n) {
+        const Defect d = defects[n];
+        const bool fails = d == BrokenAdmx || d == BrokenAdml || d == NoAdml || d == EmptyAdml;
+        EXPECT_EQ(TemplateFiles[size_t(Row(name(n)))].ReadFailed, fails) << n;
+        if (!fails) ++good;
+    }
+    ASSERT_EQ(PolicyCount, good);
+    for (qint32 p = 1; p <= PolicyCount; ++p) {
+        const PolicyEntry& policy = PolicyArray[size_t(p)];
+        EXPECT_EQ(TemplateText(policy.DisplayName), "Text " + policy.Name.mid(1)) << policy.Name.toStdString();
+        EXPECT_EQ(TemplateFiles[size_t(policy.OwnerFile)].Name, name(policy.Name.mid(1).toInt()));
+    }
 }
 
 }  // namespace

@@ -204,6 +204,8 @@ TEST_F(Resolver, StringReferenceAsBytesResolvesAsItsText) {
         "$(string.STRASSE)",
         "$(string.twice\u00e9",
         "\u00e9(string.twice)",
+        "$(string.abc\u00e9defghijklmnopqrstuvwxyz)",
+        "$(string.abcdefghijklmnop\u00e9qrstuvwxyz)",
         "$(string." + long200 + ")",
         "$(string." + long300 + ")",
         "string.twice",

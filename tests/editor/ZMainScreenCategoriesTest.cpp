@@ -282,6 +282,50 @@ TEST_F(ZMainScreenCategoriesTest, ABranchPastedIntoAnADMXFileTakesItsSubcategori
     }
 }
 
+// The view hears of each pasted branch once, whole: one insertion per node
+// showing the target and no removal, which would make it lay out every row
+// of the tree again.
+TEST_F(ZMainScreenCategoriesTest, APastedBranchReachesTheViewInOneInsertionPerNodeShowingTheTarget) {
+    const QByteArray adm =
+        "CLASS MACHINE\r\n"
+        "CATEGORY Apps\r\n"
+        "  CATEGORY Mid\r\n    CATEGORY Deep\r\n    END CATEGORY\r\n  END CATEGORY\r\n"
+        "  CATEGORY Beta\r\n  END CATEGORY\r\n"
+        "END CATEGORY\r\n";
+    ZMainScreen& w = WithCatalogueAndAdm(adm);
+    w.show();
+    Click(w, "MC4-A4");
+    w.CopyCat_Click();
+    ASSERT_EQ(w.CategoryClipboard.size(), 4u);
+    Click(w, "MC3-A3");
+    const qint32 root = qint32(Categories.size());
+    const size_t targets = w.TreeHost->NodesOfCategory(3).size();
+    ASSERT_EQ(targets, 2u);
+    for (const TreeNodeId n : w.TreeHost->NodesOfCategory(3)) w.TreeHost->SetExpanded(n, true);
+    int inserted = 0, removed = 0;
+    QAbstractItemModel* model = w.tree->model();
+    const QMetaObject::Connection in =
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    const QMetaObject::Connection out =
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    w.PasteCat_Click(4);
+    QObject::disconnect(in);
+    QObject::disconnect(out);
+
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(inserted, int(targets));
+    for (const QString& cls : {QStringLiteral("M"), QStringLiteral("U")}) {
+        SCOPED_TRACE(cls.toStdString());
+        const TreeNodeId apps = Node(w, cls + "C" + QString::number(root) + "-A3");
+        ASSERT_NE(apps, 0);
+        EXPECT_EQ(ChildTexts(w, apps), QStringList({"Beta", "Mid"}));
+        const TreeNodeId mid = w.TreeHost->NextSibling(w.TreeHost->FirstChild(apps));
+        EXPECT_EQ(ChildTexts(w, mid), QStringList({"Deep"}));
+    }
+}
+
 // What a paste selects is shown as a click shows it once the events run:
 // current in the tree and in view, its first policy current with its
 // explanation. A click made before then is what stays shown.

@@ -20,6 +20,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+
+#include <csignal>
+
+#include <sys/resource.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -241,6 +245,53 @@ TEST_F(Report, AppendToAMissingFolderSaysWhy) {
     ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
     EXPECT_EQ(testworld::Ui().Prompts()[0].style, vbOKOnly);
     EXPECT_FALSE(QFileInfo::exists(ToLinuxPath("C:\\Nowhere\\x.TXT")));
+}
+
+TEST_F(Report, AppendKeepsTheFilesEncodingAndEndsAnUnendedLastLine) {
+    const QString file = "C:\\Reports\\keys.TXT";
+    const QString linux = ToLinuxPath(file);
+    struct Case {
+        QByteArray before;  // the file as another program left it
+        QString line;
+        QByteArray after;
+    } cases[] = {
+        // UTF-8 with its mark stays UTF-8, even for text the code page holds.
+        {"\xEF\xBB\xBF\t\tKey\r\n", "caf\u00e9", "\xEF\xBB\xBF\t\tKey\r\na\tb\tcaf\xC3\xA9\r\n"},
+        // A last line without its end gets one before the new lines.
+        {"\t\tKey", "x", "\t\tKey\r\na\tb\tx\r\n"},
+        {"\t\tKey\n", "x", "\t\tKey\na\tb\tx\r\n"},
+        // Bytes another program wrote stay as they were.
+        {"\t\tK\x81y\r\n", "\u00e9", "\t\tK\x81y\r\na\tb\t\xE9\r\n"},
+    };
+    for (const Case& c : cases) {
+        testworld::WriteFile(linux, c.before);
+        SetLines({"Key", c.line});
+        AppendReportToFile(file, 2, "a", "b");
+        EXPECT_EQ(testworld::ReadFile(linux), c.after) << c.before.toStdString();
+    }
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST_F(Report, AFailedAppendLeavesTheFileAsItWas) {
+    const QString file = "C:\\Reports\\big.TXT";
+    const QString linux = ToLinuxPath(file);
+    const QByteArray before = "\t\tKey\r\n" + QByteArray(100, 'k') + "\r\n";
+    testworld::WriteFile(linux, before);
+    SetLines({"Key", QString(5000, QLatin1Char('v'))});
+    // The process may not grow a file past a few bytes more: the append's
+    // write lands in part, then fails.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 64);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testworld::Ui().AnswerMsgBox(vbOK, "Error Writing to file 'C:\\Reports\\big.TXT'\r 61 - Disk full");
+    AppendReportToFile(file, 2, "a", "b");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
+    EXPECT_EQ(testworld::ReadFile(linux), before);
 }
 
 // ---- worksheet names ----

@@ -517,3 +517,23 @@ TEST(XmlReader, HeadLoadReportsAFaultInTheHeadAsTheWholeLoadDoes) {
     EXPECT_EQ(GetNextXMLInfo(w), XMLEndOfDocument);
     EXPECT_TRUE(LoadXMLFileHead(w, R"(C:\NoSuchFolder\x.xml)", {"ns"}).startsWith("Error code "));
 }
+
+// Short attribute values share the text made when the same value was last
+// met: every length around the longest one shared, with and without a
+// character beyond ASCII, and more values than the table holds (so slots
+// are taken over), each read back as written, again from the table.
+TEST(XmlReader, SharedValuesReadBackAsWrittenWhateverTheyDisplace) {
+    QStringList values;
+    for (int length = 0; length <= 50; ++length) {
+        const QString plain(length, QLatin1Char('k'));
+        values << plain;
+        if (length > 0) values << QStringLiteral("\u00e9") + plain.mid(1) << plain.left(length - 1) + QChar(0x20AC);
+    }
+    for (int n = 0; n < 20000; ++n) values << QStringLiteral("Key%1").arg(n) << QStringLiteral("%1").arg(n * 7919);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& v : values) {
+            const QByteArray utf8 = v.toUtf8();
+            ASSERT_EQ(SharedValueText(utf8.constData()), v) << pass;
+        }
+    EXPECT_TRUE(SharedValueText("").isNull());
+}

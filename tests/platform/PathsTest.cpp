@@ -291,6 +291,37 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
     }
 }
 
+// A folder of many entries, some of them replaced, renamed or removed
+// through the program while the scope keeps their mappings: every path
+// maps as it would afresh.
+TEST(Paths, AFolderOfManyEntriesKeepsEachMappingApart) {
+    const QString drive = World() + "/machines/TESTPC/shares/C$";
+    QDir(drive).removeRecursively();
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("F%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        WriteFile(drive + "/Data/Many/" + name, "x");
+        paths << "C:\\data\\many\\" + name.toUpper() << "C:\\DATA\\Many\\" + name + "\\below";
+    }
+    paths << "C:\\data\\many\\G05.TXT"
+          << "C:\\data\\many\\f10.txt\\x";
+    QStringList cached;
+    {
+        const PathLookupScope scope;
+        for (const QString& p : paths) ToLinuxPath(p);
+        ASSERT_EQ(MoveFileOrFolder(drive + "/Data/Many/F05.txt", drive + "/Data/Many/g05.TXT"), 0);
+        ASSERT_EQ(DeleteFileOrLink(drive + "/Data/Many/F10.txt"), 0);
+        ASSERT_TRUE(WriteFileAtomically(drive + "/Data/Many/f10.TXT", "y"));
+        ASSERT_EQ(DeleteFileOrLink(drive + "/Data/Many/F39.txt"), 0);
+        for (const QString& p : paths) cached << ToLinuxPath(p);
+    }
+    QStringList fresh;
+    for (const QString& p : paths) fresh << ToLinuxPath(p);
+    EXPECT_EQ(cached, fresh);
+    EXPECT_TRUE(fresh.contains(drive + "/Data/Many/g05.TXT"));
+    EXPECT_TRUE(fresh.contains(drive + "/Data/Many/f10.TXT/x"));
+}
+
 // A folder another program made while a scope was open is found once the
 // outermost scope has closed.
 TEST(Paths, WhatOthersChangeIsSeenOnceTheOuterScopeCloses) {
@@ -395,6 +426,13 @@ TEST(Paths, AScopeAnswersAStatusFromTheLookupThatFoundTheEntry) {
         EXPECT_EQ(size(file), 1);
         EXPECT_EQ(size(link), 1);
         WriteFile(Root() + "/st/f.txt", "abcd");
+        // A folder the program moves away takes what was kept below it along;
+        // a file written beside it leaves the rest as it was.
+        ASSERT_TRUE(WriteFileAtomically(Root() + "/st/a/new.txt", "x"));
+        EXPECT_EQ(size(deep), 2);
+        ASSERT_EQ(MoveFileOrFolder(Root() + "/st/a", Root() + "/st/gone"), 0);
+        WriteFile(Root() + "/st/a/b/g.txt", "abcdefg");  // another program
+        EXPECT_EQ(size(deep), 7);
     }
     EXPECT_EQ(size(Root() + "/st/f.txt"), 4);
 }

@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <pugixml.hpp>
+
+#include <cstring>
+
 // Readable failure output for texts (and, through it, lists of texts).
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -98,4 +102,72 @@ TEST(Xml, TextsAndValuesOfEveryLengthReadBackAsWritten) {
     ASSERT_TRUE(doc.LoadText("<r v=\"\"/>"));
     EXPECT_EQ(doc.FirstChild().FirstAttribute().Value(), QString::fromUtf8(""));
     EXPECT_EQ(doc.FirstChild().FirstAttribute().Value().isNull(), QString::fromUtf8("").isNull());
+}
+
+// The accessors a walk calls for every node read the parser's records
+// inline: on a document with every kind of node the parser keeps (an
+// attribute without a value and an empty element among them), each one
+// answers as the parser's own accessor does, at every node and attribute.
+TEST(Xml, InlineAccessorsAnswerAsTheParserDoes) {
+    const char* text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!--c-->\n<?pi data?>\n"
+        "<p:r xmlns:p=\"u\" a=\"1\" b=\"\" c=\"&#xE9;\">t<![CDATA[d]]><e/><f g=\"2\"><h>x</h><!--i--></f></p:r>\n";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text, pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+                                          pugi::parse_doctype | pugi::parse_pi));
+    const auto kindOf = [](pugi::xml_node_type t) {
+        switch (t) {
+            case pugi::node_null: return XmlNode::Kind::Null;
+            case pugi::node_element: return XmlNode::Kind::Element;
+            case pugi::node_pcdata:
+            case pugi::node_cdata: return XmlNode::Kind::Text;
+            case pugi::node_comment: return XmlNode::Kind::Comment;
+            default: return XmlNode::Kind::Other;
+        }
+    };
+    int nodes = 0, attributes = 0;
+    std::vector<pugi::xml_node> pending;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) pending.push_back(n);
+    while (!pending.empty()) {
+        const pugi::xml_node n = pending.back();
+        pending.pop_back();
+        ++nodes;
+        const XmlNode x(n.internal_object());
+        SCOPED_TRACE(std::string(n.name()) + "|" + n.value());
+        EXPECT_EQ(x.NodeKind(), kindOf(n.type()));
+        EXPECT_EQ(x.IsText(), n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata);
+        EXPECT_EQ(x.IsComment(), n.type() == pugi::node_comment);
+        const bool named =
+            n.type() == pugi::node_element || n.type() == pugi::node_declaration || n.type() == pugi::node_pi;
+        if (named) {
+            ASSERT_NE(x.RawName(), nullptr);
+            EXPECT_STREQ(x.RawName(), n.name());
+        } else {
+            EXPECT_EQ(x.RawName(), nullptr);
+        }
+        EXPECT_EQ(x.FirstChild(), XmlNode(n.first_child().internal_object()));
+        EXPECT_EQ(x.NextSibling(), XmlNode(n.next_sibling().internal_object()));
+        const pugi::xml_node parent = n.parent();
+        EXPECT_EQ(x.Parent(), parent.type() == pugi::node_document ? XmlNode() : XmlNode(parent.internal_object()));
+        XmlAttribute a = x.FirstAttribute();
+        for (pugi::xml_attribute pa = n.first_attribute(); pa; pa = pa.next_attribute(), a = a.Next()) {
+            ++attributes;
+            ASSERT_FALSE(a.IsNull());
+            EXPECT_STREQ(a.RawName(), pa.name());
+            EXPECT_STREQ(a.RawValue(), pa.value());
+            EXPECT_EQ(std::strcmp(a.RawValue(), ""), std::strcmp(pa.value(), ""));
+        }
+        EXPECT_TRUE(a.IsNull());
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) pending.push_back(c);
+    }
+    EXPECT_EQ(nodes, 12);
+    EXPECT_EQ(attributes, 6);
+    // A null handle answers as null everywhere.
+    const XmlNode none;
+    EXPECT_EQ(none.NodeKind(), XmlNode::Kind::Null);
+    EXPECT_EQ(none.RawName(), nullptr);
+    EXPECT_TRUE(none.FirstChild().IsNull() && none.NextSibling().IsNull() && none.Parent().IsNull());
+    EXPECT_TRUE(none.FirstAttribute().IsNull());
+    EXPECT_STREQ(XmlAttribute().RawName(), "");
+    EXPECT_TRUE(XmlAttribute().Next().IsNull());
 }

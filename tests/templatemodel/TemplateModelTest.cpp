@@ -63,7 +63,9 @@ TEST(TemplateModel, SmallLookups) {
     TemplateFiles.resize(2);
     CurrentFileIndex = 1;
     const std::pair<QString, qint32> ids[] = {
-        {"Policy_Explain_42", 42}, {"Policy", 17}, {"Policy_x", 17}, {"Policy_9", 17}};
+        {"Policy_Explain_42", 42}, {"Policy", 17},          {"Policy_x", 17},           {"Policy_9", 17},
+        {"Policy_ 40 ", 40},       {"Policy_+41", 41},      {"Policy_x40", 17},         {"Policy_40x", 17},
+        {"Policy_Name", 17},       {"Policy_\u00e950", 17}, {"Policy_\u0660\u0661", 17}};
     for (const auto& [id, counter] : ids) {
         TemplateFiles[1].IDCounter = 17;
         NoteLoadedID(id);

@@ -1,0 +1,168 @@
+#include "foundation/XMLParseAhead.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+constexpr size_t kMostWorkers = 4;  // more gains little: the loader walks one file at a time
+constexpr size_t kTrashBatch = 16;  // documents freed at a time
+
+// A worker's result when the read itself failed for want of memory.
+ParsedXMLFile OutOfMemory() {
+    ParsedXMLFile r;
+    r.Result = ParsedXMLFile::Outcome::ReadFailed;
+    r.FileError = 7;  // out of memory
+    return r;
+}
+}  // namespace
+
+size_t XMLParseAhead::WorkerCount() {
+    // Asked once: the question reads the system's files.
+    static const unsigned cores = std::thread::hardware_concurrency();
+    // One core stays with the loader.
+    return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMostWorkers);
+}
+
+XMLParseAhead::XMLParseAhead(size_t window) : window_(std::max<size_t>(window, 1)) {}
+
+XMLParseAhead::~XMLParseAhead() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+void XMLParseAhead::WakeWorkers(bool waiting) {
+    if (idle_ == 0 || !Startable()) return;
+    const size_t startable = std::min(next_ + window_, items_.size()) - start_;
+    if (waiting) {
+        // The loader is about to wait: every idle worker helps.
+        for (size_t n = std::min(idle_, startable); n > 0; --n) work_.notify_one();
+        return;
+    }
+    // Else one worker, once half the window is free: it parses those files
+    // one after another while the loader walks, so waking (which costs more
+    // than a small parse) is rare.
+    if (startable >= std::min(std::max<size_t>(window_ / 2, 1), items_.size() - start_)) work_.notify_one();
+}
+
+void XMLParseAhead::Dispose(std::unique_ptr<XmlDocument> document) {
+    if (!document) return;
+    const std::lock_guard lock(mutex_);
+    trash_.push_back(std::move(document));
+    if (trash_.size() >= kTrashBatch && idle_ > 0) work_.notify_one();
+}
+
+void XMLParseAhead::Add(const QString& fileName, const QString& linuxPath, bool lookForReserved) {
+    const std::lock_guard lock(mutex_);
+    Item& it = items_.emplace_back();
+    it.fileName = fileName;
+    it.linuxPath = linuxPath;
+    it.look = lookForReserved;
+    // Workers start as files come, so a load of one file starts one.
+    if (workers_.size() < WorkerCount() && workers_.size() < items_.size())
+        workers_.emplace_back([this] { Work(); });
+    else if (idle_ > 0 && Startable())
+        work_.notify_one();
+}
+
+void XMLParseAhead::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!stop_ && !Startable() && trash_.size() < kTrashBatch) {
+            ++idle_;
+            work_.wait(lock, [this] { return stop_ || Startable() || trash_.size() >= kTrashBatch; });
+            --idle_;
+        }
+        if (!trash_.empty()) {
+            std::vector<std::unique_ptr<XmlDocument>> freed;
+            freed.swap(trash_);
+            lock.unlock();
+            freed.clear();
+            lock.lock();
+            continue;
+        }
+        if (stop_) return;
+        if (!Startable()) continue;
+        const size_t index = start_++;
+        Item& it = items_[index];
+        it.state = State::Running;
+        const QString path = it.linuxPath;
+        const bool look = it.look;
+        lock.unlock();
+        ParsedXMLFile result;
+        try {
+            result = ReadAndParseXMLFile(path, look);
+        } catch (const std::bad_alloc&) {
+            result = OutOfMemory();
+        }
+        lock.lock();
+        if (index < next_ && !it.claimed) {
+            // Dropped while it was parsed: freed outside the lock.
+            it.state = State::Gone;
+            lock.unlock();
+            result = ParsedXMLFile();
+            lock.lock();
+            continue;
+        }
+        it.result = std::move(result);
+        it.state = State::Done;
+        if (waitedFor_ == index) done_.notify_one();
+    }
+}
+
+std::optional<ParsedXMLFile> XMLParseAhead::Take(const QString& fileName) {
+    std::unique_lock lock(mutex_);
+    size_t t = next_;
+    while (t < items_.size() && items_[t].fileName != fileName) ++t;
+    if (t == items_.size()) return std::nullopt;
+    for (size_t i = next_; i < t; ++i) {
+        Item& skipped = items_[i];
+        if (skipped.state == State::Done) trash_.push_back(std::move(skipped.result.Document));
+        // A running one is dropped by its worker when it ends.
+        if (skipped.state != State::Running) skipped.state = State::Gone;
+    }
+    Item& it = items_[t];
+    it.claimed = true;
+    next_ = t + 1;
+    if (start_ <= t) {
+        // No worker has reached it (nor those before it, now dropped): it is
+        // parsed here rather than waited for.
+        start_ = t + 1;
+        it.state = State::Running;
+        const QString path = it.linuxPath;
+        const bool look = it.look;
+        WakeWorkers(false);  // the window has moved on
+        lock.unlock();
+        ParsedXMLFile result;
+        try {
+            result = ReadAndParseXMLFile(path, look);
+        } catch (const std::bad_alloc&) {
+            result = OutOfMemory();
+        }
+        lock.lock();
+        it.state = State::Gone;
+        return result;
+    }
+    const bool wait = it.state != State::Done;
+    WakeWorkers(wait);  // the window has moved on
+    if (wait) {
+        waitedFor_ = t;
+        done_.wait(lock, [&it] { return it.state == State::Done; });
+        waitedFor_ = size_t(-1);
+    }
+    ParsedXMLFile result = std::move(it.result);
+    it.state = State::Gone;
+    return result;
+}
+
+QString LoadXMLFile(XMLWalker& walker, const QString& fileName, XMLParseAhead* ahead) {
+    if (ahead)
+        if (std::optional<ParsedXMLFile> parsed = ahead->Take(fileName)) {
+            if (parsed->Document) ahead->Dispose(std::move(walker.Document));
+            return LoadXMLFile(walker, fileName, std::move(*parsed));
+        }
+    return LoadXMLFile(walker, fileName);
+}
