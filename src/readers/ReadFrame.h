@@ -79,7 +79,8 @@ const QString& WithoutReservedChars(const QString& text, QString& scratch);
 
 // A name as UpperText upper-cases it, compared with upper-case ASCII names:
 // an ASCII name (nearly every element and attribute name) is compared in
-// place, any other is upper-cased once.
+// place, any other is upper-cased once. It reads the name in place, so the
+// name must outlive it unchanged.
 class UpperName {
 public:
     explicit UpperName(const QString& name);
