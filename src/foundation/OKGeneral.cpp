@@ -223,6 +223,8 @@ QString ReplaceStrings(const QString& source, const QString& search, const QStri
 }
 
 QString GetNextCSVField(QString& line) {
+    // The rest moves to the front of the line's own text: a line cut field
+    // by field is not copied again for every field.
     QString field;
     if (!line.startsWith(QLatin1Char('"'))) {
         const qsizetype comma = line.indexOf(QLatin1Char(','));
@@ -231,7 +233,7 @@ QString GetNextCSVField(QString& line) {
             line.clear();
         } else {
             field = line.left(comma);
-            line = line.mid(comma + 1);
+            line.remove(0, comma + 1);
         }
         return field;
     }
@@ -242,8 +244,8 @@ QString GetNextCSVField(QString& line) {
         return field;
     }
     field = line.mid(1, quote - 1);
-    line = line.mid(quote + 1);
-    if (line.startsWith(QLatin1Char(','))) line.remove(0, 1);
+    const bool comma = quote + 1 < line.size() && line[quote + 1] == QLatin1Char(',');
+    line.remove(0, quote + (comma ? 2 : 1));
     return field;
 }
 
