@@ -47,10 +47,10 @@ QLocale DateLocale() {
 }
 
 // A line's date field; false when it does not convert.
-bool ReadDate(const QString& field, double& value) {
+bool ReadDate(const QLocale& locale, const QString& field, double& value) {
     const QString t = field.trimmed();
     bool ok = false;
-    value = DateLocale().toDouble(t, &ok);
+    value = locale.toDouble(t, &ok);
     if (!ok) value = t.toDouble(&ok);  // a cache written under another locale
     return ok;
 }
@@ -66,6 +66,8 @@ void ReadCache() {
     CacheBytesRead = file.readAll();
     const QString text = DecodeSystemText(CacheBytesRead);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
+    // The system's locale is looked up once, not for every line.
+    const QLocale locale = DateLocale();
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
@@ -73,7 +75,7 @@ void ReadCache() {
         const QStringList f = line.split(kTab);
         ADMXCatalogueEntry e;
         e.Name = f[0];
-        if (f.size() < 2 || !ReadDate(f[1], e.FileDate)) return;  // the cache ends here
+        if (f.size() < 2 || !ReadDate(locale, f[1], e.FileDate)) return;  // the cache ends here
         e.Target.Prefix = f.value(2);
         e.Target.Namespace = f.value(3);
         // A cache is a file like any other: a folder name from it is a culture name or nothing.

@@ -38,6 +38,25 @@ double Since(Clock::time_point& from) {
 
 bool Marked(const TemplateFileEntry& f) { return f.IsADMX && f.LoadMark == 1; }
 
+// Lets the window repaint and answer while the files load: at the first
+// file, then once a frame or so rather than at every file, since the event
+// loop's own round costs as much as reading a small file.
+class EventPump {
+public:
+    void Pump() {
+        const Clock::time_point now = Clock::now();
+        if (pumped_ && now - last_ < kInterval) return;
+        QCoreApplication::processEvents();
+        pumped_ = true;
+        last_ = Clock::now();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kInterval{16};
+    bool pumped_ = false;
+    Clock::time_point last_;
+};
+
 void ReportUnfoundParent(const QString& reference, qint32 owner) {
     const QString name =
         owner > 0 && size_t(owner) < TemplateFiles.size() ? TemplateFiles[size_t(owner)].Name : QString();
@@ -153,13 +172,14 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
         if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f), &*ahead);
     const double parsedAhead = Since(mark);  // the templates' step
+    EventPump events;
     // The language files next, so the ADMX files' string and presentation
     // references find their records.
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         if (!Marked(TemplateFiles[f])) continue;
         CurrentFileIndex = qint32(f);
         ShowProgress(window, useLoadingWindow, QStringLiteral("Processing ADML file ") + TemplateFiles[f].Name);
-        QCoreApplication::processEvents();
+        events.Pump();
         ADMLMode = 1;
         LoadADMLFile(&*ahead);
         TemplateFiles[f].ReadFailed = ADMLReadFailed;
@@ -174,7 +194,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         if (file->LoadMark == 1) {
             CurrentFileIndex = qint32(f);
             ShowProgress(window, useLoadingWindow, QStringLiteral("Processing ADMX file ") + file->Name);
-            QCoreApplication::processEvents();
+            events.Pump();
             file->FirstSupported = qint32(SupportedArray.size());
             // Without its language file the template would be read without
             // its texts: it stays unread, as a file that failed.

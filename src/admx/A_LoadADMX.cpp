@@ -1322,20 +1322,25 @@ void LoadADMXFile(XMLParseAhead* ahead) {
     TemplateFileEntry& f = File();
     f.UnheldReferences.clear();
     const QString path = ADMXFilePath(f);
-    if (!TemplateFileExists(path)) {
-        MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
-        ReadingADMX = false;
-        return;
-    }
-    f.FileDate = GetFileDateValue(path).value_or(0);
-    // The header read has told the user this file cannot be read.
-    if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
-        ReadingADMX = false;
-        return;
-    }
     XMLWalker* parsed =
         size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
-    if (parsed && parsed->FileName == path) {
+    if (parsed && parsed->FileName != path) parsed = nullptr;
+    // Parsed ahead in this load: ParseADMXFileAhead found the file, took the
+    // date of the bytes it parsed and checked the stamp with it.
+    if (!parsed) {
+        if (!TemplateFileExists(path)) {
+            MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
+            ReadingADMX = false;
+            return;
+        }
+        f.FileDate = GetFileDateValue(path).value_or(0);
+        // The header read has told the user this file cannot be read.
+        if (!UnreadableReported.isEmpty() && UnreadableReported.contains(UnreadableStamp(path, f.FileDate))) {
+            ReadingADMX = false;
+            return;
+        }
+    }
+    if (parsed) {
         std::swap(ADMXWalker, *parsed);
         ParsedAhead[size_t(CurrentFileIndex)].reset();
     } else {

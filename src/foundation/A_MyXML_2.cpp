@@ -686,9 +686,10 @@ bool ParseHead(XmlDocument& doc, QByteArray& bytes, std::initializer_list<std::s
     return doc.LoadUtf8(head);
 }
 
-// The first read of a head: enough for the namespaces and resources of any
-// template seen, a few hundred bytes usually.
-constexpr qsizetype kHeadRead = 32 * 1024;
+// The first read of a head: a page, enough for the namespaces and resources
+// of nearly every template (a few hundred bytes usually); a longer head is
+// read whole. Reading more each time copied more than the heads themselves.
+constexpr qsizetype kHeadRead = 4 * 1024;
 
 }  // namespace
 

@@ -495,6 +495,25 @@ TEST(XmlReader, HeadLoadWalksAsTheWholeFileUpToTheNamedEnds) {
     }
 }
 
+TEST(XmlReader, HeadEndingAnywhereAroundTheFirstReadLeavesABrokenBodyUnseen) {
+    // Heads that end well before the first read, just across it, and well
+    // past it: each is parsed on its own, and the broken body after it is
+    // never reported.
+    for (const int comment : {100, 4050, 4100, 9000, 40000}) {
+        SCOPED_TRACE(comment);
+        const QString head = "<defs><!--" + QString(comment, 'c') + "--><ns a=\"1\"/><res/>";
+        WriteWin(R"(C:\Xml\longhead.xml)", (head + "<body><open></body></defs>").toUtf8());
+        XMLWalker w;
+        EXPECT_EQ(LoadXMLFileHead(w, R"(C:\Xml\longhead.xml)", {"ns", "res"}), QString());
+        EXPECT_TRUE(testworld::Ui().Prompts().empty());
+        WriteWin(R"(C:\Xml\mended.xml)", (head + "</defs>").toUtf8());
+        XMLWalker whole;
+        EXPECT_EQ(LoadXMLFile(whole, R"(C:\Xml\mended.xml)"), QString());
+        EXPECT_EQ(Walk(w), Walk(whole));
+        testworld::Ui().Clear();
+    }
+}
+
 TEST(XmlReader, HeadLoadReportsAFaultInTheHeadAsTheWholeLoadDoes) {
     for (const char* doc : {"<a>\n<ns>\n<b>\n</ns>\n<res/></a>", "<a>\n<ns x=1/>\n<res/></a>", ""}) {
         SCOPED_TRACE(doc);
