@@ -93,7 +93,7 @@ void SetDataSetCounts(short k) {
     NumConnection[k] = qint32(Connection.size()) - 1 - FirstConnection[k];
 }
 
-bool IsGuidForm(const QString& guid) {
+bool IsGuidForm(QStringView guid) {
     static constexpr int groups[] = {8, 4, 4, 4, 12};
     if (guid.size() != 38 || guid.front() != QLatin1Char('{') || guid.back() != QLatin1Char('}')) return false;
     int pos = 1;

@@ -155,7 +155,7 @@ void SetDataSetCounts(short k);
 QString GPOVersionText(qint32 version, short mode);
 
 // A GUID of the form {8-4-4-4-12} hex digits: the only form used in a path.
-bool IsGuidForm(const QString& guid);
+bool IsGuidForm(QStringView guid);
 
 // Setting rows of GPO g on side s (sum of the Counts of extensions from
 // firstExt upwards).

@@ -238,20 +238,30 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     // size for every GPO would copy the whole array once per GPO.
     const size_t needed = Settings.size() + NewSettings.size() - 1;
     if (needed > Settings.capacity()) Settings.reserve(std::max(needed, 2 * Settings.capacity()));
-    // Rows grouped by side and extension in one pass, kept in their order.
-    std::vector<std::vector<size_t>> rowsOf(2 * size_t(LastExtIndex + 1));
-    for (size_t i = 1; i < NewSettings.size(); ++i) {
-        const SettingEntry& row = NewSettings[i];
-        if (row.UserMach < 0 || row.UserMach > 1 || row.ExtInt < 1 || row.ExtInt > LastExtIndex) continue;
-        rowsOf[size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt)].push_back(i);
+    // Rows grouped by side and extension, kept in their order: counted per
+    // group, then placed, with two arrays for the whole GPO. Each row moves
+    // to Settings; the read rows are not needed once placed.
+    const size_t groups = 2 * size_t(LastExtIndex + 1);
+    const auto groupOf = [&](const SettingEntry& row) {
+        if (row.UserMach < 0 || row.UserMach > 1 || row.ExtInt < 1 || row.ExtInt > LastExtIndex) return groups;
+        return size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt);
+    };
+    std::vector<size_t> groupStart(groups + 2, 0);  // group k's rows: order[groupStart[k], groupStart[k + 1])
+    for (size_t i = 1; i < NewSettings.size(); ++i) ++groupStart[groupOf(NewSettings[i]) + 1];
+    for (size_t k = 1; k < groupStart.size(); ++k) groupStart[k] += groupStart[k - 1];
+    std::vector<size_t> order(NewSettings.size());
+    {
+        std::vector<size_t> next(groupStart.begin(), groupStart.end() - 1);
+        for (size_t i = 1; i < NewSettings.size(); ++i) order[next[groupOf(NewSettings[i])]++] = i;
     }
     for (int s = 0; s <= 1; ++s) {
         const std::vector<char>& named = KeptExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
         for (int e = 1; e <= LastExtIndex; ++e) {
             ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
             range.First = qint32(Settings.size()) - 1;
-            for (size_t i : rowsOf[size_t(s) * size_t(LastExtIndex + 1) + size_t(e)]) {
-                Settings.push_back(NewSettings[i]);
+            const size_t k = size_t(s) * size_t(LastExtIndex + 1) + size_t(e);
+            for (size_t at = groupStart[k]; at < groupStart[k + 1]; ++at) {
+                Settings.push_back(std::move(NewSettings[order[at]]));
                 Settings.back().GPOSource = g;
             }
             range.Count = qint32(Settings.size()) - 1 - range.First;
@@ -262,6 +272,7 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
             range.Listed = range.Listed || named[size_t(e)];
         }
     }
+    NewSettings.resize(1);
 }
 
 bool PolicyInfoResetLinked() { return kRegistered; }

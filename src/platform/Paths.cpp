@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,6 +34,19 @@ struct FolderListing {
     bool known = false;                    // false: unreadable, names are tested on disk
     QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
 };
+
+// Hashes a path given as a text or as a view into a longer one alike, so
+// that a lookup by a path's beginning makes no copy of it. Not noexcept on
+// purpose: the standard tables then keep each key's hash beside it, rather
+// than hashing long paths again while they search a bucket or grow.
+struct PathHash {
+    using is_transparent = void;
+    // With a seed: Qt takes its fast hash only then.
+    size_t operator()(QStringView text) const { return size_t(qHash(text, size_t(0x9e3779b97f4a7c15ULL))); }
+};
+template <typename Value>
+using ByPath = std::unordered_map<QString, Value, PathHash, std::equal_to<>>;
+using PathSet = std::unordered_set<QString, PathHash, std::equal_to<>>;
 
 // A name's path in a folder: one copy of each.
 QString Below(const QString& dir, QStringView name) {
@@ -84,7 +98,7 @@ struct KeptByPath {
 // table for them.
 struct KeptStatuses {
     QHash<QString, EntryStatus> at;
-    QSet<QString> holding;  // every folder some kept entry lies below
+    PathSet holding;  // every folder some kept entry lies below
 
     const EntryStatus* Find(const QString& path) const {
         const auto it = at.constFind(path);
@@ -95,9 +109,9 @@ struct KeptStatuses {
         // Its folders, up to the first one already marked (and so all above it).
         for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash >= 0;
              slash = slash == 0 ? -1 : path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
-            const qsizetype before = holding.size();
-            holding.insert(slash == 0 ? QStringLiteral("/") : path.left(slash));
-            if (holding.size() == before) break;
+            const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+            if (holding.find(folder) != holding.end()) break;
+            holding.emplace(folder.toString());
         }
     }
     void Clear() {
@@ -108,7 +122,7 @@ struct KeptStatuses {
     // slash at its end.
     void ForgetSubtree(const QString& path, const QString& prefix) {
         at.remove(path);
-        if (!holding.remove(path)) return;
+        if (holding.erase(path) == 0) return;
         for (auto it = at.begin(); it != at.end();) it = it.key().startsWith(prefix) ? at.erase(it) : std::next(it);
         for (auto it = holding.begin(); it != holding.end();)
             it = it->startsWith(prefix) ? holding.erase(it) : std::next(it);
@@ -203,7 +217,7 @@ struct Mapping {
 struct Lookups {
     int depth = 0;
     KeptByPath<FolderListing> folders;
-    QHash<QString, Mapping> mapped;  // absolute Windows path -> its mapping
+    ByPath<Mapping> mapped;  // absolute Windows path -> its mapping
     // The same, by the case-folded Linux path: found when an entry on the way changes.
     MappedNode mappedTo;
     QHash<QString, QString> machines;  // machine name -> MachineFolder
@@ -238,6 +252,18 @@ QString Folded(const QString& text) {
     }
     if (all >= 0x80) return text.toCaseFolded();
     if (!upper) return text;
+    QString out(size, Qt::Uninitialized);
+    char16_t* const folded = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) folded[i] = char16_t(chars[i] + (char16_t(chars[i] - u'A') < 26 ? 32 : 0));
+    return out;
+}
+// The same of a view, as one new text.
+QString Folded(QStringView text) {
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype size = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) all |= chars[i];
+    if (all >= 0x80) return text.toString().toCaseFolded();
     QString out(size, Qt::Uninitialized);
     char16_t* const folded = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < size; ++i) folded[i] = char16_t(chars[i] + (char16_t(chars[i] - u'A') < 26 ? 32 : 0));
@@ -565,7 +591,7 @@ void ForgetMappingsThrough(const QString& path) {
     while (!pending.empty()) {
         const MappedNode* n = pending.back();
         pending.pop_back();
-        n->ForEachPath([](const QString& windowsPath) { gLookups.mapped.remove(windowsPath); });
+        n->ForEachPath([](const QString& windowsPath) { gLookups.mapped.erase(windowsPath); });
         for (const auto& [childName, c] : n->children) pending.push_back(c.get());
     }
     parent->Erase(name);
@@ -621,7 +647,7 @@ MappedNode* MappedNodeOf(const QString& folded) {
 
 // folder: the clean absolute form of linuxPath; node: that of its case-folded form.
 void KeepMapping(const QString& path, const QString& linuxPath, const QString& folder, MappedNode* node) {
-    gLookups.mapped.insert(path, Mapping{linuxPath, folder, node});
+    gLookups.mapped.insert_or_assign(path, Mapping{linuxPath, folder, node});
     node->AddPath(path);
 }
 }  // namespace
@@ -632,8 +658,8 @@ QString ToLinuxPath(const QString& path) {
     const bool absolute = path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')) ||
                           (path.size() >= 2 && path[1] == QLatin1Char(':'));
     if (!absolute) return MapPath(path);
-    const auto it = gLookups.mapped.constFind(path);
-    if (it != gLookups.mapped.constEnd()) return it->linuxPath;
+    const auto it = gLookups.mapped.find(QStringView(path));
+    if (it != gLookups.mapped.end()) return it->second.linuxPath;
     // A folder named with a separator at its end (as listings name it) maps
     // as the folder itself, where the path has a share, a drive or a native
     // folder before that separator; other forms map in full below.
@@ -667,10 +693,11 @@ QString ToLinuxPath(const QString& path) {
         while (sep >= 0 && !IsSeparator(path[sep])) --sep;
         const QStringView name = QStringView(path).mid(sep + 1, end - sep - 1);
         const bool plain = sep >= 0 && !name.isEmpty() && name != u"." && name != u"..";
-        QString prefix = plain ? path.left(sep) : QString();
+        // A view: the prefix is copied only where it is a new mapping.
+        const QStringView prefix = plain ? QStringView(path).left(sep) : QStringView();
         if (!plain || ends.size() == kMostNamesBack || !MapsAFolderOfItsChildren(prefix) ||
             (mayBeBelow && (MayBeBelowProgramFolder(current) || MayBeBelowProgramFolder(prefix)) &&
-             BelowProgramFolder(current).has_value() != BelowProgramFolder(prefix).has_value())) {
+             BelowProgramFolder(current).has_value() != BelowProgramFolder(prefix.toString()).has_value())) {
             linuxPath = MapPath(current);
             folder = CleanAbsolute(linuxPath);
             node = MappedNodeOf(Folded(folder));
@@ -679,14 +706,14 @@ QString ToLinuxPath(const QString& path) {
         }
         ends.push_back(end);
         keys.push_back(std::move(current));
-        const auto kept = gLookups.mapped.constFind(prefix);
-        if (kept != gLookups.mapped.constEnd()) {
-            linuxPath = kept->linuxPath;
-            folder = kept->folder;
-            node = kept->node;
+        const auto kept = gLookups.mapped.find(prefix);
+        if (kept != gLookups.mapped.end()) {
+            linuxPath = kept->second.linuxPath;
+            folder = kept->second.folder;
+            node = kept->second.node;
             break;
         }
-        current = std::move(prefix);
+        current = prefix.toString();
         end = sep;
     }
     if (ends.empty()) return linuxPath;
@@ -715,9 +742,9 @@ QString ToLinuxPath(const QString& path) {
         const auto e = &ends[k];
         qsizetype sep = *e - 1;
         while (!IsSeparator(path[sep])) --sep;
-        const QString name = path.mid(sep + 1, *e - sep - 1);
-        const QString found = asGiven ? name : MatchEntry(folder, name);
-        const QString& entry = found.isEmpty() ? name : found;
+        const QStringView name = QStringView(path).mid(sep + 1, *e - sep - 1);
+        const QString found = asGiven ? QString() : MatchEntry(folder, name.toString());
+        const QStringView entry = found.isEmpty() ? name : QStringView(found);
         // The mapping is most often the clean folder itself: one text for both.
         const bool same = linuxPath.isSharedWith(folder) || linuxPath == folder;
         folder = Below(folder, entry);

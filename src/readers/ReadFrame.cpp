@@ -19,11 +19,27 @@
 namespace {
 const bool kRegistered = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
 
+// Whether trace lines are written: the texts of the lines traced for every
+// file are only put together when they are.
+bool Tracing() { return !DebugLogFile.isEmpty(); }
+
 // The GPT.INI version: unsigned 32 bits (user part in the high half), so a
 // user version of 32,768 or more keeps its value. A number written signed
 // wraps to the same bits; anything out of range reads as 0.
 quint32 GptVersion(const QString& text) {
-    const double v = std::nearbyint(LeadingNumber(text));
+    // Nearly always plain digits: read as an integer, the value the general
+    // number reading gives, without its conversion through a double text.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    const bool negative = i < n && text[i] == QLatin1Char('-');
+    if (i < n && (negative || text[i] == QLatin1Char('+'))) ++i;
+    const auto digit = [&](qsizetype at) { return text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); };
+    const qsizetype first = i;
+    qint64 whole = 0;
+    for (; i < n && i - first < 15 && digit(i); ++i) whole = whole * 10 + (text[i].unicode() - u'0');
+    const bool plain = i > first && (i == n || (text[i] != QLatin1Char('.') && !digit(i)));
+    const double v = plain ? double(negative ? -whole : whole) : std::nearbyint(LeadingNumber(text));
     if (v >= 0 && v <= 4294967295.0) return quint32(v);
     if (v < 0 && v >= -2147483648.0) return quint32(qint32(v));
     return 0;
@@ -50,16 +66,16 @@ bool IsRegistryPolExtension(short ext) {
 
 void ReadPreferencesFolder(const QString& sideFolder, qint32 gpoIndex) {
     const QString folder = sideFolder + QStringLiteral("Preferences\\");
-    DebugLog(QStringLiteral("Process Preferences: ") + folder);
+    if (Tracing()) DebugLog(QStringLiteral("Process Preferences: ") + folder);
     // The readers below list folders themselves: keep our own copy.
     MyDir(folder + QStringLiteral("*.*"), true);
     const QStringList kinds = MyDirListing.ListedFolders.mid(1);
     for (const QString& kind : kinds) {
         if (kind == QLatin1String(".") || kind == QLatin1String("..")) continue;
         const QString file = folder + kind + QLatin1Char('\\') + kind + QStringLiteral(".xml");
-        DebugLog(QStringLiteral("Calling ProcessPreferences: ") + file);
+        if (Tracing()) DebugLog(QStringLiteral("Calling ProcessPreferences: ") + file);
         ProcessPreferences(file, gpoIndex);
-        DebugLog(QStringLiteral("Finished ProcessPreferences: ") + file);
+        if (Tracing()) DebugLog(QStringLiteral("Finished ProcessPreferences: ") + file);
     }
 }
 
@@ -67,7 +83,7 @@ void Dispatch(const QString& side, qint32 gpoIndex, const QString& extensionList
     const short ext = CurrentExt;
     auto is = [ext](short global) { return global > 0 && ext == global; };
     auto run = [](const QString& label, const QString& path, auto reader) {
-        DebugLog(label + path);
+        if (Tracing()) DebugLog(label + path);
         reader();
     };
 
@@ -175,8 +191,9 @@ void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userEx
 }
 
 void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString& extensionList) {
-    DebugLog(QStringLiteral("Entering ProcessExtensions:") + sideFolder + QStringLiteral(" Extensions=") +
-             extensionList);
+    if (Tracing())
+        DebugLog(QStringLiteral("Entering ProcessExtensions:") + sideFolder + QStringLiteral(" Extensions=") +
+                 extensionList);
     CurrentSide = SideOfFolder(sideFolder);
     ResetPolFileSettings();
     const size_t firstNew = NewSettings.size();

@@ -38,14 +38,14 @@ short SideNamedIn(const QString& path) {
         parts.append(QStringView(path).mid(from, i - from));
         from = i + 1;
     }
+    // Most names are neither side: their length settles them without a
+    // case-insensitive comparison.
     auto sideOf = [](QStringView part) -> short {
-        if (part.compare(QLatin1String("Machine"), Qt::CaseInsensitive) == 0) return 0;
-        if (part.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0) return 1;
+        if (part.size() == 7 && part.compare(QLatin1String("Machine"), Qt::CaseInsensitive) == 0) return 0;
+        if (part.size() == 4 && part.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0) return 1;
         return -1;
     };
-    auto isGuid = [](QStringView part) {
-        return part.size() == 38 && part.front() == QLatin1Char('{') && IsGuidForm(part.toString());
-    };
+    auto isGuid = [](QStringView part) { return part.size() == 38 && IsGuidForm(part); };
     for (qsizetype i = parts.size() - 2; i >= 0; --i) {
         if (!isGuid(parts[i])) continue;
         const short side = sideOf(parts[i + 1]);

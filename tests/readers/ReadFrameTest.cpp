@@ -325,3 +325,41 @@ TEST_F(ReadFrame, GptIniVersionsReadUnsigned) {
         EXPECT_EQ(GPOs[1].RevisionNumber, c.version) << c.text;
     }
 }
+
+namespace {
+// GPT.INI versions as written by hand or by other tools: signed, with a
+// fraction, with trailing text, too long or out of range.
+TEST_F(ReadFrame, GptVersionFormsReadAsTheirNumber) {
+    const struct {
+        const char* text;
+        quint32 version;
+    } cases[] = {
+        {"65537", 65537u},
+        {"007", 7u},
+        {"+7", 7u},
+        {"-1", 4294967295u},
+        {"-2147483648", 2147483648u},
+        {"-2147483649", 0u},
+        {"4294967295", 4294967295u},
+        {"4294967296", 0u},
+        {"12.6", 13u},
+        {"12.", 12u},
+        {".5", 0u},
+        {"1e3", 1u},
+        {"42 copies", 42u},
+        {"1234567890123456", 0u},
+        {"000000000000000000012", 12u},
+        {"abc", 0u},
+        {"-", 0u},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\{6AC1786C-016F-11D2-945F-%1}")
+                                .arg(++n, 12, 10, QLatin1Char('0'));
+        Write(gpo + QStringLiteral("\\GPT.INI"), QByteArray("[General]\r\nVersion=") + c.text + "\r\n");
+        GPOs[1].RevisionNumber = 99;
+        FetchFiles(gpo, 1, QString(), QString());
+        EXPECT_EQ(GPOs[1].RevisionNumber, c.version) << c.text;
+    }
+}
+}  // namespace
