@@ -130,14 +130,32 @@ void BuildBranchIndex() {
 
 // The file's branch; a new index tells the host how many nodes the
 // branches of the files still to be shown can add (two file nodes a file
-// and a node per category and side), so its indexes are sized once a load.
+// and a node per category and side of the branch and of the ancestors
+// above them, which another file may own), so its indexes are sized once
+// a load.
 const std::vector<std::pair<qint32, short>>& BranchOf(qint32 file, TemplateTreeHost& window) {
     if (!Branches.Built || Branches.Categories != Categories.size() || Branches.Policies != PolicyCount ||
         Branches.ByFile.size() != TemplateFiles.size()) {
         BuildBranchIndex();
+        // The file that last counted each category and side: a chain is
+        // counted once a branch, up to where another of its chains met it.
+        std::vector<qint32> counted(Categories.size() * 2, 0);
         size_t nodes = 0;
-        for (size_t f = 1; f < Branches.ByFile.size(); ++f)
-            if (TemplateFiles[f].ExplicitMark == 1) nodes += Branches.ByFile[f].size() + 2;
+        for (size_t f = 1; f < Branches.ByFile.size(); ++f) {
+            if (TemplateFiles[f].ExplicitMark != 1) continue;
+            nodes += 2;
+            for (const auto& [c, side] : Branches.ByFile[f]) {
+                // A chain that loops is cut where it ends, as the branch cuts it.
+                size_t steps = 0;
+                for (qint32 up = c; ValidCategory(up) && steps++ < Categories.size();
+                     up = Categories[size_t(up)].Parent) {
+                    qint32& mark = counted[size_t(up) * 2 + size_t(side)];
+                    if (mark == qint32(f)) break;
+                    mark = qint32(f);
+                    ++nodes;
+                }
+            }
+        }
         window.ExpectNodes(nodes);
     }
     return Branches.ByFile[size_t(file)];

@@ -163,8 +163,14 @@ TemplateTreeWidget::NodeItem* TemplateTreeWidget::MakeNode(const QString& key, c
     const TreeNodeId id = nextId_++;
     auto* item = new NodeItem(id, key, image, text);
     if (!images.empty()) item->Icons = &images;
-    slots_.resize(size_t(id - firstId_) + 1, nullptr);
-    slots_[size_t(id - firstId_)] = item;
+    // Ids run on from the last: the slot is nearly always the next one.
+    const size_t slot = size_t(id - firstId_);
+    if (slot == slots_.size())
+        slots_.push_back(item);
+    else {
+        slots_.resize(slot + 1, nullptr);
+        slots_[slot] = item;
+    }
     if (!key.isEmpty()) keys_.Add(key, id);
     if (indexed_) IndexNode(id, key);
     return item;
