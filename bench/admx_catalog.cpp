@@ -100,7 +100,10 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     // heap the load before it left, as the floor's parses reuse theirs.
     auto loadOnce = [&](bool coldHeap) {
         Load r;
-        QDir(cacheFolder).removeRecursively();  // no cache: every header is read
+        // No cache: every header is read, and the scan writes the cache into
+        // its folder as a user's first scan does.
+        QDir().mkpath(cacheFolder);
+        QFile::remove(ToLinuxPath(ADMXCacheFile()));
         std::unique_ptr<QTreeWidget> widget = std::make_unique<QTreeWidget>();
         std::unique_ptr<TemplateTreeWidget> tree = std::make_unique<TemplateTreeWidget>(widget.get());
         Fresh();
