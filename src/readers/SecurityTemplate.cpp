@@ -260,19 +260,16 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         if (!marked) MarkExtensionPresent(path);
         marked = true;
     };
+    const QString noLine;
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
-        QString line = RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
-            section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
-            continue;
-        }
-        if (line.isEmpty()) continue;
-
+        // A kept line is found by its text as the file has it: a repeated
+        // line is then neither trimmed nor stripped again.
+        const QString& raw = lineIndex < LineBuffer.size() ? LineBuffer.at(lineIndex) : noLine;
+        if (raw.isEmpty()) continue;
         QHash<QString, KeptLine>& keptLines = gLines.Of(
             section,
             LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt, SidNameCache.Stamp()});
-        if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
+        if (const auto hit = keptLines.constFind(raw); hit != keptLines.constEnd()) {
             if (hit->setsSection) section = hit->section;
             if (hit->hasRow) {
                 SettingEntry& row = AppendSettingRow(gpoIndex);
@@ -284,10 +281,19 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             }
             continue;
         }
+        QString line = RemoveReservedChars(raw.trimmed());
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
+            section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+            continue;
+        }
+        if (line.isEmpty()) continue;
+
         // Cleared for a line whose outcome is not its text's alone.
         bool keep = true;
         const QString keptSection = section;
-        const QString keptLine = line;
+        // A copy of its own: the buffer's entry is written over by the next file.
+        const QString keptLine(raw.constData(), raw.size());
 
         QString type = QStringLiteral("Setting");
         QString name, value;
