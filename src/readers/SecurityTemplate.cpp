@@ -219,7 +219,18 @@ struct KeptLine {
     bool setsSection = false;
     bool hasRow = false;
     QString section, keyPath, name, type, value;
+    // The lines a binary value ran on over, as the file has them: the
+    // outcome holds where the same lines follow.
+    QStringList runsOn;
 };
+
+// Whether the lines after lineIndex are the ones a kept value ran on over.
+bool SameRunOn(qint32 lineIndex, const QStringList& runsOn) {
+    if (lineIndex + runsOn.size() > LineCount || lineIndex + runsOn.size() >= LineBuffer.size()) return false;
+    for (qsizetype i = 0; i < runsOn.size(); ++i)
+        if (LineBuffer.at(lineIndex + 1 + i) != runsOn.at(i)) return false;
+    return true;
+}
 
 // Templates repeat the same lines from GPO to GPO (the same password
 // policy, audit settings, registry values): each line's outcome is kept by
@@ -269,7 +280,9 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         QHash<QString, KeptLine>& keptLines = gLines.Of(
             section,
             LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt, SidNameCache.Stamp()});
-        if (const auto hit = keptLines.constFind(raw); hit != keptLines.constEnd()) {
+        const auto hit = keptLines.constFind(raw);
+        if (hit != keptLines.constEnd() && (hit->runsOn.isEmpty() || SameRunOn(lineIndex, hit->runsOn))) {
+            lineIndex += qint32(hit->runsOn.size());
             if (hit->setsSection) section = hit->section;
             if (hit->hasRow) {
                 SettingEntry& row = AppendSettingRow(gpoIndex);
@@ -289,8 +302,10 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         if (line.isEmpty()) continue;
 
-        // Cleared for a line whose outcome is not its text's alone.
-        bool keep = true;
+        // Cleared for a line whose outcome is not its text's alone (and for
+        // one kept already, with other lines after it).
+        bool keep = hit == keptLines.constEnd();
+        QStringList runsOn;
         const QString keptSection = section;
         // A copy of its own: the buffer's entry is written over by the next file.
         const QString keptLine(raw.constData(), raw.size());
@@ -314,13 +329,18 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             if (flags == AddRegBinary) {
                 type = QStringLiteral("Binary");
                 value = heldRest;
-                keep = !value.endsWith(QLatin1Char('\\'));
                 // A binary value runs on over lines that end with "\".
                 while (value.endsWith(QLatin1Char('\\'))) {
                     value.chop(1);
-                    if (lineIndex >= LineCount) break;
+                    if (lineIndex >= LineCount) {
+                        // Cut short by the end of the file: a longer file goes on.
+                        keep = false;
+                        break;
+                    }
                     ++lineIndex;
-                    value += RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
+                    const QString& next = LineBuffer.value(lineIndex);
+                    if (keep) runsOn.append(QString(next.constData(), next.size()));
+                    value += RemoveReservedChars(next.trimmed());
                 }
             } else if (flags == AddRegDword) {
                 type = QStringLiteral("Dword");
@@ -360,6 +380,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
 
         KeptLine outcome;
+        outcome.runsOn = std::move(runsOn);
         if (!section.isSharedWith(keptSection)) {
             outcome.setsSection = true;
             outcome.section = section;
