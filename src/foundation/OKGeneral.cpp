@@ -460,8 +460,8 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
             FillLineBufferFromText(DecodeWindowsText(bytes));
             FileLoaded = 1;
-            LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) +
-                       QStringLiteral(" Lines."));
+            // No success line is logged: a load opens thousands of files,
+            // and the text would be built for every one.
             read = true;
             break;
         }
