@@ -272,14 +272,22 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         marked = true;
     };
     const QString noLine;
+    // The kept lines of the section, asked for again when the section
+    // changes or a line was worked out anew (which may change what they
+    // depend on); a kept line changes nothing they depend on.
+    QHash<QString, KeptLine>* kept = nullptr;
+    QString keptFor;
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
         // A kept line is found by its text as the file has it: a repeated
         // line is then neither trimmed nor stripped again.
         const QString& raw = lineIndex < LineBuffer.size() ? LineBuffer.at(lineIndex) : noLine;
         if (raw.isEmpty()) continue;
-        QHash<QString, KeptLine>& keptLines = gLines.Of(
-            section,
-            LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt, SidNameCache.Stamp()});
+        if (kept == nullptr || !section.isSharedWith(keptFor)) {
+            kept = &gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt,
+                                                 SecurityExt, SidNameCache.Stamp()});
+            keptFor = section;
+        }
+        QHash<QString, KeptLine>& keptLines = *kept;
         const auto hit = keptLines.constFind(raw);
         if (hit != keptLines.constEnd() && (hit->runsOn.isEmpty() || SameRunOn(lineIndex, hit->runsOn))) {
             lineIndex += qint32(hit->runsOn.size());
@@ -294,6 +302,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             }
             continue;
         }
+        kept = nullptr;
         QString line = RemoveReservedChars(raw.trimmed());
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
