@@ -527,4 +527,27 @@ TEST_F(SecurityTemplate, RepeatedAccountLinesFollowTheTableOfNames) {
     EXPECT_EQ(copy.Stamp(), SidNameCache.Stamp());
     copy.Add("*S-1-5-32-544", "BUILTIN\\Administrators");
     EXPECT_NE(copy.Stamp(), SidNameCache.Stamp());
+    // Setting the name a record has already is no change.
+    const quint64 before = copy.Stamp();
+    copy.SetName(size_t(copy.Find(sid)), copy[size_t(copy.Find(sid))].Name);
+    EXPECT_EQ(copy.Stamp(), before);
+}
+
+// An account nobody knows is asked for at every read and shown by its SID;
+// the table, which already says so, does not change, so what the other
+// lines gave is kept.
+TEST_F(SecurityTemplate, UnknownAccountLeavesTheTableAsItWas) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, "[Privilege Rights]\r\nSeBackupPrivilege = *S-1-5-21-9-9-9-1234\r\n");
+    auto value = [&] {
+        const size_t first = NewSettings.size();
+        ProcessPolFile(path, 1);
+        return NewSettings.size() > first ? NewSettings.back().Value : QString();
+    };
+    EXPECT_EQ(value(), "S-1-5-21-9-9-9-1234");
+    const quint64 stamp = SidNameCache.Stamp();
+    const quint64 lookups = SidLookupsMade();
+    EXPECT_EQ(value(), "S-1-5-21-9-9-9-1234");
+    EXPECT_GT(SidLookupsMade(), lookups);
+    EXPECT_EQ(SidNameCache.Stamp(), stamp);
 }
