@@ -307,6 +307,14 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
             section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+            // A header's outcome is its text's alone.
+            if (hit == keptLines.constEnd()) {
+                KeptLine header;
+                header.setsSection = true;
+                header.section = section;
+                keptLines.insert(QString(raw.constData(), raw.size()), std::move(header));
+                gLines.Added();
+            }
             continue;
         }
         if (line.isEmpty()) continue;
