@@ -453,15 +453,18 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     }
 
     bool read = false;
+    // One buffer for file after file (ReadWholeFile grows it for the largest
+    // only); a large file's is let go once its text is decoded.
+    static QByteArray bytes;
+    constexpr qsizetype kLargestKeptBuffer = qsizetype(1) << 20;
     while (exists && !read) {
-        QByteArray bytes;
         const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
         if (e == 0) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
             FillLineBufferFromText(DecodeWindowsText(bytes));
             FileLoaded = 1;
-            LogMessage(QStringLiteral("Successfully opened File ") + fileName + Str(LineCount) +
-                       QStringLiteral(" Lines."));
+            // No success line is logged: a load opens thousands of files,
+            // and the text would be built for every one.
             read = true;
             break;
         }
@@ -476,6 +479,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         FileErrorState = short(errorAction);
         break;
     }
+    if (bytes.capacity() > kLargestKeptBuffer) bytes = QByteArray();
     if (!read) FillLineBuffer({});
 
     // The whole file is the current paragraph until one is opened.

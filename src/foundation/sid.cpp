@@ -56,6 +56,9 @@ int SidNameTable::Add(const QString& sid, const QString& name) {
 
 void SidNameTable::SetName(size_t index, const QString& name) {
     if (index < 1 || index >= entries_.size()) return;
+    // An unknown account is asked for at every read and set to the SID text
+    // it has already: no change, so what was kept with the table holds.
+    if (entries_[index].Name == name && entries_[index].Name.isNull() == name.isNull()) return;
     Changed();
     entries_[index].Name = name;
     Note(index);

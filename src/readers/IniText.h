@@ -55,13 +55,19 @@ void ForEachIniLine(Visit visit) {
 
 // Appends a row of the key=value kind: Type "Setting", the section as key
 // path, the side of the file's own GPO sub-folder.
-inline SettingEntry& AppendIniRow(qint32 gpoIndex, const QString& path, const QString& section, const QString& name,
-                                  const QString& value) {
+// The row on a side already worked out from the file's path (SideOfPath),
+// for a reader that appends many rows of one file.
+inline SettingEntry& AppendIniRowOnSide(qint32 gpoIndex, short side, const QString& section, const QString& name,
+                                        const QString& value) {
     SettingEntry& row = AppendSettingRow(gpoIndex);
     row.KeyPath = section;
     row.Name = name;
     row.Type = QStringLiteral("Setting");
     row.Value = value;
-    row.UserMach = SideOfPath(path);
+    row.UserMach = side;
     return row;
+}
+inline SettingEntry& AppendIniRow(qint32 gpoIndex, const QString& path, const QString& section, const QString& name,
+                                  const QString& value) {
+    return AppendIniRowOnSide(gpoIndex, SideOfPath(path), section, name, value);
 }

@@ -10,17 +10,33 @@
 
 #include <QFile>
 
+namespace {
+// Whether the value, upper-cased, starts with "*S-1-5-" (an account list),
+// told without upper-casing it: of all characters only "s" and the long s
+// (U+017F) upper-case to "S", and none to the others.
+bool StartsAccountList(const QString& value) {
+    if (value.size() < 7 || value[0] != QLatin1Char('*')) return false;
+    const char16_t s = value[1].unicode();
+    return (s == u'S' || s == u's' || s == u'\u017F') && QStringView(value).mid(2, 5) == QLatin1String("-1-5-");
+}
+}  // namespace
+
 void ProcessINIFile(const QString& path, qint32 gpoIndex) {
     OpenFile(path, MayExist, SkipFile);
+    // The side and the extension's mark are the file's: worked out at its first row.
+    short side = 0;
+    bool marked = false;
     ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
         if (isHeader) return;
         QString name, value;
         SplitIniLine(line, name, value);
         if (name.isEmpty() && value.isEmpty()) return;
         // Account lists ("*S-1-5-..." entries) are shown with their names.
-        if (UpperText(value).startsWith(QLatin1String("*S-1-5-"))) value = SidListToNames(value);
-        AppendIniRow(gpoIndex, path, section, name, value);
-        MarkExtensionPresent(path);
+        if (StartsAccountList(value)) value = SidListToNames(value);
+        if (!marked) side = SideOfPath(path);
+        AppendIniRowOnSide(gpoIndex, side, section, name, value);
+        if (!marked) MarkExtensionPresent(path);
+        marked = true;
     });
 }
 

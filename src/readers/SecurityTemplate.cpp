@@ -219,7 +219,18 @@ struct KeptLine {
     bool setsSection = false;
     bool hasRow = false;
     QString section, keyPath, name, type, value;
+    // The lines a binary value ran on over, as the file has them: the
+    // outcome holds where the same lines follow.
+    QStringList runsOn;
 };
+
+// Whether the lines after lineIndex are the ones a kept value ran on over.
+bool SameRunOn(qint32 lineIndex, const QStringList& runsOn) {
+    if (lineIndex + runsOn.size() > LineCount || lineIndex + runsOn.size() >= LineBuffer.size()) return false;
+    for (qsizetype i = 0; i < runsOn.size(); ++i)
+        if (LineBuffer.at(lineIndex + 1 + i) != runsOn.at(i)) return false;
+    return true;
+}
 
 // Templates repeat the same lines from GPO to GPO (the same password
 // policy, audit settings, registry values): each line's outcome is kept by
@@ -260,19 +271,26 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         if (!marked) MarkExtensionPresent(path);
         marked = true;
     };
+    const QString noLine;
+    // The kept lines of the section, asked for again when the section
+    // changes or a line was worked out anew (which may change what they
+    // depend on); a kept line changes nothing they depend on.
+    QHash<QString, KeptLine>* kept = nullptr;
+    QString keptFor;
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
-        QString line = RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
-            section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
-            continue;
+        // A kept line is found by its text as the file has it: a repeated
+        // line is then neither trimmed nor stripped again.
+        const QString& raw = lineIndex < LineBuffer.size() ? LineBuffer.at(lineIndex) : noLine;
+        if (raw.isEmpty()) continue;
+        if (kept == nullptr || !section.isSharedWith(keptFor)) {
+            kept = &gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt,
+                                                 SecurityExt, SidNameCache.Stamp()});
+            keptFor = section;
         }
-        if (line.isEmpty()) continue;
-
-        QHash<QString, KeptLine>& keptLines = gLines.Of(
-            section,
-            LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt, SidNameCache.Stamp()});
-        if (const auto hit = keptLines.constFind(line); hit != keptLines.constEnd()) {
+        QHash<QString, KeptLine>& keptLines = *kept;
+        const auto hit = keptLines.constFind(raw);
+        if (hit != keptLines.constEnd() && (hit->runsOn.isEmpty() || SameRunOn(lineIndex, hit->runsOn))) {
+            lineIndex += qint32(hit->runsOn.size());
             if (hit->setsSection) section = hit->section;
             if (hit->hasRow) {
                 SettingEntry& row = AppendSettingRow(gpoIndex);
@@ -284,10 +302,30 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             }
             continue;
         }
-        // Cleared for a line whose outcome is not its text's alone.
-        bool keep = true;
+        kept = nullptr;
+        QString line = RemoveReservedChars(raw.trimmed());
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'), 1);
+            section = close < 0 ? line.mid(1) : line.mid(1, close - 1);
+            // A header's outcome is its text's alone.
+            if (hit == keptLines.constEnd()) {
+                KeptLine header;
+                header.setsSection = true;
+                header.section = section;
+                keptLines.insert(QString(raw.constData(), raw.size()), std::move(header));
+                gLines.Added();
+            }
+            continue;
+        }
+        if (line.isEmpty()) continue;
+
+        // Cleared for a line whose outcome is not its text's alone (and for
+        // one kept already, with other lines after it).
+        bool keep = hit == keptLines.constEnd();
+        QStringList runsOn;
         const QString keptSection = section;
-        const QString keptLine = line;
+        // A copy of its own: the buffer's entry is written over by the next file.
+        const QString keptLine(raw.constData(), raw.size());
 
         QString type = QStringLiteral("Setting");
         QString name, value;
@@ -308,13 +346,18 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             if (flags == AddRegBinary) {
                 type = QStringLiteral("Binary");
                 value = heldRest;
-                keep = !value.endsWith(QLatin1Char('\\'));
                 // A binary value runs on over lines that end with "\".
                 while (value.endsWith(QLatin1Char('\\'))) {
                     value.chop(1);
-                    if (lineIndex >= LineCount) break;
+                    if (lineIndex >= LineCount) {
+                        // Cut short by the end of the file: a longer file goes on.
+                        keep = false;
+                        break;
+                    }
                     ++lineIndex;
-                    value += RemoveReservedChars(LineBuffer.value(lineIndex).trimmed());
+                    const QString& next = LineBuffer.value(lineIndex);
+                    if (keep) runsOn.append(QString(next.constData(), next.size()));
+                    value += RemoveReservedChars(next.trimmed());
                 }
             } else if (flags == AddRegDword) {
                 type = QStringLiteral("Dword");
@@ -354,6 +397,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
 
         KeptLine outcome;
+        outcome.runsOn = std::move(runsOn);
         if (!section.isSharedWith(keptSection)) {
             outcome.setsSection = true;
             outcome.section = section;

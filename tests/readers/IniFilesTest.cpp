@@ -240,6 +240,28 @@ TEST_F(IniReaders, ScriptsAndRemoteInstallationRowsOfBothSides) {
     EXPECT_TRUE(Present(1, r));
 }
 
+// A value is an account list when it starts "*S-1-5-" in any letter case;
+// nothing else is named.
+TEST_F(IniReaders, AccountListsAreToldByTheirStartInAnyCase) {
+    const short r = RemoteInstallExt;
+    testworld::WriteFile(LinuxOf(QStringLiteral("/Machine/Microsoft/RemoteInstall/OSCfilter.ini")),
+                         "[Choice Options]\r\nlower=*s-1-5-32-544,*S-1-1-0\r\nupper=*S-1-5-32-545\r\n"
+                         "world=*S-1-1-0\r\nshort=*S-1-5\r\nlater=x,*S-1-5-32-544\r\nspaced= *S-1-5-32-544\r\n");
+    EXPECT_EQ(ReadSide(0, r,
+                       [&](const QString& side) {
+                           ProcessINIFile(side + QStringLiteral("Microsoft\\RemoteInstall\\OSCfilter.ini"), gpo);
+                       }),
+              (std::vector<Row>{
+                  R(r, 0, "Choice Options", "lower", "BUILTIN\\Administrators,Everyone"),
+                  R(r, 0, "Choice Options", "upper", "BUILTIN\\Users"),
+                  R(r, 0, "Choice Options", "world", "*S-1-1-0"),
+                  R(r, 0, "Choice Options", "short", "*S-1-5"),
+                  R(r, 0, "Choice Options", "later", "x,*S-1-5-32-544"),
+                  R(r, 0, "Choice Options", "spaced", "BUILTIN\\Administrators"),
+              }));
+    EXPECT_TRUE(Present(0, r));
+}
+
 TEST_F(IniReaders, MissingIniFileAddsNothing) {
     EXPECT_TRUE(ReadSide(0, ScriptsExt, [&](const QString& side) {
                     ProcessINIFile(side + QStringLiteral("Scripts\\scripts.ini"), gpo);

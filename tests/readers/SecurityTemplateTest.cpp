@@ -462,6 +462,42 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 4);
 }
 
+// A binary value read before gives what the lines after it say in the file
+// read now: other run-on lines, a file that ends inside the value, then a
+// longer one that goes on.
+TEST_F(SecurityTemplate, RepeatedBinaryValueFollowsTheLinesAfterIt) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const auto read = [&](const QString& text) {
+        Put(path, Utf16File(text));
+        NewSettings.assign(1, SettingEntry());
+        ProcessPolFile(path, 1);
+        return NewRows();
+    };
+    const QString head = QStringLiteral("[Zone.Reg]\nHKLM,Software\\Example,Blob,1,de,\\\n");
+    const auto blob = [](const char* value) {
+        return Row{"Registry_Machine\\Software\\Example", "Blob", "Binary", QString::fromLatin1(value)};
+    };
+    const Row after{"Registry_Machine\\Software\\Example", "After", "Setting", "1"};
+    struct Case {
+        QString tail;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  ad,\\\n  be\nAfter = 1\n"), {blob("1,de,ad,be"), after}},
+        {QStringLiteral("  ad,\\\n  be\nAfter = 1\n"), {blob("1,de,ad,be"), after}},
+        {QStringLiteral("  ad,\\\n  ef\nAfter = 1\n"), {blob("1,de,ad,ef"), after}},
+        {QStringLiteral("  01\nAfter = 1\n"), {blob("1,de,01"), after}},
+        {QStringLiteral("  ad,\\\n"), {blob("1,de,ad,")}},
+        {QStringLiteral("  ad,\\\n  be\nAfter = 1\n"), {blob("1,de,ad,be"), after}},
+        {QStringLiteral("  ad,\\\n"), {blob("1,de,ad,")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(head + c.tail), c.rows) << c.tail.toStdString();
+    // Cut short by the end of the file the first time it is read.
+    const QString cutShort = QStringLiteral("[Zone.Reg]\nHKLM,Software\\Example,Blob,1,00,\\\n  11,\\\n");
+    EXPECT_EQ(read(cutShort), std::vector<Row>{blob("1,00,11,")});
+    EXPECT_EQ(read(cutShort + QStringLiteral("  22\n")), std::vector<Row>{blob("1,00,11,22")});
+}
+
 // A line whose accounts the table names is kept with that table: read again
 // it gives the same names, and once the table names an account anew, the new
 // name. An account only the directory knows is asked for every time.
@@ -491,4 +527,27 @@ TEST_F(SecurityTemplate, RepeatedAccountLinesFollowTheTableOfNames) {
     EXPECT_EQ(copy.Stamp(), SidNameCache.Stamp());
     copy.Add("*S-1-5-32-544", "BUILTIN\\Administrators");
     EXPECT_NE(copy.Stamp(), SidNameCache.Stamp());
+    // Setting the name a record has already is no change.
+    const quint64 before = copy.Stamp();
+    copy.SetName(size_t(copy.Find(sid)), copy[size_t(copy.Find(sid))].Name);
+    EXPECT_EQ(copy.Stamp(), before);
+}
+
+// An account nobody knows is asked for at every read and shown by its SID;
+// the table, which already says so, does not change, so what the other
+// lines gave is kept.
+TEST_F(SecurityTemplate, UnknownAccountLeavesTheTableAsItWas) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, "[Privilege Rights]\r\nSeBackupPrivilege = *S-1-5-21-9-9-9-1234\r\n");
+    auto value = [&] {
+        const size_t first = NewSettings.size();
+        ProcessPolFile(path, 1);
+        return NewSettings.size() > first ? NewSettings.back().Value : QString();
+    };
+    EXPECT_EQ(value(), "S-1-5-21-9-9-9-1234");
+    const quint64 stamp = SidNameCache.Stamp();
+    const quint64 lookups = SidLookupsMade();
+    EXPECT_EQ(value(), "S-1-5-21-9-9-9-1234");
+    EXPECT_GT(SidLookupsMade(), lookups);
+    EXPECT_EQ(SidNameCache.Stamp(), stamp);
 }
