@@ -464,8 +464,9 @@ void Process_X_decimal(int level, bool isLong) {
         nullptr);
 }
 
-void Process_X_booleanItem(int level, int side, qint32 box) {
-    QString key, valueName;
+// Enters an item element (of a boolean or a value list) and reads its
+// registry place: key (the list's default when absent) and valueName.
+void EnterItemValue(int level, QString& key, QString& valueName) {
     Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (n == "key")
@@ -476,6 +477,11 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
             ReportUnexpectedAttribute(level, NameText(n));
     });
     if (key.isEmpty()) key = ListDefaultKey;
+}
+
+void Process_X_booleanItem(int level, int side, qint32 box) {
+    QString key, valueName;
+    EnterItemValue(level, key, valueName);
     qint32 action = 0;
     if (box > 0) {
         CheckBoxPart& part = CheckBoxParts[size_t(box)];
@@ -572,16 +578,7 @@ void MarkNewCells(DropDownListPart& part, size_t fromColumn, size_t fromRow) {
 
 void Process_X_valueListItem(int level, DropDownListPart* part) {
     QString key, valueName;
-    Enter(level);
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "key")
-            key = v.Text();
-        else if (n == "valueName")
-            valueName = v.Text();
-        else
-            ReportUnexpectedAttribute(level, NameText(n));
-    });
-    if (key.isEmpty()) key = ListDefaultKey;
+    EnterItemValue(level, key, valueName);
     EnumKeyIndex = 0;
     if (part) {
         for (size_t k = 1; k < part->KeyList.size(); ++k)

@@ -15,6 +15,14 @@ ParsedXMLFile OutOfMemory() {
     r.FileError = 7;  // out of memory
     return r;
 }
+// A file read and parsed; a read that fails for want of memory is told as such.
+ParsedXMLFile Parsed(const QString& path, bool look) {
+    try {
+        return ReadAndParseXMLFile(path, look);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
+}
 }  // namespace
 
 size_t XMLParseAhead::WorkerCount() {
@@ -99,12 +107,7 @@ void XMLParseAhead::Work() {
         const QString path = it.linuxPath;
         const bool look = it.look;
         lock.unlock();
-        ParsedXMLFile result;
-        try {
-            result = ReadAndParseXMLFile(path, look);
-        } catch (const std::bad_alloc&) {
-            result = OutOfMemory();
-        }
+        ParsedXMLFile result = Parsed(path, look);
         lock.lock();
         if (index < next_ && !it.claimed) {
             // Dropped while it was parsed: freed outside the lock.
@@ -143,12 +146,7 @@ std::optional<ParsedXMLFile> XMLParseAhead::Take(const QString& fileName) {
         const bool look = it.look;
         WakeWorkers(false);  // the window has moved on
         lock.unlock();
-        ParsedXMLFile result;
-        try {
-            result = ReadAndParseXMLFile(path, look);
-        } catch (const std::bad_alloc&) {
-            result = OutOfMemory();
-        }
+        ParsedXMLFile result = Parsed(path, look);
         lock.lock();
         it.state = State::Gone;
         return result;
