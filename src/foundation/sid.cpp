@@ -157,8 +157,20 @@ QString TranslateSidEntry(const QString& entry) {
 }
 }  // namespace
 
-QString SidListToNames(const QString& list) {
-    if (list.size() >= 101) return list;
+namespace {
+// Lists translated from the table alone, by their text: the same account
+// lists stand in setting after setting, GPO after GPO. They hold while the
+// table keeps its stamp; a list that needed a lookup is not kept, as its
+// answer may change while the program runs.
+struct TranslatedLists {
+    QHash<QString, QString> byList;
+    quint64 stamp = 0;
+    bool valid = false;
+    static constexpr qsizetype kMostKept = 4096;
+};
+TranslatedLists gTranslated;
+
+QString TranslateList(const QString& list) {
     // Most lists name one account: the list is its own entry.
     qsizetype comma = list.indexOf(QLatin1Char(','));
     if (comma < 0) {
@@ -176,6 +188,24 @@ QString SidListToNames(const QString& list) {
         comma = list.indexOf(QLatin1Char(','), from);
     }
     return out;
+}
+}  // namespace
+
+QString SidListToNames(const QString& list) {
+    if (list.size() >= 101) return list;
+    if (!gTranslated.valid || gTranslated.stamp != SidNameCache.Stamp()) {
+        gTranslated.byList.clear();
+        gTranslated.stamp = SidNameCache.Stamp();
+        gTranslated.valid = true;
+    }
+    if (const auto kept = gTranslated.byList.constFind(list); kept != gTranslated.byList.constEnd()) return *kept;
+    const quint64 lookups = gSidLookups;
+    QString names = TranslateList(list);
+    if (gSidLookups == lookups && gTranslated.stamp == SidNameCache.Stamp()) {
+        if (gTranslated.byList.size() >= TranslatedLists::kMostKept) gTranslated.byList.clear();
+        gTranslated.byList.insert(list, names);
+    }
+    return names;
 }
 
 bool SidResetLinked() { return kRegistered; }

@@ -170,6 +170,39 @@ TEST_F(Sid, AnUnresolvedSidKeepsOneRecordAndIsAskedAgain) {
     EXPECT_EQ(questions, before);
 }
 
+// A list the table alone names gives the same names while the table stays
+// as it is, and follows every change of it: a record renamed, the table
+// emptied and filled again, another table put in its place.
+TEST_F(Sid, RepeatedListsFollowTheTable) {
+    InstallDirectory("DC1", {});
+    SidLookupServer = "DC1";
+    const QString list = "*S-1-5-21-1-2-3-700,Guests";
+    SidNameCache.Add("*S-1-5-21-1-2-3-700", "CONTOSO\\first");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SidListToNames(list), "CONTOSO\\first,Guests") << i;
+    EXPECT_EQ(questions, 0);
+    SidNameCache.SetName(1, "CONTOSO\\second");
+    EXPECT_EQ(SidListToNames(list), "CONTOSO\\second,Guests");
+    SidNameCache.resize(1);
+    SidNameCache.Add("*S-1-5-21-1-2-3-700", "CONTOSO\\third");
+    EXPECT_EQ(SidListToNames(list), "CONTOSO\\third,Guests");
+    SidNameTable other;
+    other.Add("*S-1-5-21-1-2-3-700", "CONTOSO\\fourth");
+    SidNameCache = other;
+    EXPECT_EQ(SidListToNames(list), "CONTOSO\\fourth,Guests");
+    // Emptied, the table no longer names it: the directory is asked, every time.
+    SidNameCache.resize(1);
+    EXPECT_EQ(SidListToNames(list), "S-1-5-21-1-2-3-700,Guests");
+    const int asked = questions;
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(SidListToNames(list), "S-1-5-21-1-2-3-700,Guests");
+    EXPECT_GT(questions, asked);
+    // An entry that is no SID stays as it is; the empty list is a null text, read again too.
+    EXPECT_EQ(SidListToNames("Guests"), "Guests");
+    EXPECT_EQ(SidListToNames("Guests"), "Guests");
+    EXPECT_TRUE(SidListToNames("").isNull());
+    EXPECT_TRUE(SidListToNames("").isNull());
+}
+
 TEST_F(Sid, CacheRecordsKeepTheirOrderAndIndex) {
     // As a snapshot's stored pairs are added: one record per SID, in order.
     for (int i = 1; i <= 3000; ++i)
