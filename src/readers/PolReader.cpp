@@ -106,20 +106,18 @@ public:
         for (const Kept& k : kept) {
             if (!(extensionList.isSharedWith(k.list) || extensionList == k.list)) continue;
             allowed_ = k.allowed;
+            SetMask();
             return;
         }
         for (size_t i = 0; i < kPrefixCount; ++i)
             allowed_[i] = !guids[i].isEmpty() && extensionList.contains(guids[i], Qt::CaseInsensitive);
         if (kept.size() >= 4) kept.erase(kept.begin());
         kept.push_back({extensionList, allowed_});
+        SetMask();
     }
 
     // Which rows may take entries, one bit per row.
-    unsigned Mask() const {
-        unsigned mask = 0;
-        for (size_t i = 0; i < kPrefixCount; ++i) mask |= unsigned(allowed_[i]) << i;
-        return mask;
-    }
+    unsigned Mask() const { return mask_; }
     short ExtensionOf(const QString& key) const {
         // Most keys are settled by the part every prefix shares.
         if (!StartsWithNoCase(key, kSharedPrefix)) return AdminTemplateExt;
@@ -144,7 +142,13 @@ private:
         return tails;
     }
 
+    void SetMask() {
+        mask_ = 0;
+        for (size_t i = 0; i < kPrefixCount; ++i) mask_ |= unsigned(allowed_[i]) << i;
+    }
+
     std::array<bool, kPrefixCount> allowed_{};
+    unsigned mask_ = 0;
 };
 
 // The keys every file has read, by their bytes: GPO after GPO sets values
@@ -159,8 +163,36 @@ struct KeyText {
     unsigned mask = ~0u;      // the prefix rows allowed when ext was found
     short ext = 0;
 };
+// A key's bytes with their hash worked out once: Qt's own hash of a byte
+// array is made for hostile input and costs several times this one, which
+// is asked for nearly every entry; the memo is bounded either way.
+struct KeyBytes {
+    QByteArray bytes;
+    size_t hash = 0;
+    bool operator==(const KeyBytes& other) const { return hash == other.hash && bytes == other.bytes; }
+};
+size_t qHash(const KeyBytes& key, size_t seed) { return key.hash ^ seed; }
+
+// Eight bytes a step, each mixed in with a multiply and a rotation.
+size_t BytesHash(const unsigned char* p, qsizetype n) {
+    constexpr quint64 kMul = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(n) * kMul;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        memcpy(&w, p, 8);
+        h = std::rotl((h ^ w) * kMul, 31);
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        memcpy(&w, p, size_t(n));
+        h = std::rotl((h ^ w) * kMul, 31);
+    }
+    h = (h ^ (h >> 32)) * kMul;
+    return size_t(h ^ (h >> 29));
+}
+
 struct KeyMemo {
-    QHash<QByteArray, KeyText> keys;
+    QHash<KeyBytes, KeyText> keys;
     std::array<short, kPrefixCount + 1> extIndexes{};
     static constexpr qsizetype kMostKept = 16384;
 
@@ -254,14 +286,22 @@ public:
     }
 
     // A value name: UTF-16LE up to its zero code unit, which must be
-    // followed by ";". Both are consumed; a ";" inside the text is part of it.
-    bool ReadTerminated(QString& text) {
+    // followed by ";". Both are consumed; a ";" inside the text is part of
+    // it. Its code units start at from; TextOf makes its text.
+    bool ReadTerminated(qsizetype& from, qsizetype& units) {
         qsizetype end = 0;
         if (!FindTerminator(end)) return false;
-        text = TextOf(pos_, (end - pos_) / 2);
+        from = pos_;
+        units = (end - pos_) / 2;
         pos_ = end + 2;
         return ExpectChar(u';');
     }
+
+    // A zero code unit right after string data, outside its size, is passed over.
+    void SkipZeroAfterData() {
+        if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
+    }
+    const unsigned char* At(qsizetype offset) const { return data_ + offset; }
 
     // A key, read as a name is, with the extension that owns it. Entries
     // repeat their keys, in runs and across the file: a key is decoded and
@@ -271,8 +311,8 @@ public:
         if (!FindTerminator(end)) return false;
         const QByteArrayView bytes(data_ + pos_, end - pos_);
         if (!haveKey_ || bytes != lastKey_) {
-            const QByteArray lookup =
-                QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            KeyBytes lookup{QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            BytesHash(data_ + pos_, bytes.size())};
             auto known = gKeyMemo.keys.find(lookup);
             if (known == gKeyMemo.keys.end()) {
                 KeyText read;
@@ -287,7 +327,8 @@ public:
                     ExtendedCharsFound = before || read.surrogates;
                 }
                 if (gKeyMemo.keys.size() >= KeyMemo::kMostKept) gKeyMemo.keys.clear();
-                known = gKeyMemo.keys.insert(QByteArray(bytes.data(), bytes.size()), std::move(read));
+                lookup.bytes = QByteArray(bytes.data(), bytes.size());
+                known = gKeyMemo.keys.insert(std::move(lookup), std::move(read));
             }
             if (known->surrogates) ExtendedCharsFound = true;
             const unsigned mask = prefixes.Mask();
@@ -316,7 +357,7 @@ public:
         pos_ += qsizetype(size);
         if (marks & kSurrogate) RepairSurrogates(text);
         if (marks & kLineBreak) text = WithVisibleLineBreaks(text);
-        if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
+        SkipZeroAfterData();
         return text;
     }
 
@@ -373,6 +414,7 @@ private:
         return true;
     }
 
+public:
     // A key or name of count code units, lone surrogates repaired.
     QString TextOf(qsizetype from, qsizetype count) const {
         unsigned marks = 0;
@@ -381,6 +423,7 @@ private:
         return text;
     }
 
+private:
     // count code units from a byte offset, copied straight into the one
     // allocation of the text (UTF-16LE is the layout of QChar here) and
     // then scanned; marks says whether a surrogate or a line break is among
@@ -389,16 +432,42 @@ private:
         if (count <= 0) return QString();
         QString text(count, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            memcpy(out, data_ + from, size_t(count) * 2);
-        } else {
-            const unsigned char* in = data_ + from;
-            for (qsizetype k = 0; k < count; ++k) out[k] = char16_t(in[2 * k] | (in[2 * k + 1] << 8));
-        }
-        // Branch-free, so the compiler runs it over many units at a time.
+        const unsigned char* in = data_ + from;
+        qsizetype k = 0;
         unsigned breaks = 0, surrogates = 0;
-        for (qsizetype k = 0; k < count; ++k) {
-            const char16_t c = out[k];
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+#if defined(__SSE2__)
+            // Eight units a step, each stored as it is looked at.
+            const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+            const __m128i top = _mm_set1_epi16(qint16(0xF800)), surrogate = _mm_set1_epi16(qint16(0xD800));
+            __m128i seenBreak = _mm_setzero_si128(), seenSurrogate = _mm_setzero_si128();
+            for (; k + 8 <= count; k += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+                seenBreak = _mm_or_si128(seenBreak, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+                seenSurrogate = _mm_or_si128(seenSurrogate, _mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate));
+            }
+            // The last few units (most names are shorter than eight) in one
+            // load where the file goes on past them, the lanes beyond masked.
+            if (k < count && from + 2 * k + 16 <= size_) {
+                const qsizetype rest = count - k;
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+                const __m128i inside =
+                    _mm_cmplt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(qint16(rest)));
+                seenBreak = _mm_or_si128(
+                    seenBreak, _mm_and_si128(inside, _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf))));
+                seenSurrogate = _mm_or_si128(seenSurrogate,
+                                             _mm_and_si128(inside, _mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)));
+                memcpy(out + k, in + 2 * k, size_t(rest) * 2);
+                k = count;
+            }
+            breaks = unsigned(_mm_movemask_epi8(seenBreak));
+            surrogates = unsigned(_mm_movemask_epi8(seenSurrogate));
+#endif
+        }
+        for (; k < count; ++k) {
+            const char16_t c = char16_t(in[2 * k] | (in[2 * k + 1] << 8));
+            out[k] = c;
             breaks |= unsigned(c == u'\r') | unsigned(c == u'\n');
             surrogates |= unsigned((c & 0xF800) == 0xD800);
         }
@@ -429,7 +498,7 @@ QString HexBytes(const unsigned char* p, quint32 size) {
 }
 
 // QString::number without its detour through the locale's digits.
-QString Decimal(quint32 v) {
+QString DecimalText(quint32 v) {
     char16_t digits[10];
     int n = 0;
     do {
@@ -439,11 +508,45 @@ QString Decimal(quint32 v) {
     return QString(reinterpret_cast<const QChar*>(digits + 10 - n), n);
 }
 
+// Most DWORDs are flags and small counts: their texts are made once and
+// shared by every row that shows them.
+QString Decimal(quint32 v) {
+    static constexpr quint32 kShared = 1024;
+    if (v >= kShared) return DecimalText(v);
+    static std::array<QString, kShared> texts;
+    QString& text = texts[v];
+    if (text.isNull()) text = DecimalText(v);
+    return text;
+}
+
 bool IsDeleteName(const QString& name) {
     static constexpr QStringView del(u"**DEL.");
     static constexpr QStringView delVals(u"**DELVALS.");
     return StartsWithNoCase(name, del) || (name.size() == delVals.size() && StartsWithNoCase(name, delVals));
 }
+
+// The texts of the entries every file has read, by their bytes from the
+// value name to the end of the data: GPO after GPO sets the same values, so
+// an entry's texts are made once a run and shared by the rows of every file
+// that holds it. What they depend on besides the bytes is applied at each
+// read: the key (its own memo), the account names of a list, and the zero
+// unit after string data. Entries of an unknown type, which warn, are
+// always read anew.
+struct EntryText {
+    QString name, type, value;
+    bool surrogates = false;   // the bytes held a lone surrogate, repaired in the texts
+    bool accountList = false;  // the value is a list of "*S-1-5-" accounts, named at each read
+    bool stringData = false;   // a zero unit after the data is passed over
+};
+struct EntryMemo {
+    QHash<KeyBytes, EntryText> entries;
+    // A bound on what is kept: once reached, entries not kept are read anew.
+    static constexpr qsizetype kMostKept = 16384;
+    // Files larger than this are read without the memo: entries of files
+    // that size are mostly their own, and would fill it for nothing.
+    static constexpr qsizetype kLargestFile = qsizetype(1) << 20;
+};
+EntryMemo gEntryMemo;
 
 ExtRange& RangeCell(qint32 gpoIndex, short side, short ext) {
     GPOEntry& gpo = gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOs.back();
@@ -490,6 +593,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
 
     const PrefixTable prefixes(extensionList);
     gKeyMemo.Check();
+    const bool useMemo = bytes.size() <= EntryMemo::kLargestFile;
     // About one entry per 60 bytes in typical files.
     PolFileSettings.reserve(PolFileSettings.size() + size_t(bytes.size() / 60));
     QString key;
@@ -498,8 +602,8 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
         if (!in.ExpectChar(u'[')) break;
         if (!in.ReadKey(key, ext, prefixes)) break;
         for (;;) {
-            QString name;
-            if (!in.ReadTerminated(name)) break;
+            qsizetype nameFrom = 0, nameUnits = 0;
+            if (!in.ReadTerminated(nameFrom, nameUnits)) break;
             quint32 type = 0, size = 0;
             if (!in.ReadDword(type)) break;
             if (!in.ExpectChar(u';')) break;
@@ -518,6 +622,33 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             row.Class = side;
             row.UserMach = side;
             row.ExtInt = ext;
+
+            // The entry's bytes, name to data, find its texts when read before.
+            const qsizetype entryBytes = in.Pos() + qsizetype(size) - nameFrom;
+            KeyBytes lookup;
+            if (useMemo) {
+                lookup.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
+                lookup.hash = BytesHash(in.At(nameFrom), entryBytes);
+                const auto known = gEntryMemo.entries.constFind(lookup);
+                if (known != gEntryMemo.entries.constEnd()) {
+                    in.Bytes(size);
+                    if (known->stringData) in.SkipZeroAfterData();
+                    if (known->surrogates) ExtendedCharsFound = true;
+                    row.Name = known->name;
+                    row.Type = known->type;
+                    row.Value = known->accountList ? SidListToNames(known->value) : known->value;
+                    char16_t after = 0;
+                    if (!in.ReadChar(after)) break;
+                    if (after == u']') break;
+                    continue;
+                }
+            }
+
+            // Whether a lone surrogate is among this entry's texts.
+            const bool extendedBefore = ExtendedCharsFound;
+            ExtendedCharsFound = false;
+            QString name = in.TextOf(nameFrom, nameUnits);
+            bool known = true;
             switch (type) {
                 case REG_NONE:
                     row.Type = QStringLiteral("None");
@@ -558,10 +689,20 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                         typeWarning = QStringLiteral("Incorrect Datatype (") + Str(qint64(type)) + QStringLiteral(").");
                     row.Type = QStringLiteral("Type") + Str(qint64(type));
                     in.Bytes(size);
+                    known = false;
                     break;
             }
+            const bool surrogates = ExtendedCharsFound;
+            ExtendedCharsFound = extendedBefore || surrogates;
             row.Name = std::move(name);
-            if (StartsWithNoCase(row.Value, u"*S-1-5-")) row.Value = SidListToNames(row.Value);
+            const bool accountList = StartsWithNoCase(row.Value, u"*S-1-5-");
+            if (useMemo && known && gEntryMemo.entries.size() < EntryMemo::kMostKept) {
+                lookup.bytes = QByteArray(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
+                gEntryMemo.entries.insert(std::move(lookup),
+                                          EntryText{row.Name, row.Type, row.Value, surrogates, accountList,
+                                                    type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ});
+            }
+            if (accountList) row.Value = SidListToNames(row.Value);
 
             char16_t after = 0;
             if (!in.ReadChar(after)) break;

@@ -3,6 +3,7 @@
 #include "PolBuilder.h"
 #include "TestWorld.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/sid.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/ReadFrame.h"
@@ -238,6 +239,79 @@ TEST(PolReader, KeysReadBeforeFollowEachParse) {
         EXPECT_TRUE(ExtendedCharsFound);
     }
     ExtendedCharsFound = false;
+}
+
+// GPO after GPO holds the same entries: read again, in another file or
+// under another key, an entry gives the rows of its first reading, with the
+// key, the account names and the damaged-character warning of this one.
+TEST(PolReader, EntriesReadBeforeFollowEachRead) {
+    FreshModel();
+    const QString safer = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Safer");
+    const QString account = QStringLiteral("*S-1-5-21-9-8-7-1500");
+    const int record = SidNameCache.Add(account, QStringLiteral("CORP\\first"));
+    const QByteArray semi = U16(QStringLiteral(";"));
+    const auto outside = [&](const QString& key) {
+        // The string's terminator outside its size, another entry after it.
+        return U16(QStringLiteral("[")) + Sz(key) + semi +
+               File::Value(QStringLiteral("Out"), REG_SZ, Sz(QStringLiteral("x")), 2) + U16(QStringLiteral("]"));
+    };
+    File file;
+    file.String(kKey, QStringLiteral("Text"), QStringLiteral("two\r\nlines"));
+    file.String(safer, QStringLiteral("Text"), QStringLiteral("two\r\nlines"));
+    file.Dword(kKey, QStringLiteral("Flag"), 1);
+    file.String(kKey, QStringLiteral("Accounts"), account + QStringLiteral(",*S-1-5-21-9-8-7-1501"));
+    file.String(kKey, QStringLiteral("Bad") + QChar(0xD800), QStringLiteral("v"));
+    file.Entry(kKey, QStringLiteral("Odd"), 99, QByteArray("xyz"));
+    file.Raw(outside(kKey));
+    file.Entry(kKey, QStringLiteral("Out"), REG_SZ, U16(QStringLiteral("x")));
+    file.Dword(safer, QStringLiteral("Flag"), 1);
+    const QByteArray bytes = file.Bytes();
+
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) SidNameCache.SetName(size_t(record), QStringLiteral("CORP\\renamed"));
+        ExtendedCharsFound = false;
+        const Parsed p = Parse(bytes, 1, List({EFSRecoveryExt}));
+        EXPECT_EQ(p.message, QStringLiteral("Incorrect Datatype ( 99).")) << round;
+        ASSERT_EQ(p.rows.size(), 9u) << round;
+        const QString named = round == 2 ? QStringLiteral("CORP\\renamed") : QStringLiteral("CORP\\first");
+        const struct {
+            QString key, name, type, value;
+            short ext;
+        } want[] = {
+            {kKey, "Text", "String", "two<CR><LF>lines", AdminTemplateExt},
+            {safer, "Text", "String", "two<CR><LF>lines", EFSRecoveryExt},
+            {kKey, "Flag", "Dword", "1", AdminTemplateExt},
+            {kKey, "Accounts", "String", named + QStringLiteral(",S-1-5-21-9-8-7-1501"), AdminTemplateExt},
+            {kKey, QStringLiteral("Bad\uFFFD"), "String", "v", AdminTemplateExt},
+            {kKey, "Odd", "Type 99", QString(), AdminTemplateExt},
+            {kKey, "Out", "String", "x", AdminTemplateExt},
+            {kKey, "Out", "String", "x", AdminTemplateExt},
+            {safer, "Flag", "Dword", "1", EFSRecoveryExt},
+        };
+        for (size_t i = 0; i < std::size(want); ++i) {
+            const SettingEntry& r = p.rows[i];
+            EXPECT_EQ(r.KeyPath, want[i].key) << round << " " << i;
+            EXPECT_EQ(r.Name, want[i].name) << round << " " << i;
+            EXPECT_EQ(r.Type, want[i].type) << round << " " << i;
+            EXPECT_EQ(r.Value, want[i].value) << round << " " << i;
+            EXPECT_EQ(r.ExtInt, want[i].ext) << round << " " << i;
+            EXPECT_EQ(r.UserMach, 1) << round << " " << i;
+        }
+        EXPECT_TRUE(ExtendedCharsFound) << round;
+    }
+
+    // The entry without its lone surrogate warns of nothing, however often read.
+    const QByteArray clean = File().String(kKey, QStringLiteral("Text"), QStringLiteral("two\r\nlines")).Bytes();
+    ExtendedCharsFound = false;
+    EXPECT_EQ(Parse(clean).rows.at(0).Value, QStringLiteral("two<CR><LF>lines"));
+    EXPECT_FALSE(ExtendedCharsFound);
+
+    // A string whose terminator lies outside its size, at the end of a file.
+    const Parsed last = Parse(File().Raw(outside(kKey)).Bytes());
+    EXPECT_EQ(last.message, QString());
+    ASSERT_EQ(last.rows.size(), 1u);
+    EXPECT_EQ(last.rows[0].Value, QStringLiteral("x"));
+    SidNameCache.resize(1);
 }
 
 TEST(PolReader, EachValueConsumesExactlyItsSize) {
