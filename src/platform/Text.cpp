@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -112,21 +113,34 @@ QString DecodeWindowsText(const QByteArray& bytes) {
     // The units in one block copy, then one look for surrogates, which
     // almost no file holds.
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    if (little)
-        qFromLittleEndian<char16_t>(bytes.constData() + 2, units, out);
-    else
-        qFromBigEndian<char16_t>(bytes.constData() + 2, units, out);
-    // Four units at a time first: a unit is a surrogate when its top five
-    // bits are 11011, i.e. when it is zero after masking and flipping them.
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight at a time where the processor has the vector registers.
-    const __m128i top = _mm_set1_epi16(qint16(0xF800)), surrogate = _mm_set1_epi16(qint16(0xD800));
-    for (; i + 8 <= units; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)) != 0) break;
-    }
+    if (little && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // Copied and looked at for surrogates in the same pass, eight units
+        // a step: the checks below then start at the first block that holds
+        // one, or at the last few units.
+        const char* in = bytes.constData() + 2;
+        const __m128i top = _mm_set1_epi16(qint16(0xF800)), surrogate = _mm_set1_epi16(qint16(0xD800));
+        qsizetype firstSurrogate = -1;
+        qsizetype k = 0;
+        for (; k + 8 <= units; k += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, top), surrogate)) != 0 && firstSurrogate < 0)
+                firstSurrogate = k;
+        }
+        std::memcpy(out + k, in + 2 * k, size_t(units - k) * 2);
+        i = firstSurrogate >= 0 ? firstSurrogate : k;
+    } else
 #endif
+    {
+        if (little)
+            qFromLittleEndian<char16_t>(bytes.constData() + 2, units, out);
+        else
+            qFromBigEndian<char16_t>(bytes.constData() + 2, units, out);
+    }
+    // Four units at a time first: a unit is a surrogate when its top five
+    // bits are 11011, i.e. when it is zero after masking and flipping them.
     constexpr quint64 lanes = 0x0001000100010001ULL;
     for (; i + 4 <= units; i += 4) {
         quint64 w;
@@ -159,27 +173,31 @@ void TextLineSpans(QStringView text, std::vector<TextSpan>& spans) {
     const char16_t* const begin = text.utf16();
     const char16_t* const end = begin + text.size();
     const char16_t* start = begin;
-    const char16_t* p = begin;
-    for (;;) {
-        // The next CR or LF, eight characters at a time where there are eight.
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
-        while (end - p >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
-            if (ends != 0) {
-                p += __builtin_ctz(unsigned(ends)) / 2;
-                break;
-            }
-            p += 8;
-        }
-#endif
-        while (p < end && *p != u'\r' && *p != u'\n') ++p;
-        if (p == end) break;
+    // A CR or LF at p ends the line from start; the LF of a CR LF pair lies
+    // before the next start and is passed over.
+    const auto lineEnd = [&](const char16_t* p) {
+        if (p < start) return;
         spans.push_back({qsizetype(start - begin), qsizetype(p - start)});
         if (*p == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
-        start = ++p;
+        start = p + 1;
+    };
+    const char16_t* p = begin;
+#if defined(__SSE2__)
+    // Sixteen characters a step, narrowed to bytes (any character above
+    // 0xFF becomes 0 or 0xFF, neither a line end), every line end of the
+    // step taken from one mask.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i narrow = _mm_packus_epi16(low, high);
+        unsigned ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(narrow, cr), _mm_cmpeq_epi8(narrow, lf))));
+        for (; ends != 0; ends &= ends - 1) lineEnd(p + __builtin_ctz(ends));
     }
+#endif
+    for (; p < end; ++p)
+        if (*p == u'\r' || *p == u'\n') lineEnd(p);
     if (start < end) spans.push_back({qsizetype(start - begin), qsizetype(end - start)});
 }
 

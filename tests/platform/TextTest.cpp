@@ -108,6 +108,68 @@ TEST(Text, SplitLinesTakesEveryLineEnd) {
     for (const Case& c : cases) EXPECT_EQ(SplitTextLines(c.text), c.lines) << c.text;
 }
 
+// Line ends at every place of texts longer than the steps the splitter
+// takes, beside characters whose low or high byte is a CR or an LF.
+TEST(Text, SplitLinesFindsLineEndsAtEveryPlace) {
+    const auto reference = [](const QString& text) {
+        QStringList lines;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\r' && text[i] != u'\n') continue;
+            lines << text.mid(start, i - start);
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+        if (start < text.size()) lines << text.mid(start);
+        return lines;
+    };
+    const QString fill = QString::fromUtf16(u"ab\u0D0A\uFF0D\u010Dc\u8D0Adefghijklmnopqrstuvwxyz0123456789");
+    for (const QString ends : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
+                               QStringLiteral("\n\r"), QStringLiteral("\r\n\r\n")}) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            const QString text = fill.left(at) + ends + fill.mid(at) + ends + fill.left(at % 7);
+            std::vector<TextSpan> spans;
+            TextLineSpans(text, spans);
+            QStringList lines;
+            for (const TextSpan& span : spans) lines << text.mid(span.start, span.length);
+            EXPECT_EQ(lines, reference(text)) << at;
+            EXPECT_EQ(SplitTextLines(text), reference(text)) << at;
+        }
+    }
+}
+
+// UTF-16 files of every length up to a few steps of the decoder, with a
+// lone half or a pair at each place, in both byte orders.
+TEST(Text, WindowsTextOfEveryLengthKeepsItsUnits) {
+    for (qsizetype length = 0; length <= 40; ++length) {
+        for (qsizetype at = -1; at < length; ++at) {
+            for (const char16_t half : {char16_t(0xD83D), char16_t(0xDE00)}) {
+                std::vector<char16_t> units;
+                for (qsizetype i = 0; i < length; ++i) units.push_back(char16_t(u'a' + i % 26));
+                QString want = QString::fromUtf16(units.data(), qsizetype(units.size()));
+                if (at >= 0) {
+                    units[size_t(at)] = half;
+                    want[at] = QChar::ReplacementCharacter;
+                    // A high half before a low one is a pair and stays.
+                    if (half == 0xD83D && at + 1 < length) {
+                        units[size_t(at + 1)] = 0xDE00;
+                        want[at] = QChar(half);
+                        want[at + 1] = QChar(0xDE00);
+                    }
+                }
+                QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+                for (const char16_t u : units) {
+                    le.append(char(u & 0xFF)).append(char(u >> 8));
+                    be.append(char(u >> 8)).append(char(u & 0xFF));
+                }
+                EXPECT_EQ(DecodeWindowsText(le), want) << length << " " << at;
+                EXPECT_EQ(DecodeWindowsText(be), want) << length << " " << at;
+                EXPECT_EQ(DecodeWindowsText(le + 'x'), want) << "odd byte " << length << " " << at;
+            }
+        }
+    }
+}
+
 TEST(Text, LeadingNumberReadsWhatTheSystemWrote) {
     struct Case {
         const char* text;
