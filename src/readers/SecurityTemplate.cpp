@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 // Sections of IEAK INF files whose key=value lines are installer plumbing,
@@ -249,6 +250,51 @@ struct LineStamp {
     bool operator==(const LineStamp&) const = default;
 };
 SectionMemo<KeptLine, LineStamp> gLines;
+
+// The lines of the templates read before, by their place in the file: GPO
+// after GPO holds the same template, or one with a few values changed, so
+// a line is first compared with the line at its place, in the same
+// section, before it is looked up by its text. Each place holds the last
+// line read there whose outcome was kept; the places hold while the stamp
+// of their outcomes does.
+struct PlacedLine {
+    QString text, section;  // the line as the file had it, the section it was read in
+    KeptLine outcome;
+};
+// Two texts of one length hold the same code units: compared as bytes,
+// without the general comparison's work for ordering.
+bool SameUnits(const QString& a, const QString& b) {
+    return memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+struct PlacedLines {
+    std::vector<PlacedLine> places;  // by line index, from 1
+    LineStamp stamp;
+    // Files longer than this keep their first lines placed, the rest by text alone.
+    static constexpr size_t kMostPlaced = 4096;
+
+    void Check(const LineStamp& now) {
+        if (now == stamp) return;
+        places.clear();
+        stamp = now;
+    }
+    // The outcome at the line's place when its text and section are the same.
+    const KeptLine* Find(qint32 lineIndex, const QString& raw, const QString& section) const {
+        if (size_t(lineIndex) >= places.size()) return nullptr;
+        const PlacedLine& at = places[size_t(lineIndex)];
+        if (at.text.size() != raw.size() || at.text.isNull() || !SameUnits(at.text, raw)) return nullptr;
+        if (!(section.isSharedWith(at.section) ||
+              (section.size() == at.section.size() && SameUnits(section, at.section))))
+            return nullptr;
+        return &at.outcome;
+    }
+    void Place(qint32 lineIndex, const QString& text, const QString& section, const KeptLine& outcome) {
+        if (size_t(lineIndex) >= kMostPlaced) return;
+        if (size_t(lineIndex) >= places.size()) places.resize(size_t(lineIndex) + 1);
+        places[size_t(lineIndex)] = {text, section, outcome};
+    }
+};
+PlacedLines gPlaced;
 }  // namespace
 
 void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
@@ -277,29 +323,43 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
     // depend on); a kept line changes nothing they depend on.
     QHash<QString, KeptLine>* kept = nullptr;
     QString keptFor;
+    const auto stampNow = [] {
+        return LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt, SecurityExt,
+                         SidNameCache.Stamp()};
+    };
+    gPlaced.Check(stampNow());
+    // The outcome of a line read before: its row appended, its section taken.
+    const auto replay = [&](qint32& lineIndex, const KeptLine& outcome) {
+        lineIndex += qint32(outcome.runsOn.size());
+        if (outcome.setsSection) section = outcome.section;
+        if (outcome.hasRow) {
+            SettingEntry& row = AppendSettingRow(gpoIndex);
+            row.Name = outcome.name;
+            row.Type = outcome.type;
+            row.Value = outcome.value;
+            row.KeyPath = outcome.keyPath;
+            markPresent();
+        }
+    };
     for (qint32 lineIndex = 1; lineIndex <= LineCount; ++lineIndex) {
         // A kept line is found by its text as the file has it: a repeated
         // line is then neither trimmed nor stripped again.
         const QString& raw = lineIndex < LineBuffer.size() ? LineBuffer.at(lineIndex) : noLine;
         if (raw.isEmpty()) continue;
+        if (const KeptLine* placed = gPlaced.Find(lineIndex, raw, section);
+            placed != nullptr && (placed->runsOn.isEmpty() || SameRunOn(lineIndex, placed->runsOn))) {
+            replay(lineIndex, *placed);
+            continue;
+        }
         if (kept == nullptr || !section.isSharedWith(keptFor)) {
-            kept = &gLines.Of(section, LineStamp{SecuritySettings.data(), SecuritySettings.size(), CurrentExt,
-                                                 SecurityExt, SidNameCache.Stamp()});
+            kept = &gLines.Of(section, stampNow());
             keptFor = section;
         }
         QHash<QString, KeptLine>& keptLines = *kept;
         const auto hit = keptLines.constFind(raw);
         if (hit != keptLines.constEnd() && (hit->runsOn.isEmpty() || SameRunOn(lineIndex, hit->runsOn))) {
-            lineIndex += qint32(hit->runsOn.size());
-            if (hit->setsSection) section = hit->section;
-            if (hit->hasRow) {
-                SettingEntry& row = AppendSettingRow(gpoIndex);
-                row.Name = hit->name;
-                row.Type = hit->type;
-                row.Value = hit->value;
-                row.KeyPath = hit->keyPath;
-                markPresent();
-            }
+            gPlaced.Place(lineIndex, hit.key(), section, *hit);
+            replay(lineIndex, *hit);
             continue;
         }
         kept = nullptr;
@@ -312,7 +372,9 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                 KeptLine header;
                 header.setsSection = true;
                 header.section = section;
-                keptLines.insert(QString(raw.constData(), raw.size()), std::move(header));
+                const QString text(raw.constData(), raw.size());
+                gPlaced.Place(lineIndex, text, keptFor, header);
+                keptLines.insert(text, std::move(header));
                 gLines.Added();
             }
             continue;
@@ -324,6 +386,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         bool keep = hit == keptLines.constEnd();
         QStringList runsOn;
         const QString keptSection = section;
+        const qint32 lineStart = lineIndex;
         // A copy of its own: the buffer's entry is written over by the next file.
         const QString keptLine(raw.constData(), raw.size());
 
@@ -404,6 +467,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         if (name.isEmpty() && value.isEmpty()) {
             if (keep) {
+                gPlaced.Place(lineStart, keptLine, keptSection, outcome);
                 keptLines.insert(keptLine, std::move(outcome));
                 gLines.Added();
             }
@@ -422,9 +486,12 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
             outcome.name = name;
             outcome.type = type;
             outcome.value = value;
+            gPlaced.Place(lineStart, keptLine, keptSection, outcome);
             keptLines.insert(keptLine, std::move(outcome));
             gLines.Added();
         }
+        // Account names looked up may have changed the table: what was placed before holds no more.
+        gPlaced.Check(stampNow());
         SettingEntry& row = AppendSettingRow(gpoIndex);
         row.Name = name;
         row.Type = type;

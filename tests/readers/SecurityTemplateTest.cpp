@@ -462,6 +462,56 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 4);
 }
 
+// Templates read one after another, each line at the place of a line read
+// before: changed values, a line put in ahead of the others, and the same
+// line under another registry key give what each file says.
+TEST_F(SecurityTemplate, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
+    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const auto read = [&](const QString& text) {
+        Put(path, Utf16File(text));
+        NewSettings.assign(1, SettingEntry());
+        ProcessPolFile(path, 1);
+        return NewRows();
+    };
+    const Row age1{"Password Policy", "Minimum password age", "Setting", "1 days"};
+    const Row age2{"Password Policy", "Minimum password age", "Setting", "2 days"};
+    const auto note = [](const char* key, const char* value) {
+        return Row{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Note", "Setting",
+                   QString::fromLatin1(value)};
+    };
+    const auto text = [](const char* key) {
+        return Row{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Name", "REG_SZ", "x"};
+    };
+    struct Case {
+        QString file;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {QStringLiteral(
+             "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n"),
+         {age1, text("A"), note("A", "1")}},
+        {QStringLiteral(
+             "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n"),
+         {age1, text("A"), note("A", "1")}},
+        {QStringLiteral(
+             "[System Access]\nMinimumPasswordAge = 2\n[Zone.Reg]\nHKLM,Software\\B,Name,,\"x\"\nNote = 1\n"),
+         {age2, text("B"), note("B", "1")}},
+        {QStringLiteral(
+             "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 2\n"),
+         {age1, text("A"), note("A", "2")}},
+        {QStringLiteral(
+             "[Zone.Reg]\n[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\n"
+             "Note = 1\n"),
+         {age1, text("A"), note("A", "1")}},
+        {QStringLiteral("[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n[System Access]\nNote = 1\n"),
+         {text("A"), note("A", "1"), Row{"System Access", "Note", "Setting", "1"}}},
+        {QStringLiteral(
+             "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n"),
+         {age1, text("A"), note("A", "1")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.file), c.rows) << c.file.toStdString();
+}
+
 // A binary value read before gives what the lines after it say in the file
 // read now: other run-on lines, a file that ends inside the value, then a
 // longer one that goes on.
