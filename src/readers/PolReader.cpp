@@ -173,20 +173,24 @@ struct KeyBytes {
 };
 size_t qHash(const KeyBytes& key, size_t seed) { return key.hash ^ seed; }
 
-// Eight bytes a step, each mixed in with a multiply and a rotation.
+// The length and up to four words of the bytes: their first sixteen,
+// eight from the middle and their last eight, where keys under one parent
+// and entries of one key differ. Texts alike in all of those still compare
+// unequal in full; the memos it serves are bounded, so even a file made to
+// collide costs no more than one compare per kept text.
 size_t BytesHash(const unsigned char* p, qsizetype n) {
     constexpr quint64 kMul = 0x9E3779B97F4A7C15ull;
-    quint64 h = quint64(n) * kMul;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        memcpy(&w, p, 8);
-        h = std::rotl((h ^ w) * kMul, 31);
-    }
-    if (n > 0) {
+    const auto word = [&](qsizetype at) {
         quint64 w = 0;
-        memcpy(&w, p, size_t(n));
-        h = std::rotl((h ^ w) * kMul, 31);
-    }
+        memcpy(&w, p + at, size_t(std::min<qsizetype>(8, n - at)));
+        return w;
+    };
+    quint64 h = quint64(n) * kMul;
+    const auto mix = [&](quint64 w) { h = std::rotl((h ^ w) * kMul, 31); };
+    if (n > 0) mix(word(0));
+    if (n > 8) mix(word(8));
+    if (n > 16) mix(word(n - 8));
+    if (n > 24) mix(word((n / 2) & ~qsizetype(7)));
     h = (h ^ (h >> 32)) * kMul;
     return size_t(h ^ (h >> 29));
 }
