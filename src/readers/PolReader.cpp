@@ -200,14 +200,15 @@ struct KeyMemo {
     std::array<short, kPrefixCount + 1> extIndexes{};
     static constexpr qsizetype kMostKept = 16384;
 
-    void Check() {
+    // False when the extension indexes changed and the memo started again.
+    bool Check() {
         std::array<short, kPrefixCount + 1> now{};
         for (size_t i = 0; i < kPrefixCount; ++i) now[i] = *kPrefixRows[i].ext;
         now[kPrefixCount] = AdminTemplateExt;
-        if (now != extIndexes) {
-            keys.clear();
-            extIndexes = now;
-        }
+        if (now == extIndexes) return true;
+        keys.clear();
+        extIndexes = now;
+        return false;
     }
 };
 KeyMemo gKeyMemo;
@@ -307,46 +308,53 @@ public:
     }
     const unsigned char* At(qsizetype offset) const { return data_ + offset; }
 
-    // A key, read as a name is, with the extension that owns it. Entries
-    // repeat their keys, in runs and across the file: a key is decoded and
-    // its owner found once, and every entry of it shares that text.
-    bool ReadKey(QString& key, short& ext, const PrefixTable& prefixes) {
-        qsizetype end = 0;
+    // A key, read as a name is: its code units from from to end, the zero
+    // unit and the ";" after it consumed.
+    bool ReadKey(qsizetype& from, qsizetype& end) {
         if (!FindTerminator(end)) return false;
-        const QByteArrayView bytes(data_ + pos_, end - pos_);
-        if (!haveKey_ || bytes != lastKey_) {
-            KeyBytes lookup{QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                            BytesHash(data_ + pos_, bytes.size())};
-            auto known = gKeyMemo.keys.find(lookup);
-            if (known == gKeyMemo.keys.end()) {
-                KeyText read;
-                unsigned marks = 0;
-                read.text = Units(pos_, bytes.size() / 2, marks);
-                if (marks & kSurrogate) {
-                    // Whether a lone one was among them: a pair is a character.
-                    const bool before = ExtendedCharsFound;
-                    ExtendedCharsFound = false;
-                    RepairSurrogates(read.text);
-                    read.surrogates = ExtendedCharsFound;
-                    ExtendedCharsFound = before || read.surrogates;
-                }
-                if (gKeyMemo.keys.size() >= KeyMemo::kMostKept) gKeyMemo.keys.clear();
-                lookup.bytes = QByteArray(bytes.data(), bytes.size());
-                known = gKeyMemo.keys.insert(std::move(lookup), std::move(read));
-            }
-            if (known->surrogates) ExtendedCharsFound = true;
-            const unsigned mask = prefixes.Mask();
-            if (known->mask != mask) {
-                known->ext = prefixes.ExtensionOf(known->text);
-                known->mask = mask;
-            }
-            key = known->text;
-            ext = known->ext;
-            lastKey_ = bytes;
-            haveKey_ = true;
-        }
+        from = pos_;
         pos_ = end + 2;
         return ExpectChar(u';');
+    }
+
+    // The text of the key read at from..end and the extension that owns
+    // it. Entries repeat their keys, in runs and across the file: a key is
+    // decoded and its owner found once, and every entry of it shares that text.
+    // Returns whether the key held a lone surrogate (then shown as U+FFFD).
+    bool KeyOf(qsizetype from, qsizetype end, QString& key, short& ext, const PrefixTable& prefixes) {
+        const QByteArrayView bytes(data_ + from, end - from);
+        if (haveKey_ && bytes == lastKey_) return lastKeySurrogates_;
+        KeyBytes lookup{QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        BytesHash(data_ + from, bytes.size())};
+        auto known = gKeyMemo.keys.find(lookup);
+        if (known == gKeyMemo.keys.end()) {
+            KeyText read;
+            unsigned marks = 0;
+            read.text = Units(from, bytes.size() / 2, marks);
+            if (marks & kSurrogate) {
+                // Whether a lone one was among them: a pair is a character.
+                const bool before = ExtendedCharsFound;
+                ExtendedCharsFound = false;
+                RepairSurrogates(read.text);
+                read.surrogates = ExtendedCharsFound;
+                ExtendedCharsFound = before || read.surrogates;
+            }
+            if (gKeyMemo.keys.size() >= KeyMemo::kMostKept) gKeyMemo.keys.clear();
+            lookup.bytes = QByteArray(bytes.data(), bytes.size());
+            known = gKeyMemo.keys.insert(std::move(lookup), std::move(read));
+        }
+        if (known->surrogates) ExtendedCharsFound = true;
+        const unsigned mask = prefixes.Mask();
+        if (known->mask != mask) {
+            known->ext = prefixes.ExtensionOf(known->text);
+            known->mask = mask;
+        }
+        key = known->text;
+        ext = known->ext;
+        lastKey_ = bytes;
+        lastKeySurrogates_ = known->surrogates;
+        haveKey_ = true;
+        return lastKeySurrogates_;
     }
 
     // String data of exactly size bytes (an odd last byte belongs to no
@@ -484,6 +492,7 @@ private:
     qsizetype pos_ = 0;
     // The last key's bytes.
     QByteArrayView lastKey_;
+    bool lastKeySurrogates_ = false;
     bool haveKey_ = false;
 };
 
@@ -537,13 +546,30 @@ bool IsDeleteName(const QString& name) {
 // unit after string data. Entries of an unknown type, which warn, are
 // always read anew.
 struct EntryText {
-    QString name, type, value;
+    QString key, name, type, value;
+    short ext = 0;  // the key's extension, found with the prefix rows of mask
+    unsigned mask = ~0u;
     bool surrogates = false;   // the bytes held a lone surrogate, repaired in the texts
     bool accountList = false;  // the value is a list of "*S-1-5-" accounts, named at each read
     bool stringData = false;   // a zero unit after the data is passed over
 };
+// An entry's bytes as two pieces, its key's and the rest from the value
+// name to the end of the data, which lie apart in a file where one key
+// holds several values. Kept entries hold both pieces in bytes.
+struct EntryBytes {
+    QByteArray bytes;
+    QByteArrayView key, rest;
+    size_t hash = 0;
+    bool operator==(const EntryBytes& other) const {
+        return hash == other.hash && key.size() == other.key.size() && rest.size() == other.rest.size() &&
+               memcmp(key.data(), other.key.data(), size_t(key.size())) == 0 &&
+               memcmp(rest.data(), other.rest.data(), size_t(rest.size())) == 0;
+    }
+};
+size_t qHash(const EntryBytes& entry, size_t seed) { return entry.hash ^ seed; }
+
 struct EntryMemo {
-    QHash<KeyBytes, EntryText> entries;
+    QHash<EntryBytes, EntryText> entries;
     // A bound on what is kept: once reached, entries not kept are read anew.
     static constexpr qsizetype kMostKept = 16384;
     // Files larger than this are read without the memo: entries of files
@@ -596,15 +622,22 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
     }
 
     const PrefixTable prefixes(extensionList);
-    gKeyMemo.Check();
+    // Kept entries name their keys' extensions by these indexes too.
+    if (!gKeyMemo.Check()) gEntryMemo.entries.clear();
     const bool useMemo = bytes.size() <= EntryMemo::kLargestFile;
+    const unsigned mask = prefixes.Mask();
     // About one entry per 60 bytes in typical files.
     PolFileSettings.reserve(PolFileSettings.size() + size_t(bytes.size() / 60));
     QString key;
     short ext = AdminTemplateExt;
     while (in.error.isEmpty() && in.Left() > 0) {
         if (!in.ExpectChar(u'[')) break;
-        if (!in.ReadKey(key, ext, prefixes)) break;
+        qsizetype keyFrom = 0, keyEnd = 0;
+        if (!in.ReadKey(keyFrom, keyEnd)) break;
+        const QByteArrayView keyBytes(reinterpret_cast<const char*>(in.At(keyFrom)), keyEnd - keyFrom);
+        const size_t keyHash = useMemo ? BytesHash(in.At(keyFrom), keyBytes.size()) : 0;
+        // The key's text is made, or found, for the first entry not kept.
+        bool keyRead = false, keySurrogates = false;
         for (;;) {
             qsizetype nameFrom = 0, nameUnits = 0;
             if (!in.ReadTerminated(nameFrom, nameUnits)) break;
@@ -622,22 +655,27 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
 
             SettingEntry& row = PolFileSettings.emplace_back();
             row.GPOSource = gpoIndex;
-            row.KeyPath = key;
             row.Class = side;
             row.UserMach = side;
-            row.ExtInt = ext;
 
-            // The entry's bytes, name to data, find its texts when read before.
+            // The entry's bytes, key and name to data, find its texts when read before.
             const qsizetype entryBytes = in.Pos() + qsizetype(size) - nameFrom;
-            KeyBytes lookup;
+            EntryBytes lookup;
             if (useMemo) {
-                lookup.bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
-                lookup.hash = BytesHash(in.At(nameFrom), entryBytes);
-                const auto known = gEntryMemo.entries.constFind(lookup);
-                if (known != gEntryMemo.entries.constEnd()) {
+                lookup.key = keyBytes;
+                lookup.rest = QByteArrayView(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
+                lookup.hash = size_t(quint64(keyHash) * 0x9E3779B97F4A7C15ull) ^ BytesHash(in.At(nameFrom), entryBytes);
+                const auto known = gEntryMemo.entries.find(lookup);
+                if (known != gEntryMemo.entries.end()) {
                     in.Bytes(size);
                     if (known->stringData) in.SkipZeroAfterData();
                     if (known->surrogates) ExtendedCharsFound = true;
+                    if (known->mask != mask) {
+                        known->ext = prefixes.ExtensionOf(known->key);
+                        known->mask = mask;
+                    }
+                    row.KeyPath = known->key;
+                    row.ExtInt = known->ext;
                     row.Name = known->name;
                     row.Type = known->type;
                     row.Value = known->accountList ? SidListToNames(known->value) : known->value;
@@ -648,9 +686,16 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                 }
             }
 
-            // Whether a lone surrogate is among this entry's texts.
+            // Whether a lone surrogate is among this entry's texts, its key's too.
             const bool extendedBefore = ExtendedCharsFound;
             ExtendedCharsFound = false;
+            if (!keyRead) {
+                keySurrogates = in.KeyOf(keyFrom, keyEnd, key, ext, prefixes);
+                keyRead = true;
+            }
+            if (keySurrogates) ExtendedCharsFound = true;
+            row.KeyPath = key;
+            row.ExtInt = ext;
             QString name = in.TextOf(nameFrom, nameUnits);
             bool known = true;
             switch (type) {
@@ -701,10 +746,13 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             row.Name = std::move(name);
             const bool accountList = StartsWithNoCase(row.Value, u"*S-1-5-");
             if (useMemo && known && gEntryMemo.entries.size() < EntryMemo::kMostKept) {
-                lookup.bytes = QByteArray(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
-                gEntryMemo.entries.insert(std::move(lookup),
-                                          EntryText{row.Name, row.Type, row.Value, surrogates, accountList,
-                                                    type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ});
+                lookup.bytes = keyBytes.toByteArray() + lookup.rest.toByteArray();
+                lookup.key = QByteArrayView(lookup.bytes.constData(), keyBytes.size());
+                lookup.rest = QByteArrayView(lookup.bytes.constData() + keyBytes.size(), entryBytes);
+                gEntryMemo.entries.insert(
+                    std::move(lookup),
+                    EntryText{row.KeyPath, row.Name, row.Type, row.Value, row.ExtInt, mask, surrogates, accountList,
+                              type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ});
             }
             if (accountList) row.Value = SidListToNames(row.Value);
 

@@ -265,6 +265,10 @@ TEST(PolReader, EntriesReadBeforeFollowEachRead) {
     file.Raw(outside(kKey));
     file.Entry(kKey, QStringLiteral("Out"), REG_SZ, U16(QStringLiteral("x")));
     file.Dword(safer, QStringLiteral("Flag"), 1);
+    // Two values in one bracket of the key.
+    file.Raw(U16(QStringLiteral("[")) + Sz(safer) + semi + File::Value(QStringLiteral("Flag"), REG_DWORD, U32(1)) +
+             semi + File::Value(QStringLiteral("Text"), REG_SZ, Sz(QStringLiteral("two\r\nlines"))) +
+             U16(QStringLiteral("]")));
     const QByteArray bytes = file.Bytes();
 
     for (int round = 0; round < 3; ++round) {
@@ -272,7 +276,7 @@ TEST(PolReader, EntriesReadBeforeFollowEachRead) {
         ExtendedCharsFound = false;
         const Parsed p = Parse(bytes, 1, List({EFSRecoveryExt}));
         EXPECT_EQ(p.message, QStringLiteral("Incorrect Datatype ( 99).")) << round;
-        ASSERT_EQ(p.rows.size(), 9u) << round;
+        ASSERT_EQ(p.rows.size(), 11u) << round;
         const QString named = round == 2 ? QStringLiteral("CORP\\renamed") : QStringLiteral("CORP\\first");
         const struct {
             QString key, name, type, value;
@@ -287,6 +291,8 @@ TEST(PolReader, EntriesReadBeforeFollowEachRead) {
             {kKey, "Out", "String", "x", AdminTemplateExt},
             {kKey, "Out", "String", "x", AdminTemplateExt},
             {safer, "Flag", "Dword", "1", EFSRecoveryExt},
+            {safer, "Flag", "Dword", "1", EFSRecoveryExt},
+            {safer, "Text", "String", "two<CR><LF>lines", EFSRecoveryExt},
         };
         for (size_t i = 0; i < std::size(want); ++i) {
             const SettingEntry& r = p.rows[i];
@@ -299,6 +305,11 @@ TEST(PolReader, EntriesReadBeforeFollowEachRead) {
         }
         EXPECT_TRUE(ExtendedCharsFound) << round;
     }
+
+    // Under another extension list the kept entries' keys go where it says.
+    const Parsed admin = Parse(bytes, 1, List({AdminTemplateExt}));
+    ASSERT_EQ(admin.rows.size(), 11u);
+    for (const SettingEntry& r : admin.rows) EXPECT_EQ(r.ExtInt, AdminTemplateExt) << r.Name.toStdString();
 
     // The entry without its lone surrogate warns of nothing, however often read.
     const QByteArray clean = File().String(kKey, QStringLiteral("Text"), QStringLiteral("two\r\nlines")).Bytes();
