@@ -94,14 +94,18 @@ public:
         };
         static std::array<QString, kPrefixCount> keptGuids;
         static std::vector<Kept> kept;
-        std::array<QString, kPrefixCount> guids;
+        static const QString noGuid;
+        std::array<const QString*, kPrefixCount> guids;
+        bool sameGuids = true;
         for (size_t i = 0; i < kPrefixCount; ++i) {
             const short ext = *kPrefixRows[i].ext;
-            if (ext > 0 && size_t(ext) < ExtDescriptor.size()) guids[i] = ExtDescriptor[size_t(ext)].GUID;
+            guids[i] = ext > 0 && size_t(ext) < ExtDescriptor.size() ? &ExtDescriptor[size_t(ext)].GUID : &noGuid;
+            // The table's own texts are shared with the kept copies while it keeps them.
+            sameGuids = sameGuids && (guids[i]->isSharedWith(keptGuids[i]) || *guids[i] == keptGuids[i]);
         }
-        if (guids != keptGuids) {
+        if (!sameGuids) {
             kept.clear();
-            keptGuids = guids;
+            for (size_t i = 0; i < kPrefixCount; ++i) keptGuids[i] = *guids[i];
         }
         for (const Kept& k : kept) {
             if (!(extensionList.isSharedWith(k.list) || extensionList == k.list)) continue;
@@ -110,7 +114,7 @@ public:
             return;
         }
         for (size_t i = 0; i < kPrefixCount; ++i)
-            allowed_[i] = !guids[i].isEmpty() && extensionList.contains(guids[i], Qt::CaseInsensitive);
+            allowed_[i] = !guids[i]->isEmpty() && extensionList.contains(*guids[i], Qt::CaseInsensitive);
         if (kept.size() >= 4) kept.erase(kept.begin());
         kept.push_back({extensionList, allowed_});
         SetMask();
@@ -181,16 +185,25 @@ size_t qHash(const KeyBytes& key, size_t seed) { return key.hash ^ seed; }
 size_t BytesHash(const unsigned char* p, qsizetype n) {
     constexpr quint64 kMul = 0x9E3779B97F4A7C15ull;
     const auto word = [&](qsizetype at) {
-        quint64 w = 0;
-        memcpy(&w, p + at, size_t(std::min<qsizetype>(8, n - at)));
+        quint64 w;
+        memcpy(&w, p + at, 8);
         return w;
     };
     quint64 h = quint64(n) * kMul;
     const auto mix = [&](quint64 w) { h = std::rotl((h ^ w) * kMul, 31); };
-    if (n > 0) mix(word(0));
-    if (n > 8) mix(word(8));
-    if (n > 16) mix(word(n - 8));
-    if (n > 24) mix(word((n / 2) & ~qsizetype(7)));
+    if (n >= 8) {
+        // Up to sixteen bytes the first and last eight cover them all.
+        mix(word(0));
+        mix(word(n - 8));
+        if (n > 16) {
+            mix(word(8));
+            mix(word((n / 2) & ~qsizetype(7)));
+        }
+    } else {
+        quint64 w = 0;
+        for (qsizetype i = 0; i < n; ++i) w |= quint64(p[i]) << (8 * i);
+        mix(w);
+    }
     h = (h ^ (h >> 32)) * kMul;
     return size_t(h ^ (h >> 29));
 }
