@@ -10,6 +10,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 // Whether the value, upper-cased, starts with "*S-1-5-" (an account list),
 // told without upper-casing it: of all characters only "s" and the long s
@@ -21,23 +25,71 @@ bool StartsAccountList(const QString& value) {
 }
 }  // namespace
 
+namespace {
+// What a line of a scripts file gave, cleaned and split: the section a
+// header opens, or the name and value of any other line. Kept by the line's
+// place in the file with its text as the file had it: GPO after GPO holds
+// the same lines, most of them at the same places, and a line that is the
+// one read at its place before is neither cleaned nor split again.
+struct PlacedIniLine {
+    QString text;
+    bool isHeader = false;
+    QString section, name, value;
+};
+std::vector<PlacedIniLine> gPlacedIniLines;
+// Lines past this many are cleaned and split every time.
+constexpr qint32 kMostPlacedIniLines = 1024;
+
+const PlacedIniLine& IniLineAt(qint32 index, const QString& raw) {
+    static PlacedIniLine unplaced;
+    PlacedIniLine* placed = &unplaced;
+    if (index < kMostPlacedIniLines) {
+        if (size_t(index) >= gPlacedIniLines.size()) gPlacedIniLines.resize(size_t(index) + 1);
+        placed = &gPlacedIniLines[size_t(index)];
+        if (!placed->text.isNull() && placed->text.size() == raw.size() &&
+            memcmp(placed->text.constData(), raw.constData(), size_t(raw.size()) * sizeof(QChar)) == 0)
+            return *placed;
+    }
+    const QString line = CleanIniLine(raw);
+    placed->isHeader = line.startsWith(QLatin1Char('['));
+    if (placed->isHeader) {
+        placed->section = SectionOfHeader(line);
+        placed->name.clear();
+        placed->value.clear();
+    } else {
+        SplitIniLine(line, placed->name, placed->value);
+    }
+    // A copy of its own: the line buffer's entry is written over by the next file.
+    placed->text = QString(raw.constData(), raw.size());
+    return *placed;
+}
+}  // namespace
+
 void ProcessINIFile(const QString& path, qint32 gpoIndex) {
     OpenFile(path, MayExist, SkipFile);
     // The side and the extension's mark are the file's: worked out at its first row.
     short side = 0;
     bool marked = false;
-    ForEachIniLine([&](const QString& section, const QString& line, bool isHeader) {
-        if (isHeader) return;
-        QString name, value;
-        SplitIniLine(line, name, value);
-        if (name.isEmpty() && value.isEmpty()) return;
+    // The lines as ForEachIniLine gives them, copied first, so the rows'
+    // account lookups may load other files.
+    const QStringList lines = LineBuffer;
+    const qint32 count = std::min<qint32>(LineCount, qint32(lines.size()) - 1);
+    QString section;
+    for (qint32 i = 1; i <= count; ++i) {
+        const PlacedIniLine& line = IniLineAt(i, lines[i]);
+        if (line.isHeader) {
+            section = line.section;
+            continue;
+        }
+        if (line.name.isEmpty() && line.value.isEmpty()) continue;
+        QString value = line.value;
         // Account lists ("*S-1-5-..." entries) are shown with their names.
         if (StartsAccountList(value)) value = SidListToNames(value);
         if (!marked) side = SideOfPath(path);
-        AppendIniRowOnSide(gpoIndex, side, section, name, value);
+        AppendIniRowOnSide(gpoIndex, side, section, line.name, value);
         if (!marked) MarkExtensionPresent(path);
         marked = true;
-    });
+    }
 }
 
 void ProcessAASFiles(const QString& folder, qint32 gpoIndex) {

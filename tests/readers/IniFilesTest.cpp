@@ -262,6 +262,36 @@ TEST_F(IniReaders, AccountListsAreToldByTheirStartInAnyCase) {
     EXPECT_TRUE(Present(0, r));
 }
 
+// Scripts files of GPO after GPO, each line at the place of a line read
+// before: a changed value, a header where a value stood, a line cut short
+// of its reserved characters, give what each file says.
+TEST_F(IniReaders, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
+    const short s = ScriptsExt;
+    const auto read = [&](const QByteArray& text) {
+        testworld::WriteFile(LinuxOf(QStringLiteral("/Machine/Scripts/scripts.ini")), text);
+        return ReadSide(
+            0, s, [&](const QString& side) { ProcessINIFile(side + QStringLiteral("Scripts\\scripts.ini"), gpo); });
+    };
+    struct Case {
+        QByteArray text;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"\r\n[Startup]\r\n0CmdLine=a.cmd\r\n0Parameters=/q\r\n",
+         {R(s, 0, "Startup", "0CmdLine", "a.cmd"), R(s, 0, "Startup", "0Parameters", "/q")}},
+        {"\r\n[Startup]\r\n0CmdLine=a.cmd\r\n0Parameters=/q\r\n",
+         {R(s, 0, "Startup", "0CmdLine", "a.cmd"), R(s, 0, "Startup", "0Parameters", "/q")}},
+        {"\r\n[Startup]\r\n0CmdLine=b.cmd\r\n0Parameters=/q\r\n",
+         {R(s, 0, "Startup", "0CmdLine", "b.cmd"), R(s, 0, "Startup", "0Parameters", "/q")}},
+        {"\r\n[Shutdown]\r\n[Startup]\r\n0Parameters=/q\r\n", {R(s, 0, "Startup", "0Parameters", "/q")}},
+        {"\r\n[Startup]\r\n0Cmd\xffLine=a.cmd \r\n0Parameters=/q\r\n[Logon]\r\n0Parameters=/q\r\n",
+         {R(s, 0, "Startup", "0CmdLine", "a.cmd"), R(s, 0, "Startup", "0Parameters", "/q"),
+          R(s, 0, "Logon", "0Parameters", "/q")}},
+        {"\r\n[Startup]\r\n0CmdLine=a.cmd\r\n", {R(s, 0, "Startup", "0CmdLine", "a.cmd")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(c.text), c.rows) << c.text.toStdString();
+}
+
 TEST_F(IniReaders, MissingIniFileAddsNothing) {
     EXPECT_TRUE(ReadSide(0, ScriptsExt, [&](const QString& side) {
                     ProcessINIFile(side + QStringLiteral("Scripts\\scripts.ini"), gpo);
