@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 // Sections of IEAK INF files whose key=value lines are installer plumbing,
@@ -328,16 +329,33 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
                          SidNameCache.Stamp()};
     };
     gPlaced.Check(stampNow());
+    // The file's first row is made by AppendSettingRow; the rows after it
+    // take its frame (GPO, class, side, extension) with their own texts,
+    // made in place in one step.
+    struct RowFrame {
+        qint32 gpoSource = 0, cls = 0;
+        short userMach = 0, ext = 0;
+    };
+    std::optional<RowFrame> frame;
+    const auto appendRow = [&](const QString& name, const QString& type, const QString& value, const QString& keyPath) {
+        if (frame) {
+            NewSettings.emplace_back(frame->gpoSource, name, type, value, keyPath, frame->cls, frame->userMach,
+                                     frame->ext);
+            return;
+        }
+        SettingEntry& row = AppendSettingRow(gpoIndex);
+        frame = RowFrame{row.GPOSource, row.Class, row.UserMach, row.ExtInt};
+        row.Name = name;
+        row.Type = type;
+        row.Value = value;
+        row.KeyPath = keyPath;
+    };
     // The outcome of a line read before: its row appended, its section taken.
     const auto replay = [&](qint32& lineIndex, const KeptLine& outcome) {
         lineIndex += qint32(outcome.runsOn.size());
         if (outcome.setsSection) section = outcome.section;
         if (outcome.hasRow) {
-            SettingEntry& row = AppendSettingRow(gpoIndex);
-            row.Name = outcome.name;
-            row.Type = outcome.type;
-            row.Value = outcome.value;
-            row.KeyPath = outcome.keyPath;
+            appendRow(outcome.name, outcome.type, outcome.value, outcome.keyPath);
             markPresent();
         }
     };
@@ -492,11 +510,7 @@ void ProcessPolFile(const QString& path, qint32 gpoIndex) {
         }
         // Account names looked up may have changed the table: what was placed before holds no more.
         gPlaced.Check(stampNow());
-        SettingEntry& row = AppendSettingRow(gpoIndex);
-        row.Name = name;
-        row.Type = type;
-        row.Value = value;
-        row.KeyPath = keyPath;
+        appendRow(name, type, value, keyPath);
         markPresent();
     }
     messages.Finish();

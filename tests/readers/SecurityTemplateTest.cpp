@@ -509,7 +509,18 @@ TEST_F(SecurityTemplate, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
              "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n"),
          {age1, text("A"), note("A", "1")}},
     };
-    for (const Case& c : cases) EXPECT_EQ(read(c.file), c.rows) << c.file.toStdString();
+    // Every row, made anew or from a line read before, takes the pass's GPO, side and extension.
+    CurrentSide = 1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(c.file), c.rows) << c.file.toStdString();
+        for (size_t i = 1; i < NewSettings.size(); ++i) {
+            EXPECT_EQ(NewSettings[i].GPOSource, 1) << i;
+            EXPECT_EQ(NewSettings[i].Class, 2) << i;
+            EXPECT_EQ(NewSettings[i].UserMach, 1) << i;
+            EXPECT_EQ(NewSettings[i].ExtInt, SecurityExt) << i;
+        }
+    }
+    CurrentSide = 0;
 }
 
 // A binary value read before gives what the lines after it say in the file
