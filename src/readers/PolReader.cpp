@@ -568,26 +568,74 @@ struct EntryText {
 };
 // An entry's bytes as two pieces, its key's and the rest from the value
 // name to the end of the data, which lie apart in a file where one key
-// holds several values. Kept entries hold both pieces in bytes.
+// holds several values.
 struct EntryBytes {
-    QByteArray bytes;
     QByteArrayView key, rest;
     size_t hash = 0;
-    bool operator==(const EntryBytes& other) const {
-        return hash == other.hash && key.size() == other.key.size() && rest.size() == other.rest.size() &&
-               memcmp(key.data(), other.key.data(), size_t(key.size())) == 0 &&
-               memcmp(rest.data(), other.rest.data(), size_t(rest.size())) == 0;
-    }
 };
-size_t qHash(const EntryBytes& entry, size_t seed) { return entry.hash ^ seed; }
 
-struct EntryMemo {
-    QHash<EntryBytes, EntryText> entries;
+// The entries kept, in the order they were first read, with an open
+// addressing index of their hashes beside them: asked for every entry of
+// every file, a probe costs a few instructions where a QHash costs many.
+class EntryMemo {
+public:
     // A bound on what is kept: once reached, entries not kept are read anew.
     static constexpr qsizetype kMostKept = 16384;
     // Files larger than this are read without the memo: entries of files
     // that size are mostly their own, and would fill it for nothing.
     static constexpr qsizetype kLargestFile = qsizetype(1) << 20;
+
+    qsizetype size() const { return qsizetype(kept_.size()); }
+    void clear() {
+        kept_.clear();
+        slots_.clear();
+    }
+    EntryText* Find(const EntryBytes& entry) {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = entry.hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.index < 0) return nullptr;
+            if (slot.hash != entry.hash) continue;
+            Kept& k = kept_[size_t(slot.index)];
+            if (k.keySize == entry.key.size() && k.bytes.size() - k.keySize == entry.rest.size() &&
+                memcmp(k.bytes.constData(), entry.key.data(), size_t(entry.key.size())) == 0 &&
+                memcmp(k.bytes.constData() + k.keySize, entry.rest.data(), size_t(entry.rest.size())) == 0)
+                return &k.text;
+        }
+    }
+    // Keeps an entry not kept yet.
+    void Insert(const EntryBytes& entry, EntryText text) {
+        if (2 * (kept_.size() + 1) > slots_.size()) Grow();
+        kept_.push_back({entry.key.toByteArray() + entry.rest.toByteArray(), entry.key.size(), std::move(text)});
+        Place(entry.hash, qint32(kept_.size() - 1));
+    }
+
+private:
+    struct Kept {
+        QByteArray bytes;  // the key's bytes, then the rest
+        qsizetype keySize = 0;
+        EntryText text;
+    };
+    struct Slot {
+        size_t hash = 0;
+        qint32 index = -1;
+    };
+    void Place(size_t hash, qint32 index) {
+        const size_t mask = slots_.size() - 1;
+        size_t at = hash & mask;
+        while (slots_[at].index >= 0) at = (at + 1) & mask;
+        slots_[at] = {hash, index};
+    }
+    void Grow() {
+        const std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, 2 * old.size()), Slot{});
+        for (const Slot& slot : old)
+            if (slot.index >= 0) Place(slot.hash, slot.index);
+    }
+
+    std::vector<Kept> kept_;
+    std::vector<Slot> slots_;  // a power of two in number, at most half of them taken
 };
 EntryMemo gEntryMemo;
 
@@ -636,7 +684,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
 
     const PrefixTable prefixes(extensionList);
     // Kept entries name their keys' extensions by these indexes too.
-    if (!gKeyMemo.Check()) gEntryMemo.entries.clear();
+    if (!gKeyMemo.Check()) gEntryMemo.clear();
     const bool useMemo = bytes.size() <= EntryMemo::kLargestFile;
     const unsigned mask = prefixes.Mask();
     // About one entry per 60 bytes in typical files.
@@ -678,8 +726,7 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                 lookup.key = keyBytes;
                 lookup.rest = QByteArrayView(reinterpret_cast<const char*>(in.At(nameFrom)), entryBytes);
                 lookup.hash = size_t(quint64(keyHash) * 0x9E3779B97F4A7C15ull) ^ BytesHash(in.At(nameFrom), entryBytes);
-                const auto known = gEntryMemo.entries.find(lookup);
-                if (known != gEntryMemo.entries.end()) {
+                if (EntryText* const known = gEntryMemo.Find(lookup)) {
                     in.Bytes(size);
                     if (known->stringData) in.SkipZeroAfterData();
                     if (known->surrogates) ExtendedCharsFound = true;
@@ -758,15 +805,10 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
             ExtendedCharsFound = extendedBefore || surrogates;
             row.Name = std::move(name);
             const bool accountList = StartsWithNoCase(row.Value, u"*S-1-5-");
-            if (useMemo && known && gEntryMemo.entries.size() < EntryMemo::kMostKept) {
-                lookup.bytes = keyBytes.toByteArray() + lookup.rest.toByteArray();
-                lookup.key = QByteArrayView(lookup.bytes.constData(), keyBytes.size());
-                lookup.rest = QByteArrayView(lookup.bytes.constData() + keyBytes.size(), entryBytes);
-                gEntryMemo.entries.insert(
-                    std::move(lookup),
-                    EntryText{row.KeyPath, row.Name, row.Type, row.Value, row.ExtInt, mask, surrogates, accountList,
-                              type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ});
-            }
+            if (useMemo && known && gEntryMemo.size() < EntryMemo::kMostKept)
+                gEntryMemo.Insert(
+                    lookup, EntryText{row.KeyPath, row.Name, row.Type, row.Value, row.ExtInt, mask, surrogates,
+                                      accountList, type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ});
             if (accountList) row.Value = SidListToNames(row.Value);
 
             char16_t after = 0;
