@@ -123,6 +123,15 @@ QString DecodeWindowsText(const QByteArray& bytes) {
         const __m128i top = _mm_set1_epi16(qint16(0xF800)), surrogate = _mm_set1_epi16(qint16(0xD800));
         qsizetype firstSurrogate = -1;
         qsizetype k = 0;
+        for (; k + 16 <= units; k += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), b);
+            const __m128i found = _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(a, top), surrogate),
+                                               _mm_cmpeq_epi16(_mm_and_si128(b, top), surrogate));
+            if (_mm_movemask_epi8(found) != 0 && firstSurrogate < 0) firstSurrogate = k;
+        }
         for (; k + 8 <= units; k += 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * k));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
