@@ -714,11 +714,6 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                 break;
             }
 
-            SettingEntry& row = PolFileSettings.emplace_back();
-            row.GPOSource = gpoIndex;
-            row.Class = side;
-            row.UserMach = side;
-
             // The entry's bytes, key and name to data, find its texts when read before.
             const qsizetype entryBytes = in.Pos() + qsizetype(size) - nameFrom;
             EntryBytes lookup;
@@ -734,17 +729,21 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                         known->ext = prefixes.ExtensionOf(known->key);
                         known->mask = mask;
                     }
-                    row.KeyPath = known->key;
-                    row.ExtInt = known->ext;
-                    row.Name = known->name;
-                    row.Type = known->type;
-                    row.Value = known->accountList ? SidListToNames(known->value) : known->value;
+                    // The row made in place with its texts, in one step.
+                    PolFileSettings.emplace_back(gpoIndex, known->name, known->type,
+                                                 known->accountList ? SidListToNames(known->value) : known->value,
+                                                 known->key, qint32(side), side, known->ext);
                     char16_t after = 0;
                     if (!in.ReadChar(after)) break;
                     if (after == u']') break;
                     continue;
                 }
             }
+
+            SettingEntry& row = PolFileSettings.emplace_back();
+            row.GPOSource = gpoIndex;
+            row.Class = side;
+            row.UserMach = side;
 
             // Whether a lone surrogate is among this entry's texts, its key's too.
             const bool extendedBefore = ExtendedCharsFound;
