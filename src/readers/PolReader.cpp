@@ -168,8 +168,8 @@ struct KeyText {
     short ext = 0;
 };
 // A key's bytes with their hash worked out once: Qt's own hash of a byte
-// array is made for hostile input and costs several times this one, which
-// is asked for nearly every entry; the memo is bounded either way.
+// array is made for hostile input and costs several times this one; the
+// memo is bounded either way.
 struct KeyBytes {
     QByteArray bytes;
     size_t hash = 0;
@@ -315,6 +315,14 @@ public:
         return ExpectChar(u';');
     }
 
+    // A key or name of count code units, lone surrogates repaired.
+    QString TextOf(qsizetype from, qsizetype count) const {
+        unsigned marks = 0;
+        QString text = Units(from, count, marks);
+        if (marks & kSurrogate) RepairSurrogates(text);
+        return text;
+    }
+
     // A zero code unit right after string data, outside its size, is passed over.
     void SkipZeroAfterData() {
         if (Left() >= 2 && data_[pos_] == 0 && data_[pos_ + 1] == 0) pos_ += 2;
@@ -439,16 +447,6 @@ private:
         return true;
     }
 
-public:
-    // A key or name of count code units, lone surrogates repaired.
-    QString TextOf(qsizetype from, qsizetype count) const {
-        unsigned marks = 0;
-        QString text = Units(from, count, marks);
-        if (marks & kSurrogate) RepairSurrogates(text);
-        return text;
-    }
-
-private:
     // count code units from a byte offset, copied straight into the one
     // allocation of the text (UTF-16LE is the layout of QChar here) and
     // then scanned; marks says whether a surrogate or a line break is among
@@ -551,13 +549,13 @@ bool IsDeleteName(const QString& name) {
     return StartsWithNoCase(name, del) || (name.size() == delVals.size() && StartsWithNoCase(name, delVals));
 }
 
-// The texts of the entries every file has read, by their bytes from the
-// value name to the end of the data: GPO after GPO sets the same values, so
-// an entry's texts are made once a run and shared by the rows of every file
-// that holds it. What they depend on besides the bytes is applied at each
-// read: the key (its own memo), the account names of a list, and the zero
-// unit after string data. Entries of an unknown type, which warn, are
-// always read anew.
+// The texts of the entries every file has read, by their key's bytes and
+// their own from the value name to the end of the data: GPO after GPO sets
+// the same values, so an entry's texts are made once a run and shared by
+// the rows of every file that holds it. What they depend on besides the
+// bytes is applied at each read: the key's extension under the parse's
+// extension list, the account names of a list, and the zero unit after
+// string data. Entries of an unknown type, which warn, are always read anew.
 struct EntryText {
     QString key, name, type, value;
     short ext = 0;  // the key's extension, found with the prefix rows of mask
