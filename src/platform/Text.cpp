@@ -313,20 +313,45 @@ bool IsAscii(QStringView text) {
 }
 
 QString UpperText(const QString& text) {
-    const QChar* s = text.constData();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c >= 0x80) return text.toUpper();
-        if (first < 0 && c >= u'a' && c <= u'z') first = i;
+    qsizetype i = 0;
+    bool lower = false;
+#if defined(__SSE2__)
+    // Eight units a step: a unit is ASCII when its top nine bits are clear,
+    // and a lower-case letter when it less "a" is below 26, compared signed
+    // with the top bit flipped.
+    const __m128i notAscii = _mm_set1_epi16(qint16(0xFF80)), zero = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi16(qint16(u'a')), flip = _mm_set1_epi16(qint16(0x8000));
+    const __m128i letters = _mm_set1_epi16(qint16(0x8000 + 26));
+    const auto lowerIn = [&](__m128i v) { return _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, a), flip), letters); };
+    __m128i seenLower = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero)) != 0xFFFF) return text.toUpper();
+        seenLower = _mm_or_si128(seenLower, lowerIn(v));
     }
-    if (first < 0) return text;
-    QString out = text;
-    QChar* p = out.data();
-    for (qsizetype i = first; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c >= u'a' && c <= u'z') p[i] = QChar(char16_t(c - (u'a' - u'A')));
+    lower = _mm_movemask_epi8(seenLower) != 0;
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= 0x80) return text.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower) return text;
+    QString out(n, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    i = 0;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_sub_epi16(v, _mm_and_si128(lowerIn(v), caseBit)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        o[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
     }
     return out;
 }

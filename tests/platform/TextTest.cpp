@@ -202,4 +202,21 @@ TEST(Text, UpperTextIsTheFullUpperCase) {
     const QString copy = source;
     EXPECT_EQ(UpperText(copy), QStringLiteral("MIXED CASE"));
     EXPECT_EQ(copy, QStringLiteral("mixed Case"));
+
+    // Texts of every length up to a few steps of eight, with a letter of
+    // each case, the characters around the lower-case letters, and one
+    // character beyond ASCII, at each place.
+    const QString fill = QStringLiteral("0Az[`{@~ _Za9");
+    for (qsizetype length = 0; length <= 40; ++length) {
+        QString base;
+        for (qsizetype i = 0; i < length; ++i) base += fill[i % fill.size()];
+        EXPECT_EQ(UpperText(base), base.toUpper()) << length;
+        for (qsizetype at = 0; at < length; ++at) {
+            for (const char16_t c : {u'a', u'z', u'`', u'{', u'\u00e9', u'\u0131', u'\u00df', u'\uFF41'}) {
+                QString text = base;
+                text[at] = QChar(c);
+                EXPECT_EQ(UpperText(text), text.toUpper()) << length << " " << at << " " << int(c);
+            }
+        }
+    }
 }
