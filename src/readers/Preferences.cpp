@@ -5,6 +5,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -17,6 +18,8 @@
 #include <QStringBuilder>
 #include <QStringList>
 #include <QVarLengthArray>
+
+#include <memory>
 
 namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
@@ -253,9 +256,21 @@ short NextPreferenceStep(XMLWalker& walker) {
 }
 
 void ProcessPreferences(const QString& path, qint32 gpoIndex) {
-    const std::optional<qint64> length = GetFileLen(path);
-    if (!length || *length == 0) return;
-    XMLWalker walker;
+    // One walker reads every file, its document's storage kept from one to
+    // the next; a file read while another is (never so far) gets its own.
+    static XMLWalker kept;
+    static bool keptInUse = false;
+    std::unique_ptr<XMLWalker> own;
+    if (keptInUse) own = std::make_unique<XMLWalker>();
+    XMLWalker& walker = own ? *own : kept;
+    struct InUse {
+        bool* flag;
+        bool was;
+        explicit InUse(bool* f) : flag(f), was(*f) { *flag = true; }
+        ~InUse() { *flag = was; }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+    } inUse(&keptInUse);
     // The steps come without characters 254 and 255 (NextPreferenceStep).
     struct StrippedWalk {
         const XMLWalker* before;
@@ -265,7 +280,26 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
         StrippedWalk& operator=(const StrippedWalk&) = delete;
     } stripped(walker);
     walker.CheckReservedChars = true;
-    const QString failure = LoadXMLFile(walker, path);
+    // The file is read at once: a missing or empty file is passed over, as
+    // its length would tell. Only a file that could not be read has its
+    // length asked for, so a file that is not there stays silent and one
+    // that is there but unreadable is named in a box.
+    if (walker.Document) walker.Document->Clear();
+    ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(path), true, std::move(walker.Document));
+    using Outcome = ParsedXMLFile::Outcome;
+    if (parsed.Result == Outcome::Missing || parsed.Result == Outcome::Empty) {
+        walker.Document = std::move(parsed.Document);
+        return;
+    }
+    QString failure;
+    if (parsed.Result == Outcome::OpenFailed || parsed.Result == Outcome::ReadFailed) {
+        walker.Document = std::move(parsed.Document);
+        const std::optional<qint64> length = GetFileLen(path);
+        if (!length || *length == 0) return;
+        failure = LoadXMLFile(walker, path);
+    } else {
+        failure = LoadXMLFile(walker, path, std::move(parsed));
+    }
     if (!failure.isEmpty()) {
         // A file that exists but cannot be read: say which one.
         MsgBox(failure, vbOKOnly);
