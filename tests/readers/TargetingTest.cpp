@@ -293,6 +293,24 @@ TEST(Targeting, AnAttributeTwiceInATemplateIsSubstitutedOnce) {
     EXPECT_EQ(Split(FilterColumnValues), (QStringList{"AND [a yes b  c]"}));
 }
 
+// A placeholder's text joins the text on either side of it, and the
+// joined text is searched like any other: here "x" makes the placeholder
+// "ab", whose text then ends the map of "k", which runs to the end.
+TEST(Targeting, TextsPlacedJoinTheTextAroundThem) {
+    const QString path = testworld::Temp() + QStringLiteral("/f.xml");
+    testworld::WriteFile(path, "<Filters><FilterX x=\"a\" ab=\"1\" k=\"K\"/></Filters>");
+    XMLWalker walker;
+    ASSERT_EQ(LoadXMLFile(walker, path), QString());
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    FilterColumnValues.clear();
+    QString names, values, source;
+    short count = 0;
+    bool inherited = false;
+    ProcessFilter(walker, QStringLiteral("&k&&&x&&b&q&"), inherited, names, values, count, source);
+    EXPECT_EQ(Split(FilterColumnValues), (QStringList{"AND [K]"}));
+}
+
 TEST(Targeting, SplitIntoDisplayRows) {
     const QStringList lines = {"AND [the NETBIOS computer name is PC7]", "OR [", "AND [a battery is present]",
                                "AND [the site is Hq]", "] IS FALSE"};
