@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,10 +29,23 @@ const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, Filt
 // The walk whose steps come without the reserved characters.
 const XMLWalker* gStrippedWalk = nullptr;
 
-// A case-blind comparison: a text of another length differs without one.
-bool SameNoCase(const QString& text, QLatin1String name) {
-    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
+// A case-blind comparison: a text of another length differs without one,
+// and ASCII (nearly every name) is compared in place.
+template <class Other>
+bool SameNoCaseOf(QStringView text, Other name) {
+    if (text.size() != name.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t x = text[i].unicode(), y = char16_t(name[i].unicode());
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return text.compare(name, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + (u'a' - u'A'));
+        if (x != y) return false;
+    }
+    return true;
 }
+bool SameNoCase(const QString& text, QLatin1String name) { return SameNoCaseOf(QStringView(text), name); }
+bool SameNoCase(QStringView text, QStringView name) { return SameNoCaseOf(text, name); }
 
 const QChar ColumnEnd(0xFF);
 const QChar KindPlaceholder(0xFE);
@@ -164,7 +178,21 @@ bool NamesMachineFolder(const QString& path) {
     const QLatin1String machine("\\MACHINE\\");
     for (const QChar c : path)
         if (c.unicode() >= 0x80) return path.toUpper().contains(machine);
-    return path.contains(machine, Qt::CaseInsensitive);
+    // ASCII: each backslash is looked at in place, the letters after it
+    // upper-cased one by one (a case-blind search costs far more).
+    const char16_t* p = reinterpret_cast<const char16_t*>(path.constData());
+    const qsizetype last = path.size() - machine.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (p[i] != u'\\' || p[i + machine.size() - 1] != u'\\') continue;
+        qsizetype k = 1;
+        for (; k < machine.size() - 1; ++k) {
+            char16_t c = p[i + k];
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(machine[k].unicode())) break;
+        }
+        if (k == machine.size() - 1) return true;
+    }
+    return false;
 }
 
 // The name under which a set password is shown: the property table's name
@@ -236,7 +264,12 @@ bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
         attribute.Value = PasswordSetText;
         return true;
     }
-    TranslatePreferenceAttribute(section, attributeIndex);
+    // The steps of a walk over a document that cannot hold characters 254
+    // and 255 give none, and the readers put none in: nothing to strip.
+    if (gStrippedWalk && !gStrippedWalk->MayHoldReservedChars)
+        TranslateStrippedProperty(section, attribute.Name, attribute.Value);
+    else
+        TranslatePreferenceAttribute(section, attributeIndex);
     return !XMLAttributes[size_t(attributeIndex)].Value.isEmpty();
 }
 
@@ -679,8 +712,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
 // differs without a comparison (SameNoCase).
 QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameNoCase(XMLAttributes[i].Name, name))
             return keepCase ? XMLAttributes[i].Value : UpperText(XMLAttributes[i].Value);
     }
     if (!mayBeMissing) DebugLog(QStringLiteral("Could not locate Attribute in GetAttribute:") + name);
@@ -689,9 +721,7 @@ QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
 
 bool HasAttribute(const QString& name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (SameNoCase(XMLAttributes[i].Name, name)) return true;
     return false;
 }
 
@@ -701,28 +731,38 @@ QString AttributePlaceholder(const QString& name) {
 
 void SetAttributeValue(const QString& name, const QString& value) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (SameNoCase(XMLAttributes[i].Name, name)) {
             XMLAttributes[i].Value = value;
             return;
         }
     }
 }
 
+namespace {
+// Appends the text and its column end to a list in place, the list's
+// storage grown by doubling and kept from one item to the next.
+void AppendColumnEntry(QString& list, const QString& text) {
+    const qsizetype at = list.size();
+    const qsizetype size = at + text.size() + 1;
+    if (size > list.capacity()) list.reserve(std::max(size, 2 * list.capacity()));
+    list.resize(size);
+    QChar* out = list.data() + at;
+    std::copy_n(text.constData(), text.size(), out);
+    out[text.size()] = ColumnEnd;
+}
+}  // namespace
+
 void AddItemColumn(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    // Appended in place, each with its end in one step: no joined copy.
-    ItemColumnNames += name % ColumnEnd;
-    ItemColumnValues += value % ColumnEnd;
+    AppendColumnEntry(ItemColumnNames, name);
+    AppendColumnEntry(ItemColumnValues, value);
 }
 
 namespace {
 // GetAttribute's kept-case value for a name read in place.
 QStringView AttributeValueOf(QStringView name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            QStringView(XMLAttributes[i].Name).compare(name, Qt::CaseInsensitive) == 0)
-            return XMLAttributes[i].Value;
+        if (SameNoCase(XMLAttributes[i].Name, name)) return XMLAttributes[i].Value;
     return {};
 }
 
