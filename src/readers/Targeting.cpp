@@ -556,8 +556,9 @@ bool HoldsDelimiterLike(QStringView text) {
             return true;
     }
 #endif
+    // Every one of the three is at least 254: one comparison for nearly every unit.
     for (; i < n; ++i)
-        if ((p[i] | 1) == 0xFF || p[i] == 0x178) return true;
+        if (p[i] >= 0xFE && ((p[i] | 1) == 0xFF || p[i] == 0x178)) return true;
     return false;
 }
 
