@@ -289,21 +289,41 @@ short NextPreferenceStep(XMLWalker& walker) {
 }
 
 void ProcessPreferences(const QString& path, qint32 gpoIndex) {
-    // One walker reads every file, its document's storage kept from one to
-    // the next; a file read while another is (never so far) gets its own.
+    // One walker reads every file, its document and level storage kept from
+    // one to the next; a file read while another is (never so far) gets its own.
     static XMLWalker kept;
     static bool keptInUse = false;
     std::unique_ptr<XMLWalker> own;
     if (keptInUse) own = std::make_unique<XMLWalker>();
     XMLWalker& walker = own ? *own : kept;
+    // The file's parsed document is let go when it has been read, as a
+    // walker of its own would be; the document itself is kept for the next.
     struct InUse {
         bool* flag;
         bool was;
-        explicit InUse(bool* f) : flag(f), was(*f) { *flag = true; }
-        ~InUse() { *flag = was; }
+        XMLWalker& walker;
+        InUse(bool* f, XMLWalker& w) : flag(f), was(*f), walker(w) { *flag = true; }
+        ~InUse() {
+            if (walker.Document) walker.Document->Clear();
+            // Levels far deeper than real files nest keep no storage behind.
+            constexpr size_t keptLevels = 64;
+            if (walker.NodeLists.size() > keptLevels) {
+                walker.NodeLists.resize(keptLevels);
+                walker.NodeLists.shrink_to_fit();
+            }
+            if (walker.ChildIndex.size() > keptLevels) {
+                walker.ChildIndex.resize(keptLevels);
+                walker.ChildIndex.shrink_to_fit();
+            }
+            if (walker.ElementNames.size() > keptLevels) {
+                walker.ElementNames.resize(keptLevels);
+                walker.ElementNames.shrink_to_fit();
+            }
+            *flag = was;
+        }
         InUse(const InUse&) = delete;
         InUse& operator=(const InUse&) = delete;
-    } inUse(&keptInUse);
+    } inUse(&keptInUse, walker);
     // The steps come without characters 254 and 255 (NextPreferenceStep).
     struct StrippedWalk {
         const XMLWalker* before;
@@ -317,7 +337,6 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
     // its length would tell. Only a file that could not be read has its
     // length asked for, so a file that is not there stays silent and one
     // that is there but unreadable is named in a box.
-    if (walker.Document) walker.Document->Clear();
     ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(path), true, std::move(walker.Document));
     using Outcome = ParsedXMLFile::Outcome;
     if (parsed.Result == Outcome::Missing || parsed.Result == Outcome::Empty) {
