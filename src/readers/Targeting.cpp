@@ -713,26 +713,24 @@ bool RenderFilter(TemplatePieces& tp, const std::vector<XMLAttribute>& attribute
     for (size_t i = 1; i < attributes.size(); ++i) {
         const QString& name = attributes[i].Name;
         const QString& value = attributes[i].Value;
-        // The four attributes that are not placeholders, told apart by length first.
-        const qsizetype length = name.size();
-        if (length == 4 || length == 6 || length == 10) {
-            const UpperName upper(name);
-            if (upper.Is(QLatin1String("BOOL"))) {
-                boolValue = value;
-                continue;
-            }
-            if (upper.Is(QLatin1String("HIDDEN"))) {
-                if (value == QLatin1String("1")) work.Prepend(0, hidden);
-                continue;
-            }
-            if (upper.Is(QLatin1String("FILTERNAME"))) {
-                filterName = &value;
-                continue;
-            }
-            if (upper.Is(QLatin1String("FILTERINFO"))) {
-                filterInfo = &value;
-                continue;
-            }
+        // The four attributes that are not placeholders, by their upper-cased
+        // names (which may be longer than the names as written).
+        const UpperName upper(name);
+        if (upper.Is(QLatin1String("BOOL"))) {
+            boolValue = value;
+            continue;
+        }
+        if (upper.Is(QLatin1String("HIDDEN"))) {
+            if (value == QLatin1String("1")) work.Prepend(0, hidden);
+            continue;
+        }
+        if (upper.Is(QLatin1String("FILTERNAME"))) {
+            filterName = &value;
+            continue;
+        }
+        if (upper.Is(QLatin1String("FILTERINFO"))) {
+            filterInfo = &value;
+            continue;
         }
         int at = -1;
         if (!name.isEmpty())

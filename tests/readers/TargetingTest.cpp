@@ -188,6 +188,8 @@ TEST(Targeting, FilterKindsReadAsSentences) {
         {R"~(<FilterSomething bool="OR" a="1" b="x"/>)~", "OR [FilterSomething:;a=1;b=x]"},
         {R"~(<FilterSite filterName="Main" filterInfo="HQ only" not="0" name="Hq"/>)~",
          "Main - AND [the site is Hq] - HQ only"},
+        // A name that upper-cases to a longer one (the ligature fi) is still that name.
+        {"<FilterSite \uFB01lterName=\"Main\" not=\"0\" name=\"Hq\"/>", "Main - AND [the site is Hq]"},
         // Placeholders are found case-blind, whatever case the attribute names use.
         {R"~(<FilterSite BOOL="OR" NOT="1" Name="Hq"/>)~", "OR [the site isnot  Hq]"},
         // A letter outside ASCII that folds to an ASCII one (the Kelvin sign, k) matches too.
