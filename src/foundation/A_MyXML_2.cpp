@@ -30,12 +30,16 @@ const bool kRegistered = KeepStartValues(XMLNodeName, XMLAttributes, XMLNodeText
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// Level 0 starts again; deeper levels keep their storage for the next walk
+// of a walker that reads file after file (each is set when first entered).
 void ResetWalk(XMLWalker& w) {
     w.WalkLevel = 0;
-    w.ChildIndex.assign(1, 0);
-    w.NodeLists.resize(1);
+    if (w.ChildIndex.empty()) w.ChildIndex.resize(1);
+    w.ChildIndex[0] = 0;
+    if (w.NodeLists.empty()) w.NodeLists.resize(1);
     w.NodeLists[0].assign(1, XmlNode());
-    w.ElementNames.assign(1, QString());
+    if (w.ElementNames.empty()) w.ElementNames.resize(1);
+    w.ElementNames[0] = QString();
     w.Current = XmlNode();
     w.MayHoldReservedChars = true;
 }

@@ -11,6 +11,7 @@
 #include "readers/ReadFrame.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -73,6 +74,10 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
     // Characters 254 and 255 separate the columns of the row.
     StripReservedChars(name);
     StripReservedChars(value);
+    TranslateStrippedProperty(section, name, value);
+}
+
+void TranslateStrippedProperty(qint32& section, QString& name, QString& value) {
     const qint32 row = FindPropertyFormatOfSpelling(section, name);
     if (row == 0) {
         AddUnmatchedProperty(section, name, value);
@@ -96,14 +101,33 @@ void TranslatePreferenceProperty(qint32& section, QString& name, QString& value)
         name = lastDerived;
     } else {
         // Most sections number nothing: the display name is shared, not copied.
-        const QString prefix = SubElementPrefix(section);
+        const QString prefix = section >= 34 && section <= 43 ? SubElementPrefix(section) : QString();
         name = prefix.isEmpty() ? entry.Text : prefix + entry.Text;
     }
-    const QString upperValue = entry.Values.size() > 1 ? UpperText(value) : QString();
-    for (size_t k = 1; k < entry.Values.size(); ++k) {
-        if (entry.Values[k] == upperValue) {
-            value = k < entry.Texts.size() ? entry.Texts[k] : QString();
-            break;
+    if (entry.Values.size() > 1) {
+        // The value upper-cased as UpperText does it, on the stack when it is
+        // short ASCII (nearly every value), else in a copy.
+        char16_t units[32];
+        QString made;
+        QStringView upperValue;
+        const char16_t* v = reinterpret_cast<const char16_t*>(value.constData());
+        const qsizetype n = value.size();
+        qsizetype i = 0;
+        if (n <= qsizetype(std::size(units))) {
+            for (; i < n && v[i] < 0x80; ++i)
+                units[i] = v[i] >= u'a' && v[i] <= u'z' ? char16_t(v[i] - (u'a' - u'A')) : v[i];
+        }
+        if (i == n) {
+            upperValue = QStringView(units, n);
+        } else {
+            made = UpperText(value);
+            upperValue = made;
+        }
+        for (size_t k = 1; k < entry.Values.size(); ++k) {
+            if (QStringView(entry.Values[k]) == upperValue) {
+                value = k < entry.Texts.size() ? entry.Texts[k] : QString();
+                break;
+            }
         }
     }
     if (entry.Divisor != 0) ScaleValue(value, entry.Divisor);

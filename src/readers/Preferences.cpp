@@ -5,6 +5,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -18,6 +19,9 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
                                          SubElementIndex, PreferenceDeleteAction, InternetSettingSlots, SubProps);
@@ -25,10 +29,23 @@ const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, Filt
 // The walk whose steps come without the reserved characters.
 const XMLWalker* gStrippedWalk = nullptr;
 
-// A case-blind comparison: a text of another length differs without one.
-bool SameNoCase(const QString& text, QLatin1String name) {
-    return text.size() == name.size() && text.compare(name, Qt::CaseInsensitive) == 0;
+// A case-blind comparison: a text of another length differs without one,
+// and ASCII (nearly every name) is compared in place.
+template <class Other>
+bool SameNoCaseOf(QStringView text, Other name) {
+    if (text.size() != name.size()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t x = text[i].unicode(), y = char16_t(name[i].unicode());
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return text.compare(name, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + (u'a' - u'A'));
+        if (x != y) return false;
+    }
+    return true;
 }
+bool SameNoCase(const QString& text, QLatin1String name) { return SameNoCaseOf(QStringView(text), name); }
+bool SameNoCase(QStringView text, QStringView name) { return SameNoCaseOf(text, name); }
 
 const QChar ColumnEnd(0xFF);
 const QChar KindPlaceholder(0xFE);
@@ -161,7 +178,21 @@ bool NamesMachineFolder(const QString& path) {
     const QLatin1String machine("\\MACHINE\\");
     for (const QChar c : path)
         if (c.unicode() >= 0x80) return path.toUpper().contains(machine);
-    return path.contains(machine, Qt::CaseInsensitive);
+    // ASCII: each backslash is looked at in place, the letters after it
+    // upper-cased one by one (a case-blind search costs far more).
+    const char16_t* p = reinterpret_cast<const char16_t*>(path.constData());
+    const qsizetype last = path.size() - machine.size();
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (p[i] != u'\\' || p[i + machine.size() - 1] != u'\\') continue;
+        qsizetype k = 1;
+        for (; k < machine.size() - 1; ++k) {
+            char16_t c = p[i + k];
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(machine[k].unicode())) break;
+        }
+        if (k == machine.size() - 1) return true;
+    }
+    return false;
 }
 
 // The name under which a set password is shown: the property table's name
@@ -233,7 +264,12 @@ bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
         attribute.Value = PasswordSetText;
         return true;
     }
-    TranslatePreferenceAttribute(section, attributeIndex);
+    // The steps of a walk over a document that cannot hold characters 254
+    // and 255 give none, and the readers put none in: nothing to strip.
+    if (gStrippedWalk && !gStrippedWalk->MayHoldReservedChars)
+        TranslateStrippedProperty(section, attribute.Name, attribute.Value);
+    else
+        TranslatePreferenceAttribute(section, attributeIndex);
     return !XMLAttributes[size_t(attributeIndex)].Value.isEmpty();
 }
 
@@ -253,9 +289,41 @@ short NextPreferenceStep(XMLWalker& walker) {
 }
 
 void ProcessPreferences(const QString& path, qint32 gpoIndex) {
-    const std::optional<qint64> length = GetFileLen(path);
-    if (!length || *length == 0) return;
-    XMLWalker walker;
+    // One walker reads every file, its document and level storage kept from
+    // one to the next; a file read while another is (never so far) gets its own.
+    static XMLWalker kept;
+    static bool keptInUse = false;
+    std::unique_ptr<XMLWalker> own;
+    if (keptInUse) own = std::make_unique<XMLWalker>();
+    XMLWalker& walker = own ? *own : kept;
+    // The file's parsed document is let go when it has been read, as a
+    // walker of its own would be; the document itself is kept for the next.
+    struct InUse {
+        bool* flag;
+        bool was;
+        XMLWalker& walker;
+        InUse(bool* f, XMLWalker& w) : flag(f), was(*f), walker(w) { *flag = true; }
+        ~InUse() {
+            if (walker.Document) walker.Document->Clear();
+            // Levels far deeper than real files nest keep no storage behind.
+            constexpr size_t keptLevels = 64;
+            if (walker.NodeLists.size() > keptLevels) {
+                walker.NodeLists.resize(keptLevels);
+                walker.NodeLists.shrink_to_fit();
+            }
+            if (walker.ChildIndex.size() > keptLevels) {
+                walker.ChildIndex.resize(keptLevels);
+                walker.ChildIndex.shrink_to_fit();
+            }
+            if (walker.ElementNames.size() > keptLevels) {
+                walker.ElementNames.resize(keptLevels);
+                walker.ElementNames.shrink_to_fit();
+            }
+            *flag = was;
+        }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+    } inUse(&keptInUse, walker);
     // The steps come without characters 254 and 255 (NextPreferenceStep).
     struct StrippedWalk {
         const XMLWalker* before;
@@ -265,7 +333,25 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
         StrippedWalk& operator=(const StrippedWalk&) = delete;
     } stripped(walker);
     walker.CheckReservedChars = true;
-    const QString failure = LoadXMLFile(walker, path);
+    // The file is read at once: a missing or empty file is passed over, as
+    // its length would tell. Only a file that could not be read has its
+    // length asked for, so a file that is not there stays silent and one
+    // that is there but unreadable is named in a box.
+    ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(path), true, std::move(walker.Document));
+    using Outcome = ParsedXMLFile::Outcome;
+    if (parsed.Result == Outcome::Missing || parsed.Result == Outcome::Empty) {
+        walker.Document = std::move(parsed.Document);
+        return;
+    }
+    QString failure;
+    if (parsed.Result == Outcome::OpenFailed || parsed.Result == Outcome::ReadFailed) {
+        walker.Document = std::move(parsed.Document);
+        const std::optional<qint64> length = GetFileLen(path);
+        if (!length || *length == 0) return;
+        failure = LoadXMLFile(walker, path);
+    } else {
+        failure = LoadXMLFile(walker, path, std::move(parsed));
+    }
     if (!failure.isEmpty()) {
         // A file that exists but cannot be read: say which one.
         MsgBox(failure, vbOKOnly);
@@ -645,8 +731,7 @@ void ProcessSubNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
 // differs without a comparison (SameNoCase).
 QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SameNoCase(XMLAttributes[i].Name, name))
             return keepCase ? XMLAttributes[i].Value : UpperText(XMLAttributes[i].Value);
     }
     if (!mayBeMissing) DebugLog(QStringLiteral("Could not locate Attribute in GetAttribute:") + name);
@@ -655,9 +740,7 @@ QString GetAttribute(const QString& name, bool keepCase, bool mayBeMissing) {
 
 bool HasAttribute(const QString& name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (SameNoCase(XMLAttributes[i].Name, name)) return true;
     return false;
 }
 
@@ -667,28 +750,38 @@ QString AttributePlaceholder(const QString& name) {
 
 void SetAttributeValue(const QString& name, const QString& value) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i) {
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            XMLAttributes[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (SameNoCase(XMLAttributes[i].Name, name)) {
             XMLAttributes[i].Value = value;
             return;
         }
     }
 }
 
+namespace {
+// Appends the text and its column end to a list in place, the list's
+// storage grown by doubling and kept from one item to the next.
+void AppendColumnEntry(QString& list, const QString& text) {
+    const qsizetype at = list.size();
+    const qsizetype size = at + text.size() + 1;
+    if (size > list.capacity()) list.reserve(std::max(size, 2 * list.capacity()));
+    list.resize(size);
+    QChar* out = list.data() + at;
+    std::copy_n(text.constData(), text.size(), out);
+    out[text.size()] = ColumnEnd;
+}
+}  // namespace
+
 void AddItemColumn(const QString& name, const QString& value) {
     if (value.isEmpty()) return;
-    // Appended in place, each with its end in one step: no joined copy.
-    ItemColumnNames += name % ColumnEnd;
-    ItemColumnValues += value % ColumnEnd;
+    AppendColumnEntry(ItemColumnNames, name);
+    AppendColumnEntry(ItemColumnValues, value);
 }
 
 namespace {
 // GetAttribute's kept-case value for a name read in place.
 QStringView AttributeValueOf(QStringView name) {
     for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name.size() == name.size() &&
-            QStringView(XMLAttributes[i].Name).compare(name, Qt::CaseInsensitive) == 0)
-            return XMLAttributes[i].Value;
+        if (SameNoCase(XMLAttributes[i].Name, name)) return XMLAttributes[i].Value;
     return {};
 }
 

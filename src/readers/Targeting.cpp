@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
@@ -368,15 +369,41 @@ qsizetype FindPlaceholder(const QString& text, QStringView token) {
     return -1;
 }
 
+// A text as UpperText upper-cases it, held on the stack when it is short
+// ASCII (nearly always), so comparing codes makes no copies.
+class UpperView {
+public:
+    QStringView Of(QStringView text) {
+        const char16_t* s = text.utf16();
+        const qsizetype n = text.size();
+        if (n <= qsizetype(std::size(units_))) {
+            qsizetype i = 0;
+            for (; i < n; ++i) {
+                char16_t c = s[i];
+                if (c >= 0x80) break;
+                if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+                units_[i] = c;
+            }
+            if (i == n) return QStringView(units_, n);
+        }
+        made_ = UpperText(text.toString());
+        return made_;
+    }
+
+private:
+    char16_t units_[48];
+    QString made_;
+};
+
 // The printed text of one placeholder: the first map entry whose code is
 // the value (or "else", its "@@" standing for the value), else the value
-// itself. The map is read in place and the text made on the stack.
-using PlaceholderText = QVarLengthArray<QChar, 128>;
-void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
-    text.clear();
-    const auto take = [&](QStringView piece) { text.append(piece.data(), piece.size()); };
+// itself. The map is read in place; the text is handed to take in pieces,
+// each a view of the map or of the value.
+template <class Take>
+void MapValueParts(QStringView map, QStringView value, Take&& take) {
     if (map.isEmpty()) return take(value);
-    const QString key = UpperText(value.trimmed());
+    UpperView keyUpper, codeUpper;
+    const QStringView key = keyUpper.Of(value.trimmed());
     // Maps are short: their separators are looked for in place.
     const char16_t* m = map.utf16();
     const qsizetype n = map.size();
@@ -390,12 +417,11 @@ void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
         if (eq == item.size()) eq = -1;
         const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
         // A code of ASCII without lower case is its own upper case: only
-        // the others are upper-cased into a copy.
+        // the others are upper-cased.
         bool plain = true;
         for (const QChar c : written)
             plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-        const QString copied = plain ? QString() : UpperText(written.toString());
-        const QStringView code = plain ? written : QStringView(copied);
+        const QStringView code = plain ? written : codeUpper.Of(written);
         if (code == key) {
             if (eq >= 0) take(item.mid(eq + 1));
             return;
@@ -404,14 +430,16 @@ void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
             if (eq < 0) return;
             // Each "@@", left to right, gives way to the value.
             const QStringView shown = item.mid(eq + 1);
+            qsizetype run = 0;
             for (qsizetype i = 0; i < shown.size(); ++i) {
                 if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
+                    take(shown.mid(run, i - run));
                     take(value);
                     ++i;
-                } else {
-                    text.append(shown[i]);
+                    run = i + 1;
                 }
             }
+            take(shown.mid(run));
             return;
         }
         if (lastItem) return take(value);
@@ -419,22 +447,423 @@ void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
     }
 }
 
+using PlaceholderText = QVarLengthArray<QChar, 128>;
+void MapValue(QStringView map, const QString& value, PlaceholderText& text) {
+    text.clear();
+    MapValueParts(map, value, [&](QStringView piece) { text.append(piece.data(), piece.size()); });
+}
+
+// The answer a filter's template becomes, worked out on views of the
+// template and the values instead of by replacing in a copy. The answer is
+// kept as its pieces between delimiters, in order; a placeholder is a piece
+// (its name) with a delimiter on either side, followed by its map, so a
+// search for one looks only at those pieces and its replacement joins the
+// piece before the placeholder, its text and the piece after its map.
+// The replacing search reads the same: a delimiter is only ever matched by
+// a delimiter, as no text taking part holds U+0178 (the letter folding to
+// it) or the reserved characters; RenderFilter declines otherwise.
+struct AnswerPart {
+    const QChar* text;
+    qsizetype size;
+    int next;  // the next part of its piece, -1 after the last
+};
+struct AnswerPiece {
+    int first = -1, last = -1;  // its parts, -1 when it has none
+    qsizetype size = 0;
+    int prev = -1, next = -1;  // the pieces on either side, across a delimiter
+    int original = -1;         // the template's piece it still is, unchanged; -1 once changed
+};
+struct AnswerPieces {
+    std::vector<AnswerPart> parts;
+    std::vector<AnswerPiece> pieces;
+    void Append(int piece, QStringView text) {
+        if (text.isEmpty()) return;
+        AnswerPiece& p = pieces[size_t(piece)];
+        p.original = -1;
+        parts.push_back({text.data(), text.size(), -1});
+        const int at = int(parts.size()) - 1;
+        if (p.last >= 0)
+            parts[size_t(p.last)].next = at;
+        else
+            p.first = at;
+        p.last = at;
+        p.size += text.size();
+    }
+    void Prepend(int piece, QStringView text) {
+        AnswerPiece& p = pieces[size_t(piece)];
+        p.original = -1;
+        parts.push_back({text.data(), text.size(), p.first});
+        p.first = int(parts.size()) - 1;
+        if (p.last < 0) p.last = p.first;
+        p.size += text.size();
+    }
+    // Moves the parts of piece `from` to the end of piece `to`.
+    void Join(int to, int from) {
+        AnswerPiece& t = pieces[size_t(to)];
+        AnswerPiece& f = pieces[size_t(from)];
+        if (f.first < 0) return;
+        t.original = -1;
+        if (t.last >= 0)
+            parts[size_t(t.last)].next = f.first;
+        else
+            t.first = f.first;
+        t.last = f.last;
+        t.size += f.size;
+        f = AnswerPiece{-1, -1, 0, f.prev, f.next, -1};
+    }
+    QChar* CopyTo(int piece, QChar* out) const {
+        for (int k = pieces[size_t(piece)].first; k >= 0; k = parts[size_t(k)].next)
+            out = std::copy_n(parts[size_t(k)].text, parts[size_t(k)].size, out);
+        return out;
+    }
+    QString Joined(int piece) const {
+        QString text(pieces[size_t(piece)].size, Qt::Uninitialized);
+        CopyTo(piece, text.data());
+        return text;
+    }
+    // Whether the piece is the name in any case, as the case-blind search
+    // compares them.
+    bool IsName(int piece, QStringView name) const {
+        if (pieces[size_t(piece)].size != name.size()) return false;
+        const char16_t* b = name.utf16();
+        qsizetype at = 0;
+        for (int k = pieces[size_t(piece)].first; k >= 0; k = parts[size_t(k)].next) {
+            const char16_t* a = reinterpret_cast<const char16_t*>(parts[size_t(k)].text);
+            for (qsizetype i = 0; i < parts[size_t(k)].size; ++i, ++at) {
+                char16_t x = a[i], y = b[at];
+                if (x == y) continue;
+                if (x >= 0x80 || y >= 0x80) return QStringView(Joined(piece)).compare(name, Qt::CaseInsensitive) == 0;
+                if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
+                if (y >= u'A' && y <= u'Z') y = char16_t(y + (u'a' - u'A'));
+                if (x != y) return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Whether the text holds a reserved character (254, 255) or U+0178.
+bool HoldsDelimiterLike(QStringView text) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(1), mark = _mm_set1_epi16(0xFF), capital = _mm_set1_epi16(0x178);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(units, low), mark), _mm_cmpeq_epi16(units, capital))) != 0)
+            return true;
+    }
+#endif
+    // Every one of the three is at least 254: one comparison for nearly every unit.
+    for (; i < n; ++i)
+        if (p[i] >= 0xFE && ((p[i] | 1) == 0xFF || p[i] == 0x178)) return true;
+    return false;
+}
+
+// One entry of a placeholder's map, read once per template.
+struct MapItem {
+    QStringView code;      // upper-cased as UpperText does it
+    QString upperCode;     // its storage, when the code as written was not upper case
+    bool hasText = false;  // written with "="
+    bool isElse = false;
+    QStringView shown;  // what follows the "="
+};
+
+// A delimited template split at its delimiters, as an answer starts, with
+// the maps of its pieces read when first used.
+struct TemplatePieces {
+    QString delimited;    // the text the views below are of, kept alive
+    bool usable = false;  // it holds no U+0178
+    std::vector<AnswerPart> parts;
+    std::vector<AnswerPiece> pieces;
+    std::vector<std::vector<MapItem>> maps;  // per piece
+    std::vector<bool> mapRead;
+};
+
+void SplitTemplate(const QString& delimited, TemplatePieces& out) {
+    out.delimited = delimited;
+    out.usable = false;
+    out.parts.clear();
+    out.pieces.clear();
+    const char16_t* t = reinterpret_cast<const char16_t*>(delimited.constData());
+    const qsizetype n = delimited.size();
+    qsizetype from = 0;
+    const auto cut = [&](qsizetype at) {
+        const int index = int(out.pieces.size());
+        AnswerPiece piece{-1, -1, at - from, index - 1, at == n ? -1 : index + 1, index};
+        if (at > from) {
+            out.parts.push_back({delimited.constData() + from, at - from, -1});
+            piece.first = piece.last = int(out.parts.size()) - 1;
+        }
+        out.pieces.push_back(piece);
+        from = at + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i mark = _mm_set1_epi16(short(0xFF)), capital = _mm_set1_epi16(short(0x178));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, mark), _mm_cmpeq_epi16(units, capital))) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if (t[k] == 0x178) return;
+            if (t[k] == 0xFF) cut(k);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (t[i] == 0x178) return;
+        if (t[i] == 0xFF) cut(i);
+    }
+    cut(n);
+    out.maps.assign(out.pieces.size(), {});
+    out.mapRead.assign(out.pieces.size(), false);
+    out.usable = true;
+}
+
+// The entries of the map that is the template's piece, as MapValueParts reads them.
+const std::vector<MapItem>& MapItemsOf(TemplatePieces& t, int piece) {
+    std::vector<MapItem>& items = t.maps[size_t(piece)];
+    if (t.mapRead[size_t(piece)]) return items;
+    t.mapRead[size_t(piece)] = true;
+    const AnswerPiece& p = t.pieces[size_t(piece)];
+    const QStringView map = p.first >= 0 ? QStringView(t.parts[size_t(p.first)].text, p.size) : QStringView();
+    const char16_t* m = map.utf16();
+    const qsizetype n = map.size();
+    for (qsizetype from = 0;;) {
+        qsizetype semicolon = from;
+        while (semicolon < n && m[semicolon] != u';') ++semicolon;
+        const QStringView item = map.mid(from, semicolon - from);
+        qsizetype eq = 0;
+        while (eq < item.size() && item[eq] != u'=') ++eq;
+        MapItem entry;
+        entry.hasText = eq < item.size();
+        const QStringView written = (entry.hasText ? item.left(eq) : item).trimmed();
+        bool plain = true;
+        for (const QChar c : written)
+            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        if (!plain) entry.upperCode = UpperText(written.toString());
+        if (entry.hasText) entry.shown = item.mid(eq + 1);
+        items.push_back(std::move(entry));
+        // The view is made once the entry has its place (its text moves with it).
+        items.back().code = plain ? written : QStringView(items.back().upperCode);
+        items.back().isElse = items.back().code == QLatin1String("ELSE");
+        if (semicolon == n) break;
+        from = semicolon + 1;
+    }
+    return items;
+}
+
+// MapValueParts for a map read into its entries.
+template <class Take>
+void MapValueItems(const std::vector<MapItem>& items, QStringView value, Take&& take) {
+    UpperView keyUpper;
+    const QStringView key = keyUpper.Of(value.trimmed());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MapItem& item = items[i];
+        if (item.code == key) {
+            if (item.hasText) take(item.shown);
+            return;
+        }
+        if (item.isElse) {
+            if (!item.hasText) return;
+            const QStringView shown = item.shown;
+            qsizetype run = 0;
+            for (qsizetype k = 0; k < shown.size(); ++k) {
+                if (shown[k] == u'@' && k + 1 < shown.size() && shown[k + 1] == u'@') {
+                    take(shown.mid(run, k - run));
+                    take(value);
+                    ++k;
+                    run = k + 1;
+                }
+            }
+            take(shown.mid(run));
+            return;
+        }
+        if (i + 1 == items.size()) return take(value);
+    }
+}
+
+// ProcessFilter's column for the delimited template and the attributes
+// of the filter element, appended to column (for an inherited line, with
+// its source); false, with nothing appended, for a template that holds
+// U+0178 or an attribute that holds it or a reserved character.
+bool RenderFilter(TemplatePieces& tp, const std::vector<XMLAttribute>& attributes, QString& column,
+                  const QString* inheritedFrom) {
+    if (!tp.usable) return false;
+    for (size_t i = 1; i < attributes.size(); ++i)
+        if (HoldsDelimiterLike(attributes[i].Name) || HoldsDelimiterLike(attributes[i].Value)) return false;
+    static AnswerPieces work;
+    work.parts.assign(tp.parts.begin(), tp.parts.end());
+    work.pieces.assign(tp.pieces.begin(), tp.pieces.end());
+    std::vector<AnswerPiece>& pieces = work.pieces;
+    int last = int(pieces.size()) - 1;
+    // Texts made while rendering (a map spread over parts); a QString keeps
+    // its storage when the vector holding it grows.
+    std::vector<QString> made;
+    static const QString hidden = QStringLiteral("(Hidden) ");
+    static const QString semicolon = QStringLiteral(";");
+    static const QString equals = QStringLiteral("=");
+    static const QString andText = QStringLiteral("AND");
+    QStringView boolValue = andText;
+    const QString* filterName = nullptr;
+    const QString* filterInfo = nullptr;
+    for (size_t i = 1; i < attributes.size(); ++i) {
+        const QString& name = attributes[i].Name;
+        const QString& value = attributes[i].Value;
+        // The four attributes that are not placeholders, by their upper-cased
+        // names (which may be longer than the names as written).
+        const UpperName upper(name);
+        if (upper.Is(QLatin1String("BOOL"))) {
+            boolValue = value;
+            continue;
+        }
+        if (upper.Is(QLatin1String("HIDDEN"))) {
+            if (value == QLatin1String("1")) work.Prepend(0, hidden);
+            continue;
+        }
+        if (upper.Is(QLatin1String("FILTERNAME"))) {
+            filterName = &value;
+            continue;
+        }
+        if (upper.Is(QLatin1String("FILTERINFO"))) {
+            filterInfo = &value;
+            continue;
+        }
+        int at = -1;
+        if (!name.isEmpty())
+            for (int k = pieces[0].next; k >= 0 && k != last; k = pieces[size_t(k)].next)
+                if (work.IsName(k, name)) {
+                    at = k;
+                    break;
+                }
+        if (at < 0) {
+            QString whole;
+            for (int k = 0; k >= 0; k = pieces[size_t(k)].next) {
+                if (k > 0) whole += Delimiter;
+                whole += work.Joined(k);
+            }
+            DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + whole);
+            if (!whole.isEmpty()) work.Append(last, semicolon);
+            work.Append(last, name);
+            work.Append(last, equals);
+            work.Append(last, value);
+            continue;
+        }
+        const int mapIndex = pieces[size_t(at)].next;
+        const AnswerPiece& map = pieces[size_t(mapIndex)];
+        QStringView mapText;
+        if (map.first >= 0 && map.first == map.last) {
+            mapText = QStringView(work.parts[size_t(map.first)].text, work.parts[size_t(map.first)].size);
+        } else if (map.first >= 0) {
+            made.push_back(work.Joined(mapIndex));
+            mapText = made.back();
+        }
+        const int before = pieces[size_t(at)].prev;
+        const auto take = [&](QStringView part) { work.Append(before, part); };
+        if (mapText.isEmpty())
+            take(value);
+        else if (map.original >= 0)
+            MapValueItems(MapItemsOf(tp, map.original), value, take);
+        else
+            MapValueParts(mapText, value, take);
+        if (mapIndex == last) {
+            // The map ran to the end: the text ends the answer.
+            pieces[size_t(before)].next = -1;
+            last = before;
+        } else {
+            const int rest = pieces[size_t(mapIndex)].next;
+            work.Join(before, rest);
+            const int after = pieces[size_t(rest)].next;
+            pieces[size_t(before)].next = after;
+            if (after >= 0)
+                pieces[size_t(after)].prev = before;
+            else
+                last = before;
+        }
+    }
+    // Placeholders of attributes the element does not have vanish whole:
+    // three delimiters at a time from the front, the pieces between them
+    // with them.
+    int remaining = 0;
+    for (int c = pieces[0].next; c >= 0; c = pieces[size_t(c)].next) ++remaining;
+    int k = pieces[0].next;
+    while (remaining >= 3) {
+        k = pieces[size_t(k)].next;
+        k = pieces[size_t(k)].next;
+        work.Join(0, k);
+        k = pieces[size_t(k)].next;
+        remaining -= 3;
+    }
+    // The column: [filterName " - "] [(Inherited from source)] bool " [" answer "]"
+    // [" - " filterInfo], and its end; an answer ending ", )" ends ")".
+    qsizetype answerSize = pieces[0].size;
+    for (int c = k; c >= 0; c = pieces[size_t(c)].next) answerSize += 1 + pieces[size_t(c)].size;
+    static const QString inheritedHead = QStringLiteral("(Inherited from ");
+    QString sourceScratch;
+    const QString* source = inheritedFrom ? &WithoutReservedChars(*inheritedFrom, sourceScratch) : nullptr;
+    const qsizetype at = column.size();
+    const qsizetype size = at + (filterName ? filterName->size() + 3 : 0) +
+                           (source ? inheritedHead.size() + source->size() + 1 : 0) + boolValue.size() + 2 +
+                           answerSize + 1 + (filterInfo ? filterInfo->size() + 3 : 0) + 1;
+    if (size > column.capacity()) column.reserve(std::max(size, 2 * column.capacity()));
+    column.resize(size);
+    QChar* out = column.data() + at;
+    const auto put = [&](QStringView text) { out = std::copy_n(text.data(), text.size(), out); };
+    if (filterName) {
+        put(*filterName);
+        put(u" - ");
+    }
+    if (source) {
+        put(inheritedHead);
+        put(*source);
+        put(u")");
+    }
+    put(boolValue);
+    put(u" [");
+    QChar* const answerAt = out;
+    out = work.CopyTo(0, out);
+    for (int c = k; c >= 0; c = pieces[size_t(c)].next) {
+        *out++ = Delimiter;
+        out = work.CopyTo(c, out);
+    }
+    if (answerSize >= 3 && QStringView(answerAt + answerSize - 3, 3) == QLatin1String(", )")) {
+        out -= 3;
+        *out++ = QLatin1Char(')');
+    }
+    put(u"]");
+    if (filterInfo) {
+        put(u" - ");
+        put(*filterInfo);
+    }
+    *out++ = Delimiter;
+    column.truncate(out - column.constData());
+    return true;
+}
+
 // The template with its placeholders delimited. The program's own
-// templates are constant texts: each is converted once and shared.
-QString DelimitedTemplate(QString templateText) {
+// templates are constant texts: each is converted and split once and
+// shared; pieces is then set to its split (null for any other template).
+QString DelimitedTemplate(QString templateText, TemplatePieces** pieces) {
+    if (pieces) *pieces = nullptr;
     const bool constant = !templateText.isNull() && !templateText.data_ptr().isMutable();
     if (!constant) return templateText.replace(QLatin1Char('&'), Delimiter);
     struct Converted {
-        QString source, delimited;
+        QString source;
+        TemplatePieces split;  // its delimited text is the conversion
     };
     static std::array<Converted, 64> converted;
     Converted& slot = converted[(quintptr(templateText.constData()) >> 4) % converted.size()];
     if (slot.source.constData() != templateText.constData() || slot.source.size() != templateText.size()) {
         slot.source = templateText;
-        slot.delimited = templateText;
-        slot.delimited.replace(QLatin1Char('&'), Delimiter);
+        QString delimited = templateText;
+        delimited.replace(QLatin1Char('&'), Delimiter);
+        SplitTemplate(delimited, slot.split);
     }
-    return slot.delimited;
+    if (pieces) *pieces = &slot.split;
+    return slot.split.delimited;
 }
 
 // Trace lines for the node kinds a filter walk does not expect; false when
@@ -503,78 +932,91 @@ void ProcessFiltersNode(XMLWalker& walker, bool& inherited, QString& columnNames
 
 void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QString& columnNames,
                    QString& columnValues, short& collectionFilterCount, QString& source) {
-    QString answer = DelimitedTemplate(std::move(templateText));
+    TemplatePieces* split = nullptr;
+    QString answer = DelimitedTemplate(std::move(templateText), &split);
     QString boolText = QStringLiteral("AND [");
     QString filterName, filterInfo;
 
     // Read before the walk below replaces them.
     const std::vector<XMLAttribute>& attributes = XMLAttributes;
-    QString nameScratch, valueScratch;
-    PlaceholderText text;
-    for (size_t i = 1; i < attributes.size(); ++i) {
-        // Characters 254 and 255 separate columns and delimit placeholders.
-        const QString& name = WithoutReservedChars(attributes[i].Name, nameScratch);
-        const QString& value = WithoutReservedChars(attributes[i].Value, valueScratch);
-        const UpperName upper(name);
-        if (upper.Is(QLatin1String("BOOL"))) {
-            boolText = value + QStringLiteral(" [");
-        } else if (upper.Is(QLatin1String("HIDDEN"))) {
-            if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
-        } else if (upper.Is(QLatin1String("FILTERNAME"))) {
-            filterName = value + QStringLiteral(" - ");
-        } else if (upper.Is(QLatin1String("FILTERINFO"))) {
-            filterInfo = QStringLiteral(" - ") + value;
-        } else {
-            // The placeholder searched for, built on the stack.
-            QVarLengthArray<QChar, 64> placeholder;
-            placeholder.append(Delimiter);
-            placeholder.append(name.constData(), name.size());
-            placeholder.append(Delimiter);
-            const QStringView token(placeholder.constData(), placeholder.size());
-            // A case-blind search finds what an upper-cased copy would, without
-            // the length changes upper-casing can make.
-            const qsizetype at = name.isEmpty() ? -1 : FindPlaceholder(answer, token);
-            if (at >= 0) {
-                // The placeholder, with its map, gives way to the text in place.
-                const qsizetype mapFrom = at + token.size();
-                const char16_t* a = reinterpret_cast<const char16_t*>(answer.constData());
-                qsizetype mapEnd = mapFrom;
-                while (mapEnd < answer.size() && a[mapEnd] != Delimiter.unicode()) ++mapEnd;
-                if (mapEnd == answer.size()) mapEnd = -1;
-                MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value, text);
-                if (mapEnd < 0) {
-                    answer.truncate(at);
-                    answer.append(text.constData(), text.size());
-                } else {
-                    answer.replace(at, mapEnd + 1 - at, text.constData(), text.size());
-                }
+    // A template made for this element is split here; its split keeps it
+    // alive while the answer is made.
+    static TemplatePieces madeSplit;
+    if (!split) {
+        SplitTemplate(answer, madeSplit);
+        split = &madeSplit;
+    }
+    if (!RenderFilter(*split, attributes, inherited ? columnValues : FilterColumnValues,
+                      inherited ? &source : nullptr)) {
+        QString nameScratch, valueScratch;
+        PlaceholderText text;
+        for (size_t i = 1; i < attributes.size(); ++i) {
+            // Characters 254 and 255 separate columns and delimit placeholders.
+            const QString& name = WithoutReservedChars(attributes[i].Name, nameScratch);
+            const QString& value = WithoutReservedChars(attributes[i].Value, valueScratch);
+            const UpperName upper(name);
+            if (upper.Is(QLatin1String("BOOL"))) {
+                boolText = value + QStringLiteral(" [");
+            } else if (upper.Is(QLatin1String("HIDDEN"))) {
+                if (value == QLatin1String("1")) answer = QStringLiteral("(Hidden) ") + answer;
+            } else if (upper.Is(QLatin1String("FILTERNAME"))) {
+                filterName = value + QStringLiteral(" - ");
+            } else if (upper.Is(QLatin1String("FILTERINFO"))) {
+                filterInfo = QStringLiteral(" - ") + value;
             } else {
-                DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") + answer);
-                if (answer.isEmpty())
-                    answer = name + QLatin1Char('=') + value;
-                else
-                    answer += QLatin1Char(';') + name + QLatin1Char('=') + value;
+                // The placeholder searched for, built on the stack.
+                QVarLengthArray<QChar, 64> placeholder;
+                placeholder.append(Delimiter);
+                placeholder.append(name.constData(), name.size());
+                placeholder.append(Delimiter);
+                const QStringView token(placeholder.constData(), placeholder.size());
+                // A case-blind search finds what an upper-cased copy would, without
+                // the length changes upper-casing can make.
+                const qsizetype at = name.isEmpty() ? -1 : FindPlaceholder(answer, token);
+                if (at >= 0) {
+                    // The placeholder, with its map, gives way to the text in place.
+                    const qsizetype mapFrom = at + token.size();
+                    const char16_t* a = reinterpret_cast<const char16_t*>(answer.constData());
+                    qsizetype mapEnd = mapFrom;
+                    while (mapEnd < answer.size() && a[mapEnd] != Delimiter.unicode()) ++mapEnd;
+                    if (mapEnd == answer.size()) mapEnd = -1;
+                    MapValue(QStringView(answer).mid(mapFrom, mapEnd < 0 ? -1 : mapEnd - mapFrom), value, text);
+                    if (mapEnd < 0) {
+                        answer.truncate(at);
+                        answer.append(text.constData(), text.size());
+                    } else {
+                        answer.replace(at, mapEnd + 1 - at, text.constData(), text.size());
+                    }
+                } else {
+                    DebugLog(QStringLiteral("Could not locate entry for ") + name + QStringLiteral(" in Answer:") +
+                             answer);
+                    if (answer.isEmpty())
+                        answer = name + QLatin1Char('=') + value;
+                    else
+                        answer += QLatin1Char(';') + name + QLatin1Char('=') + value;
+                }
             }
         }
-    }
 
-    // Placeholders of attributes the element does not have vanish whole.
-    for (;;) {
-        const qsizetype first = answer.indexOf(Delimiter);
-        if (first < 0) break;
-        const qsizetype second = answer.indexOf(Delimiter, first + 1);
-        if (second < 0) break;
-        const qsizetype third = answer.indexOf(Delimiter, second + 1);
-        if (third < 0) break;
-        answer.remove(first, third - first + 1);
-    }
-    if (answer.endsWith(QLatin1String(", )"))) answer = answer.left(answer.size() - 3) + QLatin1Char(')');
+        // Placeholders of attributes the element does not have vanish whole.
+        for (;;) {
+            const qsizetype first = answer.indexOf(Delimiter);
+            if (first < 0) break;
+            const qsizetype second = answer.indexOf(Delimiter, first + 1);
+            if (second < 0) break;
+            const qsizetype third = answer.indexOf(Delimiter, second + 1);
+            if (third < 0) break;
+            answer.remove(first, third - first + 1);
+        }
+        if (answer.endsWith(QLatin1String(", )"))) answer = answer.left(answer.size() - 3) + QLatin1Char(')');
 
-    // Each column is appended in one piece (one size worked out, one copy).
-    if (inherited)
-        columnValues += filterName % Inherited(source) % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
-    else
-        FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
+        // Each column is appended in one piece (one size worked out, one copy).
+        if (inherited)
+            columnValues +=
+                filterName % Inherited(source) % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
+        else
+            FilterColumnValues += filterName % boolText % answer % QLatin1Char(']') % filterInfo % Delimiter;
+    }
 
     for (;;) {
         const short code = NextPreferenceStep(walker);

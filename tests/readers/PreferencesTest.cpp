@@ -12,6 +12,7 @@
 #include "LoadWindowRecorder.h"
 #include "TestWorld.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -540,6 +541,10 @@ TEST_F(PreferencesRead, FilesWithoutItemsAddNoRows) {
 
     NewSettings.assign(1, SettingEntry());
     ProcessPreferences(PrefPath(QStringLiteral("Missing"), QStringLiteral("Machine")), 1);
+    EXPECT_EQ(NewSettings.size(), 1u);
+    // A folder in the file's place has no length: it is passed over without a box.
+    ASSERT_TRUE(QDir().mkpath(LinuxPathOf(PrefPath(QStringLiteral("Folder"), QStringLiteral("Machine")))));
+    ProcessPreferences(PrefPath(QStringLiteral("Folder"), QStringLiteral("Machine")), 1);
     EXPECT_EQ(NewSettings.size(), 1u);
 
     // A file that does not parse is named in the XML reader's message and adds nothing.

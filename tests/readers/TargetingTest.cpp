@@ -188,6 +188,8 @@ TEST(Targeting, FilterKindsReadAsSentences) {
         {R"~(<FilterSomething bool="OR" a="1" b="x"/>)~", "OR [FilterSomething:;a=1;b=x]"},
         {R"~(<FilterSite filterName="Main" filterInfo="HQ only" not="0" name="Hq"/>)~",
          "Main - AND [the site is Hq] - HQ only"},
+        // A name that upper-cases to a longer one (the ligature fi) is still that name.
+        {"<FilterSite \uFB01lterName=\"Main\" not=\"0\" name=\"Hq\"/>", "Main - AND [the site is Hq]"},
         // Placeholders are found case-blind, whatever case the attribute names use.
         {R"~(<FilterSite BOOL="OR" NOT="1" Name="Hq"/>)~", "OR [the site isnot  Hq]"},
         // A letter outside ASCII that folds to an ASCII one (the Kelvin sign, k) matches too.
@@ -291,6 +293,24 @@ TEST(Targeting, AnAttributeTwiceInATemplateIsSubstitutedOnce) {
     bool inherited = false;
     ProcessFilter(walker, QStringLiteral("a &not&1=yes& b &not&1=again& c"), inherited, names, values, count, source);
     EXPECT_EQ(Split(FilterColumnValues), (QStringList{"AND [a yes b  c]"}));
+}
+
+// A placeholder's text joins the text on either side of it, and the
+// joined text is searched like any other: here "x" makes the placeholder
+// "ab", whose text then ends the map of "k", which runs to the end.
+TEST(Targeting, TextsPlacedJoinTheTextAroundThem) {
+    const QString path = testworld::Temp() + QStringLiteral("/f.xml");
+    testworld::WriteFile(path, "<Filters><FilterX x=\"a\" ab=\"1\" k=\"K\"/></Filters>");
+    XMLWalker walker;
+    ASSERT_EQ(LoadXMLFile(walker, path), QString());
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    FilterColumnValues.clear();
+    QString names, values, source;
+    short count = 0;
+    bool inherited = false;
+    ProcessFilter(walker, QStringLiteral("&k&&&x&&b&q&"), inherited, names, values, count, source);
+    EXPECT_EQ(Split(FilterColumnValues), (QStringList{"AND [K]"}));
 }
 
 TEST(Targeting, SplitIntoDisplayRows) {
