@@ -234,6 +234,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     status.SetHourglass(true);
     times.Reports = Since(mark);
 
+    if (keySuffix.isEmpty()) BeginADMXBranchImages();
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         const TemplateFileEntry& file = TemplateFiles[f];
         if (file.ExplicitMark != 1 || file.Source != 2 || !file.IsADMX || file.ReadFailed) continue;
@@ -246,7 +247,10 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         TemplateFiles[f].ExplicitMark = 2;
     }
     times.Tree = Since(mark);
-    SetAllImages(window);
+    if (keySuffix.isEmpty())
+        EndADMXBranchImages(window);
+    else
+        SetAllImages(window);
     times.Images = Since(mark);
     status.SetHourglass(false);
     if (qwordMet && !QwordMultiLineSupport) ADMXReports.ShowPlusError();

@@ -373,6 +373,48 @@ TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("U")), expectedUser);
 }
 
+// A load sets the images of its new branches as it builds them and walks
+// only the rest of the tree: what it shows is what a walk of every node
+// from the plain images gives, also when a second load adds a branch that
+// shares categories with the branches already shown.
+TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
+    FreshCatalogue();
+    PlaceAll(Store);
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    ScriptedUi& ui = testworld::Ui();
+    ui.SetLenientMsgBoxes(true);
+    for (int i = 0; i < 4; ++i) ui.AnswerModal([](QDialog*) { return 1; });
+    LoadADMXCatalogue(&tree.host, 2);
+    auto dump = [&] {
+        return DumpTree(tree.host, tree.host.FindNode("M")) + DumpTree(tree.host, tree.host.FindNode("U"));
+    };
+    auto walked = [&] {
+        // Back to the plain images, then every node walked.
+        for (const char* root : {"M", "U"})
+            for (const TreeNodeId n : tree.host.SubtreeNodes(tree.host.FindNode(root))) {
+                const int image = tree.host.NodeImage(n);
+                if (image == ImageCategoryHolding) tree.host.SetNodeImage(n, ImageCategory, 15);
+                if (image == ImageFileHolding) tree.host.SetNodeImage(n, ImageFile, 5);
+            }
+        SetAllImages(tree.host);
+        return dump();
+    };
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("dep"), true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    const QString first = dump();
+    EXPECT_TRUE(first.contains("MC3-A3 Dep Category 14\n")) << first.toStdString();
+    EXPECT_TRUE(first.contains("UC3-A3 Dep Category 3\n")) << first.toStdString();
+    EXPECT_EQ(first, walked());
+
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("alpha"), true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    const QString second = dump();
+    EXPECT_TRUE(second.contains("MF-A1 alpha.admx 5\n")) << second.toStdString();
+    EXPECT_TRUE(second.contains("UF-A1 alpha.admx 18\n")) << second.toStdString();
+    EXPECT_EQ(second, walked());
+}
+
 TEST(Catalogue, SortsSiblingsWhileEditingAndEndsAParentLoop) {
     FreshCatalogue();
     ADMXEditing = true;
