@@ -881,31 +881,35 @@ void NormaliseExplain(qint32 index) {
     QString& text = StringTable[size_t(index)].Text;
     const qsizetype n = text.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    // One pass counts the line feeds and looks for carriage returns, a
-    // block of units at a time (explain texts run to thousands of units).
+    // One pass finds the line feeds, keeping where the first ones stand,
+    // and looks for carriage returns, sixteen units a step (explain texts
+    // run to thousands of units).
+    constexpr qsizetype kKept = 256;
+    qsizetype feedAt[kKept];
     qsizetype feeds = 0;
     bool returns = false;
+    auto feedFound = [&](qsizetype at) {
+        if (feeds < kKept) feedAt[feeds] = at;
+        ++feeds;
+    };
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi16(u'\n');
     const __m128i cr = _mm_set1_epi16(u'\r');
     __m128i anyReturn = _mm_setzero_si128();
-    while (i + 8 <= n) {
-        // Each lane counts down by one per line feed; 8192 blocks keep it in 16 bits.
-        __m128i count = _mm_setzero_si128();
-        for (int blocks = 0; blocks < 8192 && i + 8 <= n; ++blocks, i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            count = _mm_add_epi16(count, _mm_cmpeq_epi16(units, lf));
-            anyReturn = _mm_or_si128(anyReturn, _mm_cmpeq_epi16(units, cr));
-        }
-        alignas(16) qint16 lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
-        for (const qint16 lane : lanes) feeds -= lane;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        anyReturn = _mm_or_si128(anyReturn, _mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(high, cr)));
+        // One bit a unit.
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, lf), _mm_cmpeq_epi16(high, lf))));
+        for (; mask != 0; mask &= mask - 1) feedFound(i + __builtin_ctz(mask));
     }
     returns = _mm_movemask_epi8(anyReturn) != 0;
 #endif
     for (; i < n; ++i) {
-        feeds += p[i] == u'\n';
+        if (p[i] == u'\n') feedFound(i);
         returns |= p[i] == u'\r';
     }
     if (feeds == 0) return;
@@ -914,27 +918,24 @@ void NormaliseExplain(qint32 index) {
     if (!returns) {
         QString out(n + feeds, Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype k = 0;
-#ifdef __SSE2__
-        // Blocks without a line feed are copied whole.
-        for (; k + 8 <= n; k += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), units);
-                o += 8;
-                continue;
+        if (feeds <= kKept) {
+            qsizetype from = 0;
+            for (qsizetype f = 0; f < feeds; ++f) {
+                const qsizetype run = feedAt[f] - from;
+                std::memcpy(o, p + from, size_t(run) * sizeof(char16_t));
+                o += run;
+                *o++ = u'\r';
+                *o++ = u'\n';
+                from = feedAt[f] + 1;
             }
-            for (qsizetype j = k; j < k + 8; ++j) {
-                if (p[j] == u'\n') *o++ = u'\r';
-                *o++ = p[j];
+            std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
+        } else {
+            for (qsizetype k = 0; k < n; ++k) {
+                if (p[k] == u'\n') *o++ = u'\r';
+                *o++ = p[k];
             }
         }
-#endif
-        for (; k < n; ++k) {
-            if (p[k] == u'\n') *o++ = u'\r';
-            *o++ = p[k];
-        }
-        text = out;
+        text = std::move(out);
         return;
     }
     // Nothing to change when every line feed follows a carriage return.
@@ -962,7 +963,7 @@ void NormaliseExplain(qint32 index) {
             *o++ = c;
         }
     }
-    text = out;
+    text = std::move(out);
 }
 
 void GrowTo(QStringList& list, qint32 index) {

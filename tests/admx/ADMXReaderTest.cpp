@@ -437,6 +437,11 @@ TEST(ADMXExplain, EveryLineFeedOfALineFeedOnlyText) {
         {"end\n", "end\r\n"},
         {QString(300, 'x') + "\n" + QString(300, 'y') + "\n", QString(300, 'x') + "\r\n" + QString(300, 'y') + "\r\n"},
         {"no break", "no break"},
+        // Line feeds at the last and first unit of the blocks a scan takes at once.
+        {QString(15, 'x') + "\n" + QString(15, 'y') + "\n\nz",
+         QString(15, 'x') + "\r\n" + QString(15, 'y') + "\r\n\r\nz"},
+        // More line feeds than the scan keeps the places of.
+        {QString("ab\n").repeated(300) + "c", QString("ab\r\n").repeated(300) + "c"},
     };
     for (const auto& [text, expected] : cases) {
         FreshModel();
