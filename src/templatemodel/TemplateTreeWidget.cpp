@@ -427,10 +427,9 @@ void TemplateTreeWidget::EndBranch(TreeNodeId node) {
         // parent's children: the largest text kept takes it in now.
         const bool keepLargest = largest_.parent == b.parent && largest_.count == b.parent->childCount() &&
                                  largest_.changes == Changes() && b.item->type() == NodeItemType;
-        if (at >= 0)
-            b.parent->insertChild(at, b.item);
-        else
-            b.parent->addChild(b.item);
+        // As a list of one: a single child's insertion also reserves the
+        // column data of every item of the branch, one allocation each.
+        b.parent->insertChildren(at >= 0 ? at : b.parent->childCount(), {b.item});
         if (keepLargest) {
             const QString& upper = static_cast<const NodeItem*>(b.item)->UpperText();
             if (largest_.count == 0 || upper > largest_.text) largest_.text = upper;
