@@ -260,7 +260,24 @@ qint32 FindCategoryReference(const QString& reference, qint32 file) {
 
 qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    if (StartsUpperCased(reference, u"$(PRESENTATION.")) {
+    static constexpr QStringView kPrefix = u"$(PRESENTATION.";
+    // The usual reference: its ASCII start compared letter by letter, the
+    // first dot the prefix's own.
+    int start = 1;  // 1 the prefix, 0 none, -1 not told in ASCII
+    if (reference.size() < kPrefix.size()) start = -1;
+    const char16_t* units = reinterpret_cast<const char16_t*>(reference.constData());
+    for (qsizetype i = 0; start == 1 && i < kPrefix.size(); ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80)
+            start = -1;
+        else if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != kPrefix[i].unicode())
+            start = 0;
+    }
+    if (start == 1) {
+        const QStringView after = QStringView(reference).mid(kPrefix.size());
+        return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
+    }
+    if (start < 0 && StartsUpperCased(reference, kPrefix)) {
         // Looked up in place: a policy's reference is read once.
         const QStringView after = TextAfterFirst(reference, QLatin1Char('.'));
         return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);

@@ -37,6 +37,18 @@ TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
 bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
+// LeadingNumberText of the value. One written as the number it reads as
+// (digits only, no leading zero, fewer than twenty of them, so within the
+// range) is its own text, shared as the walk shares short values, rather
+// than a number written out again.
+QString BoundText(const RawValue& v) {
+    const char* p = v.Utf8();
+    const size_t n = std::strlen(p);
+    bool same = n >= 1 && n <= 19 && (p[0] != '0' || n == 1);
+    for (size_t i = 0; same && i < n; ++i) same = p[i] >= '0' && p[i] <= '9';
+    return same ? v.Text() : LeadingNumberText(v.Transient());
+}
+
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
 qint32 ResolveKept(const RawValue& reference, QString& kept) {
@@ -446,9 +458,9 @@ void Process_X_decimal(int level, bool isLong) {
             else if (n == "valueName")
                 p.ValueName = v.Text();
             else if (n == "minValue")
-                p.Min = LeadingNumberText(v.Transient());
+                p.Min = BoundText(v);
             else if (n == "maxValue" || n == "maxvalue")
-                p.Max = LeadingNumberText(v.Transient());
+                p.Max = BoundText(v);
             else if (n == "required")
                 p.Required = IsTrue(v) || p.Required;
             else if (n == "storeAsText")

@@ -297,6 +297,41 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
     }
 }
 
+// A decimal element's bounds are kept as the numbers they lead with: a
+// plain number as written, any other form as the number it reads as.
+TEST(ADMXDecimal, BoundsAreKeptAsTheNumbersTheyLeadWith) {
+    const std::pair<QString, QString> cases[] = {
+        {"5", "5"},
+        {"0", "0"},
+        {"3600", "3600"},
+        {"9999999999999999999", "9999999999999999999"},
+        {"18446744073709551616", "18446744073709551615"},
+        {"007", "7"},
+        {" 12", "12"},
+        {"+4", "4"},
+        {"-3", "-3"},
+        {"1.6", "2"},
+        {"12abc", "12"},
+        {"abc", "0"},
+    };
+    for (const auto& [written, kept] : cases) {
+        SCOPED_TRACE(written.toStdString());
+        FreshModel();
+        const QByteArray admx =
+            ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\">"
+             "<elements><decimal id=\"n\" valueName=\"N\" minValue=\"" +
+             written + "\" maxValue=\"" + written + "\"/></elements></policy></policies></policyDefinitions>")
+                .toUtf8();
+        ReadPair("t", admx,
+                 "<policyDefinitionResources><resources><presentationTable><presentation id=\"X\">"
+                 "<decimalTextBox refId=\"n\">N</decimalTextBox></presentation></presentationTable></resources>"
+                 "</policyDefinitionResources>");
+        ASSERT_EQ(NumericParts.size(), 2u);
+        EXPECT_EQ(NumericParts[1].Min, kept);
+        EXPECT_EQ(NumericParts[1].Max, kept);
+    }
+}
+
 // A drop-down list's items fill a table of key columns by item rows: every
 // column has a row per item, including the columns a value list adds past
 // the first ten, and a cell no value names is undefined.
