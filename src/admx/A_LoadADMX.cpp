@@ -37,6 +37,22 @@ TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
 bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
+// a.compare(b, Qt::CaseInsensitive) == 0, an ASCII pair told in place: the
+// value lists compare every key they read with those read before.
+bool SameNoCase(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (x[i] == y[i]) continue;
+        if (x[i] >= 0x80 || y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t ux = x[i] >= u'a' && x[i] <= u'z' ? char16_t(x[i] - 32) : x[i];
+        const char16_t uy = y[i] >= u'a' && y[i] <= u'z' ? char16_t(y[i] - 32) : y[i];
+        if (ux != uy) return false;
+    }
+    return true;
+}
+
 // LeadingNumberText of the value. One written as the number it reads as
 // (digits only, no leading zero, fewer than twenty of them, so within the
 // range) is its own text, shared as the walk shares short values, rather
@@ -498,8 +514,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     if (box > 0) {
         CheckBoxPart& part = CheckBoxParts[size_t(box)];
         for (qint32 i = std::max(part.FirstAction, 1); i <= ActionCount; ++i)
-            if (ActionList[size_t(i)].Key.compare(key, Qt::CaseInsensitive) == 0 &&
-                ActionList[size_t(i)].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+            if (SameNoCase(ActionList[size_t(i)].Key, key) && SameNoCase(ActionList[size_t(i)].ValueName, valueName)) {
                 action = i;
                 break;
             }
@@ -594,8 +609,7 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     EnumKeyIndex = 0;
     if (part) {
         for (size_t k = 1; k < part->KeyList.size(); ++k)
-            if (part->KeyList[k].Key.compare(key, Qt::CaseInsensitive) == 0 &&
-                part->KeyList[k].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+            if (SameNoCase(part->KeyList[k].Key, key) && SameNoCase(part->KeyList[k].ValueName, valueName)) {
                 EnumKeyIndex = qint32(k);
                 break;
             }

@@ -332,6 +332,50 @@ TEST(ADMXDecimal, BoundsAreKeptAsTheNumbersTheyLeadWith) {
     }
 }
 
+// A value list's item names its key column by key and value name, letter
+// case aside (QString's case-insensitive compare, also beyond ASCII): a
+// pair met again is the column it got first.
+TEST(ADMXEnum, AKeyMetAgainInOtherLettersIsItsFirstColumn) {
+    const struct {
+        const char* first;
+        const char* again;
+        size_t keys;  // KeyList entries: the unused 0, the list's own, then one per new pair
+    } cases[] = {
+        {"<item key=\"Soft\\A\" valueName=\"v\">", "<item key=\"SOFT\\a\" valueName=\"V\">", 3},
+        {"<item key=\"Soft\\A\" valueName=\"v\">", "<item key=\"Soft\\B\" valueName=\"v\">", 4},
+        {"<item key=\"K\xC3\xBC\" valueName=\"\xC3\xA9\">", "<item key=\"K\xC3\x9C\" valueName=\"\xC3\x89\">", 3},
+        {"<item key=\"Q\" valueName=\"v\">", "<item key=\"Q\" valueName=\"vv\">", 4},
+        // The list's own pair (the policy's key and the enum's valueName) is a column too.
+        {"<item key=\"k\" valueName=\"v\">", "<item key=\"Q\" valueName=\"v\">", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.again);
+        FreshModel();
+        const QByteArray admx =
+            QByteArray(
+                "<policyDefinitions><policies><policy name=\"P\" key=\"K\" "
+                "presentation=\"$(presentation.X)\"><elements><enum id=\"d\" valueName=\"V\">"
+                "<item displayName=\"$(string.i1)\"><value><decimal value=\"1\"/></value><valueList>") +
+            c.first +
+            "<value><decimal value=\"5\"/></value></item></valueList></item>"
+            "<item displayName=\"$(string.i1)\"><value><decimal value=\"2\"/></value><valueList>" +
+            c.again +
+            "<value><decimal value=\"6\"/></value></item></valueList></item>"
+            "</enum></elements></policy></policies></policyDefinitions>";
+        ReadPair("t", admx,
+                 "<policyDefinitionResources><resources><stringTable><string id=\"i1\">one</string></stringTable>"
+                 "<presentationTable><presentation id=\"X\"><dropdownList refId=\"d\">D</dropdownList>"
+                 "</presentation></presentationTable></resources></policyDefinitionResources>");
+        ASSERT_EQ(DropDownListParts.size(), 2u);
+        const DropDownListPart& d = DropDownListParts[1];
+        EXPECT_EQ(d.KeyList.size(), c.keys);
+        const size_t again = c.keys - 1;
+        ASSERT_GT(d.Items.size(), again);
+        ASSERT_GT(d.Items[again].size(), 2u);
+        EXPECT_EQ(d.Items[again][2].Value, "6");
+    }
+}
+
 // A drop-down list's items fill a table of key columns by item rows: every
 // column has a row per item, including the columns a value list adds past
 // the first ten, and a cell no value names is undefined.
