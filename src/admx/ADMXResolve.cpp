@@ -188,7 +188,14 @@ QStringView TextAfterFirst(QStringView text, QChar c) {
 namespace {
 // The file the reference's prefix names, and the name after the prefix.
 qint32 PrefixFileOf(QStringView reference, qint32 file, QStringView& name, bool& prefixed) {
-    const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+    // Looked for in place: every category, supportedOn and parent
+    // reference of a load comes here, and they are short.
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < reference.size(); ++i)
+        if (reference[i] == u':') {
+            colon = i;
+            break;
+        }
     prefixed = colon >= 0;
     if (!prefixed) {
         name = reference;
