@@ -212,7 +212,7 @@ QString GetValueText(int level) {
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n != "value") return false;
+            if (!NameIs(n, "value")) return false;
             result = v.Text();
             return true;
         },
@@ -262,11 +262,11 @@ void Process_X_item(int level, int side) {
     Enter(level);
     QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "key")
+        if (NameIs(n, "key"))
             key = v.Text();
-        else if (n == "valueName")
+        else if (NameIs(n, "valueName"))
             valueName = v.Text();
-        else if (n != "value")
+        else if (!NameIs(n, "value"))
             ReportUnexpectedAttribute(level, NameText(n));
     });
     if (key.isEmpty()) key = ListDefaultKey;
@@ -289,7 +289,7 @@ void Process_X_enabledList(int level, int side) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "defaultKey") return false;
+            if (!NameIs(n, "defaultKey")) return false;
             ListDefaultKey = v.Text();
             return true;
         },
@@ -377,7 +377,7 @@ bool TakeElementId(int level, short& type) {
 // Reads the attributes (id already taken) and the content of an element.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n != "id" && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
+        if (!NameIs(n, "id") && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
     });
     RawContentRules r = EnteredRules(level);
     r.Child = children;
@@ -392,20 +392,20 @@ void Process_X_list(int level) {
         [&](std::string_view n, const RawValue& v) {
             ListBoxPart scratch;
             ListBoxPart& p = part ? *part : scratch;
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.Key = v.Text();
-            else if (n == "valuePrefix") {
+            else if (NameIs(n, "valuePrefix")) {
                 p.ValuePrefix = v.Text();
                 p.ValuePrefixSet = true;
-            } else if (n == "expandable")
+            } else if (NameIs(n, "expandable"))
                 TakeFlagAttribute(level, n, v, p.Expandable);
-            else if (n == "additive")
+            else if (NameIs(n, "additive"))
                 p.Additive = IsTrue(v) || p.Additive;
-            else if (n == "explicitValue")
+            else if (NameIs(n, "explicitValue"))
                 p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
-            else if (n == "noSort")
+            else if (NameIs(n, "noSort"))
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -416,17 +416,17 @@ void Process_X_list(int level) {
 
 template <class Part>
 bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
-    if (n == "key")
+    if (NameIs(n, "key"))
         p.Key = v.Text();
-    else if (n == "valueName")
+    else if (NameIs(n, "valueName"))
         p.ValueName = v.Text();
-    else if (n == "required")
+    else if (NameIs(n, "required"))
         p.Required = IsTrue(v) || p.Required;
-    else if (n == "maxLength")
+    else if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
-    else if (n == "expandable" || n == "expand")
+    else if (NameIs(n, "expandable") || NameIs(n, "expand"))
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (n == "clientExtension")
+    else if (NameIs(n, "clientExtension"))
         p.ClientExt = v.Text();
     else
         return false;
@@ -443,12 +443,12 @@ void Process_X_text(int level, bool multi) {
     ReadElementBody(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (multi && n == "maxStrings") {
+            if (multi && NameIs(n, "maxStrings")) {
                 QString scratch;
                 TakeNumberAttribute(level, n, v, edit ? edit->MaxStrings : scratch);
                 return true;
             }
-            if (n == "soft") {
+            if (NameIs(n, "soft")) {
                 bool scratch = false;
                 TakeFlagAttribute(level, n, v, combo ? combo->Soft : edit ? edit->Soft : scratch);
                 return true;
@@ -469,21 +469,21 @@ void Process_X_decimal(int level, bool isLong) {
         [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.Key = v.Text();
-            else if (n == "valueName")
+            else if (NameIs(n, "valueName"))
                 p.ValueName = v.Text();
-            else if (n == "minValue")
+            else if (NameIs(n, "minValue"))
                 p.Min = BoundText(v);
-            else if (n == "maxValue" || n == "maxvalue")
+            else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
                 p.Max = BoundText(v);
-            else if (n == "required")
+            else if (NameIs(n, "required"))
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == "storeAsText")
+            else if (NameIs(n, "storeAsText"))
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
-            else if (n == "soft")
+            else if (NameIs(n, "soft"))
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -497,9 +497,9 @@ void Process_X_decimal(int level, bool isLong) {
 void EnterItemValue(int level, QString& key, QString& valueName) {
     Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "key")
+        if (NameIs(n, "key"))
             key = v.Text();
-        else if (n == "valueName")
+        else if (NameIs(n, "valueName"))
             valueName = v.Text();
         else
             ReportUnexpectedAttribute(level, NameText(n));
@@ -545,7 +545,7 @@ void ReadItemList(int level, FunctionRef<void(int)> item) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "defaultKey") return false;
+            if (!NameIs(n, "defaultKey")) return false;
             ListDefaultKey = v.Text();
             return true;
         },
@@ -574,13 +574,13 @@ void Process_X_boolean(int level) {
     ReadElementBody(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n == "valueName") {
+            if (NameIs(n, "valueName")) {
                 if (own) ActionList[size_t(own)].ValueName = v.Text();
-            } else if (n == "key") {
+            } else if (NameIs(n, "key")) {
                 if (own) ActionList[size_t(own)].Key = v.Text();
-            } else if (n == "clientExtension") {
+            } else if (NameIs(n, "clientExtension")) {
                 if (box) CheckBoxParts[size_t(box)].ClientExt = v.Text();
-            } else if (n != "required") {
+            } else if (!NameIs(n, "required")) {
                 return false;
             }
             return true;
@@ -648,7 +648,7 @@ void Process_X_enumItem(int level) {
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n != "displayName") return false;
+            if (!NameIs(n, "displayName")) return false;
             const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
@@ -699,15 +699,15 @@ void Process_X_enum(int level) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.KeyList.back().Key = v.Text();
-            else if (n == "valueName")
+            else if (NameIs(n, "valueName"))
                 p.KeyList.back().ValueName = v.Text();
-            else if (n == "required")
+            else if (NameIs(n, "required"))
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == "noSort")
+            else if (NameIs(n, "noSort"))
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -776,11 +776,11 @@ void Process_X_block(int level, bool isAnd) {
                                ReadElement(
                                    l,
                                    [&r](std::string_view n, const RawValue& v) {
-                                       if (n == "ref")
+                                       if (NameIs(n, "ref"))
                                            r.Ref = v.Text();
-                                       else if (n == "maxVersionIndex")
+                                       else if (NameIs(n, "maxVersionIndex"))
                                            r.MaxVersionIndex = v.Text();
-                                       else if (n == "minVersionIndex")
+                                       else if (NameIs(n, "minVersionIndex"))
                                            r.MinVersionIndex = v.Text();
                                        else
                                            return false;
@@ -796,7 +796,7 @@ void Process_X_block(int level, bool isAnd) {
                                ReadElement(
                                    l,
                                    [&refs, at](std::string_view n, const RawValue& v) {
-                                       if (n != "ref") return false;
+                                       if (!NameIs(n, "ref")) return false;
                                        refs[at] = v.Text();
                                        return true;
                                    },
@@ -811,10 +811,10 @@ void Process_X_definition(int level) {
         level,
         [](std::string_view n, const RawValue& v) {
             SupportedOnDefinition& def = SupportedArray.back();
-            if (n == "name") {
+            if (NameIs(n, "name")) {
                 def.Name = v.Text();
                 NoteLoadedID(def.Name);
-            } else if (n == "displayName") {
+            } else if (NameIs(n, "displayName")) {
                 def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
@@ -826,11 +826,11 @@ void Process_X_definition(int level) {
 
 template <class Version>
 bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
-    if (n == "name")
+    if (NameIs(n, "name"))
         e.Name = v.Text();
-    else if (n == "displayName")
+    else if (NameIs(n, "displayName"))
         e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name);
-    else if (n == "versionIndex")
+    else if (NameIs(n, "versionIndex"))
         e.VersionIndex = LeadingInt32(v.Transient());
     else
         return false;
@@ -845,9 +845,9 @@ void Process_X_product(int level) {
         level,
         [](std::string_view n, const RawValue& v) {
             SupportedOnProductEntry& product = SupportedOnProduct.back();
-            if (n == "name")
+            if (NameIs(n, "name"))
                 product.Name = v.Text();
-            else if (n == "displayName")
+            else if (NameIs(n, "displayName"))
                 product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name);
             else
                 return false;
@@ -892,7 +892,7 @@ QString Process_X_parentCategory(int level) {
     ReadElement(
         level,
         [&ref](std::string_view n, const RawValue& v) {
-            if (n != "ref") return false;
+            if (!NameIs(n, "ref")) return false;
             ref = v.Text();
             return true;
         },
@@ -1018,14 +1018,14 @@ void Process_X_category(int level) {
         level,
         [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
-            if (a == "displayName") {
+            if (NameIs(a, "displayName")) {
                 c.DisplayName = ResolveKept(v, c.DisplayNameRef);
-            } else if (a == "name") {
+            } else if (NameIs(a, "name")) {
                 c.Name = v.Text();
                 NoteLoadedID(c.Name);
-            } else if (a == "key") {
+            } else if (NameIs(a, "key")) {
                 c.Key = v.Text();
-            } else if (a == "explainText") {
+            } else if (NameIs(a, "explainText")) {
                 c.Explain = ResolveKept(v, c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
@@ -1052,7 +1052,7 @@ void Process_X_policySupportedOn(int level) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "ref") return false;
+            if (!NameIs(n, "ref")) return false;
             Policy().SupportedOnRef = ReplacedSupportedOn(v.Text());
             NoteLoadedID(Policy().SupportedOnRef);
             return true;
@@ -1093,25 +1093,25 @@ void Process_X_policy(int level) {
         level,
         [index, level](std::string_view n, const RawValue& v) {
             PolicyEntry& p = PolicyArray[size_t(index)];
-            if (n == "presentation") {
+            if (NameIs(n, "presentation")) {
                 p.PresentationRef = v.Text();
                 BuildPolicyParts(p.PresentationRef);
-            } else if (n == "name") {
+            } else if (NameIs(n, "name")) {
                 p.Name = v.Text();
                 NoteLoadedID(p.Name);
                 SetPathValue(level, p.Name);
-            } else if (n == "class") {
+            } else if (NameIs(n, "class")) {
                 GrowTo(PolicyClasses, index);
                 PolicyClasses[index] = v.Text();
-            } else if (n == "displayName") {
+            } else if (NameIs(n, "displayName")) {
                 p.DisplayName = ResolveKept(v, p.DisplayNameRef);
-            } else if (n == "explainText") {
+            } else if (NameIs(n, "explainText")) {
                 p.Explain = ResolveKept(v, p.ExplainRef);
                 NormaliseExplain(p.Explain);
-            } else if (n == "key") {
+            } else if (NameIs(n, "key")) {
                 p.Key = v.Text();
                 if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = p.Key;
-            } else if (n == "valueName") {
+            } else if (NameIs(n, "valueName")) {
                 if (p.NumValues == 0) {
                     NewOnOffAction(p.Key);
                     p.FirstValue = CurrentAction;
@@ -1120,7 +1120,7 @@ void Process_X_policy(int level) {
                 PolicyHasOwnValue = true;
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
                 ActionList[size_t(p.FirstValue)].ValueName = v.Text();
-            } else if (n == "clientExtension") {
+            } else if (NameIs(n, "clientExtension")) {
                 p.ClientExt = v.Text();
             } else {
                 return false;
@@ -1149,7 +1149,7 @@ void Process_X_policyDefinitions(int level) {
         Children({{"policyNamespaces",
                    [](int l) {
                        auto takeNamespace = [](std::string_view n, const RawValue&) {
-                           return n == "prefix" || n == "namespace";
+                           return NameIs(n, "prefix") || NameIs(n, "namespace");
                        };
                        ReadElement(
                            l, nullptr,
@@ -1161,9 +1161,9 @@ void Process_X_policyDefinitions(int level) {
                        ReadElement(
                            l,
                            [l](std::string_view n, const RawValue& v) {
-                               if (n == "minRequiredRevision") {
+                               if (NameIs(n, "minRequiredRevision")) {
                                    File().MinRequiredRevision = v.Text();
-                               } else if (n == "fallbackCulture") {
+                               } else if (NameIs(n, "fallbackCulture")) {
                                    // A culture is a name, never a path out of the folder.
                                    if (v.IsEmpty() || IsCultureName(v.Text())) {
                                        File().FallbackCulture = v.Text();
@@ -1185,7 +1185,7 @@ void Process_X_policyDefinitions(int level) {
                        ReadElement(
                            l,
                            [](std::string_view n, const RawValue& v) {
-                               if (n != "fileName") return false;
+                               if (!NameIs(n, "fileName")) return false;
                                File().SupersededAdm = v.Text();
                                return true;
                            },

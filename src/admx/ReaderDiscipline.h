@@ -113,6 +113,12 @@ inline std::string_view LocalName(std::string_view name) {
 // The text of a name the readers know, made once: keyed by where the
 // literal stands (whole literals only: a view of part of one would share
 // its key), so only the readers' own literals may be passed.
+// The name is the literal: its length, then its bytes, compared inline (a
+// reader asks it of every attribute and child it meets, name after name).
+template <size_t N>
+inline bool NameIs(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && __builtin_memcmp(name.data(), literal, N - 1) == 0;
+}
 struct KnownNameSlot {
     const char* key = nullptr;
     QString text;
