@@ -104,6 +104,14 @@ bool Named(std::string_view name, std::string_view literal) {
     return true;
 }
 
+// The same for a literal written at the call: its length known there.
+template <size_t N>
+bool Named(std::string_view name, const char (&literal)[N]) {
+    if (!NameIs(name, literal)) return false;
+    CurrentNamed = {ADMXWalker.Current, &KnownName(std::string_view(literal, N - 1))};
+    return true;
+}
+
 // LocalName of the element being read.
 QString CurrentLocalName() {
     if (CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current) return *CurrentNamed.Local;
