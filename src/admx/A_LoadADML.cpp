@@ -322,7 +322,7 @@ void ReservePresentationParts(PresentationEntry& p) {
         if (!raw) continue;
         const std::string_view name = LocalName(std::string_view(raw));
         for (const auto& [control, kind] : kControls)
-            if (name == control) {
+            if (SameName(name, control)) {
                 ++counts[size_t(kind.Type)];
                 ++controls;
             }
@@ -395,7 +395,7 @@ void Process_L_presentation(int level) {
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
         for (const auto& [control, kind] : kControls)
-            if (name == control) {
+            if (SameName(name, control)) {
                 ReadControl(child, control, kind);
                 return true;
             }

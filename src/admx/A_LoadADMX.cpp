@@ -99,7 +99,7 @@ NamedElement CurrentNamed;
 // The child being dispatched is named `literal` (as bytes): its path entry
 // then takes the literal's text instead of converting the name again.
 bool Named(std::string_view name, std::string_view literal) {
-    if (name != literal) return false;
+    if (!SameName(name, literal)) return false;
     CurrentNamed = {ADMXWalker.Current, &KnownName(literal)};
     return true;
 }

@@ -119,6 +119,12 @@ template <size_t N>
 inline bool NameIs(std::string_view name, const char (&literal)[N]) {
     return name.size() == N - 1 && __builtin_memcmp(name.data(), literal, N - 1) == 0;
 }
+// The same for a name a table holds: the length and the first byte tell
+// most names apart before the bytes are compared.
+inline bool SameName(std::string_view name, std::string_view known) {
+    return name.size() == known.size() && (name.empty() || name[0] == known[0]) &&
+           __builtin_memcmp(name.data(), known.data(), name.size()) == 0;
+}
 struct KnownNameSlot {
     const char* key = nullptr;
     QString text;
