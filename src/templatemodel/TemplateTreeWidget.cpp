@@ -113,8 +113,9 @@ private:
 namespace {
 // The nodes' storage, a block of them at a time: a load makes a node per
 // category and class, each of which would be an allocation of its own. A
-// node given back is the next one taken. The blocks stay for the program's
-// life, so a tree deleted as the program ends still finds them.
+// node given back is the next one taken; once every node is back the blocks
+// go back too, so a cleared tree holds no memory. The pool itself stays for
+// the program's life, so a tree deleted as the program ends still finds it.
 class NodePool {
 public:
     static NodePool& Shared() {
@@ -122,18 +123,25 @@ public:
         return *pool;
     }
     void* Take() {
+        ++live_;
         if (free_) {
             Free* f = free_;
             free_ = f->next;
             return f;
         }
         if (blocks_.empty() || used_ == kPerBlock) {
-            blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
+            blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[kPerBlock]));  // left uninitialised
             used_ = 0;
         }
         return &blocks_.back()[used_++];
     }
     void Give(void* p) {
+        if (--live_ == 0) {
+            blocks_.clear();
+            free_ = nullptr;
+            used_ = 0;
+            return;
+        }
         Free* f = static_cast<Free*>(p);
         f->next = free_;
         free_ = f;
@@ -150,6 +158,7 @@ private:
     static constexpr size_t kPerBlock = 512;
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     size_t used_ = 0;
+    size_t live_ = 0;
     Free* free_ = nullptr;
 };
 }  // namespace
