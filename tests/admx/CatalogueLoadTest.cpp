@@ -178,6 +178,50 @@ TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
 
 // A rescan that finds every file as the cache has it leaves the cache file
 // as it is; a changed file rewrites it.
+// A cached date is read whatever its form, as this program writes it or
+// otherwise: the row is served when it is the file's date.
+TEST(Catalogue, ACachedDateServesItsRowInAnyFormThatReadsAsTheFilesDate) {
+    FreshCatalogue();
+    MakeWorkFolder();
+    PlaceAll(Store);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Loaded tree;
+    LoadADMXCatalogue(&tree.host, 2);
+    const QString cache = ToLinuxPath(ADMXCacheFile());
+    const QList<QByteArray> written = testworld::ReadFile(cache).split('\n');
+    const QList<QByteArray> alpha = written[0].split('\t');
+    ASSERT_GE(alpha.size(), 4);
+    const QByteArray date = alpha[1].trimmed();
+    const double value = date.toDouble();
+    ASSERT_GT(value, 0);
+    const struct {
+        QByteArray field;
+        bool served;
+    } cases[] = {
+        {date, true},
+        {" " + date + "  ", true},
+        {"+" + date, true},
+        {QByteArray::number(value, 'e', 12), true},
+        {QByteArray::number(value, 'f', 4), true},
+        {QByteArray::number(value + 1, 'f', 10), false},
+        {"-" + date, false},
+        {date + ".5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        QList<QByteArray> fields = alpha;
+        fields[1] = c.field;
+        fields[3] = "Test.CachedAlpha";
+        QList<QByteArray> lines = written;
+        lines[0] = fields.join('\t');
+        testworld::WriteFile(cache, lines.join('\n'));
+        FreshCatalogue();
+        LoadADMXCatalogue(&tree.host, 2);
+        EXPECT_EQ(TemplateFiles[size_t(Row("alpha"))].Target.Namespace,
+                  c.served ? "Test.CachedAlpha" : "Test.Policies.Alpha");
+    }
+}
+
 TEST(Catalogue, ARescanWritesTheCacheOnlyWhenItChanges) {
     FreshCatalogue();
     MakeWorkFolder();
