@@ -202,7 +202,7 @@ TEST(Catalogue, ACachedDateServesItsRowInAnyFormThatReadsAsTheFilesDate) {
         {" " + date + "  ", true},
         {"+" + date, true},
         {QByteArray::number(value, 'e', 12), true},
-        {QByteArray::number(value, 'f', 4), true},
+        {QByteArray::number(value, 'f', 6), true},  // rounded well within the three seconds a date may be off
         {QByteArray::number(value + 1, 'f', 10), false},
         {"-" + date, false},
         {date + ".5", false},
