@@ -401,11 +401,28 @@ qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
 
 qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {
     qint32 failed = 0;
-    for (qint32 p = std::max(firstPolicy, 1); p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
+    // The policies this pass resolved without a report: the copy of a
+    // policy of both classes takes its original's result when it has the
+    // same reference (one that failed is resolved again, so it is reported
+    // again, as before).
+    const qint32 first = std::max(firstPolicy, 1);
+    std::vector<bool> resolved;
+    for (qint32 p = first; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
+        const qint32 o = policy.SplitOriginal;
+        if (policy.IsSplitCopy && o >= first && o < p && resolved[size_t(o - first)]) {
+            const PolicyEntry& original = PolicyArray[size_t(o)];
+            if (original.OwnerFile == policy.OwnerFile && original.SupportedOnRef == policy.SupportedOnRef) {
+                policy.SupportedOn = original.SupportedOn;
+                resolved.push_back(true);
+                continue;
+            }
+        }
         const size_t rowsBefore = ADMXResolveErrorRows.size();
         policy.SupportedOn = ResolveSupportedOnRef(policy.SupportedOnRef, policy.OwnerFile);
-        if (ADMXResolveErrorRows.size() > rowsBefore) ++failed;
+        const bool reported = ADMXResolveErrorRows.size() > rowsBefore;
+        if (reported) ++failed;
+        resolved.push_back(!reported);
     }
     if (failed > 0)
         MsgBox(QString::number(failed) +
