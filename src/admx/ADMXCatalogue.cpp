@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -46,9 +47,40 @@ QLocale DateLocale() {
     return locale;
 }
 
+// Whether the locale writes a plain number as C does: ASCII digits, '.'
+// before the fraction, '-' before a negative one.
+bool WritesPlainNumbers(const QLocale& locale) {
+    return locale.decimalPoint() == QLatin1String(".") && locale.zeroDigit() == QLatin1String("0") &&
+           locale.negativeSign() == QLatin1String("-");
+}
+
+// A field such a locale writes (an optional '-', digits, an optional '.'
+// and digits), read in place: the locale's own reading, which comes to the
+// same nearest double, costs far more, and a rescan reads one per file.
+bool ReadPlainDate(const QString& t, double& value) {
+    const qsizetype n = t.size();
+    if (n == 0 || n > 64) return false;
+    char bytes[64];
+    bool digits = false, point = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!(c == u'-' && i == 0))
+            return false;
+        bytes[i] = char(c);
+    }
+    if (!digits) return false;
+    const auto [end, error] = std::from_chars(bytes, bytes + n, value, std::chars_format::fixed);
+    return error == std::errc() && end == bytes + n;
+}
+
 // A line's date field; false when it does not convert.
-bool ReadDate(const QLocale& locale, const QString& field, double& value) {
+bool ReadDate(const QLocale& locale, bool plainLocale, const QString& field, double& value) {
     const QString t = field.trimmed();
+    if (plainLocale && ReadPlainDate(t, value)) return true;
     bool ok = false;
     value = locale.toDouble(t, &ok);
     if (!ok) value = t.toDouble(&ok);  // a cache written under another locale
@@ -68,6 +100,7 @@ void ReadCache() {
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     // The system's locale is looked up once, not for every line.
     const QLocale locale = DateLocale();
+    const bool plainLocale = WritesPlainNumbers(locale);
     for (const QString& raw : lines) {
         QString line = raw;
         if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
@@ -75,7 +108,7 @@ void ReadCache() {
         const QStringList f = line.split(kTab);
         ADMXCatalogueEntry e;
         e.Name = f[0];
-        if (f.size() < 2 || !ReadDate(locale, f[1], e.FileDate)) return;  // the cache ends here
+        if (f.size() < 2 || !ReadDate(locale, plainLocale, f[1], e.FileDate)) return;  // the cache ends here
         e.Target.Prefix = f.value(2);
         e.Target.Namespace = f.value(3);
         // A cache is a file like any other: a folder name from it is a culture name or nothing.
@@ -204,6 +237,9 @@ bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, shor
     const QString finalCaption = window && window->IsViewViaADM() ? window->Caption : QStringLiteral("Quintal");
     MyDir1(folder + QStringLiteral("\\*.admx"));
     const QStringList names = MyDir1Listing.ListedFiles.mid(1);
+    // A row per file, placed once: grown row by row, the table would move
+    // every row already made several times over.
+    TemplateFiles.reserve(TemplateFiles.size() + size_t(names.size()));
     for (const QString& name : names) {
         TemplateFileEntry row;
         row.Folder = folder;

@@ -16,21 +16,6 @@ QString CurrentFileText() {
 }
 }  // namespace
 
-void SetPathLevel(int level, const QString& name) {
-    if (level < 0 || level > MaxPathLevel) return;
-    LevelNames[size_t(level)] = name;
-    LevelValues[size_t(level)].clear();
-}
-
-void SetPathValue(int level, const QString& value) {
-    if (level >= 0 && level <= MaxPathLevel) LevelValues[size_t(level)] = value;
-}
-
-const QString& PathName(int level) {
-    static const QString none;
-    return level >= 0 && level <= MaxPathLevel ? LevelNames[size_t(level)] : none;
-}
-
 void LogADMXLoadError(const QString& message, int level, const QString& detail) {
     ADMXLoadErrorRow row;
     row.File = CurrentFileText();

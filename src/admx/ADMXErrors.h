@@ -38,9 +38,19 @@ inline std::vector<ADMXResolveErrorRow> ADMXResolveErrorRows;
 
 // Writes the element name at its level and clears the level's value; a
 // level beyond the path keeps nothing.
-void SetPathLevel(int level, const QString& name);
-void SetPathValue(int level, const QString& value);
-const QString& PathName(int level);
+// Inline: every element read sets its level.
+inline void SetPathLevel(int level, const QString& name) {
+    if (level < 0 || level > MaxPathLevel) return;
+    LevelNames[size_t(level)] = name;
+    LevelValues[size_t(level)].clear();
+}
+inline void SetPathValue(int level, const QString& value) {
+    if (level >= 0 && level <= MaxPathLevel) LevelValues[size_t(level)] = value;
+}
+inline const QString& PathName(int level) {
+    static const QString none;
+    return level >= 0 && level <= MaxPathLevel ? LevelNames[size_t(level)] : none;
+}
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail);
 void ReportUnexpectedAttribute(int level, const QString& attributeName);

@@ -16,8 +16,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -90,9 +92,19 @@ void SplitBothPolicies(qint32 firstNew) {
 void ChainPolicies(qint32 firstNew) {
     SizeParallelLists();
     ++TemplateChainEdits;
+    // Each policy's category as found: the copy of a policy of both classes
+    // takes its original's when it names the same parent in the same file.
+    std::vector<qint32> found;
+    found.reserve(size_t(std::max(PolicyCount - firstNew + 1, 0)));
     for (qint32 p = firstNew; p <= PolicyCount; ++p) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
-        qint32 c = FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);
+        const qint32 o = policy.SplitOriginal;
+        const bool sameAsOriginal = policy.IsSplitCopy && o >= firstNew && o < p &&
+                                    PolicyArray[size_t(o)].OwnerFile == policy.OwnerFile &&
+                                    PolicyParentRefs[o] == PolicyParentRefs[p] && found[size_t(o - firstNew)] > 0;
+        qint32 c =
+            sameAsOriginal ? found[size_t(o - firstNew)] : FindCategoryReference(PolicyParentRefs[p], policy.OwnerFile);
+        found.push_back(c);
         if (c < 0 || size_t(c) >= Categories.size()) c = 0;
         // Told at the load, before any editing, not first when a save refuses
         // it (once for a policy of both classes).
@@ -234,6 +246,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     status.SetHourglass(true);
     times.Reports = Since(mark);
 
+    if (keySuffix.isEmpty()) BeginADMXBranchImages();
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         const TemplateFileEntry& file = TemplateFiles[f];
         if (file.ExplicitMark != 1 || file.Source != 2 || !file.IsADMX || file.ReadFailed) continue;
@@ -246,7 +259,10 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         TemplateFiles[f].ExplicitMark = 2;
     }
     times.Tree = Since(mark);
-    SetAllImages(window);
+    if (keySuffix.isEmpty())
+        EndADMXBranchImages(window);
+    else
+        SetAllImages(window);
     times.Images = Since(mark);
     status.SetHourglass(false);
     if (qwordMet && !QwordMultiLineSupport) ADMXReports.ShowPlusError();

@@ -188,7 +188,14 @@ QStringView TextAfterFirst(QStringView text, QChar c) {
 namespace {
 // The file the reference's prefix names, and the name after the prefix.
 qint32 PrefixFileOf(QStringView reference, qint32 file, QStringView& name, bool& prefixed) {
-    const qsizetype colon = reference.indexOf(QLatin1Char(':'));
+    // Looked for in place: every category, supportedOn and parent
+    // reference of a load comes here, and they are short.
+    qsizetype colon = -1;
+    for (qsizetype i = 0; i < reference.size(); ++i)
+        if (reference[i] == u':') {
+            colon = i;
+            break;
+        }
     prefixed = colon >= 0;
     if (!prefixed) {
         name = reference;
@@ -260,7 +267,24 @@ qint32 FindCategoryReference(const QString& reference, qint32 file) {
 
 qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     if (reference.isEmpty()) return 0;
-    if (StartsUpperCased(reference, u"$(PRESENTATION.")) {
+    static constexpr QStringView kPrefix = u"$(PRESENTATION.";
+    // The usual reference: its ASCII start compared letter by letter, the
+    // first dot the prefix's own.
+    int start = 1;  // 1 the prefix, 0 none, -1 not told in ASCII
+    if (reference.size() < kPrefix.size()) start = -1;
+    const char16_t* units = reinterpret_cast<const char16_t*>(reference.constData());
+    for (qsizetype i = 0; start == 1 && i < kPrefix.size(); ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80)
+            start = -1;
+        else if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != kPrefix[i].unicode())
+            start = 0;
+    }
+    if (start == 1) {
+        const QStringView after = QStringView(reference).mid(kPrefix.size());
+        return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
+    }
+    if (start < 0 && StartsUpperCased(reference, kPrefix)) {
         // Looked up in place: a policy's reference is read once.
         const QStringView after = TextAfterFirst(reference, QLatin1Char('.'));
         return LocalPresentation(after.left(std::max<qsizetype>(after.size() - 1, 0)), file);
@@ -377,11 +401,28 @@ qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
 
 qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {
     qint32 failed = 0;
-    for (qint32 p = std::max(firstPolicy, 1); p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
+    // The policies this pass resolved without a report: the copy of a
+    // policy of both classes takes its original's result when it has the
+    // same reference (one that failed is resolved again, so it is reported
+    // again, as before).
+    const qint32 first = std::max(firstPolicy, 1);
+    std::vector<bool> resolved;
+    for (qint32 p = first; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
         PolicyEntry& policy = PolicyArray[size_t(p)];
+        const qint32 o = policy.SplitOriginal;
+        if (policy.IsSplitCopy && o >= first && o < p && resolved[size_t(o - first)]) {
+            const PolicyEntry& original = PolicyArray[size_t(o)];
+            if (original.OwnerFile == policy.OwnerFile && original.SupportedOnRef == policy.SupportedOnRef) {
+                policy.SupportedOn = original.SupportedOn;
+                resolved.push_back(true);
+                continue;
+            }
+        }
         const size_t rowsBefore = ADMXResolveErrorRows.size();
         policy.SupportedOn = ResolveSupportedOnRef(policy.SupportedOnRef, policy.OwnerFile);
-        if (ADMXResolveErrorRows.size() > rowsBefore) ++failed;
+        const bool reported = ADMXResolveErrorRows.size() > rowsBefore;
+        if (reported) ++failed;
+        resolved.push_back(!reported);
     }
     if (failed > 0)
         MsgBox(QString::number(failed) +

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -51,6 +52,59 @@ bool ValidCategory(qint32 c) { return c >= 1 && size_t(c) < Categories.size(); }
 // The node of category c in the branch being built, when it has one.
 TreeNodeId NodeOf(qint32 c, short nodeClass) { return Categories[size_t(c)].ClassNode[size_t(nodeClass)]; }
 
+// Per category and class, the files that have a policy in its chain: one
+// walk of every chain, where asking each node would walk a shared
+// category's chain once per file that shows it. Runs of sorted file
+// numbers side by side, so the lookups stay in a small block of memory.
+class FilesInChains {
+public:
+    FilesInChains() {
+        start_.reserve(Categories.size() * 2 + 1);
+        std::vector<qint32> run;
+        for (size_t c = 0; c < Categories.size(); ++c)
+            for (short side = 0; side < 2; ++side) {
+                start_.push_back(files_.size());
+                if (c == 0) continue;
+                run.clear();
+                size_t steps = 0;
+                // A chain's policies come file by file (nearly always from one
+                // file): a file is noted once per stretch, and a run of one
+                // needs no sort.
+                for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
+                     p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+                     p = PolicyArray[size_t(p)].NextPolicy) {
+                    const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
+                    if (run.empty() || run.back() != owner) run.push_back(owner);
+                }
+                if (run.size() > 1) {
+                    std::sort(run.begin(), run.end());
+                    run.erase(std::unique(run.begin(), run.end()), run.end());
+                }
+                files_.insert(files_.end(), run.begin(), run.end());
+            }
+        start_.push_back(files_.size());
+    }
+    bool Holds(qint32 category, short side, qint32 file) const {
+        const size_t run = size_t(category) * 2 + size_t(side);
+        return std::binary_search(files_.begin() + qsizetype(start_[run]), files_.begin() + qsizetype(start_[run + 1]),
+                                  file);
+    }
+
+private:
+    std::vector<size_t> start_;
+    std::vector<qint32> files_;
+};
+
+// While a load builds its branches (BeginADMXBranchImages to
+// EndADMXBranchImages): which chains hold which file's policies, so each
+// category node gets its image as it is made instead of in a walk of the
+// whole tree afterwards, and the file nodes the branches hang from.
+struct BranchImages {
+    std::optional<FilesInChains> Held;
+    std::vector<TreeNodeId> FileNodes;
+};
+BranchImages Building;
+
 struct ShownCategories {
     const CategoryEntry* Base = nullptr;
     size_t Size = 0;
@@ -68,8 +122,12 @@ TreeNodeId AddOneCategoryNode(qint32 c, short nodeClass, TreeNodeId parent, Temp
         const TreeNodeId at = FindSortedChildPosition(window, parent, text);
         if (at > 0) before = at;
     }
-    const TreeNodeId node =
-        window.AddNode(parent, CategoryKey(c, nodeClass, keySuffix), text, ImageCategory, 15, before);
+    // A category holding one of the file's policies shows it, and so does
+    // every node above it up to the file's (as SetAllImages would show it).
+    const bool holds = Building.Held && keySuffix.isEmpty() && Building.Held->Holds(c, nodeClass, CurrentFileIndex);
+    const TreeNodeId node = window.AddNode(parent, CategoryKey(c, nodeClass, keySuffix), text,
+                                           holds ? ImageCategoryHolding : ImageCategory, holds ? 4 : 15, before);
+    if (holds) ShowCategoryHolds(window, parent, 1);
     cat.ClassNode[size_t(nodeClass)] = qint32(node);
     Shown.List.push_back(c);
     return node;
@@ -238,6 +296,10 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
     // file that holds one of its policies, in category order; the view
     // takes each side's branch once it is whole.
     const TreeNodeId machineFile = MachineFileNode, userFile = UserFileNode;
+    if (Building.Held && keySuffix.isEmpty()) {
+        Building.FileNodes.push_back(machineFile);
+        Building.FileNodes.push_back(userFile);
+    }
     for (const auto& [c, side] : BranchOf(CurrentFileIndex, window)) AddADMXCategoryNode(c, side, window, keySuffix);
     window.EndBranch(userFile);
     window.EndBranch(machineFile);
@@ -246,70 +308,66 @@ void AddADMXFileToTree(TemplateTreeHost& window, TreeNodeId machineParent, TreeN
 }
 
 namespace {
-// Per category and class, the files that have a policy in its chain: one
-// walk of every chain, where asking each node would walk a shared
-// category's chain once per file that shows it. Runs of sorted file
-// numbers side by side, so the lookups stay in a small block of memory.
-class FilesInChains {
-public:
-    FilesInChains() {
-        start_.reserve(Categories.size() * 2 + 1);
-        std::vector<qint32> run;
-        for (size_t c = 0; c < Categories.size(); ++c)
-            for (short side = 0; side < 2; ++side) {
-                start_.push_back(files_.size());
-                if (c == 0) continue;
-                run.clear();
-                size_t steps = 0;
-                // A chain's policies come file by file (nearly always from one
-                // file): a file is noted once per stretch, and a run of one
-                // needs no sort.
-                for (qint32 p = Categories[c].FirstPolicy[size_t(side)];
-                     p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
-                     p = PolicyArray[size_t(p)].NextPolicy) {
-                    const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
-                    if (run.empty() || run.back() != owner) run.push_back(owner);
-                }
-                if (run.size() > 1) {
-                    std::sort(run.begin(), run.end());
-                    run.erase(std::unique(run.begin(), run.end()), run.end());
-                }
-                files_.insert(files_.end(), run.begin(), run.end());
-            }
-        start_.push_back(files_.size());
-    }
-    bool Holds(qint32 category, short side, qint32 file) const {
-        const size_t run = size_t(category) * 2 + size_t(side);
-        return std::binary_search(files_.begin() + qsizetype(start_[run]), files_.begin() + qsizetype(start_[run + 1]),
-                                  file);
-    }
+// The image of one node from what its category holds.
+void SetNodeHolds(TemplateTreeHost& window, TreeNodeId n, const FilesInChains& held) {
+    const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
+    if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) return;
+    if (d.nodeClass != 0 && d.nodeClass != 1) return;
+    const bool fileIsADMX =
+        d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
+    const qint32 first = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
+    const bool found =
+        fileIsADMX ? held.Holds(d.category, d.nodeClass, d.file) : first > 0 && size_t(first) < PolicyArray.size();
+    ShowCategoryHolds(window, n, found ? 1 : 0);
+}
 
-private:
-    std::vector<size_t> start_;
-    std::vector<qint32> files_;
-};
+// The first root ("M" is the first).
+TreeNodeId FirstRoot(const TemplateTreeHost& window) {
+    TreeNodeId root = window.FindNode(QStringLiteral("M"));
+    while (root && window.Parent(root)) root = window.Parent(root);
+    return root;
+}
 }  // namespace
 
 void SetAllImages(TemplateTreeHost& window) {
     const FilesInChains held;
-    // Every node once, from the first root on ("M" is the first), each
-    // subtree parents first: the order a count of the nodes at the start
-    // gives, as setting images adds and removes none.
-    TreeNodeId root = window.FindNode(QStringLiteral("M"));
-    while (root && window.Parent(root)) root = window.Parent(root);
-    for (TreeNodeId r = root; r; r = window.NextSibling(r)) {
-        for (const TreeNodeId n : window.SubtreeNodes(r)) {
-            const DecodedNodeKey d = DecodeNodeKey(window.NodeKey(n));
-            if (d.nodeType != NodeCategory || d.category < 1 || size_t(d.category) >= Categories.size()) continue;
-            if (d.nodeClass != 0 && d.nodeClass != 1) continue;
-            const bool fileIsADMX =
-                d.file >= 1 && size_t(d.file) < TemplateFiles.size() && TemplateFiles[size_t(d.file)].IsADMX;
-            const qint32 first = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)];
-            const bool found = fileIsADMX ? held.Holds(d.category, d.nodeClass, d.file)
-                                          : first > 0 && size_t(first) < PolicyArray.size();
-            ShowCategoryHolds(window, n, found ? 1 : 0);
+    // Every node once, from the first root on, each subtree parents first:
+    // the order a count of the nodes at the start gives, as setting images
+    // adds and removes none.
+    for (TreeNodeId r = FirstRoot(window); r; r = window.NextSibling(r))
+        for (const TreeNodeId n : window.SubtreeNodes(r)) SetNodeHolds(window, n, held);
+}
+
+void BeginADMXBranchImages() {
+    Building.Held.emplace();
+    Building.FileNodes.clear();
+}
+
+void EndADMXBranchImages(TemplateTreeHost& window) {
+    if (!Building.Held) {
+        SetAllImages(window);
+        return;
+    }
+    const FilesInChains& held = *Building.Held;
+    std::vector<TreeNodeId> built = std::move(Building.FileNodes);
+    std::sort(built.begin(), built.end());
+    // The nodes outside the new branches, in the order SetAllImages takes
+    // them: each branch's images are set already, and no branch is an
+    // ancestor of another node, so what it shows changes nothing outside it.
+    std::vector<TreeNodeId> pending;
+    for (TreeNodeId r = FirstRoot(window); r; r = window.NextSibling(r)) {
+        pending.assign(1, r);
+        while (!pending.empty()) {
+            const TreeNodeId n = pending.back();
+            pending.pop_back();
+            if (std::binary_search(built.begin(), built.end(), n)) continue;
+            SetNodeHolds(window, n, held);
+            const size_t at = pending.size();
+            for (TreeNodeId c = window.FirstChild(n); c; c = window.NextSibling(c)) pending.push_back(c);
+            std::reverse(pending.begin() + qsizetype(at), pending.end());
         }
     }
+    Building.Held.reset();
 }
 
 void ForgetADMXBranchIndex() {

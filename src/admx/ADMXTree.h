@@ -30,6 +30,12 @@ TreeNodeId AddADMXCategoryNode(qint32 category, short nodeClass, TemplateTreeHos
 void ForgetADMXBranchIndex();
 // SetImages, without the policy sets' states, on every node of the tree.
 void SetAllImages(TemplateTreeHost& window);
+// A load's branches (AddADMXFileToTree without a key suffix) between the
+// two get their images as their nodes are made: the end sets those of the
+// rest of the tree, so the tree shows what SetAllImages would show. The
+// policies must be chained before the begin.
+void BeginADMXBranchImages();
+void EndADMXBranchImages(TemplateTreeHost& window);
 
 bool ADMXTreeResetLinked();
 inline const bool ADMXTreeResetAnchor = ADMXTreeResetLinked();

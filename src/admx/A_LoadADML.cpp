@@ -52,7 +52,7 @@ void ForEachAttribute(Take&& take) {
 // xml:space only says how the text's blanks are kept, which the reader
 // does anyway: any ADML element may carry it.
 void ReportAdmlAttribute(int level, std::string_view name) {
-    if (name == "xml:space") return;
+    if (NameIs(name, "xml:space")) return;
     ReportUnexpectedAttribute(level, NameText(name));
 }
 
@@ -196,7 +196,7 @@ void ReadControl(int level, std::string_view name, Control kind) {
 
     const auto takeAttribute = [&](std::string_view n, const RawValue& v) {
         bool taken = true;
-        if (n == "refId" && type != PartText) {
+        if (NameIs(n, "refId") && type != PartText) {
             const QString id = v.Text();
             if (base) {
                 if (edit) edit->RefId = id;
@@ -210,39 +210,39 @@ void ReadControl(int level, std::string_view name, Control kind) {
             } else {
                 localized = StoreLocalizedPart(type, QString(), id, false);
             }
-        } else if (type == PartNumeric && n == "defaultValue") {
+        } else if (type == PartNumeric && NameIs(n, "defaultValue")) {
             const QString d = v.Text();
             if (numeric) numeric->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
-        } else if (type == PartNumeric && n == "spinStep") {
+        } else if (type == PartNumeric && NameIs(n, "spinStep")) {
             const qint32 step = LeadingInt32(v.Transient());
             if (numeric) numeric->Spin = step;
             if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(step);
-        } else if (type == PartNumeric && n == "spin") {
+        } else if (type == PartNumeric && NameIs(n, "spin")) {
             // Only true turns the spin on; the writer never writes another value.
             if (IsTrue(v)) {
                 if (numeric && numeric->Spin == 0) numeric->Spin = 1;
                 if (LocalizedPart* l = part(); l && LeadingInt32(l->Parameters[2]) == 0) l->Parameters[2] = "1";
             }
-        } else if (type == PartCheckBox && n == "defaultChecked") {
+        } else if (type == PartCheckBox && NameIs(n, "defaultChecked")) {
             if (check && IsTrue(v)) check->DefChecked = true;
             if (LocalizedPart* l = part()) l->Parameters[1] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
-        } else if (type == PartCheckBox && (n == "required" || n == "noSort" || n == "defaultItem")) {
-        } else if (type == PartDropDownList && (n == "noSort" || n == "nosort" || n == "oSort")) {
+        } else if (type == PartCheckBox && (NameIs(n, "required") || NameIs(n, "noSort") || NameIs(n, "defaultItem"))) {
+        } else if (type == PartDropDownList && (NameIs(n, "noSort") || NameIs(n, "nosort") || NameIs(n, "oSort"))) {
             if (drop && IsTrue(v)) drop->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
-        } else if (type == PartDropDownList && n == "defaultItem") {
+        } else if (type == PartDropDownList && NameIs(n, "defaultItem")) {
             const qint32 item = LeadingInt32(v.Transient());
             const qint32 counted = item == std::numeric_limits<qint32>::max() ? item : item + 1;
             if (drop) drop->Default = counted;
             if (LocalizedPart* l = part()) l->Parameters[1] = NumberText(counted);
-        } else if (type == PartEditText && kind.Multi && n == "defaultHeight") {
+        } else if (type == PartEditText && kind.Multi && NameIs(n, "defaultHeight")) {
             QString scratch;
             TakeNumberAttribute(level, n, v, edit ? edit->DefaultHeight : scratch);
-        } else if (type == PartEditText && kind.Multi && n == "showAsDialog") {
+        } else if (type == PartEditText && kind.Multi && NameIs(n, "showAsDialog")) {
             bool scratch = false;
             TakeFlagAttribute(level, n, v, edit ? edit->ShowAsDialog : scratch);
-        } else if (type == PartComboBox && n == "noSort") {
+        } else if (type == PartComboBox && NameIs(n, "noSort")) {
             if (combo && IsTrue(v)) combo->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
         } else {
@@ -253,17 +253,17 @@ void ReadControl(int level, std::string_view name, Control kind) {
     // The refId attribute is taken first, wherever it stands, so that in
     // mode 3 the values written before it still reach the part it makes.
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "refId") takeAttribute(n, v);
+        if (NameIs(n, "refId")) takeAttribute(n, v);
     });
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n != "refId") takeAttribute(n, v);
+        if (!NameIs(n, "refId")) takeAttribute(n, v);
     });
 
     // The handlers of the three kinds of content; r names those of this kind.
     const auto editChild = [&](std::string_view name, int child) {
-        if (name == "label") {
+        if (NameIs(name, "label")) {
             addEditPiece(GetElementText(child, "label"));
-        } else if (name == "defaultValue") {
+        } else if (NameIs(name, "defaultValue")) {
             const QString d = GetElementText(child, "defaultValue");
             if (edit) edit->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
@@ -277,13 +277,13 @@ void ReadControl(int level, std::string_view name, Control kind) {
         return true;
     };
     const auto comboChild = [&](std::string_view name, int child) {
-        if (name == "label") {
+        if (NameIs(name, "label")) {
             setCaption(GetElementText(child, "label"));
-        } else if (name == "suggestion") {
+        } else if (NameIs(name, "suggestion")) {
             const QString s = GetElementText(child, "suggestion");
             if (combo) combo->Suggestions.append(s);
             if (LocalizedPart* l = part()) l->Suggestions.append(s);
-        } else if (name == "default") {
+        } else if (NameIs(name, "default")) {
             const QString d = GetElementText(child, "default");
             if (combo) combo->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
@@ -322,7 +322,7 @@ void ReservePresentationParts(PresentationEntry& p) {
         if (!raw) continue;
         const std::string_view name = LocalName(std::string_view(raw));
         for (const auto& [control, kind] : kControls)
-            if (name == control) {
+            if (SameName(name, control)) {
                 ++counts[size_t(kind.Type)];
                 ++controls;
             }
@@ -355,7 +355,7 @@ void Process_L_presentation(int level) {
         f.LastPresentation = CurrentPresentation;
         ReservePresentationParts(Presentation());
         ForEachAttribute([level](std::string_view n, const RawValue& v) {
-            if (n == "id") {
+            if (NameIs(n, "id")) {
                 const QString id = v.Text();
                 Presentation().Id = id;
                 NoteLoadedID(id);
@@ -368,7 +368,7 @@ void Process_L_presentation(int level) {
         LocalizedPolicyIndex = -1;
         SharingPolicies.clear();
         ForEachAttribute([level](std::string_view n, const RawValue& v) {
-            if (n != "id") {
+            if (!NameIs(n, "id")) {
                 ReportAdmlAttribute(level, n);
                 return;
             }
@@ -395,7 +395,7 @@ void Process_L_presentation(int level) {
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
         for (const auto& [control, kind] : kControls)
-            if (name == control) {
+            if (SameName(name, control)) {
                 ReadControl(child, control, kind);
                 return true;
             }
@@ -436,7 +436,7 @@ void Process_L_presentationTable(int level) {
     ReadNoAttributes(level);
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
-        if (name != "presentation") return false;
+        if (!NameIs(name, "presentation")) return false;
         Process_L_presentation(child);
         return true;
     };
@@ -448,7 +448,7 @@ void Process_L_string(int level) {
     Enter(level);
     qint32 record = 0;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n != "id") {
+        if (!NameIs(n, "id")) {
             ReportAdmlAttribute(level, n);
             return;
         }
@@ -527,7 +527,7 @@ void Process_L_stringTable(int level) {
     if (Mode1() && ReadPlainStringTable(level)) return;
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
-        if (name != "string") return false;
+        if (!NameIs(name, "string")) return false;
         Process_L_string(child);
         return true;
     };
@@ -540,9 +540,9 @@ void Process_L_resources(int level) {
     ReadNoAttributes(level);
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
-        if (name == "stringTable")
+        if (NameIs(name, "stringTable"))
             Process_L_stringTable(child);
-        else if (name == "presentationTable")
+        else if (NameIs(name, "presentationTable"))
             Process_L_presentationTable(child);
         else
             return false;
@@ -585,13 +585,13 @@ void Process_L_policyDefinitionResources(int level) {
     }
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
-        if (name == "displayName")
+        if (NameIs(name, "displayName"))
             Process_L_headerText(child, File().AdmlDisplayName);
-        else if (name == "description")
+        else if (NameIs(name, "description"))
             Process_L_headerText(child, File().AdmlDescription);
-        else if (name == "annotation")
+        else if (NameIs(name, "annotation"))
             Process_L_annotation(child);
-        else if (name == "resources")
+        else if (NameIs(name, "resources"))
             Process_L_resources(child);
         else
             return false;

@@ -37,6 +37,34 @@ TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
 bool IsTrue(const RawValue& v) { return IsTrueText(v); }
 
+// a.compare(b, Qt::CaseInsensitive) == 0, an ASCII pair told in place: the
+// value lists compare every key they read with those read before.
+bool SameNoCase(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (x[i] == y[i]) continue;
+        if (x[i] >= 0x80 || y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t ux = x[i] >= u'a' && x[i] <= u'z' ? char16_t(x[i] - 32) : x[i];
+        const char16_t uy = y[i] >= u'a' && y[i] <= u'z' ? char16_t(y[i] - 32) : y[i];
+        if (ux != uy) return false;
+    }
+    return true;
+}
+
+// LeadingNumberText of the value. One written as the number it reads as
+// (digits only, no leading zero, fewer than twenty of them, so within the
+// range) is its own text, shared as the walk shares short values, rather
+// than a number written out again.
+QString BoundText(const RawValue& v) {
+    const char* p = v.Utf8();
+    const size_t n = std::strlen(p);
+    bool same = n >= 1 && n <= 19 && (p[0] != '0' || n == 1);
+    for (size_t i = 0; same && i < n; ++i) same = p[i] >= '0' && p[i] <= '9';
+    return same ? v.Text() : LeadingNumberText(v.Transient());
+}
+
 // A string reference that does not resolve (an ADML older than its ADMX)
 // is kept as read where the record has room for it, so a save writes it back.
 qint32 ResolveKept(const RawValue& reference, QString& kept) {
@@ -71,8 +99,16 @@ NamedElement CurrentNamed;
 // The child being dispatched is named `literal` (as bytes): its path entry
 // then takes the literal's text instead of converting the name again.
 bool Named(std::string_view name, std::string_view literal) {
-    if (name != literal) return false;
+    if (!SameName(name, literal)) return false;
     CurrentNamed = {ADMXWalker.Current, &KnownName(literal)};
+    return true;
+}
+
+// The same for a literal written at the call: its length known there.
+template <size_t N>
+bool Named(std::string_view name, const char (&literal)[N]) {
+    if (!NameIs(name, literal)) return false;
+    CurrentNamed = {ADMXWalker.Current, &KnownName(std::string_view(literal, N - 1))};
     return true;
 }
 
@@ -184,7 +220,7 @@ QString GetValueText(int level) {
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n != "value") return false;
+            if (!NameIs(n, "value")) return false;
             result = v.Text();
             return true;
         },
@@ -234,11 +270,11 @@ void Process_X_item(int level, int side) {
     Enter(level);
     QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "key")
+        if (NameIs(n, "key"))
             key = v.Text();
-        else if (n == "valueName")
+        else if (NameIs(n, "valueName"))
             valueName = v.Text();
-        else if (n != "value")
+        else if (!NameIs(n, "value"))
             ReportUnexpectedAttribute(level, NameText(n));
     });
     if (key.isEmpty()) key = ListDefaultKey;
@@ -261,7 +297,7 @@ void Process_X_enabledList(int level, int side) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "defaultKey") return false;
+            if (!NameIs(n, "defaultKey")) return false;
             ListDefaultKey = v.Text();
             return true;
         },
@@ -349,7 +385,7 @@ bool TakeElementId(int level, short& type) {
 // Reads the attributes (id already taken) and the content of an element.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n != "id" && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
+        if (!NameIs(n, "id") && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
     });
     RawContentRules r = EnteredRules(level);
     r.Child = children;
@@ -364,20 +400,20 @@ void Process_X_list(int level) {
         [&](std::string_view n, const RawValue& v) {
             ListBoxPart scratch;
             ListBoxPart& p = part ? *part : scratch;
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.Key = v.Text();
-            else if (n == "valuePrefix") {
+            else if (NameIs(n, "valuePrefix")) {
                 p.ValuePrefix = v.Text();
                 p.ValuePrefixSet = true;
-            } else if (n == "expandable")
+            } else if (NameIs(n, "expandable"))
                 TakeFlagAttribute(level, n, v, p.Expandable);
-            else if (n == "additive")
+            else if (NameIs(n, "additive"))
                 p.Additive = IsTrue(v) || p.Additive;
-            else if (n == "explicitValue")
+            else if (NameIs(n, "explicitValue"))
                 p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
-            else if (n == "noSort")
+            else if (NameIs(n, "noSort"))
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -388,17 +424,17 @@ void Process_X_list(int level) {
 
 template <class Part>
 bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
-    if (n == "key")
+    if (NameIs(n, "key"))
         p.Key = v.Text();
-    else if (n == "valueName")
+    else if (NameIs(n, "valueName"))
         p.ValueName = v.Text();
-    else if (n == "required")
+    else if (NameIs(n, "required"))
         p.Required = IsTrue(v) || p.Required;
-    else if (n == "maxLength")
+    else if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
-    else if (n == "expandable" || n == "expand")
+    else if (NameIs(n, "expandable") || NameIs(n, "expand"))
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (n == "clientExtension")
+    else if (NameIs(n, "clientExtension"))
         p.ClientExt = v.Text();
     else
         return false;
@@ -415,12 +451,12 @@ void Process_X_text(int level, bool multi) {
     ReadElementBody(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (multi && n == "maxStrings") {
+            if (multi && NameIs(n, "maxStrings")) {
                 QString scratch;
                 TakeNumberAttribute(level, n, v, edit ? edit->MaxStrings : scratch);
                 return true;
             }
-            if (n == "soft") {
+            if (NameIs(n, "soft")) {
                 bool scratch = false;
                 TakeFlagAttribute(level, n, v, combo ? combo->Soft : edit ? edit->Soft : scratch);
                 return true;
@@ -441,21 +477,21 @@ void Process_X_decimal(int level, bool isLong) {
         [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.Key = v.Text();
-            else if (n == "valueName")
+            else if (NameIs(n, "valueName"))
                 p.ValueName = v.Text();
-            else if (n == "minValue")
-                p.Min = LeadingNumberText(v.Transient());
-            else if (n == "maxValue" || n == "maxvalue")
-                p.Max = LeadingNumberText(v.Transient());
-            else if (n == "required")
+            else if (NameIs(n, "minValue"))
+                p.Min = BoundText(v);
+            else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
+                p.Max = BoundText(v);
+            else if (NameIs(n, "required"))
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == "storeAsText")
+            else if (NameIs(n, "storeAsText"))
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
-            else if (n == "soft")
+            else if (NameIs(n, "soft"))
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -469,9 +505,9 @@ void Process_X_decimal(int level, bool isLong) {
 void EnterItemValue(int level, QString& key, QString& valueName) {
     Enter(level);
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (n == "key")
+        if (NameIs(n, "key"))
             key = v.Text();
-        else if (n == "valueName")
+        else if (NameIs(n, "valueName"))
             valueName = v.Text();
         else
             ReportUnexpectedAttribute(level, NameText(n));
@@ -486,8 +522,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     if (box > 0) {
         CheckBoxPart& part = CheckBoxParts[size_t(box)];
         for (qint32 i = std::max(part.FirstAction, 1); i <= ActionCount; ++i)
-            if (ActionList[size_t(i)].Key.compare(key, Qt::CaseInsensitive) == 0 &&
-                ActionList[size_t(i)].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+            if (SameNoCase(ActionList[size_t(i)].Key, key) && SameNoCase(ActionList[size_t(i)].ValueName, valueName)) {
                 action = i;
                 break;
             }
@@ -518,7 +553,7 @@ void ReadItemList(int level, FunctionRef<void(int)> item) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "defaultKey") return false;
+            if (!NameIs(n, "defaultKey")) return false;
             ListDefaultKey = v.Text();
             return true;
         },
@@ -547,13 +582,13 @@ void Process_X_boolean(int level) {
     ReadElementBody(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n == "valueName") {
+            if (NameIs(n, "valueName")) {
                 if (own) ActionList[size_t(own)].ValueName = v.Text();
-            } else if (n == "key") {
+            } else if (NameIs(n, "key")) {
                 if (own) ActionList[size_t(own)].Key = v.Text();
-            } else if (n == "clientExtension") {
+            } else if (NameIs(n, "clientExtension")) {
                 if (box) CheckBoxParts[size_t(box)].ClientExt = v.Text();
-            } else if (n != "required") {
+            } else if (!NameIs(n, "required")) {
                 return false;
             }
             return true;
@@ -582,8 +617,7 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     EnumKeyIndex = 0;
     if (part) {
         for (size_t k = 1; k < part->KeyList.size(); ++k)
-            if (part->KeyList[k].Key.compare(key, Qt::CaseInsensitive) == 0 &&
-                part->KeyList[k].ValueName.compare(valueName, Qt::CaseInsensitive) == 0) {
+            if (SameNoCase(part->KeyList[k].Key, key) && SameNoCase(part->KeyList[k].ValueName, valueName)) {
                 EnumKeyIndex = qint32(k);
                 break;
             }
@@ -622,7 +656,7 @@ void Process_X_enumItem(int level) {
     ReadElement(
         level,
         [&](std::string_view n, const RawValue& v) {
-            if (n != "displayName") return false;
+            if (!NameIs(n, "displayName")) return false;
             const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name);
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
@@ -673,15 +707,15 @@ void Process_X_enum(int level) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (n == "key")
+            if (NameIs(n, "key"))
                 p.KeyList.back().Key = v.Text();
-            else if (n == "valueName")
+            else if (NameIs(n, "valueName"))
                 p.KeyList.back().ValueName = v.Text();
-            else if (n == "required")
+            else if (NameIs(n, "required"))
                 p.Required = IsTrue(v) || p.Required;
-            else if (n == "noSort")
+            else if (NameIs(n, "noSort"))
                 p.NoSort = IsTrue(v) || p.NoSort;
-            else if (n == "clientExtension")
+            else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
                 return false;
@@ -750,11 +784,11 @@ void Process_X_block(int level, bool isAnd) {
                                ReadElement(
                                    l,
                                    [&r](std::string_view n, const RawValue& v) {
-                                       if (n == "ref")
+                                       if (NameIs(n, "ref"))
                                            r.Ref = v.Text();
-                                       else if (n == "maxVersionIndex")
+                                       else if (NameIs(n, "maxVersionIndex"))
                                            r.MaxVersionIndex = v.Text();
-                                       else if (n == "minVersionIndex")
+                                       else if (NameIs(n, "minVersionIndex"))
                                            r.MinVersionIndex = v.Text();
                                        else
                                            return false;
@@ -770,7 +804,7 @@ void Process_X_block(int level, bool isAnd) {
                                ReadElement(
                                    l,
                                    [&refs, at](std::string_view n, const RawValue& v) {
-                                       if (n != "ref") return false;
+                                       if (!NameIs(n, "ref")) return false;
                                        refs[at] = v.Text();
                                        return true;
                                    },
@@ -785,10 +819,10 @@ void Process_X_definition(int level) {
         level,
         [](std::string_view n, const RawValue& v) {
             SupportedOnDefinition& def = SupportedArray.back();
-            if (n == "name") {
+            if (NameIs(n, "name")) {
                 def.Name = v.Text();
                 NoteLoadedID(def.Name);
-            } else if (n == "displayName") {
+            } else if (NameIs(n, "displayName")) {
                 def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name);
             } else {
                 return false;
@@ -800,11 +834,11 @@ void Process_X_definition(int level) {
 
 template <class Version>
 bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
-    if (n == "name")
+    if (NameIs(n, "name"))
         e.Name = v.Text();
-    else if (n == "displayName")
+    else if (NameIs(n, "displayName"))
         e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name);
-    else if (n == "versionIndex")
+    else if (NameIs(n, "versionIndex"))
         e.VersionIndex = LeadingInt32(v.Transient());
     else
         return false;
@@ -819,9 +853,9 @@ void Process_X_product(int level) {
         level,
         [](std::string_view n, const RawValue& v) {
             SupportedOnProductEntry& product = SupportedOnProduct.back();
-            if (n == "name")
+            if (NameIs(n, "name"))
                 product.Name = v.Text();
-            else if (n == "displayName")
+            else if (NameIs(n, "displayName"))
                 product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name);
             else
                 return false;
@@ -866,7 +900,7 @@ QString Process_X_parentCategory(int level) {
     ReadElement(
         level,
         [&ref](std::string_view n, const RawValue& v) {
-            if (n != "ref") return false;
+            if (!NameIs(n, "ref")) return false;
             ref = v.Text();
             return true;
         },
@@ -881,31 +915,35 @@ void NormaliseExplain(qint32 index) {
     QString& text = StringTable[size_t(index)].Text;
     const qsizetype n = text.size();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    // One pass counts the line feeds and looks for carriage returns, a
-    // block of units at a time (explain texts run to thousands of units).
+    // One pass finds the line feeds, keeping where the first ones stand,
+    // and looks for carriage returns, sixteen units a step (explain texts
+    // run to thousands of units).
+    constexpr qsizetype kKept = 256;
+    qsizetype feedAt[kKept];
     qsizetype feeds = 0;
     bool returns = false;
+    auto feedFound = [&](qsizetype at) {
+        if (feeds < kKept) feedAt[feeds] = at;
+        ++feeds;
+    };
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi16(u'\n');
     const __m128i cr = _mm_set1_epi16(u'\r');
     __m128i anyReturn = _mm_setzero_si128();
-    while (i + 8 <= n) {
-        // Each lane counts down by one per line feed; 8192 blocks keep it in 16 bits.
-        __m128i count = _mm_setzero_si128();
-        for (int blocks = 0; blocks < 8192 && i + 8 <= n; ++blocks, i += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            count = _mm_add_epi16(count, _mm_cmpeq_epi16(units, lf));
-            anyReturn = _mm_or_si128(anyReturn, _mm_cmpeq_epi16(units, cr));
-        }
-        alignas(16) qint16 lanes[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), count);
-        for (const qint16 lane : lanes) feeds -= lane;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        anyReturn = _mm_or_si128(anyReturn, _mm_or_si128(_mm_cmpeq_epi16(low, cr), _mm_cmpeq_epi16(high, cr)));
+        // One bit a unit.
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, lf), _mm_cmpeq_epi16(high, lf))));
+        for (; mask != 0; mask &= mask - 1) feedFound(i + __builtin_ctz(mask));
     }
     returns = _mm_movemask_epi8(anyReturn) != 0;
 #endif
     for (; i < n; ++i) {
-        feeds += p[i] == u'\n';
+        if (p[i] == u'\n') feedFound(i);
         returns |= p[i] == u'\r';
     }
     if (feeds == 0) return;
@@ -914,27 +952,24 @@ void NormaliseExplain(qint32 index) {
     if (!returns) {
         QString out(n + feeds, Qt::Uninitialized);
         char16_t* o = reinterpret_cast<char16_t*>(out.data());
-        qsizetype k = 0;
-#ifdef __SSE2__
-        // Blocks without a line feed are copied whole.
-        for (; k + 8 <= n; k += 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), units);
-                o += 8;
-                continue;
+        if (feeds <= kKept) {
+            qsizetype from = 0;
+            for (qsizetype f = 0; f < feeds; ++f) {
+                const qsizetype run = feedAt[f] - from;
+                std::memcpy(o, p + from, size_t(run) * sizeof(char16_t));
+                o += run;
+                *o++ = u'\r';
+                *o++ = u'\n';
+                from = feedAt[f] + 1;
             }
-            for (qsizetype j = k; j < k + 8; ++j) {
-                if (p[j] == u'\n') *o++ = u'\r';
-                *o++ = p[j];
+            std::memcpy(o, p + from, size_t(n - from) * sizeof(char16_t));
+        } else {
+            for (qsizetype k = 0; k < n; ++k) {
+                if (p[k] == u'\n') *o++ = u'\r';
+                *o++ = p[k];
             }
         }
-#endif
-        for (; k < n; ++k) {
-            if (p[k] == u'\n') *o++ = u'\r';
-            *o++ = p[k];
-        }
-        text = out;
+        text = std::move(out);
         return;
     }
     // Nothing to change when every line feed follows a carriage return.
@@ -962,7 +997,7 @@ void NormaliseExplain(qint32 index) {
             *o++ = c;
         }
     }
-    text = out;
+    text = std::move(out);
 }
 
 void GrowTo(QStringList& list, qint32 index) {
@@ -991,14 +1026,14 @@ void Process_X_category(int level) {
         level,
         [n](std::string_view a, const RawValue& v) {
             CategoryEntry& c = Categories[size_t(n)];
-            if (a == "displayName") {
+            if (NameIs(a, "displayName")) {
                 c.DisplayName = ResolveKept(v, c.DisplayNameRef);
-            } else if (a == "name") {
+            } else if (NameIs(a, "name")) {
                 c.Name = v.Text();
                 NoteLoadedID(c.Name);
-            } else if (a == "key") {
+            } else if (NameIs(a, "key")) {
                 c.Key = v.Text();
-            } else if (a == "explainText") {
+            } else if (NameIs(a, "explainText")) {
                 c.Explain = ResolveKept(v, c.ExplainRef);
                 NormaliseExplain(c.Explain);
             } else {
@@ -1025,7 +1060,7 @@ void Process_X_policySupportedOn(int level) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            if (n != "ref") return false;
+            if (!NameIs(n, "ref")) return false;
             Policy().SupportedOnRef = ReplacedSupportedOn(v.Text());
             NoteLoadedID(Policy().SupportedOnRef);
             return true;
@@ -1066,25 +1101,25 @@ void Process_X_policy(int level) {
         level,
         [index, level](std::string_view n, const RawValue& v) {
             PolicyEntry& p = PolicyArray[size_t(index)];
-            if (n == "presentation") {
+            if (NameIs(n, "presentation")) {
                 p.PresentationRef = v.Text();
                 BuildPolicyParts(p.PresentationRef);
-            } else if (n == "name") {
+            } else if (NameIs(n, "name")) {
                 p.Name = v.Text();
                 NoteLoadedID(p.Name);
                 SetPathValue(level, p.Name);
-            } else if (n == "class") {
+            } else if (NameIs(n, "class")) {
                 GrowTo(PolicyClasses, index);
                 PolicyClasses[index] = v.Text();
-            } else if (n == "displayName") {
+            } else if (NameIs(n, "displayName")) {
                 p.DisplayName = ResolveKept(v, p.DisplayNameRef);
-            } else if (n == "explainText") {
+            } else if (NameIs(n, "explainText")) {
                 p.Explain = ResolveKept(v, p.ExplainRef);
                 NormaliseExplain(p.Explain);
-            } else if (n == "key") {
+            } else if (NameIs(n, "key")) {
                 p.Key = v.Text();
                 if (PolicyHasOwnValue) ActionList[size_t(p.FirstValue)].Key = p.Key;
-            } else if (n == "valueName") {
+            } else if (NameIs(n, "valueName")) {
                 if (p.NumValues == 0) {
                     NewOnOffAction(p.Key);
                     p.FirstValue = CurrentAction;
@@ -1093,7 +1128,7 @@ void Process_X_policy(int level) {
                 PolicyHasOwnValue = true;
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
                 ActionList[size_t(p.FirstValue)].ValueName = v.Text();
-            } else if (n == "clientExtension") {
+            } else if (NameIs(n, "clientExtension")) {
                 p.ClientExt = v.Text();
             } else {
                 return false;
@@ -1122,7 +1157,7 @@ void Process_X_policyDefinitions(int level) {
         Children({{"policyNamespaces",
                    [](int l) {
                        auto takeNamespace = [](std::string_view n, const RawValue&) {
-                           return n == "prefix" || n == "namespace";
+                           return NameIs(n, "prefix") || NameIs(n, "namespace");
                        };
                        ReadElement(
                            l, nullptr,
@@ -1134,9 +1169,9 @@ void Process_X_policyDefinitions(int level) {
                        ReadElement(
                            l,
                            [l](std::string_view n, const RawValue& v) {
-                               if (n == "minRequiredRevision") {
+                               if (NameIs(n, "minRequiredRevision")) {
                                    File().MinRequiredRevision = v.Text();
-                               } else if (n == "fallbackCulture") {
+                               } else if (NameIs(n, "fallbackCulture")) {
                                    // A culture is a name, never a path out of the folder.
                                    if (v.IsEmpty() || IsCultureName(v.Text())) {
                                        File().FallbackCulture = v.Text();
@@ -1158,7 +1193,7 @@ void Process_X_policyDefinitions(int level) {
                        ReadElement(
                            l,
                            [](std::string_view n, const RawValue& v) {
-                               if (n != "fileName") return false;
+                               if (!NameIs(n, "fileName")) return false;
                                File().SupersededAdm = v.Text();
                                return true;
                            },

@@ -104,6 +104,26 @@ const QString& RawValue::Transient() const {
     return scratch;
 }
 
+const QString& AddKnownName(std::string_view literal, size_t at) {
+    static size_t used = 0;
+    static QString overflow;
+    if (used >= kKnownNameSlots / 2) {
+        overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
+        return overflow;
+    }
+    ++used;
+    KnownNameSlot& slot = KnownNameSlots[at];
+    slot.key = literal.data();
+    // The units live as long as the program, so the text and every copy
+    // of it share them without a count: the path entries each element
+    // read is given are copies made and dropped by the million.
+    char16_t* units = new char16_t[literal.size() + 1];
+    for (size_t k = 0; k < literal.size(); ++k) units[k] = char16_t(static_cast<unsigned char>(literal[k]));
+    units[literal.size()] = 0;
+    slot.text = QString::fromRawData(reinterpret_cast<const QChar*>(units), qsizetype(literal.size()));
+    return slot.text;
+}
+
 QString NameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 
 QString RootElementName(const QString& name, const XmlNode& element) {

@@ -113,33 +113,35 @@ inline std::string_view LocalName(std::string_view name) {
 // The text of a name the readers know, made once: keyed by where the
 // literal stands (whole literals only: a view of part of one would share
 // its key), so only the readers' own literals may be passed.
+// The name is the literal: its length, then its bytes, compared inline (a
+// reader asks it of every attribute and child it meets, name after name).
+template <size_t N>
+inline bool NameIs(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && __builtin_memcmp(name.data(), literal, N - 1) == 0;
+}
+// The same for a name a table holds: the length and the first byte tell
+// most names apart before the bytes are compared.
+inline bool SameName(std::string_view name, std::string_view known) {
+    return name.size() == known.size() && (name.empty() || name[0] == known[0]) &&
+           __builtin_memcmp(name.data(), known.data(), name.size()) == 0;
+}
+struct KnownNameSlot {
+    const char* key = nullptr;
+    QString text;
+};
+// A power of two, well above the names known; constant-initialised, so a
+// lookup tests no guard.
+inline constexpr size_t kKnownNameSlots = 512;
+inline std::array<KnownNameSlot, kKnownNameSlots> KnownNameSlots;
+// A name met for the first time: its slot filled, from the free slot the lookup ended at.
+const QString& AddKnownName(std::string_view literal, size_t slot);
 inline const QString& KnownName(std::string_view literal) {
-    struct Slot {
-        const char* key = nullptr;
-        QString text;
-    };
-    constexpr size_t kSlots = 512;  // a power of two, well above the names known
-    static std::array<Slot, kSlots> slots;
-    static size_t used = 0;
-    static QString overflow;
-    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        Slot& slot = slots[i];
+    for (size_t i = (reinterpret_cast<quintptr>(literal.data()) >> 3) & (kKnownNameSlots - 1);;
+         i = (i + 1) & (kKnownNameSlots - 1)) {
+        const KnownNameSlot& slot = KnownNameSlots[i];
         if (slot.key == literal.data()) return slot.text;
-        if (slot.key) continue;
-        if (used >= kSlots / 2) break;
-        ++used;
-        slot.key = literal.data();
-        // The units live as long as the program, so the text and every copy
-        // of it share them without a count: the path entries each element
-        // read is given are copies made and dropped by the million.
-        char16_t* units = new char16_t[literal.size() + 1];
-        for (size_t k = 0; k < literal.size(); ++k) units[k] = char16_t(static_cast<unsigned char>(literal[k]));
-        units[literal.size()] = 0;
-        slot.text = QString::fromRawData(reinterpret_cast<const QChar*>(units), qsizetype(literal.size()));
-        return slot.text;
+        if (!slot.key) return AddKnownName(literal, i);
     }
-    overflow = QString::fromLatin1(literal.data(), qsizetype(literal.size()));
-    return overflow;
 }
 // The text of a name as the walk makes it (XMLAttributes' name).
 QString NameText(std::string_view name);

@@ -196,9 +196,13 @@ qint64 PlainDigits(QStringView digits) {
 }  // namespace
 
 void NoteLoadedID(const QString& id) {
-    const qsizetype cut = id.lastIndexOf(QLatin1Char('_'));
-    if (cut < 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
-    const QStringView tail = QStringView(id).mid(cut + 1);
+    // The last underscore, looked for from the end in place: a load notes
+    // every ID it reads, and the tail after it is short.
+    const char16_t* units = reinterpret_cast<const char16_t*>(id.constData());
+    qsizetype after = id.size();
+    while (after > 0 && units[after - 1] != u'_') --after;
+    if (after == 0 || CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
+    const QStringView tail = QStringView(id).mid(after);
     qint64 n = PlainDigits(tail);
     bool ok = n >= 0;
     // Most IDs end in a word, not a number: a tail that starts with a

@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
@@ -44,6 +45,10 @@ public:
         // it (a load makes one node per category and class).
         QTreeWidgetItem::operator=(OneColumn());
     }
+
+    // From the host's pool of nodes (below).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     QVariant data(int column, int role) const override {
         if (column == 0) {
@@ -104,6 +109,71 @@ private:
     QVariant Display;       // column 0's text
     mutable QString Upper;  // made on first use, dropped when the text changes
 };
+
+namespace {
+// The nodes' storage, a block of them at a time: a load makes a node per
+// category and class, each of which would be an allocation of its own. A
+// node given back is the next one taken; once every node is back the blocks
+// go back too, so a cleared tree holds no memory. The pool itself stays for
+// the program's life, so a tree deleted as the program ends still finds it.
+class NodePool {
+public:
+    static NodePool& Shared() {
+        static NodePool* pool = new NodePool;
+        return *pool;
+    }
+    void* Take() {
+        ++live_;
+        if (free_) {
+            Free* f = free_;
+            free_ = f->next;
+            return f;
+        }
+        if (blocks_.empty() || used_ == kPerBlock) {
+            blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[kPerBlock]));  // left uninitialised
+            used_ = 0;
+        }
+        return &blocks_.back()[used_++];
+    }
+    void Give(void* p) {
+        if (--live_ == 0) {
+            blocks_.clear();
+            free_ = nullptr;
+            used_ = 0;
+            return;
+        }
+        Free* f = static_cast<Free*>(p);
+        f->next = free_;
+        free_ = f;
+    }
+
+private:
+    struct alignas(TemplateTreeWidget::NodeItem) Slot {
+        unsigned char bytes[sizeof(TemplateTreeWidget::NodeItem)];
+    };
+    struct Free {
+        Free* next;
+    };
+    static_assert(sizeof(Slot) >= sizeof(Free));
+    static constexpr size_t kPerBlock = 512;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    size_t used_ = 0;
+    size_t live_ = 0;
+    Free* free_ = nullptr;
+};
+}  // namespace
+
+void* TemplateTreeWidget::NodeItem::operator new(size_t size) {
+    // A class made from this one would not fit a slot.
+    return size == sizeof(NodeItem) ? NodePool::Shared().Take() : ::operator new(size);
+}
+
+void TemplateTreeWidget::NodeItem::operator delete(void* p, size_t size) {
+    if (size == sizeof(NodeItem))
+        NodePool::Shared().Give(p);
+    else
+        ::operator delete(p);
+}
 
 TemplateTreeWidget::TemplateTreeWidget(QTreeWidget* tree) : tree_(tree) {}
 
@@ -366,10 +436,9 @@ void TemplateTreeWidget::EndBranch(TreeNodeId node) {
         // parent's children: the largest text kept takes it in now.
         const bool keepLargest = largest_.parent == b.parent && largest_.count == b.parent->childCount() &&
                                  largest_.changes == Changes() && b.item->type() == NodeItemType;
-        if (at >= 0)
-            b.parent->insertChild(at, b.item);
-        else
-            b.parent->addChild(b.item);
+        // As a list of one: a single child's insertion also reserves the
+        // column data of every item of the branch, one allocation each.
+        b.parent->insertChildren(at >= 0 ? at : b.parent->childCount(), {b.item});
         if (keepLargest) {
             const QString& upper = static_cast<const NodeItem*>(b.item)->UpperText();
             if (largest_.count == 0 || upper > largest_.text) largest_.text = upper;

@@ -297,6 +297,85 @@ TEST(ADMLPresentations, ControlsGiveTheirPartsInDocumentOrder) {
     }
 }
 
+// A decimal element's bounds are kept as the numbers they lead with: a
+// plain number as written, any other form as the number it reads as.
+TEST(ADMXDecimal, BoundsAreKeptAsTheNumbersTheyLeadWith) {
+    const std::pair<QString, QString> cases[] = {
+        {"5", "5"},
+        {"0", "0"},
+        {"3600", "3600"},
+        {"9999999999999999999", "9999999999999999999"},
+        {"18446744073709551616", "18446744073709551615"},
+        {"007", "7"},
+        {" 12", "12"},
+        {"+4", "4"},
+        {"-3", "-3"},
+        {"1.6", "2"},
+        {"12abc", "12"},
+        {"abc", "0"},
+    };
+    for (const auto& [written, kept] : cases) {
+        SCOPED_TRACE(written.toStdString());
+        FreshModel();
+        const QByteArray admx =
+            ("<policyDefinitions><policies><policy name=\"P\" key=\"K\" presentation=\"$(presentation.X)\">"
+             "<elements><decimal id=\"n\" valueName=\"N\" minValue=\"" +
+             written + "\" maxValue=\"" + written + "\"/></elements></policy></policies></policyDefinitions>")
+                .toUtf8();
+        ReadPair("t", admx,
+                 "<policyDefinitionResources><resources><presentationTable><presentation id=\"X\">"
+                 "<decimalTextBox refId=\"n\">N</decimalTextBox></presentation></presentationTable></resources>"
+                 "</policyDefinitionResources>");
+        ASSERT_EQ(NumericParts.size(), 2u);
+        EXPECT_EQ(NumericParts[1].Min, kept);
+        EXPECT_EQ(NumericParts[1].Max, kept);
+    }
+}
+
+// A value list's item names its key column by key and value name, letter
+// case aside (QString's case-insensitive compare, also beyond ASCII): a
+// pair met again is the column it got first.
+TEST(ADMXEnum, AKeyMetAgainInOtherLettersIsItsFirstColumn) {
+    const struct {
+        const char* first;
+        const char* again;
+        size_t keys;  // KeyList entries: the unused 0, the list's own, then one per new pair
+    } cases[] = {
+        {"<item key=\"Soft\\A\" valueName=\"v\">", "<item key=\"SOFT\\a\" valueName=\"V\">", 3},
+        {"<item key=\"Soft\\A\" valueName=\"v\">", "<item key=\"Soft\\B\" valueName=\"v\">", 4},
+        {"<item key=\"K\xC3\xBC\" valueName=\"\xC3\xA9\">", "<item key=\"K\xC3\x9C\" valueName=\"\xC3\x89\">", 3},
+        {"<item key=\"Q\" valueName=\"v\">", "<item key=\"Q\" valueName=\"vv\">", 4},
+        // The list's own pair (the policy's key and the enum's valueName) is a column too.
+        {"<item key=\"k\" valueName=\"v\">", "<item key=\"Q\" valueName=\"v\">", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.again);
+        FreshModel();
+        const QByteArray admx =
+            QByteArray(
+                "<policyDefinitions><policies><policy name=\"P\" key=\"K\" "
+                "presentation=\"$(presentation.X)\"><elements><enum id=\"d\" valueName=\"V\">"
+                "<item displayName=\"$(string.i1)\"><value><decimal value=\"1\"/></value><valueList>") +
+            c.first +
+            "<value><decimal value=\"5\"/></value></item></valueList></item>"
+            "<item displayName=\"$(string.i1)\"><value><decimal value=\"2\"/></value><valueList>" +
+            c.again +
+            "<value><decimal value=\"6\"/></value></item></valueList></item>"
+            "</enum></elements></policy></policies></policyDefinitions>";
+        ReadPair("t", admx,
+                 "<policyDefinitionResources><resources><stringTable><string id=\"i1\">one</string></stringTable>"
+                 "<presentationTable><presentation id=\"X\"><dropdownList refId=\"d\">D</dropdownList>"
+                 "</presentation></presentationTable></resources></policyDefinitionResources>");
+        ASSERT_EQ(DropDownListParts.size(), 2u);
+        const DropDownListPart& d = DropDownListParts[1];
+        EXPECT_EQ(d.KeyList.size(), c.keys);
+        const size_t again = c.keys - 1;
+        ASSERT_GT(d.Items.size(), again);
+        ASSERT_GT(d.Items[again].size(), 2u);
+        EXPECT_EQ(d.Items[again][2].Value, "6");
+    }
+}
+
 // A drop-down list's items fill a table of key columns by item rows: every
 // column has a row per item, including the columns a value list adds past
 // the first ten, and a cell no value names is undefined.
@@ -437,6 +516,11 @@ TEST(ADMXExplain, EveryLineFeedOfALineFeedOnlyText) {
         {"end\n", "end\r\n"},
         {QString(300, 'x') + "\n" + QString(300, 'y') + "\n", QString(300, 'x') + "\r\n" + QString(300, 'y') + "\r\n"},
         {"no break", "no break"},
+        // Line feeds at the last and first unit of the blocks a scan takes at once.
+        {QString(15, 'x') + "\n" + QString(15, 'y') + "\n\nz",
+         QString(15, 'x') + "\r\n" + QString(15, 'y') + "\r\n\r\nz"},
+        // More line feeds than the scan keeps the places of.
+        {QString("ab\n").repeated(300) + "c", QString("ab\r\n").repeated(300) + "c"},
     };
     for (const auto& [text, expected] : cases) {
         FreshModel();

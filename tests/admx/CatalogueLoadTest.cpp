@@ -178,6 +178,50 @@ TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
 
 // A rescan that finds every file as the cache has it leaves the cache file
 // as it is; a changed file rewrites it.
+// A cached date is read whatever its form, as this program writes it or
+// otherwise: the row is served when it is the file's date.
+TEST(Catalogue, ACachedDateServesItsRowInAnyFormThatReadsAsTheFilesDate) {
+    FreshCatalogue();
+    MakeWorkFolder();
+    PlaceAll(Store);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Loaded tree;
+    LoadADMXCatalogue(&tree.host, 2);
+    const QString cache = ToLinuxPath(ADMXCacheFile());
+    const QList<QByteArray> written = testworld::ReadFile(cache).split('\n');
+    const QList<QByteArray> alpha = written[0].split('\t');
+    ASSERT_GE(alpha.size(), 4);
+    const QByteArray date = alpha[1].trimmed();
+    const double value = date.toDouble();
+    ASSERT_GT(value, 0);
+    const struct {
+        QByteArray field;
+        bool served;
+    } cases[] = {
+        {date, true},
+        {" " + date + "  ", true},
+        {"+" + date, true},
+        {QByteArray::number(value, 'e', 12), true},
+        {QByteArray::number(value, 'f', 6), true},  // rounded well within the three seconds a date may be off
+        {QByteArray::number(value + 1, 'f', 10), false},
+        {"-" + date, false},
+        {date + ".5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        QList<QByteArray> fields = alpha;
+        fields[1] = c.field;
+        fields[3] = "Test.CachedAlpha";
+        QList<QByteArray> lines = written;
+        lines[0] = fields.join('\t');
+        testworld::WriteFile(cache, lines.join('\n'));
+        FreshCatalogue();
+        LoadADMXCatalogue(&tree.host, 2);
+        EXPECT_EQ(TemplateFiles[size_t(Row("alpha"))].Target.Namespace,
+                  c.served ? "Test.CachedAlpha" : "Test.Policies.Alpha");
+    }
+}
+
 TEST(Catalogue, ARescanWritesTheCacheOnlyWhenItChanges) {
     FreshCatalogue();
     MakeWorkFolder();
@@ -371,6 +415,48 @@ TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_EQ(PolicyCount, 6);
     EXPECT_EQ(DumpTree(tree.host, tree.host.FindNode("U")), expectedUser);
+}
+
+// A load sets the images of its new branches as it builds them and walks
+// only the rest of the tree: what it shows is what a walk of every node
+// from the plain images gives, also when a second load adds a branch that
+// shares categories with the branches already shown.
+TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
+    FreshCatalogue();
+    PlaceAll(Store);
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    ScriptedUi& ui = testworld::Ui();
+    ui.SetLenientMsgBoxes(true);
+    for (int i = 0; i < 4; ++i) ui.AnswerModal([](QDialog*) { return 1; });
+    LoadADMXCatalogue(&tree.host, 2);
+    auto dump = [&] {
+        return DumpTree(tree.host, tree.host.FindNode("M")) + DumpTree(tree.host, tree.host.FindNode("U"));
+    };
+    auto walked = [&] {
+        // Back to the plain images, then every node walked.
+        for (const char* root : {"M", "U"})
+            for (const TreeNodeId n : tree.host.SubtreeNodes(tree.host.FindNode(root))) {
+                const int image = tree.host.NodeImage(n);
+                if (image == ImageCategoryHolding) tree.host.SetNodeImage(n, ImageCategory, 15);
+                if (image == ImageFileHolding) tree.host.SetNodeImage(n, ImageFile, 5);
+            }
+        SetAllImages(tree.host);
+        return dump();
+    };
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("dep"), true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    const QString first = dump();
+    EXPECT_TRUE(first.contains("MC3-A3 Dep Category 14\n")) << first.toStdString();
+    EXPECT_TRUE(first.contains("UC3-A3 Dep Category 3\n")) << first.toStdString();
+    EXPECT_EQ(first, walked());
+
+    ASSERT_TRUE(MarkADMXFileNeeded(Row("alpha"), true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    const QString second = dump();
+    EXPECT_TRUE(second.contains("MF-A1 alpha.admx 5\n")) << second.toStdString();
+    EXPECT_TRUE(second.contains("UF-A1 alpha.admx 18\n")) << second.toStdString();
+    EXPECT_EQ(second, walked());
 }
 
 TEST(Catalogue, SortsSiblingsWhileEditingAndEndsAParentLoop) {

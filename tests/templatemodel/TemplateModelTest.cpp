@@ -296,6 +296,45 @@ TEST_F(TemplateTreeTest, NodesAreFoundByKeyAndIdThroughRemovalsGrowthAndResets) 
     EXPECT_NE(host->FindNode("M"), m);
 }
 
+// Nodes share blocks of storage: nodes of two trees side by side, removed
+// ones reused, a reset, each keeps its own key, text and image throughout.
+TEST_F(TemplateTreeTest, NodesKeepWhatTheyHoldAsTheirStorageIsReused) {
+    QTreeWidget secondWidget;
+    TemplateTreeWidget second(&secondWidget);
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId top = second.AddNode(0, "T", "Top", 1, 1);
+    std::vector<std::pair<TreeNodeId, TreeNodeId>> nodes;  // in host, in second
+    auto add = [&](int i) {
+        const QString n = QString::number(i);
+        nodes.push_back({host->AddNode(m, "H" + n, "h" + n, i % 20, 0), second.AddNode(top, "S" + n, "s" + n, 1, 1)});
+    };
+    auto check = [&](int i, bool present) {
+        const QString n = QString::number(i);
+        const auto [h, s] = nodes[size_t(i)];
+        ASSERT_EQ(host->IsValid(h), present) << i;
+        if (!present) return;
+        EXPECT_EQ(host->NodeKey(h), "H" + n);
+        EXPECT_EQ(host->NodeText(h), "h" + n);
+        EXPECT_EQ(host->NodeImage(h), i % 20);
+        EXPECT_EQ(second.NodeKey(s), "S" + n);
+        EXPECT_EQ(second.NodeText(s), "s" + n);
+    };
+    for (int i = 0; i < 1500; ++i) add(i);  // blocks of storage several times over
+    for (int i = 0; i < 1500; i += 3) {
+        host->RemoveNode(nodes[size_t(i)].first);
+        second.RemoveNode(nodes[size_t(i)].second);
+    }
+    for (int i = 1500; i < 2000; ++i) add(i);  // into the places given back, then new ones
+    for (int i = 0; i < 2000; ++i) check(i, i >= 1500 || i % 3 != 0);
+    // The host's tree emptied; the second tree's nodes stay as they were.
+    ResetTemplateTree(*host);
+    for (int i = 0; i < 2000; ++i)
+        if (i >= 1500 || i % 3 != 0) EXPECT_EQ(second.NodeText(nodes[size_t(i)].second), "s" + QString::number(i));
+    const TreeNodeId again = host->AddNode(host->FindNode("M"), "H", "again", 3, 0);
+    EXPECT_EQ(host->NodeText(again), "again");
+    EXPECT_EQ(host->NodeImage(again), 3);
+}
+
 TEST_F(TemplateTreeTest, NodesOfACategoryAndOfABaseKeyFollowAddsRemovalsAndResets) {
     const TreeNodeId m = host->FindNode("M"), u = host->FindNode("U");
     const TreeNodeId m12 = host->AddNode(m, "MC12-A3", "Twelve", 14, 15);
