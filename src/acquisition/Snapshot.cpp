@@ -546,11 +546,33 @@ const QString kCacheEnd = QStringLiteral("Rows = ");
 
 QString GpoCacheFileName(const QString& workFolder, const QString& domain, const QString& guid) {
     if (!IsGuidForm(guid)) return {};
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    for (QChar c : domain)
-        if (refused.contains(c) || c.unicode() < 32) return {};
-    if (domain.contains(QLatin1String(".."))) return {};
-    return workFolder + domain + QLatin1Char('-') + guid + QStringLiteral(".TXT");
+    // No character a file name refuses, no control and no "..".
+    char16_t before = 0;
+    for (const QChar ch : domain) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+            case u'\\':
+            case u'/':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|': return {};
+            default: break;
+        }
+        if (c < 32 || (c == u'.' && before == u'.')) return {};
+        before = c;
+    }
+    QString name;
+    name.reserve(workFolder.size() + domain.size() + guid.size() + 5);
+    name += workFolder;
+    name += domain;
+    name += QLatin1Char('-');
+    name += guid;
+    name += QLatin1String(".TXT");
+    return name;
 }
 
 namespace {
