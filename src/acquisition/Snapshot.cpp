@@ -736,21 +736,22 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
     char* out = AppendLiteral("Version = ", start);
     out = trusted ? AppendNumber(qint64(revision), out) : AppendLiteral("0", out);
     out = AppendLiteral("\r\n", out);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const SettingEntry& row = rows[i];
-        if (!(out = AppendCodePageText(row.KeyPath, out))) return false;
+    // The rows' bounds read once: every byte stored could alias them.
+    const SettingEntry* const end = rows.data() + rows.size();
+    for (const SettingEntry* row = rows.empty() ? end : rows.data() + 1; row < end; ++row) {
+        if (!(out = AppendCodePageText(row->KeyPath, out))) return false;
         *out++ = '\t';
-        out = AppendNumber(row.ExtInt, out);
+        out = AppendNumber(row->ExtInt, out);
         *out++ = '\t';
-        out = AppendNumber(row.UserMach, out);
+        out = AppendNumber(row->UserMach, out);
         *out++ = '\t';
-        out = AppendNumber(row.Class, out);
+        out = AppendNumber(row->Class, out);
         *out++ = '\t';
-        if (!(out = AppendCodePageText(row.Type, out))) return false;
+        if (!(out = AppendCodePageText(row->Type, out))) return false;
         *out++ = '\t';
-        if (!(out = AppendCodePageText(row.Name, out))) return false;
+        if (!(out = AppendCodePageText(row->Name, out))) return false;
         *out++ = '\t';
-        if (!(out = AppendCodePageText(row.Value, out))) return false;
+        if (!(out = AppendCodePageText(row->Value, out))) return false;
         out = AppendLiteral("\r\n", out);
     }
     out = AppendLiteral("Rows = ", out);
