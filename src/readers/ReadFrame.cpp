@@ -48,7 +48,8 @@ quint32 GptVersion(const QString& text) {
 
 // The side of a pass is the side folder's own last component.
 short SideOfFolder(const QString& sideFolder) {
-    QString folder = sideFolder;
+    // Looked at in place: no copy of the folder is needed to find its name.
+    QStringView folder(sideFolder);
     while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
     return folder.mid(cut + 1).compare(QLatin1String("User"), Qt::CaseInsensitive) == 0 ? 1 : 0;

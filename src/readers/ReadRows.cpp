@@ -141,19 +141,6 @@ UpperName::UpperName(const QString& name) : text_(name) {
     }
 }
 
-bool UpperName::Is(QLatin1StringView upper) const {
-    if (!ascii_) return upper_ == upper;
-    if (text_.size() != upper.size()) return false;
-    const char16_t* p = text_.utf16();
-    const char* u = upper.data();
-    for (qsizetype i = 0; i < upper.size(); ++i) {
-        char16_t c = p[i];
-        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
-        if (c != char16_t(static_cast<unsigned char>(u[i]))) return false;
-    }
-    return true;
-}
-
 QString RemoveReservedChars(QString line) {
     StripReservedChars(line);
     return line;
