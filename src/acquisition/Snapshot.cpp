@@ -639,6 +639,18 @@ inline bool PlainUnits(__m128i low, __m128i high, __m128i& bytes) {
 }
 
 inline __m128i EightUnits(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Which of sixteen units are not plain, one bit a unit in their order: asked
+// only of a block PlainUnits refused, so that the plain units before the
+// first odd one go as the block's bytes.
+inline unsigned OddUnits(__m128i low, __m128i high) {
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const __m128i wide =
+        _mm_packs_epi16(_mm_cmpgt_epi16(low, _mm_set1_epi16(0xFF)), _mm_cmpgt_epi16(high, _mm_set1_epi16(0xFF)));
+    const __m128i control = _mm_cmplt_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x7F)), _mm_set1_epi8(0x20));
+    const __m128i odd = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x25))), wide);
+    return unsigned(_mm_movemask_epi8(odd));
+}
 #endif
 
 // A text of the cache file appended at out in the system code page, with
@@ -668,10 +680,17 @@ Q_ALWAYS_INLINE char* AppendCodePageText(const QString& value, char* out) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (16 - (n - i))), bytes);
                 return out + (n - i);
             }
-            // Up to sixteen units one at a time: one of them is not plain.
-            const qsizetype stop = std::min(n, i + 16);
-            out = AppendCodePageUnits(p, i, stop, out);
-            i = stop;
+            if (n - i < 16) return AppendCodePageUnits(p, i, n, out);
+            // The block's plain units before its first odd one go as they
+            // are (the bytes after them are written over), that one alone.
+            // The text has room for three bytes a unit.
+            const __m128i low = EightUnits(p + i), high = EightUnits(p + i + 8);
+            const unsigned odd = OddUnits(low, high);
+            if (odd == 0) return AppendCodePageUnits(p, i, n, out);  // not reached: the block was refused
+            const int plain = __builtin_ctz(odd);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+            out = AppendCodePageUnit(p[i + plain], out + plain);
+            i += plain + 1;
             if (!out || i == n) return out;
         }
     }
