@@ -33,8 +33,8 @@ QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.
 
 // The second line of GPT.INI, read quietly: a missing or unreadable file,
 // or a shorter one, gives the empty text.
-QString SecondLineOf(const QString& file) {
-    QFile f(ToLinuxPath(file));
+QString SecondLineOf(const QString& linuxPath) {
+    QFile f(linuxPath);
     if (!f.open(QIODevice::ReadOnly)) return {};
     // Two lines are all that is needed; GPT.INI is small anyway.
     const QStringList lines = SplitTextLines(DecodeSystemText(f.read(64 * 1024)));
@@ -55,11 +55,13 @@ bool UsedFolderExists(const QString& usedFolder, const QString& usedName) {
     return PathEntryExists(ToLinuxPath(WorkFolder) + QLatin1Char('/') + usedName);
 }
 
-// GPT.INI written within a day of now (either way): the GPO may still be
-// changing, so its cache must not be trusted.
-bool RecentlyWritten(const QString& file) {
+// GPT.INI (its Linux path) written within a day of now (either way): the
+// GPO may still be changing, so its cache must not be trusted. Whether the
+// file was there at all is left in found.
+bool RecentlyWritten(const QString& linuxPath, bool& found) {
     FileStatus status;
-    if (StatFile(ToLinuxPath(file), status) != 0) return false;
+    found = StatFile(linuxPath, status) == 0;
+    if (!found) return false;
     return qAbs(QDateTime::currentMSecsSinceEpoch() - status.modifiedMs) < 24LL * 60 * 60 * 1000;
 }
 }  // namespace
@@ -129,6 +131,10 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
     const QString gpoFolder = root + guid;
     const QString gptIni = gpoFolder + QStringLiteral("\\GPT.INI");
+    // Mapped once for the checks before and after the read; a file that was
+    // not there is mapped again, as it may have come with the read.
+    QString gptIniPath = ToLinuxPath(gptIni);
+    bool gptIniFound = false;
     // Empty when the GUID or the domain could not name a file safely: such
     // a GPO has no cache and is always read from SYSVOL.
     const QString cacheFile = GpoCacheFileName(WorkFolder, domain, guid);
@@ -137,9 +143,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     bool useCache = false;
     QString firstLine;
     std::vector<SettingEntry> cached;
-    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIni) && ReadGpoCacheFile(cacheFile, firstLine, cached) &&
-        firstLine.toUpper().contains(QLatin1String("VERSION ="))) {
-        const QString versionLine = SecondLineOf(gptIni);
+    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPath, gptIniFound) &&
+        ReadGpoCacheFile(cacheFile, firstLine, cached) && firstLine.toUpper().contains(QLatin1String("VERSION ="))) {
+        const QString versionLine = SecondLineOf(gptIniPath);
         if (versionLine.toUpper().contains(QLatin1String("VERSION="))) {
             const QString version = AfterFirstEquals(versionLine);
             if (AfterFirstEquals(firstLine) == version) {
@@ -173,6 +179,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // later stand in for the GPO's real settings.
     if (!ReaderCalls.FetchFiles.Available()) return;
     ReaderCalls.FetchFiles(gpoFolder, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
-    if (!cacheFile.isEmpty())
-        WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIni), GPOs.back().RevisionNumber, NewSettings);
+    if (!cacheFile.isEmpty()) {
+        if (!gptIniFound) gptIniPath = ToLinuxPath(gptIni);
+        WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIniPath, gptIniFound), GPOs.back().RevisionNumber,
+                          NewSettings);
+    }
 }

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const bool kRegistered = KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO, NumGPO,
                                          FirstOU, NumOU, FirstSettings, NumSettings, FirstConnection, NumConnection,
@@ -94,8 +98,35 @@ void SetDataSetCounts(short k) {
 }
 
 bool IsGuidForm(QStringView guid) {
+    if (guid.size() != 38) return false;
+#if defined(__SSE2__)
+    // Asked for every GPO and nearly every path a reader looks at: the 38
+    // units are checked as five overlapping blocks of eight against the
+    // form, each unit a hex digit where the form has one (0 here), else the
+    // form's own character.
+    static constexpr char16_t form[38] = {u'{', 0, 0, 0, 0, 0,    0, 0, 0, u'-', 0, 0, 0, 0, u'-', 0, 0, 0, 0,
+                                          u'-', 0, 0, 0, 0, u'-', 0, 0, 0, 0,    0, 0, 0, 0, 0,    0, 0, 0, u'}'};
+    const auto block = [&](qsizetype at) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(guid.utf16() + at));
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(form + at));
+        const __m128i zero = _mm_setzero_si128();
+        // A digit is at most 9 above '0'; a letter, lower-cased, at most 5
+        // above 'a' (only 'A' to 'F' and 'a' to 'f' lower-case into those).
+        const __m128i digit =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(u, _mm_set1_epi16(0x30)), _mm_set1_epi16(9)), zero);
+        const __m128i lower = _mm_or_si128(u, _mm_set1_epi16(0x20));
+        const __m128i letter =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(lower, _mm_set1_epi16(0x61)), _mm_set1_epi16(5)), zero);
+        const __m128i hexPlace = _mm_cmpeq_epi16(f, zero);
+        return _mm_or_si128(_mm_and_si128(hexPlace, _mm_or_si128(digit, letter)),
+                            _mm_andnot_si128(hexPlace, _mm_cmpeq_epi16(u, f)));
+    };
+    const __m128i ok =
+        _mm_and_si128(_mm_and_si128(_mm_and_si128(block(0), block(8)), _mm_and_si128(block(16), block(24))), block(30));
+    return _mm_movemask_epi8(ok) == 0xFFFF;
+#else
     static constexpr int groups[] = {8, 4, 4, 4, 12};
-    if (guid.size() != 38 || guid.front() != QLatin1Char('{') || guid.back() != QLatin1Char('}')) return false;
+    if (guid.front() != QLatin1Char('{') || guid.back() != QLatin1Char('}')) return false;
     int pos = 1;
     for (int g = 0; g < 5; ++g) {
         if (g > 0) {
@@ -109,6 +140,7 @@ bool IsGuidForm(QStringView guid) {
         }
     }
     return true;
+#endif
 }
 
 qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt) {

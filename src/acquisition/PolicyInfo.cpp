@@ -66,17 +66,17 @@ const std::vector<char>& KeptExtensionsNamedIn(const QString& list) {
     struct Kept {
         QString list;
         qint32 lastExt = 0;
-        std::vector<QString> guids;
+        ExtensionTableMark table;
         std::vector<char> named;
     };
     static std::vector<Kept> kept;
-    std::vector<QString> guids;
-    guids.reserve(ExtDescriptor.size());
-    for (const ExtDescriptorEntry& d : ExtDescriptor) guids.push_back(d.GUID);
     for (const Kept& k : kept)
-        if (k.lastExt == LastExtIndex && k.list == list && k.guids == guids) return k.named;
+        if (k.lastExt == LastExtIndex && (k.list.isSharedWith(list) || k.list == list) && k.table.Current())
+            return k.named;
     if (kept.size() >= 8) kept.erase(kept.begin());
-    kept.push_back({list, LastExtIndex, std::move(guids), ExtensionsNamedIn(list)});
+    Kept added{list, LastExtIndex, {}, ExtensionsNamedIn(list)};
+    added.table.Take();
+    kept.push_back(std::move(added));
     return kept.back().named;
 }
 
@@ -273,6 +273,21 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         }
     }
     NewSettings.resize(1);
+}
+
+bool ExtensionTableMark::Current() const {
+    if (guids_.size() != ExtDescriptor.size()) return false;
+    for (size_t i = 0; i < guids_.size(); ++i) {
+        const QString& now = ExtDescriptor[i].GUID;
+        if (guids_[i].constData() != now.constData() || guids_[i].size() != now.size()) return false;
+    }
+    return true;
+}
+
+void ExtensionTableMark::Take() {
+    guids_.clear();
+    guids_.reserve(ExtDescriptor.size());
+    for (const ExtDescriptorEntry& d : ExtDescriptor) guids_.push_back(d.GUID);
 }
 
 bool PolicyInfoResetLinked() { return kRegistered; }

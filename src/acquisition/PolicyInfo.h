@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // A directory failure of the running load was already shown in a box; later
 // ones of the same load are only listed as load errors.
 inline bool LoadErrorReported = false;
@@ -25,6 +27,20 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
 // between its first and second ";", accepted only as a braced GUID; empty
 // otherwise, so no other text reaches a directory path.
 QString WmiFilterId(const QString& wqlFilter);
+
+// The extension table as an answer worked out from it saw it: its GUIDs,
+// held so that they share the table's storage. Any change to the table (a
+// GUID changed, added or removed) shows as other storage or another size,
+// so a kept answer is known to hold without comparing the texts.
+class ExtensionTableMark {
+public:
+    // Whether the table is as it was when the mark was taken.
+    bool Current() const;
+    void Take();
+
+private:
+    std::vector<QString> guids_;
+};
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

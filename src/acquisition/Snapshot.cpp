@@ -546,11 +546,33 @@ const QString kCacheEnd = QStringLiteral("Rows = ");
 
 QString GpoCacheFileName(const QString& workFolder, const QString& domain, const QString& guid) {
     if (!IsGuidForm(guid)) return {};
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    for (QChar c : domain)
-        if (refused.contains(c) || c.unicode() < 32) return {};
-    if (domain.contains(QLatin1String(".."))) return {};
-    return workFolder + domain + QLatin1Char('-') + guid + QStringLiteral(".TXT");
+    // No character a file name refuses, no control and no "..".
+    char16_t before = 0;
+    for (const QChar ch : domain) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+            case u'\\':
+            case u'/':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|': return {};
+            default: break;
+        }
+        if (c < 32 || (c == u'.' && before == u'.')) return {};
+        before = c;
+    }
+    QString name;
+    name.reserve(workFolder.size() + domain.size() + guid.size() + 5);
+    name += workFolder;
+    name += domain;
+    name += QLatin1Char('-');
+    name += guid;
+    name += QLatin1String(".TXT");
+    return name;
 }
 
 namespace {
@@ -567,94 +589,154 @@ void AppendEscaped(QString& out, const QString& text) {
 }  // namespace
 
 namespace {
-// Whether four UTF-16 units are printable ASCII other than '%', each then
-// its own byte in the cache file; their bytes are written when they are.
-// (A unit below 0x20 borrows into the next lane, but that lane is refused
-// by its own top bit already.)
-inline bool PlainFour(const char16_t* units, char* out) {
-    quint64 w;
-    std::memcpy(&w, units, 8);
-    constexpr quint64 lanes = 0x0001000100010001ULL, high = 0x8000800080008000ULL;
-    const quint64 percent = w ^ (0x25 * lanes);
-    if ((w & (0xFF80 * lanes)) != 0 || ((w - 0x20 * lanes) & high) != 0 || ((percent - lanes) & ~percent & high) != 0)
-        return false;
-    const quint32 bytes = quint32((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
-    std::memcpy(out, &bytes, 4);
-    return true;
+// One unit of a cache text in the system code page, with its escape, at
+// out; the end of what was written, or null when the code page has no byte
+// for it. (The write position goes in and out by value throughout, so that
+// it stays in a register while bytes are stored.)
+inline char* AppendCodePageUnit(char16_t c, char* out) {
+    const auto escape = [out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
+    };
+    switch (c) {
+        case u'%': return escape("%25");
+        case u'\t': return escape("%09");
+        case u'\n': return escape("%0A");
+        case u'\r': return escape("%0D");
+        default: break;
+    }
+    if (c < 0x80) {
+        *out = char(c);
+        return out + 1;
+    }
+    const int b = CodePageByte(c);
+    if (b < 0) return nullptr;
+    *out = char(b);
+    return out + 1;
+}
+
+// The units from i to n one at a time: the rare text that needs it.
+Q_NEVER_INLINE char* AppendCodePageUnits(const char16_t* p, qsizetype i, qsizetype n, char* out) {
+    for (; i < n && out; ++i) out = AppendCodePageUnit(p[i], out);
+    return out;
 }
 
 #if defined(__SSE2__)
-// The same for eight units. Compared as signed, a unit from 0x8000 is below 0x20.
-inline bool PlainEight(const char16_t* units, char* out) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    const __m128i odd =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(u, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(u, _mm_set1_epi16(0x7F))),
-                     _mm_cmpeq_epi16(u, _mm_set1_epi16(0x25)));
-    if (_mm_movemask_epi8(odd) != 0) return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(u, u));
-    return true;
+// Sixteen units (two blocks of eight) as their bytes in the code page when
+// every one is plain: printable ASCII other than '%', or a character from
+// U+00A0 to U+00FF, which the code page holds as the byte of the same value.
+// Else false.
+inline bool PlainUnits(__m128i low, __m128i high, __m128i& bytes) {
+    // A unit from 0x100 to 0x7FFF compares above 0xFF; one from 0x8000 packs
+    // into the byte 0, which is not plain.
+    const __m128i wide = _mm_cmpgt_epi16(_mm_or_si128(low, high), _mm_set1_epi16(0xFF));
+    bytes = _mm_packus_epi16(low, high);
+    // Without their top bit, the bytes below 0x20 and those from 0x80 to
+    // 0x9F are the ones below 0x20.
+    const __m128i control = _mm_cmplt_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x7F)), _mm_set1_epi8(0x20));
+    const __m128i odd = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x25))), wide);
+    return _mm_movemask_epi8(odd) == 0;
+}
+
+inline __m128i EightUnits(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Which of sixteen units are not plain, one bit a unit in their order: asked
+// only of a block PlainUnits refused, so that the plain units before the
+// first odd one go as the block's bytes.
+inline unsigned OddUnits(__m128i low, __m128i high) {
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    const __m128i wide =
+        _mm_packs_epi16(_mm_cmpgt_epi16(low, _mm_set1_epi16(0xFF)), _mm_cmpgt_epi16(high, _mm_set1_epi16(0xFF)));
+    const __m128i control = _mm_cmplt_epi8(_mm_and_si128(bytes, _mm_set1_epi8(0x7F)), _mm_set1_epi8(0x20));
+    const __m128i odd = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x25))), wide);
+    return unsigned(_mm_movemask_epi8(odd));
 }
 #endif
 
 // A text of the cache file appended at out in the system code page, with
-// its escapes; false when a character has no byte in the code page. Most
-// texts are printable ASCII: they go in blocks of units, and the last few
-// units as one more block that overlaps the one before (its bytes written
-// again alike), so a short text costs a block or two, not a step per unit.
-// A plain overlap holds no character to escape, so the units it takes
-// again were written one byte each, where it writes them again.
-bool AppendCodePageText(const QString& value, char*& out) {
+// its escapes: the end of what was written, or null when a character has no
+// byte in the code page. Nearly every text is plain (mostly ASCII): a text
+// is checked and narrowed sixteen units at a time, and a shorter one, or
+// the last few units of a longer one, as two blocks that overlap (their
+// common bytes written twice alike), so a short text costs one check, not a
+// step per unit. A plain overlap holds no character to escape, so the units
+// it takes again were written one byte each, where it writes them again.
+// Written into the row loop: a call for each of the four texts of every row
+// would cost as much as their characters.
+Q_ALWAYS_INLINE char* AppendCodePageText(const QString& value, char* out) {
     const char16_t* const p = reinterpret_cast<const char16_t*>(value.constData());
     const qsizetype n = value.size();
-    qsizetype i = 0;  // the units before i are written
-    const auto escape = [&](std::string_view text) {
-        std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
-    for (;;) {
 #if defined(__SSE2__)
-        while (n - i >= 8 && PlainEight(p + i, out)) {
-            i += 8;
-            out += 8;
-        }
-        if (i == n) return true;
-        if (n - i < 8 && n >= 8 && PlainEight(p + n - 8, out - (8 - (n - i)))) {
-            out += n - i;
-            return true;
-        }
-#endif
-        while (n - i >= 4 && PlainFour(p + i, out)) {
-            i += 4;
-            out += 4;
-        }
-        if (i == n) return true;
-        if (n - i < 4 && n >= 4 && PlainFour(p + n - 4, out - (4 - (n - i)))) {
-            out += n - i;
-            return true;
-        }
-        // Up to four units one at a time: one of them is not plain.
-        for (const qsizetype stop = std::min(n, i + 4); i < stop; ++i) {
-            const char16_t c = p[i];
-            if (c >= 0x20 && c < 0x80 && c != u'%') {
-                *out++ = char(c);
-                continue;
+    __m128i bytes;
+    if (n >= 16) {
+        qsizetype i = 0;  // the units before i are written
+        for (;;) {
+            for (; n - i >= 16; i += 16, out += 16) {
+                if (!PlainUnits(EightUnits(p + i), EightUnits(p + i + 8), bytes)) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
             }
-            switch (c) {
-                case u'%': escape("%25"); continue;
-                case u'\t': escape("%09"); continue;
-                case u'\n': escape("%0A"); continue;
-                case u'\r': escape("%0D"); continue;
-                default: break;
+            if (i == n) return out;
+            if (n - i < 16 && PlainUnits(EightUnits(p + n - 16), EightUnits(p + n - 8), bytes)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out - (16 - (n - i))), bytes);
+                return out + (n - i);
             }
-            if (c < 0x80) {
-                *out++ = char(c);
-                continue;
-            }
-            const int b = CodePageByte(c);
-            if (b < 0) return false;
-            *out++ = char(b);
+            if (n - i < 16) return AppendCodePageUnits(p, i, n, out);
+            // The block's plain units before its first odd one go as they
+            // are (the bytes after them are written over), that one alone.
+            // The text has room for three bytes a unit.
+            const __m128i low = EightUnits(p + i), high = EightUnits(p + i + 8);
+            const unsigned odd = OddUnits(low, high);
+            if (odd == 0) return AppendCodePageUnits(p, i, n, out);  // not reached: the block was refused
+            const int plain = __builtin_ctz(odd);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+            out = AppendCodePageUnit(p[i + plain], out + plain);
+            i += plain + 1;
+            if (!out || i == n) return out;
         }
     }
+    if (n >= 8) {
+        if (!PlainUnits(EightUnits(p), EightUnits(p + n - 8), bytes)) return AppendCodePageUnits(p, 0, n, out);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 8), _mm_srli_si128(bytes, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+        return out + n;
+    }
+    if (n >= 4) {
+        // Four units from each end, twice over, so that every lane is a unit.
+        const __m128i units = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 4)));
+        if (!PlainUnits(units, units, bytes)) return AppendCodePageUnits(p, 0, n, out);
+        const quint32 head = quint32(_mm_cvtsi128_si32(bytes)),
+                      tail = quint32(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        std::memcpy(out + n - 4, &tail, 4);
+        std::memcpy(out, &head, 4);
+        return out + n;
+    }
+#endif
+    return AppendCodePageUnits(p, 0, n, out);
+}
+
+template <size_t N>
+Q_ALWAYS_INLINE char* AppendLiteral(const char (&text)[N], char* out) {
+    std::memcpy(out, text, N - 1);
+    return out + (N - 1);
+}
+
+// A number as the files write it, a blank before one that is not negative.
+Q_ALWAYS_INLINE char* AppendNumber(qint64 value, char* out) {
+    if (value >= 0) {
+        *out++ = ' ';
+        // The side, the class and most extension numbers.
+        if (value < 10) {
+            *out = char('0' + value);
+            return out + 1;
+        }
+        if (value < 100) {
+            out[0] = char('0' + value / 10);
+            out[1] = char('0' + value % 10);
+            return out + 2;
+        }
+    }
+    return std::to_chars(out, out + 24, value).ptr;
 }
 
 // The cache file's text as EncodeSystemText would give it, in the system
@@ -669,43 +751,32 @@ bool CacheFileCodePageBytes(bool trusted, quint32 revision, const std::vector<Se
         room += 3 * (row.KeyPath.size() + row.Type.size() + row.Name.size() + row.Value.size()) + 80;
     }
     bytes.resize(room);
-    char* out = bytes.data();
-    const auto literal = [&](std::string_view text) {
-        std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
-    const auto number = [&](qint64 value) {
-        if (value >= 0) *out++ = ' ';
-        out = std::to_chars(out, out + 24, value).ptr;
-    };
-    const auto text = [&](const QString& value) { return AppendCodePageText(value, out); };
-    literal("Version = ");
-    if (trusted)
-        number(qint64(revision));
-    else
-        literal("0");
-    literal("\r\n");
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const SettingEntry& row = rows[i];
-        if (!text(row.KeyPath)) return false;
-        literal("\t");
-        number(row.ExtInt);
-        literal("\t");
-        number(row.UserMach);
-        literal("\t");
-        number(row.Class);
-        literal("\t");
-        if (!text(row.Type)) return false;
-        literal("\t");
-        if (!text(row.Name)) return false;
-        literal("\t");
-        if (!text(row.Value)) return false;
-        literal("\r\n");
+    char* const start = bytes.data();
+    char* out = AppendLiteral("Version = ", start);
+    out = trusted ? AppendNumber(qint64(revision), out) : AppendLiteral("0", out);
+    out = AppendLiteral("\r\n", out);
+    // The rows' bounds read once: every byte stored could alias them.
+    const SettingEntry* const end = rows.data() + rows.size();
+    for (const SettingEntry* row = rows.empty() ? end : rows.data() + 1; row < end; ++row) {
+        if (!(out = AppendCodePageText(row->KeyPath, out))) return false;
+        *out++ = '\t';
+        out = AppendNumber(row->ExtInt, out);
+        *out++ = '\t';
+        out = AppendNumber(row->UserMach, out);
+        *out++ = '\t';
+        out = AppendNumber(row->Class, out);
+        *out++ = '\t';
+        if (!(out = AppendCodePageText(row->Type, out))) return false;
+        *out++ = '\t';
+        if (!(out = AppendCodePageText(row->Name, out))) return false;
+        *out++ = '\t';
+        if (!(out = AppendCodePageText(row->Value, out))) return false;
+        out = AppendLiteral("\r\n", out);
     }
-    literal("Rows = ");
+    out = AppendLiteral("Rows = ", out);
     out = std::to_chars(out, out + 24, qint64(rows.size()) - 1).ptr;
-    literal("\r\n");
-    bytes.truncate(out - bytes.constData());
+    out = AppendLiteral("\r\n", out);
+    bytes.truncate(out - start);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // folders, each extension of a side's list handed to its reader.
 #include "readers/ReadFrame.h"
 
+#include "acquisition/PolicyInfo.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -47,7 +48,8 @@ quint32 GptVersion(const QString& text) {
 
 // The side of a pass is the side folder's own last component.
 short SideOfFolder(const QString& sideFolder) {
-    QString folder = sideFolder;
+    // Looked at in place: no copy of the folder is needed to find its name.
+    QStringView folder(sideFolder);
     while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('\\')), folder.lastIndexOf(QLatin1Char('/')));
     return folder.mid(cut + 1).compare(QLatin1String("User"), Qt::CaseInsensitive) == 0 ? 1 : 0;
@@ -132,17 +134,31 @@ void Dispatch(const QString& side, qint32 gpoIndex, const QString& extensionList
 
 // The GUIDs of an extension list, upper-cased, each once in the order first
 // listed (an extension is read at most once per side, however often it is
-// listed), and the list's last entry. The few lists of a load (one per side
-// of most GPOs) are split once.
+// listed), and the list's last entry, each with its index in the extension
+// table. The few lists of a load (one per side of most GPOs) are split and
+// looked up once, again only when the table has changed (the readers never
+// change it).
 struct ListedGuids {
     QString list;
     std::vector<QString> distinct;
     QString last;
+    std::vector<short> distinctExt;
+    short lastExt = 0;
+    ExtensionTableMark table;
 };
 const ListedGuids& GuidsOf(const QString& extensionList) {
     static std::vector<ListedGuids> kept;
-    for (const ListedGuids& k : kept)
-        if (extensionList.isSharedWith(k.list) || extensionList == k.list) return k;
+    const auto lookUp = [](ListedGuids& k) -> const ListedGuids& {
+        if (!k.table.Current()) {
+            k.distinctExt.clear();
+            for (const QString& guid : k.distinct) k.distinctExt.push_back(short(FindExtensionIndex(guid)));
+            k.lastExt = k.last.isNull() ? short(0) : short(FindExtensionIndex(k.last));
+            k.table.Take();
+        }
+        return k;
+    };
+    for (ListedGuids& k : kept)
+        if (extensionList.isSharedWith(k.list) || extensionList == k.list) return lookUp(k);
     ListedGuids split;
     split.list = extensionList;
     QStringView rest = QStringView(extensionList).trimmed();
@@ -161,7 +177,7 @@ const ListedGuids& GuidsOf(const QString& extensionList) {
     }
     if (kept.size() >= 8) kept.erase(kept.begin());
     kept.push_back(std::move(split));
-    return kept.back();
+    return lookUp(kept.back());
 }
 
 }  // namespace
@@ -199,12 +215,12 @@ void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString
     const size_t firstNew = NewSettings.size();
 
     const ListedGuids& listed = GuidsOf(extensionList);
-    for (const QString& guid : listed.distinct) {
-        CurrentExt = short(FindExtensionIndex(guid));
-        Dispatch(sideFolder, gpoIndex, extensionList, guid);
+    for (size_t i = 0; i < listed.distinct.size(); ++i) {
+        CurrentExt = listed.distinctExt[i];
+        Dispatch(sideFolder, gpoIndex, extensionList, listed.distinct[i]);
     }
     // The extension of the list's last entry, as when every entry is visited.
-    if (!listed.last.isNull()) CurrentExt = short(FindExtensionIndex(listed.last));
+    if (!listed.last.isNull()) CurrentExt = listed.lastExt;
 
     for (size_t i = firstNew; i < NewSettings.size(); ++i) NewSettings[i].UserMach = CurrentSide;
     DebugLog(QStringLiteral("Leaving ProcessExtensions"));

@@ -84,7 +84,19 @@ const QString& WithoutReservedChars(const QString& text, QString& scratch);
 class UpperName {
 public:
     explicit UpperName(const QString& name);
-    bool Is(QLatin1StringView upper) const;
+    // Inline: readers ask it for name after name, most of another length.
+    bool Is(QLatin1StringView upper) const {
+        if (!ascii_) return upper_ == upper;
+        if (text_.size() != upper.size()) return false;
+        const char16_t* p = text_.utf16();
+        const char* u = upper.data();
+        for (qsizetype i = 0; i < upper.size(); ++i) {
+            char16_t c = p[i];
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(static_cast<unsigned char>(u[i]))) return false;
+        }
+        return true;
+    }
 
 private:
     QStringView text_;

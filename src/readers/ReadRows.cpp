@@ -18,45 +18,50 @@
 #endif
 
 SettingEntry& AppendSettingRow(qint32 gpoIndex) {
-    SettingEntry row;
+    // Made in its place: a row built aside would be moved in and destroyed.
+    SettingEntry& row = NewSettings.emplace_back();
     row.GPOSource = gpoIndex;
     row.Class = 2;
     row.UserMach = CurrentSide;
     row.ExtInt = CurrentExt;
-    NewSettings.push_back(std::move(row));
-    return NewSettings.back();
+    return row;
 }
 
 namespace {
 // The side a path names (a side folder after the GPO's GUID, else the last
-// side folder), -1 when it names none.
+// side folder), -1 when it names none. The components are walked from the
+// end once, without being split out: only one of a side folder's length or
+// a GUID's is looked at.
 short SideNamedIn(const QString& path) {
-    QVarLengthArray<QStringView, 32> parts;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != QLatin1Char('\\') && path[i] != QLatin1Char('/')) continue;
-        parts.append(QStringView(path).mid(from, i - from));
-        from = i + 1;
-    }
+    const char16_t* const p = reinterpret_cast<const char16_t*>(path.constData());
     // Most names are neither side: their length settles them without a
     // case-insensitive comparison.
-    auto sideOf = [](QStringView part) -> short {
-        if (part.size() == 7 && part.compare(QLatin1String("Machine"), Qt::CaseInsensitive) == 0) return 0;
-        if (part.size() == 4 && part.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0) return 1;
+    const auto sideOf = [p](qsizetype from, qsizetype size) -> short {
+        const QStringView part(p + from, size);
+        if (size == 7 && part.compare(QLatin1String("Machine"), Qt::CaseInsensitive) == 0) return 0;
+        if (size == 4 && part.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0) return 1;
         return -1;
     };
-    auto isGuid = [](QStringView part) { return part.size() == 38 && IsGuidForm(part); };
-    for (qsizetype i = parts.size() - 2; i >= 0; --i) {
-        if (!isGuid(parts[i])) continue;
-        const short side = sideOf(parts[i + 1]);
-        if (side >= 0) return side;
-        break;
+    short lastSide = -1;    // the side of the last side folder seen so far
+    short afterPart = -2;   // the side of the component after this one; -2: none follows
+    bool guidSeen = false;  // the last GUID component has been met: no other counts
+    for (qsizetype end = path.size(); end >= 0;) {
+        qsizetype from = end;
+        while (from > 0 && p[from - 1] != u'\\' && p[from - 1] != u'/') --from;
+        const qsizetype size = end - from;
+        if (!guidSeen && afterPart != -2 && size == 38 && IsGuidForm(QStringView(p + from, size))) {
+            if (afterPart >= 0) return afterPart;
+            // A GUID without a side folder after it: the last side folder
+            // anywhere, before it too.
+            guidSeen = true;
+        }
+        const short side = sideOf(from, size);
+        if (lastSide < 0) lastSide = side;
+        if (guidSeen && lastSide >= 0) return lastSide;
+        afterPart = side;
+        end = from - 1;
     }
-    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        const short side = sideOf(parts[i]);
-        if (side >= 0) return side;
-    }
-    return -1;
+    return lastSide;
 }
 }  // namespace
 
@@ -134,19 +139,6 @@ UpperName::UpperName(const QString& name) : text_(name) {
             return;
         }
     }
-}
-
-bool UpperName::Is(QLatin1StringView upper) const {
-    if (!ascii_) return upper_ == upper;
-    if (text_.size() != upper.size()) return false;
-    const char16_t* p = text_.utf16();
-    const char* u = upper.data();
-    for (qsizetype i = 0; i < upper.size(); ++i) {
-        char16_t c = p[i];
-        if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
-        if (c != char16_t(static_cast<unsigned char>(u[i]))) return false;
-    }
-    return true;
 }
 
 QString RemoveReservedChars(QString line) {

@@ -115,4 +115,20 @@ TEST(GpoModel, GuidForm) {
                             "{31B2F340-016D-11D2-945F-00C04FB984F9 }", "{31B2F340_016D-11D2-945F-00C04FB984F9}",
                             "{31B2F340-016D-11D2-945F-00C04FB984FZ}", "{../../../etc/passwd-000000000000000}"})
         EXPECT_FALSE(IsGuidForm(QString::fromLatin1(bad))) << bad;
+    // Any place of the form with a character just outside what it takes, or
+    // one that lower-cases (or whose low byte reads) as a digit or letter.
+    const QString good = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char16_t c :
+             {u'/', u':', u'@', u'G', u'`', u'g', u'0', u'a', u'-', char16_t(0x10), char16_t(0x41 - 0x20),
+              char16_t(0x130), char16_t(0x141), char16_t(0x8030), char16_t(0), char16_t(0xFFFF)}) {
+            if (good[at] == QChar(c)) continue;
+            const bool hexPlace =
+                good[at] != QLatin1Char('{') && good[at] != QLatin1Char('}') && good[at] != QLatin1Char('-');
+            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+            QString changed = good;
+            changed[at] = QChar(c);
+            EXPECT_EQ(IsGuidForm(changed), hexPlace && hex) << at << " " << int(c);
+        }
+    }
 }

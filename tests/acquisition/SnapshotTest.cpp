@@ -779,6 +779,56 @@ TEST(GpoCache, TextsOfEveryLengthAreWrittenWhole) {
     }
 }
 
+// Long texts hold characters of every kind at any place of any block: those
+// the code page holds as their own value (U+00A0 to U+00FF), as another byte
+// (U+0178), not at all (C1 controls, U+0100 and above, surrogates), and a
+// mix of separators as Preferences rows carry them. Each comes out as it
+// alone would, and one without a byte turns the whole file into UTF-8.
+TEST(GpoCache, LongTextsWithCharactersOfEveryKindAreWrittenWhole) {
+    struct Special {
+        char16_t c;
+        QByteArray bytes;  // empty: no byte in the code page
+    } specials[] = {
+        {0x00A0, "\xA0"}, {0x00FE, "\xFE"}, {0x00FF, "\xFF"}, {0x0178, "\x9F"}, {0x0080, ""},
+        {0x009F, ""},     {0x0100, ""},     {0x01FF, ""},     {0x7FFF, ""},     {0x8000, ""},
+        {0xD800, ""},     {0xFFFF, ""},     {u'%', "%25"},    {0x001F, "\x1F"}, {0x0000, QByteArray(1, '\0')}};
+    const QString file =
+        Folder(QStringLiteral("C:\\Temp\\Long")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    QByteArray letters;
+    for (int i = 0; i < 80; ++i) letters += char('a' + i % 26);
+    for (const int length : {16, 17, 23, 31, 32, 33, 47, 48, 63, 80}) {
+        for (int at = 0; at < length; at += (at < 20 ? 1 : 7)) {
+            for (const Special& sp : specials) {
+                // The separators of a Preferences row stand before and after.
+                QString value = QString::fromLatin1(letters.left(length));
+                QByteArray expected = letters.left(length);
+                value[at] = QChar(sp.c);
+                const int separator = (at + 9) % length;
+                if (separator != at) {
+                    value[separator] = QChar(0xFE);
+                    expected[separator] = '\xFE';
+                }
+                const bool utf8 = sp.bytes.isEmpty();
+                QByteArray text;
+                if (utf8) {
+                    text = value.toUtf8();
+                } else {
+                    expected.replace(at, 1, "@");
+                    text = expected;
+                    text.replace(text.indexOf('@'), 1, sp.bytes);
+                }
+                std::vector<SettingEntry> rows(1);
+                rows.push_back(Row(0, 8, QStringLiteral("Key"), QStringLiteral("N"), value));
+                ASSERT_TRUE(WriteGpoCacheFile(file, true, 3, rows));
+                EXPECT_EQ(FileBytes(file), QByteArray(utf8 ? "\xEF\xBB\xBF" : "") +
+                                               "Version =  3\r\nKey\t 8\t 0\t 0\tREG_SZ\tN\t" + text +
+                                               "\r\nRows = 1\r\n")
+                    << "length " << length << " at " << at << " U+" << std::hex << int(sp.c);
+            }
+        }
+    }
+}
+
 // A new cache takes the old one's place by a rename: a reader that opened the
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.

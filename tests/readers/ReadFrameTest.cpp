@@ -307,6 +307,34 @@ TEST_F(ReadFrame, AMissingGptIniIsReportedAndTheSidesAreStillRead) {
     EXPECT_EQ(NewSettings[1].UserMach, 0);
 }
 
+// A list is looked up in the extension table once, and again whenever the
+// table changes: added to, edited in place or replaced.
+TEST_F(ReadFrame, AListFollowsTheExtensionTableAsItChanges) {
+    const std::vector<ExtDescriptorEntry> kept = ExtDescriptor;
+    const QString side = QStringLiteral("C:\\Policies\\") + kGuid + QStringLiteral("\\Machine\\");
+    const QString list = Group(kUnknown);
+    const auto extAfterPass = [&] {
+        CurrentExt = -1;
+        ProcessExtensions(side, 1, list);
+        return CurrentExt;
+    };
+    EXPECT_EQ(extAfterPass(), 0);
+    EXPECT_EQ(extAfterPass(), 0);
+    AddDescriptor(kUnknown, QStringLiteral("Contoso"));
+    const short added = short(ExtDescriptor.size() - 1);
+    EXPECT_EQ(extAfterPass(), added);
+    ExtDescriptor[size_t(added)].GUID[1] = QLatin1Char('9');
+    EXPECT_EQ(extAfterPass(), 0);
+    ExtDescriptor[size_t(added)].GUID = kUnknown;
+    EXPECT_EQ(extAfterPass(), added);
+    std::vector<ExtDescriptorEntry> moved = ExtDescriptor;
+    std::swap(moved[1], moved[size_t(added)]);
+    ExtDescriptor = moved;
+    EXPECT_EQ(extAfterPass(), 1);
+    ExtDescriptor = kept;
+    EXPECT_EQ(extAfterPass(), 0);
+}
+
 TEST_F(ReadFrame, GptIniVersionsReadUnsigned) {
     const QString gpo = QStringLiteral("C:\\Policies\\") + kGuid;
     struct Case {

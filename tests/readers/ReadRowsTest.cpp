@@ -17,6 +17,16 @@ TEST(ReadRows, SideComesFromTheGpoFolderNotFromFoldersAboveIt) {
         {"C:\\Machine\\templates\\User\\Registry.pol", 0, 1},
         {"C:\\templates\\Registry.pol", 1, 1},
         {"C:\\templates\\Registry.pol", 0, 0},
+        // The side folder right after the last GUID wins over later ones.
+        {"C:\\x\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\User\\Machine\\f.xml", 0, 1},
+        {"C:/a/{31B2F340-016D-11D2-945F-00C04FB984F9}/User/{6AC1786C-016F-11D2-945F-00C04FB984F9}/Machine/f", 1, 0},
+        // A GUID without a side after it: the last side folder anywhere.
+        {"C:\\User\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\Scripts\\scripts.ini", 0, 1},
+        {"C:\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\Machine\\{6AC1786C-016F-11D2-945F-00C04FB984F9}\\x\\User\\f", 0,
+         1},
+        {"C:\\Machine\\{31B2F340-016D-11D2-945F-00C04FB984F9}", 1, 0},
+        {"C:\\{31B2F340-016D-11D2-945F-00C04FB984F9}\\x\\f", 1, 1},
+        {"", 0, 0},
     };
     for (const Case& c : cases) {
         CurrentSide = c.current;
