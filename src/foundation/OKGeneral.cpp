@@ -254,11 +254,13 @@ QString GetNextCSVField(QString& line) {
 namespace {
 // The existence test: a listing of the name would return a file. A plain
 // name is looked up directly rather than by listing its whole folder for
-// every file opened; a name with wildcards takes the listing.
-bool FileListed(const QString& name) {
+// every file opened; a name with wildcards takes the listing. linuxPath,
+// where given, gets the plain name's mapping, for the read that follows.
+bool FileListed(const QString& name, QString* linuxPath = nullptr) {
     if (name.isEmpty()) return false;
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return !MyDir(name).isEmpty();
     const QString path = ToLinuxPath(name);
+    if (linuxPath) *linuxPath = path;
     FileStatus entry, target;
     if (StatFile(path, entry, false) != 0) return false;
     if (!entry.isLink) return !entry.isDir;
@@ -418,11 +420,14 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     FileLoaded = 0;
     FileChanged = false;
 
-    bool exists = FileListed(fileName);
+    // The mapping the existence test made serves the read, until the
+    // lookups are forgotten for a retry.
+    QString linuxPath;
+    bool exists = FileListed(fileName, &linuxPath);
     if (!exists && mayMustExist == MustExist) {
         QThread::msleep(1000);
         ForgetPathLookups();  // the file may have come meanwhile
-        exists = FileListed(fileName);
+        exists = FileListed(fileName, &linuxPath);
     }
     if (exists) {
         // A pattern that happens to match files is no file name.
@@ -458,7 +463,8 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     static QByteArray bytes;
     constexpr qsizetype kLargestKeptBuffer = qsizetype(1) << 20;
     while (exists && !read) {
-        const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
+        if (linuxPath.isEmpty()) linuxPath = ToLinuxPath(fileName);
+        const int e = ReadWholeFile(linuxPath, bytes);
         if (e == 0) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
             FillLineBufferFromText(DecodeWindowsText(bytes));
@@ -474,6 +480,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
                          vbAbortRetryIgnore);
         if (answer == vbRetry) {
             ForgetPathLookups();
+            linuxPath.clear();
             continue;
         }
         FileErrorState = short(errorAction);
