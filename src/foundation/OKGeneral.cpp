@@ -306,21 +306,42 @@ std::vector<QString>& SpareLineTexts() {
 constexpr size_t kMostSpareLines = 4096;
 constexpr qsizetype kLongestSpareLine = 512;
 
+// Where the last fill left the buffer: its array and length, and the last
+// entry it left holding a text. Whoever writes lines into the buffer
+// afterwards either counts them in LineCount or makes a new array or
+// length, so entries past both that entry and LineCount hold none, and a
+// fill of the same array need not look at them (a small file would
+// otherwise look at a thousand empty entries).
+struct LastFill {
+    const QString* entries = nullptr;
+    qsizetype size = 0;
+    qint32 filled = 0;
+};
+LastFill& LastFillMark() {
+    static LastFill mark;
+    return mark;
+}
+
 // The buffer's storage is reused (a load opens thousands of small files),
 // unless a far larger file left it much bigger than this one needs.
 // Entries 1 to count are set by line(i, entry); the rest are emptied where
-// they still hold a text.
+// they still hold a text. heldBefore is LineCount before the caller began.
 template <typename SetLine>
-void FillLineBufferWith(qint32 count, SetLine line) {
+void FillLineBufferWith(qint32 count, qint32 heldBefore, SetLine line) {
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
     if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
     LineBuffer.resize(upper + 1);
     QString* const entries = LineBuffer.data();
+    LastFill& mark = LastFillMark();
+    qint32 last = upper;
+    if (mark.entries == entries && mark.size == LineBuffer.size())
+        last = std::min(upper, std::max({mark.filled, heldBefore, count}));
+    mark = LastFill{entries, LineBuffer.size(), count};
     entries[0] = QString();
     for (qint32 i = 0; i < count; ++i) line(i, entries[i + 1]);
     std::vector<QString>& spare = SpareLineTexts();
-    for (qint32 i = count + 1; i <= upper; ++i) {
+    for (qint32 i = count + 1; i <= last; ++i) {
         QString& entry = entries[i];
         if (entry.isNull()) continue;
         if (entry.isDetached() && entry.capacity() <= kLongestSpareLine && spare.size() < kMostSpareLines)
@@ -330,17 +351,17 @@ void FillLineBufferWith(qint32 count, SetLine line) {
     LineCount = count;
 }
 
-void FillLineBuffer(const QStringList& lines) {
-    FillLineBufferWith(qint32(lines.size()), [&](qint32 i, QString& entry) { entry = lines[i]; });
+void FillLineBuffer(const QStringList& lines, qint32 heldBefore) {
+    FillLineBufferWith(qint32(lines.size()), heldBefore, [&](qint32 i, QString& entry) { entry = lines[i]; });
 }
 
 // The lines of a text as SplitTextLines gives them, each written over the
 // entry of the file before where that entry is no one else's and has the
 // room: most lines then cost no allocation.
-void FillLineBufferFromText(const QString& text) {
+void FillLineBufferFromText(const QString& text, qint32 heldBefore) {
     static std::vector<TextSpan> spans;
     TextLineSpans(text, spans);
-    FillLineBufferWith(qint32(spans.size()), [&](qint32 i, QString& entry) {
+    FillLineBufferWith(qint32(spans.size()), heldBefore, [&](qint32 i, QString& entry) {
         const auto [from, length] = spans[size_t(i)];
         const QChar* chars = text.constData() + from;
         if (!entry.isDetached() || entry.capacity() < length) {
@@ -415,6 +436,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenFile"));
     errorAction = CheckErrorAction(errorAction, SkipFile, UnexpectedActionHead(QLatin1StringView("OpenFile")));
     FileErrorState = 0;
+    const qint32 heldBefore = LineCount;
     LineCount = 0;
     CurrentFileName.clear();
     FileLoaded = 0;
@@ -467,7 +489,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         const int e = ReadWholeFile(linuxPath, bytes);
         if (e == 0) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
-            FillLineBufferFromText(DecodeWindowsText(bytes));
+            FillLineBufferFromText(DecodeWindowsText(bytes), heldBefore);
             FileLoaded = 1;
             // No success line is logged: a load opens thousands of files,
             // and the text would be built for every one.
@@ -487,7 +509,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
         break;
     }
     if (bytes.capacity() > kLargestKeptBuffer) bytes = QByteArray();
-    if (!read) FillLineBuffer({});
+    if (!read) FillLineBuffer({}, heldBefore);
 
     // The whole file is the current paragraph until one is opened.
     CurrentFileName = fileName;

@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,8 +125,28 @@ quint64 FoldAscii4(quint64 w) {
 // The units of a text from i, up to four, as one word (zeros past the end).
 quint64 Word(const QChar* text, qsizetype i, qsizetype size) {
     quint64 w = 0;
-    std::memcpy(&w, text + i, size_t(std::min<qsizetype>(4, size - i)) * 2);
+    if (size - i >= 4) {
+        std::memcpy(&w, text + i, 8);
+        return w;
+    }
+    for (qsizetype k = size - i; k-- > 0;) w = (w << 16) | text[i + k].unicode();
     return w;
+}
+
+// A path encoded for system calls as QFile::encodeName does, ASCII (nearly
+// every path) without the codec.
+QByteArray EncodeName(QStringView path) {
+    const qsizetype size = path.size();
+    QByteArray out(size, Qt::Uninitialized);
+    char* const bytes = out.data();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = path[i].unicode();
+        all |= c;
+        bytes[i] = char(c);
+    }
+    if (all < 0x80) return out;
+    return QFile::encodeName(path.toString());
 }
 
 // A hash of a folder's node and the case-folded form of a name in it,
@@ -164,6 +185,24 @@ bool SameFolded(QStringView a, QStringView b) {
     return Folded(a) == Folded(b);
 }
 
+// The case-folded form of a name in a text kept for the purpose, for a
+// lookup that should not make a text of its own.
+const QString& FoldedScratch(QStringView name) {
+    static QString scratch;
+    if (!IsAscii(name)) return scratch = Folded(name);
+    scratch.resize(name.size());
+    const QChar* const chars = name.data();
+    QChar* const out = scratch.data();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const quint64 w = FoldAscii4(Word(chars, i, size));
+        std::memcpy(out + i, &w, 8);
+    }
+    for (; i < size; ++i) out[i] = QChar(char16_t(FoldAscii4(chars[i].unicode())));
+    return scratch;
+}
+
 // A kept mapping of a Windows path: the Linux path it gave and the node
 // of that path, whose life is the mapping's.
 struct Mapping {
@@ -190,7 +229,11 @@ struct Lookups {
     std::vector<Node> nodes;  // 0 is "/" once any is there
     std::vector<Slot> slots;  // open addressing, a power of two long
     size_t slotsUsed = 0;
-    QHash<quintptr, NodeId> byText;    // the address of a node's path text -> the node
+    // The nodes of recent path texts by the texts' addresses, one a place:
+    // a question about a path most often comes soon after its mapping.
+    static constexpr size_t kRecentTexts = 1024;
+    std::array<std::pair<const QChar*, NodeId>, kRecentTexts> byText{};
+    static size_t TextPlace(const QChar* text) { return (quintptr(text) >> 4) & (kRecentTexts - 1); }
     QHash<QString, Mapping> mapped;    // absolute Windows path -> its mapping
     ByPath<Mapping> roots;             // a share or drive as written -> its folder
     QHash<QString, QString> machines;  // machine name -> MachineFolder
@@ -203,7 +246,7 @@ struct Lookups {
     void Clear() {
         ClearMapped();
         lastLinux.Clear();
-        byText.clear();
+        byText.fill({nullptr, kNoNode});
         // The arrays keep their room for the next load, unless a huge one
         // left them far larger than loads need.
         constexpr size_t kKeptRoom = size_t(1) << 16;
@@ -227,7 +270,8 @@ NodeId RootNode() {
         root.presence = Presence::There;
         root.target = 0;
         gLookups.nodes.push_back(std::move(root));
-        gLookups.byText.insert(quintptr(gLookups.nodes[0].path.constData()), 0);
+        const QChar* const text = gLookups.nodes[0].path.constData();
+        gLookups.byText[Lookups::TextPlace(text)] = {text, 0};
     }
     return 0;
 }
@@ -312,7 +356,8 @@ NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence,
     Slot& s = SlotFor(parent, nodes[id].Name(), hash, id);
     nodes[id].nextTwin = s.first;
     s.first = id;
-    gLookups.byText.insert(quintptr(nodes[id].path.constData()), id);
+    const QChar* const text = nodes[id].path.constData();
+    gLookups.byText[Lookups::TextPlace(text)] = {text, id};
     return id;
 }
 
@@ -325,7 +370,7 @@ NodeId OwnOrNew(NodeId parent, QStringView name, quint64 hash, Presence presence
 
 const QByteArray& NativeOf(NodeId n) {
     Node& node = gLookups.nodes[n];
-    if (node.native.isNull()) node.native = QFile::encodeName(node.path);
+    if (node.native.isNull()) node.native = EncodeName(node.path);
     return node.native;
 }
 
@@ -394,7 +439,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
             }
         return settle(own, own);
     }
-    const auto names = listing.byFolded.constFind(Folded(name));
+    const auto names = listing.byFolded.constFind(FoldedScratch(name));
     if (names == listing.byFolded.constEnd()) {
         own = OwnOrNew(parent, name, hash, Presence::Absent);
         return settle(own, own);
@@ -414,7 +459,8 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
 
 // The live node of a clean absolute Linux path (names exactly as written),
 // made where missing when make is set.
-NodeId NodeOfLinux(const QString& path, bool make) {
+// text, where given, is the path as a text of its own, kept by a node made for it.
+NodeId NodeOfLinux(QStringView path, bool make, const QString* text = nullptr) {
     NodeId at = RootNode();
     qsizetype start = 1;
     WalkMemo& memo = gLookups.lastLinux;
@@ -426,7 +472,10 @@ NodeId NodeOfLinux(const QString& path, bool make) {
     } else {
         memo.steps.clear();
     }
-    memo.path = path;
+    // Copied into the memo's own text, which keeps its room.
+    if (!memo.path.isDetached()) memo.path = QString();
+    memo.path.resize(path.size());
+    std::copy_n(path.data(), path.size(), memo.path.data());
     while (start < path.size()) {
         qsizetype end = path.indexOf(QLatin1Char('/'), start);
         if (end < 0) end = path.size();
@@ -435,7 +484,7 @@ NodeId NodeOfLinux(const QString& path, bool make) {
         NodeId next = OwnChild(at, name, hash);
         if (next == kNoNode) {
             if (!make) return kNoNode;
-            next = NewNode(at, name, hash, Presence::Unknown, end == path.size() ? path : QString());
+            next = NewNode(at, name, hash, Presence::Unknown, end == path.size() && text ? *text : QString());
         }
         at = next;
         memo.steps.append({end, at});
@@ -447,17 +496,16 @@ NodeId NodeOfLinux(const QString& path, bool make) {
 // The node whose path is this very text (the mapping handed it out), found
 // by its address; or none.
 NodeId NodeOfText(const QString& linuxPath) {
-    const auto it = gLookups.byText.constFind(quintptr(linuxPath.constData()));
-    if (it == gLookups.byText.constEnd()) return kNoNode;
-    const NodeId n = *it;
-    return gLookups.nodes[n].path.size() == linuxPath.size() ? n : kNoNode;
+    const QChar* const text = linuxPath.constData();
+    const auto [kept, n] = gLookups.byText[Lookups::TextPlace(text)];
+    return kept == text && gLookups.nodes[n].path.size() == linuxPath.size() ? n : kNoNode;
 }
 
 // The live node of a Linux path as given, found by its text or its names.
 NodeId LiveNodeOf(const QString& linuxPath, bool make) {
     const NodeId n = NodeOfText(linuxPath);
     if (n != kNoNode && Alive(n)) return n;
-    return NodeOfLinux(linuxPath, make);
+    return NodeOfLinux(linuxPath, make, &linuxPath);
 }
 
 // text.toCaseFolded(), with ASCII folded without the Unicode tables (among
@@ -860,7 +908,7 @@ bool RootOf(const QString& path, qsizetype& end) {
 QString MapAndKeep(const QString& path) {
     QString linuxPath = MapPath(path);
     const QString clean = CleanAbsolute(linuxPath);
-    gLookups.mapped.insert(path, Mapping{linuxPath, NodeOfLinux(clean, true)});
+    gLookups.mapped.insert(path, Mapping{linuxPath, NodeOfLinux(clean, true, &clean)});
     return linuxPath;
 }
 }  // namespace
@@ -885,49 +933,49 @@ QString ToLinuxPath(const QString& path) {
     qsizetype restEnd = path.size();
     // A folder named with a separator at its end maps as the folder.
     if (restEnd > rootEnd + 1 && IsSeparator(path[restEnd - 1])) --restEnd;
-    // The names, as their ends; each starts after the separator before it.
-    QVarLengthArray<qsizetype, 24> ends;
-    // (The root alone, or with one separator after it, names nothing more.)
-    for (qsizetype i = rootEnd + 1; restEnd > rootEnd + 1 && i <= restEnd; ++i) {
-        if (i < restEnd && !IsSeparator(path[i])) continue;
-        const qsizetype start = ends.isEmpty() ? rootEnd + 1 : ends.back() + 1;
-        const QStringView name = QStringView(path).mid(start, i - start);
-        if (name.isEmpty() || name == u"." || name == u"..") return MapAndKeep(path);
-        ends.append(i);
-    }
-    // The names already settled: from the deepest folder shared with the
-    // path mapped last, then one probe each.
+    // The walk starts at the deepest folder shared with the path mapped
+    // last (its names are known to be plain), else at the root.
     WalkMemo& memo = gLookups.lastWindows;
     qsizetype shared = SharedStep(memo, path);
     // (Every native path shares "/" with any path: the same root only.)
     if (shared >= 0 && memo.steps[0].first != rootEnd) shared = -1;
+    const qsizetype firstStart = (shared >= 0 ? memo.steps[shared].first : rootEnd) + 1;
+    // The further names, as their ends; each starts after the separator
+    // before it. (The root alone, or with one separator after it, names
+    // nothing more.)
+    QVarLengthArray<qsizetype, 24> ends;
+    for (qsizetype i = firstStart; restEnd >= firstStart && i <= restEnd; ++i) {
+        if (i < restEnd && !IsSeparator(path[i])) continue;
+        const qsizetype start = ends.isEmpty() ? firstStart : ends.back() + 1;
+        const QStringView name = QStringView(path).mid(start, i - start);
+        if (name.isEmpty() || name == u"." || name == u"..") return MapAndKeep(path);
+        ends.append(i);
+    }
     NodeId at = RootNode();
-    qsizetype k = 0;
     if (shared >= 0) {
         at = memo.steps[shared].second;
-        k = shared;  // the memo's first step is the root
         memo.steps.resize(shared + 1);
-    } else if (rootEnd > 0) {
-        const QStringView root = QStringView(path).left(rootEnd);
-        auto r = gLookups.roots.find(root);
-        if (r == gLookups.roots.end() || !Alive(r->second.node)) {
-            const QString rootText = root.toString();
-            const QString folder = MapPath(rootText);
-            const NodeId n = IsCleanAbsolute(folder) ? NodeOfLinux(folder, true) : kNoNode;
-            r = gLookups.roots.insert_or_assign(rootText, Mapping{folder, n}).first;
+    } else {
+        if (rootEnd > 0) {
+            const QStringView root = QStringView(path).left(rootEnd);
+            auto r = gLookups.roots.find(root);
+            if (r == gLookups.roots.end() || !Alive(r->second.node)) {
+                const QString rootText = root.toString();
+                const QString folder = MapPath(rootText);
+                const NodeId n = IsCleanAbsolute(folder) ? NodeOfLinux(folder, true, &folder) : kNoNode;
+                r = gLookups.roots.insert_or_assign(rootText, Mapping{folder, n}).first;
+            }
+            if (r->second.node == kNoNode) return MapAndKeep(path);
+            at = r->second.node;
         }
-        if (r->second.node == kNoNode) return MapAndKeep(path);
-        at = r->second.node;
-    }
-    if (shared < 0) {
         memo.steps.clear();
         memo.steps.append({rootEnd, at});
     }
     memo.path = path;
-    const auto nameAt = [&](qsizetype k) {
-        const qsizetype start = k == 0 ? rootEnd + 1 : ends[k - 1] + 1;
-        return QStringView(path).mid(start, ends[k] - start);
-    };
+    const auto startOf = [&](qsizetype k) { return k == 0 ? firstStart : ends[k - 1] + 1; };
+    const auto nameAt = [&](qsizetype k) { return QStringView(path).mid(startOf(k), ends[k] - startOf(k)); };
+    // The names already settled, one probe each.
+    qsizetype k = 0;
     for (; k < ends.size(); ++k) {
         const QStringView name = nameAt(k);
         const NodeId own = OwnChild(at, name, FoldedHash(at, name));
@@ -940,13 +988,13 @@ QString ToLinuxPath(const QString& path) {
     // exact name comes first. A folder whose listing is kept, or that is
     // missing, answers without a call.
     if (ends.size() - k >= 2 && !gLookups.nodes[at].listing && gLookups.nodes[at].presence != Presence::Absent) {
-        const qsizetype start = k == 0 ? rootEnd + 1 : ends[k - 1] + 1;
+        const qsizetype start = startOf(k);
         const qsizetype restSize = ends.back() - start;
         QString whole = Below(gLookups.nodes[at].path, QStringView(path).mid(start, restSize));
         QChar* chars = whole.data();
         for (qsizetype i = whole.size() - restSize; i < whole.size(); ++i)
             if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
-        const QByteArray native = QFile::encodeName(whole);
+        const QByteArray native = EncodeName(whole);
         struct stat st;
         if (::lstat(native.constData(), &st) == 0) {
             for (; k < ends.size(); ++k) {
@@ -982,7 +1030,6 @@ PathLookupScope::PathLookupScope() {
     if (gLookups.depth++ == 0) {
         gLookups.nodes.reserve(1 << 12);
         gLookups.mapped.reserve(1 << 12);
-        gLookups.byText.reserve(1 << 12);
     }
 }
 
@@ -999,7 +1046,7 @@ void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     if (!isFolder || path.size() <= 1) return;
     // A folder just made is empty: its names need no call.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const NodeId parent = NodeOfLinux(slash == 0 ? QStringLiteral("/") : path.left(slash), true);
+    const NodeId parent = NodeOfLinux(slash == 0 ? QStringView(u"/") : QStringView(path).left(slash), true);
     const QStringView name = QStringView(path).mid(slash + 1);
     const NodeId n = NewNode(parent, name, FoldedHash(parent, name), Presence::There, path);
     gLookups.nodes[n].listing = std::make_unique<FolderListing>(FolderListing{true, {}});
@@ -1013,16 +1060,18 @@ void PathEntryRemoved(const QString& linuxPath) {
 bool PathEntryExists(const QString& linuxPath) {
     if (!Caching()) {
         struct stat st;
-        return ::lstat(QFile::encodeName(linuxPath).constData(), &st) == 0;
+        return ::lstat(EncodeName(linuxPath).constData(), &st) == 0;
     }
     // A path the mapping gave: what its name stood for is known.
     const NodeId mapped = NodeOfText(linuxPath);
     if (mapped != kNoNode && gLookups.nodes[mapped].target != kNoNode && Alive(mapped))
         return gLookups.nodes[gLookups.nodes[mapped].target].presence == Presence::There;
+    // Whether an entry of the name in any case is in the folder.
     const QString path = CleanAbsolute(linuxPath);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash == path.size() - 1) return QFileInfo::exists(path);
-    return !MatchEntry(slash == 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1)).isEmpty();
+    const NodeId folder = NodeOfLinux(slash == 0 ? QStringView(u"/") : QStringView(path).left(slash), true);
+    return gLookups.nodes[ResolveChild(folder, QStringView(path).mid(slash + 1))].presence == Presence::There;
 }
 
 bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status) {
@@ -1030,7 +1079,7 @@ bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status) {
     NodeId n = NodeOfText(linuxPath);
     if (n == kNoNode || !Alive(n)) {
         if (!IsCleanAbsolute(linuxPath)) return false;
-        n = NodeOfLinux(linuxPath, false);
+        n = NodeOfLinux(linuxPath, false, &linuxPath);
     }
     if (n == kNoNode || !gLookups.nodes[n].statusKept) return false;
     status = gLookups.nodes[n].status;
@@ -1042,7 +1091,7 @@ QByteArray EncodedPath(const QString& linuxPath) {
         const NodeId n = NodeOfText(linuxPath);
         if (n != kNoNode) return NativeOf(n);
     }
-    return QFile::encodeName(linuxPath);
+    return EncodeName(linuxPath);
 }
 
 void ForgetPathLookups() { gLookups.Clear(); }
