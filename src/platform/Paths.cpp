@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,10 +34,34 @@
 namespace {
 QString gProgramFolder;
 
-// A folder's listing, read once a name of it is not found as given.
+// A folder's listing, read once a name of it is not found as given: the
+// names one after another in one text, in listing order, with a flat
+// index by the hash of their case-folded forms. Names of one folded form
+// stand along their probe sequence in listing order, so the first found
+// is the first listed. A folder of thousands of entries is read without
+// a text or a list of its own for each.
 struct FolderListing {
-    bool known = false;                    // false: unreadable, names are tested on disk
-    QHash<QString, QStringList> byFolded;  // case-folded name -> its entries, in listing order
+    bool known = false;  // false: unreadable, names are tested on disk
+    QString text;
+    struct Name {
+        qsizetype at = 0, size = 0;
+        quint64 hash = 0;
+        bool gone = false;  // removed since it was read
+    };
+    std::vector<Name> names;
+    std::vector<quint32> index;  // 1 + the place in names; 0 free
+
+    QStringView NameAt(size_t k) const { return QStringView(text).mid(names[k].at, names[k].size); }
+    // A name read or made; its text is already at the end of text when
+    // inText is set.
+    void Add(QStringView name, bool inText = false);
+    void Remove(QStringView name);
+    // The entry of exactly that name, else the first listed of its folded
+    // form; false when there is none.
+    bool Find(QStringView name, QStringView& found) const;
+
+private:
+    void Place(size_t k);
 };
 
 // Hashes a path given as a text or as a view into a longer one alike, so
@@ -140,7 +168,21 @@ QByteArray EncodeName(QStringView path) {
     QByteArray out(size, Qt::Uninitialized);
     char* const bytes = out.data();
     char16_t all = 0;
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight units a step: narrowed with saturation, so any unit beyond
+    // ASCII shows in the units or'ed together.
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + i));
+        any = _mm_or_si128(any, units);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + i), _mm_packus_epi16(units, units));
+    }
+    alignas(16) char16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), any);
+    for (const char16_t lane : lanes) all |= lane;
+#endif
+    for (; i < size; ++i) {
         const char16_t c = path[i].unicode();
         all |= c;
         bytes[i] = char(c);
@@ -185,22 +227,61 @@ bool SameFolded(QStringView a, QStringView b) {
     return Folded(a) == Folded(b);
 }
 
-// The case-folded form of a name in a text kept for the purpose, for a
-// lookup that should not make a text of its own.
-const QString& FoldedScratch(QStringView name) {
-    static QString scratch;
-    if (!IsAscii(name)) return scratch = Folded(name);
-    scratch.resize(name.size());
-    const QChar* const chars = name.data();
-    QChar* const out = scratch.data();
-    const qsizetype size = name.size();
-    qsizetype i = 0;
-    for (; i + 4 <= size; i += 4) {
-        const quint64 w = FoldAscii4(Word(chars, i, size));
-        std::memcpy(out + i, &w, 8);
+void FolderListing::Place(size_t k) {
+    const size_t mask = index.size() - 1;
+    size_t i = size_t(names[k].hash) & mask;
+    while (index[i] != 0) i = (i + 1) & mask;
+    index[i] = quint32(k + 1);
+}
+
+void FolderListing::Add(QStringView name, bool inText) {
+    Name entry;
+    entry.size = name.size();
+    if (inText) {
+        entry.at = text.size() - name.size();
+    } else {
+        entry.at = text.size();
+        text.append(name);
     }
-    for (; i < size; ++i) out[i] = QChar(char16_t(FoldAscii4(chars[i].unicode())));
-    return scratch;
+    entry.hash = FoldedHash(0, name);
+    names.push_back(entry);
+    if (2 * names.size() > index.size()) {
+        index.assign(std::bit_ceil(std::max<size_t>(64, 4 * names.size())), 0);
+        for (size_t k = 0; k < names.size(); ++k) Place(k);
+    } else {
+        Place(names.size() - 1);
+    }
+}
+
+bool FolderListing::Find(QStringView name, QStringView& found) const {
+    if (index.empty()) return false;
+    const quint64 hash = FoldedHash(0, name);
+    const size_t mask = index.size() - 1;
+    bool any = false;
+    for (size_t i = size_t(hash) & mask; index[i] != 0; i = (i + 1) & mask) {
+        const Name& entry = names[index[i] - 1];
+        if (entry.gone || entry.hash != hash) continue;
+        const QStringView candidate = QStringView(text).mid(entry.at, entry.size);
+        if (candidate == name) {
+            found = candidate;
+            return true;
+        }
+        if (!any && SameFolded(candidate, name)) {
+            found = candidate;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void FolderListing::Remove(QStringView name) {
+    if (index.empty()) return;
+    const quint64 hash = FoldedHash(0, name);
+    const size_t mask = index.size() - 1;
+    for (size_t i = size_t(hash) & mask; index[i] != 0; i = (i + 1) & mask) {
+        Name& entry = names[index[i] - 1];
+        if (!entry.gone && entry.hash == hash && QStringView(text).mid(entry.at, entry.size) == name) entry.gone = true;
+    }
 }
 
 // A kept mapping of a Windows path: the Linux path it gave and the node
@@ -439,18 +520,18 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
             }
         return settle(own, own);
     }
-    const auto names = listing.byFolded.constFind(FoldedScratch(name));
-    if (names == listing.byFolded.constEnd()) {
+    // Names that differ only in case have no order of their own: the
+    // first listed, as a listing of the folder would give it.
+    QStringView listed;
+    if (!listing.Find(name, listed)) {
         own = OwnOrNew(parent, name, hash, Presence::Absent);
         return settle(own, own);
     }
-    // Names that differ only in case have no order of their own: the
-    // first listed, as a listing of the folder would give it.
-    if (names->contains(name)) {
+    if (listed == name) {
         own = OwnOrNew(parent, name, hash, Presence::There);
         return settle(own, own);
     }
-    const QString first = names->first();
+    const QString first = listed.toString();
     const NodeId found = OwnOrNew(parent, first, hash, Presence::There);
     settle(found, found);
     own = OwnOrNew(parent, name, hash, Presence::Absent);
@@ -509,25 +590,7 @@ NodeId LiveNodeOf(const QString& linuxPath, bool make) {
 }
 
 // text.toCaseFolded(), with ASCII folded without the Unicode tables (among
-// ASCII, folding maps A-Z alone): the kept paths are long and mostly ASCII.
-QString Folded(const QString& text) {
-    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    // One pass without a branch a unit, then one more for a text to fold.
-    char16_t all = 0;
-    bool upper = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        all |= chars[i];
-        upper |= char16_t(chars[i] - u'A') < 26;
-    }
-    if (all >= 0x80) return text.toCaseFolded();
-    if (!upper) return text;
-    QString out(size, Qt::Uninitialized);
-    char16_t* const folded = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < size; ++i) folded[i] = char16_t(chars[i] + (char16_t(chars[i] - u'A') < 26 ? 32 : 0));
-    return out;
-}
-// The same of a view, as one new text.
+// ASCII, folding maps A-Z alone): the names are mostly ASCII.
 QString Folded(QStringView text) {
     const char16_t* const chars = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype size = text.size();
@@ -590,8 +653,19 @@ FolderListing ReadListing(const QString& dir) {
     listing.known = true;
     while (const struct dirent64* e = d.Next()) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const QString name = QFile::decodeName(e->d_name);
-        listing.byFolded[Folded(name)].append(name);
+        // An ASCII name (nearly all) is widened in place, without the codec.
+        const size_t size = std::strlen(e->d_name);
+        unsigned char all = 0;
+        for (size_t i = 0; i < size; ++i) all |= static_cast<unsigned char>(e->d_name[i]);
+        if (all < 0x80) {
+            const qsizetype at = listing.text.size();
+            listing.text.resize(at + qsizetype(size));
+            QChar* const out = listing.text.data() + at;
+            for (size_t i = 0; i < size; ++i) out[i] = QLatin1Char(e->d_name[i]);
+            listing.Add(QStringView(listing.text).mid(at), true);
+        } else {
+            listing.Add(QFile::decodeName(e->d_name));
+        }
     }
     return listing;
 }
@@ -852,17 +926,11 @@ void ForgetEntry(const QString& path, bool added) {
         }
         Node& dir = gLookups.nodes[n];
         if (!dir.listing || !dir.listing->known || dir.path != (slash == 0 ? QStringView(u"/") : folder)) continue;
-        const QString folded = Folded(name);
-        if (added) {
-            QStringList& names = dir.listing->byFolded[folded];
-            if (!names.contains(name)) names.append(name.toString());
-        } else {
-            const auto names = dir.listing->byFolded.find(folded);
-            if (names != dir.listing->byFolded.end()) {
-                names->removeAll(name.toString());
-                if (names->isEmpty()) dir.listing->byFolded.erase(names);
-            }
-        }
+        QStringView listed;
+        if (!added)
+            dir.listing->Remove(name);
+        else if (!dir.listing->Find(name, listed) || listed != name)
+            dir.listing->Add(name);
     }
 }
 }  // namespace
@@ -1049,7 +1117,8 @@ void PathEntryAdded(const QString& linuxPath, bool isFolder) {
     const NodeId parent = NodeOfLinux(slash == 0 ? QStringView(u"/") : QStringView(path).left(slash), true);
     const QStringView name = QStringView(path).mid(slash + 1);
     const NodeId n = NewNode(parent, name, FoldedHash(parent, name), Presence::There, path);
-    gLookups.nodes[n].listing = std::make_unique<FolderListing>(FolderListing{true, {}});
+    gLookups.nodes[n].listing = std::make_unique<FolderListing>();
+    gLookups.nodes[n].listing->known = true;
 }
 
 void PathEntryRemoved(const QString& linuxPath) {
