@@ -291,6 +291,63 @@ struct Mapping {
     NodeId node = kNoNode;
 };
 
+// The kept mappings of whole Windows paths: open addressing with each
+// path's hash kept beside it, so a path is hashed once whether it is found
+// or added, and a mapping found out of date is written over in place.
+class MappedPaths {
+public:
+    struct Entry {
+        QString path;
+        Mapping mapping;
+        size_t hash = 0;
+    };
+    static size_t HashOf(const QString& path) { return PathHash{}(path); }
+    const Mapping* Find(const QString& path, size_t hash) const {
+        if (entries_.empty()) return nullptr;
+        const size_t mask = entries_.size() - 1;
+        for (size_t i = hash & mask; !entries_[i].path.isNull(); i = (i + 1) & mask)
+            if (entries_[i].hash == hash && entries_[i].path == path) return &entries_[i].mapping;
+        return nullptr;
+    }
+    void Put(const QString& path, size_t hash, Mapping mapping) {
+        if (2 * (used_ + 1) > entries_.size()) Grow();
+        const size_t mask = entries_.size() - 1;
+        size_t i = hash & mask;
+        while (!entries_[i].path.isNull() && !(entries_[i].hash == hash && entries_[i].path == path))
+            i = (i + 1) & mask;
+        if (entries_[i].path.isNull()) {
+            ++used_;
+            entries_[i].path = path;
+            entries_[i].hash = hash;
+        }
+        entries_[i].mapping = std::move(mapping);
+    }
+    void Clear() {
+        if (used_ == 0) return;
+        // The table keeps its room for the next load, unless a huge one grew it.
+        if (entries_.size() > (size_t(1) << 17))
+            std::vector<Entry>().swap(entries_);
+        else
+            std::fill(entries_.begin(), entries_.end(), Entry());
+        used_ = 0;
+    }
+
+private:
+    void Grow() {
+        std::vector<Entry> old(std::max<size_t>(4096, entries_.size() * 2));
+        old.swap(entries_);
+        const size_t mask = entries_.size() - 1;
+        for (Entry& e : old) {
+            if (e.path.isNull()) continue;
+            size_t i = e.hash & mask;
+            while (!entries_[i].path.isNull()) i = (i + 1) & mask;
+            entries_[i] = std::move(e);
+        }
+    }
+    std::vector<Entry> entries_;
+    size_t used_ = 0;
+};
+
 // The names of the path walked last, each with where it ends and the node
 // it reached: paths of one load come in runs that share their folders, so
 // the next walk starts at the deepest folder they share, without a probe
@@ -315,12 +372,12 @@ struct Lookups {
     static constexpr size_t kRecentTexts = 1024;
     std::array<std::pair<const QChar*, NodeId>, kRecentTexts> byText{};
     static size_t TextPlace(const QChar* text) { return (quintptr(text) >> 4) & (kRecentTexts - 1); }
-    QHash<QString, Mapping> mapped;    // absolute Windows path -> its mapping
+    MappedPaths mapped;                // absolute Windows path -> its mapping
     ByPath<Mapping> roots;             // a share or drive as written -> its folder
     QHash<QString, QString> machines;  // machine name -> MachineFolder
     void ClearMapped() {
         lastWindows.Clear();
-        mapped.clear();
+        mapped.Clear();
         roots.clear();
         machines.clear();
     }
@@ -379,14 +436,26 @@ qsizetype SharedStep(const WalkMemo& memo, QStringView path) {
     return -1;
 }
 
-Slot* FindSlot(NodeId parent, QStringView name, quint64 hash) {
+// Where a search of the slots ended: the slot found, or the free place a
+// new one would take. Good for a node made right after it, before any
+// other slot is made.
+struct Probe {
+    size_t at = SIZE_MAX;
+    bool found = false;
+};
+
+Slot* FindSlot(NodeId parent, QStringView name, quint64 hash, Probe* probe = nullptr) {
     std::vector<Slot>& slots = gLookups.slots;
     if (slots.empty()) return nullptr;
     const size_t mask = slots.size() - 1;
     for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
         Slot& s = slots[i];
-        if (s.key == kNoNode) return nullptr;
-        if (s.hash == hash && s.parent == parent && SameFolded(gLookups.nodes[s.key].Name(), name)) return &s;
+        const bool found =
+            s.key != kNoNode && s.hash == hash && s.parent == parent && SameFolded(gLookups.nodes[s.key].Name(), name);
+        if (s.key == kNoNode || found) {
+            if (probe) *probe = Probe{i, found};
+            return found ? &s : nullptr;
+        }
     }
 }
 
@@ -404,11 +473,16 @@ void GrowSlots() {
 }
 
 // The slot of a name in a folder, made (keyed by node key) where missing.
-Slot& SlotFor(NodeId parent, QStringView name, quint64 hash, NodeId key) {
-    if (Slot* s = FindSlot(parent, name, hash)) return *s;
-    if (2 * (gLookups.slotsUsed + 1) > gLookups.slots.size()) GrowSlots();
+Slot& SlotFor(NodeId parent, QStringView name, quint64 hash, NodeId key, const Probe* probe = nullptr) {
+    if (probe && probe->found) return gLookups.slots[probe->at];
+    const bool room = 2 * (gLookups.slotsUsed + 1) <= gLookups.slots.size();
+    if (!probe || probe->at == SIZE_MAX || !room) {
+        if (Slot* s = FindSlot(parent, name, hash)) return *s;
+        probe = nullptr;
+    }
+    if (!room) GrowSlots();
     const size_t mask = gLookups.slots.size() - 1;
-    size_t i = size_t(hash) & mask;
+    size_t i = probe ? probe->at : size_t(hash) & mask;
     while (gLookups.slots[i].key != kNoNode) i = (i + 1) & mask;
     ++gLookups.slotsUsed;
     gLookups.slots[i] = Slot{hash, parent, key, kNoNode};
@@ -416,8 +490,8 @@ Slot& SlotFor(NodeId parent, QStringView name, quint64 hash, NodeId key) {
 }
 
 // The live node of exactly that name in a folder.
-NodeId OwnChild(NodeId parent, QStringView name, quint64 hash) {
-    const Slot* s = FindSlot(parent, name, hash);
+NodeId OwnChild(NodeId parent, QStringView name, quint64 hash, Probe* probe = nullptr) {
+    const Slot* s = FindSlot(parent, name, hash, probe);
     if (!s) return kNoNode;
     for (NodeId n = s->first; n != kNoNode; n = gLookups.nodes[n].nextTwin)
         if (gLookups.nodes[n].Name() == name) return n;
@@ -425,16 +499,18 @@ NodeId OwnChild(NodeId parent, QStringView name, quint64 hash) {
 }
 
 // A new node of a folder; path, where given, is its whole path already made.
-NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence, QString path = QString()) {
+// probe, where given, is the search for the name just made.
+NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence, QString path = QString(),
+               const Probe* probe = nullptr) {
     std::vector<Node>& nodes = gLookups.nodes;
     const NodeId id = NodeId(nodes.size());
-    Node node;
-    node.path = path.isNull() ? Below(nodes[parent].path, name) : std::move(path);
+    QString made = path.isNull() ? Below(nodes[parent].path, name) : std::move(path);
+    Node& node = nodes.emplace_back();
+    node.path = std::move(made);
     node.nameAt = node.path.size() - name.size();
     node.parent = parent;
     node.presence = presence;
-    nodes.push_back(std::move(node));
-    Slot& s = SlotFor(parent, nodes[id].Name(), hash, id);
+    Slot& s = SlotFor(parent, nodes[id].Name(), hash, id, probe);
     nodes[id].nextTwin = s.first;
     s.first = id;
     const QChar* const text = nodes[id].path.constData();
@@ -443,8 +519,9 @@ NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence,
 }
 
 NodeId OwnOrNew(NodeId parent, QStringView name, quint64 hash, Presence presence) {
-    const NodeId n = OwnChild(parent, name, hash);
-    if (n == kNoNode) return NewNode(parent, name, hash, presence);
+    Probe probe;
+    const NodeId n = OwnChild(parent, name, hash, &probe);
+    if (n == kNoNode) return NewNode(parent, name, hash, presence, QString(), &probe);
     if (presence != Presence::Unknown) gLookups.nodes[n].presence = presence;
     return n;
 }
@@ -472,7 +549,8 @@ FolderListing ReadListing(const QString& dir);
 // the listing is read only for the others.
 NodeId ResolveChild(NodeId parent, QStringView name) {
     const quint64 hash = FoldedHash(parent, name);
-    NodeId own = OwnChild(parent, name, hash);
+    Probe probe;
+    NodeId own = OwnChild(parent, name, hash, &probe);
     if (own != kNoNode && gLookups.nodes[own].target != kNoNode) return gLookups.nodes[own].target;
     const auto settle = [](NodeId n, NodeId target) {
         gLookups.nodes[n].target = target;
@@ -484,7 +562,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
         return settle(own, own);
     }
     if (!gLookups.nodes[parent].listing) {
-        if (own == kNoNode) own = NewNode(parent, name, hash, Presence::Unknown);
+        if (own == kNoNode) own = NewNode(parent, name, hash, Presence::Unknown, QString(), &probe);
         struct stat st;
         if (::lstat(NativeOf(own).constData(), &st) == 0) {
             gLookups.nodes[own].presence = Presence::There;
@@ -562,10 +640,11 @@ NodeId NodeOfLinux(QStringView path, bool make, const QString* text = nullptr) {
         if (end < 0) end = path.size();
         const QStringView name = QStringView(path).mid(start, end - start);
         const quint64 hash = FoldedHash(at, name);
-        NodeId next = OwnChild(at, name, hash);
+        Probe probe;
+        NodeId next = OwnChild(at, name, hash, &probe);
         if (next == kNoNode) {
             if (!make) return kNoNode;
-            next = NewNode(at, name, hash, Presence::Unknown, end == path.size() && text ? *text : QString());
+            next = NewNode(at, name, hash, Presence::Unknown, end == path.size() && text ? *text : QString(), &probe);
         }
         at = next;
         memo.steps.append({end, at});
@@ -976,7 +1055,7 @@ bool RootOf(const QString& path, qsizetype& end) {
 QString MapAndKeep(const QString& path) {
     QString linuxPath = MapPath(path);
     const QString clean = CleanAbsolute(linuxPath);
-    gLookups.mapped.insert(path, Mapping{linuxPath, NodeOfLinux(clean, true, &clean)});
+    gLookups.mapped.Put(path, MappedPaths::HashOf(path), Mapping{linuxPath, NodeOfLinux(clean, true, &clean)});
     return linuxPath;
 }
 }  // namespace
@@ -987,11 +1066,8 @@ QString ToLinuxPath(const QString& path) {
     const bool absolute = path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')) ||
                           (path.size() >= 2 && path[1] == QLatin1Char(':'));
     if (!absolute) return MapPath(path);
-    const auto it = gLookups.mapped.constFind(path);
-    if (it != gLookups.mapped.constEnd()) {
-        if (Alive(it->node)) return it->linuxPath;
-        gLookups.mapped.remove(path);
-    }
+    const size_t pathHash = MappedPaths::HashOf(path);
+    if (const Mapping* kept = gLookups.mapped.Find(path, pathHash); kept && Alive(kept->node)) return kept->linuxPath;
     // The root (a share, a drive, "/") maps once; below it each name is one
     // probe in its folder's node. A path whose names resolve otherwise (".",
     // "..", an empty name, below the program folder's Windows name) maps in
@@ -1068,9 +1144,10 @@ QString ToLinuxPath(const QString& path) {
             for (; k < ends.size(); ++k) {
                 const QStringView name = nameAt(k);
                 const quint64 hash = FoldedHash(at, name);
-                NodeId n = OwnChild(at, name, hash);
+                Probe probe;
+                NodeId n = OwnChild(at, name, hash, &probe);
                 const bool last = k + 1 == ends.size();
-                if (n == kNoNode) n = NewNode(at, name, hash, Presence::There, last ? whole : QString());
+                if (n == kNoNode) n = NewNode(at, name, hash, Presence::There, last ? whole : QString(), &probe);
                 Node& node = gLookups.nodes[n];
                 node.presence = Presence::There;
                 node.target = n;
@@ -1088,7 +1165,7 @@ QString ToLinuxPath(const QString& path) {
         memo.steps.append({ends[k], at});
     }
     const QString& linuxPath = gLookups.nodes[at].path;
-    gLookups.mapped.insert(path, Mapping{linuxPath, at});
+    gLookups.mapped.Put(path, pathHash, Mapping{linuxPath, at});
     return linuxPath;
 }
 
@@ -1097,7 +1174,6 @@ PathLookupScope::PathLookupScope() {
     // once spares growing the tables again and again.
     if (gLookups.depth++ == 0) {
         gLookups.nodes.reserve(1 << 12);
-        gLookups.mapped.reserve(1 << 12);
     }
 }
 
