@@ -361,11 +361,11 @@ void FillLineBuffer(const QStringList& lines, qint32 heldBefore) {
 void FillLineBufferFromText(const QString& text, qint32 heldBefore) {
     static std::vector<TextSpan> spans;
     TextLineSpans(text, spans);
+    std::vector<QString>& spare = SpareLineTexts();
     FillLineBufferWith(qint32(spans.size()), heldBefore, [&](qint32 i, QString& entry) {
         const auto [from, length] = spans[size_t(i)];
         const QChar* chars = text.constData() + from;
         if (!entry.isDetached() || entry.capacity() < length) {
-            std::vector<QString>& spare = SpareLineTexts();
             if (!spare.empty() && spare.back().capacity() >= length) {
                 entry = std::move(spare.back());
                 spare.pop_back();

@@ -75,7 +75,7 @@ template <typename Value>
 using ByPath = std::unordered_map<QString, Value, PathHash, std::equal_to<>>;
 
 // A name's path in a folder: one copy of each.
-QString Below(const QString& dir, QStringView name) {
+QString Below(QStringView dir, QStringView name) {
     const bool slash = !dir.endsWith(QLatin1Char('/'));
     QString path(dir.size() + (slash ? 1 : 0) + name.size(), Qt::Uninitialized);
     QChar* out = path.data();
@@ -119,7 +119,14 @@ struct Node {
     EntryStatus status;
     std::unique_ptr<FolderListing> listing;
 
-    QStringView Name() const { return QStringView(path).mid(nameAt); }
+    // A folder found on the way to a deeper entry in one status call keeps
+    // its path as the beginning of that entry's (base), made a text of its
+    // own only when it is handed out.
+    QString base;
+    qsizetype length = 0;
+
+    QStringView Path() const { return path.isNull() ? QStringView(base).left(length) : QStringView(path); }
+    QStringView Name() const { return Path().mid(nameAt); }
 };
 
 // The nodes of a folder with one case-folded name. The key node gives the
@@ -198,14 +205,18 @@ quint64 FoldedHash(NodeId parent, QStringView name, bool folded = false) {
     const qsizetype size = name.size();
     quint64 h = (quint64(parent) + 1) * 0x9e3779b97f4a7c15ULL ^ quint64(size);
     quint64 high = 0;
+    // Each step carries the low bits up; the end brings the high ones down,
+    // as the table places by the low bits.
     for (qsizetype i = 0; i < size; i += 4) {
         const quint64 w = Word(chars, i, size);
         high |= w;
         h = (h ^ FoldAscii4(w)) * 0xff51afd7ed558ccdULL;
-        h ^= h >> 32;
+        h = (h << 23) | (h >> 41);
     }
     if ((high & kNonAscii) && !folded) return FoldedHash(parent, Folded(name), true);
-    return h;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 29);
 }
 
 // Whether two names are the same but for case, as the folded forms compare.
@@ -499,23 +510,50 @@ NodeId OwnChild(NodeId parent, QStringView name, quint64 hash, Probe* probe = nu
 }
 
 // A new node of a folder; path, where given, is its whole path already made.
-// probe, where given, is the search for the name just made.
+// probe, where given, is the search for the name just made; base, where
+// given, a deeper path the node's path begins.
 NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence, QString path = QString(),
-               const Probe* probe = nullptr) {
+               const Probe* probe = nullptr, const QString& base = QString()) {
     std::vector<Node>& nodes = gLookups.nodes;
     const NodeId id = NodeId(nodes.size());
-    QString made = path.isNull() ? Below(nodes[parent].path, name) : std::move(path);
+    if (path.isNull() && base.isNull()) path = Below(nodes[parent].Path(), name);
+    qsizetype length = 0;
+    if (path.isNull()) {
+        const QStringView dir = nodes[parent].Path();
+        length = dir.size() + (dir.endsWith(QLatin1Char('/')) ? 0 : 1) + name.size();
+    }
     Node& node = nodes.emplace_back();
-    node.path = std::move(made);
-    node.nameAt = node.path.size() - name.size();
+    if (path.isNull()) {
+        node.base = base;
+        node.length = length;
+    } else {
+        node.path = std::move(path);
+        length = node.path.size();
+    }
+    node.nameAt = length - name.size();
     node.parent = parent;
     node.presence = presence;
     Slot& s = SlotFor(parent, nodes[id].Name(), hash, id, probe);
     nodes[id].nextTwin = s.first;
     s.first = id;
-    const QChar* const text = nodes[id].path.constData();
-    gLookups.byText[Lookups::TextPlace(text)] = {text, id};
+    if (!nodes[id].path.isNull()) {
+        const QChar* const text = nodes[id].path.constData();
+        gLookups.byText[Lookups::TextPlace(text)] = {text, id};
+    }
     return id;
+}
+
+// The node's path as a text, made where the node kept it as the
+// beginning of a deeper one.
+const QString& TextOf(NodeId n) {
+    Node& node = gLookups.nodes[n];
+    if (node.path.isNull()) {
+        node.path = node.Path().toString();
+        node.base = QString();
+        const QChar* const text = node.path.constData();
+        gLookups.byText[Lookups::TextPlace(text)] = {text, n};
+    }
+    return node.path;
 }
 
 NodeId OwnOrNew(NodeId parent, QStringView name, quint64 hash, Presence presence) {
@@ -528,7 +566,7 @@ NodeId OwnOrNew(NodeId parent, QStringView name, quint64 hash, Presence presence
 
 const QByteArray& NativeOf(NodeId n) {
     Node& node = gLookups.nodes[n];
-    if (node.native.isNull()) node.native = EncodeName(node.path);
+    if (node.native.isNull()) node.native = EncodeName(node.Path());
     return node.native;
 }
 
@@ -570,7 +608,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
             return settle(own, own);
         }
         gLookups.nodes[own].presence = Presence::Absent;
-        const QString dir = gLookups.nodes[parent].path;
+        const QString dir = TextOf(parent);
         gLookups.nodes[parent].listing = std::make_unique<FolderListing>(ReadListing(dir));
     }
     const FolderListing& listing = *gLookups.nodes[parent].listing;
@@ -588,7 +626,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
             gLookups.nodes[own].presence = Presence::Absent;
         }
         if (gLookups.nodes[own].presence == Presence::There) return settle(own, own);
-        QDir d(gLookups.nodes[parent].path);
+        QDir d(TextOf(parent));
         const QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& e : entries)
             if (e.compare(name, Qt::CaseInsensitive) == 0) {
@@ -1004,7 +1042,7 @@ void ForgetEntry(const QString& path, bool added) {
             s->first = kNoNode;
         }
         Node& dir = gLookups.nodes[n];
-        if (!dir.listing || !dir.listing->known || dir.path != (slash == 0 ? QStringView(u"/") : folder)) continue;
+        if (!dir.listing || !dir.listing->known || dir.Path() != (slash == 0 ? QStringView(u"/") : folder)) continue;
         QStringView listed;
         if (!added)
             dir.listing->Remove(name);
@@ -1134,7 +1172,7 @@ QString ToLinuxPath(const QString& path) {
     if (ends.size() - k >= 2 && !gLookups.nodes[at].listing && gLookups.nodes[at].presence != Presence::Absent) {
         const qsizetype start = startOf(k);
         const qsizetype restSize = ends.back() - start;
-        QString whole = Below(gLookups.nodes[at].path, QStringView(path).mid(start, restSize));
+        QString whole = Below(gLookups.nodes[at].Path(), QStringView(path).mid(start, restSize));
         QChar* chars = whole.data();
         for (qsizetype i = whole.size() - restSize; i < whole.size(); ++i)
             if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
@@ -1147,7 +1185,7 @@ QString ToLinuxPath(const QString& path) {
                 Probe probe;
                 NodeId n = OwnChild(at, name, hash, &probe);
                 const bool last = k + 1 == ends.size();
-                if (n == kNoNode) n = NewNode(at, name, hash, Presence::There, last ? whole : QString(), &probe);
+                if (n == kNoNode) n = NewNode(at, name, hash, Presence::There, last ? whole : QString(), &probe, whole);
                 Node& node = gLookups.nodes[n];
                 node.presence = Presence::There;
                 node.target = n;
@@ -1164,7 +1202,7 @@ QString ToLinuxPath(const QString& path) {
         at = ResolveChild(at, nameAt(k));
         memo.steps.append({ends[k], at});
     }
-    const QString& linuxPath = gLookups.nodes[at].path;
+    const QString& linuxPath = TextOf(at);
     gLookups.mapped.Put(path, pathHash, Mapping{linuxPath, at});
     return linuxPath;
 }

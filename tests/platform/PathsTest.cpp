@@ -319,6 +319,10 @@ TEST(Paths, APathSharingTheFoldersOfThePathBeforeMapsAsTheDiskHasThem) {
         {"a share after a native path", at("Data/Old/Deep"), [] { return 0; }, "\\\\FS1\\data\\old"},
         {"a native path after a share", "\\\\FS1\\data\\old", [] { return 0; }, at("Data/old/deep")},
         {"a drive after a share", "\\\\FS1\\Data\\Old", [] { return 0; }, "C:\\Data\\Old"},
+        // Folders found on the way to a deeper entry, then mapped themselves.
+        {"a folder on the way", "C:\\Data\\Old\\Deep\\File.TXT", [] { return 0; }, "C:\\Data\\Old\\Deep\\"},
+        {"a folder on the way, in another case, once a file was made in it", "C:\\Data\\Old\\Deep\\File.TXT",
+         [&] { return WriteFileAtomically(at("Data/Old/New.txt"), "x") ? 0 : 1; }, "C:\\data\\OLD"},
     };
     for (const auto& c : cases) {
         QDir(drive).removeRecursively();
