@@ -28,6 +28,20 @@ QString UpperSameLength(const QString& text) {
     return out;
 }
 
+// Whether a line as NormaliseLine gives it starts with key (a normalised
+// text), without making that line: upper-cased unit by unit, blanks and
+// TABs left out (which also drops the blanks trimmed at its ends).
+bool NormalisedStartsWith(QStringView line, QStringView key) {
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < line.size() && matched < key.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;
+        if (c.toUpper() != key[matched]) return false;
+        ++matched;
+    }
+    return matched == key.size();
+}
+
 void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
     LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") +
                      routine + QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
@@ -543,7 +557,7 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
         QString line = TrimBlanks(LineBuffer.value(i));
         if (!line.startsWith(QLatin1Char('['))) continue;
         if (!line.endsWith(QLatin1Char(']'))) line.append(QLatin1Char(']'));
-        if (NormaliseLine(line).startsWith(key)) {
+        if (NormalisedStartsWith(line, key)) {
             ParagraphStart = i;
             break;
         }
@@ -653,7 +667,7 @@ qint32 FindLineStarting(qint32 first, qint32 last, const QString& search) {
     first = std::max<qint32>(first, 0);
     last = std::min<qint32>(last, qint32(LineBuffer.size()) - 1);
     for (qint32 i = first; i <= last; ++i)
-        if (NormaliseLine(LineBuffer[i]).startsWith(key)) return i;
+        if (NormalisedStartsWith(LineBuffer[i], key)) return i;
     return 0;
 }
 

@@ -107,7 +107,7 @@ constexpr NodeId kNoNode = ~NodeId(0);
 enum class Presence : std::uint8_t { Unknown, There, Absent };
 
 struct Node {
-    QString path;                           // clean absolute Linux path; a missing name as given
+    QString path;                           // clean absolute Linux path (a missing name as given); null while in base
     QByteArray native;                      // path encoded for system calls, made on first use
     NodeId parent = kNoNode;                // the folder's node
     NodeId nextTwin = kNoNode;              // the next node of the folder with the same case-folded name
@@ -1335,7 +1335,7 @@ QList<FolderEntry> ListFolder(const QString& linuxDir, const QString& pattern, b
     // One read of the folder: the kind of each entry comes with its name,
     // without a status call per entry (only where the file system does not
     // tell the kind).
-    const QByteArray native = QFile::encodeName(linuxDir.isEmpty() ? QStringLiteral(".") : linuxDir);
+    const QByteArray native = linuxDir.isEmpty() ? QByteArrayLiteral(".") : EncodedPath(linuxDir);
     FolderReader d(native.constData());
     if (openError) *openError = d.IsOpen() ? 0 : errno;
     if (!d.IsOpen()) {

@@ -151,6 +151,22 @@ TEST_F(TextFile, LineSearch) {
     EXPECT_EQ(FileErrorState, 13);
 }
 
+// A line is found by its beginning with case, blanks and TABs not
+// counting, in any of the line's characters.
+TEST_F(TextFile, FindLineStartingIgnoresCaseBlanksAndTabs) {
+    FillBuffer({"  First Key\t= 1", "Se\tcond = 2", QString::fromUtf8("\xc3\xa4rger = 3"), "sh", "last=4"});
+    const struct {
+        const char* search;
+        qint32 line;
+    } cases[] = {
+        {"firstkey=", 1}, {"FIRST KEY =", 1}, {"second=", 2},  {"S e c o n d", 2}, {"\xc3\x84RGER=", 3},
+        {"short", 0},     {"sh", 4},          {"last = 4", 5}, {"last = 5", 0},    {"", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindLineStarting(1, LineCount, QString::fromUtf8(c.search)), c.line) << c.search;
+    EXPECT_EQ(FindLineStarting(2, 3, "firstkey"), 0);
+}
+
 TEST_F(TextFile, InvalidCodesAndNoOpenFile) {
     testworld::Ui().AnswerMsgBox(vbOK, "Paragrapgh").AnswerMsgBox(vbOK).AnswerMsgBox(vbOK).AnswerMsgBox(vbOK);
     OpenParagraph("General", 0, 0);
