@@ -42,6 +42,16 @@ bool NormalisedStartsWith(QStringView line, QStringView key) {
     return matched == key.size();
 }
 
+// A line of the buffer as LineBuffer.value gives it, without a copy.
+QStringView LineAt(qint32 i) { return i >= 0 && i < LineBuffer.size() ? QStringView(LineBuffer.at(i)) : QStringView(); }
+
+// Whether the text's first character after its leading blanks is c.
+bool StartsAfterBlanksWith(QStringView text, QChar c) {
+    qsizetype b = 0;
+    while (b < text.size() && text[b] == QLatin1Char(' ')) ++b;
+    return b < text.size() && text[b] == c;
+}
+
 void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
     LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") +
                      routine + QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
@@ -88,10 +98,21 @@ enum class Cut { Left, LeftLast, Right, RightLast };
 QString Slice(Cut cut, const QString& source, const QString& search, int mayMustExist, int ifMissing,
               int caseSensitive) {
     static const char* const names[] = {"TruncLeft", "TruncLeftLast", "TruncRight", "TruncRightLast"};
-    const QString routine = QString::fromLatin1(names[int(cut)]);
-    CheckMayMustExist(mayMustExist, routine);
-    CheckIfMissing(ifMissing, routine);
-    CheckCaseSensitive(caseSensitive, routine);
+    // The routine's name is made only for a code to report.
+    const bool valid =
+        (mayMustExist == 0 || mayMustExist == MayExist || mayMustExist == MustExist) &&
+        (ifMissing == 0 || ifMissing == WholeString || ifMissing == NoString) &&
+        (caseSensitive == 0 || caseSensitive == UseCaseSensitive || caseSensitive == DontUseCaseSensitive);
+    if (valid) {
+        if (mayMustExist == 0) mayMustExist = MayExist;
+        if (ifMissing == 0) ifMissing = NoString;
+        if (caseSensitive == 0) caseSensitive = DontUseCaseSensitive;
+    } else {
+        const QString routine = QString::fromLatin1(names[int(cut)]);
+        CheckMayMustExist(mayMustExist, routine);
+        CheckIfMissing(ifMissing, routine);
+        CheckCaseSensitive(caseSensitive, routine);
+    }
     if (search.isEmpty()) {
         QString message;
         switch (cut) {
@@ -153,9 +174,19 @@ void CheckCaseSensitive(int& value, const QString& routine) {
     value = DontUseCaseSensitive;
 }
 
+// Among ASCII texts (nearly all) upper-casing and Qt's case folding make
+// the same letters equal, so the search needs no upper-cased copies.
+bool BothAscii(QStringView a, QStringView b) {
+    char16_t all = 0;
+    for (const QChar c : a) all |= c.unicode();
+    for (const QChar c : b) all |= c.unicode();
+    return all < 0x80;
+}
+
 int FindFirstPos(const QString& source, const QString& search, int caseSensitive) {
     if (source.isEmpty()) return 0;
     if (caseSensitive == UseCaseSensitive) return int(source.indexOf(search)) + 1;
+    if (BothAscii(source, search)) return int(source.indexOf(search, 0, Qt::CaseInsensitive)) + 1;
     return int(UpperSameLength(source).indexOf(UpperSameLength(search))) + 1;
 }
 
@@ -163,6 +194,7 @@ int FindLastPos(const QString& source, const QString& search, int caseSensitive)
     // The last start of an occurrence, overlapping ones included.
     if (source.isEmpty() || search.isEmpty()) return 0;
     if (caseSensitive == UseCaseSensitive) return int(source.lastIndexOf(search)) + 1;
+    if (BothAscii(source, search)) return int(source.lastIndexOf(search, -1, Qt::CaseInsensitive)) + 1;
     return int(UpperSameLength(source).lastIndexOf(UpperSameLength(search))) + 1;
 }
 
@@ -554,8 +586,8 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
     const QString key = NormaliseLine(bracketed);
 
     for (qint32 i = FileLoaded; i <= LineCount; ++i) {
+        if (!StartsAfterBlanksWith(LineAt(i), QLatin1Char('['))) continue;
         QString line = TrimBlanks(LineBuffer.value(i));
-        if (!line.startsWith(QLatin1Char('['))) continue;
         if (!line.endsWith(QLatin1Char(']'))) line.append(QLatin1Char(']'));
         if (NormalisedStartsWith(line, key)) {
             ParagraphStart = i;
@@ -571,7 +603,7 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
         return;
     }
     ParagraphEnd = ParagraphStart;
-    while (ParagraphEnd < LineCount && !TrimBlanks(LineBuffer.value(ParagraphEnd + 1)).startsWith(QLatin1Char('[')))
+    while (ParagraphEnd < LineCount && !StartsAfterBlanksWith(LineAt(ParagraphEnd + 1), QLatin1Char('[')))
         ++ParagraphEnd;
     CurrentParagraphName = bracketed;
     LogMessage(QStringLiteral("Successfully opened Paragraph ") + paragraphName + Str(ParagraphEnd - ParagraphStart) +
