@@ -372,9 +372,19 @@ struct WalkMemo {
     }
 };
 
+// The folder of the entry changed last and its one node, while the count
+// of nodes come beside another of their name is what it was.
+struct ForgetMemo {
+    QString folder;
+    NodeId node = kNoNode;
+    size_t twins = 0;
+};
+
 struct Lookups {
     int depth = 0;
     WalkMemo lastWindows, lastLinux;
+    ForgetMemo lastForget;
+    size_t twins = 0;         // nodes that joined a slot holding a live node
     std::vector<Node> nodes;  // 0 is "/" once any is there
     std::vector<Slot> slots;  // open addressing, a power of two long
     size_t slotsUsed = 0;
@@ -395,6 +405,8 @@ struct Lookups {
     void Clear() {
         ClearMapped();
         lastLinux.Clear();
+        lastForget = ForgetMemo();
+        twins = 0;
         byText.fill({nullptr, kNoNode});
         // The arrays keep their room for the next load, unless a huge one
         // left them far larger than loads need.
@@ -534,6 +546,7 @@ NodeId NewNode(NodeId parent, QStringView name, quint64 hash, Presence presence,
     node.parent = parent;
     node.presence = presence;
     Slot& s = SlotFor(parent, nodes[id].Name(), hash, id, probe);
+    if (s.first != kNoNode) ++gLookups.twins;
     nodes[id].nextTwin = s.first;
     s.first = id;
     if (!nodes[id].path.isNull()) {
@@ -1011,9 +1024,14 @@ QString CleanAbsolute(const QString& linuxPath) {
 // them) forgets every mapping.
 void ForgetEntry(const QString& path, bool added) {
     const QString machines = WorldRoot() + QStringLiteral("/machines");
-    const bool aboveMachines = path == machines || machines.startsWith(Below(path, QString()));
-    const bool aMachine = path.startsWith(Below(machines, QString())) &&
-                          !QStringView(path).mid(machines.size() + 1).contains(QLatin1Char('/'));
+    // (Both forms clean: a folder of another is its beginning up to a slash.)
+    const auto folderOf = [](QStringView folder, QStringView below) {
+        return folder.size() == 1 ||
+               (below.size() > folder.size() && below.startsWith(folder) && below[folder.size()] == QLatin1Char('/'));
+    };
+    const bool aboveMachines = path == machines || folderOf(path, machines);
+    const bool aMachine =
+        folderOf(machines, path) && !QStringView(path).mid(machines.size() + 1).contains(QLatin1Char('/'));
     if (aboveMachines || aMachine) gLookups.ClearMapped();
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || gLookups.nodes.empty()) return;
@@ -1023,8 +1041,20 @@ void ForgetEntry(const QString& path, bool added) {
     }
     const QStringView folder = QStringView(path).left(slash);
     const QStringView name = QStringView(path).mid(slash + 1);
-    std::vector<NodeId> level{RootNode()}, next;
-    for (qsizetype start = 1; start < folder.size();) {
+    // The folder changed last, found with one node in every spelling at
+    // each level, while no node has come beside another of its name
+    // anywhere since (a new spelling of a folder on the way would): its
+    // one node.
+    ForgetMemo& memo = gLookups.lastForget;
+    static std::vector<NodeId> level, next;
+    level.assign(1, RootNode());
+    qsizetype start = 1;
+    if (memo.node != kNoNode && memo.twins == gLookups.twins && memo.folder == folder && Alive(memo.node)) {
+        level.assign(1, memo.node);
+        start = folder.size();
+    }
+    bool single = true;  // one node in every spelling at each level
+    for (; start < folder.size();) {
         qsizetype end = folder.indexOf(QLatin1Char('/'), start);
         if (end < 0) end = folder.size();
         const QStringView part = folder.mid(start, end - start);
@@ -1034,7 +1064,13 @@ void ForgetEntry(const QString& path, bool added) {
                 for (NodeId m = s->first; m != kNoNode; m = gLookups.nodes[m].nextTwin) next.push_back(m);
         level.swap(next);
         if (level.empty()) return;
+        single = single && level.size() == 1;
         start = end + 1;
+    }
+    if (single && level[0] != memo.node) {
+        memo.folder = folder.toString();
+        memo.node = level[0];
+        memo.twins = gLookups.twins;
     }
     for (const NodeId n : level) {
         if (Slot* s = FindSlot(n, name, FoldedHash(n, name))) {
