@@ -137,11 +137,12 @@ void TakeListing(DirListing& listing, const QString& pattern) {
             // backslash would name another entry, and an undecodable name
             // cannot be opened under the form it is listed in.
             if (e.name.contains(QLatin1Char('\\'))) continue;
-            const QString full = dir + QLatin1Char('/') + e.name;
-            if (e.name.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(full) &&
-                !QFileInfo(full).isSymLink())
+            // The entry's whole path is made only for the few names that need a look of their own.
+            const auto full = [&] { return dir + QLatin1Char('/') + e.name; };
+            if (e.name.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(full()) &&
+                !QFileInfo(full()).isSymLink())
                 continue;
-            const bool isFolder = e.isDir || (e.isLink && QFileInfo(full).isDir());
+            const bool isFolder = e.isDir || (e.isLink && QFileInfo(full()).isDir());
             (isFolder ? listing.ListedFolders : listing.ListedFiles).append(e.name);
         }
         return;

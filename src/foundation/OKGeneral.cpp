@@ -28,6 +28,30 @@ QString UpperSameLength(const QString& text) {
     return out;
 }
 
+// Whether a line as NormaliseLine gives it starts with key (a normalised
+// text), without making that line: upper-cased unit by unit, blanks and
+// TABs left out (which also drops the blanks trimmed at its ends).
+bool NormalisedStartsWith(QStringView line, QStringView key) {
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < line.size() && matched < key.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) continue;
+        if (c.toUpper() != key[matched]) return false;
+        ++matched;
+    }
+    return matched == key.size();
+}
+
+// A line of the buffer as LineBuffer.value gives it, without a copy.
+QStringView LineAt(qint32 i) { return i >= 0 && i < LineBuffer.size() ? QStringView(LineBuffer.at(i)) : QStringView(); }
+
+// Whether the text's first character after its leading blanks is c.
+bool StartsAfterBlanksWith(QStringView text, QChar c) {
+    qsizetype b = 0;
+    while (b < text.size() && text[b] == QLatin1Char(' ')) ++b;
+    return b < text.size() && text[b] == c;
+}
+
 void ReportInvalidCode(const QString& parameter, const QString& routine, int value, const QString& fallback) {
     LoggedMsgBox(QStringLiteral("Invalid value for ") + parameter + QStringLiteral(" parameter in Subroutine ") +
                      routine + QLatin1Char(':') + Str(value) + Cr + QStringLiteral("Setting it to ") + fallback +
@@ -74,10 +98,21 @@ enum class Cut { Left, LeftLast, Right, RightLast };
 QString Slice(Cut cut, const QString& source, const QString& search, int mayMustExist, int ifMissing,
               int caseSensitive) {
     static const char* const names[] = {"TruncLeft", "TruncLeftLast", "TruncRight", "TruncRightLast"};
-    const QString routine = QString::fromLatin1(names[int(cut)]);
-    CheckMayMustExist(mayMustExist, routine);
-    CheckIfMissing(ifMissing, routine);
-    CheckCaseSensitive(caseSensitive, routine);
+    // The routine's name is made only for a code to report.
+    const bool valid =
+        (mayMustExist == 0 || mayMustExist == MayExist || mayMustExist == MustExist) &&
+        (ifMissing == 0 || ifMissing == WholeString || ifMissing == NoString) &&
+        (caseSensitive == 0 || caseSensitive == UseCaseSensitive || caseSensitive == DontUseCaseSensitive);
+    if (valid) {
+        if (mayMustExist == 0) mayMustExist = MayExist;
+        if (ifMissing == 0) ifMissing = NoString;
+        if (caseSensitive == 0) caseSensitive = DontUseCaseSensitive;
+    } else {
+        const QString routine = QString::fromLatin1(names[int(cut)]);
+        CheckMayMustExist(mayMustExist, routine);
+        CheckIfMissing(ifMissing, routine);
+        CheckCaseSensitive(caseSensitive, routine);
+    }
     if (search.isEmpty()) {
         QString message;
         switch (cut) {
@@ -139,9 +174,19 @@ void CheckCaseSensitive(int& value, const QString& routine) {
     value = DontUseCaseSensitive;
 }
 
+// Among ASCII texts (nearly all) upper-casing and Qt's case folding make
+// the same letters equal, so the search needs no upper-cased copies.
+bool BothAscii(QStringView a, QStringView b) {
+    char16_t all = 0;
+    for (const QChar c : a) all |= c.unicode();
+    for (const QChar c : b) all |= c.unicode();
+    return all < 0x80;
+}
+
 int FindFirstPos(const QString& source, const QString& search, int caseSensitive) {
     if (source.isEmpty()) return 0;
     if (caseSensitive == UseCaseSensitive) return int(source.indexOf(search)) + 1;
+    if (BothAscii(source, search)) return int(source.indexOf(search, 0, Qt::CaseInsensitive)) + 1;
     return int(UpperSameLength(source).indexOf(UpperSameLength(search))) + 1;
 }
 
@@ -149,6 +194,7 @@ int FindLastPos(const QString& source, const QString& search, int caseSensitive)
     // The last start of an occurrence, overlapping ones included.
     if (source.isEmpty() || search.isEmpty()) return 0;
     if (caseSensitive == UseCaseSensitive) return int(source.lastIndexOf(search)) + 1;
+    if (BothAscii(source, search)) return int(source.lastIndexOf(search, -1, Qt::CaseInsensitive)) + 1;
     return int(UpperSameLength(source).lastIndexOf(UpperSameLength(search))) + 1;
 }
 
@@ -254,11 +300,13 @@ QString GetNextCSVField(QString& line) {
 namespace {
 // The existence test: a listing of the name would return a file. A plain
 // name is looked up directly rather than by listing its whole folder for
-// every file opened; a name with wildcards takes the listing.
-bool FileListed(const QString& name) {
+// every file opened; a name with wildcards takes the listing. linuxPath,
+// where given, gets the plain name's mapping, for the read that follows.
+bool FileListed(const QString& name, QString* linuxPath = nullptr) {
     if (name.isEmpty()) return false;
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) return !MyDir(name).isEmpty();
     const QString path = ToLinuxPath(name);
+    if (linuxPath) *linuxPath = path;
     FileStatus entry, target;
     if (StatFile(path, entry, false) != 0) return false;
     if (!entry.isLink) return !entry.isDir;
@@ -304,21 +352,42 @@ std::vector<QString>& SpareLineTexts() {
 constexpr size_t kMostSpareLines = 4096;
 constexpr qsizetype kLongestSpareLine = 512;
 
+// Where the last fill left the buffer: its array and length, and the last
+// entry it left holding a text. Whoever writes lines into the buffer
+// afterwards either counts them in LineCount or makes a new array or
+// length, so entries past both that entry and LineCount hold none, and a
+// fill of the same array need not look at them (a small file would
+// otherwise look at a thousand empty entries).
+struct LastFill {
+    const QString* entries = nullptr;
+    qsizetype size = 0;
+    qint32 filled = 0;
+};
+LastFill& LastFillMark() {
+    static LastFill mark;
+    return mark;
+}
+
 // The buffer's storage is reused (a load opens thousands of small files),
 // unless a far larger file left it much bigger than this one needs.
 // Entries 1 to count are set by line(i, entry); the rest are emptied where
-// they still hold a text.
+// they still hold a text. heldBefore is LineCount before the caller began.
 template <typename SetLine>
-void FillLineBufferWith(qint32 count, SetLine line) {
+void FillLineBufferWith(qint32 count, qint32 heldBefore, SetLine line) {
     qint32 upper = 1000;
     while (count > upper) upper = 2 * (upper + 1);
     if (LineBuffer.capacity() > 4 * qsizetype(upper + 1)) LineBuffer = QStringList();
     LineBuffer.resize(upper + 1);
     QString* const entries = LineBuffer.data();
+    LastFill& mark = LastFillMark();
+    qint32 last = upper;
+    if (mark.entries == entries && mark.size == LineBuffer.size())
+        last = std::min(upper, std::max({mark.filled, heldBefore, count}));
+    mark = LastFill{entries, LineBuffer.size(), count};
     entries[0] = QString();
     for (qint32 i = 0; i < count; ++i) line(i, entries[i + 1]);
     std::vector<QString>& spare = SpareLineTexts();
-    for (qint32 i = count + 1; i <= upper; ++i) {
+    for (qint32 i = count + 1; i <= last; ++i) {
         QString& entry = entries[i];
         if (entry.isNull()) continue;
         if (entry.isDetached() && entry.capacity() <= kLongestSpareLine && spare.size() < kMostSpareLines)
@@ -328,21 +397,21 @@ void FillLineBufferWith(qint32 count, SetLine line) {
     LineCount = count;
 }
 
-void FillLineBuffer(const QStringList& lines) {
-    FillLineBufferWith(qint32(lines.size()), [&](qint32 i, QString& entry) { entry = lines[i]; });
+void FillLineBuffer(const QStringList& lines, qint32 heldBefore) {
+    FillLineBufferWith(qint32(lines.size()), heldBefore, [&](qint32 i, QString& entry) { entry = lines[i]; });
 }
 
 // The lines of a text as SplitTextLines gives them, each written over the
 // entry of the file before where that entry is no one else's and has the
 // room: most lines then cost no allocation.
-void FillLineBufferFromText(const QString& text) {
+void FillLineBufferFromText(const QString& text, qint32 heldBefore) {
     static std::vector<TextSpan> spans;
     TextLineSpans(text, spans);
-    FillLineBufferWith(qint32(spans.size()), [&](qint32 i, QString& entry) {
+    std::vector<QString>& spare = SpareLineTexts();
+    FillLineBufferWith(qint32(spans.size()), heldBefore, [&](qint32 i, QString& entry) {
         const auto [from, length] = spans[size_t(i)];
         const QChar* chars = text.constData() + from;
         if (!entry.isDetached() || entry.capacity() < length) {
-            std::vector<QString>& spare = SpareLineTexts();
             if (!spare.empty() && spare.back().capacity() >= length) {
                 entry = std::move(spare.back());
                 spare.pop_back();
@@ -413,16 +482,20 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     CheckMayMustExist(mayMustExist, QStringLiteral("OpenFile"));
     errorAction = CheckErrorAction(errorAction, SkipFile, UnexpectedActionHead(QLatin1StringView("OpenFile")));
     FileErrorState = 0;
+    const qint32 heldBefore = LineCount;
     LineCount = 0;
     CurrentFileName.clear();
     FileLoaded = 0;
     FileChanged = false;
 
-    bool exists = FileListed(fileName);
+    // The mapping the existence test made serves the read, until the
+    // lookups are forgotten for a retry.
+    QString linuxPath;
+    bool exists = FileListed(fileName, &linuxPath);
     if (!exists && mayMustExist == MustExist) {
         QThread::msleep(1000);
         ForgetPathLookups();  // the file may have come meanwhile
-        exists = FileListed(fileName);
+        exists = FileListed(fileName, &linuxPath);
     }
     if (exists) {
         // A pattern that happens to match files is no file name.
@@ -458,10 +531,11 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     static QByteArray bytes;
     constexpr qsizetype kLargestKeptBuffer = qsizetype(1) << 20;
     while (exists && !read) {
-        const int e = ReadWholeFile(ToLinuxPath(fileName), bytes);
+        if (linuxPath.isEmpty()) linuxPath = ToLinuxPath(fileName);
+        const int e = ReadWholeFile(linuxPath, bytes);
         if (e == 0) {
             // Files from Windows (GptTmpl.inf, scripts.ini) are often UTF-16.
-            FillLineBufferFromText(DecodeWindowsText(bytes));
+            FillLineBufferFromText(DecodeWindowsText(bytes), heldBefore);
             FileLoaded = 1;
             // No success line is logged: a load opens thousands of files,
             // and the text would be built for every one.
@@ -474,13 +548,14 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
                          vbAbortRetryIgnore);
         if (answer == vbRetry) {
             ForgetPathLookups();
+            linuxPath.clear();
             continue;
         }
         FileErrorState = short(errorAction);
         break;
     }
     if (bytes.capacity() > kLargestKeptBuffer) bytes = QByteArray();
-    if (!read) FillLineBuffer({});
+    if (!read) FillLineBuffer({}, heldBefore);
 
     // The whole file is the current paragraph until one is opened.
     CurrentFileName = fileName;
@@ -511,10 +586,10 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
     const QString key = NormaliseLine(bracketed);
 
     for (qint32 i = FileLoaded; i <= LineCount; ++i) {
+        if (!StartsAfterBlanksWith(LineAt(i), QLatin1Char('['))) continue;
         QString line = TrimBlanks(LineBuffer.value(i));
-        if (!line.startsWith(QLatin1Char('['))) continue;
         if (!line.endsWith(QLatin1Char(']'))) line.append(QLatin1Char(']'));
-        if (NormaliseLine(line).startsWith(key)) {
+        if (NormalisedStartsWith(line, key)) {
             ParagraphStart = i;
             break;
         }
@@ -528,7 +603,7 @@ void OpenParagraph(const QString& paragraphName, int mayMustExist, int errorActi
         return;
     }
     ParagraphEnd = ParagraphStart;
-    while (ParagraphEnd < LineCount && !TrimBlanks(LineBuffer.value(ParagraphEnd + 1)).startsWith(QLatin1Char('[')))
+    while (ParagraphEnd < LineCount && !StartsAfterBlanksWith(LineAt(ParagraphEnd + 1), QLatin1Char('[')))
         ++ParagraphEnd;
     CurrentParagraphName = bracketed;
     LogMessage(QStringLiteral("Successfully opened Paragraph ") + paragraphName + Str(ParagraphEnd - ParagraphStart) +
@@ -624,7 +699,7 @@ qint32 FindLineStarting(qint32 first, qint32 last, const QString& search) {
     first = std::max<qint32>(first, 0);
     last = std::min<qint32>(last, qint32(LineBuffer.size()) - 1);
     for (qint32 i = first; i <= last; ++i)
-        if (NormaliseLine(LineBuffer[i]).startsWith(key)) return i;
+        if (NormalisedStartsWith(LineBuffer[i], key)) return i;
     return 0;
 }
 

@@ -80,7 +80,7 @@ int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks) {
         status.modifiedMs = kept.modifiedSec * 1000 + kept.modifiedNsec / 1000000;
         return 0;
     }
-    const QByteArray n = Native(linuxPath);
+    const QByteArray n = EncodedPath(linuxPath);
     struct stat st {};
     if (::lstat(n.constData(), &st) != 0) return FileErrorFromErrno(errno, linuxPath);
     status = FileStatus();
@@ -123,7 +123,7 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
     // The caller's buffer is reused: a reader that reads file after file
     // into one array allocates once for the largest.
     bytes.resize(0);
-    int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
     // The size is only the first guess: the loop reads to the end whatever
     // it said. A regular file the open lookup scope has seen gives it

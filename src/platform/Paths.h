@@ -8,6 +8,7 @@
 // Every component is matched case-insensitively (an exact match first); once
 // one is missing the rest is appended as given. ".." never climbs above the
 // share, the drive or the native root.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -52,6 +53,9 @@ struct EntryStatus {
     qint64 modifiedSec = 0, modifiedNsec = 0;
 };
 bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status);
+// A Linux path encoded for system calls; a path the open scope's mapping
+// gave is encoded once and kept with its node.
+QByteArray EncodedPath(const QString& linuxPath);
 // Forgets what the open scope kept, e.g. before a retry the user asked for
 // after changing files outside the program.
 void ForgetPathLookups();

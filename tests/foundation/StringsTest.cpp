@@ -90,6 +90,11 @@ TEST(Strings, PositionsAndCaseSensitivity) {
     // Upper-casing keeps positions even where a capital is longer (ß).
     EXPECT_EQ(FindFirstPos(QString::fromUtf8("straße=x"), "=", 0), 7);
     EXPECT_EQ(S(TruncRight(QString::fromUtf8("Straße=Wert"), "=", 2, 8, 0)), "Wert");
+    // Letters are the same when their capitals are: the Kelvin sign is its
+    // own capital, so it is no k, though case folding makes it one.
+    EXPECT_EQ(FindFirstPos(QString::fromUtf8("\u212A=1 k=2"), "K=", 0), 5);
+    EXPECT_EQ(FindLastPos(QString::fromUtf8("k=1 \u212A=2"), "K=", 0), 1);
+    EXPECT_EQ(FindLastPos("Key=1 KEY=2 x", "key=", 0), 7);
 
     EXPECT_EQ(S(TruncLeft("hello world", "WORLD", 2, 8, 0)), "hello ");
     EXPECT_EQ(S(TruncLeft("hello world", "WORLD", 2, 8, 10)), "hello world");

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/resource.h>
 #include <csignal>
 
@@ -149,6 +151,22 @@ TEST_F(TextFile, LineSearch) {
     EXPECT_EQ(FileErrorState, 13);
 }
 
+// A line is found by its beginning with case, blanks and TABs not
+// counting, in any of the line's characters.
+TEST_F(TextFile, FindLineStartingIgnoresCaseBlanksAndTabs) {
+    FillBuffer({"  First Key\t= 1", "Se\tcond = 2", QString::fromUtf8("\xc3\xa4rger = 3"), "sh", "last=4"});
+    const struct {
+        const char* search;
+        qint32 line;
+    } cases[] = {
+        {"firstkey=", 1}, {"FIRST KEY =", 1}, {"second=", 2},  {"S e c o n d", 2}, {"\xc3\x84RGER=", 3},
+        {"short", 0},     {"sh", 4},          {"last = 4", 5}, {"last = 5", 0},    {"", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindLineStarting(1, LineCount, QString::fromUtf8(c.search)), c.line) << c.search;
+    EXPECT_EQ(FindLineStarting(2, 3, "firstkey"), 0);
+}
+
 TEST_F(TextFile, InvalidCodesAndNoOpenFile) {
     testworld::Ui().AnswerMsgBox(vbOK, "Paragrapgh").AnswerMsgBox(vbOK).AnswerMsgBox(vbOK).AnswerMsgBox(vbOK);
     OpenParagraph("General", 0, 0);
@@ -250,6 +268,52 @@ TEST_F(TextFile, AFileReadAfterAnotherGivesOnlyItsOwnLines) {
     EXPECT_FALSE(LineBuffer[2].isNull());
     EXPECT_EQ(LineBuffer.size(), 1001);
     EXPECT_EQ(S(kept), "a line longer than the next file's lines");
+}
+
+// Whatever the buffer held past a file's lines goes when the next file is
+// read: lines a longer file left, lines the program wrote into the buffer
+// after a read (counting them), a count the program cut after a read, a
+// buffer the program filled itself.
+TEST_F(TextFile, AShortFileLeavesNoLineOfWhatTheBufferHeldBefore) {
+    QByteArray longer;
+    for (int i = 1; i <= 40; ++i) longer += "line " + QByteArray::number(i) + "\r\n";
+    Write("t\\long.txt", longer);
+    Write("t\\short.txt", "x\r\ny");
+    const struct {
+        const char* what;
+        std::function<void()> before;
+    } cases[] = {
+        {"a longer file read", [] { OpenFile("C:\\t\\long.txt", 3, 0); }},
+        {"lines written after a read",
+         [] {
+             OpenFile("C:\\t\\short.txt", 3, 0);
+             for (qint32 i = 3; i <= 900; ++i) {
+                 LineBuffer[i] = QStringLiteral("written");
+                 LineCount = i;
+             }
+         }},
+        {"a count cut after a read",
+         [] {
+             OpenFile("C:\\t\\long.txt", 3, 0);
+             LineCount = 1;
+         }},
+        {"a buffer filled by the program",
+         [] {
+             LineBuffer = QStringList(1001, QStringLiteral("filled"));
+             LineCount = 1000;
+         }},
+    };
+    for (const auto& c : cases) {
+        FileErrorState = 0;
+        c.before();
+        OpenFile("C:\\t\\short.txt", 3, 0);
+        ASSERT_EQ(LineCount, 2) << c.what;
+        EXPECT_EQ(LineBuffer.mid(1, 2), (QStringList{"x", "y"})) << c.what;
+        ASSERT_EQ(LineBuffer.size(), 1001) << c.what;
+        qsizetype held = 0;
+        for (qsizetype i = 3; i < LineBuffer.size(); ++i) held += LineBuffer[i].isNull() ? 0 : 1;
+        EXPECT_EQ(held, 0) << c.what;
+    }
 }
 
 TEST_F(TextFile, LargeFilesAndHighLineIndexes) {

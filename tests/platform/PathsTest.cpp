@@ -291,6 +291,54 @@ TEST(Paths, ALookupScopeSeesWhatTheProgramChangesAtOnce) {
     }
 }
 
+// A path that shares its folders with the path mapped before it maps as
+// the disk has them, also where the program changed one of those folders
+// between the two, and where the two have different roots.
+TEST(Paths, APathSharingTheFoldersOfThePathBeforeMapsAsTheDiskHasThem) {
+    const QString drive = World() + "/machines/TESTPC/shares/C$";
+    const auto at = [&](const QString& rest) { return drive + "/" + rest; };
+    QDir().mkpath(AddMachine("FS1") + "/shares/Data/Old");
+    const struct {
+        const char* what;
+        QString before;
+        std::function<int()> change;
+        QString after;
+    } cases[] = {
+        {"its folder renamed", "C:\\Data\\Old\\Deep\\File.TXT",
+         [&] { return MoveFileOrFolder(at("Data/Old"), at("Data/Renamed")); }, "C:\\Data\\Old\\Deep\\Other.txt"},
+        {"its folder made again in another case", "C:\\data\\old\\deep\\file.txt",
+         [&] {
+             return DeleteFileOrLink(at("Data/Old/Deep/File.TXT")) + RemoveEmptyFolder(at("Data/Old/Deep")) +
+                    MakeFolder(at("Data/Old/DEEP"));
+         },
+         "C:\\data\\old\\deep\\x.txt"},
+        {"a twin of its folder made", "C:\\data\\empty\\a", [&] { return MakeFolder(at("Data/empty")); },
+         "C:\\data\\empty\\b"},
+        {"a missing folder made", "C:\\Data\\Made\\a", [&] { return MakeFolder(at("Data/MADE")); },
+         "C:\\Data\\Made\\b"},
+        {"a share after a native path", at("Data/Old/Deep"), [] { return 0; }, "\\\\FS1\\data\\old"},
+        {"a native path after a share", "\\\\FS1\\data\\old", [] { return 0; }, at("Data/old/deep")},
+        {"a drive after a share", "\\\\FS1\\Data\\Old", [] { return 0; }, "C:\\Data\\Old"},
+        // Folders found on the way to a deeper entry, then mapped themselves.
+        {"a folder on the way", "C:\\Data\\Old\\Deep\\File.TXT", [] { return 0; }, "C:\\Data\\Old\\Deep\\"},
+        {"a folder on the way, in another case, once a file was made in it", "C:\\Data\\Old\\Deep\\File.TXT",
+         [&] { return WriteFileAtomically(at("Data/Old/New.txt"), "x") ? 0 : 1; }, "C:\\data\\OLD"},
+    };
+    for (const auto& c : cases) {
+        QDir(drive).removeRecursively();
+        WriteFile(at("Data/Old/Deep/File.TXT"), "3");
+        QDir().mkpath(at("Data/Empty"));
+        QString cached;
+        {
+            const PathLookupScope scope;
+            ToLinuxPath(c.before);
+            ASSERT_EQ(c.change(), 0) << c.what;
+            cached = ToLinuxPath(c.after);
+        }
+        EXPECT_EQ(cached, ToLinuxPath(c.after)) << c.what;
+    }
+}
+
 // A folder of many entries, some of them replaced, renamed or removed
 // through the program while the scope keeps their mappings: every path
 // maps as it would afresh.
