@@ -181,6 +181,9 @@ struct InternSlot {
     std::vector<InternSlot*> attributes;
     // Likewise the shared texts of their values, where short enough.
     std::vector<ValueSlot*> values;
+    // The attribute entries of the element of that name last walked, while
+    // an element of another name is the current one (see AttributesOf).
+    std::vector<XMLAttribute> entries;
 };
 // Attributes past this many on an element are looked up every time.
 // (Their names and values are checked against the element before.)
@@ -208,6 +211,29 @@ InternSlot* InternedSlot(const char* utf8) {
         if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
     return nullptr;
+}
+
+// Elements of different names alternate (an item, its properties, its
+// filters), so one vector of entries rewritten at every step had each
+// entry's texts replaced, and entries destroyed and made again as the
+// attribute count changed. Each element name keeps its own entries
+// instead: XMLAttributes is swapped with those of the element about to be
+// reported, whose names and values (most of them unchanged since that
+// element was last met) are then shared already. `element` is null for an
+// element whose name the table does not hold, which takes a spare vector.
+// Where XMLAttributes' own entries go back to while another element's are
+// in it: the slot of the element they belong to, or the spare.
+std::vector<XMLAttribute>* gAttributesHome = nullptr;
+void AttributesOf(InternSlot* element) {
+    static std::vector<XMLAttribute> spare;
+    std::vector<XMLAttribute>* home = element ? &element->entries : &spare;
+    if (home == gAttributesHome) return;
+    // The entries of the element reported last go home (its vector takes
+    // back what it lent), then this element's come in.
+    if (gAttributesHome) XMLAttributes.swap(*gAttributesHome);
+    XMLAttributes.swap(*home);
+    gAttributesHome = home;
+    if (XMLAttributes.empty()) XMLAttributes.resize(1);
 }
 
 const QString& Interned(const char* utf8) {
@@ -804,14 +830,14 @@ short GetNextXMLInfo(XMLWalker& w) {
     }
 
     const XmlNode node = nodes[size_t(index)];
-    XMLAttribute& none = XMLAttributes[0];
-    if (!none.Name.isNull()) none.Name = QString();
-    if (!none.Value.isNull()) none.Value = QString();
     XMLNodeText.clear();
     const XmlNode::Kind kind = node.NodeKind();
     if (kind == XmlNode::Kind::Comment || kind == XmlNode::Kind::Text) {
         const bool comment = kind == XmlNode::Kind::Comment;
         XMLAttributes.resize(1);
+        XMLAttribute& none = XMLAttributes[0];
+        if (!none.Name.isNull()) none.Name = QString();
+        if (!none.Value.isNull()) none.Value = QString();
         XMLNodeName = comment ? QStringLiteral("#comment") : QStringLiteral("#text");
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
@@ -827,6 +853,10 @@ short GetNextXMLInfo(XMLWalker& w) {
         XMLNodeName = node.Name();
 
     SetShared(w.ElementNames[size_t(level)], XMLNodeName);
+    AttributesOf(element);
+    XMLAttribute& none = XMLAttributes[0];
+    if (!none.Name.isNull()) none.Name = QString();
+    if (!none.Value.isNull()) none.Value = QString();
     // The entries are overwritten in place: their storage outlives the step.
     size_t taken = 1;
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {
