@@ -184,6 +184,9 @@ struct InternSlot {
     // The attribute entries of the element of that name last walked, while
     // an element of another name is the current one (see AttributesOf).
     std::vector<XMLAttribute> entries;
+    // For an element name: the element name that followed it at the same
+    // depth when last walked (see ElementSlot).
+    InternSlot* followedBy = nullptr;
 };
 // Attributes past this many on an element are looked up every time.
 // (Their names and values are checked against the element before.)
@@ -211,6 +214,23 @@ InternSlot* InternedSlot(const char* utf8) {
         if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
     return nullptr;
+}
+
+// The slot of an element's name, at the given depth of the walk. Siblings
+// follow each other in the same order item after item (an item's
+// properties, then its filters, then the next item's properties), so the
+// name that followed the one met last at that depth is checked against the
+// bytes first; only a name met out of turn is hashed and looked up.
+bool SameBytes(const std::string& kept, const char* utf8);
+InternSlot* ElementSlot(const char* utf8, size_t depth) {
+    static std::vector<InternSlot*> lastAt;
+    if (lastAt.size() <= depth) lastAt.resize(depth + 1, nullptr);
+    InternSlot*& last = lastAt[depth];
+    InternSlot* slot =
+        last && last->followedBy && SameBytes(last->followedBy->utf8, utf8) ? last->followedBy : InternedSlot(utf8);
+    if (last) last->followedBy = slot;
+    last = slot;
+    return slot;
 }
 
 // Elements of different names alternate (an item, its properties, its
@@ -844,7 +864,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
-    InternSlot* element = raw ? InternedSlot(raw) : nullptr;
+    InternSlot* element = raw ? ElementSlot(raw, size_t(level)) : nullptr;
     if (element)
         SetShared(XMLNodeName, element->name);
     else if (raw)
