@@ -42,6 +42,7 @@ void ResetWalk(XMLWalker& w) {
     w.ElementNames[0] = QString();
     w.Current = XmlNode();
     w.MayHoldReservedChars = true;
+    w.MayHoldDelimiterLike = true;
 }
 
 // The file-error number of a failed open or read.
@@ -543,16 +544,26 @@ bool TextMayHoldReserved(const QString& text) {
     return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
 }
 
+// Whether parsed text may hold U+0178 (C5 B8 in UTF-8); a character
+// reference is told by the look for the reserved characters.
+bool Utf8MayHoldCapitalY(QByteArrayView bytes) {
+    const char* end = bytes.data() + bytes.size();
+    for (const char* c = bytes.data(); (c = static_cast<const char*>(std::memchr(c, '\xC5', size_t(end - c)))); ++c)
+        if (c + 1 < end && static_cast<unsigned char>(c[1]) == 0xB8) return true;
+    return false;
+}
+
 // Parses a whole file's bytes into the document; `look` asks whether the
 // text may hold the reserved characters (false when it surely does not).
 // Touches nothing but its arguments, so any thread may run it.
-bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved) {
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved, bool& delimiterLike) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
     // Only readers that drop the reserved characters pay for the look.
     bool parsed = false;
     reserved = true;
+    delimiterLike = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -562,11 +573,13 @@ bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserv
             *c = '(';
         parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
         reserved = !look || Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
+        delimiterLike = reserved || Utf8MayHoldCapitalY(QByteArrayView(bytes).sliced(skip));
     } else {
         const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
+        delimiterLike = reserved || text.contains(QChar(0x178));
     }
     return parsed;
 }
@@ -582,13 +595,14 @@ void ShowNotParsed(const QString& fileName, const XmlDocument& doc) {
 // walk; a text that does not parse is named in a box and leaves the walk empty.
 QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
     if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
-    bool reserved = true;
-    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved)) {
+    bool reserved = true, delimiterLike = true;
+    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved, delimiterLike)) {
         ShowNotParsed(fileName, *walker.Document);
         return {};
     }
     const QString started = StartWalk(walker);
     walker.MayHoldReservedChars = reserved;
+    walker.MayHoldDelimiterLike = delimiterLike;
     return started;
 }
 
@@ -756,9 +770,10 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
         return out;
     }
     if (!out.Document) out.Document = std::make_unique<XmlDocument>();
-    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars)
-                     ? ParsedXMLFile::Outcome::Parsed
-                     : ParsedXMLFile::Outcome::NotParsed;
+    out.Result =
+        ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars, out.MayHoldDelimiterLike)
+            ? ParsedXMLFile::Outcome::Parsed
+            : ParsedXMLFile::Outcome::NotParsed;
     return out;
 }
 
@@ -785,6 +800,7 @@ QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile pa
     }
     const QString started = StartWalk(walker);
     walker.MayHoldReservedChars = parsed.MayHoldReservedChars;
+    walker.MayHoldDelimiterLike = parsed.MayHoldDelimiterLike;
     return started;
 }
 

@@ -725,12 +725,15 @@ FixedAttribute FixedAttributeOf(const QString& name) {
 // ProcessFilter's column for the delimited template and the attributes
 // of the filter element, appended to column (for an inherited line, with
 // its source); false, with nothing appended, for a template that holds
-// U+0178 or an attribute that holds it or a reserved character.
+// U+0178 or an attribute that holds it or a reserved character (looked for
+// only where the walk says the document may hold one).
 bool RenderFilter(TemplatePieces& tp, const std::vector<XMLAttribute>& attributes, QString& column,
-                  const QString* inheritedFrom) {
+                  const QString* inheritedFrom, bool mayHoldDelimiterLike) {
     if (!tp.usable) return false;
-    for (size_t i = 1; i < attributes.size(); ++i)
-        if (HoldsDelimiterLike(attributes[i].Name) || HoldsDelimiterLike(attributes[i].Value)) return false;
+    // The walk tells when its document cannot hold any of the three.
+    if (mayHoldDelimiterLike)
+        for (size_t i = 1; i < attributes.size(); ++i)
+            if (HoldsDelimiterLike(attributes[i].Name) || HoldsDelimiterLike(attributes[i].Value)) return false;
     static AnswerPieces work;
     work.parts.assign(tp.parts.begin(), tp.parts.end());
     work.pieces.assign(tp.pieces.begin(), tp.pieces.end());
@@ -972,8 +975,8 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         SplitTemplate(answer, madeSplit);
         split = &madeSplit;
     }
-    if (!RenderFilter(*split, attributes, inherited ? columnValues : FilterColumnValues,
-                      inherited ? &source : nullptr)) {
+    if (!RenderFilter(*split, attributes, inherited ? columnValues : FilterColumnValues, inherited ? &source : nullptr,
+                      walker.MayHoldDelimiterLike)) {
         QString nameScratch, valueScratch;
         PlaceholderText text;
         for (size_t i = 1; i < attributes.size(); ++i) {
