@@ -279,10 +279,6 @@ void SetShared(QString& target, const QString& name) {
 struct ValueSlot {
     quint64 tag = 0;  // the value's hash, never 0; 0 for an empty slot
     QString text;
-    // The value's bytes, so that an element's value can be checked against
-    // the one at its place last time with one library comparison rather
-    // than unit by unit against the text.
-    std::string utf8;
 };
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
@@ -373,7 +369,6 @@ ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     if (!same) {
         slot.tag = tag;
         slot.text = QString::fromUtf8(utf8, qsizetype(length));
-        slot.utf8.assign(utf8, length);
     }
     return &slot;
 }
@@ -395,6 +390,15 @@ bool SameBytes(const std::string& kept, const char* utf8) {
     return std::strncmp(kept.data(), utf8, n) == 0 && utf8[n] == '\0';
 }
 
+// Whether a shared value's text (ASCII, one unit a byte) is that of the
+// bytes; a shorter text ends at its terminating zero.
+bool SameAscii(const QString& text, const char* utf8) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (t[k] != char16_t(static_cast<unsigned char>(utf8[k]))) return false;
+    return utf8[n] == '\0';
+}
 }  // namespace
 
 const QString& SharedNameText(const char* utf8) { return Interned(utf8); }
@@ -917,7 +921,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         }
         std::vector<ValueSlot*>& values = element->values;
         ValueSlot* last = taken <= values.size() ? values[taken - 1] : nullptr;
-        if (last && !last->text.isNull() && SameBytes(last->utf8, value)) {
+        if (last && !last->text.isNull() && SameAscii(last->text, value)) {
             SetShared(entry.Value, last->text);
             continue;
         }
