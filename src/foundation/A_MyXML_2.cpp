@@ -560,14 +560,14 @@ bool Utf8MayHoldCapitalY(QByteArrayView bytes) {
 // Parses a whole file's bytes into the document; `look` asks whether the
 // text may hold the reserved characters (false when it surely does not).
 // Touches nothing but its arguments, so any thread may run it.
-bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved, bool& delimiterLike) {
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved, bool* delimiterLike = nullptr) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
     // Only readers that drop the reserved characters pay for the look.
     bool parsed = false;
     reserved = true;
-    delimiterLike = true;
+    if (delimiterLike) *delimiterLike = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -577,13 +577,13 @@ bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserv
             *c = '(';
         parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
         reserved = !look || Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
-        delimiterLike = reserved || Utf8MayHoldCapitalY(QByteArrayView(bytes).sliced(skip));
+        if (delimiterLike) *delimiterLike = reserved || Utf8MayHoldCapitalY(QByteArrayView(bytes).sliced(skip));
     } else {
         const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
-        delimiterLike = reserved || text.contains(QChar(0x178));
+        if (delimiterLike) *delimiterLike = reserved || text.contains(QChar(0x178));
     }
     return parsed;
 }
@@ -599,14 +599,13 @@ void ShowNotParsed(const QString& fileName, const XmlDocument& doc) {
 // walk; a text that does not parse is named in a box and leaves the walk empty.
 QString ParseWhole(XMLWalker& walker, QByteArray& bytes, const QString& fileName) {
     if (!walker.Document) walker.Document = std::make_unique<XmlDocument>();
-    bool reserved = true, delimiterLike = true;
-    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved, delimiterLike)) {
+    bool reserved = true;
+    if (!ParseWholeInto(*walker.Document, bytes, LooksForReservedChars(walker), reserved)) {
         ShowNotParsed(fileName, *walker.Document);
         return {};
     }
     const QString started = StartWalk(walker);
     walker.MayHoldReservedChars = reserved;
-    walker.MayHoldDelimiterLike = delimiterLike;
     return started;
 }
 
@@ -759,7 +758,8 @@ constexpr qsizetype kHeadRead = 4 * 1024;
 
 bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars || walker.DropReservedChars; }
 
-ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse) {
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse,
+                                  bool lookForDelimiterLike) {
     ParsedXMLFile out;
     out.Document = std::move(reuse);
     QByteArray bytes;
@@ -774,10 +774,10 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
         return out;
     }
     if (!out.Document) out.Document = std::make_unique<XmlDocument>();
-    out.Result =
-        ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars, out.MayHoldDelimiterLike)
-            ? ParsedXMLFile::Outcome::Parsed
-            : ParsedXMLFile::Outcome::NotParsed;
+    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars,
+                                lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr)
+                     ? ParsedXMLFile::Outcome::Parsed
+                     : ParsedXMLFile::Outcome::NotParsed;
     return out;
 }
 

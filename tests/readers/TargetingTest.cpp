@@ -216,9 +216,9 @@ TEST(Targeting, ALetterFoldingToTheDelimiterIsTakenForAPlaceholder) {
     EXPECT_EQ(t.values, (QStringList{QStringLiteral("AND [the site isHqname"), QString(), QStringLiteral("]")}));
 }
 
-// A walk that looks through its document for the delimiter-like
-// characters (as the Preferences reader's does) still finds U+0178,
-// however the file writes it.
+// A file read as the Preferences reader reads it, looked through for the
+// delimiter-like characters, still has its U+0178 found, however it is
+// written.
 TEST(Targeting, ALetterFoldingToTheDelimiterIsFoundByAWalkThatLooks) {
     const QString xml = QString::fromUtf8("<Filters><FilterSite not=\"\u0178name\u0178\" name=\"Hq\"/></Filters>");
     QByteArray utf16 = "\xFF\xFE";
@@ -239,7 +239,7 @@ TEST(Targeting, ALetterFoldingToTheDelimiterIsFoundByAWalkThatLooks) {
         testworld::WriteFile(path, file.bytes);
         XMLWalker walker;
         walker.CheckReservedChars = true;
-        ASSERT_EQ(LoadXMLFile(walker, path), QString()) << file.how;
+        ASSERT_EQ(LoadXMLFile(walker, path, ReadAndParseXMLFile(path, true, nullptr, true)), QString()) << file.how;
         EXPECT_TRUE(walker.MayHoldDelimiterLike) << file.how;
         ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode) << file.how;
         FilterColumnNames.clear();
@@ -258,7 +258,7 @@ TEST(Targeting, ALetterFoldingToTheDelimiterIsFoundByAWalkThatLooks) {
     testworld::WriteFile(path, "<Filters><FilterSite not=\"1\" name=\"Hq\"/></Filters>");
     XMLWalker walker;
     walker.CheckReservedChars = true;
-    ASSERT_EQ(LoadXMLFile(walker, path), QString());
+    ASSERT_EQ(LoadXMLFile(walker, path, ReadAndParseXMLFile(path, true, nullptr, true)), QString());
     EXPECT_FALSE(walker.MayHoldDelimiterLike);
     ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
     FilterColumnValues.clear();
