@@ -42,6 +42,7 @@ void ResetWalk(XMLWalker& w) {
     w.ElementNames[0] = QString();
     w.Current = XmlNode();
     w.MayHoldReservedChars = true;
+    w.MayHoldDelimiterLike = true;
 }
 
 // The file-error number of a failed open or read.
@@ -181,6 +182,12 @@ struct InternSlot {
     std::vector<InternSlot*> attributes;
     // Likewise the shared texts of their values, where short enough.
     std::vector<ValueSlot*> values;
+    // The attribute entries of the element of that name last walked, while
+    // an element of another name is the current one (see AttributesOf).
+    std::vector<XMLAttribute> entries;
+    // For an element name: the element name that followed it at the same
+    // depth when last walked (see ElementSlot).
+    InternSlot* followedBy = nullptr;
 };
 // Attributes past this many on an element are looked up every time.
 // (Their names and values are checked against the element before.)
@@ -208,6 +215,46 @@ InternSlot* InternedSlot(const char* utf8) {
         if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
     }
     return nullptr;
+}
+
+// The slot of an element's name, at the given depth of the walk. Siblings
+// follow each other in the same order item after item (an item's
+// properties, then its filters, then the next item's properties), so the
+// name that followed the one met last at that depth is checked against the
+// bytes first; only a name met out of turn is hashed and looked up.
+bool SameBytes(const std::string& kept, const char* utf8);
+InternSlot* ElementSlot(const char* utf8, size_t depth) {
+    static std::vector<InternSlot*> lastAt;
+    if (lastAt.size() <= depth) lastAt.resize(depth + 1, nullptr);
+    InternSlot*& last = lastAt[depth];
+    InternSlot* slot =
+        last && last->followedBy && SameBytes(last->followedBy->utf8, utf8) ? last->followedBy : InternedSlot(utf8);
+    if (last) last->followedBy = slot;
+    last = slot;
+    return slot;
+}
+
+// Elements of different names alternate (an item, its properties, its
+// filters), so one vector of entries rewritten at every step had each
+// entry's texts replaced, and entries destroyed and made again as the
+// attribute count changed. Each element name keeps its own entries
+// instead: XMLAttributes is swapped with those of the element about to be
+// reported, whose names and values (most of them unchanged since that
+// element was last met) are then shared already. `element` is null for an
+// element whose name the table does not hold, which takes a spare vector.
+// Where XMLAttributes' own entries go back to while another element's are
+// in it: the slot of the element they belong to, or the spare.
+std::vector<XMLAttribute>* gAttributesHome = nullptr;
+void AttributesOf(InternSlot* element) {
+    static std::vector<XMLAttribute> spare;
+    std::vector<XMLAttribute>* home = element ? &element->entries : &spare;
+    if (home == gAttributesHome) return;
+    // The entries of the element reported last go home (its vector takes
+    // back what it lent), then this element's come in.
+    if (gAttributesHome) XMLAttributes.swap(*gAttributesHome);
+    XMLAttributes.swap(*home);
+    gAttributesHome = home;
+    if (XMLAttributes.empty()) XMLAttributes.resize(1);
 }
 
 const QString& Interned(const char* utf8) {
@@ -501,16 +548,26 @@ bool TextMayHoldReserved(const QString& text) {
     return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
 }
 
+// Whether parsed text may hold U+0178 (C5 B8 in UTF-8); a character
+// reference is told by the look for the reserved characters.
+bool Utf8MayHoldCapitalY(QByteArrayView bytes) {
+    const char* end = bytes.data() + bytes.size();
+    for (const char* c = bytes.data(); (c = static_cast<const char*>(std::memchr(c, '\xC5', size_t(end - c)))); ++c)
+        if (c + 1 < end && static_cast<unsigned char>(c[1]) == 0xB8) return true;
+    return false;
+}
+
 // Parses a whole file's bytes into the document; `look` asks whether the
 // text may hold the reserved characters (false when it surely does not).
 // Touches nothing but its arguments, so any thread may run it.
-bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved) {
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved, bool* delimiterLike = nullptr) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
     // Only readers that drop the reserved characters pay for the look.
     bool parsed = false;
     reserved = true;
+    if (delimiterLike) *delimiterLike = true;
     const bool utf16 =
         StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
     const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -520,11 +577,13 @@ bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserv
             *c = '(';
         parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
         reserved = !look || Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
+        if (delimiterLike) *delimiterLike = reserved || Utf8MayHoldCapitalY(QByteArrayView(bytes).sliced(skip));
     } else {
         const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
+        if (delimiterLike) *delimiterLike = reserved || text.contains(QChar(0x178));
     }
     return parsed;
 }
@@ -699,7 +758,8 @@ constexpr qsizetype kHeadRead = 4 * 1024;
 
 bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars || walker.DropReservedChars; }
 
-ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse) {
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse,
+                                  bool lookForDelimiterLike) {
     ParsedXMLFile out;
     out.Document = std::move(reuse);
     QByteArray bytes;
@@ -714,7 +774,8 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
         return out;
     }
     if (!out.Document) out.Document = std::make_unique<XmlDocument>();
-    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars)
+    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars,
+                                lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr)
                      ? ParsedXMLFile::Outcome::Parsed
                      : ParsedXMLFile::Outcome::NotParsed;
     return out;
@@ -743,6 +804,7 @@ QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile pa
     }
     const QString started = StartWalk(walker);
     walker.MayHoldReservedChars = parsed.MayHoldReservedChars;
+    walker.MayHoldDelimiterLike = parsed.MayHoldDelimiterLike;
     return started;
 }
 
@@ -804,21 +866,21 @@ short GetNextXMLInfo(XMLWalker& w) {
     }
 
     const XmlNode node = nodes[size_t(index)];
-    XMLAttribute& none = XMLAttributes[0];
-    if (!none.Name.isNull()) none.Name = QString();
-    if (!none.Value.isNull()) none.Value = QString();
     XMLNodeText.clear();
     const XmlNode::Kind kind = node.NodeKind();
     if (kind == XmlNode::Kind::Comment || kind == XmlNode::Kind::Text) {
         const bool comment = kind == XmlNode::Kind::Comment;
         XMLAttributes.resize(1);
+        XMLAttribute& none = XMLAttributes[0];
+        if (!none.Name.isNull()) none.Name = QString();
+        if (!none.Value.isNull()) none.Value = QString();
         XMLNodeName = comment ? QStringLiteral("#comment") : QStringLiteral("#text");
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
         return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
-    InternSlot* element = raw ? InternedSlot(raw) : nullptr;
+    InternSlot* element = raw ? ElementSlot(raw, size_t(level)) : nullptr;
     if (element)
         SetShared(XMLNodeName, element->name);
     else if (raw)
@@ -827,6 +889,10 @@ short GetNextXMLInfo(XMLWalker& w) {
         XMLNodeName = node.Name();
 
     SetShared(w.ElementNames[size_t(level)], XMLNodeName);
+    AttributesOf(element);
+    XMLAttribute& none = XMLAttributes[0];
+    if (!none.Name.isNull()) none.Name = QString();
+    if (!none.Value.isNull()) none.Value = QString();
     // The entries are overwritten in place: their storage outlives the step.
     size_t taken = 1;
     for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next(), ++taken) {

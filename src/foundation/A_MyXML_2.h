@@ -60,6 +60,11 @@ struct XMLWalker {
     // character reference, which could stand for one): a reader that drops
     // them may then skip looking. True while unknown (or not looked for).
     bool MayHoldReservedChars = true;
+    // Likewise, when it was looked for (ReadAndParseXMLFile), for U+0178
+    // beside 254 and 255 (a case-blind search can take U+0178 for 255, the
+    // filter lines' delimiter): false when the document holds none of the
+    // three and no character reference. True while unknown.
+    bool MayHoldDelimiterLike = true;
     // The element a reader of the parsed document itself is at (the ADMX
     // reader goes through the nodes instead of stepping the walk); null
     // after a load.
@@ -93,11 +98,14 @@ struct ParsedXMLFile {
     // ErrorLine. Otherwise the document lent, if any.
     std::unique_ptr<XmlDocument> Document;
     bool MayHoldReservedChars = true;  // as XMLWalker's; true unless looked for
+    bool MayHoldDelimiterLike = true;  // likewise
 };
 // `reuse`, when given, is parsed into (its storage kept); `lookForReserved`
-// as LooksForReservedChars tells for the walker that will take the result.
+// as LooksForReservedChars tells for the walker that will take the result;
+// `lookForDelimiterLike` (with it) also looks for U+0178, for the readers of
+// filter lines (a look the other readers would pay for nothing).
 ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved,
-                                  std::unique_ptr<XmlDocument> reuse = nullptr);
+                                  std::unique_ptr<XmlDocument> reuse = nullptr, bool lookForDelimiterLike = false);
 // LoadXMLFile for a file read and parsed already (ReadAndParseXMLFile of
 // the path fileName maps to): the same result, box and walk.
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed);

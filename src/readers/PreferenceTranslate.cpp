@@ -102,7 +102,10 @@ void TranslateStrippedProperty(qint32& section, QString& name, QString& value) {
     } else {
         // Most sections number nothing: the display name is shared, not copied.
         const QString prefix = section >= 34 && section <= 43 ? SubElementPrefix(section) : QString();
-        name = prefix.isEmpty() ? entry.Text : prefix + entry.Text;
+        if (prefix.isEmpty())
+            name = entry.Text;
+        else
+            name = prefix + entry.Text;
     }
     if (entry.Values.size() > 1) {
         // The value upper-cased as UpperText does it, on the stack when it is

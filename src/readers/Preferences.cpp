@@ -337,7 +337,7 @@ void ProcessPreferences(const QString& path, qint32 gpoIndex) {
     // its length would tell. Only a file that could not be read has its
     // length asked for, so a file that is not there stays silent and one
     // that is there but unreadable is named in a box.
-    ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(path), true, std::move(walker.Document));
+    ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(path), true, std::move(walker.Document), true);
     using Outcome = ParsedXMLFile::Outcome;
     if (parsed.Result == Outcome::Missing || parsed.Result == Outcome::Empty) {
         walker.Document = std::move(parsed.Document);

@@ -686,15 +686,54 @@ void MapValueItems(const std::vector<MapItem>& items, QStringView value, Take&& 
     }
 }
 
+// The four attributes of a filter element that are not placeholders.
+enum class FixedAttribute { None, Bool, Hidden, FilterName, FilterInfo };
+
+// Which of the four the name is, by its upper-cased name (which may be
+// longer than the name as written). An ASCII name (nearly every one) is
+// told by its length and compared in place, without the upper-cased text.
+FixedAttribute FixedAttributeOf(const QString& name) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] < 0x80) continue;
+        const UpperName upper(name);
+        if (upper.Is(QLatin1String("BOOL"))) return FixedAttribute::Bool;
+        if (upper.Is(QLatin1String("HIDDEN"))) return FixedAttribute::Hidden;
+        if (upper.Is(QLatin1String("FILTERNAME"))) return FixedAttribute::FilterName;
+        if (upper.Is(QLatin1String("FILTERINFO"))) return FixedAttribute::FilterInfo;
+        return FixedAttribute::None;
+    }
+    const auto is = [&](const char* upper) {
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t c = p[i];
+            if (c >= u'a' && c <= u'z') c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(upper[i])) return false;
+        }
+        return true;
+    };
+    switch (n) {
+        case 4: return is("BOOL") ? FixedAttribute::Bool : FixedAttribute::None;
+        case 6: return is("HIDDEN") ? FixedAttribute::Hidden : FixedAttribute::None;
+        case 10:
+            if (is("FILTERNAME")) return FixedAttribute::FilterName;
+            return is("FILTERINFO") ? FixedAttribute::FilterInfo : FixedAttribute::None;
+        default: return FixedAttribute::None;
+    }
+}
+
 // ProcessFilter's column for the delimited template and the attributes
 // of the filter element, appended to column (for an inherited line, with
 // its source); false, with nothing appended, for a template that holds
-// U+0178 or an attribute that holds it or a reserved character.
+// U+0178 or an attribute that holds it or a reserved character (looked for
+// only where the walk says the document may hold one).
 bool RenderFilter(TemplatePieces& tp, const std::vector<XMLAttribute>& attributes, QString& column,
-                  const QString* inheritedFrom) {
+                  const QString* inheritedFrom, bool mayHoldDelimiterLike) {
     if (!tp.usable) return false;
-    for (size_t i = 1; i < attributes.size(); ++i)
-        if (HoldsDelimiterLike(attributes[i].Name) || HoldsDelimiterLike(attributes[i].Value)) return false;
+    // The walk tells when its document cannot hold any of the three.
+    if (mayHoldDelimiterLike)
+        for (size_t i = 1; i < attributes.size(); ++i)
+            if (HoldsDelimiterLike(attributes[i].Name) || HoldsDelimiterLike(attributes[i].Value)) return false;
     static AnswerPieces work;
     work.parts.assign(tp.parts.begin(), tp.parts.end());
     work.pieces.assign(tp.pieces.begin(), tp.pieces.end());
@@ -713,24 +752,14 @@ bool RenderFilter(TemplatePieces& tp, const std::vector<XMLAttribute>& attribute
     for (size_t i = 1; i < attributes.size(); ++i) {
         const QString& name = attributes[i].Name;
         const QString& value = attributes[i].Value;
-        // The four attributes that are not placeholders, by their upper-cased
-        // names (which may be longer than the names as written).
-        const UpperName upper(name);
-        if (upper.Is(QLatin1String("BOOL"))) {
-            boolValue = value;
-            continue;
-        }
-        if (upper.Is(QLatin1String("HIDDEN"))) {
-            if (value == QLatin1String("1")) work.Prepend(0, hidden);
-            continue;
-        }
-        if (upper.Is(QLatin1String("FILTERNAME"))) {
-            filterName = &value;
-            continue;
-        }
-        if (upper.Is(QLatin1String("FILTERINFO"))) {
-            filterInfo = &value;
-            continue;
+        switch (FixedAttributeOf(name)) {
+            case FixedAttribute::Bool: boolValue = value; continue;
+            case FixedAttribute::Hidden:
+                if (value == QLatin1String("1")) work.Prepend(0, hidden);
+                continue;
+            case FixedAttribute::FilterName: filterName = &value; continue;
+            case FixedAttribute::FilterInfo: filterInfo = &value; continue;
+            case FixedAttribute::None: break;
         }
         int at = -1;
         if (!name.isEmpty())
@@ -946,8 +975,8 @@ void ProcessFilter(XMLWalker& walker, QString templateText, bool& inherited, QSt
         SplitTemplate(answer, madeSplit);
         split = &madeSplit;
     }
-    if (!RenderFilter(*split, attributes, inherited ? columnValues : FilterColumnValues,
-                      inherited ? &source : nullptr)) {
+    if (!RenderFilter(*split, attributes, inherited ? columnValues : FilterColumnValues, inherited ? &source : nullptr,
+                      walker.MayHoldDelimiterLike)) {
         QString nameScratch, valueScratch;
         PlaceholderText text;
         for (size_t i = 1; i < attributes.size(); ++i) {

@@ -216,6 +216,59 @@ TEST(Targeting, ALetterFoldingToTheDelimiterIsTakenForAPlaceholder) {
     EXPECT_EQ(t.values, (QStringList{QStringLiteral("AND [the site isHqname"), QString(), QStringLiteral("]")}));
 }
 
+// A file read as the Preferences reader reads it, looked through for the
+// delimiter-like characters, still has its U+0178 found, however it is
+// written.
+TEST(Targeting, ALetterFoldingToTheDelimiterIsFoundByAWalkThatLooks) {
+    const QString xml = QString::fromUtf8("<Filters><FilterSite not=\"\u0178name\u0178\" name=\"Hq\"/></Filters>");
+    QByteArray utf16 = "\xFF\xFE";
+    for (const QChar c : xml) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    const struct {
+        const char* how;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", xml.toUtf8()},
+        {"character reference", "<Filters><FilterSite not=\"&#376;name&#x178;\" name=\"Hq\"/></Filters>"},
+        {"UTF-16", utf16},
+    };
+    for (const auto& file : files) {
+        const QString path = testworld::Temp() + QStringLiteral("/looked.xml");
+        testworld::WriteFile(path, file.bytes);
+        XMLWalker walker;
+        walker.CheckReservedChars = true;
+        ASSERT_EQ(LoadXMLFile(walker, path, ReadAndParseXMLFile(path, true, nullptr, true)), QString()) << file.how;
+        EXPECT_TRUE(walker.MayHoldDelimiterLike) << file.how;
+        ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode) << file.how;
+        FilterColumnNames.clear();
+        FilterColumnValues.clear();
+        FilterColumnIndex = 0;
+        QString names, values, source;
+        short count = 0;
+        bool inherited = false;
+        ProcessFiltersNode(walker, inherited, names, values, count, source);
+        EXPECT_EQ(Split(FilterColumnValues),
+                  (QStringList{QStringLiteral("AND [the site isHqname"), QString(), QStringLiteral("]")}))
+            << file.how;
+    }
+    // A document with none of them says so, and reads as it always did.
+    const QString path = testworld::Temp() + QStringLiteral("/plain.xml");
+    testworld::WriteFile(path, "<Filters><FilterSite not=\"1\" name=\"Hq\"/></Filters>");
+    XMLWalker walker;
+    walker.CheckReservedChars = true;
+    ASSERT_EQ(LoadXMLFile(walker, path, ReadAndParseXMLFile(path, true, nullptr, true)), QString());
+    EXPECT_FALSE(walker.MayHoldDelimiterLike);
+    ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
+    FilterColumnValues.clear();
+    QString names, values, source;
+    short count = 0;
+    bool inherited = false;
+    ProcessFiltersNode(walker, inherited, names, values, count, source);
+    EXPECT_EQ(Split(FilterColumnValues), (QStringList{QStringLiteral("AND [the site isnot  Hq]")}));
+}
+
 TEST(Targeting, GroupsNestAndNumberTheirColumns) {
     const Targeting t =
         Read(QStringLiteral("<Item><Filters>"
