@@ -590,6 +590,19 @@ void KeepStatus(NodeId n, const struct stat& st) {
         EntryStatus{unsigned(st.st_mode), qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
 }
 
+// Asks the disk whether the node's entry is there as named; keeps the
+// answer and, when it is there, its status.
+bool StatAsNamed(NodeId n) {
+    struct stat st;
+    if (::lstat(NativeOf(n).constData(), &st) == 0) {
+        gLookups.nodes[n].presence = Presence::There;
+        KeepStatus(n, st);
+        return true;
+    }
+    gLookups.nodes[n].presence = Presence::Absent;
+    return false;
+}
+
 FolderListing ReadListing(const QString& dir);
 
 // What a name stands for in a folder under the Windows rule: the entry of
@@ -614,13 +627,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
     }
     if (!gLookups.nodes[parent].listing) {
         if (own == kNoNode) own = NewNode(parent, name, hash, Presence::Unknown, QString(), &probe);
-        struct stat st;
-        if (::lstat(NativeOf(own).constData(), &st) == 0) {
-            gLookups.nodes[own].presence = Presence::There;
-            KeepStatus(own, st);
-            return settle(own, own);
-        }
-        gLookups.nodes[own].presence = Presence::Absent;
+        if (StatAsNamed(own)) return settle(own, own);
         const QString dir = TextOf(parent);
         gLookups.nodes[parent].listing = std::make_unique<FolderListing>(ReadListing(dir));
     }
@@ -629,15 +636,7 @@ NodeId ResolveChild(NodeId parent, QStringView name) {
         // An unreadable folder: the name as given, else one in another case
         // a listing of it gives.
         if (own == kNoNode) own = NewNode(parent, name, hash, Presence::Unknown);
-        if (gLookups.nodes[own].presence == Presence::Unknown) {
-            struct stat st;
-            if (::lstat(NativeOf(own).constData(), &st) == 0) {
-                gLookups.nodes[own].presence = Presence::There;
-                KeepStatus(own, st);
-                return settle(own, own);
-            }
-            gLookups.nodes[own].presence = Presence::Absent;
-        }
+        if (gLookups.nodes[own].presence == Presence::Unknown && StatAsNamed(own)) return settle(own, own);
         if (gLookups.nodes[own].presence == Presence::There) return settle(own, own);
         QDir d(TextOf(parent));
         const QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
