@@ -230,10 +230,7 @@ void ZEditDropListMulti::Form_Load() {
 
     const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
-    Title->setText(part.Text);
-    DropDownClientext->setEditText(part.ClientExt);
-    DropDownRequired->setChecked(part.Required);
-    DropDownNoSort->setChecked(part.NoSort);
+    ZEditDropList::ShowPartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
     MultiListIndex = {0, 0};
     MultiValueIndex = {0, 0};
     QList<QTreeWidgetItem*> selections;
@@ -338,30 +335,7 @@ void ZEditDropListMulti::ListView2_ItemClick(short v, QTreeWidgetItem* item) {
 void ZEditDropListMulti::SetIt(short v, qint32 s, qint32 k) {
     const DropListItem* c = Cell(k, s);
     if (!c) return;
-    ValuePanel* p = Panel[size_t(v)];
-    switch (c->ValueType) {
-        case TypeString:
-            p->Choose(TypeString);
-            p->StringValue->setText(c->Value);
-            break;
-        case TypeMulti:
-            p->Choose(TypeMulti);
-            p->MultiLineValue->setPlainText(MultiValueLines(c->Value));
-            break;
-        case TypeNumeric:
-            p->Choose(TypeNumeric);
-            p->NumericValue->setText(StoredDropValue(TypeNumeric, c->Value));
-            // The shown decimal box converts by itself; behind Hex the boxes need it.
-            if (p->NumericValue->isHidden()) p->FillHexFromDecimal();
-            break;
-        case TypeQword:
-            p->Choose(TypeQword);
-            p->QwordValue->setText(StoredDropValue(TypeQword, c->Value));
-            if (p->QwordValue->isHidden()) p->FillHexFromDecimal();
-            break;
-        case TypeDelete: p->Choose(TypeDelete); break;
-        default: break;
-    }
+    ZEditDropList::ShowPanelCell(*Panel[size_t(v)], *c);
 }
 
 void ZEditDropListMulti::LocalSaveChange(short v) {
@@ -655,11 +629,7 @@ void ZEditDropListMulti::OkCmd_Click() {
             SSTab1->setCurrentIndex(0);
             ListView1_ItemClick(0, ListView1[0]->topLevelItem(s - 1));
             ListView2_ItemClick(0, ListView2[0]->topLevelItem(k - 1));
-            const ValuePanel* p = Panel[0];
-            QLineEdit* box = c->ValueType == TypeNumeric
-                                 ? (p->HexDisp->isChecked() ? p->HexBox[0] : p->NumericValue)
-                                 : (p->QwordHexDisp->isChecked() ? p->HexBox[2] : p->QwordValue);
-            box->setFocus();
+            ZEditDropList::NumberBox(*Panel[0], c->ValueType)->setFocus();
             return;
         }
     for (auto& keyRow : MultiKeyValues)
@@ -676,19 +646,8 @@ void ZEditDropListMulti::OkCmd_Click() {
     TakeDefaultKey(FirstKeyText());
     const size_t at = EditedDropListIndex();
     DropDownListPart& part = WorkDropDownListParts[at];
-    part.Text = Title->text();
-    EditPartTitle = Title->text();
-    part.ClientExt = DropDownClientext->currentText();
-    part.Required = DropDownRequired->isChecked();
-    part.NoSort = DropDownNoSort->isChecked();
-    part.ItemNames.resize(size_t(n) + 1, 0);
-    part.Default = 0;
-    part.PendingNames.assign(size_t(n) + 1, QString());
-    for (qint32 s = 1; s <= n; ++s) {
-        const QTreeWidgetItem* row = ListView1[0]->topLevelItem(s - 1);
-        part.PendingNames[size_t(s)] = row->text(0);
-        if (row->text(1) == kDefault) part.Default = s;
-    }
+    ZEditDropList::TakePartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
+    ZEditDropList::TakeSelections(part, ListView1[0]);
     part.KeyList.resize(size_t(m) + 1);
     for (qint32 k = 1; k <= m; ++k) {
         const QTreeWidgetItem* row = ListView1[1]->topLevelItem(k - 1);
