@@ -26,8 +26,7 @@ public:
 
 protected:
     // size: the window's design size (twips).
-    WizChooser(QWidget* parent, const QString& objectName, const QString& caption, int helpContext,
-               const QSize& size);
+    WizChooser(QWidget* parent, const QString& objectName, const QString& caption, int helpContext, const QSize& size);
     // Frame1 at frameAt (twips) with the three buttons, wired; OK is the default.
     void AddButtons(const QRect& frameAt);
 
