@@ -4,12 +4,6 @@
 // additive and no-sort flags, and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 class ZEditList : public KeyedPartEditor {
     Q_OBJECT
 public:

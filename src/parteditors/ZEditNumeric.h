@@ -5,12 +5,6 @@
 // and (ADMX with QWORD support) QWORD flags, and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 class ZEditNumeric : public KeyedPartEditor {
     Q_OBJECT
 public:

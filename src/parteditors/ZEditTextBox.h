@@ -5,12 +5,6 @@
 // and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 class ZEditTextBox : public KeyedPartEditor {
     Q_OBJECT
 public:
