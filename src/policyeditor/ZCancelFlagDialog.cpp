@@ -1,0 +1,28 @@
+#include "policyeditor/ZCancelFlagDialog.h"
+
+#include "foundation/OKGeneral.h"
+#include "foundation/WindowsMngmt.h"
+
+void ZCancelFlagDialog::reject() {
+    if (closing_) {
+        QDialog::reject();
+        return;
+    }
+    CancelRequested();
+}
+
+void ZCancelFlagDialog::CloseCancelled() {
+    CancelFlag = VbTrue;
+    closing_ = true;
+    QDialog::reject();
+}
+
+void ZCancelFlagDialog::CloseAccepted() {
+    closing_ = true;
+    accept();
+}
+
+void ZCancelFlagDialog::done(int result) {
+    SaveFormPosition(this, QString());
+    QDialog::done(result);
+}
