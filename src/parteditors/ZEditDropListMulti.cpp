@@ -468,18 +468,26 @@ void ZEditDropListMulti::SelectionAdd_Click() {
     RebuildListViews();
 }
 
+qint32 ZEditDropListMulti::RemoveMasterRow(short v) {
+    QTreeWidget* master = ListView1[size_t(v)];
+    if (master->topLevelItemCount() < 2) {
+        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
+        return 0;
+    }
+    const qint32 i = MultiListIndex[size_t(v)];
+    if (i < 1) return 0;
+    // The list's own move to another row is not a click.
+    panelLoading_ = true;
+    MultiListItem[size_t(v)] = nullptr;
+    delete master->takeTopLevelItem(i - 1);
+    panelLoading_ = false;
+    return i;
+}
+
 void ZEditDropListMulti::SelectionDelete_Click() {
     const qint32 n = ListView1[0]->topLevelItemCount();
-    if (n < 2) {
-        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
-        return;
-    }
-    const qint32 i = MultiListIndex[0];
+    const qint32 i = RemoveMasterRow(0);
     if (i < 1) return;
-    panelLoading_ = true;
-    MultiListItem[0] = nullptr;
-    delete ListView1[0]->takeTopLevelItem(i - 1);
-    panelLoading_ = false;
     // The later columns move left in every key row, spare ones included.
     for (auto& keyRow : MultiKeyValues) {
         if (size_t(i) < keyRow.size()) keyRow.erase(keyRow.begin() + i);
@@ -558,16 +566,8 @@ void ZEditDropListMulti::RegKeysAdd_Click() {
 
 void ZEditDropListMulti::RegKeysDelete_Click() {
     const qint32 n = ListView1[1]->topLevelItemCount();
-    if (n < 2) {
-        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
-        return;
-    }
-    const qint32 i = MultiListIndex[1];
+    const qint32 i = RemoveMasterRow(1);
     if (i < 1) return;
-    panelLoading_ = true;
-    MultiListItem[1] = nullptr;
-    delete ListView1[1]->takeTopLevelItem(i - 1);
-    panelLoading_ = false;
     // The later rows move up; the vacated last row is emptied, so a key
     // added later starts without the values of another.
     const size_t selections = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
