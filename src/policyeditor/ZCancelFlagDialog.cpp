@@ -3,6 +3,8 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
 
+ZCancelFlagDialog::ZCancelFlagDialog(QWidget* parent, bool keepPlace) : QDialog(parent), keepPlace_(keepPlace) {}
+
 void ZCancelFlagDialog::reject() {
     if (closing_) {
         QDialog::reject();
@@ -23,6 +25,6 @@ void ZCancelFlagDialog::CloseAccepted() {
 }
 
 void ZCancelFlagDialog::done(int result) {
-    SaveFormPosition(this, QString());
+    if (keepPlace_) SaveFormPosition(this, QString());
     QDialog::done(result);
 }
