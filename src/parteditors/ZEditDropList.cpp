@@ -394,12 +394,16 @@ void ZEditDropList::SwapView1(int Offset) {
 
 void ZEditDropList::MakeDefault_Click() {
     const bool make = MakeDefault->text() == QStringLiteral("Make Default");
-    for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        if (!row->text(ColDefault).isEmpty()) row->setText(ColDefault, QString());
-    }
-    if (make && CurrentEntry) CurrentEntry->setText(ColDefault, kDefault);
+    MarkDefault(ListView1, make ? CurrentEntry : nullptr);
     SetButtons();
+}
+
+void ZEditDropList::MarkDefault(QTreeWidget* list, QTreeWidgetItem* row) {
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* other = list->topLevelItem(r);
+        if (!other->text(ColDefault).isEmpty()) other->setText(ColDefault, QString());
+    }
+    if (row) row->setText(ColDefault, kDefault);
 }
 
 void ZEditDropList::Command1_Click() {

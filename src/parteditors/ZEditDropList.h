@@ -104,6 +104,8 @@ public:
     // The selections of a list whose columns 0 and 1 are the name and the
     // "Default" mark: names pending, the default, ItemNames sized to them.
     static void TakeSelections(DropDownListPart& part, const QTreeWidget* list);
+    // In such a list: row (null: none) the only one marked "Default".
+    static void MarkDefault(QTreeWidget* list, QTreeWidgetItem* row);
     // A window taller than the screen gets its height at the top; one that
     // reaches below it moves up to end at its bottom edge.
     static void FitScreenHeight(QWidget* window);

@@ -511,11 +511,8 @@ void ZEditDropListMulti::SelectionEdit_Change() {
 
 void ZEditDropListMulti::MakeDefault_Click() {
     const bool make = MakeDefault->text() == QStringLiteral("Make Default");
-    for (int r = 0; r < ListView1[0]->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = ListView1[0]->topLevelItem(r);
-        if (!row->text(1).isEmpty()) row->setText(1, QString());
-    }
-    if (make && MultiListIndex[0] > 0) ListView1[0]->topLevelItem(MultiListIndex[0] - 1)->setText(1, kDefault);
+    QTreeWidgetItem* row = MultiListIndex[0] > 0 ? ListView1[0]->topLevelItem(MultiListIndex[0] - 1) : nullptr;
+    ZEditDropList::MarkDefault(ListView1[0], make ? row : nullptr);
     SetButtons();
 }
 
