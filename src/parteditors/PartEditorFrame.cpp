@@ -270,3 +270,34 @@ bool StoredMaxLength(const QString& text, qint32& value) {
     value = qint32(n.Magnitude);
     return true;
 }
+
+KeyedPartEditor::KeyedPartEditor(QWidget* host, const QString& objectName, const QString& caption, int helpTopic,
+                                 bool withValueName)
+    : PartEditorFrame(host, objectName, caption, helpTopic) {
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
+    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, withValueName ? 5160 : 3960, 315));
+    int browseTop = 510;
+    if (withValueName) {
+        Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
+                          TwipsRect(120, 990, 1950, 255));
+        RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 3960, 315));
+        browseTop = 930;
+    }
+    Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"),
+                                 TwipsRect(6180, browseTop, 1080, 375));
+}
+
+void KeyedPartEditor::FinishLayout(int top, const QString& captionName, QLabel*& caption) {
+    AddClientTextRow(this, captionName, TwipsRect(120, top + 30, 1950, 255), QStringLiteral("Clientext"),
+                     TwipsRect(2100, top, 5160, 315), TwipsRect(2100, top + 360, 5160, 255), caption, Clientext,
+                     ClienttextExplain);
+    MakeEndButtons(this, 1500, top + 750, OkCmd, Cancel, Helper);
+    resize(TwipsRect(0, 0, 7440, top + 1290).size());
+    setFixedSize(size());
+    connect(Command1, &QPushButton::clicked, this, &KeyedPartEditor::Command1_Click);
+    connect(OkCmd, &QPushButton::clicked, this, &KeyedPartEditor::OkCmd_Click);
+    WatchKeyBox(RegKey);
+    SetUpClientExt(Clientext, caption, ClienttextExplain);
+}

@@ -110,6 +110,40 @@ private:
     bool closing_ = false;
 };
 
+// An editor of a part with one registry key. Its first rows are the title,
+// the key and (where the part has one) the value name, with the Browse
+// button beside the last of them; its last rows are the client-extension
+// row and the three end buttons.
+class KeyedPartEditor : public PartEditorFrame {
+    Q_OBJECT
+public:
+    QLabel* Label1;
+    QLineEdit* Title;
+    QLabel* Label2;
+    QLineEdit* RegKey;
+    // Null where the part has no value-name row.
+    QLabel* Label3 = nullptr;
+    QLineEdit* RegKeyValueName = nullptr;
+    QPushButton* Command1;
+    QComboBox* Clientext;
+    QLabel* ClienttextExplain;
+    QPushButton* OkCmd;
+    QPushButton* Cancel;
+    QPushButton* Helper;
+
+    // Browse and OK.
+    virtual void Command1_Click() = 0;
+    virtual void OkCmd_Click() = 0;
+
+protected:
+    KeyedPartEditor(QWidget* host, const QString& objectName, const QString& caption, int helpTopic,
+                    bool withValueName);
+    // The extension row at top (twips; its caption named captionName), the
+    // end buttons below it and the window fixed to fit; Browse and OK
+    // wired, the key box watched and the extension combo filled.
+    void FinishLayout(int top, const QString& captionName, QLabel*& caption);
+};
+
 // The leading number of a text as a whole number: leading blanks skipped,
 // an optional sign, then digits up to the first other character (a
 // fraction rounds half to even). Empty or non-numeric text is 0. False when

@@ -16,20 +16,13 @@
 ZDropEditReg::ZDropEditReg(ZEditDropListMulti& owner, QWidget* beside, QWidget* parent)
     : PartEditorFrame(beside, QStringLiteral("ZDropEditReg"), QStringLiteral("Edit Registry Key"), HelpContext, parent),
       owner_(owner) {
-    Label1 = new QLabel(QStringLiteral("Registry Key:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipsRect(120, 150, 2100, 255));
-    RegKey = new QLineEdit(this);
-    RegKey->setObjectName(QStringLiteral("RegKey"));
-    RegKey->setGeometry(TwipsRect(2280, 120, 5000, 315));
+    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Registry Key:"), TwipsRect(120, 150, 2100, 255));
+    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2280, 120, 5000, 315));
     Command1 =
         MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(7380, 90, 1100, 375));
-    Label2 = new QLabel(QStringLiteral("Registry Value Name:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(TwipsRect(120, 570, 2100, 255));
-    RegKeyValueName = new QLineEdit(this);
-    RegKeyValueName->setObjectName(QStringLiteral("RegKeyValueName"));
-    RegKeyValueName->setGeometry(TwipsRect(2280, 540, 5000, 315));
+    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"),
+                      TwipsRect(120, 570, 2100, 255));
+    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2280, 540, 5000, 315));
     OkCmd = MakeCommandButton(this, QStringLiteral("OkCmd"), QStringLiteral("Save "), TwipsRect(2940, 1020, 1320, 495));
     Cancel =
         MakeCommandButton(this, QStringLiteral("Cancel"), QStringLiteral("Cancel"), TwipsRect(4440, 1020, 1320, 495));

@@ -139,10 +139,7 @@ void ZEditDropList::Form_Load() {
 
     const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
-    Title->setText(part.Text);
-    DropDownClientext->setEditText(part.ClientExt);
-    DropDownRequired->setChecked(part.Required);
-    DropDownNoSort->setChecked(part.NoSort);
+    ShowPartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
     if (EditPartIndex == 0) {
         RegKey->setText(DefaultRegKey);
     } else if (part.KeyList.size() > 1) {
@@ -195,30 +192,7 @@ void ZEditDropList::ListView1_ItemClick(QTreeWidgetItem* item) {
     item->setSelected(true);
     panelLoading_ = true;
     SetButtons();
-    const QString value = item->text(ColValue);
-    switch (ValueTypeIndex(item->text(ColType))) {
-        case TypeDelete: Panel->Choose(TypeDelete); break;
-        case TypeNumeric:
-            Panel->Choose(TypeNumeric);
-            Panel->NumericValue->setText(StoredValue(item));
-            // The shown decimal box converts by itself; behind Hex the boxes need it.
-            if (Panel->NumericValue->isHidden()) Panel->FillHexFromDecimal();
-            break;
-        case TypeQword:
-            Panel->Choose(TypeQword);
-            Panel->QwordValue->setText(StoredValue(item));
-            if (Panel->QwordValue->isHidden()) Panel->FillHexFromDecimal();
-            break;
-        case TypeMulti:
-            Panel->Choose(TypeMulti);
-            Panel->MultiLineValue->setPlainText(MultiValueLines(value));
-            break;
-        case TypeUndefined: break;
-        default:
-            Panel->Choose(TypeString);
-            Panel->StringValue->setText(value);
-            break;
-    }
+    ShowPanelCell(*Panel, {ValueTypeIndex(item->text(ColType)), item->text(ColValue)});
     panelLoading_ = false;
 }
 
@@ -313,8 +287,65 @@ int ZEditDropList::TextWidth(const QFont& font, const QString& text) {
     return width;
 }
 
-QString ZEditDropList::StoredValue(const QTreeWidgetItem* row) {
-    return StoredDropValue(ValueTypeIndex(row->text(ColType)), row->text(ColValue));
+void ZEditDropList::ShowPanelCell(ValuePanel& panel, const DropListItem& cell) {
+    switch (cell.ValueType) {
+        case TypeString:
+            panel.Choose(TypeString);
+            panel.StringValue->setText(cell.Value);
+            break;
+        case TypeMulti:
+            panel.Choose(TypeMulti);
+            panel.MultiLineValue->setPlainText(MultiValueLines(cell.Value));
+            break;
+        case TypeNumeric:
+            panel.Choose(TypeNumeric);
+            panel.NumericValue->setText(StoredDropValue(TypeNumeric, cell.Value));
+            // The shown decimal box converts by itself; behind Hex the boxes need it.
+            if (panel.NumericValue->isHidden()) panel.FillHexFromDecimal();
+            break;
+        case TypeQword:
+            panel.Choose(TypeQword);
+            panel.QwordValue->setText(StoredDropValue(TypeQword, cell.Value));
+            if (panel.QwordValue->isHidden()) panel.FillHexFromDecimal();
+            break;
+        case TypeDelete: panel.Choose(TypeDelete); break;
+        default: break;
+    }
+}
+
+QLineEdit* ZEditDropList::NumberBox(const ValuePanel& panel, short kind) {
+    return kind == TypeNumeric ? (panel.HexDisp->isChecked() ? panel.HexBox[0] : panel.NumericValue)
+                               : (panel.QwordHexDisp->isChecked() ? panel.HexBox[2] : panel.QwordValue);
+}
+
+void ZEditDropList::ShowPartHeader(const DropDownListPart& part, QLineEdit* title, QComboBox* clientExt,
+                                   QCheckBox* required, QCheckBox* noSort) {
+    title->setText(part.Text);
+    clientExt->setEditText(part.ClientExt);
+    required->setChecked(part.Required);
+    noSort->setChecked(part.NoSort);
+}
+
+void ZEditDropList::TakePartHeader(DropDownListPart& part, const QLineEdit* title, const QComboBox* clientExt,
+                                   const QCheckBox* required, const QCheckBox* noSort) {
+    part.Text = title->text();
+    EditPartTitle = title->text();
+    part.ClientExt = clientExt->currentText();
+    part.Required = required->isChecked();
+    part.NoSort = noSort->isChecked();
+}
+
+void ZEditDropList::TakeSelections(DropDownListPart& part, const QTreeWidget* list) {
+    const size_t n = size_t(list->topLevelItemCount());
+    // Name entries are kept by position.
+    part.ItemNames.resize(n + 1, 0);
+    part.Default = 0;
+    part.PendingNames.assign(n + 1, QString());
+    for (size_t s = 1; s <= n; ++s) {
+        const QTreeWidgetItem* row = list->topLevelItem(int(s) - 1);
+        part.PendingNames[s] = row->text(ColName);
+        if (row->text(ColDefault) == kDefault) part.Default = qint32(s);
+    }
 }
 
 void ZEditDropList::SelectionEdit_Change() {
@@ -363,12 +394,16 @@ void ZEditDropList::SwapView1(int Offset) {
 
 void ZEditDropList::MakeDefault_Click() {
     const bool make = MakeDefault->text() == QStringLiteral("Make Default");
-    for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        if (!row->text(ColDefault).isEmpty()) row->setText(ColDefault, QString());
-    }
-    if (make && CurrentEntry) CurrentEntry->setText(ColDefault, kDefault);
+    MarkDefault(ListView1, make ? CurrentEntry : nullptr);
     SetButtons();
+}
+
+void ZEditDropList::MarkDefault(QTreeWidget* list, QTreeWidgetItem* row) {
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* other = list->topLevelItem(r);
+        if (!other->text(ColDefault).isEmpty()) other->setText(ColDefault, QString());
+    }
+    if (row) row->setText(ColDefault, kDefault);
 }
 
 void ZEditDropList::Command1_Click() {
@@ -412,10 +447,7 @@ void ZEditDropList::OkCmd_Click() {
         // A number the registry cannot hold never reaches the template.
         if ((kind == TypeNumeric || kind == TypeQword) && !DropValueInRange(kind, entries[size_t(r) + 1].Value)) {
             ListView1_ItemClick(ListView1->topLevelItem(r));
-            QLineEdit* box = kind == TypeNumeric
-                                 ? (Panel->HexDisp->isChecked() ? Panel->HexBox[0] : Panel->NumericValue)
-                                 : (Panel->QwordHexDisp->isChecked() ? Panel->HexBox[2] : Panel->QwordValue);
-            box->setFocus();
+            NumberBox(*Panel, kind)->setFocus();
             return;
         }
     }
@@ -429,26 +461,14 @@ void ZEditDropList::OkCmd_Click() {
     TakeDefaultKey(RegKey->text());
     const size_t at = EditedDropListIndex();
     DropDownListPart& part = WorkDropDownListParts[at];
-    part.Text = Title->text();
-    EditPartTitle = Title->text();
-    part.ClientExt = DropDownClientext->currentText();
-    part.Required = DropDownRequired->isChecked();
-    part.NoSort = DropDownNoSort->isChecked();
-    // Name entries are kept by position; a larger key dimension stays as it is.
-    part.ItemNames.resize(size_t(n) + 1, 0);
-    part.Default = 0;
+    TakePartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
+    TakeSelections(part, ListView1);
+    // A larger key dimension stays as it is.
     part.KeyList.resize(2);
     if (part.Items.size() < 11) part.Items.resize(11);
     for (auto& keyRow : part.Items) keyRow.resize(size_t(n) + 1);
     part.KeyList[1] = {RegKey->text(), RegKeyValueName->text()};
-    part.PendingNames.assign(size_t(n) + 1, QString());
-    for (int r = 0; r < n; ++r) {
-        const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        const size_t s = size_t(r) + 1;
-        part.PendingNames[s] = row->text(ColName);
-        if (row->text(ColDefault) == kDefault) part.Default = qint32(s);
-        part.Items[1][s] = {kinds[s], entries[s].Value};
-    }
+    for (size_t s = 1; s <= size_t(n); ++s) part.Items[1][s] = {kinds[s], entries[s].Value};
     FinishOk();
 }
 

@@ -89,6 +89,23 @@ public:
     // The kind and value the panel holds, a number in its display form
     // ("123 (0000 007B)"), as a row or cell stores it while edited.
     static DropListItem PanelCell(const ValuePanel& panel);
+    // The reverse: the panel shows a cell's kind and value (a number in
+    // either form); an Undefined cell leaves the panel as it is.
+    static void ShowPanelCell(ValuePanel& panel, const DropListItem& cell);
+    // The box that takes the focus when a Numeric or QWORD value is out of
+    // range: the decimal box, or the first hexadecimal one while Hex is ticked.
+    static QLineEdit* NumberBox(const ValuePanel& panel, short kind);
+    // The text, extension and the two ticks of a part shown in, and taken
+    // from, the boxes; taking them also sets EditPartTitle.
+    static void ShowPartHeader(const DropDownListPart& part, QLineEdit* title, QComboBox* clientExt,
+                               QCheckBox* required, QCheckBox* noSort);
+    static void TakePartHeader(DropDownListPart& part, const QLineEdit* title, const QComboBox* clientExt,
+                               const QCheckBox* required, const QCheckBox* noSort);
+    // The selections of a list whose columns 0 and 1 are the name and the
+    // "Default" mark: names pending, the default, ItemNames sized to them.
+    static void TakeSelections(DropDownListPart& part, const QTreeWidget* list);
+    // In such a list: row (null: none) the only one marked "Default".
+    static void MarkDefault(QTreeWidget* list, QTreeWidgetItem* row);
     // A window taller than the screen gets its height at the top; one that
     // reaches below it moves up to end at its bottom edge.
     static void FitScreenHeight(QWidget* window);
@@ -98,8 +115,6 @@ protected:
 
 private:
     void Form_Load();
-    // The row's stored value (Numeric and QWORD: the decimal alone).
-    static QString StoredValue(const QTreeWidgetItem* row);
     // The Value column wide enough for its text.
     void FitValueColumn(const QString& text);
 

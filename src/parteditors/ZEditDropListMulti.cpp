@@ -230,10 +230,7 @@ void ZEditDropListMulti::Form_Load() {
 
     const size_t at = EditedDropListIndex();
     const DropDownListPart& part = WorkDropDownListParts[at];
-    Title->setText(part.Text);
-    DropDownClientext->setEditText(part.ClientExt);
-    DropDownRequired->setChecked(part.Required);
-    DropDownNoSort->setChecked(part.NoSort);
+    ZEditDropList::ShowPartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
     MultiListIndex = {0, 0};
     MultiValueIndex = {0, 0};
     QList<QTreeWidgetItem*> selections;
@@ -338,30 +335,7 @@ void ZEditDropListMulti::ListView2_ItemClick(short v, QTreeWidgetItem* item) {
 void ZEditDropListMulti::SetIt(short v, qint32 s, qint32 k) {
     const DropListItem* c = Cell(k, s);
     if (!c) return;
-    ValuePanel* p = Panel[size_t(v)];
-    switch (c->ValueType) {
-        case TypeString:
-            p->Choose(TypeString);
-            p->StringValue->setText(c->Value);
-            break;
-        case TypeMulti:
-            p->Choose(TypeMulti);
-            p->MultiLineValue->setPlainText(MultiValueLines(c->Value));
-            break;
-        case TypeNumeric:
-            p->Choose(TypeNumeric);
-            p->NumericValue->setText(StoredDropValue(TypeNumeric, c->Value));
-            // The shown decimal box converts by itself; behind Hex the boxes need it.
-            if (p->NumericValue->isHidden()) p->FillHexFromDecimal();
-            break;
-        case TypeQword:
-            p->Choose(TypeQword);
-            p->QwordValue->setText(StoredDropValue(TypeQword, c->Value));
-            if (p->QwordValue->isHidden()) p->FillHexFromDecimal();
-            break;
-        case TypeDelete: p->Choose(TypeDelete); break;
-        default: break;
-    }
+    ZEditDropList::ShowPanelCell(*Panel[size_t(v)], *c);
 }
 
 void ZEditDropListMulti::LocalSaveChange(short v) {
@@ -494,18 +468,26 @@ void ZEditDropListMulti::SelectionAdd_Click() {
     RebuildListViews();
 }
 
+qint32 ZEditDropListMulti::RemoveMasterRow(short v) {
+    QTreeWidget* master = ListView1[size_t(v)];
+    if (master->topLevelItemCount() < 2) {
+        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
+        return 0;
+    }
+    const qint32 i = MultiListIndex[size_t(v)];
+    if (i < 1) return 0;
+    // The list's own move to another row is not a click.
+    panelLoading_ = true;
+    MultiListItem[size_t(v)] = nullptr;
+    delete master->takeTopLevelItem(i - 1);
+    panelLoading_ = false;
+    return i;
+}
+
 void ZEditDropListMulti::SelectionDelete_Click() {
     const qint32 n = ListView1[0]->topLevelItemCount();
-    if (n < 2) {
-        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
-        return;
-    }
-    const qint32 i = MultiListIndex[0];
+    const qint32 i = RemoveMasterRow(0);
     if (i < 1) return;
-    panelLoading_ = true;
-    MultiListItem[0] = nullptr;
-    delete ListView1[0]->takeTopLevelItem(i - 1);
-    panelLoading_ = false;
     // The later columns move left in every key row, spare ones included.
     for (auto& keyRow : MultiKeyValues) {
         if (size_t(i) < keyRow.size()) keyRow.erase(keyRow.begin() + i);
@@ -529,11 +511,8 @@ void ZEditDropListMulti::SelectionEdit_Change() {
 
 void ZEditDropListMulti::MakeDefault_Click() {
     const bool make = MakeDefault->text() == QStringLiteral("Make Default");
-    for (int r = 0; r < ListView1[0]->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = ListView1[0]->topLevelItem(r);
-        if (!row->text(1).isEmpty()) row->setText(1, QString());
-    }
-    if (make && MultiListIndex[0] > 0) ListView1[0]->topLevelItem(MultiListIndex[0] - 1)->setText(1, kDefault);
+    QTreeWidgetItem* row = MultiListIndex[0] > 0 ? ListView1[0]->topLevelItem(MultiListIndex[0] - 1) : nullptr;
+    ZEditDropList::MarkDefault(ListView1[0], make ? row : nullptr);
     SetButtons();
 }
 
@@ -584,16 +563,8 @@ void ZEditDropListMulti::RegKeysAdd_Click() {
 
 void ZEditDropListMulti::RegKeysDelete_Click() {
     const qint32 n = ListView1[1]->topLevelItemCount();
-    if (n < 2) {
-        MsgBox(QStringLiteral("You cannot delete the last entry"), vbOKOnly);
-        return;
-    }
-    const qint32 i = MultiListIndex[1];
+    const qint32 i = RemoveMasterRow(1);
     if (i < 1) return;
-    panelLoading_ = true;
-    MultiListItem[1] = nullptr;
-    delete ListView1[1]->takeTopLevelItem(i - 1);
-    panelLoading_ = false;
     // The later rows move up; the vacated last row is emptied, so a key
     // added later starts without the values of another.
     const size_t selections = MultiKeyValues.empty() ? 1 : MultiKeyValues.front().size();
@@ -655,11 +626,7 @@ void ZEditDropListMulti::OkCmd_Click() {
             SSTab1->setCurrentIndex(0);
             ListView1_ItemClick(0, ListView1[0]->topLevelItem(s - 1));
             ListView2_ItemClick(0, ListView2[0]->topLevelItem(k - 1));
-            const ValuePanel* p = Panel[0];
-            QLineEdit* box = c->ValueType == TypeNumeric
-                                 ? (p->HexDisp->isChecked() ? p->HexBox[0] : p->NumericValue)
-                                 : (p->QwordHexDisp->isChecked() ? p->HexBox[2] : p->QwordValue);
-            box->setFocus();
+            ZEditDropList::NumberBox(*Panel[0], c->ValueType)->setFocus();
             return;
         }
     for (auto& keyRow : MultiKeyValues)
@@ -676,19 +643,8 @@ void ZEditDropListMulti::OkCmd_Click() {
     TakeDefaultKey(FirstKeyText());
     const size_t at = EditedDropListIndex();
     DropDownListPart& part = WorkDropDownListParts[at];
-    part.Text = Title->text();
-    EditPartTitle = Title->text();
-    part.ClientExt = DropDownClientext->currentText();
-    part.Required = DropDownRequired->isChecked();
-    part.NoSort = DropDownNoSort->isChecked();
-    part.ItemNames.resize(size_t(n) + 1, 0);
-    part.Default = 0;
-    part.PendingNames.assign(size_t(n) + 1, QString());
-    for (qint32 s = 1; s <= n; ++s) {
-        const QTreeWidgetItem* row = ListView1[0]->topLevelItem(s - 1);
-        part.PendingNames[size_t(s)] = row->text(0);
-        if (row->text(1) == kDefault) part.Default = s;
-    }
+    ZEditDropList::TakePartHeader(part, Title, DropDownClientext, DropDownRequired, DropDownNoSort);
+    ZEditDropList::TakeSelections(part, ListView1[0]);
     part.KeyList.resize(size_t(m) + 1);
     for (qint32 k = 1; k <= m; ++k) {
         const QTreeWidgetItem* row = ListView1[1]->topLevelItem(k - 1);

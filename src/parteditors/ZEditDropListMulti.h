@@ -113,6 +113,9 @@ private:
     DropListItem* Cell(qint32 k, qint32 s);
     void ShowCell(QTreeWidgetItem* row, int typeColumn, qint32 k, qint32 s, bool grouped);
     static qint32 RowIndex(QTreeWidget* list, QTreeWidgetItem* row);
+    // Removes view v's current row of ListView1: its index (from 1), or 0
+    // when there is none or it is the last (after the message).
+    qint32 RemoveMasterRow(short v);
     QString FirstKeyText() const;
 
     bool panelLoading_ = false;

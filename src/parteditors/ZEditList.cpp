@@ -10,13 +10,7 @@
 #include <QPushButton>
 
 ZEditList::ZEditList(QWidget* host)
-    : PartEditorFrame(host, QStringLiteral("ZEditList"), QStringLiteral("ListBox Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 3960, 315));
-    Command1 =
-        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 510, 1080, 375));
+    : KeyedPartEditor(host, QStringLiteral("ZEditList"), QStringLiteral("ListBox Properties"), HelpContext, false) {
     UsePrefix =
         AddTick(this, QStringLiteral("UsePrefix"), QStringLiteral("Use Prefix"), TwipsRect(2100, 990, 1800, 255));
     ListBoxLabel3 = AddLabel(this, QStringLiteral("ListBoxLabel3"), QStringLiteral("Value Name Prefix:"),
@@ -28,23 +22,14 @@ ZEditList::ZEditList(QWidget* host)
         AddTick(this, QStringLiteral("ListBoxAdditive"), QStringLiteral("Additive"), TwipsRect(3900, 1830, 1500, 255));
     ListBoxNosort =
         AddTick(this, QStringLiteral("ListBoxNosort"), QStringLiteral("No Sort"), TwipsRect(5520, 1830, 1500, 255));
-    AddClientTextRow(this, QStringLiteral("ListBoxLabel8"), TwipsRect(120, 2280, 1950, 255),
-                     QStringLiteral("Clientext"), TwipsRect(2100, 2250, 5160, 315), TwipsRect(2100, 2610, 5160, 255),
-                     ListBoxLabel8, Clientext, ClienttextExplain);
-    MakeEndButtons(this, 1500, 3000, OkCmd, Cancel, Helper);
-    resize(TwipsRect(0, 0, 7440, 3540).size());
-    setFixedSize(size());
+    FinishLayout(2250, QStringLiteral("ListBoxLabel8"), ListBoxLabel8);
     ListBoxLabel3->hide();
     ListBoxValueName->hide();
 
     connect(UsePrefix, &QCheckBox::toggled, this, &ZEditList::UsePrefix_Click);
     connect(ExplicitValue, &QCheckBox::toggled, this, &ZEditList::ExplicitValue_Click);
-    connect(Command1, &QPushButton::clicked, this, &ZEditList::Command1_Click);
-    connect(OkCmd, &QPushButton::clicked, this, &ZEditList::OkCmd_Click);
-    WatchKeyBox(RegKey);
 
     // Load.
-    SetUpClientExt(Clientext, ListBoxLabel8, ClienttextExplain);
     const size_t i = size_t(EditPartIndex);
     if (EditPartIndex != 0 && i < WorkListBoxParts.size()) {
         const ListBoxPart& r = WorkListBoxParts[i];

@@ -4,24 +4,13 @@
 // additive and no-sort flags, and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class ZEditList : public PartEditorFrame {
+class ZEditList : public KeyedPartEditor {
     Q_OBJECT
 public:
     explicit ZEditList(QWidget* host);
 
     static constexpr int HelpContext = 680;
 
-    QLabel* Label1;
-    QLineEdit* Title;
-    QLabel* Label2;
-    QLineEdit* RegKey;
-    QPushButton* Command1;
     QCheckBox* UsePrefix;
     QLabel* ListBoxLabel3;
     QLineEdit* ListBoxValueName;
@@ -29,16 +18,11 @@ public:
     QCheckBox* ListBoxAdditive;
     QCheckBox* ListBoxNosort;
     QLabel* ListBoxLabel8;
-    QComboBox* Clientext;
-    QLabel* ClienttextExplain;
-    QPushButton* OkCmd;
-    QPushButton* Cancel;
-    QPushButton* Helper;
 
     void UsePrefix_Click();
     void ExplicitValue_Click();
-    void Command1_Click();
-    void OkCmd_Click();
+    void Command1_Click() override;
+    void OkCmd_Click() override;
 
 private:
     // An empty prefix that the file wrote explicitly (values named 1, 2, 3...).

@@ -22,16 +22,7 @@ const QString kQwordOverflow = QStringLiteral("Overflow Detected. Value exceeds 
 }  // namespace
 
 ZEditNumeric::ZEditNumeric(QWidget* host)
-    : PartEditorFrame(host, QStringLiteral("ZEditNumeric"), QStringLiteral("Numeric Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 5160, 315));
-    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
-                      TwipsRect(120, 990, 1950, 255));
-    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 3960, 315));
-    Command1 =
-        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 930, 1080, 375));
+    : KeyedPartEditor(host, QStringLiteral("ZEditNumeric"), QStringLiteral("Numeric Properties"), HelpContext, true) {
     Label5 = AddLabel(this, QStringLiteral("Label5"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1950, 255));
     NumericDefault = AddBox(this, QStringLiteral("NumericDefault"), TwipsRect(2100, 1380, 3000, 315));
     HexDisp = AddTick(this, QStringLiteral("HexDisp"), QStringLiteral("Hex"), TwipsRect(5160, 1410, 900, 255));
@@ -48,12 +39,7 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
         AddTick(this, QStringLiteral("NumericRequired"), QStringLiteral("Required"), TwipsRect(2100, 3090, 1800, 255));
     NumericTXTConvert = AddTick(this, QStringLiteral("NumericTXTConvert"), QStringLiteral("Text Convert"),
                                 TwipsRect(3900, 3090, 2100, 255));
-    AddClientTextRow(this, QStringLiteral("NumericLabel8"), TwipsRect(120, 3540, 1950, 255),
-                     QStringLiteral("Clientext"), TwipsRect(2100, 3510, 5160, 315), TwipsRect(2100, 3870, 5160, 255),
-                     NumericLabel8, Clientext, ClienttextExplain);
-    MakeEndButtons(this, 1500, 4260, OkCmd, Cancel, Helper);
-    resize(TwipsRect(0, 0, 7440, 4800).size());
-    setFixedSize(size());
+    FinishLayout(3510, QStringLiteral("NumericLabel8"), NumericLabel8);
     Label4->hide();
     NumericSpinAmount->hide();
 
@@ -63,12 +49,8 @@ ZEditNumeric::ZEditNumeric(QWidget* host)
     FilterDigits(NumericDefault, HexDisp);
     connect(HexDisp, &QCheckBox::toggled, this, &ZEditNumeric::HexDisp_Click);
     connect(NumericSpinner, &QCheckBox::toggled, this, &ZEditNumeric::NumericSpinner_Click);
-    connect(Command1, &QPushButton::clicked, this, &ZEditNumeric::Command1_Click);
-    connect(OkCmd, &QPushButton::clicked, this, &ZEditNumeric::OkCmd_Click);
-    WatchKeyBox(RegKey);
 
     // Load.
-    SetUpClientExt(Clientext, NumericLabel8, ClienttextExplain);
     const size_t i = size_t(EditPartIndex);
     const NumericPart record = i < WorkNumericParts.size() ? WorkNumericParts[i] : NumericPart{};
     if (EditPartIndex != 0) {

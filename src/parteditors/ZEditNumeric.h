@@ -5,26 +5,13 @@
 // and (ADMX with QWORD support) QWORD flags, and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class ZEditNumeric : public PartEditorFrame {
+class ZEditNumeric : public KeyedPartEditor {
     Q_OBJECT
 public:
     explicit ZEditNumeric(QWidget* host);
 
     static constexpr int HelpContext = 650;
 
-    QLabel* Label1;
-    QLineEdit* Title;
-    QLabel* Label2;
-    QLineEdit* RegKey;
-    QLabel* Label3;
-    QLineEdit* RegKeyValueName;
-    QPushButton* Command1;
     QLabel* Label5;
     QLineEdit* NumericDefault;
     QCheckBox* HexDisp;
@@ -39,16 +26,11 @@ public:
     QCheckBox* NumericTXTConvert;
     QCheckBox* IsQword;
     QLabel* NumericLabel8;
-    QComboBox* Clientext;
-    QLabel* ClienttextExplain;
-    QPushButton* OkCmd;
-    QPushButton* Cancel;
-    QPushButton* Helper;
 
     void HexDisp_Click();
     void NumericSpinner_Click();
-    void Command1_Click();
-    void OkCmd_Click();
+    void Command1_Click() override;
+    void OkCmd_Click() override;
 
 private:
     // VbTrue while QWORD is ticked, for the hexadecimal conversions.

@@ -16,16 +16,7 @@
 #include <QPushButton>
 
 ZEditTextBox::ZEditTextBox(QWidget* host)
-    : PartEditorFrame(host, QStringLiteral("ZEditTextBox"), QStringLiteral("TextBox Properties"), HelpContext) {
-    Label1 = AddLabel(this, QStringLiteral("Label1"), QStringLiteral("Title:"), TwipsRect(120, 150, 1950, 255));
-    Title = AddBox(this, QStringLiteral("Title"), TwipsRect(2100, 120, 5160, 315));
-    Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Key:"), TwipsRect(120, 570, 1950, 255));
-    RegKey = AddBox(this, QStringLiteral("RegKey"), TwipsRect(2100, 540, 5160, 315));
-    Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Registry Value Name:"),
-                      TwipsRect(120, 990, 1950, 255));
-    RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2100, 960, 3960, 315));
-    Command1 =
-        MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Browse"), TwipsRect(6180, 930, 1080, 375));
+    : KeyedPartEditor(host, QStringLiteral("ZEditTextBox"), QStringLiteral("TextBox Properties"), HelpContext, true) {
     Label4 = AddLabel(this, QStringLiteral("Label4"), QStringLiteral("Default:"), TwipsRect(120, 1410, 1950, 255));
     Default = AddBox(this, QStringLiteral("Default"), TwipsRect(2100, 1380, 5160, 315));
     Label5 =
@@ -37,19 +28,9 @@ ZEditTextBox::ZEditTextBox(QWidget* host)
                                      TwipsRect(2100, 2250, 2100, 255));
     MultiString =
         AddTick(this, QStringLiteral("MultiString"), QStringLiteral("Multi String"), TwipsRect(4320, 2250, 1800, 255));
-    AddClientTextRow(this, QStringLiteral("NumericLabel8"), TwipsRect(120, 2700, 1950, 255),
-                     QStringLiteral("Clientext"), TwipsRect(2100, 2670, 5160, 315), TwipsRect(2100, 3030, 5160, 255),
-                     NumericLabel8, Clientext, ClienttextExplain);
-    MakeEndButtons(this, 1500, 3420, OkCmd, Cancel, Helper);
-    resize(TwipsRect(0, 0, 7440, 3960).size());
-    setFixedSize(size());
-
-    connect(Command1, &QPushButton::clicked, this, &ZEditTextBox::Command1_Click);
-    connect(OkCmd, &QPushButton::clicked, this, &ZEditTextBox::OkCmd_Click);
-    WatchKeyBox(RegKey);
+    FinishLayout(2670, QStringLiteral("NumericLabel8"), NumericLabel8);
 
     // Load.
-    SetUpClientExt(Clientext, NumericLabel8, ClienttextExplain);
     const size_t i = size_t(EditPartIndex);
     const EditTextPart record = i < WorkEditTextParts.size() ? WorkEditTextParts[i] : EditTextPart{};
     if (EditPartIndex != 0) {

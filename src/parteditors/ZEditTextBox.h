@@ -5,26 +5,13 @@
 // and its client extension.
 #include "parteditors/PartEditorFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class ZEditTextBox : public PartEditorFrame {
+class ZEditTextBox : public KeyedPartEditor {
     Q_OBJECT
 public:
     explicit ZEditTextBox(QWidget* host);
 
     static constexpr int HelpContext = 640;
 
-    QLabel* Label1;
-    QLineEdit* Title;
-    QLabel* Label2;
-    QLineEdit* RegKey;
-    QLabel* Label3;
-    QLineEdit* RegKeyValueName;
-    QPushButton* Command1;
     QLabel* Label4;
     QLineEdit* Default;
     QLabel* Label5;
@@ -33,12 +20,7 @@ public:
     QCheckBox* EditTextExpandableText;
     QCheckBox* MultiString;
     QLabel* NumericLabel8;
-    QComboBox* Clientext;
-    QLabel* ClienttextExplain;
-    QPushButton* OkCmd;
-    QPushButton* Cancel;
-    QPushButton* Helper;
 
-    void Command1_Click();
-    void OkCmd_Click();
+    void Command1_Click() override;
+    void OkCmd_Click() override;
 };

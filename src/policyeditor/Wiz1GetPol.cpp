@@ -1,7 +1,6 @@
 #include "policyeditor/Wiz1GetPol.h"
 
 #include "acquisition/GpoModel.h"
-#include "foundation/HelpTopics.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/Ui.h"
 #include "policyeditor/TemplateWizardHooks.h"
@@ -10,7 +9,6 @@
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/TemplateTree.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QPushButton>
@@ -20,10 +18,9 @@ namespace {
 constexpr int kGpoRole = Qt::UserRole;
 }
 
-Wiz1GetPol::Wiz1GetPol(Wiz1& step) : QDialog(&step), step_(step) {
-    setObjectName(QStringLiteral("Wiz1GetPol"));
-    setWindowTitle(QStringLiteral("Select Policy"));
-    resize(TwipsRect(0, 0, 6240, 4560).size());
+Wiz1GetPol::Wiz1GetPol(Wiz1& step)
+    : WizChooser(&step, QStringLiteral("Wiz1GetPol"), QStringLiteral("Select Policy"), HelpContext, QSize(6240, 4560)),
+      step_(step) {
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
@@ -31,18 +28,7 @@ Wiz1GetPol::Wiz1GetPol(Wiz1& step) : QDialog(&step), step_(step) {
     ListView1->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("Policy")});
     ListView1->setGeometry(TwipsRect(120, 120, 6000, 3480));
     ListView1->setColumnWidth(0, 1800 / TwipsPerPixel);
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(1260, 3720, 3720, 480));
-    CloseIt = MakeCommandButton(Frame1, QStringLiteral("CloseIt"), QStringLiteral("OK"), TwipsRect(0, 60, 1140, 375));
-    CAnnit =
-        MakeCommandButton(Frame1, QStringLiteral("CAnnit"), QStringLiteral("Cancel"), TwipsRect(1260, 60, 1140, 375));
-    Helper =
-        MakeCommandButton(Frame1, QStringLiteral("Helper"), QStringLiteral("Help"), TwipsRect(2520, 60, 1140, 375));
-    CloseIt->setDefault(true);
-    connect(CloseIt, &QPushButton::clicked, this, &Wiz1GetPol::CloseIt_Click);
-    connect(CAnnit, &QPushButton::clicked, this, &Wiz1GetPol::CAnnit_Click);
-    connect(Helper, &QPushButton::clicked, this, &Wiz1GetPol::Helper_Click);
+    AddButtons(TwipsRect(1260, 3720, 3720, 480));
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Wiz1GetPol::ListView1_ColumnClick);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &Wiz1GetPol::ListView1_DblClick);
     Form_Load();
@@ -113,25 +99,6 @@ void Wiz1GetPol::CloseIt_Click() {
     accept();
 }
 
-void Wiz1GetPol::CAnnit_Click() { reject(); }
-
-void Wiz1GetPol::Helper_Click() { ShowHelp(HelpContext, false); }
-
 void Wiz1GetPol::ListView1_ColumnClick(int column) { ListView1->sortItems(column, Qt::AscendingOrder); }
 
 void Wiz1GetPol::ListView1_DblClick() { CloseIt_Click(); }
-
-void Wiz1GetPol::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!layout_.empty()) ResizeFormControls(this, layout_);
-}
-
-bool Wiz1GetPol::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(e);
-}
-
-void Wiz1GetPol::done(int result) {
-    SaveFormPosition(this, QString());
-    QDialog::done(result);
-}

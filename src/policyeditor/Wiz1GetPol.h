@@ -3,18 +3,12 @@
 // menu, one row each (its domain, its name; the row's tag its GPOs index).
 // OK finds the GPO's .adm files, asking which one in "Select ADM Template"
 // when there are several, and hands the choice to Wiz1.
-#include <QDialog>
+#include "policyeditor/WizChooser.h"
 
-#include <vector>
-
-#include "foundation/WindowsMngmt.h"
-
-class QFrame;
-class QPushButton;
 class QTreeWidget;
 class Wiz1;
 
-class Wiz1GetPol : public QDialog {
+class Wiz1GetPol : public WizChooser {
     Q_OBJECT
 public:
     explicit Wiz1GetPol(Wiz1& step);
@@ -22,15 +16,9 @@ public:
     static constexpr int HelpContext = 812;
 
     QTreeWidget* ListView1;
-    QFrame* Frame1;
-    QPushButton* CloseIt;
-    QPushButton* CAnnit;
-    QPushButton* Helper;
 
     void Form_Load();
-    void CloseIt_Click();
-    void CAnnit_Click();
-    void Helper_Click();
+    void CloseIt_Click() override;
     void ListView1_ColumnClick(int column);
     void ListView1_DblClick();
 
@@ -38,12 +26,6 @@ public:
     // and "\ADM"; empty when the GPO has no root folder to form it from.
     static QString ADMFolderOf(qint32 gpo);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* e) override;
-    void done(int result) override;
-
 private:
     Wiz1& step_;
-    std::vector<FormLayoutEntry> layout_;
 };

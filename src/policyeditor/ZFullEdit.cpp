@@ -106,7 +106,7 @@ bool OpenEditPolicy(qint32 policy, const QString& nodeKey, QWidget* beside) {
 }
 
 ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWidget* parent)
-    : QDialog(parent), nodeKey_(nodeKey) {
+    : ZCancelFlagDialog(parent), nodeKey_(nodeKey) {
     setObjectName(QStringLiteral("ZFullEdit"));
     setWindowTitle(QStringLiteral("Edit Policy"));
     setSizeGripEnabled(true);
@@ -506,30 +506,13 @@ bool ZFullEdit::SaveIt_Click() {
     CancelFlag = 0;
     SaveEditedPolicy(LocalPolicySelected, form, DefaultRegKey);
     CancelFlag = 0;
-    unloaded_ = true;
-    accept();
+    CloseAccepted();
     return true;
 }
 
 void ZFullEdit::CancelIt_Click() {
     DebugLog(QStringLiteral("**** Cancelling Editing *****"));
-    CancelFlag = VbTrue;
-    unloaded_ = true;
-    QDialog::reject();
-}
-
-void ZFullEdit::reject() {
-    // The close box (and Escape) is a Cancel, whatever a nested dialog left in CancelFlag.
-    if (unloaded_) {
-        QDialog::reject();
-        return;
-    }
-    CancelIt_Click();
-}
-
-void ZFullEdit::done(int result) {
-    SaveFormPosition(this, QString());
-    QDialog::done(result);
+    CloseCancelled();
 }
 
 bool ZFullEdit::CheckListView(QTreeWidget* List, QString& Key, QString& ValueName) {

@@ -9,10 +9,10 @@
 // (below); the wizard constructs it hidden and drives its public procedures.
 #include "foundation/WindowsMngmt.h"
 #include "platform/Wiring.h"
+#include "policyeditor/ZCancelFlagDialog.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -40,7 +40,7 @@ class QTreeWidgetItem;
 // selected node's file for an .adm one). CancelFlag is 0 then, True else.
 bool OpenEditPolicy(qint32 policy, const QString& nodeKey, QWidget* beside);
 
-class ZFullEdit : public QDialog, public ActionListHost {
+class ZFullEdit : public ZCancelFlagDialog, public ActionListHost {
     Q_OBJECT
 public:
     ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWidget* parent = nullptr);
@@ -174,9 +174,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public:
-    void reject() override;
-    void done(int result) override;
+    void CancelRequested() override { CancelIt_Click(); }
 
 private:
     void LoadEditPolicy();
@@ -191,7 +189,6 @@ private:
     qint32 partSelected_ = 0;
     bool loadingParts_ = false;
     bool readOnly_ = false;
-    bool unloaded_ = false;
     std::vector<FormLayoutEntry> layout_;
     std::vector<short> frameHeights_;
     qint32 partListTop_ = 0;

@@ -40,7 +40,7 @@ QString CrLfLines(const QString& text) {
 }
 }  // namespace
 
-ZRegEdit::ZRegEdit(QWidget* parent) : QDialog(parent) {
+ZRegEdit::ZRegEdit(QWidget* parent) : ZCancelFlagDialog(parent, false) {
     setObjectName(QStringLiteral("ZRegEdit"));
     setWindowTitle(QStringLiteral("Edit Entry"));
     const bool both = QwordMultiLineSupport && ADMXEditing;
@@ -244,28 +244,14 @@ void ZRegEdit::OkCmd_Click() {
     Retrievevalue(0, 2, 3);
     Retrievevalue(1, 4, 5);
     CancelFlag = 0;
-    closing_ = true;
-    accept();
+    CloseAccepted();
 }
 
-void ZRegEdit::Cancel_Click() {
-    CancelFlag = VbTrue;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void ZRegEdit::reject() {
-    // The close box is a Cancel, even after a browse cleared the flag.
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    Cancel_Click();
-}
+void ZRegEdit::Cancel_Click() { CloseCancelled(); }
 
 void ZRegEdit::done(int result) {
     ShowUndefined = false;
-    QDialog::done(result);
+    ZCancelFlagDialog::done(result);
 }
 
 void ZRegEdit::Helper_Click() { ShowHelp(HelpContext, false); }

@@ -2,9 +2,8 @@
 // "Edit Entry": one row of an action list (key, value name, and the kind and
 // value of the On and Off states), checked and written back into the row on
 // Save; Cancel and the close box leave the row as it was (CancelFlag True).
+#include "policyeditor/ZCancelFlagDialog.h"
 #include "templatemodel/ValuePanel.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -21,7 +20,7 @@ inline QTreeWidgetItem* RegEditItem = nullptr;
 inline QTreeWidget* RegEditList = nullptr;
 inline QWidget* RegEditCaller = nullptr;
 
-class ZRegEdit : public QDialog {
+class ZRegEdit : public ZCancelFlagDialog {
     Q_OBJECT
 public:
     explicit ZRegEdit(QWidget* parent = nullptr);
@@ -53,7 +52,6 @@ public:
     void Helper_Click();
 
 public:
-    void reject() override;
     void done(int result) override;
 
 protected:
@@ -63,5 +61,4 @@ private:
     // The panel's value as it will be stored (QWORD: "0" for an empty box).
     QString PanelValue(short Index) const;
     bool InRange(short Index);
-    bool closing_ = false;
 };

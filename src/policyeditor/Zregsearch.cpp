@@ -51,7 +51,7 @@ void ShowRegistryBrowser() {
     ShowModal(&browser);
 }
 
-Zregsearch::Zregsearch(QWidget* parent) : QDialog(parent) {
+Zregsearch::Zregsearch(QWidget* parent) : ZCancelFlagDialog(parent) {
     setObjectName(QStringLiteral("Zregsearch"));
     setWindowTitle(QStringLiteral("Registry Browser"));
     setSizeGripEnabled(true);
@@ -270,28 +270,10 @@ void Zregsearch::CloseIt_Click() {
         SetBrowseAnswer(SelectedValueItem->text(1), SelectedValueItem->text(2),
                         record < values_.size() ? values_[record].Value : QString());
     }
-    closing_ = true;
-    accept();
+    CloseAccepted();
 }
 
-void Zregsearch::CancelIt_Click() {
-    CancelFlag = VbTrue;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void Zregsearch::reject() {
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    CancelIt_Click();
-}
-
-void Zregsearch::done(int result) {
-    SaveFormPosition(this, QString());
-    QDialog::done(result);
-}
+void Zregsearch::CancelIt_Click() { CloseCancelled(); }
 
 void Zregsearch::Helper_Click() { ShowHelp(HelpContext, false); }
 

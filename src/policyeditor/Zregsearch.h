@@ -8,8 +8,7 @@
 // Cancel and the close box set it and hand over nothing.
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
-
-#include <QDialog>
+#include "policyeditor/ZCancelFlagDialog.h"
 
 #include <vector>
 
@@ -19,7 +18,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class Zregsearch : public QDialog {
+class Zregsearch : public ZCancelFlagDialog {
     Q_OBJECT
 public:
     explicit Zregsearch(QWidget* parent = nullptr);
@@ -53,15 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public:
-    void reject() override;
-    void done(int result) override;
-
 private:
     void FindRoot(QTreeWidgetItem* node);
     bool expanding_ = false;
     bool walking_ = false;
-    bool closing_ = false;
     std::vector<RegValueEntry> values_;
     std::vector<FormLayoutEntry> layout_;
 };

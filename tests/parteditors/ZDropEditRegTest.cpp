@@ -68,6 +68,25 @@ TEST_F(DropEditRegTest, SaveChecksTheOtherRowsAndWritesTheEditedOne) {
     }
 }
 
+TEST_F(DropEditRegTest, AKeyAndValueNameOfAnyLengthOpenAndSaveWhole) {
+    // Longer than a line edit holds by default.
+    const QString key = QStringLiteral("Soft\\") + QString(40000, QLatin1Char('k'));
+    const QString valueName = QString(40000, QLatin1Char('v'));
+    ZEditDropListMulti m(nullptr);
+    QTreeWidgetItem* row = m.ListView1[1]->topLevelItem(0);
+    row->setText(0, key);
+    row->setText(1, valueName);
+    m.ListView1_ItemClick(1, row);
+    ZDropEditReg r(m, nullptr);
+    EXPECT_TRUE(r.RegKey->text() == key) << r.RegKey->text().size();
+    EXPECT_TRUE(r.RegKeyValueName->text() == valueName) << r.RegKeyValueName->text().size();
+    CancelFlag = VbTrue;
+    r.OkCmd->click();
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_TRUE(m.ListView1[1]->topLevelItem(0)->text(0) == key);
+    EXPECT_TRUE(m.ListView1[1]->topLevelItem(0)->text(1) == valueName);
+}
+
 TEST_F(DropEditRegTest, ANewKeyStartsFromTheDefaultKeyAndCancelOrTheCloseBoxRemovesIt) {
     auto& ui = testworld::Ui();
     ZEditDropListMulti m(nullptr);
