@@ -162,26 +162,43 @@ std::vector<XMLAttribute> ElementAttributes() {
     return std::vector<XMLAttribute>(XMLAttributes.begin() + (XMLAttributes.empty() ? 0 : 1), XMLAttributes.end());
 }
 
+namespace {
+// Text nodes that follow one another (text and CDATA sections) are one
+// text: gathered here and handed to the rules when the run ends.
+template <class Rules>
+class TextRun {
+public:
+    TextRun(const Rules& rules, int level) : rules_(rules), level_(level) {}
+    void Add(const QString& text) {
+        if (inRun_)
+            run_ += text;
+        else
+            run_ = text;
+        inRun_ = true;
+    }
+    void Flush() {
+        if (!inRun_) return;
+        inRun_ = false;
+        if ((!rules_.Text || !rules_.Text(run_)) && !rules_.IgnoreText) ReportUnexpectedText(level_, run_);
+    }
+
+private:
+    const Rules& rules_;
+    const int level_;
+    QString run_;
+    bool inRun_ = false;
+};
+}  // namespace
+
 void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
-    // Text nodes that follow one another (text and CDATA sections) are one text.
-    QString run;
-    bool inRun = false;
-    auto flush = [&] {
-        if (!inRun) return;
-        inRun = false;
-        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
-    };
+    TextRun<ContentRules> run(rules, level);
     for (;;) {
         const short code = GetNextXMLInfo(walker);
         if (code == XMLTextNode) {
-            if (inRun)
-                run += XMLNodeText;
-            else
-                run = XMLNodeText;
-            inRun = true;
+            run.Add(XMLNodeText);
             continue;
         }
-        flush();
+        run.Flush();
         switch (code) {
             case XMLElementNode: {
                 const QString name = LocalName(XMLNodeName);
@@ -227,25 +244,15 @@ QString ElementName(const XMLWalker& walker) { return walker.Current.IsNull() ? 
 
 void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     const XmlNode parent = walker.Current;
-    QString run;
-    bool inRun = false;
-    auto flush = [&] {
-        if (!inRun) return;
-        inRun = false;
-        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
-    };
+    TextRun<RawContentRules> run(rules, level);
     XmlNode node = !parent.IsNull() ? parent.FirstChild() : walker.Document ? walker.Document->FirstChild() : XmlNode();
     for (; !node.IsNull(); node = node.NextSibling()) {
         const XmlNode::Kind kind = node.NodeKind();
         if (kind == XmlNode::Kind::Text) {
-            if (inRun)
-                run += node.Text();
-            else
-                run = node.Text();
-            inRun = true;
+            run.Add(node.Text());
             continue;
         }
-        flush();
+        run.Flush();
         if (kind == XmlNode::Kind::Comment) continue;
         walker.Current = node;
         const char* raw = node.RawName();
@@ -254,7 +261,7 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
             SkipElement(walker, level + 1, LocalName(NodeName(node)), false);
         }
     }
-    flush();
+    run.Flush();
     walker.Current = parent;
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;
