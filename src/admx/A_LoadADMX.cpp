@@ -290,8 +290,9 @@ void Process_X_item(int level, int side) {
     ReadContent(ADMXWalker, level, r);
 }
 
-// A list's defaultKey is the key of each of its items that names none.
-void Process_X_enabledList(int level, int side) {
+// An item list (enabledList, disabledList, trueList, falseList,
+// valueList): its defaultKey is the key of each item that names none.
+void ReadItemList(int level, FunctionRef<void(int)> item) {
     const QString outer = ListDefaultKey;
     ListDefaultKey.clear();
     ReadElement(
@@ -301,12 +302,17 @@ void Process_X_enabledList(int level, int side) {
             ListDefaultKey = v.Text();
             return true;
         },
-        [side](std::string_view name, int child) {
+        [&item](std::string_view name, int child) {
             if (!Named(name, "item")) return false;
-            Process_X_item(child, side);
+            item(child);
             return true;
         });
     ListDefaultKey = outer;
+}
+
+// A list's defaultKey is the key of each of its items that names none.
+void Process_X_enabledList(int level, int side) {
+    ReadItemList(level, [side](int child) { Process_X_item(child, side); });
 }
 // An enabledValue or disabledValue: into the policy's own record; a policy
 // without valueName has none, so the value is reported and changes nothing.
@@ -543,26 +549,6 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     };
     r.Child = reader;
     ReadContent(ADMXWalker, level, r);
-}
-
-// An item list of an element (trueList, falseList, valueList): its
-// defaultKey is the key of each item that names none.
-void ReadItemList(int level, FunctionRef<void(int)> item) {
-    const QString outer = ListDefaultKey;
-    ListDefaultKey.clear();
-    ReadElement(
-        level,
-        [](std::string_view n, const RawValue& v) {
-            if (!NameIs(n, "defaultKey")) return false;
-            ListDefaultKey = v.Text();
-            return true;
-        },
-        [&item](std::string_view name, int child) {
-            if (!Named(name, "item")) return false;
-            item(child);
-            return true;
-        });
-    ListDefaultKey = outer;
 }
 
 void Process_X_trueList(int level, int side, qint32 box) {
