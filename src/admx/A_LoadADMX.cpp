@@ -265,6 +265,18 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
     ReadValueHolder(level, cell ? &cell->ValueType : nullptr, cell ? &cell->Value : nullptr, false);
 }
 
+// An item's content: its value, into the action's side.
+void ReadItemValues(int level, qint32 action, int side) {
+    RawContentRules r = EnteredRules(level);
+    const auto reader = [side, action](std::string_view n, int child) {
+        if (!Named(n, "value")) return false;
+        Process_X_value(child, action, side);
+        return true;
+    };
+    r.Child = reader;
+    ReadContent(ADMXWalker, level, r);
+}
+
 // The item's record is found or made once its attributes are read.
 void Process_X_item(int level, int side) {
     Enter(level);
@@ -279,15 +291,7 @@ void Process_X_item(int level, int side) {
     });
     if (key.isEmpty()) key = ListDefaultKey;
     AddListItemAction(key, valueName);
-    const qint32 action = CurrentAction;
-    RawContentRules r = EnteredRules(level);
-    const auto reader = [side, action](std::string_view n, int child) {
-        if (!Named(n, "value")) return false;
-        Process_X_value(child, action, side);
-        return true;
-    };
-    r.Child = reader;
-    ReadContent(ADMXWalker, level, r);
+    ReadItemValues(level, CurrentAction, side);
 }
 
 // An item list (enabledList, disabledList, trueList, falseList,
@@ -541,14 +545,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         }
         CurrentAction = action;
     }
-    RawContentRules r = EnteredRules(level);
-    const auto reader = [side, action](std::string_view n, int child) {
-        if (!Named(n, "value")) return false;
-        Process_X_value(child, action, side);
-        return true;
-    };
-    r.Child = reader;
-    ReadContent(ADMXWalker, level, r);
+    ReadItemValues(level, action, side);
 }
 
 void Process_X_trueList(int level, int side, qint32 box) {
