@@ -432,20 +432,30 @@ void Process_X_list(int level) {
         nullptr);
 }
 
+// The attributes a part with its own registry value shares (text, combo
+// box, decimal): its key and value name, required, clientExtension.
 template <class Part>
-bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+bool ValuePartAttribute(Part& p, std::string_view n, const RawValue& v) {
     if (NameIs(n, "key"))
         p.Key = v.Text();
     else if (NameIs(n, "valueName"))
         p.ValueName = v.Text();
     else if (NameIs(n, "required"))
         p.Required = IsTrue(v) || p.Required;
-    else if (NameIs(n, "maxLength"))
+    else if (NameIs(n, "clientExtension"))
+        p.ClientExt = v.Text();
+    else
+        return false;
+    return true;
+}
+
+template <class Part>
+bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+    if (ValuePartAttribute(p, n, v)) return true;
+    if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
     else if (NameIs(n, "expandable") || NameIs(n, "expand"))
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (NameIs(n, "clientExtension"))
-        p.ClientExt = v.Text();
     else
         return false;
     return true;
@@ -487,22 +497,15 @@ void Process_X_decimal(int level, bool isLong) {
         [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (NameIs(n, "key"))
-                p.Key = v.Text();
-            else if (NameIs(n, "valueName"))
-                p.ValueName = v.Text();
-            else if (NameIs(n, "minValue"))
+            if (ValuePartAttribute(p, n, v)) return true;
+            if (NameIs(n, "minValue"))
                 p.Min = BoundText(v);
             else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
                 p.Max = BoundText(v);
-            else if (NameIs(n, "required"))
-                p.Required = IsTrue(v) || p.Required;
             else if (NameIs(n, "storeAsText"))
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
             else if (NameIs(n, "soft"))
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (NameIs(n, "clientExtension"))
-                p.ClientExt = v.Text();
             else
                 return false;
             return true;
