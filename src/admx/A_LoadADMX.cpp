@@ -277,19 +277,27 @@ void ReadItemValues(int level, qint32 action, int side) {
     ReadContent(ADMXWalker, level, r);
 }
 
-// The item's record is found or made once its attributes are read.
-void Process_X_item(int level, int side) {
+// Enters an item element (of an enabled or disabled list, a boolean or a
+// value list) and reads its registry place: key (the list's default when
+// absent) and valueName. An enabled or disabled list's item may also carry
+// a value attribute, passed over.
+void EnterItemValue(int level, QString& key, QString& valueName, bool passesValue = false) {
     Enter(level);
-    QString key, valueName;
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (NameIs(n, "key"))
             key = v.Text();
         else if (NameIs(n, "valueName"))
             valueName = v.Text();
-        else if (!NameIs(n, "value"))
+        else if (!passesValue || !NameIs(n, "value"))
             ReportUnexpectedAttribute(level, NameText(n));
     });
     if (key.isEmpty()) key = ListDefaultKey;
+}
+
+// The item's record is found or made once its attributes are read.
+void Process_X_item(int level, int side) {
+    QString key, valueName;
+    EnterItemValue(level, key, valueName, true);
     AddListItemAction(key, valueName);
     ReadItemValues(level, CurrentAction, side);
 }
@@ -511,21 +519,6 @@ void Process_X_decimal(int level, bool isLong) {
             return true;
         },
         nullptr);
-}
-
-// Enters an item element (of a boolean or a value list) and reads its
-// registry place: key (the list's default when absent) and valueName.
-void EnterItemValue(int level, QString& key, QString& valueName) {
-    Enter(level);
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (NameIs(n, "key"))
-            key = v.Text();
-        else if (NameIs(n, "valueName"))
-            valueName = v.Text();
-        else
-            ReportUnexpectedAttribute(level, NameText(n));
-    });
-    if (key.isEmpty()) key = ListDefaultKey;
 }
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
