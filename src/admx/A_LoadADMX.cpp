@@ -441,13 +441,14 @@ void Process_X_list(int level) {
 }
 
 // The attributes a part with its own registry value shares (text, combo
-// box, decimal): its key and value name, required, clientExtension.
-template <class Part>
-bool ValuePartAttribute(Part& p, std::string_view n, const RawValue& v) {
+// box, decimal, enum): the key and value name, into the part itself or
+// (an enum) its own key column; required and clientExtension.
+template <class Place, class Part>
+bool ValuePartAttribute(Place& place, Part& p, std::string_view n, const RawValue& v) {
     if (NameIs(n, "key"))
-        p.Key = v.Text();
+        place.Key = v.Text();
     else if (NameIs(n, "valueName"))
-        p.ValueName = v.Text();
+        place.ValueName = v.Text();
     else if (NameIs(n, "required"))
         p.Required = IsTrue(v) || p.Required;
     else if (NameIs(n, "clientExtension"))
@@ -459,7 +460,7 @@ bool ValuePartAttribute(Part& p, std::string_view n, const RawValue& v) {
 
 template <class Part>
 bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
-    if (ValuePartAttribute(p, n, v)) return true;
+    if (ValuePartAttribute(p, p, n, v)) return true;
     if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
     else if (NameIs(n, "expandable") || NameIs(n, "expand"))
@@ -505,7 +506,7 @@ void Process_X_decimal(int level, bool isLong) {
         [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (ValuePartAttribute(p, n, v)) return true;
+            if (ValuePartAttribute(p, p, n, v)) return true;
             if (NameIs(n, "minValue"))
                 p.Min = BoundText(v);
             else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
@@ -686,18 +687,9 @@ void Process_X_enum(int level) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (NameIs(n, "key"))
-                p.KeyList.back().Key = v.Text();
-            else if (NameIs(n, "valueName"))
-                p.KeyList.back().ValueName = v.Text();
-            else if (NameIs(n, "required"))
-                p.Required = IsTrue(v) || p.Required;
-            else if (NameIs(n, "noSort"))
-                p.NoSort = IsTrue(v) || p.NoSort;
-            else if (NameIs(n, "clientExtension"))
-                p.ClientExt = v.Text();
-            else
-                return false;
+            if (ValuePartAttribute(p.KeyList.back(), p, n, v)) return true;
+            if (!NameIs(n, "noSort")) return false;
+            p.NoSort = IsTrue(v) || p.NoSort;
             return true;
         },
         [](std::string_view n, int child) {
