@@ -63,18 +63,27 @@ QString LocalName(const QString& name) {
     return name.mid(SchemaPrefix.size() + 1);
 }
 
-QString RootElementName(const QString& name) {
+namespace {
+// The root's name without its prefix, and the prefix kept, when `binds`
+// finds the attribute "xmlns:<prefix>" binding it to the namespace.
+template <class Binds>
+QString LocalRootName(const QString& name, Binds&& binds) {
     SchemaPrefix.clear();
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon <= 0) return name;
     const QString prefix = name.left(colon);
-    const QString binding = QStringLiteral("xmlns:") + prefix;
-    for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name == binding && XMLAttributes[i].Value == PolicyDefinitionsNamespace) {
-            SchemaPrefix = prefix;
-            return name.mid(colon + 1);
-        }
-    return name;
+    if (!binds(QStringLiteral("xmlns:") + prefix)) return name;
+    SchemaPrefix = prefix;
+    return name.mid(colon + 1);
+}
+}  // namespace
+
+QString RootElementName(const QString& name) {
+    return LocalRootName(name, [](const QString& binding) {
+        for (size_t i = 1; i < XMLAttributes.size(); ++i)
+            if (XMLAttributes[i].Name == binding && XMLAttributes[i].Value == PolicyDefinitionsNamespace) return true;
+        return false;
+    });
 }
 
 std::string_view PrefixedLocalName(std::string_view name) {
@@ -127,17 +136,12 @@ const QString& AddKnownName(std::string_view literal, size_t at) {
 QString NameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 
 QString RootElementName(const QString& name, const XmlNode& element) {
-    SchemaPrefix.clear();
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon <= 0) return name;
-    const QString prefix = name.left(colon);
-    const QString binding = QStringLiteral("xmlns:") + prefix;
-    for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
-        if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace) {
-            SchemaPrefix = prefix;
-            return name.mid(colon + 1);
-        }
-    return name;
+    return LocalRootName(name, [&element](const QString& binding) {
+        for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
+            if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace)
+                return true;
+        return false;
+    });
 }
 
 bool IsSchemaBinding(const QString& attributeName) {
