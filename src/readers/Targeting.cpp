@@ -393,6 +393,28 @@ private:
     QString made_;
 };
 
+// A map code of ASCII without lower case: its own upper case.
+bool IsUpperAscii(QStringView code) {
+    for (const QChar c : code)
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) return false;
+    return true;
+}
+
+// An "else" entry's text, each "@@", left to right, giving way to the value.
+template <class Take>
+void TakeElseText(QStringView shown, QStringView value, Take& take) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
+            take(shown.mid(run, i - run));
+            take(value);
+            ++i;
+            run = i + 1;
+        }
+    }
+    take(shown.mid(run));
+}
+
 // The printed text of one placeholder: the first map entry whose code is
 // the value (or "else", its "@@" standing for the value), else the value
 // itself. The map is read in place; the text is handed to take in pieces,
@@ -414,30 +436,14 @@ void MapValueParts(QStringView map, QStringView value, Take&& take) {
         while (eq < item.size() && item[eq] != u'=') ++eq;
         if (eq == item.size()) eq = -1;
         const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
-        // A code of ASCII without lower case is its own upper case: only
-        // the others are upper-cased.
-        bool plain = true;
-        for (const QChar c : written)
-            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-        const QStringView code = plain ? written : codeUpper.Of(written);
+        // Only a code not already upper case is upper-cased.
+        const QStringView code = IsUpperAscii(written) ? written : codeUpper.Of(written);
         if (code == key) {
             if (eq >= 0) take(item.mid(eq + 1));
             return;
         }
         if (code == QLatin1String("ELSE")) {
-            if (eq < 0) return;
-            // Each "@@", left to right, gives way to the value.
-            const QStringView shown = item.mid(eq + 1);
-            qsizetype run = 0;
-            for (qsizetype i = 0; i < shown.size(); ++i) {
-                if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
-                    take(shown.mid(run, i - run));
-                    take(value);
-                    ++i;
-                    run = i + 1;
-                }
-            }
-            take(shown.mid(run));
+            if (eq >= 0) TakeElseText(item.mid(eq + 1), value, take);
             return;
         }
         if (lastItem) return take(value);
@@ -639,9 +645,7 @@ const std::vector<MapItem>& MapItemsOf(TemplatePieces& t, int piece) {
         MapItem entry;
         entry.hasText = eq < item.size();
         const QStringView written = (entry.hasText ? item.left(eq) : item).trimmed();
-        bool plain = true;
-        for (const QChar c : written)
-            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const bool plain = IsUpperAscii(written);
         if (!plain) entry.upperCode = UpperText(written.toString());
         if (entry.hasText) entry.shown = item.mid(eq + 1);
         items.push_back(std::move(entry));
@@ -666,18 +670,7 @@ void MapValueItems(const std::vector<MapItem>& items, QStringView value, Take&& 
             return;
         }
         if (item.isElse) {
-            if (!item.hasText) return;
-            const QStringView shown = item.shown;
-            qsizetype run = 0;
-            for (qsizetype k = 0; k < shown.size(); ++k) {
-                if (shown[k] == u'@' && k + 1 < shown.size() && shown[k + 1] == u'@') {
-                    take(shown.mid(run, k - run));
-                    take(value);
-                    ++k;
-                    run = k + 1;
-                }
-            }
-            take(shown.mid(run));
+            if (item.hasText) TakeElseText(item.shown, value, take);
             return;
         }
         if (i + 1 == items.size()) return take(value);
