@@ -265,21 +265,8 @@ void Process_X_enumValue(int level, qint32 keyColumn, qint32 itemRow) {
     ReadValueHolder(level, cell ? &cell->ValueType : nullptr, cell ? &cell->Value : nullptr, false);
 }
 
-// The item's record is found or made once its attributes are read.
-void Process_X_item(int level, int side) {
-    Enter(level);
-    QString key, valueName;
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (NameIs(n, "key"))
-            key = v.Text();
-        else if (NameIs(n, "valueName"))
-            valueName = v.Text();
-        else if (!NameIs(n, "value"))
-            ReportUnexpectedAttribute(level, NameText(n));
-    });
-    if (key.isEmpty()) key = ListDefaultKey;
-    AddListItemAction(key, valueName);
-    const qint32 action = CurrentAction;
+// An item's content: its value, into the action's side.
+void ReadItemValues(int level, qint32 action, int side) {
     RawContentRules r = EnteredRules(level);
     const auto reader = [side, action](std::string_view n, int child) {
         if (!Named(n, "value")) return false;
@@ -290,8 +277,34 @@ void Process_X_item(int level, int side) {
     ReadContent(ADMXWalker, level, r);
 }
 
-// A list's defaultKey is the key of each of its items that names none.
-void Process_X_enabledList(int level, int side) {
+// Enters an item element (of an enabled or disabled list, a boolean or a
+// value list) and reads its registry place: key (the list's default when
+// absent) and valueName. An enabled or disabled list's item may also carry
+// a value attribute, passed over.
+void EnterItemValue(int level, QString& key, QString& valueName, bool passesValue = false) {
+    Enter(level);
+    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+        if (NameIs(n, "key"))
+            key = v.Text();
+        else if (NameIs(n, "valueName"))
+            valueName = v.Text();
+        else if (!passesValue || !NameIs(n, "value"))
+            ReportUnexpectedAttribute(level, NameText(n));
+    });
+    if (key.isEmpty()) key = ListDefaultKey;
+}
+
+// The item's record is found or made once its attributes are read.
+void Process_X_item(int level, int side) {
+    QString key, valueName;
+    EnterItemValue(level, key, valueName, true);
+    AddListItemAction(key, valueName);
+    ReadItemValues(level, CurrentAction, side);
+}
+
+// An item list (enabledList, disabledList, trueList, falseList,
+// valueList): its defaultKey is the key of each item that names none.
+void ReadItemList(int level, FunctionRef<void(int)> item) {
     const QString outer = ListDefaultKey;
     ListDefaultKey.clear();
     ReadElement(
@@ -301,12 +314,17 @@ void Process_X_enabledList(int level, int side) {
             ListDefaultKey = v.Text();
             return true;
         },
-        [side](std::string_view name, int child) {
+        [&item](std::string_view name, int child) {
             if (!Named(name, "item")) return false;
-            Process_X_item(child, side);
+            item(child);
             return true;
         });
     ListDefaultKey = outer;
+}
+
+// A list's defaultKey is the key of each of its items that names none.
+void Process_X_enabledList(int level, int side) {
+    ReadItemList(level, [side](int child) { Process_X_item(child, side); });
 }
 // An enabledValue or disabledValue: into the policy's own record; a policy
 // without valueName has none, so the value is reported and changes nothing.
@@ -422,20 +440,31 @@ void Process_X_list(int level) {
         nullptr);
 }
 
-template <class Part>
-bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+// The attributes a part with its own registry value shares (text, combo
+// box, decimal, enum): the key and value name, into the part itself or
+// (an enum) its own key column; required and clientExtension.
+template <class Place, class Part>
+bool ValuePartAttribute(Place& place, Part& p, std::string_view n, const RawValue& v) {
     if (NameIs(n, "key"))
-        p.Key = v.Text();
+        place.Key = v.Text();
     else if (NameIs(n, "valueName"))
-        p.ValueName = v.Text();
+        place.ValueName = v.Text();
     else if (NameIs(n, "required"))
         p.Required = IsTrue(v) || p.Required;
-    else if (NameIs(n, "maxLength"))
+    else if (NameIs(n, "clientExtension"))
+        p.ClientExt = v.Text();
+    else
+        return false;
+    return true;
+}
+
+template <class Part>
+bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
+    if (ValuePartAttribute(p, p, n, v)) return true;
+    if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
     else if (NameIs(n, "expandable") || NameIs(n, "expand"))
         p.ExpandableText = IsTrue(v) || p.ExpandableText;
-    else if (NameIs(n, "clientExtension"))
-        p.ClientExt = v.Text();
     else
         return false;
     return true;
@@ -477,42 +506,20 @@ void Process_X_decimal(int level, bool isLong) {
         [&](std::string_view n, const RawValue& v) {
             NumericPart scratch;
             NumericPart& p = part ? *part : scratch;
-            if (NameIs(n, "key"))
-                p.Key = v.Text();
-            else if (NameIs(n, "valueName"))
-                p.ValueName = v.Text();
-            else if (NameIs(n, "minValue"))
+            if (ValuePartAttribute(p, p, n, v)) return true;
+            if (NameIs(n, "minValue"))
                 p.Min = BoundText(v);
             else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
                 p.Max = BoundText(v);
-            else if (NameIs(n, "required"))
-                p.Required = IsTrue(v) || p.Required;
             else if (NameIs(n, "storeAsText"))
                 p.TxtConvert = IsTrue(v) || p.TxtConvert;
             else if (NameIs(n, "soft"))
                 TakeFlagAttribute(level, n, v, p.Soft);
-            else if (NameIs(n, "clientExtension"))
-                p.ClientExt = v.Text();
             else
                 return false;
             return true;
         },
         nullptr);
-}
-
-// Enters an item element (of a boolean or a value list) and reads its
-// registry place: key (the list's default when absent) and valueName.
-void EnterItemValue(int level, QString& key, QString& valueName) {
-    Enter(level);
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
-        if (NameIs(n, "key"))
-            key = v.Text();
-        else if (NameIs(n, "valueName"))
-            valueName = v.Text();
-        else
-            ReportUnexpectedAttribute(level, NameText(n));
-    });
-    if (key.isEmpty()) key = ListDefaultKey;
 }
 
 void Process_X_booleanItem(int level, int side, qint32 box) {
@@ -535,34 +542,7 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
         }
         CurrentAction = action;
     }
-    RawContentRules r = EnteredRules(level);
-    const auto reader = [side, action](std::string_view n, int child) {
-        if (!Named(n, "value")) return false;
-        Process_X_value(child, action, side);
-        return true;
-    };
-    r.Child = reader;
-    ReadContent(ADMXWalker, level, r);
-}
-
-// An item list of an element (trueList, falseList, valueList): its
-// defaultKey is the key of each item that names none.
-void ReadItemList(int level, FunctionRef<void(int)> item) {
-    const QString outer = ListDefaultKey;
-    ListDefaultKey.clear();
-    ReadElement(
-        level,
-        [](std::string_view n, const RawValue& v) {
-            if (!NameIs(n, "defaultKey")) return false;
-            ListDefaultKey = v.Text();
-            return true;
-        },
-        [&item](std::string_view name, int child) {
-            if (!Named(name, "item")) return false;
-            item(child);
-            return true;
-        });
-    ListDefaultKey = outer;
+    ReadItemValues(level, action, side);
 }
 
 void Process_X_trueList(int level, int side, qint32 box) {
@@ -707,18 +687,9 @@ void Process_X_enum(int level) {
             if (!part && !scratch) scratch.emplace();
             DropDownListPart& p = part ? *part : *scratch;
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
-            if (NameIs(n, "key"))
-                p.KeyList.back().Key = v.Text();
-            else if (NameIs(n, "valueName"))
-                p.KeyList.back().ValueName = v.Text();
-            else if (NameIs(n, "required"))
-                p.Required = IsTrue(v) || p.Required;
-            else if (NameIs(n, "noSort"))
-                p.NoSort = IsTrue(v) || p.NoSort;
-            else if (NameIs(n, "clientExtension"))
-                p.ClientExt = v.Text();
-            else
-                return false;
+            if (ValuePartAttribute(p.KeyList.back(), p, n, v)) return true;
+            if (!NameIs(n, "noSort")) return false;
+            p.NoSort = IsTrue(v) || p.NoSort;
             return true;
         },
         [](std::string_view n, int child) {

@@ -63,18 +63,27 @@ QString LocalName(const QString& name) {
     return name.mid(SchemaPrefix.size() + 1);
 }
 
-QString RootElementName(const QString& name) {
+namespace {
+// The root's name without its prefix, and the prefix kept, when `binds`
+// finds the attribute "xmlns:<prefix>" binding it to the namespace.
+template <class Binds>
+QString LocalRootName(const QString& name, Binds&& binds) {
     SchemaPrefix.clear();
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     if (colon <= 0) return name;
     const QString prefix = name.left(colon);
-    const QString binding = QStringLiteral("xmlns:") + prefix;
-    for (size_t i = 1; i < XMLAttributes.size(); ++i)
-        if (XMLAttributes[i].Name == binding && XMLAttributes[i].Value == PolicyDefinitionsNamespace) {
-            SchemaPrefix = prefix;
-            return name.mid(colon + 1);
-        }
-    return name;
+    if (!binds(QStringLiteral("xmlns:") + prefix)) return name;
+    SchemaPrefix = prefix;
+    return name.mid(colon + 1);
+}
+}  // namespace
+
+QString RootElementName(const QString& name) {
+    return LocalRootName(name, [](const QString& binding) {
+        for (size_t i = 1; i < XMLAttributes.size(); ++i)
+            if (XMLAttributes[i].Name == binding && XMLAttributes[i].Value == PolicyDefinitionsNamespace) return true;
+        return false;
+    });
 }
 
 std::string_view PrefixedLocalName(std::string_view name) {
@@ -127,17 +136,12 @@ const QString& AddKnownName(std::string_view literal, size_t at) {
 QString NameText(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 
 QString RootElementName(const QString& name, const XmlNode& element) {
-    SchemaPrefix.clear();
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    if (colon <= 0) return name;
-    const QString prefix = name.left(colon);
-    const QString binding = QStringLiteral("xmlns:") + prefix;
-    for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
-        if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace) {
-            SchemaPrefix = prefix;
-            return name.mid(colon + 1);
-        }
-    return name;
+    return LocalRootName(name, [&element](const QString& binding) {
+        for (XmlAttribute a = element.FirstAttribute(); !a.IsNull(); a = a.Next())
+            if (SharedNameText(a.RawName()) == binding && SharedValueText(a.RawValue()) == PolicyDefinitionsNamespace)
+                return true;
+        return false;
+    });
 }
 
 bool IsSchemaBinding(const QString& attributeName) {
@@ -162,26 +166,43 @@ std::vector<XMLAttribute> ElementAttributes() {
     return std::vector<XMLAttribute>(XMLAttributes.begin() + (XMLAttributes.empty() ? 0 : 1), XMLAttributes.end());
 }
 
+namespace {
+// Text nodes that follow one another (text and CDATA sections) are one
+// text: gathered here and handed to the rules when the run ends.
+template <class Rules>
+class TextRun {
+public:
+    TextRun(const Rules& rules, int level) : rules_(rules), level_(level) {}
+    void Add(const QString& text) {
+        if (inRun_)
+            run_ += text;
+        else
+            run_ = text;
+        inRun_ = true;
+    }
+    void Flush() {
+        if (!inRun_) return;
+        inRun_ = false;
+        if ((!rules_.Text || !rules_.Text(run_)) && !rules_.IgnoreText) ReportUnexpectedText(level_, run_);
+    }
+
+private:
+    const Rules& rules_;
+    const int level_;
+    QString run_;
+    bool inRun_ = false;
+};
+}  // namespace
+
 void ReadContent(XMLWalker& walker, int level, const ContentRules& rules) {
-    // Text nodes that follow one another (text and CDATA sections) are one text.
-    QString run;
-    bool inRun = false;
-    auto flush = [&] {
-        if (!inRun) return;
-        inRun = false;
-        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
-    };
+    TextRun<ContentRules> run(rules, level);
     for (;;) {
         const short code = GetNextXMLInfo(walker);
         if (code == XMLTextNode) {
-            if (inRun)
-                run += XMLNodeText;
-            else
-                run = XMLNodeText;
-            inRun = true;
+            run.Add(XMLNodeText);
             continue;
         }
-        flush();
+        run.Flush();
         switch (code) {
             case XMLElementNode: {
                 const QString name = LocalName(XMLNodeName);
@@ -227,25 +248,15 @@ QString ElementName(const XMLWalker& walker) { return walker.Current.IsNull() ? 
 
 void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
     const XmlNode parent = walker.Current;
-    QString run;
-    bool inRun = false;
-    auto flush = [&] {
-        if (!inRun) return;
-        inRun = false;
-        if ((!rules.Text || !rules.Text(run)) && !rules.IgnoreText) ReportUnexpectedText(level, run);
-    };
+    TextRun<RawContentRules> run(rules, level);
     XmlNode node = !parent.IsNull() ? parent.FirstChild() : walker.Document ? walker.Document->FirstChild() : XmlNode();
     for (; !node.IsNull(); node = node.NextSibling()) {
         const XmlNode::Kind kind = node.NodeKind();
         if (kind == XmlNode::Kind::Text) {
-            if (inRun)
-                run += node.Text();
-            else
-                run = node.Text();
-            inRun = true;
+            run.Add(node.Text());
             continue;
         }
-        flush();
+        run.Flush();
         if (kind == XmlNode::Kind::Comment) continue;
         walker.Current = node;
         const char* raw = node.RawName();
@@ -254,7 +265,7 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
             SkipElement(walker, level + 1, LocalName(NodeName(node)), false);
         }
     }
-    flush();
+    run.Flush();
     walker.Current = parent;
     // The document's end is no element's.
     if (parent.IsNull() || !rules.CheckTerminator) return;

@@ -147,23 +147,6 @@ QString DecodeFileBytes(QByteArrayView bytes) {
 }
 
 namespace {
-void DropReserved(QString& text) {
-    text.remove(QChar(0xFE));
-    text.remove(QChar(0xFF));
-}
-
-// The step's results without characters 254 and 255, for walkers that ask.
-short Reported(const XMLWalker& w, short code) {
-    if (!w.DropReservedChars || !w.MayHoldReservedChars) return code;
-    DropReserved(XMLNodeName);
-    DropReserved(XMLNodeText);
-    for (XMLAttribute& a : XMLAttributes) {
-        DropReserved(a.Name);
-        DropReserved(a.Value);
-    }
-    return code;
-}
-
 bool InRange(unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; }
 
 // Element and attribute names repeat throughout a document: each distinct
@@ -756,7 +739,7 @@ constexpr qsizetype kHeadRead = 4 * 1024;
 
 }  // namespace
 
-bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars || walker.DropReservedChars; }
+bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars; }
 
 ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse,
                                   bool lookForDelimiterLike) {
@@ -860,7 +843,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         if (level > 0) {
             XMLNodeText = w.ElementNames[size_t(level) - 1];
             w.WalkLevel = level - 1;
-            return XMLReturnCode = Reported(w, XMLEndOfChildren);
+            return XMLReturnCode = XMLEndOfChildren;
         }
         return XMLReturnCode = XMLEndOfDocument;
     }
@@ -877,7 +860,7 @@ short GetNextXMLInfo(XMLWalker& w) {
         XMLNodeName = comment ? QStringLiteral("#comment") : QStringLiteral("#text");
         w.ElementNames[size_t(level)].clear();
         XMLNodeText = node.Text();
-        return XMLReturnCode = Reported(w, comment ? XMLCommentNode : XMLTextNode);
+        return XMLReturnCode = (comment ? XMLCommentNode : XMLTextNode);
     }
     const char* raw = kind == XmlNode::Kind::Element ? node.RawName() : nullptr;
     InternSlot* element = raw ? ElementSlot(raw, size_t(level)) : nullptr;
@@ -941,7 +924,7 @@ short GetNextXMLInfo(XMLWalker& w) {
     w.ChildIndex[next] = 0;
     w.ElementNames[next].clear();
     w.WalkLevel = qint32(next);
-    return XMLReturnCode = Reported(w, XMLElementNode);
+    return XMLReturnCode = XMLElementNode;
 }
 
 bool A_MyXML_2ResetLinked() { return kRegistered; }

@@ -48,10 +48,6 @@ struct XMLWalker {
     // Per level, the name of the element whose children the next level lists.
     std::vector<QString> ElementNames = {QString()};
     QString FileName;
-    // Set by readers whose rows use characters 254 and 255 as separators
-    // (Preferences): every step then drops both from the node name, the
-    // attribute names and values and the node text it reports.
-    bool DropReservedChars = false;
     // Set by a reader that drops characters 254 and 255 itself: each load
     // then looks through the document once and sets MayHoldReservedChars.
     bool CheckReservedChars = false;

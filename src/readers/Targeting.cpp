@@ -254,70 +254,68 @@ QString WmiTemplate() {
     return head + QStringLiteral(" (value is assigned to environment variable %&variablename&&%)");
 }
 
+QString UserTemplate() {
+    if (HasAttribute(QStringLiteral("SID")))
+        return QStringLiteral("the user is &not&0=;1=not& '&name&&'&sid&else= (match on SID @@)&");
+    return QStringLiteral("the user is &not&0=;1=not& '&name&&'");
+}
+
+// The description templates by element name (upper case): a fixed text, or
+// one the element's attributes choose.
+struct FilterTemplate {
+    QLatin1StringView name;
+    QStringView text;
+    QString (*make)() = nullptr;
+};
+constexpr FilterTemplate kFilterTemplates[] = {
+    {QLatin1StringView("FILTERBATTERY"), u"a battery &not&0=is;1=is not& present"},
+    {QLatin1StringView("FILTERCOMPUTER"), u"the &Type&& computer name &not&0=is;1=is not& &name&&"},
+    {QLatin1StringView("FILTERCPU"),
+     u"the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz"},
+    {QLatin1StringView("FILTERDUN"), u"a &type&& dial-up connection &not&0=is;1=is not& configured"},
+    {QLatin1StringView("FILTERDISK"),
+     u"Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on the &Drive&& Disk"},
+    {QLatin1StringView("FILTERDOMAIN"), u"the &userContext&0=computer's;1=user's& domain &not&0=is;1=is not& &name&&"},
+    {QLatin1StringView("FILTERVARIABLE"), u"the environment variable% &variableName&&% &not&0=is;1=is not& &value&&"},
+    {QLatin1StringView("FILTERFILE"), {}, FileTemplate},
+    {QLatin1StringView("FILTERIPRANGE"), u"the IP Address range &not&0=is;1=is not& between &min&& - &max&&"},
+    {QLatin1StringView("FILTERLANGUAGE"), {}, LanguageTemplate},
+    {QLatin1StringView("FILTERLDAP"),
+     u"the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not return& a "
+     u"value&Variablename&=;else= (value asssigned to the enviroment variable %@@%)&"},
+    {QLatin1StringView("FILTERMACRANGE"), u"the MAC Address range is&not&0=;1= not& between &min&& and &max&&"},
+    {QLatin1StringView("FILTERMSI"), {}, MsiTemplate},
+    {QLatin1StringView("FILTEROS"), {}, OsTemplate},
+    {QLatin1StringView("FILTERORGUNIT"),
+     u"the organisation unit that the &usercontext&0=computer;1=user& belongs to &not&0=is;1=is not& "
+     u"&name&&&directMember&0= or one of its descendants;1=&"},
+    {QLatin1StringView("FILTERPCMCIA"), u"a PCMCIA slot &not&0=is;1=is not& present"},
+    {QLatin1StringView("FILTERPORTABLE"), {}, PortableTemplate},
+    {QLatin1StringView("FILTERRAM"), u"TheTotal RAM is &not&0=greater than or equal to;1=Less than& &totalMB&& MB"},
+    {QLatin1StringView("FILTERDATE"), {}, DateTemplate},
+    {QLatin1StringView("FILTERREGISTRY"), {}, RegistryTemplate},
+    {QLatin1StringView("FILTERGROUP"),
+     u"the &Usercontext&0=computer;1=User&&sid&0=;1='s SID& is &not&0=;1=not& a member of the &localgroup&0=;1=Local "
+     u"&Group '&name&&'&primarygroup&0=;1= (Primary Group)&"},
+    {QLatin1StringView("FILTERSITE"), u"the site is&not&0=;1=not & &name&&"},
+    {QLatin1StringView("FILTERTERMINAL"), {}, TerminalTemplate},
+    {QLatin1StringView("FILTERTIME"), u"the time &not&0=is;1=is not& between &begin&& and &end&&"},
+    {QLatin1StringView("FILTERUSER"), {}, UserTemplate},
+    {QLatin1StringView("FILTERWMI"), {}, WmiTemplate},
+    {QLatin1StringView("FILTERPROCMODE"),
+     u"the processing mode &not&0=includes;1=does not include& one of (&synchFore&0=;1=Synchronous, "
+     u"&&asynchFore&0=;1=Asynchronous, &&backRefr&0=;1=Background, &&forceRefr&0=;1=Forced refresh, "
+     u"&&linkTrns&0=;1=Link transition, &&noChg&0=;1=No Changes, &&rsopEnbl&0=;1=RSoP Enabled, &&rsopTrns&0=;1=RSoP "
+     u"transition, &&safeBoot&0=;1=Safe boot, &&slowLink&0=;1=Slow Link, &&verbLog&0=;1=Verbose Logging, &)"},
+    {QLatin1StringView("FILTERRUNONCE"), u"the ID is &not&0=;1=not & &ID&&"},
+};
+
 // The description template of a filter element (the attributes of the
 // element are the current ones).
 QString ChooseTemplate(const QString& elementName) {
     const UpperName name(elementName);
-    if (name.Is(QLatin1String("FILTERBATTERY"))) return QStringLiteral("a battery &not&0=is;1=is not& present");
-    if (name.Is(QLatin1String("FILTERCOMPUTER")))
-        return QStringLiteral("the &Type&& computer name &not&0=is;1=is not& &name&&");
-    if (name.Is(QLatin1String("FILTERCPU")))
-        return QStringLiteral("the processor speed is &not&0=greater than or equal to;1=Less than& &speedMHz&& MHz");
-    if (name.Is(QLatin1String("FILTERDUN")))
-        return QStringLiteral("a &type&& dial-up connection &not&0=is;1=is not& configured");
-    if (name.Is(QLatin1String("FILTERDISK")))
-        return QStringLiteral(
-            "Free Disk Space is &not&0=greater than or equal to;1=Less than& &freespace&& GB on "
-            "the &Drive&& Disk");
-    if (name.Is(QLatin1String("FILTERDOMAIN")))
-        return QStringLiteral("the &userContext&0=computer's;1=user's& domain &not&0=is;1=is not& &name&&");
-    if (name.Is(QLatin1String("FILTERVARIABLE")))
-        return QStringLiteral("the environment variable% &variableName&&% &not&0=is;1=is not& &value&&");
-    if (name.Is(QLatin1String("FILTERFILE"))) return FileTemplate();
-    if (name.Is(QLatin1String("FILTERIPRANGE")))
-        return QStringLiteral("the IP Address range &not&0=is;1=is not& between &min&& - &max&&");
-    if (name.Is(QLatin1String("FILTERLANGUAGE"))) return LanguageTemplate();
-    if (name.Is(QLatin1String("FILTERLDAP")))
-        return QStringLiteral(
-            "the LDAP query &binding&& &searchfilter&&; &Attribute&& &not&0=returns;1=does not "
-            "return& a value&Variablename&=;else= (value asssigned to the enviroment variable "
-            "%@@%)&");
-    if (name.Is(QLatin1String("FILTERMACRANGE")))
-        return QStringLiteral("the MAC Address range is&not&0=;1= not& between &min&& and &max&&");
-    if (name.Is(QLatin1String("FILTERMSI"))) return MsiTemplate();
-    if (name.Is(QLatin1String("FILTEROS"))) return OsTemplate();
-    if (name.Is(QLatin1String("FILTERORGUNIT")))
-        return QStringLiteral(
-            "the organisation unit that the &usercontext&0=computer;1=user& "
-            "belongs to &not&0=is;1=is not& &name&&&directMember&0= or one of its descendants;1=&");
-    if (name.Is(QLatin1String("FILTERPCMCIA"))) return QStringLiteral("a PCMCIA slot &not&0=is;1=is not& present");
-    if (name.Is(QLatin1String("FILTERPORTABLE"))) return PortableTemplate();
-    if (name.Is(QLatin1String("FILTERRAM")))
-        return QStringLiteral("TheTotal RAM is &not&0=greater than or equal to;1=Less than& &totalMB&& MB");
-    if (name.Is(QLatin1String("FILTERDATE"))) return DateTemplate();
-    if (name.Is(QLatin1String("FILTERREGISTRY"))) return RegistryTemplate();
-    if (name.Is(QLatin1String("FILTERGROUP")))
-        return QStringLiteral(
-            "the &Usercontext&0=computer;1=User&&sid&0=;1='s SID& is &not&0=;1=not& a member of the "
-            "&localgroup&0=;1=Local &Group '&name&&'&primarygroup&0=;1= (Primary Group)&");
-    if (name.Is(QLatin1String("FILTERSITE"))) return QStringLiteral("the site is&not&0=;1=not & &name&&");
-    if (name.Is(QLatin1String("FILTERTERMINAL"))) return TerminalTemplate();
-    if (name.Is(QLatin1String("FILTERTIME")))
-        return QStringLiteral("the time &not&0=is;1=is not& between &begin&& and &end&&");
-    if (name.Is(QLatin1String("FILTERUSER"))) {
-        if (HasAttribute(QStringLiteral("SID")))
-            return QStringLiteral("the user is &not&0=;1=not& '&name&&'&sid&else= (match on SID @@)&");
-        return QStringLiteral("the user is &not&0=;1=not& '&name&&'");
-    }
-    if (name.Is(QLatin1String("FILTERWMI"))) return WmiTemplate();
-    if (name.Is(QLatin1String("FILTERPROCMODE")))
-        return QStringLiteral(
-            "the processing mode &not&0=includes;1=does not include& one of (&synchFore&0=;1=Synchronous, "
-            "&&asynchFore&0=;1=Asynchronous, &&backRefr&0=;1=Background, &&forceRefr&0=;1=Forced refresh, "
-            "&&linkTrns&0=;1=Link transition, &&noChg&0=;1=No Changes, &&rsopEnbl&0=;1=RSoP Enabled, "
-            "&&rsopTrns&0=;1=RSoP transition, &&safeBoot&0=;1=Safe boot, &&slowLink&0=;1=Slow Link, "
-            "&&verbLog&0=;1=Verbose Logging, &)");
-    if (name.Is(QLatin1String("FILTERRUNONCE"))) return QStringLiteral("the ID is &not&0=;1=not & &ID&&");
+    for (const FilterTemplate& t : kFilterTemplates)
+        if (name.Is(t.name)) return t.make ? t.make() : QString::fromRawData(t.text.data(), t.text.size());
     return elementName + QLatin1Char(':');
 }
 
@@ -395,6 +393,28 @@ private:
     QString made_;
 };
 
+// A map code of ASCII without lower case: its own upper case.
+bool IsUpperAscii(QStringView code) {
+    for (const QChar c : code)
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))) return false;
+    return true;
+}
+
+// An "else" entry's text, each "@@", left to right, giving way to the value.
+template <class Take>
+void TakeElseText(QStringView shown, QStringView value, Take& take) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
+            take(shown.mid(run, i - run));
+            take(value);
+            ++i;
+            run = i + 1;
+        }
+    }
+    take(shown.mid(run));
+}
+
 // The printed text of one placeholder: the first map entry whose code is
 // the value (or "else", its "@@" standing for the value), else the value
 // itself. The map is read in place; the text is handed to take in pieces,
@@ -416,30 +436,14 @@ void MapValueParts(QStringView map, QStringView value, Take&& take) {
         while (eq < item.size() && item[eq] != u'=') ++eq;
         if (eq == item.size()) eq = -1;
         const QStringView written = (eq < 0 ? item : item.left(eq)).trimmed();
-        // A code of ASCII without lower case is its own upper case: only
-        // the others are upper-cased.
-        bool plain = true;
-        for (const QChar c : written)
-            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-        const QStringView code = plain ? written : codeUpper.Of(written);
+        // Only a code not already upper case is upper-cased.
+        const QStringView code = IsUpperAscii(written) ? written : codeUpper.Of(written);
         if (code == key) {
             if (eq >= 0) take(item.mid(eq + 1));
             return;
         }
         if (code == QLatin1String("ELSE")) {
-            if (eq < 0) return;
-            // Each "@@", left to right, gives way to the value.
-            const QStringView shown = item.mid(eq + 1);
-            qsizetype run = 0;
-            for (qsizetype i = 0; i < shown.size(); ++i) {
-                if (shown[i] == u'@' && i + 1 < shown.size() && shown[i + 1] == u'@') {
-                    take(shown.mid(run, i - run));
-                    take(value);
-                    ++i;
-                    run = i + 1;
-                }
-            }
-            take(shown.mid(run));
+            if (eq >= 0) TakeElseText(item.mid(eq + 1), value, take);
             return;
         }
         if (lastItem) return take(value);
@@ -641,9 +645,7 @@ const std::vector<MapItem>& MapItemsOf(TemplatePieces& t, int piece) {
         MapItem entry;
         entry.hasText = eq < item.size();
         const QStringView written = (entry.hasText ? item.left(eq) : item).trimmed();
-        bool plain = true;
-        for (const QChar c : written)
-            plain = plain && c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const bool plain = IsUpperAscii(written);
         if (!plain) entry.upperCode = UpperText(written.toString());
         if (entry.hasText) entry.shown = item.mid(eq + 1);
         items.push_back(std::move(entry));
@@ -668,18 +670,7 @@ void MapValueItems(const std::vector<MapItem>& items, QStringView value, Take&& 
             return;
         }
         if (item.isElse) {
-            if (!item.hasText) return;
-            const QStringView shown = item.shown;
-            qsizetype run = 0;
-            for (qsizetype k = 0; k < shown.size(); ++k) {
-                if (shown[k] == u'@' && k + 1 < shown.size() && shown[k + 1] == u'@') {
-                    take(shown.mid(run, k - run));
-                    take(value);
-                    ++k;
-                    run = k + 1;
-                }
-            }
-            take(shown.mid(run));
+            if (item.hasText) TakeElseText(item.shown, value, take);
             return;
         }
         if (i + 1 == items.size()) return take(value);

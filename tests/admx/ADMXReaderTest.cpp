@@ -99,6 +99,16 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          {"    value key=[K] name=[V] on=String:[s] off=Numeric:[0]",
           "    value key=[k] name=[V] on=Undefined:[] off=Undefined:[]"},
          {}},
+        {"a value attribute on an item: passed over in an enabled list, named in a boolean's true list",
+         "<policy name=\"P\" valueName=\"V\" key=\"K\"><enabledList><item key=\"L\" valueName=\"W\" "
+         "value=\"x\"/></enabledList><elements><boolean id=\"b\" valueName=\"B\"><trueList><item key=\"T\" "
+         "valueName=\"U\" value=\"y\"/></trueList></boolean></elements></policy>",
+         {},
+         {},
+         {},
+         {"    value key=[L] name=[W] on=Undefined:[] off=Undefined:[]"},
+         {"t.admx | Unexpected Attribute for 'item' - value | policyDefinitions > policies > policy - P > elements "
+          "> boolean - b > trueList > item"}},
         {"supportedOn vocabulary under the wrong names",
          p + "/>",
          "<supportedOn a=\"1\"><definitions><Definition name=\"X\"/><definition name=\"D\" id=\"i\"><or><range "

@@ -606,23 +606,31 @@ TEST_F(PreferencesRead, PortPrinterWithoutDnsKeepsItsAddress) {
     ExpectColumns(rows[0], C({{"IP address", "10.1.1.5"}}));
 }
 
-TEST(PreferencesWalk, ReservedCharactersAreDroppedOnlyWhenTheWalkerAsks) {
+// The walk hands characters 254 and 255 on as written (the reader drops
+// them itself); a walker that looks for them learns whether it must.
+TEST(PreferencesWalk, ReservedCharactersReachTheReaderAsWritten) {
     const QString path = QStringLiteral("C:\\x\\walk.xml");
+    const QString plainPath = QStringLiteral("C:\\x\\plain.xml");
     testworld::WriteFile(ToLinuxPath(path),
                          QString::fromUtf8("<R a\xc3\xbf=\"v\xc3\xbe\">t\xc3\xbfx<!--c\xc3\xbe--></R>").toUtf8());
-    for (const bool drop : {false, true}) {
+    testworld::WriteFile(ToLinuxPath(plainPath), QByteArray("<R a=\"v\">tx<!--c--></R>"));
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check);
         XMLWalker walker;
-        walker.DropReservedChars = drop;
+        walker.CheckReservedChars = check;
         ASSERT_TRUE(LoadXMLFile(walker, path).isEmpty());
+        EXPECT_TRUE(walker.MayHoldReservedChars);
         ASSERT_EQ(GetNextXMLInfo(walker), XMLElementNode);
         ASSERT_EQ(XMLAttributes.size(), 2u);
-        EXPECT_EQ(XMLAttributes[1].Name, drop ? QStringLiteral("a") : QString::fromUtf8("a\xc3\xbf"));
-        EXPECT_EQ(XMLAttributes[1].Value, drop ? QStringLiteral("v") : QString::fromUtf8("v\xc3\xbe"));
+        EXPECT_EQ(XMLAttributes[1].Name, QString::fromUtf8("a\xc3\xbf"));
+        EXPECT_EQ(XMLAttributes[1].Value, QString::fromUtf8("v\xc3\xbe"));
         ASSERT_EQ(GetNextXMLInfo(walker), XMLTextNode);
-        EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("tx") : QString::fromUtf8("t\xc3\xbfx"));
+        EXPECT_EQ(XMLNodeText, QString::fromUtf8("t\xc3\xbfx"));
         ASSERT_EQ(GetNextXMLInfo(walker), XMLCommentNode);
-        EXPECT_EQ(XMLNodeText, drop ? QStringLiteral("c") : QString::fromUtf8("c\xc3\xbe"));
+        EXPECT_EQ(XMLNodeText, QString::fromUtf8("c\xc3\xbe"));
         EXPECT_EQ(GetNextXMLInfo(walker), XMLEndOfChildren);
+        ASSERT_TRUE(LoadXMLFile(walker, plainPath).isEmpty());
+        EXPECT_EQ(walker.MayHoldReservedChars, !check);
     }
 }
 
