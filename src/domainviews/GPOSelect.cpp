@@ -95,7 +95,7 @@ qint32 RowTag(const QTreeWidgetItem* item) {
 }
 }  // namespace
 
-GPOSelect::GPOSelect(QWidget* parent) : QMainWindow(parent) {
+GPOSelect::GPOSelect(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("GPOSelect"));
     setWindowTitle(QStringLiteral("Group Policy Objects - Select Items for display"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -261,27 +261,6 @@ void GPOSelect::Form_Unload() {
     SaveListViewColumns(this, QStringLiteral("Listview1B"), ListView1[1], QString());
     GPOSelectLoaded = false;
     if (TheGPOSelect == this) TheGPOSelect = nullptr;
-}
-
-void GPOSelect::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void GPOSelect::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void GPOSelect::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool GPOSelect::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
 }
 
 void GPOSelect::Form_Resize() { ResizeFormControls(Client, LayoutTable); }

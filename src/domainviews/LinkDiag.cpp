@@ -246,7 +246,7 @@ bool LinkDiagPane::event(QEvent* event) {
 
 // ---- The window ----
 
-LinkDiag::LinkDiag(QWidget* parent) : QMainWindow(parent) {
+LinkDiag::LinkDiag(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("LinkDiag"));
     setWindowTitle(QStringLiteral("Organisational Unit /Policy Links"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -431,27 +431,6 @@ void LinkDiag::Form_Unload() {
     SaveFormPosition(this, QString());
     LinkDiagLoaded = false;
     if (TheLinkDiag == this) TheLinkDiag = nullptr;
-}
-
-void LinkDiag::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void LinkDiag::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void LinkDiag::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool LinkDiag::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
 }
 
 void LinkDiag::Form_Activate() {

@@ -13,6 +13,7 @@
 // painted widget per pane draws the visible ones and hit-tests the mouse,
 // so thousands of containers cost no widget each.
 #include "domainviews/LinkDiagModel.h"
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/MainScreenCommands.h"
 
@@ -87,7 +88,7 @@ private:
     int painted_ = 0;
 };
 
-class LinkDiag : public QMainWindow, public MainScreenCommands {
+class LinkDiag : public FormEvents<QMainWindow, LinkDiag>, public MainScreenCommands {
     Q_OBJECT
 public:
     explicit LinkDiag(QWidget* parent = nullptr);
@@ -209,13 +210,8 @@ public:
 
     std::vector<FormLayoutEntry> LayoutTable;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    friend class FormEvents<QMainWindow, LinkDiag>;
     friend class LinkDiagPane;
     void BuildControls();
     void BuildMenus();

@@ -56,7 +56,7 @@ QString VersionParts(const QString& text) {
 }
 }  // namespace
 
-CheckSynch::CheckSynch(QWidget* parent) : QMainWindow(parent) {
+CheckSynch::CheckSynch(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("CheckSynch"));
     setWindowTitle(QStringLiteral("Replication Check"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -209,27 +209,6 @@ void CheckSynch::Form_Unload() {
     SaveFormPosition(this, QString());
     CheckSynchLoaded = false;
     if (TheCheckSynch == this) TheCheckSynch = nullptr;
-}
-
-void CheckSynch::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void CheckSynch::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void CheckSynch::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool CheckSynch::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
 }
 
 bool CheckSynch::eventFilter(QObject* watched, QEvent* event) {

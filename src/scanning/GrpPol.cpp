@@ -97,7 +97,7 @@ private:
     GrpPol* w_;
 };
 
-GrpPol::GrpPol(QWidget* parent) : QMainWindow(parent) {
+GrpPol::GrpPol(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("GrpPol"));
     setWindowTitle(QStringLiteral("Group Policies Applied"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -341,24 +341,7 @@ void GrpPol::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void GrpPol::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void GrpPol::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool GrpPol::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
+    FormEvents::closeEvent(event);
 }
 
 void GrpPol::Form_Resize() { ResizeFormControls(Client, LayoutTable); }

@@ -1,0 +1,49 @@
+#pragma once
+// The events every form turns into its own handlers: Qt's show, resize,
+// activation and close, run as the form's Load, Form_Resize, Form_Activate
+// and Form_Unload.
+//
+// A form derives from FormEvents<QMainWindow or QDialog, itself> and names
+// it a friend, so the handlers can stay private. It has Load() (which sets
+// loaded_), Form_Unload(), Form_Resize(), Form_Activate() and a bool
+// loaded_. A form with more to it (a busy check before closing, a dialog
+// that must not delete itself) overrides that event and calls this one for
+// the rest.
+#include <QCloseEvent>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+template <class Base, class Form>
+class FormEvents : public Base {
+public:
+    using Base::Base;
+
+protected:
+    // Loaded on first show, before it is painted.
+    void showEvent(QShowEvent* event) override {
+        if (!form().loaded_) form().Load();
+        Base::showEvent(event);
+    }
+
+    // The layout table is captured by the load: nothing to move before it.
+    void resizeEvent(QResizeEvent* event) override {
+        Base::resizeEvent(event);
+        if (form().loaded_) form().Form_Resize();
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) form().Form_Activate();
+        return Base::event(event);
+    }
+
+    // A closed form is gone: unloaded once, then deleted.
+    void closeEvent(QCloseEvent* event) override {
+        if (form().loaded_) form().Form_Unload();
+        event->accept();
+        this->deleteLater();
+    }
+
+private:
+    Form& form() { return static_cast<Form&>(*this); }
+};
