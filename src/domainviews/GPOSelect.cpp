@@ -414,16 +414,8 @@ void GPOSelect::ListView1_ColumnClick(short Index, int Column) {
 
 void GPOSelect::ListView1_DblClick(short) { PolMenu_Click(0); }
 
-QWidget* GPOSelectWindow(bool create) {
-    if (!TheGPOSelect && create) {
-        TheGPOSelect = new GPOSelect;
-        TheGPOSelect->Load();
-    }
-    return TheGPOSelect.data();
-}
+QWidget* GPOSelectWindow(bool create) { return LoadedForm(TheGPOSelect, create); }
 
-void UnloadGPOSelect() {
-    if (TheGPOSelect) TheGPOSelect->close();
-}
+void UnloadGPOSelect() { CloseForm(TheGPOSelect); }
 
 bool GPOSelectResetLinked() { return kRegistered; }

@@ -1072,16 +1072,8 @@ void LinkDiag::ViewMode_Click(short Index) {
     Form_Resize();
 }
 
-QWidget* LinkDiagWindow(bool create) {
-    if (!TheLinkDiag && create) {
-        TheLinkDiag = new LinkDiag;
-        TheLinkDiag->Load();
-    }
-    return TheLinkDiag.data();
-}
+QWidget* LinkDiagWindow(bool create) { return LoadedForm(TheLinkDiag, create); }
 
-void UnloadLinkDiag() {
-    if (TheLinkDiag) TheLinkDiag->close();
-}
+void UnloadLinkDiag() { CloseForm(TheLinkDiag); }
 
 bool LinkDiagResetLinked() { return kRegistered; }

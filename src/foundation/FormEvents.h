@@ -11,6 +11,7 @@
 // the rest.
 #include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -47,3 +48,20 @@ protected:
 private:
     Form& form() { return static_cast<Form&>(*this); }
 };
+
+// A form shown once and kept loaded behind the other screens: made and
+// loaded on the first call that asks for it, then the same window until it
+// is closed.
+template <class Form>
+Form* LoadedForm(QPointer<Form>& window, bool create) {
+    if (!window && create) {
+        window = new Form;
+        window->Load();
+    }
+    return window.data();
+}
+
+template <class Form>
+void CloseForm(const QPointer<Form>& window) {
+    if (window) window->close();
+}

@@ -447,16 +447,8 @@ void CheckSynch::ShowArchiveGrid() {
 
 // ---- The screen of this run ----
 
-QWidget* CheckSynchWindow(bool create) {
-    if (!TheCheckSynch && create) {
-        TheCheckSynch = new CheckSynch;
-        TheCheckSynch->Load();
-    }
-    return TheCheckSynch.data();
-}
+QWidget* CheckSynchWindow(bool create) { return LoadedForm(TheCheckSynch, create); }
 
-void UnloadCheckSynch() {
-    if (TheCheckSynch) TheCheckSynch->close();
-}
+void UnloadCheckSynch() { CloseForm(TheCheckSynch); }
 
 bool CheckSynchResetLinked() { return kRegistered; }

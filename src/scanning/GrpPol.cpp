@@ -726,16 +726,8 @@ void GrpPol::SetupCmd_Click() {
     if (DomainsChanged) GrpPolCalls.LoadFullCurrent();
 }
 
-QWidget* GrpPolWindow(bool create) {
-    if (!TheGrpPol && create) {
-        TheGrpPol = new GrpPol;
-        TheGrpPol->Load();
-    }
-    return TheGrpPol.data();
-}
+QWidget* GrpPolWindow(bool create) { return LoadedForm(TheGrpPol, create); }
 
-void UnloadGrpPol() {
-    if (TheGrpPol) TheGrpPol->close();
-}
+void UnloadGrpPol() { CloseForm(TheGrpPol); }
 
 bool GrpPolResetLinked() { return kRegistered; }
