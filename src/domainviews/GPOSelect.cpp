@@ -208,12 +208,6 @@ void GPOSelect::BuildMenus() {
 
 // ---- Load and unload ----
 
-void GPOSelect::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void GPOSelect::Form_Load() {
     SetNavigationBar(this, 1);
     FitNavigationBar();

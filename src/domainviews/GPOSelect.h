@@ -58,9 +58,6 @@ public:
     QAction* HelpAbout;
     QAction* Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void FitNavigationBar();
     void Form_Unload();
@@ -97,7 +94,6 @@ private:
     // The selected rows of a list from top to bottom.
     std::vector<QTreeWidgetItem*> SelectedRows(short k) const;
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     int shownTab_ = 0;
     // The rows' ticks by GPO index, kept as the rows change, and each list's

@@ -393,12 +393,6 @@ void LinkDiag::PlacePanes() {
 
 // ---- Load and unload ----
 
-void LinkDiag::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void LinkDiag::Form_Load() {
     CurrentOU = 0;
     CurrentGPOIndex = 0;

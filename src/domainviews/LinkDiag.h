@@ -142,9 +142,6 @@ public:
     QAction* HelpAbout;
     QAction* Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Activate();
@@ -223,7 +220,6 @@ private:
     // The vertical ends of the displayed link lines of pane k.
     void AdjustLinksOf(short k);
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built
     bool layingOut_ = false;             // inside the layout pass

@@ -22,12 +22,6 @@ LinkDiagDialog::LinkDiagDialog(QWidget* parent, const QString& name, int helpCon
     resize(widthTwips / TwipsPerPixel, heightTwips / TwipsPerPixel);
 }
 
-void LinkDiagDialog::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void LinkDiagDialog::Form_Unload() { SaveFormPosition(this, QString()); }
 
 void LinkDiagDialog::UnloadOnce() {

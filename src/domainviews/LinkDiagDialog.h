@@ -25,8 +25,6 @@ class LinkDiagDialog : public FormEvents<QDialog, LinkDiagDialog> {
 public:
     LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips, qint32 heightTwips);
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
     virtual void Form_Load() = 0;
     virtual void Form_Unload();
     void Form_Resize();
@@ -45,7 +43,6 @@ private:
     // Saves once, whether the window is closed or ended.
     void UnloadOnce();
 
-    bool loaded_ = false;
     bool unloaded_ = false;
 };
 

@@ -4,9 +4,8 @@
 // and Form_Unload.
 //
 // A form derives from FormEvents<QMainWindow or QDialog, itself> and names
-// it a friend, so the handlers can stay private. It has Load() (which sets
-// loaded_), Form_Unload(), Form_Resize(), Form_Activate() and a bool
-// loaded_. A form with more to it (a busy check before closing, a dialog
+// it a friend, so the handlers can stay private. It has Form_Load(),
+// Form_Unload(), Form_Resize() and Form_Activate(). A form with more to it (a busy check before closing, a dialog
 // that must not delete itself) overrides that event and calls this one for
 // the rest.
 #include <QCloseEvent>
@@ -20,17 +19,25 @@ class FormEvents : public Base {
 public:
     using Base::Base;
 
+    // Runs Form_Load once; showing the window loads it too.
+    void Load() {
+        if (loaded_) return;
+        loaded_ = true;
+        form().Form_Load();
+    }
+    bool IsLoaded() const { return loaded_; }
+
 protected:
     // Loaded on first show, before it is painted.
     void showEvent(QShowEvent* event) override {
-        if (!form().loaded_) form().Load();
+        if (!loaded_) Load();
         Base::showEvent(event);
     }
 
     // The layout table is captured by the load: nothing to move before it.
     void resizeEvent(QResizeEvent* event) override {
         Base::resizeEvent(event);
-        if (form().loaded_) form().Form_Resize();
+        if (loaded_) form().Form_Resize();
     }
 
     bool event(QEvent* event) override {
@@ -40,10 +47,12 @@ protected:
 
     // A closed form is gone: unloaded once, then deleted.
     void closeEvent(QCloseEvent* event) override {
-        if (form().loaded_) form().Form_Unload();
+        if (loaded_) form().Form_Unload();
         event->accept();
         this->deleteLater();
     }
+
+    bool loaded_ = false;
 
 private:
     Form& form() { return static_cast<Form&>(*this); }

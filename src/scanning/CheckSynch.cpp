@@ -163,12 +163,6 @@ void CheckSynch::AddGridTab(short i, const QString& caption) {
 
 // ---- Load and unload ----
 
-void CheckSynch::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void CheckSynch::Form_Load() {
     CheckSynchLoaded = true;
     SetNavigationBar(this, 4);

@@ -54,9 +54,6 @@ public:
     QMenu* Helpmain;
     QAction *HelpAbout, *Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -99,7 +96,6 @@ private:
     void CollectRun();
     void ShowArchiveGrid();
 
-    bool loaded_ = false;
     bool unloaded_ = false;
 };
 

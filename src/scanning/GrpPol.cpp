@@ -265,12 +265,6 @@ void GrpPol::Command(const std::function<void()>& run) {
 
 // ---- Load and unload ----
 
-void GrpPol::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void GrpPol::Form_Load() {
     ++busy_;
     GrpPolLoaded = true;

@@ -113,8 +113,6 @@ public:
     short ScanWhat = 0;
     bool MustSaveFlg = false;
 
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -171,7 +169,6 @@ private:
     // selected is left to scan.
     bool OfferOnlineRefresh(short Index);
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     bool loading_ = false;
     int busy_ = 0;
