@@ -8,7 +8,15 @@
 // Form_Unload(), Form_Resize() and Form_Activate(). A form with more to it (a busy check before closing, a dialog
 // that must not delete itself) overrides that event and calls this one for
 // the rest.
+//
+// A modal form that loads in its constructor derives from
+// DialogFormEvents<itself> instead: its LayoutTable is applied on every
+// resize and its HelpContext topic shown on activation.
+#include "foundation/HelpTopics.h"
+#include "foundation/WindowsMngmt.h"
+
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -56,6 +64,24 @@ protected:
 
 private:
     Form& form() { return static_cast<Form&>(*this); }
+};
+
+template <class Form>
+class DialogFormEvents : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    // Before the load the table is empty and nothing moves.
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        ResizeFormControls(this, static_cast<Form&>(*this).LayoutTable);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) ShowHelp(Form::HelpContext, true);
+        return QDialog::event(event);
+    }
 };
 
 // A form shown once and kept loaded behind the other screens: made and
