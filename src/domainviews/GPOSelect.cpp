@@ -59,8 +59,6 @@ const ColumnDesign kColumns[GpoListColumnCount] = {{"Name", 4304, false},
                                                    {"", 0, false},
                                                    {"WMI Filter", 2540, false}};
 
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
-
 QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     auto* list = new QTreeWidget(parent);
     SetControlArrayMember(list, QStringLiteral("ListView1"), k);
@@ -71,7 +69,7 @@ QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
     list->setHeaderLabels(headers);
     for (int c = 0; c < GpoListColumnCount; ++c) {
-        list->setColumnWidth(c, Pixels(kColumns[c].twips));
+        list->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
         if (kColumns[c].right) list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     return list;
@@ -388,7 +386,7 @@ void GPOSelect::ResetCols_Click() {
             QTreeWidget* list = ListView1[size_t(k)];
             const std::vector<qint32>& widths = DesignWidths[size_t(k)];
             if (i - 1 >= list->columnCount()) continue;
-            if (size_t(i) < widths.size()) list->setColumnWidth(i - 1, Pixels(widths[size_t(i)]));
+            if (size_t(i) < widths.size()) list->setColumnWidth(i - 1, TwipsToPixels(widths[size_t(i)]));
             QHeaderView* header = list->header();
             header->moveSection(header->visualIndex(i - 1), i - 1);
         }

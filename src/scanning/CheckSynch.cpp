@@ -43,8 +43,6 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheCheckSynch.data();
 const Qt::ItemDataRole kRowRole = Qt::UserRole;
 const QString kPrompt = QStringLiteral("Place Cursor over the entry that you wish to view");
 
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
-
 QColor TextColor(qint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // "User = u Machine = m" of one version text "u-m".
@@ -231,7 +229,7 @@ void CheckSynch::ShowGrid(short i) {
     for (const SynchColumn& c : grid.Columns) titles << c.Title;
     list->setColumnCount(columns);
     list->setHeaderLabels(titles);
-    for (int c = 0; c < columns; ++c) list->setColumnWidth(c, Pixels(grid.Columns[size_t(c)].Width));
+    for (int c = 0; c < columns; ++c) list->setColumnWidth(c, TwipsToPixels(grid.Columns[size_t(c)].Width));
     FitGpoHeaders(list, titles);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(grid.Rows.size()));
@@ -410,7 +408,7 @@ void CheckSynch::PrintIt_Click() {
 
 void CheckSynch::CollectRun() {
     show();
-    move(Pixels(5200), Pixels(4200));
+    move(TwipsToPixels(5200), TwipsToPixels(4200));
     SynchCheckCalls.BringCollectDataToFront();
     CheckSynchBut_Click(1);
     const QString folder = SynchCheckCalls.CollectFolder();

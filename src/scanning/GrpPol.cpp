@@ -54,8 +54,6 @@ struct ColumnDesign {
 const ColumnDesign kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
                                   {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
 
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
-
 QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
     auto* b = new QPushButton(text, parent);
     if (index >= 0)
@@ -147,7 +145,7 @@ void GrpPol::BuildControls() {
     QStringList headers;
     for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
     ListView1->setHeaderLabels(headers);
-    for (int c = 0; c < 6; ++c) ListView1->setColumnWidth(c, Pixels(kColumns[c].twips));
+    for (int c = 0; c < 6; ++c) ListView1->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
     ListView1->setGeometry(364, 42, 532, 364);
 
     Frame1 = new QFrame(Client);
@@ -294,7 +292,7 @@ void GrpPol::Form_Load() {
     loading_ = true;
     QString collectFolder;
     if (CollectMode) {
-        move(Pixels(5400), Pixels(4400));
+        move(TwipsToPixels(5400), TwipsToPixels(4400));
         collectFolder = GrpPolCalls.CollectFolder();
     }
     ChooseResultsFile(collectFolder);
@@ -678,7 +676,7 @@ void GrpPol::DeleteBut_Click() {
 
 void GrpPol::ResetCols_Click() {
     for (int c = 1; c <= ListView1->columnCount(); ++c) {
-        if (size_t(c) < DesignWidths.size()) ListView1->setColumnWidth(c - 1, Pixels(DesignWidths[size_t(c)]));
+        if (size_t(c) < DesignWidths.size()) ListView1->setColumnWidth(c - 1, TwipsToPixels(DesignWidths[size_t(c)]));
         QHeaderView* header = ListView1->header();
         header->moveSection(header->visualIndex(c - 1), c - 1);
     }
