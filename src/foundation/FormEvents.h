@@ -5,9 +5,9 @@
 //
 // A form derives from FormEvents<QMainWindow or QDialog, itself> and names
 // it a friend, so the handlers can stay private. It has Form_Load(),
-// Form_Unload(), Form_Resize() and Form_Activate(). A form with more to it (a busy check before closing, a dialog
-// that must not delete itself) overrides that event and calls this one for
-// the rest.
+// Form_Unload(), Form_Resize() and Form_Activate(). A form with more to it
+// (a busy check before closing, a dialog that must not delete itself)
+// overrides that event, calling this one where it ends the same way.
 //
 // A modal form that loads in its constructor derives from
 // DialogFormEvents<itself> instead: its LayoutTable is applied on every
