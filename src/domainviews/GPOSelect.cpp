@@ -6,6 +6,7 @@
 #include "acquisition/ViewerServices.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
+#include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/PlatformState.h"
@@ -39,25 +40,20 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheGPOSelect.data(); 
 
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
 
-struct ColumnDesign {
-    const char* header;
-    int twips;
-    bool right;
-};
 // The 13 columns; 11 and 12 are the hidden sort keys of the two dates.
-const ColumnDesign kColumns[GpoListColumnCount] = {{"Name", 4304, false},
-                                                   {"Guid", 7056, false},
-                                                   {"Machine or User", 2717, false},
-                                                   {"LoopBack", 1411, false},
-                                                   {"Mach Ver ", 1482, true},
-                                                   {"User Ver", 1482, true},
-                                                   {"Mach Count", 1482, true},
-                                                   {"User Count", 1482, true},
-                                                   {"Create Date", 2188, false},
-                                                   {"Change Date", 2187, false},
-                                                   {"", 0, false},
-                                                   {"", 0, false},
-                                                   {"WMI Filter", 2540, false}};
+const DesignedColumn kColumns[GpoListColumnCount] = {{"Name", 4304, false},
+                                                     {"Guid", 7056, false},
+                                                     {"Machine or User", 2717, false},
+                                                     {"LoopBack", 1411, false},
+                                                     {"Mach Ver ", 1482, true},
+                                                     {"User Ver", 1482, true},
+                                                     {"Mach Count", 1482, true},
+                                                     {"User Count", 1482, true},
+                                                     {"Create Date", 2188, false},
+                                                     {"Change Date", 2187, false},
+                                                     {"", 0, false},
+                                                     {"", 0, false},
+                                                     {"WMI Filter", 2540, false}};
 
 QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     auto* list = new QTreeWidget(parent);
@@ -65,13 +61,7 @@ QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     SetUpListView(list);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QStringList headers;
-    for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
-    list->setHeaderLabels(headers);
-    for (int c = 0; c < GpoListColumnCount; ++c) {
-        list->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
-        if (kColumns[c].right) list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    SetDesignedColumns(list, kColumns);
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/ListColumns.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -47,12 +48,8 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheGrpPol.data(); }),
 
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
 
-struct ColumnDesign {
-    const char* header;
-    int twips;
-};
-const ColumnDesign kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
-                                  {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
+const DesignedColumn kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
+                                    {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
     auto* b = new QPushButton(text, parent);
@@ -142,10 +139,7 @@ void GrpPol::BuildControls() {
     ListView1 = new QTreeWidget(Client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
-    QStringList headers;
-    for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
-    ListView1->setHeaderLabels(headers);
-    for (int c = 0; c < 6; ++c) ListView1->setColumnWidth(c, TwipsToPixels(kColumns[c].twips));
+    SetDesignedColumns(ListView1, kColumns);
     ListView1->setGeometry(364, 42, 532, 364);
 
     Frame1 = new QFrame(Client);
