@@ -6,6 +6,7 @@
 #include "acquisition/ViewerServices.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
+#include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/PlatformState.h"
@@ -39,27 +40,20 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheGPOSelect.data(); 
 
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
 
-struct ColumnDesign {
-    const char* header;
-    int twips;
-    bool right;
-};
 // The 13 columns; 11 and 12 are the hidden sort keys of the two dates.
-const ColumnDesign kColumns[GpoListColumnCount] = {{"Name", 4304, false},
-                                                   {"Guid", 7056, false},
-                                                   {"Machine or User", 2717, false},
-                                                   {"LoopBack", 1411, false},
-                                                   {"Mach Ver ", 1482, true},
-                                                   {"User Ver", 1482, true},
-                                                   {"Mach Count", 1482, true},
-                                                   {"User Count", 1482, true},
-                                                   {"Create Date", 2188, false},
-                                                   {"Change Date", 2187, false},
-                                                   {"", 0, false},
-                                                   {"", 0, false},
-                                                   {"WMI Filter", 2540, false}};
-
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
+const DesignedColumn kColumns[GpoListColumnCount] = {{"Name", 4304, false},
+                                                     {"Guid", 7056, false},
+                                                     {"Machine or User", 2717, false},
+                                                     {"LoopBack", 1411, false},
+                                                     {"Mach Ver ", 1482, true},
+                                                     {"User Ver", 1482, true},
+                                                     {"Mach Count", 1482, true},
+                                                     {"User Count", 1482, true},
+                                                     {"Create Date", 2188, false},
+                                                     {"Change Date", 2187, false},
+                                                     {"", 0, false},
+                                                     {"", 0, false},
+                                                     {"WMI Filter", 2540, false}};
 
 QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     auto* list = new QTreeWidget(parent);
@@ -67,13 +61,7 @@ QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     SetUpListView(list);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QStringList headers;
-    for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
-    list->setHeaderLabels(headers);
-    for (int c = 0; c < GpoListColumnCount; ++c) {
-        list->setColumnWidth(c, Pixels(kColumns[c].twips));
-        if (kColumns[c].right) list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    SetDesignedColumns(list, kColumns);
     return list;
 }
 
@@ -95,7 +83,7 @@ qint32 RowTag(const QTreeWidgetItem* item) {
 }
 }  // namespace
 
-GPOSelect::GPOSelect(QWidget* parent) : QMainWindow(parent) {
+GPOSelect::GPOSelect(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("GPOSelect"));
     setWindowTitle(QStringLiteral("Group Policy Objects - Select Items for display"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -208,12 +196,6 @@ void GPOSelect::BuildMenus() {
 
 // ---- Load and unload ----
 
-void GPOSelect::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void GPOSelect::Form_Load() {
     SetNavigationBar(this, 1);
     FitNavigationBar();
@@ -261,27 +243,6 @@ void GPOSelect::Form_Unload() {
     SaveListViewColumns(this, QStringLiteral("Listview1B"), ListView1[1], QString());
     GPOSelectLoaded = false;
     if (TheGPOSelect == this) TheGPOSelect = nullptr;
-}
-
-void GPOSelect::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void GPOSelect::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void GPOSelect::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool GPOSelect::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
 }
 
 void GPOSelect::Form_Resize() { ResizeFormControls(Client, LayoutTable); }
@@ -415,7 +376,7 @@ void GPOSelect::ResetCols_Click() {
             QTreeWidget* list = ListView1[size_t(k)];
             const std::vector<qint32>& widths = DesignWidths[size_t(k)];
             if (i - 1 >= list->columnCount()) continue;
-            if (size_t(i) < widths.size()) list->setColumnWidth(i - 1, Pixels(widths[size_t(i)]));
+            if (size_t(i) < widths.size()) list->setColumnWidth(i - 1, TwipsToPixels(widths[size_t(i)]));
             QHeaderView* header = list->header();
             header->moveSection(header->visualIndex(i - 1), i - 1);
         }
@@ -435,16 +396,8 @@ void GPOSelect::ListView1_ColumnClick(short Index, int Column) {
 
 void GPOSelect::ListView1_DblClick(short) { PolMenu_Click(0); }
 
-QWidget* GPOSelectWindow(bool create) {
-    if (!TheGPOSelect && create) {
-        TheGPOSelect = new GPOSelect;
-        TheGPOSelect->Load();
-    }
-    return TheGPOSelect.data();
-}
+QWidget* GPOSelectWindow(bool create) { return LoadedForm(TheGPOSelect, create); }
 
-void UnloadGPOSelect() {
-    if (TheGPOSelect) TheGPOSelect->close();
-}
+void UnloadGPOSelect() { CloseForm(TheGPOSelect); }
 
 bool GPOSelectResetLinked() { return kRegistered; }

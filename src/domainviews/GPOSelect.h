@@ -8,6 +8,7 @@
 // The window is loaded once and stays loaded behind the other screens until
 // it is closed or a reload unloads it (GPOSelectLoaded); the lists show the
 // data sets as they were at its load.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/MainScreenCommands.h"
 
@@ -26,7 +27,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class GPOSelect : public QMainWindow, public MainScreenCommands {
+class GPOSelect : public FormEvents<QMainWindow, GPOSelect>, public MainScreenCommands {
     Q_OBJECT
 public:
     explicit GPOSelect(QWidget* parent = nullptr);
@@ -57,9 +58,6 @@ public:
     QAction* HelpAbout;
     QAction* Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void FitNavigationBar();
     void Form_Unload();
@@ -89,19 +87,13 @@ public:
     std::vector<FormLayoutEntry> LayoutTable;
     std::vector<std::vector<qint32>> DesignWidths{2};
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    friend class FormEvents<QMainWindow, GPOSelect>;
     void BuildControls();
     void BuildMenus();
     // The selected rows of a list from top to bottom.
     std::vector<QTreeWidgetItem*> SelectedRows(short k) const;
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     int shownTab_ = 0;
     // The rows' ticks by GPO index, kept as the rows change, and each list's

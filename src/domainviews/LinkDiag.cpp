@@ -246,7 +246,7 @@ bool LinkDiagPane::event(QEvent* event) {
 
 // ---- The window ----
 
-LinkDiag::LinkDiag(QWidget* parent) : QMainWindow(parent) {
+LinkDiag::LinkDiag(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("LinkDiag"));
     setWindowTitle(QStringLiteral("Organisational Unit /Policy Links"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -393,12 +393,6 @@ void LinkDiag::PlacePanes() {
 
 // ---- Load and unload ----
 
-void LinkDiag::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void LinkDiag::Form_Load() {
     CurrentOU = 0;
     CurrentGPOIndex = 0;
@@ -431,27 +425,6 @@ void LinkDiag::Form_Unload() {
     SaveFormPosition(this, QString());
     LinkDiagLoaded = false;
     if (TheLinkDiag == this) TheLinkDiag = nullptr;
-}
-
-void LinkDiag::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void LinkDiag::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void LinkDiag::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool LinkDiag::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
 }
 
 void LinkDiag::Form_Activate() {
@@ -1093,16 +1066,8 @@ void LinkDiag::ViewMode_Click(short Index) {
     Form_Resize();
 }
 
-QWidget* LinkDiagWindow(bool create) {
-    if (!TheLinkDiag && create) {
-        TheLinkDiag = new LinkDiag;
-        TheLinkDiag->Load();
-    }
-    return TheLinkDiag.data();
-}
+QWidget* LinkDiagWindow(bool create) { return LoadedForm(TheLinkDiag, create); }
 
-void UnloadLinkDiag() {
-    if (TheLinkDiag) TheLinkDiag->close();
-}
+void UnloadLinkDiag() { CloseForm(TheLinkDiag); }
 
 bool LinkDiagResetLinked() { return kRegistered; }

@@ -13,6 +13,7 @@
 // painted widget per pane draws the visible ones and hit-tests the mouse,
 // so thousands of containers cost no widget each.
 #include "domainviews/LinkDiagModel.h"
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/MainScreenCommands.h"
 
@@ -87,7 +88,7 @@ private:
     int painted_ = 0;
 };
 
-class LinkDiag : public QMainWindow, public MainScreenCommands {
+class LinkDiag : public FormEvents<QMainWindow, LinkDiag>, public MainScreenCommands {
     Q_OBJECT
 public:
     explicit LinkDiag(QWidget* parent = nullptr);
@@ -141,9 +142,6 @@ public:
     QAction* HelpAbout;
     QAction* Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Activate();
@@ -209,13 +207,8 @@ public:
 
     std::vector<FormLayoutEntry> LayoutTable;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
+    friend class FormEvents<QMainWindow, LinkDiag>;
     friend class LinkDiagPane;
     void BuildControls();
     void BuildMenus();
@@ -227,7 +220,6 @@ private:
     // The vertical ends of the displayed link lines of pane k.
     void AdjustLinksOf(short k);
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built
     bool layingOut_ = false;             // inside the layout pass

@@ -15,50 +15,29 @@
 
 LinkDiagDialog::LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips,
                                qint32 heightTwips)
-    : QDialog(parent), HelpContext(helpContext) {
+    : FormEvents(parent), HelpContext(helpContext) {
     setObjectName(name);
     setSizeGripEnabled(true);
     // Placed by hand: the layout table moves and stretches the controls.
     resize(widthTwips / TwipsPerPixel, heightTwips / TwipsPerPixel);
 }
 
-void LinkDiagDialog::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void LinkDiagDialog::Form_Unload() { SaveFormPosition(this, QString()); }
 
+void LinkDiagDialog::UnloadOnce() {
+    if (!loaded_ || unloaded_) return;
+    unloaded_ = true;
+    Form_Unload();
+}
+
 void LinkDiagDialog::done(int result) {
-    if (loaded_ && !unloaded_) {
-        unloaded_ = true;
-        Form_Unload();
-    }
+    UnloadOnce();
     QDialog::done(result);
 }
 
 void LinkDiagDialog::closeEvent(QCloseEvent* event) {
-    if (loaded_ && !unloaded_) {
-        unloaded_ = true;
-        Form_Unload();
-    }
+    UnloadOnce();
     QDialog::closeEvent(event);
-}
-
-void LinkDiagDialog::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QDialog::showEvent(event);
-}
-
-void LinkDiagDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool LinkDiagDialog::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QDialog::event(event);
 }
 
 void LinkDiagDialog::Form_Resize() { ResizeFormControls(this, LayoutTable); }

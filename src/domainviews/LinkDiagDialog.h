@@ -4,6 +4,7 @@
 // geometry kept across runs (saved once, however the window closes), the
 // help topic on activation; and the two link lists' common frame: one list
 // view of the base data set's links with Help, Print and Close below it.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -19,13 +20,11 @@ class QFrame;
 class QPushButton;
 class QTreeWidget;
 
-class LinkDiagDialog : public QDialog {
+class LinkDiagDialog : public FormEvents<QDialog, LinkDiagDialog> {
     Q_OBJECT
 public:
     LinkDiagDialog(QWidget* parent, const QString& name, int helpContext, qint32 widthTwips, qint32 heightTwips);
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
     virtual void Form_Load() = 0;
     virtual void Form_Unload();
     void Form_Resize();
@@ -36,13 +35,14 @@ public:
     std::vector<FormLayoutEntry> LayoutTable;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // A modal window: closing ends it without deleting it.
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    bool loaded_ = false;
+    friend class FormEvents<QDialog, LinkDiagDialog>;
+    // Saves once, whether the window is closed or ended.
+    void UnloadOnce();
+
     bool unloaded_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "foundation/ListColumns.h"
 
+#include "foundation/WindowsMngmt.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -369,4 +371,14 @@ QString TipText(const QString& text) {
         pos = cut;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+void SetDesignedColumns(QTreeWidget* list, std::span<const DesignedColumn> columns) {
+    QStringList headers;
+    for (const DesignedColumn& c : columns) headers << QString::fromLatin1(c.header);
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        list->setColumnWidth(c, TwipsToPixels(columns[size_t(c)].twips));
+        if (columns[size_t(c)].right) list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }

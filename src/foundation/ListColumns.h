@@ -9,6 +9,8 @@
 // sight; a cell it still cuts shows its whole text, in lines, as the tooltip.
 #include <QString>
 
+#include <span>
+
 class QHeaderView;
 class QTreeWidget;
 
@@ -18,6 +20,17 @@ constexpr double FittedColumnShare = 0.6;
 // at most TipMaxLines of them.
 constexpr int TipLineLength = 100;
 constexpr int TipMaxLines = 80;
+
+// A list column as its window designs it: the title, the width in twips and
+// whether its texts stand to the right.
+struct DesignedColumn {
+    const char* header;
+    int twips;
+    bool right = false;
+};
+// Gives the list its designed columns: the titles, the widths to the nearest
+// pixel, and the right-aligned titles.
+void SetDesignedColumns(QTreeWidget* list, std::span<const DesignedColumn> columns);
 
 // Column column0 (0-based) has a stored width, which fitting leaves alone.
 void MarkStoredColumnWidth(QTreeWidget* list, int column0);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cmath>
 #include <vector>
 
 class QAction;
@@ -65,6 +66,9 @@ inline FormLayoutEntry LayoutEntry(const QString& name, short index, double top,
 constexpr qint32 ParkedLeftLimit = -35000;
 constexpr qint32 ParkedOffset = 75000;
 constexpr int TwipsPerPixel = 15;
+
+// A length of a window's design, in twips, to the nearest pixel.
+inline int TwipsToPixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
 
 // A place of a window's design, in twips, as pixels (each part truncated).
 QRect TwipsRect(int left, int top, int width, int height);

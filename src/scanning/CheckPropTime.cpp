@@ -92,7 +92,7 @@ QString ElapsedText(double days) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-CheckPropTime::CheckPropTime(QWidget* parent) : QDialog(parent) {
+CheckPropTime::CheckPropTime(QWidget* parent) : DialogFormEvents(parent) {
     setObjectName(QStringLiteral("CheckPropTime"));
     setWindowTitle(QStringLiteral("Propagation Timer"));
     resize(760, 440);
@@ -340,16 +340,6 @@ void CheckPropTime::done(int result) {
     if (busy_) return;
     Form_Unload();
     QDialog::done(result);
-}
-
-void CheckPropTime::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ResizeFormControls(this, LayoutTable);
-}
-
-bool CheckPropTime::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }
 
 void CheckPropTime::Helper_Click() { ShowHelp(HelpContext, false); }

@@ -5,6 +5,7 @@
 // 60 seconds, until all of them hold the originating version. Each side
 // shows the time it took, "Initially correct" when it was there at the
 // first pass, or "Offline".
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 
-class CheckPropTime : public QDialog {
+class CheckPropTime : public DialogFormEvents<CheckPropTime> {
     Q_OBJECT
 public:
     explicit CheckPropTime(QWidget* parent = nullptr);
@@ -60,8 +61,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void SetBusy(bool busy);

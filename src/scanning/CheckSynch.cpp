@@ -43,8 +43,6 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheCheckSynch.data();
 const Qt::ItemDataRole kRowRole = Qt::UserRole;
 const QString kPrompt = QStringLiteral("Place Cursor over the entry that you wish to view");
 
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
-
 QColor TextColor(qint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // "User = u Machine = m" of one version text "u-m".
@@ -56,7 +54,7 @@ QString VersionParts(const QString& text) {
 }
 }  // namespace
 
-CheckSynch::CheckSynch(QWidget* parent) : QMainWindow(parent) {
+CheckSynch::CheckSynch(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("CheckSynch"));
     setWindowTitle(QStringLiteral("Replication Check"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -163,12 +161,6 @@ void CheckSynch::AddGridTab(short i, const QString& caption) {
 
 // ---- Load and unload ----
 
-void CheckSynch::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void CheckSynch::Form_Load() {
     CheckSynchLoaded = true;
     SetNavigationBar(this, 4);
@@ -211,27 +203,6 @@ void CheckSynch::Form_Unload() {
     if (TheCheckSynch == this) TheCheckSynch = nullptr;
 }
 
-void CheckSynch::closeEvent(QCloseEvent* event) {
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void CheckSynch::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void CheckSynch::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool CheckSynch::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
-}
-
 bool CheckSynch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         const QVariant index = watched->property("gridIndex");
@@ -258,7 +229,7 @@ void CheckSynch::ShowGrid(short i) {
     for (const SynchColumn& c : grid.Columns) titles << c.Title;
     list->setColumnCount(columns);
     list->setHeaderLabels(titles);
-    for (int c = 0; c < columns; ++c) list->setColumnWidth(c, Pixels(grid.Columns[size_t(c)].Width));
+    for (int c = 0; c < columns; ++c) list->setColumnWidth(c, TwipsToPixels(grid.Columns[size_t(c)].Width));
     FitGpoHeaders(list, titles);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(grid.Rows.size()));
@@ -437,7 +408,7 @@ void CheckSynch::PrintIt_Click() {
 
 void CheckSynch::CollectRun() {
     show();
-    move(Pixels(5200), Pixels(4200));
+    move(TwipsToPixels(5200), TwipsToPixels(4200));
     SynchCheckCalls.BringCollectDataToFront();
     CheckSynchBut_Click(1);
     const QString folder = SynchCheckCalls.CollectFolder();
@@ -468,16 +439,8 @@ void CheckSynch::ShowArchiveGrid() {
 
 // ---- The screen of this run ----
 
-QWidget* CheckSynchWindow(bool create) {
-    if (!TheCheckSynch && create) {
-        TheCheckSynch = new CheckSynch;
-        TheCheckSynch->Load();
-    }
-    return TheCheckSynch.data();
-}
+QWidget* CheckSynchWindow(bool create) { return LoadedForm(TheCheckSynch, create); }
 
-void UnloadCheckSynch() {
-    if (TheCheckSynch) TheCheckSynch->close();
-}
+void UnloadCheckSynch() { CloseForm(TheCheckSynch); }
 
 bool CheckSynchResetLinked() { return kRegistered; }

@@ -10,6 +10,7 @@
 //
 // The window is loaded once and stays loaded behind the other screens until
 // it is closed or a reload unloads it (CheckSynchLoaded).
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/MainScreenCommands.h"
 
@@ -26,7 +27,7 @@ class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 
-class CheckSynch : public QMainWindow, public MainScreenCommands {
+class CheckSynch : public FormEvents<QMainWindow, CheckSynch>, public MainScreenCommands {
     Q_OBJECT
 public:
     explicit CheckSynch(QWidget* parent = nullptr);
@@ -53,9 +54,6 @@ public:
     QMenu* Helpmain;
     QAction *HelpAbout, *Helper;
 
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -88,20 +86,16 @@ public:
     short LastColumn = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class FormEvents<QMainWindow, CheckSynch>;
     void BuildControls();
     void BuildMenus();
     void AddGridTab(short i, const QString& caption);
     void CollectRun();
     void ShowArchiveGrid();
 
-    bool loaded_ = false;
     bool unloaded_ = false;
 };
 

@@ -28,7 +28,7 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, short index, const Q
 
 }  // namespace
 
-ExcludeList::ExcludeList(QWidget* parent) : QDialog(parent) {
+ExcludeList::ExcludeList(QWidget* parent) : DialogFormEvents(parent) {
     setObjectName(QStringLiteral("ExcludeList"));
     setWindowTitle(QStringLiteral("Included/Excluded Workstations"));
     resize(620, 420);
@@ -190,13 +190,3 @@ void ExcludeList::Form_Unload() {
 void ExcludeList::Helper_Click() { ShowHelp(HelpContext, false); }
 
 void ExcludeList::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
-
-void ExcludeList::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (loaded_) ResizeFormControls(this, LayoutTable);
-}
-
-bool ExcludeList::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
-}

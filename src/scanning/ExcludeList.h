@@ -4,6 +4,7 @@
 // name masks that include or exclude workstations. It edits its own lists;
 // Save writes them into DomainScanFlags and the mask arrays and clears
 // CancelFlag, Cancel changes nothing.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class ExcludeList : public QDialog {
+class ExcludeList : public DialogFormEvents<ExcludeList> {
     Q_OBJECT
 public:
     explicit ExcludeList(QWidget* parent = nullptr);
@@ -58,8 +59,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     void reject() override;
     void done(int result) override;
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/ListColumns.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -47,14 +48,8 @@ const bool kRegistered = (AddPlatformResetHook([] { delete TheGrpPol.data(); }),
 
 const Qt::ItemDataRole kTagRole = Qt::UserRole;
 
-struct ColumnDesign {
-    const char* header;
-    int twips;
-};
-const ColumnDesign kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
-                                  {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
-
-int Pixels(qint32 twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
+const DesignedColumn kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
+                                    {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
     auto* b = new QPushButton(text, parent);
@@ -97,7 +92,7 @@ private:
     GrpPol* w_;
 };
 
-GrpPol::GrpPol(QWidget* parent) : QMainWindow(parent) {
+GrpPol::GrpPol(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("GrpPol"));
     setWindowTitle(QStringLiteral("Group Policies Applied"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -144,10 +139,7 @@ void GrpPol::BuildControls() {
     ListView1 = new QTreeWidget(Client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
-    QStringList headers;
-    for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
-    ListView1->setHeaderLabels(headers);
-    for (int c = 0; c < 6; ++c) ListView1->setColumnWidth(c, Pixels(kColumns[c].twips));
+    SetDesignedColumns(ListView1, kColumns);
     ListView1->setGeometry(364, 42, 532, 364);
 
     Frame1 = new QFrame(Client);
@@ -265,12 +257,6 @@ void GrpPol::Command(const std::function<void()>& run) {
 
 // ---- Load and unload ----
 
-void GrpPol::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void GrpPol::Form_Load() {
     ++busy_;
     GrpPolLoaded = true;
@@ -300,7 +286,7 @@ void GrpPol::Form_Load() {
     loading_ = true;
     QString collectFolder;
     if (CollectMode) {
-        move(Pixels(5400), Pixels(4400));
+        move(TwipsToPixels(5400), TwipsToPixels(4400));
         collectFolder = GrpPolCalls.CollectFolder();
     }
     ChooseResultsFile(collectFolder);
@@ -341,24 +327,7 @@ void GrpPol::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (loaded_) Form_Unload();
-    event->accept();
-    deleteLater();
-}
-
-void GrpPol::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void GrpPol::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-bool GrpPol::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
+    FormEvents::closeEvent(event);
 }
 
 void GrpPol::Form_Resize() { ResizeFormControls(Client, LayoutTable); }
@@ -701,7 +670,7 @@ void GrpPol::DeleteBut_Click() {
 
 void GrpPol::ResetCols_Click() {
     for (int c = 1; c <= ListView1->columnCount(); ++c) {
-        if (size_t(c) < DesignWidths.size()) ListView1->setColumnWidth(c - 1, Pixels(DesignWidths[size_t(c)]));
+        if (size_t(c) < DesignWidths.size()) ListView1->setColumnWidth(c - 1, TwipsToPixels(DesignWidths[size_t(c)]));
         QHeaderView* header = ListView1->header();
         header->moveSection(header->visualIndex(c - 1), c - 1);
     }
@@ -743,16 +712,8 @@ void GrpPol::SetupCmd_Click() {
     if (DomainsChanged) GrpPolCalls.LoadFullCurrent();
 }
 
-QWidget* GrpPolWindow(bool create) {
-    if (!TheGrpPol && create) {
-        TheGrpPol = new GrpPol;
-        TheGrpPol->Load();
-    }
-    return TheGrpPol.data();
-}
+QWidget* GrpPolWindow(bool create) { return LoadedForm(TheGrpPol, create); }
 
-void UnloadGrpPol() {
-    if (TheGrpPol) TheGrpPol->close();
-}
+void UnloadGrpPol() { CloseForm(TheGrpPol); }
 
 bool GrpPolResetLinked() { return kRegistered; }

@@ -6,6 +6,7 @@
 // old or the GPO unknown to data set 0. From here workstations are scanned,
 // printed, summarised, deleted from the results files and added from the
 // directory, and the include and exclude rules are edited.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Wiring.h"
 #include "startup/Navigation.h"
@@ -57,7 +58,7 @@ struct GrpPolHooks {
 };
 inline GrpPolHooks GrpPolCalls;
 
-class GrpPol : public QMainWindow, public NavigationBarOwner {
+class GrpPol : public FormEvents<QMainWindow, GrpPol>, public NavigationBarOwner {
     Q_OBJECT
 public:
     explicit GrpPol(QWidget* parent = nullptr);
@@ -112,8 +113,6 @@ public:
     short ScanWhat = 0;
     bool MustSaveFlg = false;
 
-    void Load();
-    bool IsLoaded() const { return loaded_; }
     void Form_Load();
     void Form_Unload();
     void Form_Resize();
@@ -150,12 +149,10 @@ public:
     std::vector<qint32> DesignWidths;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
+    friend class FormEvents<QMainWindow, GrpPol>;
     class Progress;
     void BuildControls();
     void BuildMenus();
@@ -172,7 +169,6 @@ private:
     // selected is left to scan.
     bool OfferOnlineRefresh(short Index);
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     bool loading_ = false;
     int busy_ = 0;

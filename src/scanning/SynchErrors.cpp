@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-SynchErrors::SynchErrors(QWidget* parent) : QDialog(parent) {
+SynchErrors::SynchErrors(QWidget* parent) : DialogFormEvents(parent) {
     setObjectName(QStringLiteral("SynchErrors"));
     setWindowTitle(QStringLiteral("Synchronisation Errors"));
     resize(760, 420);
@@ -67,16 +67,6 @@ void SynchErrors::Form_Unload() {
 void SynchErrors::done(int result) {
     Form_Unload();
     QDialog::done(result);
-}
-
-void SynchErrors::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ResizeFormControls(this, LayoutTable);
-}
-
-bool SynchErrors::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }
 
 void SynchErrors::CloseIt_Click() { reject(); }

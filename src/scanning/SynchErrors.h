@@ -2,6 +2,7 @@
 // The synchronisation error list (scanning/SynchErrorList.h) shown: a list
 // sorted by server, printed as a report. Closing the window discards the
 // rows, so the next finding starts a new list.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -12,7 +13,7 @@ class QFrame;
 class QPushButton;
 class QTreeWidget;
 
-class SynchErrors : public QDialog {
+class SynchErrors : public DialogFormEvents<SynchErrors> {
     Q_OBJECT
 public:
     explicit SynchErrors(QWidget* parent = nullptr);
@@ -34,8 +35,6 @@ public:
 
 protected:
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     bool unloaded_ = false;

@@ -133,7 +133,7 @@ void VarnekFrm::RestCols_Click() {
             QTreeWidget* list = ListView1[size_t(k)];
             const std::vector<qint32>& widths = DefaultColumnWidths[size_t(k)];
             if (i - 1 < list->columnCount() && size_t(i) < widths.size())
-                list->setColumnWidth(i - 1, int(std::lround(double(widths[size_t(i)]) / TwipsPerPixel)));
+                list->setColumnWidth(i - 1, TwipsToPixels(widths[size_t(i)]));
         }
         for (short k = 0; k <= 1; ++k) {
             QHeaderView* header = ListView1[size_t(k)]->header();

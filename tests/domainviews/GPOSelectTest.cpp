@@ -72,6 +72,11 @@ TEST_F(GpoList, OpensFromTheNavigationBarWithEveryGpoInItsColumns) {
                                     "Mach Count", "User Count", "Create Date", "Change Date", "", "", "WMI Filter"}));
     EXPECT_EQ(w->ListView1[0]->columnWidth(10), 0);
     EXPECT_EQ(w->ListView1[0]->columnWidth(0), 4304 / 15 + (4304 % 15 >= 8));
+    // The version and count titles stand right, as their numbers do.
+    for (int c = 0; c < w->ListView1[0]->columnCount(); ++c)
+        EXPECT_EQ(w->ListView1[0]->headerItem()->textAlignment(c) & Qt::AlignRight,
+                  c >= 4 && c <= 7 ? Qt::AlignRight : 0)
+            << "column " << c;
     // Sorted by name, all ticked, each row's Tag its GPO.
     EXPECT_EQ(Names(w->ListView1[0]), (QStringList{" Alpha", " Beta", " Empty", " Gamma"}));
     QTreeWidgetItem* gamma = RowNamed(w->ListView1[0], " Gamma");

@@ -1,0 +1,102 @@
+#pragma once
+// The events every form turns into its own handlers: Qt's show, resize,
+// activation and close, run as the form's Load, Form_Resize, Form_Activate
+// and Form_Unload.
+//
+// A form derives from FormEvents<QMainWindow or QDialog, itself> and names
+// it a friend, so the handlers can stay private. It has Form_Load(),
+// Form_Unload(), Form_Resize() and Form_Activate(). A form with more to it
+// (a busy check before closing, a dialog that must not delete itself)
+// overrides that event, calling this one where it ends the same way.
+//
+// A modal form that loads in its constructor derives from
+// DialogFormEvents<itself> instead: its LayoutTable is applied on every
+// resize and its HelpContext topic shown on activation.
+#include "foundation/HelpTopics.h"
+#include "foundation/WindowsMngmt.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+template <class Base, class Form>
+class FormEvents : public Base {
+public:
+    using Base::Base;
+
+    // Runs Form_Load once; showing the window loads it too.
+    void Load() {
+        if (loaded_) return;
+        loaded_ = true;
+        form().Form_Load();
+    }
+    bool IsLoaded() const { return loaded_; }
+
+protected:
+    // Loaded on first show, before it is painted.
+    void showEvent(QShowEvent* event) override {
+        if (!loaded_) Load();
+        Base::showEvent(event);
+    }
+
+    // The layout table is captured by the load: nothing to move before it.
+    void resizeEvent(QResizeEvent* event) override {
+        Base::resizeEvent(event);
+        if (loaded_) form().Form_Resize();
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) form().Form_Activate();
+        return Base::event(event);
+    }
+
+    // A closed form is gone: unloaded once, then deleted.
+    void closeEvent(QCloseEvent* event) override {
+        if (loaded_) form().Form_Unload();
+        event->accept();
+        this->deleteLater();
+    }
+
+    bool loaded_ = false;
+
+private:
+    Form& form() { return static_cast<Form&>(*this); }
+};
+
+template <class Form>
+class DialogFormEvents : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    // Before the load the table is empty and nothing moves.
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        ResizeFormControls(this, static_cast<Form&>(*this).LayoutTable);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) ShowHelp(Form::HelpContext, true);
+        return QDialog::event(event);
+    }
+};
+
+// A form shown once and kept loaded behind the other screens: made and
+// loaded on the first call that asks for it, then the same window until it
+// is closed.
+template <class Form>
+Form* LoadedForm(QPointer<Form>& window, bool create) {
+    if (!window && create) {
+        window = new Form;
+        window->Load();
+    }
+    return window.data();
+}
+
+template <class Form>
+void CloseForm(const QPointer<Form>& window) {
+    if (window) window->close();
+}
