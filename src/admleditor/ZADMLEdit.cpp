@@ -7,6 +7,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "policyeditor/PartFrameHeights.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
 #include "templatemodel/TemplateModel.h"
@@ -336,14 +337,9 @@ void ZADMLEdit::DisplayPolicy() {
     BothMessage->setVisible(policy.SplitOriginal != 0);
     records_ = RecordsOf(EditedPolicy);
     SelectedPart = 0;
-    FrameHeights.assign(19, 0);
-    FrameHeights[PartDropDownList] = 600;
-    FrameHeights[PartEditText] = 400;
-    FrameHeights[PartCheckBox] = 400;
-    FrameHeights[PartText] = 400;
-    FrameHeights[PartListBox] = 600;
-    FrameHeights[PartComboBox] = 900;
-    FrameHeights[PartNumeric] = 800;
+    // The combo box's "Sorted" box and the numeric box's spin amount take a
+    // line of their own.
+    FrameHeights = PartFrameHeights(900, 800);
 
     const qint32 left = screen_.SelectedLanguage, right = screen_.DefaultLanguage;
     const QString title = ZADMLScreen::FetchString(policy.DisplayName, left);
@@ -444,7 +440,7 @@ void ZADMLEdit::DisplayPolicy() {
 void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
     const qint32 n = qint32(FramePart.size());
     const short type = part.PartType;
-    const qint32 height = type >= 0 && size_t(type) < FrameHeights.size() ? FrameHeights[size_t(type)] : 0;
+    const qint32 height = FrameHeightOf(FrameHeights, type);
     auto* frame = Make<QFrame>(PartList, QStringLiteral("FramePart"));
     frame->setFrameShape(QFrame::NoFrame);
     Member(frame, QStringLiteral("FramePart"), n);
@@ -493,8 +489,7 @@ void ZADMLEdit::AddBox2_Click(const LocalizedPart& part) {
     NewControlIndex = 0;
     BuildControl(part.PartType, -1);
     SetTag(label, QString::number(part.PartType) + QLatin1Char('-') + QString::number(NewControlIndex));
-    const short type = part.PartType;
-    RightPanelTop += type >= 0 && size_t(type) < FrameHeights.size() ? FrameHeights[size_t(type)] : 0;
+    RightPanelTop += FrameHeightOf(FrameHeights, part.PartType);
 }
 
 void ZADMLEdit::BuildControl(short partType, short DefaultPanel) {

@@ -7,6 +7,7 @@
 #include "foundation/OptionCodes.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "policyeditor/PartFrameHeights.h"
 #include "policyeditor/PolicyEditSave.h"
 #include "policyeditor/SupportedOnChoice.h"
 #include "policyeditor/ZAutoExplain.h"
@@ -305,14 +306,7 @@ void ZFullEdit::PlaceBeside(QWidget* beside) {
 
 void ZFullEdit::LoadEditPolicy() {
     partSelected_ = 0;
-    frameHeights_.assign(19, 0);
-    frameHeights_[PartDropDownList] = 600;
-    frameHeights_[PartEditText] = 400;
-    frameHeights_[PartCheckBox] = 400;
-    frameHeights_[PartText] = 400;
-    frameHeights_[PartListBox] = 600;
-    frameHeights_[PartComboBox] = 600;
-    frameHeights_[PartNumeric] = 400;
+    frameHeights_ = PartFrameHeights(600, 400);
     setWindowTitle(QStringLiteral("Edit Policy - ") + PolicyText(LocalPolicySelected));
     HeaderLoad();
     ExplainEditFull->setPlainText(GetPolicyExplain(LocalPolicySelected));
@@ -668,8 +662,7 @@ void ZFullEdit::AddBox_Click(short Index) {
     SetControlArrayMember(frame, QStringLiteral("FramePart"), short(std::min<qint32>(n, 32767)));
     frame->setProperty(kFrameProperty, n);
     frame->setFrameShape(QFrame::NoFrame);
-    frame->setGeometry(
-        TwipsRect(kFrameLeft, 0, kFrameWidth, frameHeights_[size_t(Index >= 0 && Index < 19 ? Index : 0)]));
+    frame->setGeometry(TwipsRect(kFrameLeft, 0, kFrameWidth, FrameHeightOf(frameHeights_, Index)));
     frame->installEventFilter(this);
     FramePart.push_back(frame);
     auto* label = new QLineEdit(frame);
@@ -799,8 +792,7 @@ void ZFullEdit::RedrawFrames() {
     for (size_t i = 1; i < WorkPartList.size(); ++i) {
         QFrame* f = FramePart[size_t(WorkPartList[i].FrameIndex)];
         f->move(f->x(), top / TwipsPerPixel);
-        top += frameHeights_[size_t(
-            WorkPartList[i].PartType >= 0 && WorkPartList[i].PartType < 19 ? WorkPartList[i].PartType : 0)];
+        top += FrameHeightOf(frameHeights_, WorkPartList[i].PartType);
     }
     PartListHeight = top + 100;
     Form_Resize();

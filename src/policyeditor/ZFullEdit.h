@@ -190,7 +190,7 @@ private:
     bool loadingParts_ = false;
     bool readOnly_ = false;
     std::vector<FormLayoutEntry> layout_;
-    std::vector<short> frameHeights_;
+    std::vector<qint32> frameHeights_;
     qint32 partListTop_ = 0;
 };
 
