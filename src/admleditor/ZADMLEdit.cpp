@@ -74,6 +74,20 @@ T* Make(QWidget* parent, const QString& name) {
     return w;
 }
 
+// Places a control in twips, keeping the design's place for Twips().
+void PlaceTwips(QWidget* w, qint32 left, qint32 top, qint32 width, qint32 height) {
+    w->setProperty(kTwips, QRect(left, top, width, height));
+    w->setGeometry(TwipsRect(left, top, width, height));
+}
+
+// A control of the design, named and placed.
+template <typename T>
+T* MakeAt(QWidget* parent, const QString& name, qint32 left, qint32 top, qint32 width, qint32 height) {
+    T* w = Make<T>(parent, name);
+    PlaceTwips(w, left, top, width, height);
+    return w;
+}
+
 // The nearest whole number, halves to the even one.
 qint64 RoundEven(double v) {
     const int previous = std::fegetround();
@@ -93,6 +107,18 @@ qint32 LeadingWhole(const QString& text) {
 
 const LocalizedPart kNoPart{};
 
+// A panel's part list: the frame that clips it, the scroll bar at its left
+// (shown once the list outgrows the frame) and the list the rows stack in.
+void PartListPanel(QWidget* panel, qint32 left, const QString& frameName, const QString& scrollName,
+                   const QString& listName, QFrame*& frame, QScrollBar*& scroll, QWidget*& list) {
+    frame = MakeAt<QFrame>(panel, frameName, left, 1080, 6255, 5415);
+    frame->setFrameShape(QFrame::NoFrame);
+    scroll = MakeAt<QScrollBar>(frame, scrollName, 0, 0, kListLeft, 5415);
+    scroll->setOrientation(Qt::Vertical);
+    scroll->hide();
+    list = MakeAt<QWidget>(frame, listName, kListLeft, 0, kListWidth, 5415);
+}
+
 }  // namespace
 
 void ShowADMLEdit(ZADMLScreen& screen) {
@@ -108,8 +134,7 @@ QRect ZADMLEdit::Twips(const QWidget* w) {
 }
 
 void ZADMLEdit::SetTwips(QWidget* w, qint32 left, qint32 top, qint32 width, qint32 height) {
-    w->setProperty(kTwips, QRect(left, top, width, height));
-    w->setGeometry(TwipsRect(left, top, width, height));
+    PlaceTwips(w, left, top, width, height);
 }
 
 qint32 ZADMLEdit::ScrollMaximum(qint32 listHeight, qint32 frameHeight) {
@@ -122,8 +147,7 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     setWindowTitle(QStringLiteral("Edit ADML COmponents"));
     setSizeGripEnabled(true);
 
-    SSTab1 = Make<QTabWidget>(this, QStringLiteral("SSTab1"));
-    SetTwips(SSTab1, 120, 240, 15615, 7335);
+    SSTab1 = MakeAt<QTabWidget>(this, QStringLiteral("SSTab1"), 120, 240, 15615, 7335);
     auto* parts = new QWidget;
     parts->setObjectName(QStringLiteral("PartsTab"));
     auto* explain = new QWidget;
@@ -132,21 +156,15 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     SSTab1->addTab(explain, QStringLiteral("Explanation"));
 
     // ---- the editable panel ----
-    FrameEdit = Make<QGroupBox>(parts, QStringLiteral("FrameEdit"));
-    SetTwips(FrameEdit, 120, 480 - kTabBar, 8295, 6615);
-    Label1 = Make<QLabel>(FrameEdit, QStringLiteral("Label1"));
+    FrameEdit = MakeAt<QGroupBox>(parts, QStringLiteral("FrameEdit"), 120, 480 - kTabBar, 8295, 6615);
+    Label1 = MakeAt<QLabel>(FrameEdit, QStringLiteral("Label1"), 45, 360, 1260, 285);
     Label1->setText(QStringLiteral("Policy Title"));
-    SetTwips(Label1, 45, 360, 1260, 285);
-    HeadTitle = Make<QLineEdit>(FrameEdit, QStringLiteral("HeadTitle"));
-    SetTwips(HeadTitle, 1320, 330, 6735, 315);
-    Label3 = Make<QLabel>(FrameEdit, QStringLiteral("Label3"));
+    HeadTitle = MakeAt<QLineEdit>(FrameEdit, QStringLiteral("HeadTitle"), 1320, 330, 6735, 315);
+    Label3 = MakeAt<QLabel>(FrameEdit, QStringLiteral("Label3"), 45, 720, 1260, 285);
     Label3->setText(QStringLiteral("Supported On"));
-    SetTwips(Label3, 45, 720, 1260, 285);
-    SupportedOnEdit = Make<QLineEdit>(FrameEdit, QStringLiteral("SupportedOnEdit"));
-    SetTwips(SupportedOnEdit, 1320, 690, 6735, 315);
-    Frame1 = Make<QGroupBox>(FrameEdit, QStringLiteral("Frame1"));
+    SupportedOnEdit = MakeAt<QLineEdit>(FrameEdit, QStringLiteral("SupportedOnEdit"), 1320, 690, 6735, 315);
+    Frame1 = MakeAt<QGroupBox>(FrameEdit, QStringLiteral("Frame1"), 120, 1320, 1575, 2895);
     Frame1->setTitle(QStringLiteral("Parts"));
-    SetTwips(Frame1, 120, 1320, 1575, 2895);
     AddText =
         MakeCommandButton(Frame1, QStringLiteral("AddText"), QStringLiteral("AddText"), TwipsRect(120, 300, 1335, 375));
     DelText = MakeCommandButton(Frame1, QStringLiteral("DelText"), QStringLiteral("Delete Text"),
@@ -162,16 +180,8 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     BothMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTwips(BothMessage, 120, 4560, 1455, 1575);
     BothMessage->hide();
-    PartListFrame2 = Make<QFrame>(FrameEdit, QStringLiteral("PartListFrame2"));
-    PartListFrame2->setFrameShape(QFrame::NoFrame);
-    SetTwips(PartListFrame2, 1800, 1080, 6255, 5415);
-    VScroll1 = Make<QScrollBar>(PartListFrame2, QStringLiteral("VScroll1"));
-    VScroll1->setOrientation(Qt::Vertical);
-    SetTwips(VScroll1, 0, 0, kListLeft, 5415);
-    VScroll1->setMinimum(0);
-    VScroll1->hide();
-    PartList = Make<QWidget>(PartListFrame2, QStringLiteral("PartList"));
-    SetTwips(PartList, kListLeft, 0, kListWidth, 5415);
+    PartListPanel(FrameEdit, 1800, QStringLiteral("PartListFrame2"), QStringLiteral("VScroll1"),
+                  QStringLiteral("PartList"), PartListFrame2, VScroll1, PartList);
     PartsHint = Make<QLabel>(PartListFrame2, QStringLiteral("PartsHint"));
     PartsHint->setWordWrap(true);
     PartsHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -189,27 +199,15 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     frameWidth_ = kFrameWidth;
 
     // ---- the default-language panel ----
-    FrameDefault = Make<QGroupBox>(parts, QStringLiteral("FrameDefault"));
-    SetTwips(FrameDefault, 8640, 480 - kTabBar, 6735, 6615);
-    Label2 = Make<QLabel>(FrameDefault, QStringLiteral("Label2"));
+    FrameDefault = MakeAt<QGroupBox>(parts, QStringLiteral("FrameDefault"), 8640, 480 - kTabBar, 6735, 6615);
+    Label2 = MakeAt<QLabel>(FrameDefault, QStringLiteral("Label2"), 120, 360, 1290, 255);
     Label2->setText(QStringLiteral("Policy Title"));
-    SetTwips(Label2, 120, 360, 1290, 255);
-    HeadTitledefault = Make<QLabel>(FrameDefault, QStringLiteral("HeadTitledefault"));
-    SetTwips(HeadTitledefault, 1440, 360, 5175, 255);
-    Label4 = Make<QLabel>(FrameDefault, QStringLiteral("Label4"));
+    HeadTitledefault = MakeAt<QLabel>(FrameDefault, QStringLiteral("HeadTitledefault"), 1440, 360, 5175, 255);
+    Label4 = MakeAt<QLabel>(FrameDefault, QStringLiteral("Label4"), 120, 720, 1290, 255);
     Label4->setText(QStringLiteral("Supported On"));
-    SetTwips(Label4, 120, 720, 1290, 255);
-    SupportedOnDefault = Make<QLabel>(FrameDefault, QStringLiteral("SupportedOnDefault"));
-    SetTwips(SupportedOnDefault, 1440, 720, 5175, 255);
-    DPartListFrame2 = Make<QFrame>(FrameDefault, QStringLiteral("DPartListFrame2"));
-    DPartListFrame2->setFrameShape(QFrame::NoFrame);
-    SetTwips(DPartListFrame2, 240, 1080, 6255, 5415);
-    VScroll2 = Make<QScrollBar>(DPartListFrame2, QStringLiteral("VScroll2"));
-    VScroll2->setOrientation(Qt::Vertical);
-    SetTwips(VScroll2, 0, 0, kListLeft, 5415);
-    VScroll2->hide();
-    DPartList = Make<QWidget>(DPartListFrame2, QStringLiteral("DPartList"));
-    SetTwips(DPartList, kListLeft, 0, kListWidth, 5415);
+    SupportedOnDefault = MakeAt<QLabel>(FrameDefault, QStringLiteral("SupportedOnDefault"), 1440, 720, 5175, 255);
+    PartListPanel(FrameDefault, 240, QStringLiteral("DPartListFrame2"), QStringLiteral("VScroll2"),
+                  QStringLiteral("DPartList"), DPartListFrame2, VScroll2, DPartList);
     dLabelPart = {Make<QLabel>(DPartList, QStringLiteral("dLabelPart"))};
     SetTwips(dLabelPart[0], kCaptionLeft, 0, 1500, 285);
     dLabelPart[0]->hide();
@@ -236,9 +234,8 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
         design(new QLabel(QStringLiteral("Spin Amount"), DPartList), QStringLiteral("SpinLabel"), 2640, 1185, 255)};
 
     // ---- the drop-down options panel ----
-    EditOptions = Make<QGroupBox>(parts, QStringLiteral("EditOptions"));
+    EditOptions = MakeAt<QGroupBox>(parts, QStringLiteral("EditOptions"), 7320, 1800 - kTabBar, 3255, 1575);
     EditOptions->setTitle(QStringLiteral("Edit DropDown Options"));
-    SetTwips(EditOptions, 7320, 1800 - kTabBar, 3255, 1575);
     EditOptions->hide();
     EditOptionsText = {nullptr, Make<QLineEdit>(EditOptions, QStringLiteral("EditOptionsText"))};
     SetTwips(EditOptionsText[1], 120, 300, 3000, 315);
@@ -249,10 +246,8 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     EditOptions->raise();
 
     // ---- the explanation tab ----
-    ExplanationEdit = Make<QLabel>(explain, QStringLiteral("ExplanationEdit"));
-    SetTwips(ExplanationEdit, 120, 120, 7455, 285);
-    ExplanationDefault = Make<QLabel>(explain, QStringLiteral("ExplanationDefault"));
-    SetTwips(ExplanationDefault, 7920, 120, 7215, 285);
+    ExplanationEdit = MakeAt<QLabel>(explain, QStringLiteral("ExplanationEdit"), 120, 120, 7455, 285);
+    ExplanationDefault = MakeAt<QLabel>(explain, QStringLiteral("ExplanationDefault"), 7920, 120, 7215, 285);
     ExplainEditFull = {Make<QPlainTextEdit>(explain, QStringLiteral("ExplainEditFull")),
                        Make<QPlainTextEdit>(explain, QStringLiteral("ExplainEditFull"))};
     SetTwips(ExplainEditFull[0], 120, 480, 7455, 5700);
@@ -263,12 +258,10 @@ ZADMLEdit::ZADMLEdit(ZADMLScreen& screen, QWidget* parent) : QDialog(parent), sc
     ExplainHint->setWordWrap(true);
     SetTwips(ExplainHint, 120, 6240, 7455, 285);
     ExplainHint->hide();
-    Frame2 = Make<QFrame>(explain, QStringLiteral("Frame2"));
+    Frame2 = MakeAt<QFrame>(explain, QStringLiteral("Frame2"), 3960, 6300, 6735, 150);
     Frame2->setFrameShape(QFrame::NoFrame);
-    SetTwips(Frame2, 3960, 6300, 6735, 150);
 
-    ActionButtonFrame = Make<QFrame>(this, QStringLiteral("ActionButtonFrame"));
-    SetTwips(ActionButtonFrame, 3960, 7800, 6735, 495);
+    ActionButtonFrame = MakeAt<QFrame>(this, QStringLiteral("ActionButtonFrame"), 3960, 7800, 6735, 495);
     SaveIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("SaveIt"), QStringLiteral("Save"),
                                TwipsRect(1080, 60, 1200, 375));
     CancelIt = MakeCommandButton(ActionButtonFrame, QStringLiteral("CancelIt"), QStringLiteral("Cancel"),
@@ -563,8 +556,7 @@ T* LoadElement(std::vector<T*>& array, QWidget* container, qint32 top, qint32 in
         w = new T(container);
     w->setObjectName(array[0]->objectName());
     Member(w, array[0]->objectName(), index);
-    w->setProperty(kTwips, QRect(design.left(), top, design.width(), design.height()));
-    w->setGeometry(TwipsRect(design.left(), top, design.width(), design.height()));
+    PlaceTwips(w, design.left(), top, design.width(), design.height());
     w->show();
     array.push_back(w);
     return w;
