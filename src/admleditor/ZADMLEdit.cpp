@@ -997,30 +997,17 @@ void ZADMLEdit::resizeEvent(QResizeEvent* event) {
 
 // ---- the right panel refuses, the left selects ----
 
-void ZADMLEdit::DropList0_Click(qint32 index) {
-    if (SuppressEvents || index < 1 || size_t(index) >= DropList0.size()) return;
-    QComboBox* box = DropList0[size_t(index)];
-    const QString tag = TagOf(box);
-    if (tag.isEmpty()) {
-        SetSelection(PartDropDownList, index);
-        return;
-    }
-    MsgBox(QStringLiteral("Cannot change this selection.") + Cr + Cr +
-               QStringLiteral("You can only change entries in the left hand panel"),
-           vbOKOnly);
-    SuppressEvents = true;
-    box->setCurrentIndex(-1);
-    const qint32 keep = tag.toInt();
-    if (keep >= 0 && keep < box->count()) box->setCurrentIndex(keep);
-    SuppressEvents = false;
-}
+void ZADMLEdit::DropList0_Click(qint32 index) { ListClick(DropList0, PartDropDownList, index); }
 
-void ZADMLEdit::Combo0_Click(qint32 index) {
-    if (SuppressEvents || index < 1 || size_t(index) >= Combo0.size()) return;
-    QComboBox* box = Combo0[size_t(index)];
+void ZADMLEdit::Combo0_Click(qint32 index) { ListClick(Combo0, PartComboBox, index); }
+
+void ZADMLEdit::ListClick(const std::vector<QComboBox*>& array, short partType, qint32 index) {
+    if (SuppressEvents || index < 1 || size_t(index) >= array.size()) return;
+    QComboBox* box = array[size_t(index)];
+    // The left panel's boxes carry no tag; the right panel's keep their item in it.
     const QString tag = TagOf(box);
     if (tag.isEmpty()) {
-        SetSelection(PartComboBox, index);
+        SetSelection(partType, index);
         return;
     }
     MsgBox(QStringLiteral("Cannot change this selection.") + Cr + Cr +

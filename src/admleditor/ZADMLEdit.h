@@ -173,6 +173,9 @@ private:
     QWidget* BuilderContainer(short DefaultPanel) const;
     qint32 BuilderTop(short DefaultPanel, int line) const;
     void BuildControl(short partType, short DefaultPanel);
+    // A drop-down list or combo box row picked: the left panel's selects its
+    // part, the right panel's refuses and goes back to its item.
+    void ListClick(const std::vector<QComboBox*>& array, short partType, qint32 index);
     QWidget* PartControl(short partType, qint32 index) const;
     // A row's caption, control and second-line control, in Tab order.
     std::vector<QWidget*> RowWidgets(qint32 entry) const;
