@@ -330,29 +330,18 @@ void ZFullEdit::LoadEditPolicy() {
         AddBox_Click(entry.PartType);
         const qint32 w = WorkPartList[size_t(partSelected_)].WorkIndex;
         const size_t m = size_t(entry.Index);
-        QString text;
+        // The working slot starts as a copy of the model's part, when it has it.
+        auto copy = [m, w](auto& work, const auto& model) {
+            if (m < model.size()) work[size_t(w)] = model[m];
+        };
         switch (entry.PartType) {
-            case PartDropDownList:
-                if (m < DropDownListParts.size()) WorkDropDownListParts[size_t(w)] = DropDownListParts[m];
-                break;
-            case PartEditText:
-                if (m < EditTextParts.size()) WorkEditTextParts[size_t(w)] = EditTextParts[m];
-                break;
-            case PartCheckBox:
-                if (m < CheckBoxParts.size()) WorkCheckBoxParts[size_t(w)] = CheckBoxParts[m];
-                break;
-            case PartText:
-                if (m < TextParts.size()) WorkTextParts[size_t(w)] = TextParts[m];
-                break;
-            case PartListBox:
-                if (m < ListBoxParts.size()) WorkListBoxParts[size_t(w)] = ListBoxParts[m];
-                break;
-            case PartComboBox:
-                if (m < ComboBoxParts.size()) WorkComboBoxParts[size_t(w)] = ComboBoxParts[m];
-                break;
-            case PartNumeric:
-                if (m < NumericParts.size()) WorkNumericParts[size_t(w)] = NumericParts[m];
-                break;
+            case PartDropDownList: copy(WorkDropDownListParts, DropDownListParts); break;
+            case PartEditText: copy(WorkEditTextParts, EditTextParts); break;
+            case PartCheckBox: copy(WorkCheckBoxParts, CheckBoxParts); break;
+            case PartText: copy(WorkTextParts, TextParts); break;
+            case PartListBox: copy(WorkListBoxParts, ListBoxParts); break;
+            case PartComboBox: copy(WorkComboBoxParts, ComboBoxParts); break;
+            case PartNumeric: copy(WorkNumericParts, NumericParts); break;
             default: break;
         }
         const qint32 frame = WorkPartList[size_t(partSelected_)].FrameIndex;
