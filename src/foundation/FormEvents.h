@@ -11,7 +11,8 @@
 //
 // A modal form that loads in its constructor derives from
 // DialogFormEvents<itself> instead: its LayoutTable is applied on every
-// resize and its HelpContext topic shown on activation.
+// resize and its HelpContext topic shown on activation. A form whose table
+// has another name supplies a static LayoutOf(Form&) that returns it.
 #include "foundation/HelpTopics.h"
 #include "foundation/WindowsMngmt.h"
 
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+
+#include <vector>
 
 template <class Base, class Form>
 class FormEvents : public Base {
@@ -75,12 +78,20 @@ protected:
     // Before the load the table is empty and nothing moves.
     void resizeEvent(QResizeEvent* event) override {
         QDialog::resizeEvent(event);
-        ResizeFormControls(this, static_cast<Form&>(*this).LayoutTable);
+        ResizeFormControls(this, Table(static_cast<Form&>(*this)));
     }
 
     bool event(QEvent* event) override {
         if (event->type() == QEvent::WindowActivate) ShowHelp(Form::HelpContext, true);
         return QDialog::event(event);
+    }
+
+private:
+    static std::vector<FormLayoutEntry>& Table(Form& form) {
+        if constexpr (requires { Form::LayoutOf(form); })
+            return Form::LayoutOf(form);
+        else
+            return form.LayoutTable;
     }
 };
 
