@@ -21,7 +21,7 @@ inline bool AuditOrphanReport = false;
 
 class AuditAll : public DialogFormEvents<AuditAll> {
     Q_OBJECT
-    friend class DialogFormEvents<AuditAll>;
+    friend class DialogLayoutEvents<AuditAll>;
 
 public:
     explicit AuditAll(QWidget* parent = nullptr);

@@ -50,7 +50,7 @@ std::vector<DuplicatePair> FindDuplicatePairs(QSet<DuplicateRowId>& taken);
 
 class AuditErrors : public DialogFormEvents<AuditErrors> {
     Q_OBJECT
-    friend class DialogFormEvents<AuditErrors>;
+    friend class DialogLayoutEvents<AuditErrors>;
 
 public:
     AuditErrors(ViewRegKeysFrm& keys, QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ class QTreeWidget;
 
 class LoadingADMData : public DialogFormEvents<LoadingADMData>, public ADMLoadStatus {
     Q_OBJECT
-    friend class DialogFormEvents<LoadingADMData>;
+    friend class DialogLayoutEvents<LoadingADMData>;
 
 public:
     LoadingADMData(TemplateTreeHost& window, QWidget* parent = nullptr);

@@ -19,7 +19,7 @@ class ZMainScreen;
 
 class ShowADMErrors : public DialogFormEvents<ShowADMErrors> {
     Q_OBJECT
-    friend class DialogFormEvents<ShowADMErrors>;
+    friend class DialogLayoutEvents<ShowADMErrors>;
 
 public:
     // The orphan template is built in `target`'s tree: the editor window

@@ -41,7 +41,7 @@ QString ManagedKeyMethodText(qint32 which);
 
 class ViewRegKeysFrm : public DialogFormEvents<ViewRegKeysFrm> {
     Q_OBJECT
-    friend class DialogFormEvents<ViewRegKeysFrm>;
+    friend class DialogLayoutEvents<ViewRegKeysFrm>;
 
 public:
     explicit ViewRegKeysFrm(ZMainScreen& main, QWidget* parent = nullptr);
