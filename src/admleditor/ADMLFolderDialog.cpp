@@ -21,7 +21,7 @@ constexpr int SmallButtonWidth = 1215;
 }  // namespace
 
 ADMLFolderDialog::ADMLFolderDialog(const Design& design, bool& madeChanges, QWidget* parent)
-    : QDialog(parent), MadeChanges(madeChanges), helpTopic_(design.helpTopic) {
+    : DialogLayoutEvents(parent), MadeChanges(madeChanges), helpTopic_(design.helpTopic) {
     setObjectName(QString::fromLatin1(design.name));
     setWindowTitle(design.caption);
     setSizeGripEnabled(true);
@@ -83,11 +83,6 @@ void ADMLFolderDialog::Form_Unload() {
 
 void ADMLFolderDialog::ListView1_ColumnClick(int column) {
     SetListViewSort(ListView1, column, GetListViewSort(ListView1).SortOrder);
-}
-
-void ADMLFolderDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) Form_Resize();
 }
 
 void ADMLFolderDialog::done(int result) {

@@ -3,6 +3,7 @@
 // over the whole window, and below it a frame with the command button, Close
 // and Help. Each writes into the ADMX folder at once and tells its opener
 // through the opener's flag that a reload is needed.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QFrame;
 class QPushButton;
 class QTreeWidget;
 
-class ADMLFolderDialog : public QDialog {
+class ADMLFolderDialog : public DialogLayoutEvents<ADMLFolderDialog> {
     Q_OBJECT
 public:
     QTreeWidget* ListView1;
@@ -44,8 +45,6 @@ protected:
     ADMLFolderDialog(const Design& design, bool& madeChanges, QWidget* parent);
     // Layout table and stored geometry; the caller fills the list after it.
     void PrepareForm();
-
-    void resizeEvent(QResizeEvent* event) override;
 
 public:
     void done(int result) override;

@@ -76,7 +76,8 @@ CategoryKey ParseCategoryKey(const QString& key) {
 }
 }  // namespace
 
-ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent) : QDialog(parent), editorTree_(editorTree) {
+ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
+    : DialogLayoutEvents(parent), editorTree_(editorTree) {
     setObjectName(QStringLiteral("ZADMLScreen"));
     setWindowTitle(QStringLiteral("Edit ADML files"));
     setSizeGripEnabled(true);
@@ -238,11 +239,6 @@ void ZADMLScreen::Form_Load() {
 }
 
 void ZADMLScreen::Form_Resize() { ResizeFormControls(this, FormLayout); }
-
-void ZADMLScreen::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) Form_Resize();
-}
 
 void ZADMLScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

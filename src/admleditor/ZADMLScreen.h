@@ -12,6 +12,7 @@
 // define (each shows its dialog modally over the screen).
 #include "admleditor/ADMLEditorModel.h"
 #include "editor/PolSearch.h"
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
@@ -38,7 +39,7 @@ class ZADMLScreen;
 void ShowADMLAddLang(ZADMLScreen& screen);
 void ShowADMLAddFile(ZADMLScreen& screen);
 
-class ZADMLScreen : public QDialog, public PolSearchHost {
+class ZADMLScreen : public DialogLayoutEvents<ZADMLScreen>, public PolSearchHost {
     Q_OBJECT
 public:
     // editorTree: the template editor's tree, which the ADML writer walks.
@@ -167,7 +168,6 @@ public:
     std::vector<FormLayoutEntry> FormLayout;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

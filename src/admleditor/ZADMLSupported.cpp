@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-ZADMLSupported::ZADMLSupported(QWidget* parent) : QDialog(parent), ListView1(new QTreeWidget(this)) {
+ZADMLSupported::ZADMLSupported(QWidget* parent) : DialogLayoutEvents(parent), ListView1(new QTreeWidget(this)) {
     setObjectName(QStringLiteral("ZADMLSupported"));
     setWindowTitle(QStringLiteral("\"Supported Text\" Edit"));
     setSizeGripEnabled(true);
@@ -52,11 +52,6 @@ void ZADMLSupported::ListSupportedTexts() {
 }
 
 void ZADMLSupported::ListView1_ColumnClick(int column) { SetListViewSort(ListView1, column, 0); }
-
-void ZADMLSupported::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ResizeFormControls(this, FormLayout);
-}
 
 void ZADMLSupported::done(int result) {
     SaveFormPosition(this, QString());

@@ -3,6 +3,7 @@
 // its display text in every language of the ADML editor's load, so that a
 // translator sees which languages lack a text. Read-only; opened modally
 // over the ADML editor from its Developer menu, after the load.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -11,8 +12,10 @@
 
 class QTreeWidget;
 
-class ZADMLSupported : public QDialog {
+class ZADMLSupported : public DialogLayoutEvents<ZADMLSupported> {
     Q_OBJECT
+    friend class DialogLayoutEvents<ZADMLSupported>;
+
 public:
     explicit ZADMLSupported(QWidget* parent = nullptr);
 
@@ -25,9 +28,7 @@ public:
 
     void done(int result) override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::vector<FormLayoutEntry> FormLayout;
+    static std::vector<FormLayoutEntry>& LayoutOf(ZADMLSupported& form) { return form.FormLayout; }
 };

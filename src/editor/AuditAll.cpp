@@ -38,7 +38,7 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, 
 }
 }  // namespace
 
-AuditAll::AuditAll(QWidget* parent) : QDialog(parent) {
+AuditAll::AuditAll(QWidget* parent) : DialogFormEvents(parent) {
     setObjectName(QStringLiteral("AuditAll"));
     setWindowTitle(QStringLiteral("Select ADM's for audit"));
     setSizeGripEnabled(true);
@@ -130,17 +130,7 @@ void AuditAll::Command1_Click() {
     done(Rejected);
 }
 
-void AuditAll::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!LayoutTable.empty()) ResizeFormControls(this, LayoutTable);
-}
-
 void AuditAll::closeEvent(QCloseEvent* event) {
     SaveFormPosition(this, QString());
     QDialog::closeEvent(event);
-}
-
-bool AuditAll::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }

@@ -2,6 +2,7 @@
 // "Select ADM's for audit": the policy sets of data set 0 that carry
 // administrative-template settings, the report folder and the reports that
 // the audit of all policy sets writes.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -18,8 +19,10 @@ class QTreeWidget;
 // The orphan report is chosen for the run (Orphan.TXT, written by the load).
 inline bool AuditOrphanReport = false;
 
-class AuditAll : public QDialog {
+class AuditAll : public DialogFormEvents<AuditAll> {
     Q_OBJECT
+    friend class DialogLayoutEvents<AuditAll>;
+
 public:
     explicit AuditAll(QWidget* parent = nullptr);
     ~AuditAll() override;
@@ -43,9 +46,7 @@ public:
     void Command1_Click();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     std::vector<FormLayoutEntry> LayoutTable;

@@ -94,7 +94,7 @@ std::vector<DuplicatePair> FindDuplicatePairs(QSet<DuplicateRowId>& taken) {
     return pairs;
 }
 
-AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : QDialog(parent), keys_(keys) {
+AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEvents(parent), keys_(keys) {
     setObjectName(QStringLiteral("AuditErrors"));
     setWindowTitle(QStringLiteral("Duplicate Keys"));
     setSizeGripEnabled(true);
@@ -350,17 +350,7 @@ void AuditErrors::PrintIt_Click() {
     ShowPrintDialog(QStringLiteral("ADM Errors"), false);
 }
 
-void AuditErrors::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!LayoutTable.empty()) ResizeFormControls(this, LayoutTable);
-}
-
 void AuditErrors::closeEvent(QCloseEvent* event) {
     SaveFormPosition(this, QString());
     QDialog::closeEvent(event);
-}
-
-bool AuditErrors::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }

@@ -3,6 +3,7 @@
 // control, one row per pair, with where each policy lies in the template
 // tree and Edit and Delete for either. Each edit or delete brings the audit
 // lists up to date and runs the check again.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "templatemodel/TemplateTree.h"
 
@@ -47,8 +48,10 @@ DuplicateRowId DuplicateRowIdOf(qint32 policyA, qint32 policyB, const QString& k
 // each pair once per key and value name (taken: the rows already listed).
 std::vector<DuplicatePair> FindDuplicatePairs(QSet<DuplicateRowId>& taken);
 
-class AuditErrors : public QDialog {
+class AuditErrors : public DialogFormEvents<AuditErrors> {
     Q_OBJECT
+    friend class DialogLayoutEvents<AuditErrors>;
+
 public:
     AuditErrors(ViewRegKeysFrm& keys, QWidget* parent = nullptr);
     ~AuditErrors() override;
@@ -85,9 +88,7 @@ public:
     void PrintIt_Click();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     // Clicks the slot's node in the main window and its policy's row; false

@@ -19,7 +19,7 @@ constexpr int DesignHeight = 3000;
 constexpr int LoadHeight = 1300;
 }  // namespace
 
-LoadingADMData::LoadingADMData(TemplateTreeHost& window, QWidget* parent) : QDialog(parent), window_(window) {
+LoadingADMData::LoadingADMData(TemplateTreeHost& window, QWidget* parent) : DialogFormEvents(parent), window_(window) {
     setObjectName(QStringLiteral("LoadingADMData"));
     setWindowTitle(QStringLiteral("Load Data Status"));
     Label1 = new QLabel(QStringLiteral("Loading Data......"), this);
@@ -107,14 +107,4 @@ void LoadingADMData::closeEvent(QCloseEvent* event) {
     }
     SaveFormPosition(this, QString());
     QDialog::closeEvent(event);
-}
-
-void LoadingADMData::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) ResizeFormControls(this, FormLayout);
-}
-
-bool LoadingADMData::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }

@@ -4,6 +4,7 @@
 // window it was given and closes the window when the load is over; the
 // loaders rewrite its one progress line. Its close box during the load
 // counts as Cancel: the load stops before the next file.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "templatemodel/PolicySetLoader.h"
 
@@ -17,8 +18,10 @@ class QPushButton;
 class QTimer;
 class QTreeWidget;
 
-class LoadingADMData : public QDialog, public ADMLoadStatus {
+class LoadingADMData : public DialogFormEvents<LoadingADMData>, public ADMLoadStatus {
     Q_OBJECT
+    friend class DialogLayoutEvents<LoadingADMData>;
+
 public:
     LoadingADMData(TemplateTreeHost& window, QWidget* parent = nullptr);
     ~LoadingADMData() override;
@@ -41,12 +44,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     TemplateTreeHost& window_;
     std::vector<FormLayoutEntry> FormLayout;
+    static std::vector<FormLayoutEntry>& LayoutOf(LoadingADMData& form) { return form.FormLayout; }
     bool loading_ = false;
     bool done_ = false;
 };

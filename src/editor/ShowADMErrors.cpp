@@ -27,7 +27,7 @@ constexpr int FrameHeight = 600;
 enum Column { ColSide, ColKey, ColName, ColType, ColValue };
 }  // namespace
 
-ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : QDialog(parent), target_(target) {
+ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormEvents(parent), target_(target) {
     setObjectName(QStringLiteral("ShowADMErrors"));
     setWindowTitle(QStringLiteral("Orphan Entries in Policy"));
     setSizeGripEnabled(true);
@@ -217,17 +217,7 @@ void ShowADMErrors::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void ShowADMErrors::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) ResizeFormControls(this, FormLayout);
-}
-
 void ShowADMErrors::closeEvent(QCloseEvent* event) {
     SaveFormPosition(this, QString());
     QDialog::closeEvent(event);
-}
-
-bool ShowADMErrors::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }

@@ -3,6 +3,7 @@
 // that no loaded template describes. "Add to ADM File" turns them into a new
 // changed template Orphan.adm of the set (OrphanN.adm when taken), one
 // category per class and one policy per setting managing exactly that value.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -16,8 +17,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ZMainScreen;
 
-class ShowADMErrors : public QDialog {
+class ShowADMErrors : public DialogFormEvents<ShowADMErrors> {
     Q_OBJECT
+    friend class DialogLayoutEvents<ShowADMErrors>;
+
 public:
     // The orphan template is built in `target`'s tree: the editor window
     // whose load found the settings.
@@ -49,11 +52,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     ZMainScreen& target_;
     std::vector<FormLayoutEntry> FormLayout;
+    static std::vector<FormLayoutEntry>& LayoutOf(ShowADMErrors& form) { return form.FormLayout; }
 };

@@ -29,7 +29,7 @@ constexpr int FrameTop = 780;
 constexpr int CaptionTwips = 570;
 }  // namespace
 
-TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : QDialog(parent) {
+TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : DialogLayoutEvents(parent) {
     setObjectName(QStringLiteral("TattooedPolcywarning"));
     setWindowTitle(QStringLiteral("Tattooed Policies"));
     setSizeGripEnabled(true);
@@ -99,11 +99,6 @@ void TattooedPolcywarning::Command1_Click(short Index) {
     if (Index == 1)
         SetRegString(HKEY_CURRENT_USER, EditorSettingsKey, TattooedWarningValue, QStringLiteral("Ignore"), MayExist);
     accept();
-}
-
-void TattooedPolcywarning::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) Form_Resize();
 }
 
 void ShowTattooWarning() {

@@ -2,6 +2,7 @@
 // "Tattooed Policies": the warning after a save that wrote a registry key
 // outside the Policies branches. "Tell Me More..." grows the window to show
 // the explanation page; "Don't tell me again" switches the warning off.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QTextBrowser;
 
-class TattooedPolcywarning : public QDialog {
+class TattooedPolcywarning : public DialogLayoutEvents<TattooedPolcywarning> {
     Q_OBJECT
 public:
     explicit TattooedPolcywarning(QWidget* parent = nullptr);
@@ -35,8 +36,6 @@ public:
     void Command2_Click();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::vector<FormLayoutEntry> FormLayout;
     bool resizeFlag_ = false;

@@ -67,7 +67,7 @@ QString ManagedKeyMethodText(qint32 which) {
     return QStringLiteral("Unknown type");
 }
 
-ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : QDialog(parent), main_(main) {
+ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : DialogFormEvents(parent), main_(main) {
     setObjectName(QStringLiteral("ViewRegKeysFrm"));
     setWindowTitle(QStringLiteral("Keys Created"));
     setSizeGripEnabled(true);
@@ -339,14 +339,4 @@ bool ViewRegKeysFrm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void ViewRegKeysFrm::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!LayoutTable.empty()) ResizeFormControls(this, LayoutTable);
-}
-
-bool ViewRegKeysFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) ShowHelp(HelpContext, true);
-    return QDialog::event(event);
 }

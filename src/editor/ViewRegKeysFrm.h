@@ -4,6 +4,7 @@
 // template tree. A one-shot timer then runs the duplicate-key check and
 // opens "Duplicate Keys" when two policies control one value; during the
 // audit of all policy sets it writes the report files instead.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -38,8 +39,10 @@ inline bool AuditDuplicateReport = false;
 // The Method column's text of a ManagedKey::Which code.
 QString ManagedKeyMethodText(qint32 which);
 
-class ViewRegKeysFrm : public QDialog {
+class ViewRegKeysFrm : public DialogFormEvents<ViewRegKeysFrm> {
     Q_OBJECT
+    friend class DialogLayoutEvents<ViewRegKeysFrm>;
+
 public:
     explicit ViewRegKeysFrm(ZMainScreen& main, QWidget* parent = nullptr);
     ~ViewRegKeysFrm() override;
@@ -82,9 +85,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:

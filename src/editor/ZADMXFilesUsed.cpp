@@ -29,7 +29,7 @@ bool OwnedBy(qint32 category, qint32 file) {
 }  // namespace
 
 ZADMXFilesUsed::ZADMXFilesUsed(qint32 fileIndex, QTreeWidget* references, QWidget* parent)
-    : QDialog(parent), file_(fileIndex), references_(references) {
+    : DialogLayoutEvents(parent), file_(fileIndex), references_(references) {
     setObjectName(QStringLiteral("ZADMXFilesUsed"));
     setWindowTitle(QStringLiteral("Add/Remove Referenced ADMX files"));
     setSizeGripEnabled(true);
@@ -211,11 +211,6 @@ void ZADMXFilesUsed::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     SaveFormPosition(this, QString());
-}
-
-void ZADMXFilesUsed::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) Form_Resize();
 }
 
 void ZADMXFilesUsed::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 // whose categories, policy chains or supportedOn definitions the edited
 // file uses cannot be taken off the left list. OK rewrites the properties
 // dialog's list; Cancel leaves it as it was.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -15,7 +16,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXFilesUsed : public QDialog {
+class ZADMXFilesUsed : public DialogLayoutEvents<ZADMXFilesUsed> {
     Q_OBJECT
 public:
     // fileIndex: the edited file (the main window's SelectedADMXIndex);
@@ -46,7 +47,6 @@ public:
     static bool FileInUse(qint32 edited, qint32 i);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 public:

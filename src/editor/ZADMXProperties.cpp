@@ -33,7 +33,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& at) {
 }  // namespace
 
 ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWidget* parent)
-    : QDialog(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
+    : DialogLayoutEvents(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
     setObjectName(QStringLiteral("ZADMXProperties"));
     setWindowTitle(QStringLiteral("ADMX Properties"));
     setSizeGripEnabled(true);
@@ -295,11 +295,6 @@ void ZADMXProperties::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     SaveFormPosition(this, QString());
-}
-
-void ZADMXProperties::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (!FormLayout.empty()) Form_Resize();
 }
 
 void ZADMXProperties::showEvent(QShowEvent* event) {

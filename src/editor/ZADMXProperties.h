@@ -4,6 +4,7 @@
 // the files it references. OK writes the header back, marks the file
 // changed, loads referenced files that are not shown yet and clears
 // CancelFlag; Cancel sets it and writes nothing.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "templatemodel/TemplateTree.h"
 
@@ -18,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXProperties : public QDialog {
+class ZADMXProperties : public DialogLayoutEvents<ZADMXProperties> {
     Q_OBJECT
 public:
     // fileIndex: the main window's SelectedADMXIndex; window: the tree the
@@ -58,7 +59,6 @@ public:
     static QString SupersededName(const QString& text);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 public:

@@ -4,6 +4,7 @@
 // ticked files and everything they use for loading, records up to three
 // newly chosen paths in the recently used list and clears CancelFlag;
 // Cancel and the close box set it. The opener loads the marked files.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class ZADMXfileForm : public QDialog {
+class ZADMXfileForm : public DialogLayoutEvents<ZADMXfileForm> {
     Q_OBJECT
 public:
     explicit ZADMXfileForm(QWidget* parent = nullptr);
@@ -51,7 +52,6 @@ public:
     void Form_Unload();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 public:

@@ -11,7 +11,11 @@
 //
 // A modal form that loads in its constructor derives from
 // DialogFormEvents<itself> instead: its LayoutTable is applied on every
-// resize and its HelpContext topic shown on activation.
+// resize and its HelpContext topic shown on activation. A form whose table
+// has another name supplies a static LayoutOf(Form&) that returns it; one
+// with its own Form_Resize() has that run instead. A dialog that shows its
+// help some other way derives from DialogLayoutEvents<itself>, the resize
+// alone.
 #include "foundation/HelpTopics.h"
 #include "foundation/WindowsMngmt.h"
 
@@ -21,6 +25,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+
+#include <vector>
 
 template <class Base, class Form>
 class FormEvents : public Base {
@@ -67,7 +73,7 @@ private:
 };
 
 template <class Form>
-class DialogFormEvents : public QDialog {
+class DialogLayoutEvents : public QDialog {
 public:
     using QDialog::QDialog;
 
@@ -75,9 +81,28 @@ protected:
     // Before the load the table is empty and nothing moves.
     void resizeEvent(QResizeEvent* event) override {
         QDialog::resizeEvent(event);
-        ResizeFormControls(this, static_cast<Form&>(*this).LayoutTable);
+        Form& form = static_cast<Form&>(*this);
+        if constexpr (requires { form.Form_Resize(); })
+            form.Form_Resize();
+        else
+            ResizeFormControls(this, Table(form));
     }
 
+private:
+    static std::vector<FormLayoutEntry>& Table(Form& form) {
+        if constexpr (requires { Form::LayoutOf(form); })
+            return Form::LayoutOf(form);
+        else
+            return form.LayoutTable;
+    }
+};
+
+template <class Form>
+class DialogFormEvents : public DialogLayoutEvents<Form> {
+public:
+    using DialogLayoutEvents<Form>::DialogLayoutEvents;
+
+protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::WindowActivate) ShowHelp(Form::HelpContext, true);
         return QDialog::event(event);

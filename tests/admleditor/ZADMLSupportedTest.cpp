@@ -84,4 +84,13 @@ TEST_F(ZADMLSupportedTest, WithoutDefinitionsOnlyTheHeadersShow) {
     EXPECT_EQ(list.ListView1->topLevelItemCount(), 0);
 }
 
+TEST_F(ZADMLSupportedTest, TheListGrowsWithTheWindow) {
+    testworld::Ui().Clear();
+    ZADMLSupported list;
+    list.show();
+    const QSize before = list.ListView1->size();
+    list.resize(list.size() + QSize(120, 80));
+    EXPECT_EQ(list.ListView1->size(), before + QSize(120, 80));
+}
+
 }  // namespace

@@ -405,6 +405,21 @@ TEST_F(PolicySetLoadTest, TheStatusAndOrphanWindowsShowEveryControlWholeAtTheirO
     ShootWindow(&orphans, "ShowADMErrors");
 }
 
+TEST_F(PolicySetLoadTest, TheStatusAndOrphanListsGrowWithTheirWindows) {
+    ZMainScreen& w = Window();
+    LoadingADMData status(*w.TreeHost, &w);
+    ShowADMErrors orphans(w, &w);
+    const std::pair<QDialog*, QWidget*> cases[] = {{&status, status.List}, {&orphans, orphans.ListView1}};
+    for (const auto& [window, list] : cases) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        window->resize(window->width() + 80, window->height() + 60);
+        const QSize before = list->size();
+        window->resize(window->width() + 80, window->height() + 60);
+        EXPECT_EQ(list->size(), before + QSize(80, 60));
+    }
+}
+
 // View via ADM: a second, read-only window on the set of the setting the
 // settings viewer chose.
 class ViewViaADMTest : public PolicySetLoadTest {
