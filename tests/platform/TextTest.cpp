@@ -124,8 +124,8 @@ TEST(Text, SplitLinesFindsLineEndsAtEveryPlace) {
         return lines;
     };
     const QString fill = QString::fromUtf16(u"ab\u0D0A\uFF0D\u010Dc\u8D0Adefghijklmnopqrstuvwxyz0123456789");
-    for (const QString ends : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
-                               QStringLiteral("\n\r"), QStringLiteral("\r\n\r\n")}) {
+    for (const QString& ends : {QStringLiteral("\r\n"), QStringLiteral("\r"), QStringLiteral("\n"),
+                                QStringLiteral("\n\r"), QStringLiteral("\r\n\r\n")}) {
         for (qsizetype at = 0; at <= 40; ++at) {
             const QString text = fill.left(at) + ends + fill.mid(at) + ends + fill.left(at % 7);
             std::vector<TextSpan> spans;
