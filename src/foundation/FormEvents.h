@@ -16,7 +16,11 @@
 // with its own Form_Resize() has that run instead. A dialog that shows its
 // help some other way derives from DialogLayoutEvents<itself>, the resize
 // alone.
+//
+// A modal window that answers its opener through CancelFlag derives from
+// CancelFlagClose<QDialog or its own dialog base>.
 #include "foundation/HelpTopics.h"
+#include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QCloseEvent>
@@ -125,3 +129,43 @@ template <class Form>
 void CloseForm(const QPointer<Form>& window) {
     if (window) window->close();
 }
+
+// A modal window that answers its opener through CancelFlag. Escape and the
+// close box run its Cancel (CancelRequested: by default a close with
+// CancelFlag True, whatever a nested dialog left there), unless one of its
+// endings is already closing it.
+template <class Base>
+class CancelFlagClose : public Base {
+public:
+    using Base::Base;
+
+    void reject() override {
+        if (closing_)
+            Base::reject();
+        else
+            CancelRequested();
+    }
+
+protected:
+    // CancelFlag True; the window closes.
+    void CloseCancelled() {
+        CancelFlag = VbTrue;
+        CloseRejected();
+    }
+    // The window closes after its OK, CancelFlag as the OK left it.
+    void CloseAccepted() {
+        closing_ = true;
+        this->accept();
+    }
+    // The window closes as cancelled, CancelFlag as it stands.
+    void CloseRejected() {
+        closing_ = true;
+        Base::reject();
+    }
+    // The window's Cancel, which Escape and the close box run.
+    virtual void CancelRequested() { CloseCancelled(); }
+    bool Closing() const { return closing_; }
+
+private:
+    bool closing_ = false;
+};

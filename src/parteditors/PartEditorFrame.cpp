@@ -20,7 +20,7 @@
 
 PartEditorFrame::PartEditorFrame(QWidget* host, const QString& objectName, const QString& caption, int helpTopic,
                                  QWidget* parent)
-    : QDialog(parent ? parent : host), host_(host), helpTopic_(helpTopic) {
+    : CancelFlagClose<QDialog>(parent ? parent : host), host_(host), helpTopic_(helpTopic) {
     setObjectName(objectName);
     setWindowTitle(caption);
 }
@@ -98,24 +98,10 @@ bool PartEditorFrame::Refuse(const QString& message, QWidget* field) {
 
 void PartEditorFrame::FinishOk() {
     CancelFlag = 0;
-    closing_ = true;
-    accept();
+    CloseAccepted();
 }
 
-void PartEditorFrame::Cancel_Click() {
-    CancelFlag = VbTrue;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void PartEditorFrame::reject() {
-    // The close box and Escape: a Cancel, also after a browse cleared the flag.
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    Cancel_Click();
-}
+void PartEditorFrame::Cancel_Click() { CloseCancelled(); }
 
 void PartEditorFrame::Helper_Click() { ShowHelp(helpTopic_, false); }
 

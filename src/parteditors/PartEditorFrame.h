@@ -25,6 +25,8 @@
 //   AddLabel/AddBox/AddTick  controls placed in twips
 //   AddClientTextRow    the extension row's caption, combo and label
 //   LeadingInteger, StoredShort  numbers read from a box as OK reads them
+#include "foundation/FormEvents.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -36,7 +38,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-class PartEditorFrame : public QDialog {
+class PartEditorFrame : public CancelFlagClose<QDialog> {
     Q_OBJECT
 public:
     // host: the window the editor sits beside (may be null); helpTopic: the
@@ -50,8 +52,6 @@ public:
     void Helper_Click();
     // CancelFlag True; the window closes with nothing written.
     void Cancel_Click();
-
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,7 +107,6 @@ private:
 
     QPointer<QWidget> host_;
     int helpTopic_ = 0;
-    bool closing_ = false;
 };
 
 // An editor of a part with one registry key. Its first rows are the title,

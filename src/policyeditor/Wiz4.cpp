@@ -14,8 +14,9 @@
 #include <QTreeWidget>
 
 Wiz4::Wiz4(QWidget* beside)
-    : WizStep(beside, QStringLiteral("Wiz4"),
-              QStringLiteral("ADM Template Wizard - 4  of 6 - Enabled/Disabled Entries"), HelpContext, 9720, 6120) {
+    : CancelFlagClose<WizStep>(beside, QStringLiteral("Wiz4"),
+                               QStringLiteral("ADM Template Wizard - 4  of 6 - Enabled/Disabled Entries"), HelpContext,
+                               9720, 6120) {
     setSizeGripEnabled(true);
     WizAdvice->setGeometry(TwipsRect(960, 120, 8520, 960));
     Label1 = MakeWrappedLabel(this, "Label1", QString(), TwipsRect(960, 1140, 8520, 285));
@@ -30,7 +31,7 @@ Wiz4::Wiz4(QWidget* beside)
     connect(CheckListControl, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { CheckList_ItemClick(item); });
     connect(CheckListControl, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item && item != HeadItemSelectedRow && !closing_) CheckList_ItemClick(item);
+        if (item && item != HeadItemSelectedRow && !Closing()) CheckList_ItemClick(item);
     });
     connect(CheckListControl, &QTreeWidget::itemDoubleClicked, this, &Wiz4::CheckList_DblClick);
     Frame1 = new QFrame(this);
@@ -152,35 +153,24 @@ bool Wiz4::PolicyWillSave() {
 void Wiz4::PreviousBut_Click() {
     if (!PolicyWillSave()) return;
     CancelFlag = 0;
-    closing_ = true;
-    accept();
+    CloseAccepted();
 }
 
-void Wiz4::Command1_Click() {
-    CancelFlag = VbTrue;
-    closing_ = true;
-    QDialog::reject();
-}
+void Wiz4::Command1_Click() { CloseCancelled(); }
 
-void Wiz4::reject() {
-    if (!closing_) {
-        if (!PolicyWillSave()) return;
-        CancelFlag = 0;
-        closing_ = true;
-    }
-    QDialog::reject();
+void Wiz4::CancelRequested() {
+    if (!PolicyWillSave()) return;
+    CancelFlag = 0;
+    CloseRejected();
 }
 
 void Wiz4::closeEvent(QCloseEvent* event) {
-    if (!closing_) {
-        if (!PolicyWillSave()) {
-            event->ignore();
-            return;
-        }
-        CancelFlag = 0;
-        closing_ = true;
+    if (!Closing()) CancelRequested();
+    if (!Closing()) {
+        event->ignore();
+        return;
     }
-    WizStep::closeEvent(event);
+    CancelFlagClose<WizStep>::closeEvent(event);
 }
 
 void Wiz4::resizeEvent(QResizeEvent* event) {

@@ -5,19 +5,19 @@
 // window. Save and the title bar close it when the policy would save (it
 // manages a value, and the "/" question was not cancelled), so step 3's save
 // cannot stop half way; Cancel drops the edit.
+#include "foundation/FormEvents.h"
+#include "foundation/WindowsMngmt.h"
 #include "policyeditor/WizStep.h"
 #include "templatemodel/EditDialogHelpers.h"
 
 #include <vector>
-
-#include "foundation/WindowsMngmt.h"
 
 class QFrame;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ZFullEdit;
 
-class Wiz4 : public WizStep, public ActionListHost {
+class Wiz4 : public CancelFlagClose<WizStep>, public ActionListHost {
     Q_OBJECT
 public:
     explicit Wiz4(QWidget* beside);
@@ -54,12 +54,11 @@ public:
     void Command3_Click();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-public:
     // Escape and the title bar: as Save, refused while the policy would not save.
-    void reject() override;
+    void CancelRequested() override;
+    // The title bar asks so also while the step is not shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The checks of the policy's save, run before the step closes; the keys
@@ -67,5 +66,4 @@ private:
     bool PolicyWillSave();
     static void CopyRow(const QTreeWidgetItem* from, QTreeWidgetItem* to);
     std::vector<FormLayoutEntry> layout_;
-    bool closing_ = false;
 };
