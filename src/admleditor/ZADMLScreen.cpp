@@ -77,7 +77,7 @@ CategoryKey ParseCategoryKey(const QString& key) {
 }  // namespace
 
 ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
-    : DialogLayoutEvents(parent), editorTree_(editorTree) {
+    : DialogHelpOnShowEvents(parent), editorTree_(editorTree) {
     setObjectName(QStringLiteral("ZADMLScreen"));
     setWindowTitle(QStringLiteral("Edit ADML files"));
     setSizeGripEnabled(true);
@@ -239,14 +239,6 @@ void ZADMLScreen::Form_Load() {
 }
 
 void ZADMLScreen::Form_Resize() { ResizeFormControls(this, FormLayout); }
-
-void ZADMLScreen::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        ShowHelp(HelpContext, true);
-    }
-}
 
 void ZADMLScreen::Timer1_Timer() {
     Timer1->stop();

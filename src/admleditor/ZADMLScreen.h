@@ -39,7 +39,7 @@ class ZADMLScreen;
 void ShowADMLAddLang(ZADMLScreen& screen);
 void ShowADMLAddFile(ZADMLScreen& screen);
 
-class ZADMLScreen : public DialogLayoutEvents<ZADMLScreen>, public PolSearchHost {
+class ZADMLScreen : public DialogHelpOnShowEvents<ZADMLScreen>, public PolSearchHost {
     Q_OBJECT
 public:
     // editorTree: the template editor's tree, which the ADML writer walks.
@@ -168,7 +168,6 @@ public:
     std::vector<FormLayoutEntry> FormLayout;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
@@ -198,7 +197,6 @@ private:
     TreeNodeId currentFileNode_ = 0;
     bool IgnoreTextChanges = false;
     bool CategoryChangeConfirmed = false;
-    bool activated_ = false;
     bool closing_ = false;
     // Per class, built once per load.
     std::array<ADMLClassIndex, 2> classIndex_;

@@ -29,7 +29,7 @@ bool OwnedBy(qint32 category, qint32 file) {
 }  // namespace
 
 ZADMXFilesUsed::ZADMXFilesUsed(qint32 fileIndex, QTreeWidget* references, QWidget* parent)
-    : DialogLayoutEvents(parent), file_(fileIndex), references_(references) {
+    : DialogHelpOnShowEvents(parent), file_(fileIndex), references_(references) {
     setObjectName(QStringLiteral("ZADMXFilesUsed"));
     setWindowTitle(QStringLiteral("Add/Remove Referenced ADMX files"));
     setSizeGripEnabled(true);
@@ -211,14 +211,6 @@ void ZADMXFilesUsed::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     SaveFormPosition(this, QString());
-}
-
-void ZADMXFilesUsed::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        Form_Activate();
-    }
 }
 
 void ZADMXFilesUsed::done(int result) {

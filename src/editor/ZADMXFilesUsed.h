@@ -16,7 +16,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXFilesUsed : public DialogLayoutEvents<ZADMXFilesUsed> {
+class ZADMXFilesUsed : public DialogHelpOnShowEvents<ZADMXFilesUsed> {
     Q_OBJECT
 public:
     // fileIndex: the edited file (the main window's SelectedADMXIndex);
@@ -46,16 +46,11 @@ public:
     // references depend on file i.
     static bool FileInUse(qint32 edited, qint32 i);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-public:
     void done(int result) override;
 
 private:
     qint32 file_;
     QTreeWidget* references_;
     std::vector<FormLayoutEntry> FormLayout;
-    bool activated_ = false;
     bool unloaded_ = false;
 };

@@ -33,7 +33,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& at) {
 }  // namespace
 
 ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWidget* parent)
-    : DialogLayoutEvents(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
+    : DialogHelpOnShowEvents(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
     setObjectName(QStringLiteral("ZADMXProperties"));
     setWindowTitle(QStringLiteral("ADMX Properties"));
     setSizeGripEnabled(true);
@@ -295,14 +295,6 @@ void ZADMXProperties::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     SaveFormPosition(this, QString());
-}
-
-void ZADMXProperties::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        Form_Activate();
-    }
 }
 
 void ZADMXProperties::done(int result) {

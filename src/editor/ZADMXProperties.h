@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXProperties : public DialogLayoutEvents<ZADMXProperties> {
+class ZADMXProperties : public DialogHelpOnShowEvents<ZADMXProperties> {
     Q_OBJECT
 public:
     // fileIndex: the main window's SelectedADMXIndex; window: the tree the
@@ -58,16 +58,11 @@ public:
     // The ".adm" rule of the superseded file name.
     static QString SupersededName(const QString& text);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-public:
     void done(int result) override;
 
 private:
     qint32 file_;
     TemplateTreeHost& window_;
     std::vector<FormLayoutEntry> FormLayout;
-    bool activated_ = false;
     bool unloaded_ = false;
 };

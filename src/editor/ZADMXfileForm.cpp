@@ -24,7 +24,7 @@ qint32 RowFile(const QTreeWidgetItem* row) { return row->data(0, TagRole).toInt(
 bool Listed(const TemplateFileEntry& f) { return f.IsADMX && !f.Name.isEmpty() && f.Source == 2; }
 }  // namespace
 
-ZADMXfileForm::ZADMXfileForm(QWidget* parent) : DialogLayoutEvents(parent), AddMRUList(AddMRUPath) {
+ZADMXfileForm::ZADMXfileForm(QWidget* parent) : DialogHelpOnShowEvents(parent), AddMRUList(AddMRUPath) {
     setObjectName(QStringLiteral("ZADMXfileForm"));
     setWindowTitle(QStringLiteral("Load ADMX Files"));
     setSizeGripEnabled(true);
@@ -202,14 +202,6 @@ void ZADMXfileForm::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
     SaveFormPosition(this, QString());
-}
-
-void ZADMXfileForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        Form_Activate();
-    }
 }
 
 void ZADMXfileForm::done(int result) {

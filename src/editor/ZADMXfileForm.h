@@ -17,7 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class ZADMXfileForm : public DialogLayoutEvents<ZADMXfileForm> {
+class ZADMXfileForm : public DialogHelpOnShowEvents<ZADMXfileForm> {
     Q_OBJECT
 public:
     explicit ZADMXfileForm(QWidget* parent = nullptr);
@@ -51,15 +51,10 @@ public:
     void Form_Resize();
     void Form_Unload();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-public:
     void done(int result) override;
 
 private:
     std::vector<FormLayoutEntry> FormLayout;
     QTreeWidgetItem* lastClicked_ = nullptr;
-    bool activated_ = false;
     bool unloaded_ = false;
 };

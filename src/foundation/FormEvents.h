@@ -15,7 +15,8 @@
 // has another name supplies a static LayoutOf(Form&) that returns it; one
 // with its own Form_Resize() has that run instead. A dialog that shows its
 // help some other way derives from DialogLayoutEvents<itself>, the resize
-// alone.
+// alone; one whose help opens once, on its first show, from
+// DialogHelpOnShowEvents<itself>.
 //
 // A modal window that answers its opener through CancelFlag derives from
 // CancelFlagClose<QDialog or its own dialog base>.
@@ -111,6 +112,30 @@ protected:
         if (event->type() == QEvent::WindowActivate) ShowHelp(Form::HelpContext, true);
         return QDialog::event(event);
     }
+};
+
+// A dialog whose help opens once, when it is first shown: its
+// Form_Activate where it has one, else its HelpContext topic. Its resize as
+// DialogLayoutEvents.
+template <class Form>
+class DialogHelpOnShowEvents : public DialogLayoutEvents<Form> {
+public:
+    using DialogLayoutEvents<Form>::DialogLayoutEvents;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (helpShown_) return;
+        helpShown_ = true;
+        Form& form = static_cast<Form&>(*this);
+        if constexpr (requires { form.Form_Activate(); })
+            form.Form_Activate();
+        else
+            ShowHelp(Form::HelpContext, true);
+    }
+
+private:
+    bool helpShown_ = false;
 };
 
 // A form shown once and kept loaded behind the other screens: made and

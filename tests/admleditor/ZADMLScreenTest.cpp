@@ -389,6 +389,22 @@ TEST_F(ZADMLScreenTest, ClosingWithoutChangesAsksNothing) {
     EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
 }
 
+// With Auto Help, an open help window turns to the screen's page when it is
+// first shown, and only then.
+TEST_F(ZADMLScreenTest, AnOpenHelpTurnsToTheScreensPageOnItsFirstShowOnly) {
+    PlaceEvery();
+    Place(Folder + "\\fr-FR\\every.adml", EditorFixture("fr-FR/every.adml"));
+    AutoHelp = true;
+    ShowHelp(40, false);
+    ZADMLScreen& w = Open(false);
+    ASSERT_TRUE(HelpWindowVisible());
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), ZADMLScreen::HelpContext);
+    ShowHelp(40, false);
+    w.hide();
+    w.show();
+    EXPECT_EQ(ExistingHelpWindow()->Topic(), 40);
+}
+
 TEST_F(ZADMLScreenTest, NoLocalADMXFileSaysHowToLoadOneAndCloses) {
     MakeFolder(Folder + "\\en-US");
     FreshModel();

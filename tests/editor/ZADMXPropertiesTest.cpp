@@ -1,9 +1,13 @@
 // "ADMX Properties" through its controls: the header shown, OK's write-back
 // with the ".adm" rule and the culture as the list writes it, the changed
-// mark, referenced files loaded on OK, and Cancel.
+// mark, referenced files loaded on OK, and Cancel; and the help of the
+// three ADMX dialogs on their first show.
 #include "DialogTestSupport.h"
 #include "editor/ZADMXFilesUsed.h"
 #include "editor/ZADMXProperties.h"
+#include "editor/ZADMXfileForm.h"
+#include "foundation/HelpTopics.h"
+#include "platform/HelpWindow.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 using namespace dlgtest;
 
@@ -234,5 +240,40 @@ namespace {
 TEST_F(Properties, NothingIsCutAtTheOpeningSize) {
     ZADMXProperties d(dep, *host);
     ExpectNothingCut(&d);
+}
+}  // namespace
+
+namespace {
+// With Auto Help, an open help window turns to a dialog's page when the
+// dialog is first shown, and only then: shown again, it leaves the help
+// where the user took it.
+TEST_F(Properties, EachADMXDialogTurnsTheOpenHelpToItsPageOnItsFirstShowOnly) {
+    ZADMXProperties properties(dep, *host);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        int topic;
+    } cases[] = {
+        {"ZADMXfileForm", [] { return std::make_unique<ZADMXfileForm>(); }, ZADMXfileForm::HelpContext},
+        {"ZADMXProperties", [&] { return std::make_unique<ZADMXProperties>(dep, *host); },
+         ZADMXProperties::HelpContext},
+        {"ZADMXFilesUsed", [&] { return std::make_unique<ZADMXFilesUsed>(dep, properties.ListView1); },
+         ZADMXFilesUsed::HelpContext},
+    };
+    AutoHelp = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowHelp(40, false);
+        const std::unique_ptr<QDialog> d = c.make();
+        d->show();
+        ASSERT_TRUE(HelpWindowVisible());
+        EXPECT_EQ(ExistingHelpWindow()->Topic(), c.topic);
+        ShowHelp(40, false);
+        d->hide();
+        d->show();
+        EXPECT_EQ(ExistingHelpWindow()->Topic(), 40);
+        d->hide();
+    }
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 }  // namespace
