@@ -49,7 +49,7 @@ void ZMainScreenTree::SetCaption(const QString& caption) {
     window_.setWindowTitle(TitleOf(caption));
 }
 
-ZMainScreen::ZMainScreen(QWidget* parent) : QMainWindow(parent) {
+ZMainScreen::ZMainScreen(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("ZMainScreen"));
     setWindowTitle(QStringLiteral("Quintal"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -362,12 +362,6 @@ void ZMainScreen::ResetTreeCommands() {
 
 // ---- Load ----
 
-void ZMainScreen::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
-
 void ZMainScreen::Form_Load() {
     TreeHost->ADMXNodesAdded = false;
     TreeHost->viewViaADM = ViewViaADMMode;
@@ -463,17 +457,8 @@ void ZMainScreen::DisplayADMXOptions() {
 
 // ---- Events ----
 
-void ZMainScreen::showEvent(QShowEvent* event) {
-    if (!loaded_) Load();
-    QMainWindow::showEvent(event);
-}
-
-void ZMainScreen::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
 void ZMainScreen::closeEvent(QCloseEvent* event) {
+    // Never loaded, or unloaded already: nothing to ask, nothing deleted.
     if (!loaded_ || unloaded_) {
         event->accept();
         return;
@@ -482,13 +467,7 @@ void ZMainScreen::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    event->accept();
-    deleteLater();
-}
-
-bool ZMainScreen::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && loaded_) Form_Activate();
-    return QMainWindow::event(event);
+    FormEvents::closeEvent(event);
 }
 
 bool ZMainScreen::eventFilter(QObject* watched, QEvent* event) {

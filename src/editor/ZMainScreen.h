@@ -8,6 +8,7 @@
 //
 // Every close and every clear goes through CommitChanges, the save prompt.
 #include "editor/PolSearch.h"
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
@@ -47,7 +48,7 @@ private:
     ZMainScreen& window_;
 };
 
-class ZMainScreen : public QMainWindow, public NavigationBarOwner, public PolSearchHost {
+class ZMainScreen : public FormEvents<QMainWindow, ZMainScreen>, public NavigationBarOwner, public PolSearchHost {
     Q_OBJECT
 public:
     explicit ZMainScreen(QWidget* parent = nullptr);
@@ -167,9 +168,7 @@ public:
     std::vector<FormLayoutEntry> LayoutTable;
 
     // ---- Start-up, close ----
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
+    // Load() runs Form_Load once; showing the window loads it too.
     void Form_Load();
     void Form_Activate();
     void Form_Resize();
@@ -364,10 +363,8 @@ public:
     void Command1_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // The save question may refuse the close.
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -479,7 +476,6 @@ private:
     // source definition: a pasted branch reuses it without a search.
     QHash<QPair<qint32, qint32>, qint32> supportedCopies_;
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     bool FillingCategoryFields = false;
 };
