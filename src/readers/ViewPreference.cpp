@@ -11,7 +11,7 @@
 #include "readers/Targeting.h"
 
 #include <QCheckBox>
-#include <QEvent>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,7 +51,7 @@ QString After(const QString& text, QChar ch) {
 }
 }  // namespace
 
-ViewPreference::ViewPreference(QWidget* parent) : QDialog(parent) {
+ViewPreference::ViewPreference(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("ViewPreference"));
     setWindowTitle(QStringLiteral("Preference Properties"));
     BuildControls();
@@ -154,15 +154,8 @@ void ViewPreference::BuildControls() {
 // ---------------------------------------------------------------------------
 
 bool ViewPreference::Load() {
-    if (loaded_) return true;
-    if (!Form_Load()) return false;
-    loaded_ = true;
-    return true;
-}
-
-void ViewPreference::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!loaded_) Load();
+    FormEvents::Load();
+    return loaded_;
 }
 
 void ViewPreference::AddTable3Column(const QString& title) {
@@ -255,6 +248,8 @@ void ViewPreference::FillZoneCell(int zone, QString name, const QString& value) 
 }
 
 bool ViewPreference::Form_Load() {
+    // Loaded only once it is filled: without a row it stays unloaded.
+    loaded_ = false;
     const PreferenceSource* origin = Source();
     const QTreeWidget* source = origin ? origin->PreferenceList(PreferenceViewIndex) : nullptr;
     if (!source) return false;
@@ -398,6 +393,7 @@ bool ViewPreference::Form_Load() {
 
     CaptureFormLayout(this, LayoutTable);
     RestoreFormPosition(this, QString());
+    loaded_ = true;
     return true;
 }
 
@@ -428,11 +424,6 @@ void ViewPreference::Form_Resize() {
     ResizeFormControls(this, LayoutTable);
 }
 
-void ViewPreference::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    Form_Resize();
-}
-
 void ViewPreference::Form_Unload() {
     unloaded_ = true;
     SaveFormPosition(this, QString());
@@ -443,10 +434,7 @@ void ViewPreference::done(int result) {
     QDialog::done(result);
 }
 
-bool ViewPreference::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
-    return QDialog::event(e);
-}
+void ViewPreference::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
 
 void ViewPreference::Description_Change() {
     if (Description->toPlainText() != ItemDescription) Description->setPlainText(ItemDescription);

@@ -9,6 +9,7 @@
 //
 // The opener sets SourceFrm, IsIE and PreferenceViewIndex, then calls Load()
 // (false: no selected row to show) and shows the window modally.
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "readers/SettingDetail.h"
 
@@ -47,7 +48,7 @@ public:
     virtual void SetReportMarks() const = 0;
 };
 
-class ViewPreference : public QDialog {
+class ViewPreference : public FormEvents<QDialog, ViewPreference> {
     Q_OBJECT
 public:
     explicit ViewPreference(QWidget* parent = nullptr);
@@ -84,9 +85,8 @@ public:
     QPushButton* Command2;
 
     // Fills the window from SourceFrm's selected Preferences row, once;
-    // false when there is no row to show.
+    // false when there is no row to show (showing it tries again).
     bool Load();
-    bool IsLoaded() const { return loaded_; }
 
     void MySetItemx(const QString& name);
     void AddColumnIfNeeded(const QString& Prefix, const QString& Title);
@@ -103,12 +103,12 @@ public:
     std::vector<FormLayoutEntry> LayoutTable;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
-    bool event(QEvent* e) override;
+    // A modal window: closing ends it without deleting it.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class FormEvents<QDialog, ViewPreference>;
     const PreferenceSource* Source() const { return dynamic_cast<const PreferenceSource*>(SourceFrm.data()); }
     bool Form_Load();
     void BuildControls();
@@ -124,7 +124,6 @@ private:
     QString Indent;
     bool RunOnceFound = false;
 
-    bool loaded_ = false;
     bool unloaded_ = false;
     int table3Columns_ = 0;
     // The sub-element tables met (TRIGGERS, ACTIONS, ...), upper-cased, in order.

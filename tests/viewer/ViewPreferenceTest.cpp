@@ -5,9 +5,11 @@
 #include "XlsxRead.h"
 #include "readers/ViewPreference.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -313,6 +315,20 @@ TEST_F(PreferenceWindow, AColumnClickSortsTheListAscendingEveryTime) {
                                    "Jan/Mar on day 15 of the month at 1:00(UTC)"}))
                 << click;
         }
+    });
+}
+
+// The close box ends the window as its OK does; the window stays for its
+// opener, which holds it, to end.
+TEST_F(PreferenceWindow, TheCloseBoxEndsTheWindowWithoutDeletingIt) {
+    VarnekFrm* w = OpenMain({{"Default Domain Policy", ReadPreferences("Drives", Fixture("Drives"))}});
+    QTreeWidgetItem* row = SelectRow(w, "User/Preferences/Drive Maps", "H");
+    OpenOn(w, row, [](ViewPreference* v) {
+        const QPointer<ViewPreference> window = v;
+        v->close();
+        EXPECT_FALSE(v->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window.isNull());
     });
 }
 
