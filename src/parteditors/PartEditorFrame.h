@@ -24,18 +24,20 @@
 //                       while a Hex box is ticked), typed or pasted
 //   AddLabel/AddBox/AddTick  controls placed in twips
 //   AddClientTextRow    the extension row's caption, combo and label
+//   AddDropDownOptions  a drop-down list's extension row and its two ticks
+//   ShowSelectionButtons  a drop-down list's buttons for its current row
 //   LeadingInteger, StoredShort  numbers read from a box as OK reads them
 #include "foundation/FormEvents.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QWidget;
 
 class PartEditorFrame : public CancelFlagClose<QDialog> {
@@ -97,6 +99,43 @@ protected:
     static void AddClientTextRow(QWidget* parent, const QString& captionName, const QRect& captionAt,
                                  const QString& comboName, const QRect& comboAt, const QRect& explainAt,
                                  QLabel*& caption, QComboBox*& combo, QLabel*& explain);
+
+    // A drop-down list editor's options: its extension row at top (twips),
+    // the caption captionWidth wide, the combo comboWidth wide from
+    // comboLeft and the explanation beside it explainWidth wide; below them
+    // the "Selection Required" and "No Sort" ticks from the combo's left.
+    template <class Editor>
+    static void AddDropDownOptions(Editor& e, int top, int captionWidth, int comboLeft, int comboWidth,
+                                   int explainWidth) {
+        AddClientTextRow(&e, QStringLiteral("DropDownLabel4"), TwipsRect(120, top + 30, captionWidth, 255),
+                         QStringLiteral("DropDownClientext"), TwipsRect(comboLeft, top, comboWidth, 315),
+                         TwipsRect(comboLeft + comboWidth + 100, top + 30, explainWidth, 255), e.DropDownLabel4,
+                         e.DropDownClientext, e.ClienttextExplain);
+        e.DropDownRequired = AddTick(&e, QStringLiteral("DropDownRequired"), QStringLiteral("Selection Required"),
+                                     TwipsRect(comboLeft, top + 400, 2400, 285));
+        e.DropDownNoSort = AddTick(&e, QStringLiteral("DropDownNoSort"), QStringLiteral("No Sort"),
+                                   TwipsRect(comboLeft + 2600, top + 400, 2000, 285));
+    }
+    // A drop-down list editor's selection buttons. Without a current row all
+    // are off and the edit box is hidden: false. Else Delete and Make
+    // Default are on (the latter saying what a click does to the row, the
+    // default or not), the edit box is shown (the caller fills it) and Up
+    // and Down go as far as the row at position (from 0) of count can move.
+    template <class Editor>
+    static bool ShowSelectionButtons(Editor& e, bool current, bool isDefault, int position, int count) {
+        if (count == 0 || !current) {
+            for (QPushButton* b : {e.MakeDefault, e.SelectionDelete, e.SelUp, e.SelDown}) b->setEnabled(false);
+            e.SelectionEdit->hide();
+            return false;
+        }
+        e.MakeDefault->setEnabled(true);
+        e.SelectionDelete->setEnabled(true);
+        e.SelectionEdit->show();
+        e.MakeDefault->setText(isDefault ? QStringLiteral("Clear Default") : QStringLiteral("Make Default"));
+        e.SelUp->setEnabled(position >= 1);
+        e.SelDown->setEnabled(position < count - 1);
+        return true;
+    }
 
     // The three buttons every editor has, placed at `at` (twips) in parent.
     void MakeEndButtons(QWidget* parent, int left, int top, QPushButton*& ok, QPushButton*& cancel,

@@ -44,13 +44,7 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     Label2 = AddLabel(this, QStringLiteral("Label2"), QStringLiteral("Registry Value Name:"),
                       TwipsRect(120, 910, 2100, 255));
     RegKeyValueName = AddBox(this, QStringLiteral("RegKeyValueName"), TwipsRect(2280, 880, 5720, 315));
-    AddClientTextRow(this, QStringLiteral("DropDownLabel4"), TwipsRect(120, 1290, 2100, 255),
-                     QStringLiteral("DropDownClientext"), TwipsRect(2280, 1260, 4720, 315),
-                     TwipsRect(7100, 1290, 2200, 255), DropDownLabel4, DropDownClientext, ClienttextExplain);
-    DropDownRequired = AddTick(this, QStringLiteral("DropDownRequired"), QStringLiteral("Selection Required"),
-                               TwipsRect(2280, 1660, 2400, 285));
-    DropDownNoSort =
-        AddTick(this, QStringLiteral("DropDownNoSort"), QStringLiteral("No Sort"), TwipsRect(4880, 1660, 2000, 285));
+    AddDropDownOptions(*this, 1260, 2100, 2280, 4720, 2200);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -197,24 +191,11 @@ void ZEditDropList::ListView1_ItemClick(QTreeWidgetItem* item) {
 }
 
 void ZEditDropList::SetButtons() {
-    const int n = ListView1->topLevelItemCount();
-    if (n == 0 || !CurrentEntry) {
-        MakeDefault->setEnabled(false);
-        SelectionDelete->setEnabled(false);
-        SelUp->setEnabled(false);
-        SelDown->setEnabled(false);
-        SelectionEdit->hide();
+    const bool current = CurrentEntry != nullptr;
+    if (!ShowSelectionButtons(*this, current, current && CurrentEntry->text(ColDefault) == kDefault,
+                              ListView1->indexOfTopLevelItem(CurrentEntry), ListView1->topLevelItemCount()))
         return;
-    }
-    MakeDefault->setEnabled(true);
-    SelectionDelete->setEnabled(true);
-    SelectionEdit->show();
     SelectionEdit->setText(CurrentEntry->text(ColName));
-    MakeDefault->setText(CurrentEntry->text(ColDefault) == kDefault ? QStringLiteral("Clear Default")
-                                                                    : QStringLiteral("Make Default"));
-    const int p = ListView1->indexOfTopLevelItem(CurrentEntry);
-    SelUp->setEnabled(p >= 1);
-    SelDown->setEnabled(p < n - 1);
 }
 
 void ZEditDropList::FitScreenHeight(QWidget* window) {

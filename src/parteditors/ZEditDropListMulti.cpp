@@ -64,13 +64,7 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
                       HelpContext, parent) {
     Label3 = AddLabel(this, QStringLiteral("Label3"), QStringLiteral("Text:"), TwipsRect(120, 150, 1300, 255));
     Title = AddBox(this, QStringLiteral("Title"), TwipsRect(1440, 120, kValueLeft + kValueWidth + 180 - 1500, 315));
-    AddClientTextRow(this, QStringLiteral("DropDownLabel4"), TwipsRect(120, 530, 1300, 255),
-                     QStringLiteral("DropDownClientext"), TwipsRect(1440, 500, 5200, 315),
-                     TwipsRect(6740, 530, 3580, 255), DropDownLabel4, DropDownClientext, ClienttextExplain);
-    DropDownRequired = AddTick(this, QStringLiteral("DropDownRequired"), QStringLiteral("Selection Required"),
-                               TwipsRect(1440, 900, 2400, 285));
-    DropDownNoSort =
-        AddTick(this, QStringLiteral("DropDownNoSort"), QStringLiteral("No Sort"), TwipsRect(4040, 900, 2000, 285));
+    AddDropDownOptions(*this, 500, 1300, 1440, 5200, 3580);
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -422,27 +416,12 @@ void ZEditDropListMulti::RebuildListViews() {
 void ZEditDropListMulti::SetButtons() {
     const qint32 n = ListView1[0]->topLevelItemCount();
     const qint32 i = MultiListIndex[0];
-    if (n == 0 || i == 0) {
-        MakeDefault->setEnabled(false);
-        SelectionDelete->setEnabled(false);
-        SelUp->setEnabled(false);
-        SelDown->setEnabled(false);
-        SelectionEdit->hide();
-        return;
-    }
-    MakeDefault->setEnabled(true);
-    SelectionDelete->setEnabled(true);
-    SelectionEdit->show();
-    const QTreeWidgetItem* row = ListView1[0]->topLevelItem(i - 1);
-    {
-        const bool was = panelLoading_;
-        panelLoading_ = true;
-        SelectionEdit->setText(row->text(0));
-        panelLoading_ = was;
-    }
-    MakeDefault->setText(row->text(1) == kDefault ? QStringLiteral("Clear Default") : QStringLiteral("Make Default"));
-    SelUp->setEnabled(i >= 2);
-    SelDown->setEnabled(i < n);
+    const QTreeWidgetItem* row = n == 0 || i == 0 ? nullptr : ListView1[0]->topLevelItem(i - 1);
+    if (!ShowSelectionButtons(*this, n != 0 && i != 0, row && row->text(1) == kDefault, i - 1, n)) return;
+    const bool was = panelLoading_;
+    panelLoading_ = true;
+    SelectionEdit->setText(row->text(0));
+    panelLoading_ = was;
 }
 
 void ZEditDropListMulti::SetButtons2() {
