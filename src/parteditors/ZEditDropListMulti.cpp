@@ -51,6 +51,25 @@ void Square(std::vector<std::vector<DropListItem>>& grid, size_t keyRows, size_t
 
 const QString kDefault = QStringLiteral("Default");
 
+struct RowButton {
+    QPushButton*& button;
+    QString name;
+    QString caption;
+    int width;  // twips
+};
+
+// A frame of buttons side by side from its left edge, 30 twips apart.
+QFrame* ButtonRow(QWidget* parent, const QString& name, std::initializer_list<RowButton> buttons) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    int left = 0;
+    for (const RowButton& b : buttons) {
+        b.button = MakeCommandButton(frame, b.name, b.caption, TwipsRect(left, 0, b.width, 375));
+        left += b.width + 30;
+    }
+    return frame;
+}
+
 // Design places (twips) inside a tab page.
 constexpr int kMasterWidth = 4620;
 constexpr int kValueLeft = 4740;
@@ -81,17 +100,12 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
                         {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4380, 0));
     ListView1[0]->setColumnWidth(0, 3000 / TwipsPerPixel);
     SelectionEdit = AddBox(DropDownSelectionFrame, QStringLiteral("SelectionEdit"), QRect());
-    Frame4 = new QFrame(DropDownSelectionFrame);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    SelectionAdd =
-        MakeCommandButton(Frame4, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 640, 375));
-    SelectionDelete = MakeCommandButton(Frame4, QStringLiteral("SelectionDelete"), QStringLiteral("Delete"),
-                                        TwipsRect(670, 0, 800, 375));
-    MakeDefault = MakeCommandButton(Frame4, QStringLiteral("MakeDefault"), QStringLiteral("Make Default"),
-                                    TwipsRect(1500, 0, 1440, 375));
-    SelUp = MakeCommandButton(Frame4, QStringLiteral("SelUp"), QStringLiteral("Up"), TwipsRect(2970, 0, 620, 375));
-    SelDown =
-        MakeCommandButton(Frame4, QStringLiteral("SelDown"), QStringLiteral("Down"), TwipsRect(3620, 0, 700, 375));
+    Frame4 = ButtonRow(DropDownSelectionFrame, QStringLiteral("Frame4"),
+                       {{SelectionAdd, QStringLiteral("SelectionAdd"), QStringLiteral("Add"), 640},
+                        {SelectionDelete, QStringLiteral("SelectionDelete"), QStringLiteral("Delete"), 800},
+                        {MakeDefault, QStringLiteral("MakeDefault"), QStringLiteral("Make Default"), 1440},
+                        {SelUp, QStringLiteral("SelUp"), QStringLiteral("Up"), 620},
+                        {SelDown, QStringLiteral("SelDown"), QStringLiteral("Down"), 700}});
     DropDownValueFrame = Group(page0, QStringLiteral("DropDownValueFrame"), QStringLiteral("Values for ''"),
                                TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[0] = List(
@@ -108,17 +122,12 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     ListView1[1] = List(Frame3, QStringLiteral("ListView1"), 1,
                         {QStringLiteral("Registry Key"), QStringLiteral("Value Name")}, TwipsRect(120, 300, 4380, 0));
     ListView1[1]->setColumnWidth(0, 2600 / TwipsPerPixel);
-    Frame6 = new QFrame(Frame3);
-    Frame6->setObjectName(QStringLiteral("Frame6"));
-    RegKeysAdd =
-        MakeCommandButton(Frame6, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), TwipsRect(0, 0, 560, 375));
-    RegKeysDelete = MakeCommandButton(Frame6, QStringLiteral("RegKeysDelete"), QStringLiteral("Delete"),
-                                      TwipsRect(590, 0, 740, 375));
-    RegKeysEdit = MakeCommandButton(Frame6, QStringLiteral("RegKeysEdit"), QStringLiteral("Edit Registry Key"),
-                                    TwipsRect(1360, 0, 1760, 375));
-    RegUp = MakeCommandButton(Frame6, QStringLiteral("RegUp"), QStringLiteral("Up"), TwipsRect(3150, 0, 560, 375));
-    RegDown =
-        MakeCommandButton(Frame6, QStringLiteral("RegDown"), QStringLiteral("Down"), TwipsRect(3740, 0, 640, 375));
+    Frame6 = ButtonRow(Frame3, QStringLiteral("Frame6"),
+                       {{RegKeysAdd, QStringLiteral("RegKeysAdd"), QStringLiteral("Add"), 560},
+                        {RegKeysDelete, QStringLiteral("RegKeysDelete"), QStringLiteral("Delete"), 740},
+                        {RegKeysEdit, QStringLiteral("RegKeysEdit"), QStringLiteral("Edit Registry Key"), 1760},
+                        {RegUp, QStringLiteral("RegUp"), QStringLiteral("Up"), 560},
+                        {RegDown, QStringLiteral("RegDown"), QStringLiteral("Down"), 640}});
     Frame2 = Group(page1, QStringLiteral("Frame2"), QStringLiteral("Entries for Registry key ''"),
                    TwipsRect(kValueLeft, 60, kValueWidth, kValueListHeight));
     ListView2[1] = List(Frame2, QStringLiteral("ListView2"), 1,
