@@ -17,7 +17,8 @@ QString DropValueDisplay(const QString& decimal, bool qword, bool grouped);
 QString StoredDropValue(short kind, const QString& shown);
 // The kind's name (ValueTypeNames); "String" for a kind outside the table.
 QString DropTypeName(short kind);
-// A Multi String value keeps CR LF between its strings; its box shows lines.
+// A Multi String value keeps CR LF between its strings; its box shows lines
+// (in the registry entry window too).
 QString MultiValueLines(const QString& value);
 QString MultiValueFromLines(const QString& lines);
 

@@ -5,6 +5,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/WindowsMngmt.h"
+#include "parteditors/DropListValues.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -29,15 +30,6 @@ const bool kRegistered = KeepStartValues(RegEditItem, RegEditList, RegEditCaller
 
 constexpr int kPanelTop = 300;
 
-QString Lines(const QString& multi) {
-    QString text = multi;
-    return text.replace(CrLf, QStringLiteral("\n"));
-}
-QString CrLfLines(const QString& text) {
-    QString t = text;
-    t.replace(CrLf, QStringLiteral("\n"));
-    return t.replace(QLatin1Char('\n'), CrLf);
-}
 }  // namespace
 
 ZRegEdit::ZRegEdit(QWidget* parent) : ZCancelFlagDialog(parent, false) {
@@ -120,7 +112,7 @@ void ZRegEdit::SetOptions(short Index, const QString& Action, const QString& Val
             break;
         case TypeMulti:
             p->Choose(TypeMulti);
-            p->MultiLineValue->setPlainText(Lines(Value));
+            p->MultiLineValue->setPlainText(MultiValueLines(Value));
             break;
         case TypeUndefined: p->Choose(TypeUndefined); break;
         default:
@@ -160,7 +152,7 @@ void ZRegEdit::Command1_Click() {
             break;
         case TypeMulti:
             for (ValuePanel* p : Panel) p->Choose(TypeMulti);
-            on->MultiLineValue->setPlainText(Lines(RegBrowseData));
+            on->MultiLineValue->setPlainText(MultiValueLines(RegBrowseData));
             break;
         default:
             if (RegBrowseType != TypeString)
@@ -175,7 +167,7 @@ QString ZRegEdit::PanelValue(short Index) const {
     const ValuePanel* p = Panel[size_t(Index)];
     switch (p->ChosenKind()) {
         case TypeString: return p->StringValue->text();
-        case TypeMulti: return CrLfLines(p->MultiLineValue->toPlainText());
+        case TypeMulti: return MultiValueFromLines(p->MultiLineValue->toPlainText());
         case TypeNumeric: return p->NumericValue->text().trimmed();
         case TypeQword: return p->QwordValue->text().isEmpty() ? QStringLiteral("0") : p->QwordValue->text();
         default: return QString();

@@ -48,6 +48,14 @@ protected:
         ADD_FAILURE() << name.toStdString();
         return 0;
     }
+    // The window on "Lock screen" with no registry rows, its registry tab in front.
+    std::unique_ptr<ZFullEdit> RowlessRegistryTab() {
+        const qint32 policy = PolicyNamed("Lock screen");
+        PolicyArray[size_t(policy)].NumValues = 0;
+        auto w = std::make_unique<ZFullEdit>(policy, QString(), nullptr);
+        w->SSTab1->setCurrentIndex(1);
+        return w;
+    }
     // Tops (twips, rounded to pixels) of the frames in list order.
     static QList<int> Tops(const ZFullEdit& w) {
         QList<int> tops;
@@ -262,10 +270,8 @@ TEST_F(FullEditTest, AStackTallerThanItsWindowScrollsInStepsOf500Twips) {
 
 TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor) {
     auto& ui = testworld::Ui();
-    const qint32 policy = PolicyNamed("Lock screen");
-    PolicyArray[size_t(policy)].NumValues = 0;
-    ZFullEdit w(policy, QString(), nullptr);
-    w.SSTab1->setCurrentIndex(1);
+    const std::unique_ptr<ZFullEdit> edit = RowlessRegistryTab();
+    ZFullEdit& w = *edit;
     // The first row proposes the policy's key; same On and Off is refused, then Numeric 1 / 0 passes.
     ui.AnswerModal(
         [&](QDialog* d) {
@@ -342,6 +348,42 @@ TEST_F(FullEditTest, RegistryRowsAreAddedEditedAndDeletedThroughTheActionEditor)
     w.HeadDelCommand->click();
     EXPECT_FALSE(w.HeadDelCommand->isEnabled());
     EXPECT_FALSE(w.HeadEditCommand->isEnabled());
+}
+
+// A Multi String entry's box shows its strings as lines; the row keeps CR LF
+// between them, and editing the row shows the lines again.
+TEST_F(FullEditTest, AMultiStringEntryKeepsCrLfBetweenTheLinesItsBoxShows) {
+    auto& ui = testworld::Ui();
+    QwordMultiLineSupport = true;
+    const std::unique_ptr<ZFullEdit> edit = RowlessRegistryTab();
+    ZFullEdit& w = *edit;
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* e = qobject_cast<ZRegEdit*>(d);
+            e->RegKeyValueName->setText("Lines");
+            e->Panel[0]->MultiLineopt->setChecked(true);
+            e->Panel[0]->MultiLineValue->setPlainText("first\n\nthird");
+            e->Panel[1]->NumericOpt->setChecked(true);
+            e->OkCmd->click();
+            return int(e->result());
+        },
+        "ZRegEdit");
+    ui.SetLenientMsgBoxes(true);
+    w.HeadAddCmd->click();
+    ASSERT_EQ(w.CheckListControl->topLevelItemCount(), 1);
+    EXPECT_EQ(w.CheckListControl->topLevelItem(0)->text(2), "Multi String");
+    EXPECT_EQ(w.CheckListControl->topLevelItem(0)->text(3), "first\r\n\r\nthird");
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* e = qobject_cast<ZRegEdit*>(d);
+            EXPECT_TRUE(e->Panel[0]->MultiLineopt->isChecked());
+            EXPECT_EQ(e->Panel[0]->MultiLineValue->toPlainText(), "first\n\nthird");
+            e->Cancel->click();
+            return 0;
+        },
+        "ZRegEdit");
+    w.HeadEditCmd_Click();
+    EXPECT_TRUE(ui.AllAnswered());
 }
 
 TEST_F(FullEditTest, SaveWritesTheHeaderAndCancelOrTheCloseBoxWriteNothing) {
