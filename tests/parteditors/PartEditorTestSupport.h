@@ -43,7 +43,7 @@ protected:
     }
     // The next browse chooses this key and value (type RegBrowseNoValue: a key without values).
     void BrowseAnswers(const QString& key, const QString& valueName, qint32 type, const QString& data) {
-        EditDialog.ShowRegistryBrowser = [=] {
+        EditDialog.ShowRegistryBrowser = [=, this] {
             ++browses;
             seededKey = RegBrowseKey;
             RegBrowseKey = key;

@@ -58,7 +58,7 @@ protected:
     enum class Ending { Save, Cancel, CloseBox };
     void RegEditAnswers(const QString& valueName, const QString& on, const QString& off, Ending ending) {
         testworld::Ui().AnswerModal(
-            [=](QDialog* d) {
+            [=, this](QDialog* d) {
                 auto* e = qobject_cast<ZRegEdit*>(d);
                 EXPECT_NE(e, nullptr);
                 if (!e) return 0;
