@@ -108,13 +108,8 @@ void GPOSelect::BuildControls() {
                          QRect(8, 6, 160, 26));
     ResetCols = MakeButton(Client, QStringLiteral("ResetCols"), -1, QStringLiteral("Reset Column Widths"),
                            QRect(176, 6, 150, 26));
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(420, 2, 556, 34);
-    QPushButton* gpos =
-        MakeButton(Frame2, QStringLiteral("HotPadCmd"), -1, QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    HotPadCmd.assign(1, gpos);
 
     SSTab1 = new QTabWidget(Client);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

@@ -266,15 +266,9 @@ void LinkDiag::BuildControls() {
     setCentralWidget(Client);
     Client->resize(Px(DesignedWidth), Px(DesignedHeight));
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client, QRect(0, 1, Px(615), Px(375) - 2));
     // Wide enough for the seven screen buttons; it keeps to the right edge.
     SetTwips(Frame2, 5280, 0, 5775, 375);
-    auto* gpos = new QPushButton(QStringLiteral("GPOs"), Frame2);
-    gpos->setObjectName(QStringLiteral("HotPadCmd"));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    gpos->setGeometry(0, 1, Px(615), Px(375) - 2);
-    HotPadCmd.assign(1, gpos);
 
     Label1 = MakeLabel(Client, QStringLiteral("Label1"), -1, QStringLiteral("Organisational Units"));
     SetTwips(Label1, 840, 360, 2400, 255);

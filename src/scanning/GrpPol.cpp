@@ -128,13 +128,8 @@ void GrpPol::BuildControls() {
     Scan[0]->setToolTip(QStringLiteral("Scan the selected workstations again"));
     Scan[1]->setToolTip(QStringLiteral("Scan the selected workstations"));
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(540, 4, 356, 34);
-    QPushButton* gpos =
-        MakeButton(Frame2, QStringLiteral("HotPadCmd"), -1, QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    HotPadCmd.assign(1, gpos);
 
     ListView1 = new QTreeWidget(Client);
     ListView1->setObjectName(QStringLiteral("ListView1"));

@@ -243,14 +243,8 @@ void VarnekFrm::BuildControls() {
     FindNext->setObjectName(QStringLiteral("FindNext"));
     FindNext->setGeometry(250, 16, 80, 26);
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(360, 8, 530, 34);
-    auto* gpos = new QPushButton(QStringLiteral("GPOs"), Frame2);
-    gpos->setObjectName(QStringLiteral("HotPadCmd"));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    gpos->setGeometry(2, 4, 60, 26);
-    HotPadCmd.assign(1, gpos);
 
     BaseValueLab = new QLabel(QStringLiteral("Keyname"), Client);
     BaseValueLab->setObjectName(QStringLiteral("BaseValueLab"));
