@@ -156,7 +156,8 @@ protected:
         const bool wasShown = window->isVisible();
         window->show();
         QApplication::processEvents();
-        ShootWindow(window, name);
+        // A second window of one class (the resultant-policy viewer) gets a picture of its own.
+        ShootWindow(window, looked.contains(name) ? name + QStringLiteral("-%1").arg(looked.count(name) + 1) : name);
         const QString faults = Faults(window);
         if (!faults.isEmpty()) found << name + ": " + faults;
         looked << name;
