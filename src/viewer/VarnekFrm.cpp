@@ -167,7 +167,7 @@ const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GP
 // Construction: controls, menus, pictures
 // ---------------------------------------------------------------------------
 
-VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
+VarnekFrm::VarnekFrm(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("VarnekFrm"));
     setWindowTitle(QStringLiteral("Varnek"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -430,22 +430,6 @@ void VarnekFrm::BuildMenus() {
 // ---------------------------------------------------------------------------
 // Load and the screen types
 // ---------------------------------------------------------------------------
-
-void VarnekFrm::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!loaded_) Load();
-}
-
-void VarnekFrm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-void VarnekFrm::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
 
 void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("Entering VarnekFrm Form_Load"));
