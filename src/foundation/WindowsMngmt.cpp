@@ -107,6 +107,13 @@ QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text,
     return label;
 }
 
+ScopedWaitCursor::ScopedWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void ScopedWaitCursor::Restore() {
+    if (on_) QGuiApplication::restoreOverrideCursor();
+    on_ = false;
+}
+
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
