@@ -160,6 +160,18 @@ struct RecordKey {
 };
 size_t qHash(const RecordKey& k, size_t seed = 0) { return qHashMulti(seed, k.cls, k.upperKey); }
 
+// Records 1 to n (data set 0) copied to n + 1 to 2n (data set 1), each copy
+// with its indexes moved by shift.
+template <class Record, class Shift>
+void CopyBehind(std::vector<Record>& records, qint32 n, Shift shift) {
+    records.resize(size_t(2 * n) + 1);
+    for (qint32 i = 1; i <= n; ++i) {
+        Record copy = records[size_t(i)];
+        shift(copy);
+        records[size_t(n + i)] = std::move(copy);
+    }
+}
+
 const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GPOs[size_t(g)] : nullptr; }
 }  // namespace
 
@@ -1380,46 +1392,35 @@ void VarnekFrm::CopyDataToAlt() {
     SizeExtTables();
     DebugLog(QStringLiteral("In CopyDataToAlt"));
     DebugLog(QStringLiteral("NumGPO(0) = ") + QString::number(G));
-    for (qint32 g = 1; g <= G; ++g) {
-        GPOEntry copy = GPOs[size_t(g)];
+    CopyBehind(GPOs, G, [S](GPOEntry& copy) {
         for (auto& side : copy.ExtSettings)
             for (ExtRange& cell : side)
                 if (cell.Count != 0) cell.First += S;
-        GPOs[size_t(G + g)] = std::move(copy);
-    }
+    });
     FirstGPO[1] = G;
     NumGPO[1] = G;
 
     DebugLog(QStringLiteral("NumOU(0) = ") + QString::number(O));
-    OU.resize(size_t(2 * O) + 1);
-    for (qint32 o = 1; o <= O; ++o) {
-        OUEntry copy = OU[size_t(o)];
+    CopyBehind(OU, O, [O](OUEntry& copy) {
         if (copy.Parent != 0) copy.Parent += O;
-        OU[size_t(O + o)] = std::move(copy);
-    }
+    });
     NumOU[1] = O;
     FirstOU[1] = O;
 
     DebugLog(QStringLiteral("NumSettings(0) = ") + QString::number(S));
-    Settings.resize(size_t(2 * S) + 1);
     const bool debug = MyCommand.contains(QStringLiteral("DEBUG"));
-    for (qint32 s = 1; s <= S; ++s) {
-        SettingEntry copy = Settings[size_t(s)];
+    CopyBehind(Settings, S, [G, debug](SettingEntry& copy) {
         copy.GPOSource += G;
         if (debug && copy.GPOSource < 1) MsgBox(QStringLiteral("xxx Error Setting Sourcegpo"), vbOKOnly);
-        Settings[size_t(S + s)] = std::move(copy);
-    }
+    });
     NumSettings[1] = S;
     FirstSettings[1] = S;
 
     DebugLog(QStringLiteral("NumConnection(0) = ") + QString::number(C));
-    Connection.resize(size_t(2 * C) + 1);
-    for (qint32 c = 1; c <= C; ++c) {
-        ConnectionEntry copy = Connection[size_t(c)];
+    CopyBehind(Connection, C, [G, O](ConnectionEntry& copy) {
         if (copy.GPOSource != -1) copy.GPOSource += G;
         copy.OUSource += O;
-        Connection[size_t(C + c)] = copy;
-    }
+    });
     NumConnection[1] = C;
     FirstConnection[1] = C;
 
