@@ -136,6 +136,18 @@ QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString
     return button;
 }
 
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
+    QLabel* label = MakeNamedLabel(parent, name, text, at);
+    if (index >= 0) SetControlArrayMember(label, name, index);
+    return label;
+}
+
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
+    QPushButton* button = MakeNamedButton(parent, name, text, at);
+    if (index >= 0) SetControlArrayMember(button, name, index);
+    return button;
+}
+
 QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text) {
     QMenu* menu = bar->addMenu(text);
     menu->setObjectName(name);

@@ -97,6 +97,10 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
 // item or separator in a menu.
 QLabel* MakeNamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at);
 QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+// The same as member index of the control array name; index -1 makes a
+// plain control.
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
 QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text);
 QAction* AddNamedItem(QMenu* menu, const QString& name, const QString& text);
 QAction* AddNamedSeparator(QMenu* menu, const QString& name);
