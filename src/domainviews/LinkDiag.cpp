@@ -931,8 +931,7 @@ void LinkDiag::Redraw() {
     SetSelectedOU(CurrentOU);
 }
 
-void LinkDiag::ShowOUInfo() {
-    ShowAltDataSet = 0;
+void LinkDiag::RunOUInfo() {
     LinkDiagRedraw = false;
     {
         OUInfo info(this);
@@ -940,36 +939,37 @@ void LinkDiag::ShowOUInfo() {
         ShowModal(&info);
     }
     if (LinkDiagRedraw) Redraw();
+}
+
+bool LinkDiag::OUSelected() {
+    if (CurrentOU != 0) return true;
+    MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
+    return false;
+}
+
+bool LinkDiag::PolicySelected() {
+    if (CurrentGPOIndex != 0) return true;
+    MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
+    return false;
+}
+
+void LinkDiag::ShowOUInfo() {
+    ShowAltDataSet = 0;
+    RunOUInfo();
 }
 
 void LinkDiag::orgpol_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
-    LinkDiagRedraw = false;
-    {
-        OUInfo info(this);
-        info.Load();
-        ShowModal(&info);
-    }
-    if (LinkDiagRedraw) Redraw();
+    if (OUSelected()) RunOUInfo();
 }
 
 void LinkDiag::HideLinks_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
+    if (!OUSelected()) return;
     if (ValidOu(CurrentOU)) OU[size_t(CurrentOU)].LinksHidden = !OU[size_t(CurrentOU)].LinksHidden;
     Redraw();
 }
 
 void LinkDiag::HideChildren_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
+    if (!OUSelected()) return;
     if (HideChildren->text().startsWith(QLatin1String("Hide")))
         ExcludeOUChildren(CurrentOU);
     else
@@ -990,26 +990,17 @@ void LinkDiag::Image3_Click(qint32 Index) {
 }
 
 void LinkDiag::PolDetails_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     PolName_DblClick(CurrentGPOIndex);
 }
 
 void LinkDiag::EditPol_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     DomainViewCalls.EditSelectedGPO();
 }
 
 void LinkDiag::PolProp_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     ::ShowPolInfo(this);
 }
 
