@@ -22,7 +22,6 @@
 #include "startup/WizardRequest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QFontMetrics>
@@ -651,7 +650,7 @@ void VarnekFrm::SizeGpoPriorities(bool keep) {
 }
 
 void VarnekFrm::ShowData() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScopedWaitCursor busy;
     ListView1[0]->clear();
     ListView1[1]->clear();
     BaseValueLab->clear();
@@ -698,7 +697,7 @@ void VarnekFrm::ShowData() {
     DebugLog(QStringLiteral("Returned from LoadTreeview"));
     for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]}) list->clear();
     PreferenceItem = nullptr;
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     CurrentPointer = 0;
 }
 

@@ -402,6 +402,12 @@ private:
     void ConnectFindControls();
     void ConnectLayoutControls();
     void ConnectLifecycleControls();
+    // A view's ticks in the View menu and the lists it shows: 0 the base
+    // data set, 1 the alternate one, 2 both.
+    void MarkView(short view);
+    // After a view's layout: the comparison commands only for both, then
+    // the lists filled and placed again.
+    void FinishView(bool both);
     void ClearFindMarks();
     // One search pass over a list from a 1-based row; the matching cell, or -1.
     int SearchList(QTreeWidget* list, bool preferences, short from);
