@@ -65,16 +65,6 @@ QTreeWidget* MakeGpoList(QWidget* parent, short k) {
     return list;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    if (index >= 0)
-        SetControlArrayMember(b, name, index);
-    else
-        b->setObjectName(name);
-    b->setGeometry(at);
-    return b;
-}
-
 // The GPOs index a row stands for (its Tag).
 qint32 RowTag(const QTreeWidgetItem* item) {
     bool ok = false;
@@ -104,17 +94,12 @@ void GPOSelect::BuildControls() {
     setCentralWidget(Client);
     Client->resize(980, 600);
 
-    ApplyIt = MakeButton(Client, QStringLiteral("ApplyIt"), -1, QStringLiteral("Apply To Home Display"),
-                         QRect(8, 6, 160, 26));
-    ResetCols = MakeButton(Client, QStringLiteral("ResetCols"), -1, QStringLiteral("Reset Column Widths"),
-                           QRect(176, 6, 150, 26));
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    ApplyIt = MakeNamedButton(Client, QStringLiteral("ApplyIt"), -1, QStringLiteral("Apply To Home Display"),
+                              QRect(8, 6, 160, 26));
+    ResetCols = MakeNamedButton(Client, QStringLiteral("ResetCols"), -1, QStringLiteral("Reset Column Widths"),
+                                QRect(176, 6, 150, 26));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(420, 2, 556, 34);
-    QPushButton* gpos =
-        MakeButton(Frame2, QStringLiteral("HotPadCmd"), -1, QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    HotPadCmd.assign(1, gpos);
 
     SSTab1 = new QTabWidget(Client);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
@@ -132,11 +117,11 @@ void GPOSelect::BuildControls() {
         CurrentSource.push_back(source);
         for (short i = 1; i <= 4; ++i) {
             const short index = short(k * 4 + i);
-            Selector[size_t(index)] = MakeButton(page, QStringLiteral("Selector"), index, selectorTexts[i - 1],
-                                                 QRect(6 + (i - 1) * 108, 28, 100, 26));
+            Selector[size_t(index)] = MakeNamedButton(page, QStringLiteral("Selector"), index, selectorTexts[i - 1],
+                                                      QRect(6 + (i - 1) * 108, 28, 100, 26));
         }
-        PrintCmd.push_back(MakeButton(page, QStringLiteral("PrintCmd"), k, QStringLiteral("Print..."),
-                                      QRect(6 + 4 * 108, 28, 100, 26)));
+        PrintCmd.push_back(MakeNamedButton(page, QStringLiteral("PrintCmd"), k, QStringLiteral("Print..."),
+                                           QRect(6 + 4 * 108, 28, 100, 26)));
         QTreeWidget* list = MakeGpoList(page, k);
         list->setGeometry(6, 60, 954, 460);
         ListView1.push_back(list);

@@ -266,15 +266,9 @@ void LinkDiag::BuildControls() {
     setCentralWidget(Client);
     Client->resize(Px(DesignedWidth), Px(DesignedHeight));
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client, QRect(0, 1, Px(615), Px(375) - 2));
     // Wide enough for the seven screen buttons; it keeps to the right edge.
     SetTwips(Frame2, 5280, 0, 5775, 375);
-    auto* gpos = new QPushButton(QStringLiteral("GPOs"), Frame2);
-    gpos->setObjectName(QStringLiteral("HotPadCmd"));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    gpos->setGeometry(0, 1, Px(615), Px(375) - 2);
-    HotPadCmd.assign(1, gpos);
 
     Label1 = MakeLabel(Client, QStringLiteral("Label1"), -1, QStringLiteral("Organisational Units"));
     SetTwips(Label1, 840, 360, 2400, 255);
@@ -937,8 +931,7 @@ void LinkDiag::Redraw() {
     SetSelectedOU(CurrentOU);
 }
 
-void LinkDiag::ShowOUInfo() {
-    ShowAltDataSet = 0;
+void LinkDiag::RunOUInfo() {
     LinkDiagRedraw = false;
     {
         OUInfo info(this);
@@ -946,36 +939,37 @@ void LinkDiag::ShowOUInfo() {
         ShowModal(&info);
     }
     if (LinkDiagRedraw) Redraw();
+}
+
+bool LinkDiag::OUSelected() {
+    if (CurrentOU != 0) return true;
+    MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
+    return false;
+}
+
+bool LinkDiag::PolicySelected() {
+    if (CurrentGPOIndex != 0) return true;
+    MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
+    return false;
+}
+
+void LinkDiag::ShowOUInfo() {
+    ShowAltDataSet = 0;
+    RunOUInfo();
 }
 
 void LinkDiag::orgpol_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
-    LinkDiagRedraw = false;
-    {
-        OUInfo info(this);
-        info.Load();
-        ShowModal(&info);
-    }
-    if (LinkDiagRedraw) Redraw();
+    if (OUSelected()) RunOUInfo();
 }
 
 void LinkDiag::HideLinks_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
+    if (!OUSelected()) return;
     if (ValidOu(CurrentOU)) OU[size_t(CurrentOU)].LinksHidden = !OU[size_t(CurrentOU)].LinksHidden;
     Redraw();
 }
 
 void LinkDiag::HideChildren_Click() {
-    if (CurrentOU == 0) {
-        MsgBox(QStringLiteral("You must select an OU"), vbOKOnly);
-        return;
-    }
+    if (!OUSelected()) return;
     if (HideChildren->text().startsWith(QLatin1String("Hide")))
         ExcludeOUChildren(CurrentOU);
     else
@@ -996,26 +990,17 @@ void LinkDiag::Image3_Click(qint32 Index) {
 }
 
 void LinkDiag::PolDetails_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     PolName_DblClick(CurrentGPOIndex);
 }
 
 void LinkDiag::EditPol_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     DomainViewCalls.EditSelectedGPO();
 }
 
 void LinkDiag::PolProp_Click() {
-    if (CurrentGPOIndex == 0) {
-        MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
-        return;
-    }
+    if (!PolicySelected()) return;
     ::ShowPolInfo(this);
 }
 

@@ -219,6 +219,13 @@ private:
     void SetLinkWidths(const std::function<bool(const ConnectionEntry&)>& selected);
     // The vertical ends of the displayed link lines of pane k.
     void AdjustLinksOf(short k);
+    // The OU information window, modal; the diagram is drawn again when it
+    // changed the links.
+    void RunOUInfo();
+    // True when an OU (a policy) is selected; otherwise the box that asks
+    // for one.
+    bool OUSelected();
+    bool PolicySelected();
 
     bool unloaded_ = false;
     DiagramMarkCache* marks_ = nullptr;  // only while the diagram is built

@@ -178,18 +178,28 @@ QString MyDir(const QString& pattern, bool foldersOnly) { return MyDir2(MyDirLis
 
 QString MyDir1(const QString& pattern, bool foldersOnly) { return MyDir2(MyDir1Listing, pattern, foldersOnly); }
 
-std::optional<QDateTime> GetFileDateTime(const QString& name) {
+namespace {
+// The status a file's date is taken from; none for a name that is not
+// there, or when the user gives up retrying after another error.
+std::optional<FileStatus> DateStatus(const QString& name) {
     for (;;) {
         QString path;
         FileStatus st;
         int e = Resolve(name, path);
         if (e == 0) e = StatFile(path, st);
-        if (e == 0) return st.Modified();
+        if (e == 0) return st;
         if (e == FileErrBadFileName || e == FileErrFileNotFound || e == FileErrPathNotFound) return std::nullopt;
         if (!RetryAfter(QStringLiteral("Unknown error in FileDateTime Routine") + Cr + NumberAndDescription(e) + Cr +
                         QStringLiteral("File:") + name))
             return std::nullopt;
     }
+}
+}  // namespace
+
+std::optional<QDateTime> GetFileDateTime(const QString& name) {
+    const std::optional<FileStatus> st = DateStatus(name);
+    if (!st) return std::nullopt;
+    return st->Modified();
 }
 
 namespace {
@@ -213,24 +223,15 @@ bool LocalTime(qint64 seconds, struct tm& out) {
 }  // namespace
 
 std::optional<double> GetFileDateValue(const QString& name) {
-    for (;;) {
-        QString path;
-        FileStatus st;
-        int e = Resolve(name, path);
-        if (e == 0) e = StatFile(path, st);
-        if (e == 0) {
-            const qint64 seconds = st.modifiedMs >= 0 ? st.modifiedMs / 1000 : -((999 - st.modifiedMs) / 1000);
-            struct tm local {};
-            if (!LocalTime(seconds, local)) return std::nullopt;
-            const double secondsOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec +
-                                        double(st.modifiedMs - seconds * 1000) / 1000.0;
-            return DateValueOf(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), secondsOfDay);
-        }
-        if (e == FileErrBadFileName || e == FileErrFileNotFound || e == FileErrPathNotFound) return std::nullopt;
-        if (!RetryAfter(QStringLiteral("Unknown error in FileDateTime Routine") + Cr + NumberAndDescription(e) + Cr +
-                        QStringLiteral("File:") + name))
-            return std::nullopt;
-    }
+    const std::optional<FileStatus> st = DateStatus(name);
+    if (!st) return std::nullopt;
+    const qint64 ms = st->modifiedMs;
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((999 - ms) / 1000);
+    struct tm local {};
+    if (!LocalTime(seconds, local)) return std::nullopt;
+    const double secondsOfDay =
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + double(ms - seconds * 1000) / 1000.0;
+    return DateValueOf(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), secondsOfDay);
 }
 
 std::optional<qint64> GetFileLen(const QString& name) {

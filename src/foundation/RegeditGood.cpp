@@ -73,89 +73,83 @@ bool ConnectMachineRegistry(const QString& machine, HKEY hive, HKEY& handle, Con
     return true;
 }
 
-qint32 AddStringOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
-                          const QString& text, bool record, ConnectReport report) {
+namespace {
+// Runs op on the machine's hive once it is connected; a connection that
+// fails shows its second box unless quiet. RegResult tells how it went.
+template <class Op>
+void OnMachineRegistry(const QString& machine, HKEY hive, bool quiet, ConnectReport report, Op op) {
     HKEY handle = 0;
     if (ConnectMachineRegistry(machine, hive, handle, report))
-        PutRegString(handle, keyPath, valueName, text);
-    else if (!record && ShowSecondBox(report))
+        op(handle);
+    else if (!quiet && ShowSecondBox(report))
         NoConnectionBox(machine);
+}
+
+// After a change the caller asked to record: a failed one is kept for a
+// later retry unless the machine already holds what it was to make
+// (isDone reads the value again). The change's own result is returned.
+template <class IsDone>
+qint32 RecordIfNotDone(bool record, const QString& action, const QString& machine, HKEY hive, const QString& keyPath,
+                       const QString& valueName, const QString& valueText, IsDone isDone) {
     const qint32 code = RegResult;
     if (record && code != ERROR_SUCCESS) {
-        QString now;
-        GetStringOnMachine(machine, hive, keyPath, valueName, now, true, report);
-        if (RegResult == ERROR_SUCCESS && now == text) return code;
-        RecordFailedUpdate(kAddString, machine, hive, keyPath, valueName, text, code);
+        if (isDone()) return code;
+        RecordFailedUpdate(action, machine, hive, keyPath, valueName, valueText, code);
         RegResult = code;
     }
     return code;
+}
+}  // namespace
+
+qint32 AddStringOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
+                          const QString& text, bool record, ConnectReport report) {
+    OnMachineRegistry(machine, hive, record, report, [&](HKEY h) { PutRegString(h, keyPath, valueName, text); });
+    return RecordIfNotDone(record, kAddString, machine, hive, keyPath, valueName, text, [&] {
+        QString now;
+        GetStringOnMachine(machine, hive, keyPath, valueName, now, true, report);
+        return RegResult == ERROR_SUCCESS && now == text;
+    });
 }
 
 qint32 AddDWordOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                          qint32 number, bool record, ConnectReport report) {
-    HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report))
-        PutRegDword(handle, keyPath, valueName, number);
-    else if (!record && ShowSecondBox(report))
-        NoConnectionBox(machine);
-    const qint32 code = RegResult;
-    if (record && code != ERROR_SUCCESS) {
+    OnMachineRegistry(machine, hive, record, report, [&](HKEY h) { PutRegDword(h, keyPath, valueName, number); });
+    return RecordIfNotDone(record, kAddDWord, machine, hive, keyPath, valueName, Str(number), [&] {
         qint32 now = 0;
         GetDWordOnMachine(machine, hive, keyPath, valueName, now, true, report);
-        if (RegResult == ERROR_SUCCESS && now == number) return code;
-        RecordFailedUpdate(kAddDWord, machine, hive, keyPath, valueName, Str(number), code);
-        RegResult = code;
-    }
-    return code;
+        return RegResult == ERROR_SUCCESS && now == number;
+    });
 }
 
 qint32 DeleteValueOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                             bool record, ConnectReport report) {
-    HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report))
-        DeleteRegValue(handle, keyPath, valueName, MayExist, record);
-    else if (!record && ShowSecondBox(report))
-        NoConnectionBox(machine);
-    const qint32 code = RegResult;
-    if (record && code != ERROR_SUCCESS) {
+    OnMachineRegistry(machine, hive, record, report,
+                      [&](HKEY h) { DeleteRegValue(h, keyPath, valueName, MayExist, record); });
+    return RecordIfNotDone(record, kDeleteValue, machine, hive, keyPath, valueName, QString(), [&] {
         qint32 now = 0;
         GetDWordOnMachine(machine, hive, keyPath, valueName, now, true, report);
-        if (RegResult == ERROR_FILE_NOT_FOUND) return code;
-        RecordFailedUpdate(kDeleteValue, machine, hive, keyPath, valueName, QString(), code);
-        RegResult = code;
-    }
-    return code;
+        return RegResult == ERROR_FILE_NOT_FOUND;
+    });
 }
 
 qint32 GetStringOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                           QString& text, bool quiet, ConnectReport report) {
     text.clear();
-    HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report))
-        text = GetRegString(handle, keyPath, valueName, 0, IgnoreAccessDenied, false);
-    else if (!quiet && ShowSecondBox(report))
-        NoConnectionBox(machine);
+    OnMachineRegistry(machine, hive, quiet, report,
+                      [&](HKEY h) { text = GetRegString(h, keyPath, valueName, 0, IgnoreAccessDenied, false); });
     return RegResult;
 }
 
 qint32 GetDWordOnMachine(const QString& machine, HKEY hive, const QString& keyPath, const QString& valueName,
                          qint32& number, bool quiet, ConnectReport report) {
     number = 0;
-    HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report))
-        GetRegDword(handle, keyPath, valueName, number);
-    else if (!quiet && ShowSecondBox(report))
-        NoConnectionBox(machine);
+    OnMachineRegistry(machine, hive, quiet, report, [&](HKEY h) { GetRegDword(h, keyPath, valueName, number); });
     return RegResult;
 }
 
 qint32 ListSubKeysOnMachine(const QString& machine, HKEY hive, const QString& keyPath, bool quiet,
                             ConnectReport report) {
-    HKEY handle = 0;
-    if (ConnectMachineRegistry(machine, hive, handle, report))
-        ListSubKeys(handle, keyPath, MayExist);
-    else if (!quiet && ShowSecondBox(report))
-        NoConnectionBox(machine);
+    OnMachineRegistry(machine, hive, quiet, report, [&](HKEY h) { ListSubKeys(h, keyPath, MayExist); });
     return RegResult;
 }
 

@@ -53,16 +53,26 @@ qint32 OpenOrCreateRegKey(HKEY hive, const QString& keyPath, quint32 access, HKE
     return RegResult;
 }
 
+namespace {
+// A value's data as its bytes; false, with RegResult set, when the key or
+// the value cannot be read.
+bool QueryRegValueBytes(HKEY hive, const QString& keyPath, const QString& valueName, QByteArray& bytes) {
+    HKEY handle = 0;
+    if (!OpenRegKeyQuiet(hive, keyPath, KEY_QUERY_VALUE, handle)) return false;
+    quint32 type = 0;
+    QByteArray raw;
+    RegResult = RegQueryValueEx(handle, valueName, &type, &raw);
+    RegCloseKey(handle);
+    if (RegResult != ERROR_SUCCESS) return false;
+    bytes = RegDataAsBytes(type, raw);
+    return true;
+}
+}  // namespace
+
 qint32 GetRegDword(HKEY hive, const QString& keyPath, const QString& valueName, qint32& number) {
     number = 0;
-    HKEY handle = 0;
-    if (!OpenRegKeyQuiet(hive, keyPath, KEY_QUERY_VALUE, handle)) return RegResult;
-    quint32 type = 0;
-    QByteArray data;
-    RegResult = RegQueryValueEx(handle, valueName, &type, &data);
-    RegCloseKey(handle);
-    if (RegResult != ERROR_SUCCESS) return RegResult;
-    const QByteArray bytes = RegDataAsBytes(type, data);
+    QByteArray bytes;
+    if (!QueryRegValueBytes(hive, keyPath, valueName, bytes)) return RegResult;
     // A longer value does not fit the number, as the API's four-byte buffer.
     if (bytes.size() > 4) {
         RegResult = ERROR_MORE_DATA;
@@ -76,15 +86,7 @@ qint32 GetRegDword(HKEY hive, const QString& keyPath, const QString& valueName, 
 
 qint32 GetRegBinary(HKEY hive, const QString& keyPath, const QString& valueName, QByteArray& data) {
     data.clear();
-    HKEY handle = 0;
-    if (!OpenRegKeyQuiet(hive, keyPath, KEY_QUERY_VALUE, handle)) return RegResult;
-    quint32 type = 0;
-    QByteArray raw;
-    RegResult = RegQueryValueEx(handle, valueName, &type, &raw);
-    RegCloseKey(handle);
-    if (RegResult != ERROR_SUCCESS) return RegResult;
-    data = RegDataAsBytes(type, raw);
-    return kTrue;
+    return QueryRegValueBytes(hive, keyPath, valueName, data) ? kTrue : RegResult;
 }
 
 qint32 PutRegString(HKEY hive, const QString& keyPath, const QString& valueName, const QString& text) {

@@ -107,6 +107,13 @@ QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text,
     return label;
 }
 
+ScopedWaitCursor::ScopedWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void ScopedWaitCursor::Restore() {
+    if (on_) QGuiApplication::restoreOverrideCursor();
+    on_ = false;
+}
+
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -126,6 +133,18 @@ QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setGeometry(at);
+    return button;
+}
+
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
+    QLabel* label = MakeNamedLabel(parent, name, text, at);
+    if (index >= 0) SetControlArrayMember(label, name, index);
+    return label;
+}
+
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
+    QPushButton* button = MakeNamedButton(parent, name, text, at);
+    if (index >= 0) SetControlArrayMember(button, name, index);
     return button;
 }
 

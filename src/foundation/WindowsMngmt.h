@@ -75,6 +75,20 @@ QRect TwipsRect(int left, int top, int width, int height);
 // A label placed at `at` that wraps its text and keeps it to the top left,
 // as a designed caption or message text stands.
 QLabel* MakeWrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& at);
+// The wait cursor for as long as this lives, whichever way the work ends;
+// Restore() ends it sooner.
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor();
+    ~ScopedWaitCursor() { Restore(); }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+    void Restore();
+
+private:
+    bool on_ = true;
+};
+
 // A command button placed at `at` that Enter does not press unless it has
 // the focus: the window's default button stays the only one Enter presses.
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
@@ -83,6 +97,10 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
 // item or separator in a menu.
 QLabel* MakeNamedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& at);
 QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString& text, const QRect& at);
+// The same as member index of the control array name; index -1 makes a
+// plain control.
+QLabel* MakeNamedLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
+QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
 QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text);
 QAction* AddNamedItem(QMenu* menu, const QString& name, const QString& text);
 QAction* AddNamedSeparator(QMenu* menu, const QString& name);

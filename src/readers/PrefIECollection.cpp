@@ -45,13 +45,9 @@ void ProcessSubPropNode(XMLWalker& walker, qint32& section, QString& inheritedCo
         TranslatePreferenceAttribute(section, i);
         const XMLAttribute& a = XMLAttributes[size_t(i)];
         if (a.Value.isEmpty()) continue;
-        const QString upper = a.Name.toUpper();
-        if (upper == QLatin1String("ID"))
-            SubProps.back().ID = a.Value;
-        else if (upper == QLatin1String("VALUE"))
-            SubProps.back().Value = a.Value;
-        else if (upper == QLatin1String("DISABLED"))
-            SubProps.back().Disabled = a.Value;
+        SubPropEntry& sub = SubProps.back();
+        StoreNamedText(a.Name.toUpper(), a.Value,
+                       {{"ID", &sub.ID}, {"VALUE", &sub.Value}, {"DISABLED", &sub.Disabled}});
     }
     ReadChildElements(walker, QStringLiteral("ProcessSubPropNode"), QStringLiteral("SubProp"), inheritedColumnNames,
                       inheritedColumnValues, collectionFilterCount, collectionPath);
@@ -111,21 +107,16 @@ void ProcessIECollectionRegistryProperties(XMLWalker& walker, QString& inherited
         const XMLAttribute& a = XMLAttributes[i];
         if (a.Value.isEmpty()) continue;
         const QString upper = a.Name.toUpper();
-        if (upper == QLatin1String("ACTION"))
-            action = a.Value;
-        else if (upper == QLatin1String("DEFAULT"))
-            isDefault = a.Value;
-        else if (upper == QLatin1String("HIVE"))
-            hive = a.Value;
-        else if (upper == QLatin1String("KEY"))
-            key = a.Value;
-        else if (upper == QLatin1String("NAME"))
-            name = a.Value;
-        else if (upper == QLatin1String("TYPE"))
-            type = a.Value;
-        else if (upper == QLatin1String("VALUE"))
-            value = a.Value;
-        else if (upper == QLatin1String("DISABLED")) {
+        if (StoreNamedText(upper, a.Value,
+                           {{"ACTION", &action},
+                            {"DEFAULT", &isDefault},
+                            {"HIVE", &hive},
+                            {"KEY", &key},
+                            {"NAME", &name},
+                            {"TYPE", &type},
+                            {"VALUE", &value}}))
+            continue;
+        if (upper == QLatin1String("DISABLED")) {
             if (a.Value == QLatin1String("1")) disabled = true;
         } else {
             // Appended as read; a password is never shown.

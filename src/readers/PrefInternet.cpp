@@ -100,17 +100,12 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
     const int count = int(XMLAttributes.size());
     for (int i = 1; i < count; ++i) {
         const QString upper = XMLAttributes[size_t(i)].Name.toUpper();
-        if (upper == QLatin1String("ID"))
-            id = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("KEY"))
-            key = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("VALUE"))
-            value = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("DISABLED"))
-            disabled = XMLAttributes[size_t(i)].Value;
-        else if (upper == QLatin1String("NAME") || upper == QLatin1String("TYPE") || upper == QLatin1String("HIVE") ||
-                 upper == QLatin1String("DEFAULTVALUE") || upper == QLatin1String("BITFIELD") ||
-                 upper == QLatin1String("AGGREGATEVALUE") || upper == QLatin1String("AGGREGATEMASK"))
+        if (StoreNamedText(upper, XMLAttributes[size_t(i)].Value,
+                           {{"ID", &id}, {"KEY", &key}, {"VALUE", &value}, {"DISABLED", &disabled}}))
+            continue;
+        if (upper == QLatin1String("NAME") || upper == QLatin1String("TYPE") || upper == QLatin1String("HIVE") ||
+            upper == QLatin1String("DEFAULTVALUE") || upper == QLatin1String("BITFIELD") ||
+            upper == QLatin1String("AGGREGATEVALUE") || upper == QLatin1String("AGGREGATEMASK"))
             continue;
         else if (TakeAttributeAsColumn(section, i)) {
             otherNames += XMLAttributes[size_t(i)].Name + ColumnEnd;

@@ -115,40 +115,30 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
     for (int i = 1; i < count; ++i) {
         const QString upper = UpperText(XMLAttributes[size_t(i)].Name);
         const QString value = XMLAttributes[size_t(i)].Value;
-        if (upper == QLatin1String("STARTHOUR"))
-            startHour = value;
-        else if (upper == QLatin1String("STARTMINUTES"))
+        if (StoreNamedText(upper, value,
+                           {{"STARTHOUR", &startHour},
+                            {"BEGINYEAR", &beginYear},
+                            {"BEGINMONTH", &beginMonth},
+                            {"BEGINDAY", &beginDay},
+                            {"ENDYEAR", &endYear},
+                            {"ENDMONTH", &endMonth},
+                            {"ENDDAY", &endDay},
+                            {"DAYS", &days},
+                            {"MONTHS", &months},
+                            {"WEEK", &week},
+                            {"INTERVAL", &interval},
+                            {"MINUTESINTERVAL", &minutesInterval}}))
+            continue;
+        if (upper == QLatin1String("STARTMINUTES"))
             startMinutes = (QStringLiteral("00") + value.trimmed()).right(2);
-        else if (upper == QLatin1String("BEGINYEAR"))
-            beginYear = value;
-        else if (upper == QLatin1String("BEGINMONTH"))
-            beginMonth = value;
-        else if (upper == QLatin1String("BEGINDAY"))
-            beginDay = value;
         else if (upper == QLatin1String("HASENDDATE"))
             hasEndDate = value == QLatin1String("1");
-        else if (upper == QLatin1String("ENDYEAR"))
-            endYear = value;
-        else if (upper == QLatin1String("ENDMONTH"))
-            endMonth = value;
-        else if (upper == QLatin1String("ENDDAY"))
-            endDay = value;
-        else if (upper == QLatin1String("DAYS"))
-            days = value;
-        else if (upper == QLatin1String("MONTHS"))
-            months = value;
-        else if (upper == QLatin1String("WEEK"))
-            week = value;
-        else if (upper == QLatin1String("INTERVAL"))
-            interval = value;
         else if (upper == QLatin1String("TYPE"))
             type = Capitalised(value);
         else if (upper == QLatin1String("REPEATTASK"))
             repeatTask = value == QLatin1String("1");
         else if (upper == QLatin1String("REPEATUNIT"))
             repeatUnit = Capitalised(value);
-        else if (upper == QLatin1String("MINUTESINTERVAL"))
-            minutesInterval = value;
         else if (upper == QLatin1String("MINUTESDURATION"))
             minutesDuration = WholeNumber(value);
         else if (TakeAttributeAsColumn(section, i)) {

@@ -256,6 +256,15 @@ QString NumberedColumnPrefix(const QString& element, const QString& number) {
     return element + QStringLiteral(" ") + number + QStringLiteral("-");
 }
 
+bool StoreNamedText(const QString& upperName, const QString& value, std::initializer_list<NamedText> texts) {
+    for (const NamedText& t : texts)
+        if (upperName == QLatin1String(t.upperName)) {
+            *t.text = value;
+            return true;
+        }
+    return false;
+}
+
 bool TakeAttributeAsColumn(qint32& section, int attributeIndex) {
     XMLAttribute& attribute = XMLAttributes[size_t(attributeIndex)];
     if (SameNoCase(attribute.Name, QLatin1String("cpassword"))) {

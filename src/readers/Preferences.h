@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 // The next step of a walk (GetNextXMLInfo). The steps of a Preferences
@@ -68,6 +69,13 @@ inline const QString PasswordSetText = QStringLiteral("(password set)");
 // translated through the section, or, for cpassword, "(password set)" when
 // it holds a value. True when it then has a value.
 bool TakeAttributeAsColumn(qint32& section, int attributeIndex);
+// An attribute read into a text of its own: its upper-case name, the text.
+struct NamedText {
+    const char* upperName;
+    QString* text;
+};
+// Puts value into the text whose name is upperName; false when none is.
+bool StoreNamedText(const QString& upperName, const QString& value, std::initializer_list<NamedText> texts);
 // The entries of a column list (each entry is followed by character 255).
 QStringList SplitColumnList(const QString& list);
 // Trace line for a node kind a routine of the walk does not expect (text,

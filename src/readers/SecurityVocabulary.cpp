@@ -13,6 +13,9 @@
 
 #include <QStringList>
 
+#include <iterator>
+#include <span>
+
 namespace {
 const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
 
@@ -32,11 +35,18 @@ struct BuiltInRow {
     const char* options;
 };
 
+// A user right: the key "Privilege Rights|<privilege>", shown as
+// "User Rights Assignment|<name>", its value a list of accounts (kind 6).
+struct RightRow {
+    const char* privilege;
+    const char* name;
+};
+
 const char AuditList[] = "0|No Auditing,1|Success,2|Failure,3|Success,, Failure";
 const char RetentionList[] =
     "0|overwrite events as needed,1|overwrite events by days,2|Do not overwrite events (clear log manually)";
 
-const BuiltInRow BuiltInRows[] = {
+const BuiltInRow AccountRows[] = {
     // Password, Kerberos and lockout policy.
     {"System Access|PasswordHistorySize", "Password Policy|Enforce password history", "1", "passwords remembered"},
     {"System Access|MaximumPasswordAge", "Password Policy|Maximum password age", "1", "days"},
@@ -68,52 +78,48 @@ const BuiltInRow BuiltInRows[] = {
     {"Event Audit|CrashOnAuditFull", "Audit Policy|Shutdown on Audit log Full", "0", ""},
     // Without a section on either side.
     {"RequireLogonToChangePassword", "Require logon to change password", "0", ""},
-    // User rights.
-    {"Privilege Rights|SeNetworkLogonRight", "User Rights Assignment|Access this computer from the network", "6", ""},
-    {"Privilege Rights|SeTcbPrivilege", "User Rights Assignment|Act as part of the operating system", "6", ""},
-    {"Privilege Rights|SeMachineAccountPrivilege", "User Rights Assignment|Add workstations to the domain", "6", ""},
-    {"Privilege Rights|SeincreaseQuotaPrivilege", "User Rights Assignment|Adjust memory quotas for a process", "6", ""},
-    {"Privilege Rights|SeRemoteInteractiveLogonRight", "User Rights Assignment|Allow logon through Terminal Services",
-     "6", ""},
-    {"Privilege Rights|SeBackupPrivilege", "User Rights Assignment|Backup files and directories", "6", ""},
-    {"Privilege Rights|SeChangeNotifyPrivilege", "User Rights Assignment|Bypass traverse checking", "6", ""},
-    {"Privilege Rights|SeSystemTimePrivilege", "User Rights Assignment|Change the system time", "6", ""},
-    {"Privilege Rights|SeCreatePagefilePrivilege", "User Rights Assignment|Create a pagefile", "6", ""},
-    {"Privilege Rights|SeCreateTokenPrivilege", "User Rights Assignment|Create a token object", "6", ""},
-    {"Privilege Rights|SeCreatePermanentPrivilege", "User Rights Assignment|Create permanent shared objects", "6", ""},
-    {"Privilege Rights|SeDebugPrivilege", "User Rights Assignment|Debug programs", "6", ""},
-    {"Privilege Rights|SeDenyNetworkLogonRight", "User Rights Assignment|Deny access to this computer from the network",
-     "6", ""},
-    {"Privilege Rights|SeDenyBatchLogonRight", "User Rights Assignment|Deny logon as a batch job", "6", ""},
-    {"Privilege Rights|SeDenyServiceLogonRight", "User Rights Assignment|Deny logon as a service", "6", ""},
-    {"Privilege Rights|SeDenyInteractiveLogonRight", "User Rights Assignment|Deny logon locally", "6", ""},
-    {"Privilege Rights|SeDenyRemoteInteractiveLogonRight",
-     "User Rights Assignment|Deny logon through Terminal Services", "6", ""},
-    {"Privilege Rights|SeEnableDelegationPrivilege",
-     "User Rights Assignment|Enable computer and user accounts to be trusted for delegation", "6", ""},
-    {"Privilege Rights|SeRemoteShutdownPrivilege", "User Rights Assignment|Force shutdown from a remote system", "6",
-     ""},
-    {"Privilege Rights|SeAuditPrivilege", "User Rights Assignment|Generate security audits", "6", ""},
-    {"Privilege Rights|SeIncreaseBasePriorityPrivilege", "User Rights Assignment|Increase scheduling priority", "6",
-     ""},
-    {"Privilege Rights|SeLoadDriverPrivilege", "User Rights Assignment|Load and unload devices drivers", "6", ""},
-    {"Privilege Rights|SeLockMemoryPrivilege", "User Rights Assignment|Lock pages in memory", "6", ""},
-    {"Privilege Rights|SeBatchLogonRight", "User Rights Assignment|Log on as a batch job", "6", ""},
-    {"Privilege Rights|SeServiceLogonRight", "User Rights Assignment|Log on as a service", "6", ""},
-    {"Privilege Rights|SeInteractiveLogonRight", "User Rights Assignment|Log on locally", "6", ""},
-    {"Privilege Rights|SeSecurityPrivilege", "User Rights Assignment|Manage auditing and security log", "6", ""},
-    {"Privilege Rights|SeSystemEnvironmentPrivilege", "User Rights Assignment|Modify firmware environment values", "6",
-     ""},
-    {"Privilege Rights|SeManageVolumePrivilege", "User Rights Assignment|Perform volume maintenance tasks", "6", ""},
-    {"Privilege Rights|SeProfileSingleProcessPrivilege", "User Rights Assignment|Profile single process", "6", ""},
-    {"Privilege Rights|SeSystemProfilePrivilege", "User Rights Assignment|Profile system performance", "6", ""},
-    {"Privilege Rights|SeUndockPrivilege", "User Rights Assignment|Remove computer from docking station", "6", ""},
-    {"Privilege Rights|SeAssignprimarytokenprivilege", "User Rights Assignment|Replace a process level token", "6", ""},
-    {"Privilege Rights|SeRestorePrivilege", "User Rights Assignment|Restore files and directories", "6", ""},
-    {"Privilege Rights|SeShutdownPrivilege", "User Rights Assignment|Shutdown the system", "6", ""},
-    {"Privilege Rights|SeSyncAgentPrivilege", "User Rights Assignment|Synchronize directory service data", "6", ""},
-    {"Privilege Rights|SeTakeOwnershipPrivilege", "User Rights Assignment|Take ownership of files or other objects",
-     "6", ""},
+};
+// User rights.
+const RightRow Rights[] = {
+    {"SeNetworkLogonRight", "Access this computer from the network"},
+    {"SeTcbPrivilege", "Act as part of the operating system"},
+    {"SeMachineAccountPrivilege", "Add workstations to the domain"},
+    {"SeincreaseQuotaPrivilege", "Adjust memory quotas for a process"},
+    {"SeRemoteInteractiveLogonRight", "Allow logon through Terminal Services"},
+    {"SeBackupPrivilege", "Backup files and directories"},
+    {"SeChangeNotifyPrivilege", "Bypass traverse checking"},
+    {"SeSystemTimePrivilege", "Change the system time"},
+    {"SeCreatePagefilePrivilege", "Create a pagefile"},
+    {"SeCreateTokenPrivilege", "Create a token object"},
+    {"SeCreatePermanentPrivilege", "Create permanent shared objects"},
+    {"SeDebugPrivilege", "Debug programs"},
+    {"SeDenyNetworkLogonRight", "Deny access to this computer from the network"},
+    {"SeDenyBatchLogonRight", "Deny logon as a batch job"},
+    {"SeDenyServiceLogonRight", "Deny logon as a service"},
+    {"SeDenyInteractiveLogonRight", "Deny logon locally"},
+    {"SeDenyRemoteInteractiveLogonRight", "Deny logon through Terminal Services"},
+    {"SeEnableDelegationPrivilege", "Enable computer and user accounts to be trusted for delegation"},
+    {"SeRemoteShutdownPrivilege", "Force shutdown from a remote system"},
+    {"SeAuditPrivilege", "Generate security audits"},
+    {"SeIncreaseBasePriorityPrivilege", "Increase scheduling priority"},
+    {"SeLoadDriverPrivilege", "Load and unload devices drivers"},
+    {"SeLockMemoryPrivilege", "Lock pages in memory"},
+    {"SeBatchLogonRight", "Log on as a batch job"},
+    {"SeServiceLogonRight", "Log on as a service"},
+    {"SeInteractiveLogonRight", "Log on locally"},
+    {"SeSecurityPrivilege", "Manage auditing and security log"},
+    {"SeSystemEnvironmentPrivilege", "Modify firmware environment values"},
+    {"SeManageVolumePrivilege", "Perform volume maintenance tasks"},
+    {"SeProfileSingleProcessPrivilege", "Profile single process"},
+    {"SeSystemProfilePrivilege", "Profile system performance"},
+    {"SeUndockPrivilege", "Remove computer from docking station"},
+    {"SeAssignprimarytokenprivilege", "Replace a process level token"},
+    {"SeRestorePrivilege", "Restore files and directories"},
+    {"SeShutdownPrivilege", "Shutdown the system"},
+    {"SeSyncAgentPrivilege", "Synchronize directory service data"},
+    {"SeTakeOwnershipPrivilege", "Take ownership of files or other objects"},
+};
+const BuiltInRow LogAndOptionRows[] = {
     // Event logs: system, application, security.
     {"System Log|MaximumLogsize", "Event Log|Maximum system log size", "2", "kilobytes"},
     {"System Log|RestrictGuestAccess", "Event Log|Prevent local guests group from accessing system log", "0", ""},
@@ -137,15 +143,28 @@ const BuiltInRow BuiltInRows[] = {
      "0", ""},
     {"System Access|LSAanonymousnamelookup", "Security Options|Network access: Allow anonymous SID/Name translation",
      "0", ""},
-    // User rights of later Windows versions.
-    {"Privilege Rights|SeTrustedCredManAccessPrivilege",
-     "User Rights Assignment|Access Credential Manager as a trusted caller", "6", ""},
-    {"Privilege Rights|SeCreateGlobalPrivilege", "User Rights Assignment|Create global objects", "6", ""},
-    {"Privilege Rights|SeCreateSymbolicLinkPrivilege", "User Rights Assignment|Create symbolic links", "6", ""},
-    {"Privilege Rights|SeImpersonatePrivilege", "User Rights Assignment|Impersonate a client after authentication", "6",
-     ""},
 };
-static_assert(sizeof(BuiltInRows) / sizeof(BuiltInRows[0]) == 84);
+// User rights of later Windows versions.
+const RightRow LaterRights[] = {
+    {"SeTrustedCredManAccessPrivilege", "Access Credential Manager as a trusted caller"},
+    {"SeCreateGlobalPrivilege", "Create global objects"},
+    {"SeCreateSymbolicLinkPrivilege", "Create symbolic links"},
+    {"SeImpersonatePrivilege", "Impersonate a client after authentication"},
+};
+static_assert(std::size(AccountRows) + std::size(Rights) + std::size(LogAndOptionRows) + std::size(LaterRights) == 84);
+
+void AddBuiltInRows(std::span<const BuiltInRow> rows) {
+    for (const BuiltInRow& row : rows)
+        AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),
+                           QString::fromLatin1(row.kind), QString::fromLatin1(row.options));
+}
+
+void AddRights(std::span<const RightRow> rights) {
+    for (const RightRow& right : rights)
+        AddSecuritySetting(QStringLiteral("Privilege Rights|") + QLatin1String(right.privilege), QString(),
+                           QStringLiteral("User Rights Assignment|") + QLatin1String(right.name), QStringLiteral("6"),
+                           QString());
+}
 
 // One catalogue line before its [Strings] part: value path, registry type,
 // display name reference, kind, then the options with their own commas.
@@ -264,9 +283,11 @@ void LoadSecurityVocabulary() {
     SecuritySettings.assign(1, SecuritySettingEntry());
     gSlots.Clear();
     SecurityHashIndex.clear();
-    for (const BuiltInRow& row : BuiltInRows)
-        AddSecuritySetting(QString::fromLatin1(row.infKey), QString(), QString::fromLatin1(row.displayName),
-                           QString::fromLatin1(row.kind), QString::fromLatin1(row.options));
+    // In this order, so the built-in rows keep their indexes.
+    AddBuiltInRows(AccountRows);
+    AddRights(Rights);
+    AddBuiltInRows(LogAndOptionRows);
+    AddRights(LaterRights);
 
     // Row by row: a registry value this computer's catalogue describes reads
     // as the catalogue names it; the program's own file names the others, so

@@ -78,13 +78,8 @@ void CheckSynch::BuildControls() {
     HideNoErrors->setObjectName(QStringLiteral("HideNoErrors"));
     HideNoErrors->setGeometry(8, 6, 210, 26);
     HideNoErrors->hide();
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client, QRect(2, 4, 60, 26), QStringLiteral("Home"), QString());
     Frame2->setGeometry(420, 2, 476, 34);
-    auto* home = new QPushButton(QStringLiteral("Home"), Frame2);
-    home->setObjectName(QStringLiteral("HotPadCmd"));
-    home->setGeometry(2, 4, 60, 26);
-    HotPadCmd.assign(1, home);
 
     const QString captions[5] = {QStringLiteral("Domain Controller:"), QStringLiteral("Policy:"),
                                  QStringLiteral("SysVol Versions:"), QStringLiteral("Active Directory Versions:"),

@@ -51,26 +51,6 @@ const Qt::ItemDataRole kTagRole = Qt::UserRole;
 const DesignedColumn kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
                                     {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
-    auto* b = new QPushButton(text, parent);
-    if (index >= 0)
-        SetControlArrayMember(b, name, index);
-    else
-        b->setObjectName(name);
-    b->setGeometry(at);
-    return b;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& name, short index, const QRect& at) {
-    auto* l = new QLabel(parent);
-    if (index >= 0)
-        SetControlArrayMember(l, name, index);
-    else
-        l->setObjectName(name);
-    l->setGeometry(at);
-    return l;
-}
-
 qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRole).toInt() : 0; }
 
 }  // namespace
@@ -117,8 +97,9 @@ void GrpPol::BuildControls() {
 
     for (short k = 0; k <= 1; ++k) {
         const int left = 8 + k * 178;
-        Label2.push_back(MakeLabel(Client, QStringLiteral("Label2"), k, QRect(left, 8, 170, 18)));
-        Scan.push_back(MakeButton(Client, QStringLiteral("Scan"), k, QStringLiteral("Scan"), QRect(left, 28, 80, 26)));
+        Label2.push_back(MakeNamedLabel(Client, QStringLiteral("Label2"), k, QString(), QRect(left, 8, 170, 18)));
+        Scan.push_back(
+            MakeNamedButton(Client, QStringLiteral("Scan"), k, QStringLiteral("Scan"), QRect(left, 28, 80, 26)));
         auto* list = new QListWidget(Client);
         SetControlArrayMember(list, QStringLiteral("List1"), k);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -128,13 +109,8 @@ void GrpPol::BuildControls() {
     Scan[0]->setToolTip(QStringLiteral("Scan the selected workstations again"));
     Scan[1]->setToolTip(QStringLiteral("Scan the selected workstations"));
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(540, 4, 356, 34);
-    QPushButton* gpos =
-        MakeButton(Frame2, QStringLiteral("HotPadCmd"), -1, QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    HotPadCmd.assign(1, gpos);
 
     ListView1 = new QTreeWidget(Client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -145,23 +121,24 @@ void GrpPol::BuildControls() {
     Frame1 = new QFrame(Client);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(364, 410, 532, 146);
-    ScanDate = MakeLabel(Frame1, QStringLiteral("ScanDate"), -1, QRect(4, 2, 260, 18));
-    OS = MakeLabel(Frame1, QStringLiteral("OS"), -1, QRect(268, 2, 260, 18));
-    UserCap = MakeLabel(Frame1, QStringLiteral("UserCap"), -1, QRect(4, 22, 260, 18));
-    Loopback = MakeLabel(Frame1, QStringLiteral("Loopback"), -1, QRect(268, 22, 260, 18));
-    Errors = MakeLabel(Frame1, QStringLiteral("Errors"), -1, QRect(4, 42, 524, 18));
+    ScanDate = MakeNamedLabel(Frame1, QStringLiteral("ScanDate"), -1, QString(), QRect(4, 2, 260, 18));
+    OS = MakeNamedLabel(Frame1, QStringLiteral("OS"), -1, QString(), QRect(268, 2, 260, 18));
+    UserCap = MakeNamedLabel(Frame1, QStringLiteral("UserCap"), -1, QString(), QRect(4, 22, 260, 18));
+    Loopback = MakeNamedLabel(Frame1, QStringLiteral("Loopback"), -1, QString(), QRect(268, 22, 260, 18));
+    Errors = MakeNamedLabel(Frame1, QStringLiteral("Errors"), -1, QString(), QRect(4, 42, 524, 18));
     Errors->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
-    Command1 = MakeButton(Frame1, QStringLiteral("Command1"), -1, QStringLiteral("View  Policy Processing Log"),
-                          QRect(4, 64, 200, 26));
-    SummaryButton =
-        MakeButton(Frame1, QStringLiteral("SummaryButton"), -1, QStringLiteral("Summary"), QRect(210, 64, 100, 26));
-    DeleteBut = MakeButton(Frame1, QStringLiteral("DeleteBut"), -1, QStringLiteral("Delete"), QRect(316, 64, 100, 26));
-    ActivateLogging.push_back(MakeButton(Frame1, QStringLiteral("ActivateLogging"), 0,
-                                         QStringLiteral("Activate Full Logging"), QRect(4, 94, 160, 26)));
-    ActivateLogging.push_back(MakeButton(Frame1, QStringLiteral("ActivateLogging"), 1,
-                                         QStringLiteral("DeActivate Full Logging"), QRect(170, 94, 170, 26)));
-    FixIt = MakeButton(Frame1, QStringLiteral("FixIt"), -1, QStringLiteral("Fix"), QRect(346, 94, 70, 26));
-    SaveStatus = MakeLabel(Frame1, QStringLiteral("SaveStatus"), -1, QRect(4, 124, 524, 18));
+    Command1 = MakeNamedButton(Frame1, QStringLiteral("Command1"), -1, QStringLiteral("View  Policy Processing Log"),
+                               QRect(4, 64, 200, 26));
+    SummaryButton = MakeNamedButton(Frame1, QStringLiteral("SummaryButton"), -1, QStringLiteral("Summary"),
+                                    QRect(210, 64, 100, 26));
+    DeleteBut =
+        MakeNamedButton(Frame1, QStringLiteral("DeleteBut"), -1, QStringLiteral("Delete"), QRect(316, 64, 100, 26));
+    ActivateLogging.push_back(MakeNamedButton(Frame1, QStringLiteral("ActivateLogging"), 0,
+                                              QStringLiteral("Activate Full Logging"), QRect(4, 94, 160, 26)));
+    ActivateLogging.push_back(MakeNamedButton(Frame1, QStringLiteral("ActivateLogging"), 1,
+                                              QStringLiteral("DeActivate Full Logging"), QRect(170, 94, 170, 26)));
+    FixIt = MakeNamedButton(Frame1, QStringLiteral("FixIt"), -1, QStringLiteral("Fix"), QRect(346, 94, 70, 26));
+    SaveStatus = MakeNamedLabel(Frame1, QStringLiteral("SaveStatus"), -1, QString(), QRect(4, 124, 524, 18));
 
     for (short k = 0; k <= 1; ++k) {
         connect(Scan[size_t(k)], &QPushButton::clicked, this, [this, k] { Command([&] { Scan_Click(k); }); });

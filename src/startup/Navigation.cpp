@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
@@ -92,6 +93,18 @@ void ShowScreen(short screen) {
     const MainScreen& entry = MainScreens[size_t(screen)];
     entry.Prepare();
     RestoreAndShowForm(entry.Window(true));
+}
+
+QFrame* MakeNavigationFrame(NavigationBarOwner& owner, QWidget* parent, const QRect& firstButton,
+                            const QString& caption, const QString& toolTip) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    auto* first = new QPushButton(caption, frame);
+    first->setObjectName(QStringLiteral("HotPadCmd"));
+    if (!toolTip.isEmpty()) first->setToolTip(toolTip);
+    first->setGeometry(firstButton);
+    owner.HotPadCmd.assign(1, first);
+    return frame;
 }
 
 void SetNavigationBar(QWidget* form, short current) {

@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "platform/Wiring.h"
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -59,6 +61,13 @@ public:
     virtual void HotPadCmd_Click(short index);
     virtual void ViewSub_Click(short index);
 };
+
+// The frame of a window's navigation bar (named Frame2; the caller places it)
+// holding the bar's first button, element 0 of HotPadCmd, as the window's
+// design has it; SetNavigationBar captions it and adds the others.
+QFrame* MakeNavigationFrame(NavigationBarOwner& owner, QWidget* parent, const QRect& firstButton = QRect(2, 4, 60, 26),
+                            const QString& caption = QStringLiteral("GPOs"),
+                            const QString& toolTip = QStringLiteral("GPO Setting"));
 
 // The bar's texts per screen.
 struct NavigationTexts {

@@ -582,27 +582,48 @@ void ParseADMPart() {
     if (ADMResyncCode == 5) ADMResyncCode = 0;
 }
 
+// The statements a recovery resumes at, with the code it leaves in
+// ADMResyncCode: CLASS and CATEGORY end the scan for any error, a POLICY or
+// PART only for an error of a block inside it; a lower one looks on for a
+// statement of a higher block.
+struct ResumePoint {
+    QLatin1StringView word;
+    qint32 code;
+    qint32 stopsFrom;  // the least error level that stops there
+};
+constexpr ResumePoint kResumePoints[] = {
+    {QLatin1StringView("CLASS"), 2, std::numeric_limits<qint32>::min()},
+    {QLatin1StringView("CATEGORY"), 3, std::numeric_limits<qint32>::min()},
+    {QLatin1StringView("POLICY"), 4, 4},
+    {QLatin1StringView("PART"), 5, 5},
+};
+
+const ResumePoint* ResumePointOf(const QString& upperToken) {
+    for (const ResumePoint& r : kResumePoints)
+        if (upperToken == r.word) return &r;
+    return nullptr;
+}
+
 // A nested block's own recovery (errors counted since `before`) stopped at
 // a statement of a higher block, or just behind its END: the policy is over.
 bool RecoveryLeftPolicy(qint32 before) { return ADMErrorCount != before && ADMResyncCode >= 2 && ADMResyncCode <= 4; }
 
 // Writes the owners' runs into ActionList: the policy's own, then each check box's.
 void LayOutRuns(qint32 policy, PolicyBuild& b) {
-    PolicyEntry& p = PolicyArray[size_t(policy)];
-    p.FirstValue = ActionCount + 1;
-    p.NumValues = qint32(b.own.entries.size());
-    for (ActionEntry& e : b.own.entries) {
-        IncrementNumActions();
-        ActionList[size_t(ActionCount)] = std::move(e);
-    }
-    for (auto& [index, run] : b.checkBoxes) {
-        CheckBoxPart& box = CheckBoxParts[size_t(index)];
-        box.FirstAction = ActionCount + 1;
-        box.NumActions = qint32(run.entries.size());
+    // Appends one run; its first entry's index and its length.
+    auto layOut = [](OwnerRun& run, qint32& first, qint32& count) {
+        first = ActionCount + 1;
+        count = qint32(run.entries.size());
         for (ActionEntry& e : run.entries) {
             IncrementNumActions();
             ActionList[size_t(ActionCount)] = std::move(e);
         }
+    };
+    PolicyEntry& p = PolicyArray[size_t(policy)];
+    layOut(b.own, p.FirstValue, p.NumValues);
+    for (auto& [index, run] : b.checkBoxes) {
+        CheckBoxPart& box = CheckBoxParts[size_t(index)];
+        layOut(run, box.FirstAction, box.NumActions);
     }
 }
 
@@ -789,47 +810,20 @@ void ADMSyntaxError(qint32 level) {
     const qint32 last = qint32(ADMTokens.size()) - 1;
     for (qint32 k = ADMTokenIndex + 1; k <= last; ++k) {
         const QString t = UpperText(ADMTokens[size_t(k)].Text);
-        if (t == QLatin1String("CLASS")) {
-            ADMResyncCode = 2;
+        if (const ResumePoint* r = ResumePointOf(t)) {
+            ADMResyncCode = r->code;
             ADMTokenIndex = k - 1;
-            return;
-        }
-        if (t == QLatin1String("CATEGORY")) {
-            ADMResyncCode = 3;
-            ADMTokenIndex = k - 1;
-            return;
-        }
-        if (t == QLatin1String("POLICY")) {
-            ADMResyncCode = 4;
-            ADMTokenIndex = k - 1;
-            if (level > 3) return;
-        } else if (t == QLatin1String("PART")) {
-            ADMResyncCode = 5;
-            ADMTokenIndex = k - 1;
-            if (level > 4) return;
+            if (level >= r->stopsFrom) return;
         } else if (t == QLatin1String("END")) {
             if (k == last) break;
-            const QString next = UpperText(ADMTokens[size_t(k) + 1].Text);
-            if (next == QLatin1String("CATEGORY")) {
-                ADMResyncCode = 3;
-                ADMTokenIndex = k + 1;
+            // END CLASS closes no block: the scan goes on.
+            const ResumePoint* r = ResumePointOf(UpperText(ADMTokens[size_t(k) + 1].Text));
+            if (r == nullptr || r->code == 2) continue;
+            ADMResyncCode = r->code;
+            ADMTokenIndex = k + 1;
+            if (level >= r->stopsFrom) {
                 gResyncBehindEnd = true;
                 return;
-            }
-            if (next == QLatin1String("POLICY")) {
-                ADMResyncCode = 4;
-                ADMTokenIndex = k + 1;
-                if (level > 3) {
-                    gResyncBehindEnd = true;
-                    return;
-                }
-            } else if (next == QLatin1String("PART")) {
-                ADMResyncCode = 5;
-                ADMTokenIndex = k + 1;
-                if (level > 4) {
-                    gResyncBehindEnd = true;
-                    return;
-                }
             }
         }
     }

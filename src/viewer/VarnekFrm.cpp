@@ -22,7 +22,6 @@
 #include "startup/WizardRequest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QFontMetrics>
@@ -160,6 +159,18 @@ struct RecordKey {
 };
 size_t qHash(const RecordKey& k, size_t seed = 0) { return qHashMulti(seed, k.cls, k.upperKey); }
 
+// Records 1 to n (data set 0) copied to n + 1 to 2n (data set 1), each copy
+// with its indexes moved by shift.
+template <class Record, class Shift>
+void CopyBehind(std::vector<Record>& records, qint32 n, Shift shift) {
+    records.resize(size_t(2 * n) + 1);
+    for (qint32 i = 1; i <= n; ++i) {
+        Record copy = records[size_t(i)];
+        shift(copy);
+        records[size_t(n + i)] = std::move(copy);
+    }
+}
+
 const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GPOs[size_t(g)] : nullptr; }
 }  // namespace
 
@@ -167,7 +178,7 @@ const GPOEntry* GpoOf(qint32 g) { return g >= 0 && size_t(g) < GPOs.size() ? &GP
 // Construction: controls, menus, pictures
 // ---------------------------------------------------------------------------
 
-VarnekFrm::VarnekFrm(QWidget* parent) : QMainWindow(parent) {
+VarnekFrm::VarnekFrm(QWidget* parent) : FormEvents(parent) {
     setObjectName(QStringLiteral("VarnekFrm"));
     setWindowTitle(QStringLiteral("Varnek"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -243,14 +254,8 @@ void VarnekFrm::BuildControls() {
     FindNext->setObjectName(QStringLiteral("FindNext"));
     FindNext->setGeometry(250, 16, 80, 26);
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2 = MakeNavigationFrame(*this, Client);
     Frame2->setGeometry(360, 8, 530, 34);
-    auto* gpos = new QPushButton(QStringLiteral("GPOs"), Frame2);
-    gpos->setObjectName(QStringLiteral("HotPadCmd"));
-    gpos->setToolTip(QStringLiteral("GPO Setting"));
-    gpos->setGeometry(2, 4, 60, 26);
-    HotPadCmd.assign(1, gpos);
 
     BaseValueLab = new QLabel(QStringLiteral("Keyname"), Client);
     BaseValueLab->setObjectName(QStringLiteral("BaseValueLab"));
@@ -436,22 +441,6 @@ void VarnekFrm::BuildMenus() {
 // ---------------------------------------------------------------------------
 // Load and the screen types
 // ---------------------------------------------------------------------------
-
-void VarnekFrm::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!loaded_) Load();
-}
-
-void VarnekFrm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    if (loaded_) Form_Resize();
-}
-
-void VarnekFrm::Load() {
-    if (loaded_) return;
-    loaded_ = true;
-    Form_Load();
-}
 
 void VarnekFrm::Form_Load() {
     DebugLog(QStringLiteral("Entering VarnekFrm Form_Load"));
@@ -661,7 +650,7 @@ void VarnekFrm::SizeGpoPriorities(bool keep) {
 }
 
 void VarnekFrm::ShowData() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScopedWaitCursor busy;
     ListView1[0]->clear();
     ListView1[1]->clear();
     BaseValueLab->clear();
@@ -708,7 +697,7 @@ void VarnekFrm::ShowData() {
     DebugLog(QStringLiteral("Returned from LoadTreeview"));
     for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]}) list->clear();
     PreferenceItem = nullptr;
-    QApplication::restoreOverrideCursor();
+    busy.Restore();
     CurrentPointer = 0;
 }
 
@@ -1402,46 +1391,35 @@ void VarnekFrm::CopyDataToAlt() {
     SizeExtTables();
     DebugLog(QStringLiteral("In CopyDataToAlt"));
     DebugLog(QStringLiteral("NumGPO(0) = ") + QString::number(G));
-    for (qint32 g = 1; g <= G; ++g) {
-        GPOEntry copy = GPOs[size_t(g)];
+    CopyBehind(GPOs, G, [S](GPOEntry& copy) {
         for (auto& side : copy.ExtSettings)
             for (ExtRange& cell : side)
                 if (cell.Count != 0) cell.First += S;
-        GPOs[size_t(G + g)] = std::move(copy);
-    }
+    });
     FirstGPO[1] = G;
     NumGPO[1] = G;
 
     DebugLog(QStringLiteral("NumOU(0) = ") + QString::number(O));
-    OU.resize(size_t(2 * O) + 1);
-    for (qint32 o = 1; o <= O; ++o) {
-        OUEntry copy = OU[size_t(o)];
+    CopyBehind(OU, O, [O](OUEntry& copy) {
         if (copy.Parent != 0) copy.Parent += O;
-        OU[size_t(O + o)] = std::move(copy);
-    }
+    });
     NumOU[1] = O;
     FirstOU[1] = O;
 
     DebugLog(QStringLiteral("NumSettings(0) = ") + QString::number(S));
-    Settings.resize(size_t(2 * S) + 1);
     const bool debug = MyCommand.contains(QStringLiteral("DEBUG"));
-    for (qint32 s = 1; s <= S; ++s) {
-        SettingEntry copy = Settings[size_t(s)];
+    CopyBehind(Settings, S, [G, debug](SettingEntry& copy) {
         copy.GPOSource += G;
         if (debug && copy.GPOSource < 1) MsgBox(QStringLiteral("xxx Error Setting Sourcegpo"), vbOKOnly);
-        Settings[size_t(S + s)] = std::move(copy);
-    }
+    });
     NumSettings[1] = S;
     FirstSettings[1] = S;
 
     DebugLog(QStringLiteral("NumConnection(0) = ") + QString::number(C));
-    Connection.resize(size_t(2 * C) + 1);
-    for (qint32 c = 1; c <= C; ++c) {
-        ConnectionEntry copy = Connection[size_t(c)];
+    CopyBehind(Connection, C, [G, O](ConnectionEntry& copy) {
         if (copy.GPOSource != -1) copy.GPOSource += G;
         copy.OUSource += O;
-        Connection[size_t(C + c)] = copy;
-    }
+    });
     NumConnection[1] = C;
     FirstConnection[1] = C;
 

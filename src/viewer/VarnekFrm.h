@@ -11,6 +11,7 @@
 // precedence sets again.
 #include "acquisition/GpoModel.h"
 #include "acquisition/ViewerServices.h"
+#include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Wiring.h"
 #include "readers/ViewPreference.h"
@@ -130,7 +131,10 @@ struct ViewTreeLookup;
 // The main window (screen type 0) is the loads' and archives' Viewer while
 // it exists; every settings viewer is the PreferenceSource of the Preference
 // Properties window it opens.
-class VarnekFrm : public QMainWindow, public NavigationBarOwner, public ViewerServices, public PreferenceSource {
+class VarnekFrm : public FormEvents<QMainWindow, VarnekFrm>,
+                  public NavigationBarOwner,
+                  public ViewerServices,
+                  public PreferenceSource {
     Q_OBJECT
 public:
     explicit VarnekFrm(QWidget* parent = nullptr);
@@ -196,9 +200,7 @@ public:
     QAction *AboutHelp, *HelpBut;
 
     // ---- Load ----
-    // Runs Form_Load once; showing the window loads it too.
-    void Load();
-    bool IsLoaded() const { return loaded_; }
+    // Load() runs it once; showing the window loads it too.
     void Form_Load();
     void InitialiseMainVarnek();
     void CheckWizard();
@@ -283,7 +285,9 @@ public:
     // The close query: Cancel set keeps the window. UnloadMode 0 is the
     // close box, 1 a close from code.
     void Form_QueryUnload(bool& Cancel, int UnloadMode);
-    void Form_Unload(bool& Cancel);
+    // False when the unload is refused: the main window stays while the
+    // template editor does.
+    bool Form_Unload();
     void ListView1_ColumnClick(short Index, int Column);
     void PreferenceView_ColumnClick(short Index, int Column);
 
@@ -370,10 +374,9 @@ public:
     qint32 SplitterStartX = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Asks before the main window ends the program, and keeps the window:
+    // a settings viewer is shown again later.
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -399,6 +402,12 @@ private:
     void ConnectFindControls();
     void ConnectLayoutControls();
     void ConnectLifecycleControls();
+    // A view's ticks in the View menu and the lists it shows: 0 the base
+    // data set, 1 the alternate one, 2 both.
+    void MarkView(short view);
+    // After a view's layout: the comparison commands only for both, then
+    // the lists filled and placed again.
+    void FinishView(bool both);
     void ClearFindMarks();
     // One search pass over a list from a 1-based row; the matching cell, or -1.
     int SearchList(QTreeWidget* list, bool preferences, short from);
@@ -409,7 +418,6 @@ private:
     // description says it is incomplete; true then.
     bool LiveLoadCancelled(short k);
 
-    bool loaded_ = false;
     std::vector<FormSettingEntry> formSettings_;
     std::vector<GPOPriorityEntry> gpoPriorities_;
     std::vector<KeyRecordEntry> keyRecords_;

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QApplication>
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,16 +23,6 @@ void SetBold(QTreeWidgetItem* item, int column, bool bold) {
     item->setFont(column, f);
 }
 
-// The hourglass for the length of one step.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { restore(); }
-    void restore() {
-        if (on) QApplication::restoreOverrideCursor();
-        on = false;
-    }
-    bool on = true;
-};
 }  // namespace
 
 void VarnekFrm::ConnectFindControls() {
@@ -134,7 +123,7 @@ int VarnekFrm::SearchList(QTreeWidget* list, bool preferences, short from) {
 }
 
 void VarnekFrm::Finder() {
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     if (!FindNode) {
         // Nothing searched yet in this tree: begin at the Machine root.
         FindNode = FindNodeByKey(QStringLiteral("B0"));
@@ -192,12 +181,12 @@ void VarnekFrm::Finder() {
             ShowInTree(startNode);
             RegTree_NodeClick(startNode);
         }
-        busy.restore();
+        busy.Restore();
         MsgBox(QStringLiteral("No Match"), vbOKOnly);
         return;
     }
 
-    busy.restore();
+    busy.Restore();
     ShowInTree(FindNode);
     SetBold(FindNode, 0, true);
     if (kind == Kind::Node) {

@@ -167,30 +167,34 @@ void VarnekFrm::SetWindowPointer(short shape) {
 
 // ---- The three views ----
 
-void VarnekFrm::ViewLoaded_Click() {
-    ViewLoaded->setChecked(true);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(false);
-    SetVisible(0, true);
-    SetVisible(1, false);
-    for (short k = 0; k <= 1; ++k) ShowDataSetRole(DescriptionText[size_t(k)], QString(), false);
-    if (LayoutTable.size() > kTree) {
-        LayoutTable[kList0].BaseHeight = FullListHeight;
-        LayoutTable[kList0].HeightShare = 100;
-    }
-    HideMatching->hide();
-    SearchSameName->hide();
+void VarnekFrm::MarkView(short view) {
+    ViewLoaded->setChecked(view == 0);
+    ViewAlt->setChecked(view == 1);
+    ViewBoth->setChecked(view == 2);
+    SetVisible(0, view != 1);
+    SetVisible(1, view != 0);
+}
+
+void VarnekFrm::FinishView(bool both) {
+    HideMatching->setVisible(both);
+    SearchSameName->setVisible(both);
     ShowData();
     Form_Resize();
     CheckDataIntegrity();
 }
 
+void VarnekFrm::ViewLoaded_Click() {
+    MarkView(0);
+    for (short k = 0; k <= 1; ++k) ShowDataSetRole(DescriptionText[size_t(k)], QString(), false);
+    if (LayoutTable.size() > kTree) {
+        LayoutTable[kList0].BaseHeight = FullListHeight;
+        LayoutTable[kList0].HeightShare = 100;
+    }
+    FinishView(false);
+}
+
 void VarnekFrm::ViewAlt_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(true);
-    ViewBoth->setChecked(false);
-    SetVisible(0, false);
-    SetVisible(1, true);
+    MarkView(1);
     for (short k = 0; k <= 1; ++k) ShowDataSetRole(DescriptionText[size_t(k)], QString(), false);
     if (LayoutTable.size() > kTree) {
         // The alternate list takes the base list's place and full height.
@@ -201,19 +205,11 @@ void VarnekFrm::ViewAlt_Click() {
         LayoutTable[kLabel1].BaseTop = LayoutTable[kLabel0].BaseTop;
         LayoutTable[kLabel1].TopShare = 0;
     }
-    HideMatching->hide();
-    SearchSameName->hide();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
+    FinishView(false);
 }
 
 void VarnekFrm::ViewBoth_Click() {
-    ViewLoaded->setChecked(false);
-    ViewAlt->setChecked(false);
-    ViewBoth->setChecked(true);
-    SetVisible(0, true);
-    SetVisible(1, true);
+    MarkView(2);
     ShowDataSetRole(DescriptionText[0], QStringLiteral("Base data set:"), true);
     ShowDataSetRole(DescriptionText[1], QStringLiteral("Alternate data set:"), true);
     if (LayoutTable.size() > kTree) {
@@ -234,21 +230,16 @@ void VarnekFrm::ViewBoth_Click() {
         alt.TopShare = 50;
         alt.HeightShare = 50;
     }
-    HideMatching->show();
-    SearchSameName->show();
-    ShowData();
-    Form_Resize();
-    CheckDataIntegrity();
+    FinishView(true);
 }
 
 void VarnekFrm::HideMatching_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ScopedWaitCursor busy;
     LoadTreeview();
     // The rebuilt tree has no current node, so no list may keep the rows of
     // the node shown before.
     for (QTreeWidget* list : {ListView1[0], ListView1[1], PreferenceView[0], PreferenceView[1]}) list->clear();
     BaseValueLab->clear();
-    QApplication::restoreOverrideCursor();
 }
 
 void VarnekFrm::SearchSameName_Click() { ShowData(); }

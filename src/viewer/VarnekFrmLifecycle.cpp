@@ -47,11 +47,10 @@ void VarnekFrm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    Form_Unload(cancel);
-    if (cancel)
-        event->ignore();
-    else
+    if (Form_Unload())
         event->accept();
+    else
+        event->ignore();
 }
 
 void VarnekFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
@@ -59,7 +58,7 @@ void VarnekFrm::Form_QueryUnload(bool& Cancel, int UnloadMode) {
     if (MsgBox(QStringLiteral("Confirm Shutdown?"), vbYesNo) == vbNo) Cancel = true;
 }
 
-void VarnekFrm::Form_Unload(bool& Cancel) {
+bool VarnekFrm::Form_Unload() {
     // Sizes and columns are kept even when the unload is then cancelled.
     SaveFormPosition(this, QString());
     SaveListViewColumns(this, QStringLiteral("Listview1A"), ListView1[0], QString());
@@ -68,13 +67,13 @@ void VarnekFrm::Form_Unload(bool& Cancel) {
         if (UnloadTemplateEditor()) EndProgram(0);
         // The template editor stayed open: so does the program, and a later
         // close asks for confirmation again.
-        Cancel = true;
         ShutdownConfirmed = false;
-        return;
+        return false;
     }
     if (ScreenType == 1) ResultantScreenLoaded = false;
     // Shown again later, the window loads afresh.
     loaded_ = false;
+    return true;
 }
 
 void VarnekFrm::UnloadForm_Click() { close(); }
@@ -98,19 +97,13 @@ void VarnekFrm::CloseIt_Click() {
     }
     ShutdownConfirmed = true;
     if (ScreenType == 0) {
-        bool cancel = false;
-        Form_Unload(cancel);
+        Form_Unload();
     } else {
         close();
     }
 }
 
 // ---- Help and columns ----
-
-bool VarnekFrm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QMainWindow::event(event);
-}
 
 void VarnekFrm::Form_Activate() { ShowHelp(ScreenType == 0 ? 100 : 120, true); }
 

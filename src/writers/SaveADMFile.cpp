@@ -105,6 +105,14 @@ QString TextForm(qint64 n) { return Str(n); }
 // Print form of a stored number text: its leading number, then one blank.
 QString PrintForm(const QString& value) { return Str(LeadingNumber(value)) + QLatin1Char(' '); }
 
+// A value of an action list or a drop-down list item, with its VALUE
+// keyword. A deleted value must read back as one, not as an empty text.
+QString ValueClause(short type, const QString& value) {
+    if (type == TypeDelete) return QStringLiteral("VALUE DELETE");
+    if (type == TypeNumeric) return QStringLiteral("VALUE NUMERIC ") + PrintForm(value);
+    return QStringLiteral("VALUE ") + UseQuotes(value);
+}
+
 const ActionEntry kNoAction;
 const ActionEntry& ActionAt(qint32 i) {
     return i >= 1 && size_t(i) < ActionList.size() ? ActionList[size_t(i)] : kNoAction;
@@ -195,12 +203,7 @@ void PrintAction(short side, const QString& keyword, int indent) {
         if (!r.Key.isEmpty()) Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
         const QString& value = r.Value[size_t(side)];
         const QString head = QStringLiteral("VALUENAME ") + UseQuotes(r.ValueName) + QLatin1Char(' ');
-        if (type == TypeDelete)
-            Line(indent + 1, head, QStringLiteral("VALUE DELETE"));
-        else if (type == TypeNumeric)
-            Line(indent + 1, head, QStringLiteral("VALUE NUMERIC "), PrintForm(value));
-        else
-            Line(indent + 1, head, QStringLiteral("VALUE "), UseQuotes(value));
+        Line(indent + 1, head, ValueClause(type, value));
     }
     if (opened) Line(indent, QStringLiteral("END "), keyword);
 }
@@ -277,15 +280,8 @@ void SaveDropList(qint32 position, int indent) {
     Line(indent + 1, QStringLiteral("ITEMLIST"));
     for (qint32 i = 1; i <= items; ++i) {
         const DropListItem& c = cell(1, i);
-        QString value;
-        if (c.ValueType == TypeDelete)
-            value = QStringLiteral(" VALUE DELETE");
-        else if (c.ValueType == TypeNumeric)
-            value = QStringLiteral(" VALUE NUMERIC ") + PrintForm(c.Value);
-        else
-            value = QStringLiteral(" VALUE ") + UseQuotes(c.Value);
-        Line(indent + 2, QStringLiteral("NAME "), UseQuotes(TemplateText(p->ItemNames[size_t(i)])), value,
-             i == p->Default ? QStringLiteral(" DEFAULT ") : QString());
+        Line(indent + 2, QStringLiteral("NAME "), UseQuotes(TemplateText(p->ItemNames[size_t(i)])), QLatin1Char(' '),
+             ValueClause(c.ValueType, c.Value), i == p->Default ? QStringLiteral(" DEFAULT ") : QString());
         if (keys > 1) {
             Line(indent + 2, QStringLiteral("ACTIONLIST "));
             for (qint32 k = 2; k <= keys; ++k) {
@@ -293,15 +289,8 @@ void SaveDropList(qint32 position, int indent) {
                 const DropListItem& v = cell(k, i);
                 QString line = Tab;
                 if (!column.Key.isEmpty()) line += QStringLiteral("KEYNAME ") + UseQuotes(column.Key);
-                line += QStringLiteral(" VALUENAME ") + UseQuotes(column.ValueName) + QStringLiteral(" VALUE ");
-                // A deleted value must read back as one, not as an empty text.
-                if (v.ValueType == TypeNumeric)
-                    line += QStringLiteral("NUMERIC ") + PrintForm(v.Value);
-                else if (v.ValueType == TypeDelete)
-                    line += QStringLiteral("DELETE");
-                else
-                    line += UseQuotes(v.Value);
-                Line(indent + 2, line);
+                line += QStringLiteral(" VALUENAME ") + UseQuotes(column.ValueName) + QLatin1Char(' ');
+                Line(indent + 2, line, ValueClause(v.ValueType, v.Value));
             }
             Line(indent + 2, QStringLiteral("END ACTIONLIST "));
         }

@@ -28,6 +28,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -384,28 +385,39 @@ void Declaration(TemplateXmlOutput& out) {
     out.WriteRawLine(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
 }
 
+struct RootAttribute {
+    const char* name;
+    const QString& value;
+};
+
+// The declaration, the root element with its attributes in the order given,
+// then the header comments.
+void BeginDocument(TemplateXmlOutput& out, const QString& root, std::initializer_list<RootAttribute> attributes) {
+    Declaration(out);
+    out.Reset();
+    out.AddElement(QString(), root);
+    for (const RootAttribute& a : attributes) out.AddAttribute(QString::fromLatin1(a.name), a.value);
+    HeaderComments(out);
+}
+
 void WriteADMXHeader() {
     TemplateFileEntry& f = File();
     TemplateXmlOutput& out = ADMXOut();
-    Declaration(out);
-    out.Reset();
-    out.AddElement(QString(), QStringLiteral("policyDefinitions"));
-    out.AddAttribute(QStringLiteral("xmlns:xsd"), f.AdmxXmlnsXsd);
-    out.AddAttribute(QStringLiteral("xmlns:xsi"), f.AdmxXmlnsXsi);
-    out.AddAttribute(QStringLiteral("revision"), f.AdmxRevision);
-    out.AddAttribute(QStringLiteral("xsi:schemaLocation"), f.AdmxSchemaLocation);
-    out.AddAttribute(QStringLiteral("schemaVersion"), f.AdmxSchemaVersion);
-    out.AddAttribute(QStringLiteral("xmlns"), f.AdmxXmlns);
-    HeaderComments(out);
+    BeginDocument(out, QStringLiteral("policyDefinitions"),
+                  {{"xmlns:xsd", f.AdmxXmlnsXsd},
+                   {"xmlns:xsi", f.AdmxXmlnsXsi},
+                   {"revision", f.AdmxRevision},
+                   {"xsi:schemaLocation", f.AdmxSchemaLocation},
+                   {"schemaVersion", f.AdmxSchemaVersion},
+                   {"xmlns", f.AdmxXmlns}});
+    auto addNamespace = [&](const QString& element, const NamespaceRef& ns) {
+        out.AddElement(QStringLiteral("policyNamespaces"), element);
+        out.AddAttribute(QStringLiteral("prefix"), ns.Prefix);
+        out.AddAttribute(QStringLiteral("namespace"), ns.Namespace);
+    };
     out.AddElement(QStringLiteral("policyDefinitions"), QStringLiteral("policyNamespaces"));
-    out.AddElement(QStringLiteral("policyNamespaces"), QStringLiteral("target"));
-    out.AddAttribute(QStringLiteral("prefix"), f.Target.Prefix);
-    out.AddAttribute(QStringLiteral("namespace"), f.Target.Namespace);
-    for (size_t u = 1; u < f.Using.size(); ++u) {
-        out.AddElement(QStringLiteral("policyNamespaces"), QStringLiteral("using"));
-        out.AddAttribute(QStringLiteral("prefix"), f.Using[u].Prefix);
-        out.AddAttribute(QStringLiteral("namespace"), f.Using[u].Namespace);
-    }
+    addNamespace(QStringLiteral("target"), f.Target);
+    for (size_t u = 1; u < f.Using.size(); ++u) addNamespace(QStringLiteral("using"), f.Using[u]);
     if (!f.SupersededAdm.isEmpty()) {
         out.AddElement(QStringLiteral("policyDefinitions"), QStringLiteral("supersededAdm"));
         out.AddAttribute(QStringLiteral("fileName"), f.SupersededAdm);
@@ -418,16 +430,13 @@ void WriteADMXHeader() {
 void WriteADMLHeader() {
     TemplateFileEntry& f = File();
     TemplateXmlOutput& out = ADMLOut();
-    Declaration(out);
-    out.Reset();
-    out.AddElement(QString(), QStringLiteral("policyDefinitionResources"));
-    out.AddAttribute(QStringLiteral("xmlns:xsd"), f.AdmlXmlnsXsd);
-    out.AddAttribute(QStringLiteral("xmlns:xsi"), f.AdmlXmlnsXsi);
-    out.AddAttribute(QStringLiteral("revision"), f.AdmlRevision);
-    out.AddAttribute(QStringLiteral("schemaVersion"), f.AdmlSchemaVersion);
-    out.AddAttribute(QStringLiteral("xsi:schemaLocation"), f.AdmlSchemaLocation);
-    out.AddAttribute(QStringLiteral("xmlns"), f.AdmlXmlns);
-    HeaderComments(out);
+    BeginDocument(out, QStringLiteral("policyDefinitionResources"),
+                  {{"xmlns:xsd", f.AdmlXmlnsXsd},
+                   {"xmlns:xsi", f.AdmlXmlnsXsi},
+                   {"revision", f.AdmlRevision},
+                   {"schemaVersion", f.AdmlSchemaVersion},
+                   {"xsi:schemaLocation", f.AdmlSchemaLocation},
+                   {"xmlns", f.AdmlXmlns}});
     // The placeholders only for a file made here; a file read with an empty
     // text keeps it.
     out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("displayName"));

@@ -10,7 +10,6 @@
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/TemplateModel.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,15 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The wait cursor for the length of a conversion, whichever way it ends.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // Nodes below which template file nodes stand: the class roots, the group
 // nodes and the policy-set nodes. Categories hold none.
@@ -155,7 +145,7 @@ void ZConvertADMForm::ConvertIt_Click() {
     ADMXEditing = true;
     if (CancelFlag) return;
 
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     const QString file = QString::number(qint32(TemplateFiles.size()) - 1);
     for (short c = 0; c <= 1; ++c) {
         CurrentPolicyClass = c;

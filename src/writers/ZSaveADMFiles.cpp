@@ -20,7 +20,6 @@
 #include "writers/SaveADMFile.h"
 #include "writers/SaveADMX.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -34,15 +33,6 @@
 
 namespace {
 constexpr int TagRole = Qt::UserRole;
-
-// The hourglass for the length of a click, whichever way it ends.
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 QString BeforeLastBackslash(const QString& path) {
     const qsizetype at = path.lastIndexOf(QLatin1Char('\\'));
@@ -210,7 +200,7 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
     TattooFlag = false;
     DebugLog(QStringLiteral("*** Saving ADM Files *******"));
     ResetWrittenFlags();
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     bool ticked = false;
     bool culturesListed = false;
     QStringList cultures;

@@ -4,10 +4,12 @@
 // domain, shown as the program shows them. Each shows every control whole,
 // and a header title its column cuts shows whole as the tooltip; at the
 // main window's smallest size the settings lists show more than the names.
+// With OLTRANE_SHOTS set, each window is saved there as it opened.
 #include "app/Wiring.h"
 
 #include "TestPaths.h"
 #include "TestWorld.h"
+#include "WindowCut.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadingData.h"
 #include "foundation/ListColumns.h"
@@ -154,6 +156,8 @@ protected:
         const bool wasShown = window->isVisible();
         window->show();
         QApplication::processEvents();
+        // A second window of one class (the resultant-policy viewer) gets a picture of its own.
+        ShootWindow(window, looked.contains(name) ? name + QStringLiteral("-%1").arg(looked.count(name) + 1) : name);
         const QString faults = Faults(window);
         if (!faults.isEmpty()) found << name + ": " + faults;
         looked << name;
