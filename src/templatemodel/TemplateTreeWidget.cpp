@@ -90,6 +90,13 @@ public:
 
     // The view shows the new image.
     void ImageChanged() { emitDataChanged(); }
+    // A new text the view need not hear of (the node is off screen): no
+    // change signal, so no model index is made for it.
+    void SetTextUnheard(const QString& text) {
+        Upper = QString();
+        if (parent() || treeWidget()) ++TextChanges;
+        Display = text;
+    }
 
     const TreeNodeId Id;
     QString Key;
@@ -321,6 +328,10 @@ void TemplateTreeWidget::SetNodeText(TreeNodeId node, const QString& text) {
     bool hidden = false;
     for (const QTreeWidgetItem* p = i->parent(); p && !hidden; p = p->parent()) hidden = !p->isExpanded();
     if (hidden && tree_) {
+        if (i->type() == NodeItemType) {
+            static_cast<NodeItem*>(i)->SetTextUnheard(text);
+            return;
+        }
         const QSignalBlocker quiet(tree_->model());
         i->setText(0, text);
         return;

@@ -523,6 +523,31 @@ TEST_F(TemplateTreeTest, ANodesTextReachesTheViewAndARenameSignalsOnlyAChange) {
     EXPECT_EQ(DumpTree(*host).count("Delta"), 1);
 }
 
+TEST_F(TemplateTreeTest, ANodeInACollapsedBranchTakesItsTextUnheardAndShowsItWhenTheBranchOpens) {
+    const TreeNodeId m = host->FindNode("M");
+    const TreeNodeId outer = host->AddNode(m, "MC3-A1", "Outer", 14, 14);
+    const TreeNodeId inner = host->AddNode(outer, "MC4-A1", "Alpha", 14, 14);
+    host->SetExpanded(m, true);
+    host->SetExpanded(outer, false);
+    QList<QTreeWidgetItem*> changed;
+    QObject::connect(treeWidget.get(), &QTreeWidget::itemChanged, [&](QTreeWidgetItem* i, int) { changed.append(i); });
+    EXPECT_FALSE(host->AnyChildSortsAfter(outer, "B"));
+    host->SetNodeText(inner, "Zeta");
+    EXPECT_TRUE(changed.isEmpty());
+    // What reads the node sees the new text at once.
+    EXPECT_EQ(host->NodeText(inner), "Zeta");
+    EXPECT_EQ(host->NodeUpperText(inner), "ZETA");
+    EXPECT_TRUE(host->AnyChildSortsAfter(outer, "B"));
+    host->SetExpanded(outer, true);
+    // The view reads the text through the model.
+    QAbstractItemModel* model = treeWidget->model();
+    EXPECT_EQ(
+        model->match(model->index(0, 0), Qt::DisplayRole, "Zeta", -1, Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    // Once in view, a change is heard again.
+    host->SetNodeText(inner, "Eta");
+    EXPECT_EQ(changed, QList<QTreeWidgetItem*>{host->Item(inner)});
+}
+
 TEST_F(TemplateTreeTest, APolicysBranchIsCopiedRootDownIntoASecondTree) {
     Load("allkinds.adm", FixtureBytes("allkinds.adm"));
     QTreeWidget second;
