@@ -460,6 +460,9 @@ private:
     void SelectAfterCommand(TreeNodeId node);
     // Shows at once what waits; nothing when nothing does.
     void ShowPendingSelection();
+    // The tree's current item, without the signals of a click (the caller
+    // runs what a click runs) and without a scroll to it.
+    void SetCurrentQuietly(QTreeWidgetItem* item);
     // The explanation box: the text, or emptied (clear).
     void ShowExplain(const QString& text, bool clear);
     bool selectingLater_ = false;

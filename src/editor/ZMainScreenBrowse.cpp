@@ -210,15 +210,9 @@ void ZMainScreen::tree_NodeClick(TreeNodeId node) {
     // The list is filled afresh below, so no row of it waits.
     pending_.policyRow = 0;
     if (!selectingLater_) pending_.node = 0;
-    if (QTreeWidgetItem* item = TreeHost->Item(node); item && !selectingLater_ && tree->currentItem() != item) {
-        // A command's selection is shown where it stands; the commands that
-        // want it in view scroll to it themselves.
-        const QSignalBlocker quiet(tree);
-        const bool scrolls = tree->hasAutoScroll();
-        tree->setAutoScroll(false);
-        tree->setCurrentItem(item);
-        tree->setAutoScroll(scrolls);
-    }
+    // A command's selection is shown where it stands; the commands that
+    // want it in view scroll to it themselves.
+    if (!selectingLater_) SetCurrentQuietly(TreeHost->Item(node));
     // The Audit menu's entries for the levels above the node, root down.
     if (!ViewViaADMMode) {
         for (QAction* a : AuditSubLevel) a->setVisible(false);
@@ -294,15 +288,18 @@ void ZMainScreen::ShowPendingSelection() {
     const TreeNodeId node = std::exchange(pending_.node, 0);
     QTreeWidgetItem* item = node == SelectedNode ? TreeHost->Item(node) : nullptr;
     if (!item) return;
-    if (tree->currentItem() != item) {
-        // Quietly, as the click it stands for already ran.
-        const QSignalBlocker quiet(tree);
-        const bool scrolls = tree->hasAutoScroll();
-        tree->setAutoScroll(false);
-        tree->setCurrentItem(item);
-        tree->setAutoScroll(scrolls);
-    }
+    // Quietly, as the click it stands for already ran.
+    SetCurrentQuietly(item);
     tree->scrollToItem(item);
+}
+
+void ZMainScreen::SetCurrentQuietly(QTreeWidgetItem* item) {
+    if (!item || tree->currentItem() == item) return;
+    const QSignalBlocker quiet(tree);
+    const bool scrolls = tree->hasAutoScroll();
+    tree->setAutoScroll(false);
+    tree->setCurrentItem(item);
+    tree->setAutoScroll(scrolls);
 }
 
 void ZMainScreen::ShowExplain(const QString& text, bool clear) {

@@ -708,6 +708,10 @@ void ZMainScreen::DelCat_Click() {
     const WaitCursor wait;
     const TreeNodeId parent = TreeHost->Parent(SelectedNode);
     const QString key = TreeHost->NodeKey(SelectedNode);
+    // The parent, selected at the end, is the current item before the nodes
+    // go: a removed current item has the view choose a neighbour and lay out
+    // every row to scroll to it.
+    SetCurrentQuietly(TreeHost->Item(parent));
     // The parents of the nodes removed: only their images can change.
     std::vector<TreeNodeId> above;
     if (ADMXEditing) {
