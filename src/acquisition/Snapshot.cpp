@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 #include "platform/Ui.h"
 
 #include <QDateTime>
@@ -19,11 +20,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -838,7 +843,7 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     });
 }
 
-bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
+bool ReadGpoCacheFileLines(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
     rows.assign(1, SettingEntry{});
     firstLine.clear();
     if (!ReadFileLines(fileName)) return false;
@@ -869,4 +874,286 @@ bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<S
         return false;
     }
     return true;
+}
+
+namespace {
+// ---- Reading a cache ----
+// A load reads the cache of every GPO whose GPT.INI is old, so the rows are
+// made straight from the file's bytes: a file in the code page (nearly all)
+// is cut into lines and fields as bytes and only its texts are decoded, and
+// one in UTF-8 or UTF-16 is decoded whole and cut the same way. The lines,
+// fields, numbers and escapes are those of the line buffer's reading.
+
+// The text of a field: null where the line had no such field, empty where
+// it was empty, as a view of the line's text gives them.
+QString UnitsText(const char16_t* p, qsizetype n) { return QStringView(p, n).toString(); }
+
+QString UnitsText(const uchar* p, qsizetype n) {
+    if (!p) return QString();
+    if (n == 0) return QString(reinterpret_cast<const QChar*>(u""), 0);
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step while none is from 0x80 to 0x9F, the only ones
+    // whose character has another value.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        if (_mm_movemask_epi8(c1) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    const std::array<char16_t, 256>& table = CodePageTable();
+    for (; i < n; ++i) out[i] = table[p[i]];
+    return text;
+}
+
+bool HoldsEscape(const char16_t* p, qsizetype n) { return QStringView(p, n).contains(QLatin1Char('%')); }
+bool HoldsEscape(const uchar* p, qsizetype n) { return n > 0 && std::memchr(p, '%', size_t(n)) != nullptr; }
+
+const uchar* FindTab(const uchar* p, qsizetype n) { return static_cast<const uchar*>(std::memchr(p, '\t', size_t(n))); }
+const char16_t* FindTab(const char16_t* p, qsizetype n) {
+    const qsizetype at = QStringView(p, n).indexOf(QLatin1Char('\t'));
+    return at < 0 ? nullptr : p + at;
+}
+
+// A text field with its escapes undone, decoded only once.
+template <class Unit>
+QString FieldText(const Unit* p, qsizetype n) {
+    if (!HoldsEscape(p, n)) return UnitsText(p, n);
+    return UnescapeCacheText(UnitsText(p, n));
+}
+
+// A number field, read by the snapshot's number rule from its characters.
+template <class T>
+T FieldWhole(const char16_t* p, qsizetype n) {
+    return SnapshotWhole<T>(QStringView(p, n));
+}
+template <class T>
+T FieldWhole(const uchar* p, qsizetype n) {
+    char16_t units[32];
+    if (n > qsizetype(std::size(units))) return SnapshotWhole<T>(UnitsText(p, n));
+    const std::array<char16_t, 256>& table = CodePageTable();
+    for (qsizetype i = 0; i < n; ++i) units[i] = table[p[i]];
+    return SnapshotWhole<T>(QStringView(units, n));
+}
+
+// The fields of a line one by one from the left, as FieldCursor cuts them:
+// a field whose TAB is missing takes the rest of the line, fields after the
+// end are missing (a null start).
+template <class Unit>
+struct UnitField {
+    const Unit* p = nullptr;
+    qsizetype n = 0;
+    bool Same(const UnitField& other) const {
+        return p && other.p && n == other.n && std::memcmp(p, other.p, size_t(n) * sizeof(Unit)) == 0;
+    }
+};
+template <class Unit>
+class UnitFieldCursor {
+public:
+    UnitFieldCursor(const Unit* p, qsizetype n) : p_(p), end_(p + n) {}
+    UnitField<Unit> Next() {
+        if (!p_) return {};
+        const Unit* tab = FindTab(p_, end_ - p_);
+        if (!tab) {
+            const UnitField<Unit> field{p_, end_ - p_};
+            p_ = nullptr;
+            return field;
+        }
+        const UnitField<Unit> field{p_, tab - p_};
+        p_ = tab + 1;
+        return field;
+    }
+
+private:
+    const Unit* p_;
+    const Unit* end_;
+};
+
+// Whether the units of a field are its text as they stand: no escape,
+// and for the code page no byte whose character has another value.
+bool PlainUnits(const char16_t* p, qsizetype n) { return !HoldsEscape(p, n); }
+bool PlainUnits(const uchar* p, qsizetype n) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        if (_mm_movemask_epi8(_mm_or_si128(c1, _mm_cmpeq_epi8(v, _mm_set1_epi8('%')))) != 0) return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '%' || (p[i] & 0xE0) == 0x80) return false;
+    return true;
+}
+bool SameText(const char16_t* p, qsizetype n, const QString& text) { return QStringView(p, n) == text; }
+bool SameText(const uchar* p, qsizetype n, const QString& text) {
+    return QLatin1StringView(reinterpret_cast<const char*>(p), n) == text;
+}
+
+// Texts that repeat from row to row and from GPO to GPO (key paths, types,
+// value names, values): a field whose units are its text takes the string
+// of an earlier field with the same text, so each is made once and shared.
+// A shared string is still a value of its own: whoever changes one changes
+// only their copy. A small table by hash keeps the recent ones.
+template <class Unit, size_t Slots>
+class CacheTextMemo {
+public:
+    QString Take(const UnitField<Unit>& field) {
+        if (!field.p || field.n == 0 || field.n > kLongest || !PlainUnits(field.p, field.n))
+            return FieldText(field.p, field.n);
+        QString& slot = slots_[qHashBits(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
+        if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 256;
+    std::array<QString, Slots> slots_;
+};
+
+// The lines of a text in the code page as TextLineSpans gives them: a CR or
+// LF byte is that character, and no other byte is either.
+void ByteLineSpans(const uchar* begin, qsizetype size, std::vector<TextSpan>& spans) {
+    spans.clear();
+    const uchar* const end = begin + size;
+    const uchar* start = begin;
+    const auto lineEnd = [&](const uchar* p) {
+        if (p < start) return;
+        spans.push_back({qsizetype(start - begin), qsizetype(p - start)});
+        if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+        start = p + 1;
+    };
+    const uchar* p = begin;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned ends = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        for (; ends != 0; ends &= ends - 1) lineEnd(p + __builtin_ctz(ends));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n') lineEnd(p);
+    if (start < end) spans.push_back({qsizetype(start - begin), qsizetype(end - start)});
+}
+void UnitLineSpans(const uchar* begin, qsizetype size, std::vector<TextSpan>& spans) {
+    ByteLineSpans(begin, size, spans);
+}
+void UnitLineSpans(const char16_t* begin, qsizetype size, std::vector<TextSpan>& spans) {
+    TextLineSpans(QStringView(begin, size), spans);
+}
+
+// The cache's lines in units of the file (bytes of the code page) or of its
+// decoded text: false where the file is no whole cache.
+template <class Unit>
+bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::vector<SettingEntry>& rows) {
+    static std::vector<TextSpan> spans;
+    UnitLineSpans(text, size, spans);
+    const size_t lines = spans.size();
+    // A file cut short, or zeros where its end was, is no cache.
+    if (lines < 2) return false;
+    const TextSpan end = spans.back();
+    const QString last = UnitsText(text + end.start, end.length);
+    if (!last.startsWith(kCacheEnd)) return false;
+    bool counted = false;
+    const qint64 expected = QStringView(last).mid(kCacheEnd.size()).toLongLong(&counted);
+    size_t present = 0;
+    for (size_t i = 1; i + 1 < lines; ++i) present += spans[i].length > 0 ? 1 : 0;
+    if (!counted || expected != qint64(present)) return false;
+
+    firstLine = UnitsText(text + spans[0].start, spans[0].length);
+    static CacheTextMemo<Unit, 1024> keys, types;
+    static CacheTextMemo<Unit, 4096> names, values;
+    UnitField<Unit> lastKey, lastType;
+    QString lastKeyText, lastTypeText;
+    rows.clear();
+    rows.reserve(present + 1);
+    rows.emplace_back();
+    for (size_t i = 1; i + 1 < lines; ++i) {
+        const TextSpan line = spans[i];
+        if (line.length == 0) continue;
+        UnitFieldCursor<Unit> fields(text + line.start, line.length);
+        SettingEntry& row = rows.emplace_back();
+        // Rows of one key path and type follow each other: the row before
+        // answers most without a look in the memo.
+        const UnitField<Unit> key = fields.Next();
+        if (!key.Same(lastKey)) {
+            lastKeyText = keys.Take(key);
+            lastKey = key;
+        }
+        row.KeyPath = lastKeyText;
+        UnitField<Unit> f = fields.Next();
+        row.ExtInt = FieldWhole<short>(f.p, f.n);
+        f = fields.Next();
+        row.UserMach = FieldWhole<short>(f.p, f.n);
+        f = fields.Next();
+        row.Class = FieldWhole<qint32>(f.p, f.n);
+        const UnitField<Unit> type = fields.Next();
+        if (!type.Same(lastType)) {
+            lastTypeText = types.Take(type);
+            lastType = type;
+        }
+        row.Type = lastTypeText;
+        row.Name = names.Take(fields.Next());
+        row.Value = values.Take(fields.Next());
+    }
+    return true;
+}
+
+// The whole file into bytes with plain calls: false where it cannot be
+// opened or read (missing, a folder, no permission), which the line
+// buffer's reading then reports as it always has.
+bool ReadCacheBytes(const QString& linuxPath, QByteArray& bytes) {
+    const int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Room for most caches at once; a larger one doubles the room.
+    if (bytes.size() < (qsizetype(1) << 16)) bytes.resize(qsizetype(1) << 16);
+    qsizetype used = 0;
+    bool ok = true;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) ok = false;
+        if (r <= 0) break;
+        used += qsizetype(r);
+    }
+    ::close(fd);
+    if (!ok) return false;
+    bytes.truncate(used);
+    return true;
+}
+}  // namespace
+
+bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
+    // A name the line buffer would take as a pattern, or a file that cannot
+    // be read here, goes the line buffer's way, with its messages.
+    if (fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?')) || TrimBlanks(fileName).isEmpty())
+        return ReadGpoCacheFileLines(fileName, firstLine, rows);
+    // The buffer of the file before is used again; a very large one is let
+    // go once read.
+    static QByteArray bytes;
+    if (!ReadCacheBytes(ToLinuxPath(fileName), bytes)) return ReadGpoCacheFileLines(fileName, firstLine, rows);
+    rows.clear();
+    firstLine.clear();
+    // As the line buffer's reading leaves it.
+    FileErrorState = 0;
+    bool whole;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF")) {
+        const QString text = DecodeWindowsText(bytes);
+        whole = ParseCacheUnits(reinterpret_cast<const char16_t*>(text.constData()), text.size(), firstLine, rows);
+    } else {
+        whole = ParseCacheUnits(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), firstLine, rows);
+    }
+    if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
+    if (!whole) {
+        rows.assign(1, SettingEntry{});
+        firstLine.clear();
+    }
+    return whole;
 }
