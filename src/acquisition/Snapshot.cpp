@@ -13,8 +13,10 @@
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 #include "platform/Ui.h"
+#include "runstate/StartupState.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 
@@ -991,8 +993,29 @@ bool PlainUnits(const uchar* p, qsizetype n) {
     return true;
 }
 bool SameText(const char16_t* p, qsizetype n, const QString& text) { return QStringView(p, n) == text; }
+// The bytes widened against a text of as many units.
 bool SameText(const uchar* p, qsizetype n, const QString& text) {
-    return QLatin1StringView(reinterpret_cast<const char*>(p), n) == text;
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low =
+            _mm_cmpeq_epi16(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)));
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8)));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) return false;
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] != p[i]) return false;
+    return true;
 }
 
 // Texts that repeat from row to row and from GPO to GPO (key paths, types,
@@ -1105,28 +1128,59 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     return true;
 }
 
-// The whole file into bytes with plain calls: false where it cannot be
-// opened or read (missing, a folder, no permission), which the line
+// The whole file into bytes with plain calls: 0, or the errno of an open
+// or read that failed (missing, a folder, no permission), which the line
 // buffer's reading then reports as it always has.
-bool ReadCacheBytes(const QString& linuxPath, QByteArray& bytes) {
-    const int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+int ReadCacheBytes(const QByteArray& encodedPath, QByteArray& bytes) {
+    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
     // Room for most caches at once; a larger one doubles the room.
     if (bytes.size() < (qsizetype(1) << 16)) bytes.resize(qsizetype(1) << 16);
     qsizetype used = 0;
-    bool ok = true;
+    int error = 0;
     for (;;) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
         const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) ok = false;
+        if (r < 0) error = errno;
         if (r <= 0) break;
         used += qsizetype(r);
     }
     ::close(fd);
-    if (!ok) return false;
     bytes.truncate(used);
-    return true;
+    return error;
+}
+
+// The name of a cache file below the work folder, where the work folder is
+// a plain drive path and the rest a plain name; else empty.
+QStringView NameInWorkFolder(const QString& fileName) {
+    if (!WorkFolder.endsWith(QLatin1Char('\\')) || WorkFolder.size() < 4 || WorkFolder[1] != QLatin1Char(':') ||
+        WorkFolder[2] != QLatin1Char('\\') || WorkFolder.contains(QLatin1String("\\\\")) ||
+        !fileName.startsWith(WorkFolder))
+        return {};
+    const QStringView name = QStringView(fileName).mid(WorkFolder.size());
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char('/')))
+        return {};
+    return name;
+}
+
+// The cache file's bytes. Inside a load's lookup scope a cache in the work
+// folder is opened first as the work folder's mapping followed by its name:
+// that is where the name maps whenever a file of exactly that name is there
+// (the mapping takes an exact name first), and the work folder is mapped
+// once for the whole load. Only where no such file is there (another letter
+// case on disk, or no cache) is the whole name mapped.
+int ReadCacheFileBytes(const QString& fileName, QByteArray& bytes) {
+    const QStringView name = PathLookupScopeOpen() ? NameInWorkFolder(fileName) : QStringView();
+    if (!name.isEmpty()) {
+        QString path = ToLinuxPath(WorkFolder);
+        path += QLatin1Char('/');
+        path += name;
+        const int e = ReadCacheBytes(QFile::encodeName(path), bytes);
+        if (e != ENOENT) return e;
+    }
+    return ReadCacheBytes(EncodedPath(ToLinuxPath(fileName)), bytes);
 }
 }  // namespace
 
@@ -1138,7 +1192,7 @@ bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<S
     // The buffer of the file before is used again; a very large one is let
     // go once read.
     static QByteArray bytes;
-    if (!ReadCacheBytes(ToLinuxPath(fileName), bytes)) return ReadGpoCacheFileLines(fileName, firstLine, rows);
+    if (ReadCacheFileBytes(fileName, bytes) != 0) return ReadGpoCacheFileLines(fileName, firstLine, rows);
     rows.clear();
     firstLine.clear();
     // As the line buffer's reading leaves it.
