@@ -916,12 +916,6 @@ QString UnitsText(const uchar* p, qsizetype n) {
 bool HoldsEscape(const char16_t* p, qsizetype n) { return QStringView(p, n).contains(QLatin1Char('%')); }
 bool HoldsEscape(const uchar* p, qsizetype n) { return n > 0 && std::memchr(p, '%', size_t(n)) != nullptr; }
 
-const uchar* FindTab(const uchar* p, qsizetype n) { return static_cast<const uchar*>(std::memchr(p, '\t', size_t(n))); }
-const char16_t* FindTab(const char16_t* p, qsizetype n) {
-    const qsizetype at = QStringView(p, n).indexOf(QLatin1Char('\t'));
-    return at < 0 ? nullptr : p + at;
-}
-
 // A text field with its escapes undone, decoded only once.
 template <class Unit>
 QString FieldText(const Unit* p, qsizetype n) {
@@ -943,9 +937,8 @@ T FieldWhole(const uchar* p, qsizetype n) {
     return SnapshotWhole<T>(QStringView(units, n));
 }
 
-// The fields of a line one by one from the left, as FieldCursor cuts them:
-// a field whose TAB is missing takes the rest of the line, fields after the
-// end are missing (a null start).
+// A field of a line: missing (a null start) where the line has no such
+// field.
 template <class Unit>
 struct UnitField {
     const Unit* p = nullptr;
@@ -953,27 +946,6 @@ struct UnitField {
     bool Same(const UnitField& other) const {
         return p && other.p && n == other.n && std::memcmp(p, other.p, size_t(n) * sizeof(Unit)) == 0;
     }
-};
-template <class Unit>
-class UnitFieldCursor {
-public:
-    UnitFieldCursor(const Unit* p, qsizetype n) : p_(p), end_(p + n) {}
-    UnitField<Unit> Next() {
-        if (!p_) return {};
-        const Unit* tab = FindTab(p_, end_ - p_);
-        if (!tab) {
-            const UnitField<Unit> field{p_, end_ - p_};
-            p_ = nullptr;
-            return field;
-        }
-        const UnitField<Unit> field{p_, tab - p_};
-        p_ = tab + 1;
-        return field;
-    }
-
-private:
-    const Unit* p_;
-    const Unit* end_;
 };
 
 // Whether the units of a field are its text as they stand: no escape,
@@ -1018,6 +990,28 @@ bool SameText(const uchar* p, qsizetype n, const QString& text) {
     return true;
 }
 
+// A quick hash of a field's units for the memo's table, eight bytes a
+// step: the table compares the texts, so a collision costs only a miss.
+size_t FieldHash(const void* data, size_t bytes) {
+    const auto* p = static_cast<const uchar*>(data);
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ bytes;
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    };
+    for (; bytes >= 8; p += 8, bytes -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (bytes > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, bytes);
+        mix(w);
+    }
+    return size_t(h ^ (h >> 29));
+}
+
 // Texts that repeat from row to row and from GPO to GPO (key paths, types,
 // value names, values): a field whose units are its text takes the string
 // of an earlier field with the same text, so each is made once and shared.
@@ -1029,7 +1023,7 @@ public:
     QString Take(const UnitField<Unit>& field) {
         if (!field.p || field.n == 0 || field.n > kLongest || !PlainUnits(field.p, field.n))
             return FieldText(field.p, field.n);
-        QString& slot = slots_[qHashBits(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
+        QString& slot = slots_[FieldHash(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
         if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
         return slot;
     }
@@ -1039,57 +1033,82 @@ private:
     std::array<QString, Slots> slots_;
 };
 
-// The lines of a text in the code page as TextLineSpans gives them: a CR or
-// LF byte is that character, and no other byte is either.
-void ByteLineSpans(const uchar* begin, qsizetype size, std::vector<TextSpan>& spans) {
-    spans.clear();
-    const uchar* const end = begin + size;
-    const uchar* start = begin;
-    const auto lineEnd = [&](const uchar* p) {
-        if (p < start) return;
-        spans.push_back({qsizetype(start - begin), qsizetype(p - start)});
-        if (*p == '\r' && p + 1 < end && p[1] == '\n') ++p;
-        start = p + 1;
-    };
-    const uchar* p = begin;
+// The lines of a cache as TextLineSpans gives them (a CR or LF byte of the
+// code page is that character, and no other byte is either), each with the
+// TABs that cut it into fields: tabs[tabsFrom, tabsTo), positions in the
+// text. Found in one pass over the text, sixteen units a step.
+struct CacheLine {
+    qsizetype start = 0, length = 0;
+    size_t tabsFrom = 0, tabsTo = 0;
+};
+
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned ends = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        for (; ends != 0; ends &= ends - 1) lineEnd(p + __builtin_ctz(ends));
-    }
+inline unsigned SeparatorMask(const uchar* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+inline unsigned SeparatorMask(const char16_t* p) {
+    // A unit above 0xFF narrows to 0xFF, no separator.
+    const __m128i v = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+
 #endif
-    for (; p < end; ++p)
-        if (*p == '\r' || *p == '\n') lineEnd(p);
-    if (start < end) spans.push_back({qsizetype(start - begin), qsizetype(end - start)});
-}
-void UnitLineSpans(const uchar* begin, qsizetype size, std::vector<TextSpan>& spans) {
-    ByteLineSpans(begin, size, spans);
-}
-void UnitLineSpans(const char16_t* begin, qsizetype size, std::vector<TextSpan>& spans) {
-    TextLineSpans(QStringView(begin, size), spans);
+
+template <class Unit>
+void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines, std::vector<qsizetype>& tabs) {
+    lines.clear();
+    tabs.clear();
+    qsizetype start = 0;
+    size_t tabsFrom = 0;
+    const auto separator = [&](qsizetype at) {
+        if (text[at] == Unit('\t')) {
+            tabs.push_back(at);
+            return;
+        }
+        // The LF of a CR LF pair lies before the next start.
+        if (at < start) return;
+        lines.push_back({start, at - start, tabsFrom, tabs.size()});
+        tabsFrom = tabs.size();
+        if (text[at] == Unit('\r') && at + 1 < size && text[at + 1] == Unit('\n')) ++at;
+        start = at + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; size - i >= 16; i += 16)
+        for (unsigned m = SeparatorMask(text + i); m != 0; m &= m - 1) separator(i + __builtin_ctz(m));
+#endif
+    for (; i < size; ++i)
+        if (text[i] == Unit('\t') || text[i] == Unit('\r') || text[i] == Unit('\n')) separator(i);
+    if (start < size) lines.push_back({start, size - start, tabsFrom, tabs.size()});
 }
 
 // The cache's lines in units of the file (bytes of the code page) or of its
 // decoded text: false where the file is no whole cache.
 template <class Unit>
 bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::vector<SettingEntry>& rows) {
-    static std::vector<TextSpan> spans;
-    UnitLineSpans(text, size, spans);
-    const size_t lines = spans.size();
-    // A file cut short, or zeros where its end was, is no cache.
-    if (lines < 2) return false;
-    const TextSpan end = spans.back();
+    static std::vector<CacheLine> lines;
+    static std::vector<qsizetype> tabs;
+    ScanCacheLines(text, size, lines, tabs);
+    const size_t count = lines.size();
+    // A file cut short, or zeros where its end was, is no cache. (The end
+    // line's TABs are part of its text.)
+    if (count < 2) return false;
+    const CacheLine end = lines.back();
     const QString last = UnitsText(text + end.start, end.length);
     if (!last.startsWith(kCacheEnd)) return false;
     bool counted = false;
     const qint64 expected = QStringView(last).mid(kCacheEnd.size()).toLongLong(&counted);
     size_t present = 0;
-    for (size_t i = 1; i + 1 < lines; ++i) present += spans[i].length > 0 ? 1 : 0;
+    for (size_t i = 1; i + 1 < count; ++i) present += lines[i].length > 0 ? 1 : 0;
     if (!counted || expected != qint64(present)) return false;
 
-    firstLine = UnitsText(text + spans[0].start, spans[0].length);
+    firstLine = UnitsText(text + lines[0].start, lines[0].length);
     static CacheTextMemo<Unit, 1024> keys, types;
     static CacheTextMemo<Unit, 4096> names, values;
     UnitField<Unit> lastKey, lastType;
@@ -1097,33 +1116,43 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     rows.clear();
     rows.reserve(present + 1);
     rows.emplace_back();
-    for (size_t i = 1; i + 1 < lines; ++i) {
-        const TextSpan line = spans[i];
+    for (size_t i = 1; i + 1 < count; ++i) {
+        const CacheLine& line = lines[i];
         if (line.length == 0) continue;
-        UnitFieldCursor<Unit> fields(text + line.start, line.length);
+        // Field k runs from the TAB before it (or the line's start) to its
+        // own TAB (or the line's end), as FieldCursor cuts them; a field
+        // past the line's last one is missing.
+        const size_t cuts = line.tabsTo - line.tabsFrom;
+        const qsizetype* const tab = tabs.data() + line.tabsFrom;
+        const auto field = [&](size_t k) -> UnitField<Unit> {
+            if (k > cuts) return {};
+            const qsizetype from = k == 0 ? line.start : tab[k - 1] + 1;
+            const qsizetype to = k < cuts ? tab[k] : line.start + line.length;
+            return {text + from, to - from};
+        };
         SettingEntry& row = rows.emplace_back();
         // Rows of one key path and type follow each other: the row before
         // answers most without a look in the memo.
-        const UnitField<Unit> key = fields.Next();
+        const UnitField<Unit> key = field(0);
         if (!key.Same(lastKey)) {
             lastKeyText = keys.Take(key);
             lastKey = key;
         }
         row.KeyPath = lastKeyText;
-        UnitField<Unit> f = fields.Next();
+        UnitField<Unit> f = field(1);
         row.ExtInt = FieldWhole<short>(f.p, f.n);
-        f = fields.Next();
+        f = field(2);
         row.UserMach = FieldWhole<short>(f.p, f.n);
-        f = fields.Next();
+        f = field(3);
         row.Class = FieldWhole<qint32>(f.p, f.n);
-        const UnitField<Unit> type = fields.Next();
+        const UnitField<Unit> type = field(4);
         if (!type.Same(lastType)) {
             lastTypeText = types.Take(type);
             lastType = type;
         }
         row.Type = lastTypeText;
-        row.Name = names.Take(fields.Next());
-        row.Value = values.Take(fields.Next());
+        row.Name = names.Take(field(5));
+        row.Value = values.Take(field(6));
     }
     return true;
 }
