@@ -6,12 +6,15 @@
 #include "acquisition/Snapshot.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include <optional>
 #include <random>
+#include <string_view>
 
 using namespace model;
 
@@ -350,5 +353,54 @@ TEST(GpoCacheRead, ASharedTextChangedInOneRowLeavesTheOthers) {
     ASSERT_TRUE(ReadGpoCacheFile(CacheFile(), first, again));
     ASSERT_EQ(again.size(), rows.size());
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(again[i] == rows[i]) << i;
+}
+
+// A cache in the work folder is found in the letter case it has on disk,
+// inside a load's lookup scope as outside one; where two names differ only
+// in case, the one spelled exactly is read.
+TEST(GpoCacheRead, ACacheInTheWorkFolderIsReadInTheCaseItHasOnDisk) {
+    NewModel();
+    WorkFolder = QStringLiteral("C:\\Temp\\Varnek\\");
+    const QString folder = ToLinuxPath(CacheFile()).section(QLatin1Char('/'), 0, -2);
+    const auto cache = [](const char* value) {
+        return QByteArray("Version =  5\r\nK\t 8\t 0\t 0\tREG_SZ\tN\t") + value + "\r\nRows = 1\r\n";
+    };
+    const struct {
+        const char* name;
+        QStringList onDisk;  // names below the work folder, each with its own value
+        QString read;        // the name asked for
+        const char* value;   // the value read; null: no cache
+    } cases[] = {
+        {"exact", {"CORP-" + G1 + ".TXT"}, "CORP-" + G1 + ".TXT", "0"},
+        {"another case on disk", {"corp-" + G1.toLower() + ".txt"}, "CORP-" + G1 + ".TXT", "0"},
+        {"asked in another case", {"CORP-" + G1 + ".TXT"}, "Corp-" + G1 + ".txt", "0"},
+        {"both, the exact one first", {"corp-" + G1 + ".TXT", "CORP-" + G1 + ".TXT"}, "CORP-" + G1 + ".TXT", "1"},
+        {"none", {}, "CORP-" + G1 + ".TXT", nullptr},
+        {"a folder of the name", {}, "CORP-" + G1 + ".TXT", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool scoped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (scoped ? " in a scope" : ""));
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+            for (qsizetype i = 0; i < c.onDisk.size(); ++i)
+                testworld::WriteFile(folder + QLatin1Char('/') + c.onDisk[i], cache(i == 0 ? "0" : "1"));
+            if (std::string_view(c.name) == "a folder of the name") QDir().mkpath(folder + QLatin1Char('/') + c.read);
+            std::optional<PathLookupScope> scope;
+            if (scoped) scope.emplace();
+            QString first;
+            std::vector<SettingEntry> rows;
+            const bool read = ReadGpoCacheFile(WorkFolder + c.read, first, rows);
+            ASSERT_EQ(read, c.value != nullptr);
+            if (c.value) {
+                ASSERT_EQ(rows.size(), 2u);
+                EXPECT_EQ(rows[1].Value, QLatin1String(c.value));
+            } else {
+                EXPECT_EQ(rows.size(), 1u);
+            }
+        }
+    }
+    QDir(folder).removeRecursively();
+    WorkFolder.clear();
 }
 }  // namespace
