@@ -19,15 +19,12 @@
 #include "runstate/StartupState.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,13 +37,33 @@ bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1)); }
 
 // The second line of GPT.INI, read quietly: a missing or unreadable file,
-// or a shorter one, gives the empty text.
+// or a shorter one, gives the empty text. Two lines are all that is needed
+// (GPT.INI is small anyway): the first 64 KB are read, with plain calls
+// into a buffer kept from GPO to GPO, as a load asks this of nearly every
+// GPO whose cache it reads.
 QString SecondLineOf(const QString& linuxPath) {
-    QFile f(linuxPath);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    // Two lines are all that is needed; GPT.INI is small anyway.
-    const QStringList lines = SplitTextLines(DecodeSystemText(f.read(64 * 1024)));
-    return lines.size() >= 2 ? lines[1] : QString();
+    const int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    static QByteArray bytes;
+    constexpr qsizetype kHead = 64 * 1024;
+    bytes.resize(kHead);
+    qsizetype used = 0;
+    bool failed = false;
+    while (used < kHead) {
+        const ssize_t r = ::read(fd, bytes.data() + used, size_t(kHead - used));
+        if (r < 0 && errno == EINTR) continue;
+        // A folder, or a read that failed: no text.
+        failed = r < 0;
+        if (r <= 0) break;
+        used += qsizetype(r);
+    }
+    ::close(fd);
+    if (failed) return {};
+    bytes.truncate(used);
+    const QString text = DecodeSystemText(bytes);
+    static std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
+    return spans.size() >= 2 ? text.mid(spans[1].start, spans[1].length) : QString();
 }
 
 // Whether the folder usedFolder (the work folder followed by usedName, a
@@ -63,11 +80,6 @@ bool UsedFolderExists(const QString& usedFolder, const QString& usedName) {
     return PathEntryExists(ToLinuxPath(WorkFolder) + QLatin1Char('/') + usedName);
 }
 
-// A last change within a day of now (either way).
-bool WithinADay(qint64 modifiedMs) {
-    return qAbs(QDateTime::currentMSecsSinceEpoch() - modifiedMs) < 24LL * 60 * 60 * 1000;
-}
-
 // GPT.INI (its Linux path) written within a day of now (either way): the
 // GPO may still be changing, so its cache must not be trusted. Whether the
 // file was there at all is left in found.
@@ -75,75 +87,8 @@ bool RecentlyWritten(const QString& linuxPath, bool& found) {
     FileStatus status;
     found = StatFile(linuxPath, status) == 0;
     if (!found) return false;
-    return WithinADay(status.modifiedMs);
+    return qAbs(QDateTime::currentMSecsSinceEpoch() - status.modifiedMs) < 24LL * 60 * 60 * 1000;
 }
-
-// GPT.INI as the cache path asks about it, opened once: whether it was
-// written within a day (RecentlyWritten) and, when a cache is there to be
-// compared, its second line (SecondLineOf). Nearly every GPO of a load asks
-// both, so the file is not looked up and opened once for each question.
-class GptIniFile {
-public:
-    GptIniFile(const QString& linuxPath, bool& found) : path_(linuxPath) {
-        // The status a lookup of the open scope read, as StatFile answers.
-        EntryStatus kept;
-        if (KeptEntryStatus(linuxPath, kept) && !S_ISLNK(kept.mode)) {
-            found = true;
-            recent_ = WithinADay(kept.modifiedSec * 1000 + kept.modifiedNsec / 1000000);
-            return;
-        }
-        fd_ = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
-            found = true;
-            recent_ = WithinADay(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
-            return;
-        }
-        // A file that cannot be opened here (no permission) may still be
-        // there: asked as it always was.
-        Close();
-        recent_ = RecentlyWritten(linuxPath, found);
-    }
-    ~GptIniFile() { Close(); }
-    GptIniFile(const GptIniFile&) = delete;
-    GptIniFile& operator=(const GptIniFile&) = delete;
-
-    bool Recent() const { return recent_; }
-
-    // SecondLineOf the file: its first 64 KB decoded, the second line.
-    QString SecondLine() {
-        if (fd_ < 0) fd_ = ::open(EncodedPath(path_).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return SecondLineOf(path_);
-        static QByteArray bytes;
-        constexpr qsizetype kHead = 64 * 1024;
-        bytes.resize(kHead);
-        qsizetype used = 0;
-        while (used < kHead) {
-            const ssize_t r = ::read(fd_, bytes.data() + used, size_t(kHead - used));
-            if (r < 0 && errno == EINTR) continue;
-            // A folder, or a read that failed: no text, as the file was
-            // read before.
-            if (r < 0) return {};
-            if (r == 0) break;
-            used += qsizetype(r);
-        }
-        bytes.truncate(used);
-        const QString text = DecodeSystemText(bytes);
-        static std::vector<TextSpan> spans;
-        TextLineSpans(text, spans);
-        if (spans.size() < 2) return {};
-        return text.mid(spans[1].start, spans[1].length);
-    }
-
-private:
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    QString path_;
-    int fd_ = -1;
-    bool recent_ = false;
-};
 
 // Whether text.toUpper() holds the ASCII capitals upper, without the
 // upper-cased copy where the text is ASCII.
@@ -230,11 +175,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     bool useCache = false;
     QString firstLine;
     std::vector<SettingEntry> cached;
-    std::optional<GptIniFile> gpt;
-    if (!cacheFile.isEmpty()) gpt.emplace(gptIniPath, gptIniFound);
-    if (gpt && !gpt->Recent() && ReadGpoCacheFile(cacheFile, firstLine, cached) &&
-        UpperHolds(firstLine, QLatin1StringView("VERSION ="))) {
-        const QString versionLine = gpt->SecondLine();
+    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPath, gptIniFound) &&
+        ReadGpoCacheFile(cacheFile, firstLine, cached) && UpperHolds(firstLine, QLatin1StringView("VERSION ="))) {
+        const QString versionLine = SecondLineOf(gptIniPath);
         if (UpperHolds(versionLine, QLatin1StringView("VERSION="))) {
             const QString version = AfterFirstEquals(versionLine);
             if (AfterFirstEquals(firstLine) == version) {
@@ -246,7 +189,6 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
         }
     }
 
-    gpt.reset();
     if (useCache) {
         NewSettings = std::move(cached);
         if (ReaderCalls.TranslateSecuritySetting.Available())
