@@ -240,21 +240,15 @@ void FolderLoad(benchmark::State& state, LoadKind kind) {
 void BM_FolderLoad(benchmark::State& state) { FolderLoad(state, LoadKind::Repeated); }
 void BM_FolderLoadFirst(benchmark::State& state) { FolderLoad(state, LoadKind::First); }
 void BM_FolderLoadAged(benchmark::State& state) { FolderLoad(state, LoadKind::Aged); }
+
+// Every case at three sizes, timed by hand (the work's time, without its
+// floor and setup), three iterations.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(250)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
 }  // namespace
 
-BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FolderLoadFirst)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_FolderLoadAged)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_FolderLoad)->Apply(Sizes);
+BENCHMARK(BM_FolderLoadFirst)->Apply(Sizes);
+BENCHMARK(BM_FolderLoadAged)->Apply(Sizes);
 BENCHMARK_MAIN();
