@@ -166,7 +166,8 @@ TEST(GpoCacheRead, WrittenRowsReadAsTheLineBufferReadsThem) {
     for (int file = 0; file < 300; ++file) {
         const bool allKinds = file % 3 != 0;  // a third stay in the code page
         std::vector<SettingEntry> rows(1);
-        const int count = texts.Below(file % 50 == 0 ? 400 : 25);
+        // Now and then a file longer than the reader reads at once.
+        const int count = file % 100 == 99 ? 3000 : texts.Below(file % 50 == 0 ? 400 : 25);
         for (int r = 0; r < count; ++r) {
             SettingEntry row;
             row.KeyPath = texts.Below(2) ? keys[texts.Below(3)] : texts.Text(allKinds);
@@ -182,6 +183,9 @@ TEST(GpoCacheRead, WrittenRowsReadAsTheLineBufferReadsThem) {
         const quint32 revision = quint32(texts.Number());
         ASSERT_TRUE(WriteGpoCacheFile(CacheFile(), trusted, revision, rows));
         const std::string what = "file " + std::to_string(file);
+        if (count == 3000) {
+            EXPECT_GT(testworld::ReadFile(ToLinuxPath(CacheFile())).size(), 1 << 17) << what;
+        }
         ExpectSameReading(what);
 
         QString first;
