@@ -174,7 +174,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // A GPO changed within a day is read from SYSVOL: its cache is not read.
     bool useCache = false;
     QString firstLine;
-    std::vector<SettingEntry> cached;
+    // The rows' array goes back and forth with NewSettings, so a load reads
+    // GPO after GPO into the room the GPOs before it left.
+    static std::vector<SettingEntry> cached;
     if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPath, gptIniFound) &&
         ReadGpoCacheFile(cacheFile, firstLine, cached) && UpperHolds(firstLine, QLatin1StringView("VERSION ="))) {
         const QString versionLine = SecondLineOf(gptIniPath);
@@ -190,7 +192,8 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
 
     if (useCache) {
-        NewSettings = std::move(cached);
+        NewSettings.swap(cached);
+        cached.clear();
         if (ReaderCalls.TranslateSecuritySetting.Available())
             for (size_t i = 1; i < NewSettings.size(); ++i) {
                 SettingEntry& row = NewSettings[i];
@@ -198,6 +201,7 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
             }
         return;
     }
+    cached.clear();
 
     // The template editor's copies of this GPO's .adm files belong to the
     // version being replaced. Most GPOs have none: the load's kept listing
