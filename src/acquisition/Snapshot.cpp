@@ -1202,14 +1202,19 @@ QStringView NameInWorkFolder(const QString& fileName) {
 // case on disk, or no cache) is the whole name mapped.
 int ReadCacheFileBytes(const QString& fileName, QByteArray& bytes) {
     const QStringView name = PathLookupScopeOpen() ? NameInWorkFolder(fileName) : QStringView();
+    QString tried;
     if (!name.isEmpty()) {
-        QString path = ToLinuxPath(WorkFolder);
-        path += QLatin1Char('/');
-        path += name;
-        const int e = ReadCacheBytes(QFile::encodeName(path), bytes);
+        tried = ToLinuxPath(WorkFolder);
+        tried += QLatin1Char('/');
+        tried += name;
+        const int e = ReadCacheBytes(QFile::encodeName(tried), bytes);
         if (e != ENOENT) return e;
     }
-    return ReadCacheBytes(EncodedPath(ToLinuxPath(fileName)), bytes);
+    // A name found nowhere maps to the path tried (a first load after the
+    // caches were cleared asks for every one).
+    const QString mapped = ToLinuxPath(fileName);
+    if (mapped == tried) return ENOENT;
+    return ReadCacheBytes(EncodedPath(mapped), bytes);
 }
 }  // namespace
 
