@@ -6,9 +6,12 @@
 // wrote (GPT.INI is new, so none is trusted, but each already holds the rows
 // read); an untimed load before the first iteration writes them, so every
 // iteration is a repeated load. A first load finds none and writes every
-// one. Each has its floor in the same iteration: the same files opened and
-// read whole with plain system calls, and for a first load also as many
-// files of the caches' sizes written whole. On a shared machine the wall
+// one. An aged load finds every GPT.INI dated two days back, so each GPO's
+// rows come from the cache an untimed load wrote (trusted, with the
+// version), and SYSVOL gives only GPT.INI. Each has its floor in the same
+// iteration: the same files opened and read whole with plain system calls
+// (for an aged load the caches and the GPT.INI files), and for a first load
+// also as many files of the caches' sizes written whole. On a shared machine the wall
 // times move with the other processes, so the processor time each side
 // took is reported beside them, the fresh pages (minor faults) each
 // touched per GPO, as this machine pays dearly for each, and the system
@@ -32,6 +35,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,7 +109,28 @@ std::vector<qint64> FileSizes(const QString& folder) {
     return sizes;
 }
 
-void FolderLoad(benchmark::State& state, bool first) {
+// Sets the last change of each GPO's GPT.INI (the first of its six files)
+// to secondsAgo before now, or to now when secondsAgo is 0.
+void DateGptInis(const Folders& folders, int gpos, time_t secondsAgo) {
+    timespec times[2];
+    if (secondsAgo == 0) {
+        times[0].tv_nsec = times[1].tv_nsec = UTIME_NOW;
+        times[0].tv_sec = times[1].tv_sec = 0;
+    } else {
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= secondsAgo;
+        times[1] = times[0];
+    }
+    for (int g = 0; g < gpos; ++g)
+        if (::utimensat(AT_FDCWD, folders.files[size_t(g) * 6].constData(), times, 0) != 0)
+            std::fprintf(stderr, "cannot date %s\n", folders.files[size_t(g) * 6].constData());
+}
+
+// Which load a case times.
+enum class LoadKind { Repeated, First, Aged };
+
+void FolderLoad(benchmark::State& state, LoadKind kind) {
+    const bool first = kind == LoadKind::First, aged = kind == LoadKind::Aged;
     const int gpos = int(state.range(0));
     const Folders& folders = Written(gpos);
     const size_t files = size_t(gpos) * 6;
@@ -135,11 +160,27 @@ void FolderLoad(benchmark::State& state, bool first) {
         QDir().mkpath(work);
     };
     // One untimed load from nothing: it writes the caches a repeated load
-    // finds, and shows what a first load writes.
+    // finds, and shows what a first load writes. For an aged load GPT.INI
+    // is old already, so the caches it writes are trusted.
+    if (aged) DateGptInis(folders, gpos, 2 * 24 * 60 * 60);
     clearWork();
     FreshModel();
     load();
+    const size_t untimedRows = Settings.size();
     const std::vector<qint64> written = FileSizes(work);
+    // What an aged load reads: each GPO's GPT.INI and its cache, in the
+    // order of the load.
+    std::vector<QByteArray> agedFiles;
+    bool trusted = true;
+    if (aged) {
+        for (int g = 0; g < gpos; ++g) {
+            const QString cache = work + QStringLiteral("/CORP-") + Guid(1000 + g) + QStringLiteral(".TXT");
+            QFile f(cache);
+            trusted = trusted && f.open(QIODevice::ReadOnly) && !f.readLine().trimmed().endsWith("= 0");
+            agedFiles.push_back(folders.files[size_t(g) * 6]);
+            agedFiles.push_back(QFile::encodeName(cache));
+        }
+    }
     QDir().mkpath(QFile::decodeName(scratch));
     syscallcount::Counter calls;
     std::uint64_t floorCalls = 0, workCalls = 0, floorFaults = 0, workFaults = 0;
@@ -151,7 +192,7 @@ void FolderLoad(benchmark::State& state, bool first) {
             const double start = ThreadSeconds();
             const std::uint64_t faults = ThreadFaults();
             const std::uint64_t before = calls.Now();
-            bytes = PlainRead(folders.files, files);
+            bytes = aged ? PlainRead(agedFiles, agedFiles.size()) : PlainRead(folders.files, files);
             if (first) PlainWrite(scratch, written);
             floorCalls += calls.Now() - before;
             floorFaults += ThreadFaults() - faults;
@@ -175,9 +216,11 @@ void FolderLoad(benchmark::State& state, bool first) {
             }
         });
     ResetWiring();
-    if (Settings.size() < size_t(gpos) * 50) state.SkipWithError("settings lost");
+    if (aged) DateGptInis(folders, gpos, 0);
+    if (Settings.size() < size_t(gpos) * 50 || Settings.size() != untimedRows) state.SkipWithError("settings lost");
+    if (!trusted) state.SkipWithError("caches not trusted");
     state.counters["gpos"] = gpos;
-    state.counters["files"] = double(files);
+    state.counters["files"] = double(aged ? agedFiles.size() : files);
     state.counters["MB"] = double(bytes) / 1e6;
     const double n = double(state.iterations());
     state.counters["cpu_ms"] = workCpu / n * 1e3;
@@ -194,16 +237,18 @@ void FolderLoad(benchmark::State& state, bool first) {
         double(gpos) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FolderLoad(benchmark::State& state) { FolderLoad(state, false); }
-void BM_FolderLoadFirst(benchmark::State& state) { FolderLoad(state, true); }
+void BM_FolderLoad(benchmark::State& state) { FolderLoad(state, LoadKind::Repeated); }
+void BM_FolderLoadFirst(benchmark::State& state) { FolderLoad(state, LoadKind::First); }
+void BM_FolderLoadAged(benchmark::State& state) { FolderLoad(state, LoadKind::Aged); }
+
+// Every case at three sizes, timed by hand (the work's time, without its
+// floor and setup), three iterations.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(250)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
 }  // namespace
 
-BENCHMARK(BM_FolderLoad)->Arg(250)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FolderLoadFirst)
-    ->Arg(250)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_FolderLoad)->Apply(Sizes);
+BENCHMARK(BM_FolderLoadFirst)->Apply(Sizes);
+BENCHMARK(BM_FolderLoadAged)->Apply(Sizes);
 BENCHMARK_MAIN();

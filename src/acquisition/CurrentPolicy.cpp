@@ -19,8 +19,13 @@
 #include "runstate/StartupState.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 void Status(const QString& text) { LoadWindow().ShowStatus(text); }
@@ -32,13 +37,33 @@ bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
 QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1)); }
 
 // The second line of GPT.INI, read quietly: a missing or unreadable file,
-// or a shorter one, gives the empty text.
+// or a shorter one, gives the empty text. Two lines are all that is needed
+// (GPT.INI is small anyway): the first 64 KB are read, with plain calls
+// into a buffer kept from GPO to GPO, as a load asks this of nearly every
+// GPO whose cache it reads.
 QString SecondLineOf(const QString& linuxPath) {
-    QFile f(linuxPath);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    // Two lines are all that is needed; GPT.INI is small anyway.
-    const QStringList lines = SplitTextLines(DecodeSystemText(f.read(64 * 1024)));
-    return lines.size() >= 2 ? lines[1] : QString();
+    const int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    static QByteArray bytes;
+    constexpr qsizetype kHead = 64 * 1024;
+    bytes.resize(kHead);
+    qsizetype used = 0;
+    bool failed = false;
+    while (used < kHead) {
+        const ssize_t r = ::read(fd, bytes.data() + used, size_t(kHead - used));
+        if (r < 0 && errno == EINTR) continue;
+        // A folder, or a read that failed: no text.
+        failed = r < 0;
+        if (r <= 0) break;
+        used += qsizetype(r);
+    }
+    ::close(fd);
+    if (failed) return {};
+    bytes.truncate(used);
+    const QString text = DecodeSystemText(bytes);
+    static std::vector<TextSpan> spans;
+    TextLineSpans(text, spans);
+    return spans.size() >= 2 ? text.mid(spans[1].start, spans[1].length) : QString();
 }
 
 // Whether the folder usedFolder (the work folder followed by usedName, a
@@ -63,6 +88,13 @@ bool RecentlyWritten(const QString& linuxPath, bool& found) {
     found = StatFile(linuxPath, status) == 0;
     if (!found) return false;
     return qAbs(QDateTime::currentMSecsSinceEpoch() - status.modifiedMs) < 24LL * 60 * 60 * 1000;
+}
+
+// Whether text.toUpper() holds the ASCII capitals upper, without the
+// upper-cased copy where the text is ASCII.
+bool UpperHolds(const QString& text, QLatin1StringView upper) {
+    if (IsAscii(text)) return QStringView(text).contains(upper, Qt::CaseInsensitive);
+    return UpperText(text).contains(upper);
 }
 }  // namespace
 
@@ -142,11 +174,13 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // A GPO changed within a day is read from SYSVOL: its cache is not read.
     bool useCache = false;
     QString firstLine;
-    std::vector<SettingEntry> cached;
+    // The rows' array goes back and forth with NewSettings, so a load reads
+    // GPO after GPO into the room the GPOs before it left.
+    static std::vector<SettingEntry> cached;
     if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPath, gptIniFound) &&
-        ReadGpoCacheFile(cacheFile, firstLine, cached) && firstLine.toUpper().contains(QLatin1String("VERSION ="))) {
+        ReadGpoCacheFile(cacheFile, firstLine, cached) && UpperHolds(firstLine, QLatin1StringView("VERSION ="))) {
         const QString versionLine = SecondLineOf(gptIniPath);
-        if (versionLine.toUpper().contains(QLatin1String("VERSION="))) {
+        if (UpperHolds(versionLine, QLatin1StringView("VERSION="))) {
             const QString version = AfterFirstEquals(versionLine);
             if (AfterFirstEquals(firstLine) == version) {
                 useCache = true;
@@ -158,7 +192,8 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
 
     if (useCache) {
-        NewSettings = std::move(cached);
+        NewSettings.swap(cached);
+        cached.clear();
         if (ReaderCalls.TranslateSecuritySetting.Available())
             for (size_t i = 1; i < NewSettings.size(); ++i) {
                 SettingEntry& row = NewSettings[i];
@@ -166,6 +201,7 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
             }
         return;
     }
+    cached.clear();
 
     // The template editor's copies of this GPO's .adm files belong to the
     // version being replaced. Most GPOs have none: the load's kept listing

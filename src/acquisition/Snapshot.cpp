@@ -11,19 +11,26 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/TextLines.h"
 #include "platform/Ui.h"
+#include "runstate/StartupState.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -838,7 +845,7 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
     });
 }
 
-bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
+bool ReadGpoCacheFileLines(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
     rows.assign(1, SettingEntry{});
     firstLine.clear();
     if (!ReadFileLines(fileName)) return false;
@@ -869,4 +876,372 @@ bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<S
         return false;
     }
     return true;
+}
+
+namespace {
+// ---- Reading a cache ----
+// A load reads the cache of every GPO whose GPT.INI is old, so the rows are
+// made straight from the file's bytes: a file in the code page (nearly all)
+// is cut into lines and fields as bytes and only its texts are decoded, and
+// one in UTF-8 or UTF-16 is decoded whole and cut the same way. The lines,
+// fields, numbers and escapes are those of the line buffer's reading.
+
+// The text of a field: null where the line had no such field, empty where
+// it was empty, as a view of the line's text gives them.
+QString UnitsText(const char16_t* p, qsizetype n) { return QStringView(p, n).toString(); }
+
+QString UnitsText(const uchar* p, qsizetype n) {
+    if (!p) return QString();
+    if (n == 0) return QString(reinterpret_cast<const QChar*>(u""), 0);
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step while none is from 0x80 to 0x9F, the only ones
+    // whose character has another value.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        if (_mm_movemask_epi8(c1) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    const std::array<char16_t, 256>& table = CodePageTable();
+    for (; i < n; ++i) out[i] = table[p[i]];
+    return text;
+}
+
+bool HoldsEscape(const char16_t* p, qsizetype n) { return QStringView(p, n).contains(QLatin1Char('%')); }
+bool HoldsEscape(const uchar* p, qsizetype n) { return n > 0 && std::memchr(p, '%', size_t(n)) != nullptr; }
+
+// A text field with its escapes undone, decoded only once.
+template <class Unit>
+QString FieldText(const Unit* p, qsizetype n) {
+    if (!HoldsEscape(p, n)) return UnitsText(p, n);
+    return UnescapeCacheText(UnitsText(p, n));
+}
+
+// A number field, read by the snapshot's number rule from its characters.
+template <class T>
+T FieldWhole(const char16_t* p, qsizetype n) {
+    return SnapshotWhole<T>(QStringView(p, n));
+}
+template <class T>
+T FieldWhole(const uchar* p, qsizetype n) {
+    char16_t units[32];
+    if (n > qsizetype(std::size(units))) return SnapshotWhole<T>(UnitsText(p, n));
+    const std::array<char16_t, 256>& table = CodePageTable();
+    for (qsizetype i = 0; i < n; ++i) units[i] = table[p[i]];
+    return SnapshotWhole<T>(QStringView(units, n));
+}
+
+// A field of a line: missing (a null start) where the line has no such
+// field.
+template <class Unit>
+struct UnitField {
+    const Unit* p = nullptr;
+    qsizetype n = 0;
+    bool Same(const UnitField& other) const {
+        return p && other.p && n == other.n && std::memcmp(p, other.p, size_t(n) * sizeof(Unit)) == 0;
+    }
+};
+
+// Whether the units of a field are its text as they stand: no escape,
+// and for the code page no byte whose character has another value.
+bool PlainUnits(const char16_t* p, qsizetype n) { return !HoldsEscape(p, n); }
+bool PlainUnits(const uchar* p, qsizetype n) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i c1 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+        if (_mm_movemask_epi8(_mm_or_si128(c1, _mm_cmpeq_epi8(v, _mm_set1_epi8('%')))) != 0) return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '%' || (p[i] & 0xE0) == 0x80) return false;
+    return true;
+}
+bool SameText(const char16_t* p, qsizetype n, const QString& text) { return QStringView(p, n) == text; }
+// The bytes widened against a text of as many units.
+bool SameText(const uchar* p, qsizetype n, const QString& text) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low =
+            _mm_cmpeq_epi16(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)));
+        const __m128i high =
+            _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8)));
+        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) return false;
+    }
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (t[i] != p[i]) return false;
+    return true;
+}
+
+// A quick hash of a field's units for the memo's table, eight bytes a
+// step: the table compares the texts, so a collision costs only a miss.
+size_t FieldHash(const void* data, size_t bytes) {
+    const auto* p = static_cast<const uchar*>(data);
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ bytes;
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    };
+    for (; bytes >= 8; p += 8, bytes -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (bytes > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, bytes);
+        mix(w);
+    }
+    return size_t(h ^ (h >> 29));
+}
+
+// Texts that repeat from row to row and from GPO to GPO (key paths, types,
+// value names, values): a field whose units are its text takes the string
+// of an earlier field with the same text, so each is made once and shared.
+// A shared string is still a value of its own: whoever changes one changes
+// only their copy. A small table by hash keeps the recent ones.
+template <class Unit, size_t Slots>
+class CacheTextMemo {
+public:
+    QString Take(const UnitField<Unit>& field) {
+        if (!field.p || field.n == 0 || field.n > kLongest || !PlainUnits(field.p, field.n))
+            return FieldText(field.p, field.n);
+        QString& slot = slots_[FieldHash(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
+        if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
+        return slot;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 256;
+    std::array<QString, Slots> slots_;
+};
+
+// The lines of a cache as TextLineSpans gives them (a CR or LF byte of the
+// code page is that character, and no other byte is either), each with the
+// TABs that cut it into fields: tabs[tabsFrom, tabsTo), positions in the
+// text. Found in one pass over the text, sixteen units a step.
+struct CacheLine {
+    qsizetype start = 0, length = 0;
+    size_t tabsFrom = 0, tabsTo = 0;
+};
+
+#if defined(__SSE2__)
+inline unsigned SeparatorMask(const uchar* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+inline unsigned SeparatorMask(const char16_t* p) {
+    // A unit above 0xFF narrows to 0xFF, no separator.
+    const __m128i v = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+
+#endif
+
+template <class Unit>
+void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines, std::vector<qsizetype>& tabs) {
+    lines.clear();
+    tabs.clear();
+    qsizetype start = 0;
+    size_t tabsFrom = 0;
+    const auto separator = [&](qsizetype at) {
+        if (text[at] == Unit('\t')) {
+            tabs.push_back(at);
+            return;
+        }
+        // The LF of a CR LF pair lies before the next start.
+        if (at < start) return;
+        lines.push_back({start, at - start, tabsFrom, tabs.size()});
+        tabsFrom = tabs.size();
+        if (text[at] == Unit('\r') && at + 1 < size && text[at + 1] == Unit('\n')) ++at;
+        start = at + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; size - i >= 16; i += 16)
+        for (unsigned m = SeparatorMask(text + i); m != 0; m &= m - 1) separator(i + __builtin_ctz(m));
+#endif
+    for (; i < size; ++i)
+        if (text[i] == Unit('\t') || text[i] == Unit('\r') || text[i] == Unit('\n')) separator(i);
+    if (start < size) lines.push_back({start, size - start, tabsFrom, tabs.size()});
+}
+
+// The cache's lines in units of the file (bytes of the code page) or of its
+// decoded text: false where the file is no whole cache.
+template <class Unit>
+bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::vector<SettingEntry>& rows) {
+    static std::vector<CacheLine> lines;
+    static std::vector<qsizetype> tabs;
+    ScanCacheLines(text, size, lines, tabs);
+    const size_t count = lines.size();
+    // A file cut short, or zeros where its end was, is no cache. (The end
+    // line's TABs are part of its text.)
+    if (count < 2) return false;
+    const CacheLine end = lines.back();
+    const QString last = UnitsText(text + end.start, end.length);
+    if (!last.startsWith(kCacheEnd)) return false;
+    bool counted = false;
+    const qint64 expected = QStringView(last).mid(kCacheEnd.size()).toLongLong(&counted);
+    size_t present = 0;
+    for (size_t i = 1; i + 1 < count; ++i) present += lines[i].length > 0 ? 1 : 0;
+    if (!counted || expected != qint64(present)) return false;
+
+    firstLine = UnitsText(text + lines[0].start, lines[0].length);
+    static CacheTextMemo<Unit, 1024> keys, types;
+    static CacheTextMemo<Unit, 4096> names, values;
+    UnitField<Unit> lastKey, lastType;
+    QString lastKeyText, lastTypeText;
+    rows.clear();
+    rows.reserve(present + 1);
+    rows.emplace_back();
+    for (size_t i = 1; i + 1 < count; ++i) {
+        const CacheLine& line = lines[i];
+        if (line.length == 0) continue;
+        // Field k runs from the TAB before it (or the line's start) to its
+        // own TAB (or the line's end), as FieldCursor cuts them; a field
+        // past the line's last one is missing.
+        const size_t cuts = line.tabsTo - line.tabsFrom;
+        const qsizetype* const tab = tabs.data() + line.tabsFrom;
+        const auto field = [&](size_t k) -> UnitField<Unit> {
+            if (k > cuts) return {};
+            const qsizetype from = k == 0 ? line.start : tab[k - 1] + 1;
+            const qsizetype to = k < cuts ? tab[k] : line.start + line.length;
+            return {text + from, to - from};
+        };
+        SettingEntry& row = rows.emplace_back();
+        // Rows of one key path and type follow each other: the row before
+        // answers most without a look in the memo.
+        const UnitField<Unit> key = field(0);
+        if (!key.Same(lastKey)) {
+            lastKeyText = keys.Take(key);
+            lastKey = key;
+        }
+        row.KeyPath = lastKeyText;
+        UnitField<Unit> f = field(1);
+        row.ExtInt = FieldWhole<short>(f.p, f.n);
+        f = field(2);
+        row.UserMach = FieldWhole<short>(f.p, f.n);
+        f = field(3);
+        row.Class = FieldWhole<qint32>(f.p, f.n);
+        const UnitField<Unit> type = field(4);
+        if (!type.Same(lastType)) {
+            lastTypeText = types.Take(type);
+            lastType = type;
+        }
+        row.Type = lastTypeText;
+        row.Name = names.Take(field(5));
+        row.Value = values.Take(field(6));
+    }
+    return true;
+}
+
+// The whole file into bytes with plain calls: 0, or the errno of an open
+// or read that failed (missing, a folder, no permission), which the line
+// buffer's reading then reports as it always has.
+int ReadCacheBytes(const QByteArray& encodedPath, QByteArray& bytes) {
+    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // Room for most caches at once; a larger one doubles the room.
+    if (bytes.size() < (qsizetype(1) << 16)) bytes.resize(qsizetype(1) << 16);
+    qsizetype used = 0;
+    int error = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) error = errno;
+        if (r <= 0) break;
+        used += qsizetype(r);
+    }
+    ::close(fd);
+    bytes.truncate(used);
+    return error;
+}
+
+// The name of a cache file below the work folder, where the work folder is
+// a plain drive path and the rest a plain name; else empty.
+QStringView NameInWorkFolder(const QString& fileName) {
+    if (!WorkFolder.endsWith(QLatin1Char('\\')) || WorkFolder.size() < 4 || WorkFolder[1] != QLatin1Char(':') ||
+        WorkFolder[2] != QLatin1Char('\\') || WorkFolder.contains(QLatin1String("\\\\")) ||
+        !fileName.startsWith(WorkFolder))
+        return {};
+    const QStringView name = QStringView(fileName).mid(WorkFolder.size());
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char('/')))
+        return {};
+    return name;
+}
+
+// The cache file's bytes. Inside a load's lookup scope a cache in the work
+// folder is opened first as the work folder's mapping followed by its name:
+// that is where the name maps whenever a file of exactly that name is there
+// (the mapping takes an exact name first), and the work folder is mapped
+// once for the whole load. Only where no such file is there (another letter
+// case on disk, or no cache) is the whole name mapped.
+int ReadCacheFileBytes(const QString& fileName, QByteArray& bytes) {
+    const QStringView name = PathLookupScopeOpen() ? NameInWorkFolder(fileName) : QStringView();
+    QString tried;
+    if (!name.isEmpty()) {
+        tried = ToLinuxPath(WorkFolder);
+        tried += QLatin1Char('/');
+        tried += name;
+        const int e = ReadCacheBytes(QFile::encodeName(tried), bytes);
+        if (e != ENOENT) return e;
+    }
+    // A name found nowhere maps to the path tried (a first load after the
+    // caches were cleared asks for every one).
+    const QString mapped = ToLinuxPath(fileName);
+    if (mapped == tried) return ENOENT;
+    return ReadCacheBytes(EncodedPath(mapped), bytes);
+}
+}  // namespace
+
+bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows) {
+    // A name the line buffer would take as a pattern, or a file that cannot
+    // be read here, goes the line buffer's way, with its messages.
+    if (fileName.contains(QLatin1Char('*')) || fileName.contains(QLatin1Char('?')) || TrimBlanks(fileName).isEmpty())
+        return ReadGpoCacheFileLines(fileName, firstLine, rows);
+    // The buffer of the file before is used again; a very large one is let
+    // go once read.
+    static QByteArray bytes;
+    if (ReadCacheFileBytes(fileName, bytes) != 0) return ReadGpoCacheFileLines(fileName, firstLine, rows);
+    rows.clear();
+    firstLine.clear();
+    // As the line buffer's reading leaves it.
+    FileErrorState = 0;
+    bool whole;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF")) {
+        const QString text = DecodeWindowsText(bytes);
+        whole = ParseCacheUnits(reinterpret_cast<const char16_t*>(text.constData()), text.size(), firstLine, rows);
+    } else {
+        whole = ParseCacheUnits(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), firstLine, rows);
+    }
+    if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
+    if (!whole) {
+        rows.assign(1, SettingEntry{});
+        firstLine.clear();
+    }
+    return whole;
 }

@@ -112,3 +112,7 @@ bool WriteGpoCacheFile(const QString& fileName, bool trusted, quint32 revision, 
 // unused). False, with no rows, when the file is missing, empty or damaged
 // (its last line not the count of the rows read).
 bool ReadGpoCacheFile(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows);
+// The same reading through the line buffer (its messages for a file that
+// cannot be read included): where ReadGpoCacheFile cannot read the file's
+// bytes itself, it reads this way.
+bool ReadGpoCacheFileLines(const QString& fileName, QString& firstLine, std::vector<SettingEntry>& rows);

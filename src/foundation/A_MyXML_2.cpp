@@ -515,29 +515,65 @@ QString StartWalk(XMLWalker& walker) {
     return {};
 }
 
+// Whether a character reference of the bytes ("&#" and decimal digits, or
+// "&#x" and hexadecimal ones, then ";") may name a code point that named
+// says is one looked for. A reference names one code point, whatever its
+// leading zeros; one too long to be a character may wrap to any value in
+// the parser's arithmetic, so it counts. "&#X" is read as hexadecimal too.
+template <class Named>
+bool Utf8ReferenceMayName(QByteArrayView bytes, Named named) {
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* c = bytes.data(); (c = static_cast<const char*>(std::memchr(c, '&', size_t(end - c)))); ++c) {
+        const char* d = c + 1;
+        if (d == end || *d != '#') continue;
+        ++d;
+        const bool hex = d < end && (*d == 'x' || *d == 'X');
+        if (hex) ++d;
+        char32_t value = 0;
+        bool huge = false;
+        const char* const first = d;
+        for (; d < end; ++d) {
+            const unsigned char b = static_cast<unsigned char>(*d);
+            int digit;
+            if (b >= '0' && b <= '9')
+                digit = b - '0';
+            else if (hex && (b | 0x20) >= 'a' && (b | 0x20) <= 'f')
+                digit = (b | 0x20) - 'a' + 10;
+            else
+                break;
+            if (value > 0x10FFFF)
+                huge = true;
+            else
+                value = value * (hex ? 16 : 10) + char32_t(digit);
+        }
+        // No digits, or no ";" after them: no reference, the text stays.
+        if (d == first || d == end || *d != ';') continue;
+        if (huge || value > 0x10FFFF || named(value)) return true;
+    }
+    return false;
+}
+
 // Whether parsed text may hold U+00FE or U+00FF: either in the UTF-8 bytes
-// (C3 BE, C3 BF) or behind a character reference ("&#").
+// (C3 BE, C3 BF) or named by a character reference.
 bool Utf8MayHoldReserved(QByteArrayView bytes) {
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '\xC3', size_t(end - c)))); ++c)
         if (c + 1 < end && (static_cast<unsigned char>(c[1]) | 1) == 0xBF) return true;
-    for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, '&', size_t(end - c)))); ++c)
-        if (c + 1 < end && c[1] == '#') return true;
-    return false;
+    return Utf8ReferenceMayName(bytes, [](char32_t v) { return v == 0xFE || v == 0xFF; });
 }
 
 bool TextMayHoldReserved(const QString& text) {
     return text.contains(QChar(0xFE)) || text.contains(QChar(0xFF)) || text.contains(QLatin1String("&#"));
 }
 
-// Whether parsed text may hold U+0178 (C5 B8 in UTF-8); a character
-// reference is told by the look for the reserved characters.
+// Whether parsed text may hold U+0178: in the UTF-8 bytes (C5 B8) or named
+// by a character reference.
 bool Utf8MayHoldCapitalY(QByteArrayView bytes) {
     const char* end = bytes.data() + bytes.size();
     for (const char* c = bytes.data(); (c = static_cast<const char*>(std::memchr(c, '\xC5', size_t(end - c)))); ++c)
         if (c + 1 < end && static_cast<unsigned char>(c[1]) == 0xB8) return true;
-    return false;
+    return Utf8ReferenceMayName(bytes, [](char32_t v) { return v == 0x178; });
 }
 
 // Parses a whole file's bytes into the document; `look` asks whether the

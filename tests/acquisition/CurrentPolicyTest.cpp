@@ -78,6 +78,9 @@ TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
         {"same version, two days old", v5, 48, "Version =  5", true, ""},
         {"blanks around either version", {"[General]", "Version=  5 "}, 48, "Version =     5   ", true, ""},
         {"a leading zero is another text", v5, 48, "Version = 05", false, "Version =  5"},
+        {"either version line in any letter case", {"[General]", "version=5"}, 48, "VERSION =  5", true, ""},
+        // Compared upper-cased: a dotless i is an I (the file is UTF-8).
+        {"a dotless i in the version line", {"[General]", "Vers\u0131on=5"}, 48, "Version =  5", true, ""},
         {"another version", v5, 48, "Version =  4", false, "Version =  5"},
         {"the version line is not the second",
          {"[General]", "displayName=x", "Version=5"},

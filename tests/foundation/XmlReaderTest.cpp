@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <string_view>
+
 #include <unistd.h>
 
 namespace {
@@ -555,4 +557,53 @@ TEST(XmlReader, SharedValuesReadBackAsWrittenWhateverTheyDisplace) {
             ASSERT_EQ(SharedValueText(utf8.constData()), v) << pass;
         }
     EXPECT_TRUE(SharedValueText("").isNull());
+}
+
+// Whether a parsed UTF-8 document may hold U+00FE or U+00FF (and, for the
+// filter readers, U+0178): a character reference counts only where it names
+// one of them, by any spelling of its number; one the parser leaves as text
+// does not. Either way, a document that does hold one is never told it may not.
+TEST(XmlReader, ReferencesCountForTheCharactersTheyName) {
+    struct Case {
+        const char* text;  // the content of <a>
+        bool reserved, delimiterLike;
+    } cases[] = {
+        {"plain", false, false},         {"&#254;", true, true},           {"&#255;", true, true},
+        {"&#0000254;", true, true},      {"&#xfe;", true, true},           {"&#xFF;", true, true},
+        {"&#x00Fe;", true, true},        {"&#X00FE;", true, true},  // no reference to the parser, counted all the same
+        {"&#4294967550;", true, true},                              // 2^32 + 254: too long, may wrap
+        {"&#253;", false, false},        {"&#256;", false, false},         {"&#2540;", false, false},
+        {"&#25;4;", false, false},       {"&#xfd;", false, false},         {"&#x1FE;", false, false},
+        {"&#xfe0;", false, false},       {"&#254", false, false},          {"&#254 ;", false, false},
+        {"&#;", false, false},           {"&#x;", false, false},           {"&amp;#254;", false, false},
+        {"&#38;#254;", false, false},    {"&#376;", false, true},          {"&#x178;", false, true},
+        {"&#x0178;", false, true},       {"&#377;", false, false},         {"&#x179;", false, false},
+        {"\xC3\xBE", true, true},        {"\xC3\xBF", true, true},         {"\xC5\xB8", false, true},
+        {"<b c='&#xff;'/>", true, true}, {"&#65;&#66;&#254;", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString file = WriteWin(R"(C:\Xml\refs.xml)", QByteArray("<a>") + c.text + "</a>");
+        const ParsedXMLFile parsed = ReadAndParseXMLFile(ToLinuxPath(file), true, nullptr, true);
+        ASSERT_EQ(parsed.Result, ParsedXMLFile::Outcome::Parsed);
+        EXPECT_EQ(parsed.MayHoldReservedChars, c.reserved);
+        EXPECT_EQ(parsed.MayHoldDelimiterLike, c.delimiterLike);
+        // What the document holds, as the walk gives it.
+        XMLWalker w;
+        ASSERT_EQ(LoadXMLFile(w, file), QString());
+        const QString walked = Walk(w).join('\n');
+        const bool holdsReserved = walked.contains(QChar(0xFE)) || walked.contains(QChar(0xFF));
+        const bool holdsCapitalY = walked.contains(QChar(0x178));
+        if (holdsReserved) {
+            EXPECT_TRUE(parsed.MayHoldReservedChars);
+        }
+        if (holdsCapitalY) {
+            EXPECT_TRUE(parsed.MayHoldDelimiterLike);
+        }
+        // Only the spelling the parser leaves as text is counted without
+        // being there.
+        EXPECT_EQ(holdsReserved, c.reserved && std::string_view(c.text) != "&#X00FE;");
+        // Without the look, nothing is ruled out.
+        EXPECT_TRUE(ReadAndParseXMLFile(ToLinuxPath(file), false).MayHoldReservedChars);
+    }
 }
