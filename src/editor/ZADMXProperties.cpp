@@ -9,7 +9,6 @@
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -273,9 +272,8 @@ void ZADMXProperties::Command1_Click(short Index) {
     TemplateFiles[size_t(file_)].Changed = true;
     CancelFlag = VbFalse;
     if (mustLoad) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ScopedWaitCursor busy;
         LoadMarkedADMXFiles(window_, QString(), false);
-        QApplication::restoreOverrideCursor();
     }
     accept();
 }
