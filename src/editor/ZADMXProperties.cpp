@@ -32,7 +32,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& at) {
 }  // namespace
 
 ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWidget* parent)
-    : DialogHelpOnShowEvents(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
+    : PositionSavedOnClose(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
     setObjectName(QStringLiteral("ZADMXProperties"));
     setWindowTitle(QStringLiteral("ADMX Properties"));
     setSizeGripEnabled(true);
@@ -289,16 +289,9 @@ void ZADMXProperties::Form_Activate() { ShowHelp(HelpContext, true); }
 
 void ZADMXProperties::Form_Resize() { ResizeFormControls(this, FormLayout); }
 
-void ZADMXProperties::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    SaveFormPosition(this, QString());
-}
-
 void ZADMXProperties::done(int result) {
     // The close box writes nothing and is reported as a cancel, so that an
     // opener does not go on as after OK.
     if (result != Accepted) CancelFlag = VbTrue;
-    Form_Unload();
-    QDialog::done(result);
+    PositionSavedOnClose::done(result);
 }
