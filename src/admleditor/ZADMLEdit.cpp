@@ -289,7 +289,7 @@ ZADMLEdit::~ZADMLEdit() = default;
 
 void ZADMLEdit::Form_Load() {
     DebugLog(QStringLiteral("Loading Edit Screen"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ScopedWaitCursor busy;
     FormLayout = {LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100),
                   LayoutEntry(QStringLiteral("ExplainEditFull"), 0, 0, 0, 50, 100),
                   LayoutEntry(QStringLiteral("ExplainEditFull"), 1, 0, 50, 50, 100),
@@ -308,7 +308,6 @@ void ZADMLEdit::Form_Load() {
     RestoreFormPosition(this, QString());
     DisplayPolicy();
     CloseAction = CloseUndecided;
-    QApplication::restoreOverrideCursor();
 }
 
 qint32 ZADMLEdit::Language(short DefaultPanel) const {

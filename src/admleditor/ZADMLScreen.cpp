@@ -15,7 +15,6 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TreeIcons.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -242,12 +241,13 @@ void ZADMLScreen::Form_Resize() { ResizeFormControls(this, FormLayout); }
 
 void ZADMLScreen::Timer1_Timer() {
     Timer1->stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    lastLoad_ = LoadADMLLanguages(editorTree_);
-    loading_ = true;
-    BuildTree();
-    loading_ = false;
-    QApplication::restoreOverrideCursor();
+    {
+        const ScopedWaitCursor busy;
+        lastLoad_ = LoadADMLLanguages(editorTree_);
+        loading_ = true;
+        BuildTree();
+        loading_ = false;
+    }
     setWindowTitle(QStringLiteral("ADML Entries"));
     const QString report = ADMLUpdateReport(lastLoad_);
     if (!report.isEmpty()) MsgBox(report, vbOKOnly);

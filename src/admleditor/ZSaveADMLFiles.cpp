@@ -3,7 +3,6 @@
 #include "admleditor/ADMLEditorModel.h"
 #include "admleditor/ZADMLScreen.h"
 #include "admx/ADMLLanguages.h"
-#include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -14,7 +13,6 @@
 #include "writers/SaveADMX.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,7 +35,7 @@ const QString BlankText = QStringLiteral(" ");
 }  // namespace
 
 ZSaveADMLFiles::ZSaveADMLFiles(TemplateTreeHost& host, bool& defaultLanguageChanged, QWidget* parent)
-    : QDialog(parent),
+    : TemplateSaveDialog(HelpContext, parent),
       Label1(new QLabel(QStringLiteral("Select Files to be Saved"))),
       ListView1(new QTreeWidget),
       ShowChanged(new QCheckBox(QStringLiteral("Show Changed files only"))),
@@ -183,25 +181,6 @@ void ZSaveADMLFiles::OkCmd_Click() {
     DebugLog(QStringLiteral("Finished Save"));
     CancelFlag = 0;
     accept();
-}
-
-void ZSaveADMLFiles::Cancel_Click() {
-    CancelFlag = VbTrue;
-    reject();
-}
-
-void ZSaveADMLFiles::Helper_Click() { ShowHelp(HelpContext, false); }
-
-void ZSaveADMLFiles::Form_Activate() { ShowHelp(HelpContext, true); }
-
-bool ZSaveADMLFiles::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
-    return QDialog::event(event);
-}
-
-void ZSaveADMLFiles::done(int result) {
-    SaveFormPosition(this, QString());
-    QDialog::done(result);
 }
 
 bool ShowSaveADMLFiles(ZADMLScreen& screen) {

@@ -5,8 +5,7 @@
 // model. A pair the writer could not write keeps its mark and its tick, and
 // the dialog stays open.
 #include "templatemodel/TemplateTree.h"
-
-#include <QDialog>
+#include "writers/ZSaveADMFiles.h"
 
 class QCheckBox;
 class QFrame;
@@ -16,7 +15,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ZADMLScreen;
 
-class ZSaveADMLFiles : public QDialog {
+class ZSaveADMLFiles : public TemplateSaveDialog {
     Q_OBJECT
 public:
     // host: the template editor's tree, which gives the writer its order.
@@ -38,21 +37,12 @@ public:
     void Form_Load();
     void LoadListview();
     void OkCmd_Click();
-    void Cancel_Click();
-    void Helper_Click();
-    void Form_Activate();
     void ShowChanged_Click();
 
     // A row's tag: the language and the file, each with the leading blank of
     // a positive number, joined by " - "; false when it names no pair.
     static QString RowTag(qint32 language, qint32 file);
     static bool ReadRowTag(const QString& tag, qint32& language, qint32& file);
-
-protected:
-    bool event(QEvent* event) override;
-
-public:
-    void done(int result) override;
 
 private:
     void ListView1_ItemCheck(QTreeWidgetItem* item);

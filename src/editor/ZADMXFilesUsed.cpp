@@ -29,7 +29,7 @@ bool OwnedBy(qint32 category, qint32 file) {
 }  // namespace
 
 ZADMXFilesUsed::ZADMXFilesUsed(qint32 fileIndex, QTreeWidget* references, QWidget* parent)
-    : DialogHelpOnShowEvents(parent), file_(fileIndex), references_(references) {
+    : PositionSavedOnClose(parent), file_(fileIndex), references_(references) {
     setObjectName(QStringLiteral("ZADMXFilesUsed"));
     setWindowTitle(QStringLiteral("Add/Remove Referenced ADMX files"));
     setSizeGripEnabled(true);
@@ -206,14 +206,3 @@ void ZADMXFilesUsed::HelpButton_Click() { ShowHelp(HelpContext, false); }
 void ZADMXFilesUsed::Form_Activate() { ShowHelp(HelpContext, true); }
 
 void ZADMXFilesUsed::Form_Resize() { ResizeFormControls(this, FormLayout); }
-
-void ZADMXFilesUsed::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    SaveFormPosition(this, QString());
-}
-
-void ZADMXFilesUsed::done(int result) {
-    Form_Unload();
-    QDialog::done(result);
-}

@@ -16,7 +16,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXFilesUsed : public DialogHelpOnShowEvents<ZADMXFilesUsed> {
+class ZADMXFilesUsed : public PositionSavedOnClose<DialogHelpOnShowEvents<ZADMXFilesUsed>> {
     Q_OBJECT
 public:
     // fileIndex: the edited file (the main window's SelectedADMXIndex);
@@ -40,17 +40,13 @@ public:
     void HelpButton_Click();
     void Form_Activate();
     void Form_Resize();
-    void Form_Unload();
 
     // Whether the edited file's categories, policies or supportedOn
     // references depend on file i.
     static bool FileInUse(qint32 edited, qint32 i);
 
-    void done(int result) override;
-
 private:
     qint32 file_;
     QTreeWidget* references_;
     std::vector<FormLayoutEntry> FormLayout;
-    bool unloaded_ = false;
 };

@@ -9,7 +9,6 @@
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -33,7 +32,7 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, const QRect& at) {
 }  // namespace
 
 ZADMXProperties::ZADMXProperties(qint32 fileIndex, TemplateTreeHost& window, QWidget* parent)
-    : DialogHelpOnShowEvents(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
+    : PositionSavedOnClose(parent), Label1(18, nullptr), Label2(18, nullptr), file_(fileIndex), window_(window) {
     setObjectName(QStringLiteral("ZADMXProperties"));
     setWindowTitle(QStringLiteral("ADMX Properties"));
     setSizeGripEnabled(true);
@@ -273,9 +272,8 @@ void ZADMXProperties::Command1_Click(short Index) {
     TemplateFiles[size_t(file_)].Changed = true;
     CancelFlag = VbFalse;
     if (mustLoad) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ScopedWaitCursor busy;
         LoadMarkedADMXFiles(window_, QString(), false);
-        QApplication::restoreOverrideCursor();
     }
     accept();
 }
@@ -291,16 +289,9 @@ void ZADMXProperties::Form_Activate() { ShowHelp(HelpContext, true); }
 
 void ZADMXProperties::Form_Resize() { ResizeFormControls(this, FormLayout); }
 
-void ZADMXProperties::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    SaveFormPosition(this, QString());
-}
-
 void ZADMXProperties::done(int result) {
     // The close box writes nothing and is reported as a cancel, so that an
     // opener does not go on as after OK.
     if (result != Accepted) CancelFlag = VbTrue;
-    Form_Unload();
-    QDialog::done(result);
+    PositionSavedOnClose::done(result);
 }

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-class ZADMXProperties : public DialogHelpOnShowEvents<ZADMXProperties> {
+class ZADMXProperties : public PositionSavedOnClose<DialogHelpOnShowEvents<ZADMXProperties>> {
     Q_OBJECT
 public:
     // fileIndex: the main window's SelectedADMXIndex; window: the tree the
@@ -53,7 +53,6 @@ public:
     void HelpButton_Click();
     void Form_Activate();
     void Form_Resize();
-    void Form_Unload();
 
     // The ".adm" rule of the superseded file name.
     static QString SupersededName(const QString& text);
@@ -64,5 +63,4 @@ private:
     qint32 file_;
     TemplateTreeHost& window_;
     std::vector<FormLayoutEntry> FormLayout;
-    bool unloaded_ = false;
 };

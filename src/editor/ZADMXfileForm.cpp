@@ -24,7 +24,7 @@ qint32 RowFile(const QTreeWidgetItem* row) { return row->data(0, TagRole).toInt(
 bool Listed(const TemplateFileEntry& f) { return f.IsADMX && !f.Name.isEmpty() && f.Source == 2; }
 }  // namespace
 
-ZADMXfileForm::ZADMXfileForm(QWidget* parent) : DialogHelpOnShowEvents(parent), AddMRUList(AddMRUPath) {
+ZADMXfileForm::ZADMXfileForm(QWidget* parent) : PositionSavedOnClose(parent), AddMRUList(AddMRUPath) {
     setObjectName(QStringLiteral("ZADMXfileForm"));
     setWindowTitle(QStringLiteral("Load ADMX Files"));
     setSizeGripEnabled(true);
@@ -198,15 +198,8 @@ void ZADMXfileForm::Form_Activate() { ShowHelp(HelpContext, true); }
 
 void ZADMXfileForm::Form_Resize() { ResizeFormControls(this, FormLayout); }
 
-void ZADMXfileForm::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    SaveFormPosition(this, QString());
-}
-
 void ZADMXfileForm::done(int result) {
     // The close box and Escape are Cancel.
     if (result != Accepted) CancelFlag = VbTrue;
-    Form_Unload();
-    QDialog::done(result);
+    PositionSavedOnClose::done(result);
 }

@@ -17,7 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class ZADMXfileForm : public DialogHelpOnShowEvents<ZADMXfileForm> {
+class ZADMXfileForm : public PositionSavedOnClose<DialogHelpOnShowEvents<ZADMXfileForm>> {
     Q_OBJECT
 public:
     explicit ZADMXfileForm(QWidget* parent = nullptr);
@@ -49,12 +49,10 @@ public:
     void Helper_Click();
     void Form_Activate();
     void Form_Resize();
-    void Form_Unload();
 
     void done(int result) override;
 
 private:
     std::vector<FormLayoutEntry> FormLayout;
     QTreeWidgetItem* lastClicked_ = nullptr;
-    bool unloaded_ = false;
 };

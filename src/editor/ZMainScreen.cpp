@@ -89,14 +89,11 @@ void ZMainScreen::BuildControls() {
 
     Command1 = MakeNamedButton(Client, QStringLiteral("Command1"), QStringLiteral("Command1"), QRect(270, 8, 90, 26));
 
-    Frame2 = new QFrame(Client);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    // The tip is the frame's here, not the first button's.
+    Frame2 = MakeNavigationFrame(*this, Client, QRect(2, 4, 60, 26), QStringLiteral("GPOs"), QString());
     Frame2->setGeometry(440, 2, 556, 34);
     Frame2->setToolTip(QStringLiteral("GPO Setting"));
-    QPushButton* gpos =
-        MakeNamedButton(Frame2, QStringLiteral("HotPadCmd"), QStringLiteral("GPOs"), QRect(2, 4, 60, 26));
-    SetControlArrayMember(gpos, QStringLiteral("HotPadCmd"), 0);
-    HotPadCmd.assign(1, gpos);
+    SetControlArrayMember(HotPadCmd[0], QStringLiteral("HotPadCmd"), 0);
 
     CatFrame = new QGroupBox(QStringLiteral("Category"), Client);
     CatFrame->setObjectName(QStringLiteral("CatFrame"));

@@ -16,7 +16,6 @@
 #include "templatemodel/TreeImages.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
@@ -70,15 +69,6 @@ int HoldLevel(int image) {
         default: return -1;
     }
 }
-
-// The wait cursor for the length of a command.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 }  // namespace
 
 void ZMainScreen::ChainsChanged() {
@@ -212,7 +202,7 @@ qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target
 }
 
 void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
-    const WaitCursor wait;
+    const ScopedWaitCursor wait;
     const qint32 target = SelectedADMXIndex;
     const bool toADMX = ADMXEditing;
     if (toADMX) MarkChanged(target);
@@ -543,7 +533,7 @@ bool ZMainScreen::AcceptCategoryEdit(QLineEdit* box, const QString& source, bool
         // reference chosen in the properties is: the close prompt and the
         // save then offer it and its branch is in the tree.
         if (ValidFile(owner) && TemplateFiles[size_t(owner)].ExplicitMark == 0) {
-            const WaitCursor wait;
+            const ScopedWaitCursor wait;
             const bool editing = ADMXEditing;
             const short nodeClass = SelectedClass;
             MarkADMXFileNeeded(owner, true);
@@ -705,7 +695,7 @@ void ZMainScreen::DelCat_Click() {
             return;
     }
     DebugLog(QStringLiteral("Deleting a category"));
-    const WaitCursor wait;
+    const ScopedWaitCursor wait;
     const TreeNodeId parent = TreeHost->Parent(SelectedNode);
     const QString key = TreeHost->NodeKey(SelectedNode);
     // The parent, selected at the end, is the current item before the nodes

@@ -19,7 +19,8 @@
 // DialogHelpOnShowEvents<itself>.
 //
 // A modal window that answers its opener through CancelFlag derives from
-// CancelFlagClose<QDialog or its own dialog base>.
+// CancelFlagClose<QDialog or its own dialog base>; one that keeps its
+// position however it closes, from PositionSavedOnClose<its dialog base>.
 #include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/WindowsMngmt.h"
@@ -136,6 +137,29 @@ protected:
 
 private:
     bool helpShown_ = false;
+};
+
+// A dialog whose position is saved when it ends, however it ends (OK,
+// Cancel, Escape, the close box): once, by its Form_Unload, then it closes.
+// A dialog with more to its ending overrides done and calls this one.
+template <class Base>
+class PositionSavedOnClose : public Base {
+public:
+    using Base::Base;
+
+    void Form_Unload() {
+        if (unloaded_) return;
+        unloaded_ = true;
+        SaveFormPosition(this, QString());
+    }
+
+    void done(int result) override {
+        Form_Unload();
+        Base::done(result);
+    }
+
+private:
+    bool unloaded_ = false;
 };
 
 // A form shown once and kept loaded behind the other screens: made and

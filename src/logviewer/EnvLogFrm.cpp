@@ -42,11 +42,6 @@ const QString kTreeWidthKey = QStringLiteral("\\EnvLogFrm\\Treeview");
 const QString kWidthTree = QStringLiteral("WidthTree");
 constexpr int kMinTree = 2000, kMaxTree = 8000;  // twips
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QString Thousands(double n) {
     QLocale english(QLocale::English);
     return english.toString(qint64(std::nearbyint(n)));
@@ -668,7 +663,7 @@ void EnvLogFrm::PreferenceTypes_Click(int t) {
     if (FillingPreferenceTypes) return;
     ProgressBase = 0;
     TabCount = 1;
-    WaitCursor wait;
+    ScopedWaitCursor wait;
     ProcessTab(t);
 }
 

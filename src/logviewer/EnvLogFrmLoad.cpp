@@ -3,6 +3,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/WindowsMngmt.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLoadFile.h"
 #include "logviewer/LogLines.h"
@@ -13,19 +14,8 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <algorithm>
 #include <optional>
-
-namespace {
-// The hourglass while the load runs, whichever way it ends.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-}  // namespace
 
 namespace {
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -130,7 +120,7 @@ bool ChooseLogLocation() {
 bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes, TabFillShare* matches,
                 const std::function<void(const LoadBreath&)>& fill) {
     DebugLog(QStringLiteral("Entering DoLoadFile"));
-    WaitCursor wait;
+    ScopedWaitCursor wait;
     LogFiles.assign(1, LogFile());
     QString folder;
     if (EnvLogFrmPublic::ByFile) {

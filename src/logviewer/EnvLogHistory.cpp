@@ -13,7 +13,6 @@
 #include "platform/Ui.h"
 #include "templatemodel/EditRoutines.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -26,11 +25,6 @@ namespace {
 const QString kTimesKey = QStringLiteral("\\Extension-List\\{00000000-0000-0000-0000-000000000000}");
 const QString kCacheMark = QStringLiteral("QQQ");
 constexpr int kTagRole = Qt::UserRole + 1;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 quint64 ReadFileTime(HKEY hive, const QString& key, const QString& prefix) {
     qint32 hi = 0, lo = 0;
@@ -97,7 +91,7 @@ void EnvLogFrm::SSTab1_Click(int) {
     FindCmd[0]->setEnabled(!history);
     FindCmd[1]->setEnabled(!history);
     if (!history || HistoryLoaded) return;
-    WaitCursor wait;
+    ScopedWaitCursor wait;
 
     QByteArray raw;
     const bool readable =
@@ -162,7 +156,7 @@ void EnvLogFrm::SSTab1_Click(int) {
 
 void EnvLogFrm::ListView2_ItemClick(QTreeWidgetItem* row) {
     if (!row) return;
-    WaitCursor wait;
+    ScopedWaitCursor wait;
     const QString tag = row->data(0, kTagRole).toString();
     ListView3->clear();
     Label2->setText(QStringLiteral("Details for ") + row->text(2));

@@ -12,7 +12,6 @@
 #include "logviewer/LogTree.h"
 #include "platform/Ui.h"
 
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -83,10 +82,10 @@ void EnvLogFrm::TreeView1_DblClick(int t) {
 void EnvLogFrm::enable_Click() {
     if (ByFile) MachineName.clear();
     if (!MachineName.isEmpty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ScopedWaitCursor busy;
         QString result, address;
         const bool answered = PingHost(MachineName, result, 0, address);
-        QApplication::restoreOverrideCursor();
+        busy.Restore();
         if (!answered) {
             MsgBox(QStringLiteral("Could not access machine '") + MachineName + u'\'', vbOKOnly);
             return;

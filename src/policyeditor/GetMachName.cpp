@@ -5,7 +5,6 @@
 #include "platform/Ui.h"
 #include "policyeditor/RegistryBrowse.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,9 +42,8 @@ void GetMachName::Command1_Click() {
     }
     QString failure;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ScopedWaitCursor busy;
         failure = ConnectBrowseMachine(name);
-        QApplication::restoreOverrideCursor();
     }
     if (!failure.isEmpty()) {
         MsgBox(failure, vbOKOnly);

@@ -12,7 +12,6 @@
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/TemplateModel.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -123,7 +122,7 @@ void Wiz1::CreateBut_Click(int index) {
             TemplateWizardCalls.SetCaption(QStringLiteral("Tavrin - ") + CurrentFileName);
             TemplateTreeHost* tree = TemplateWizardCalls.Tree();
             if (!tree) return;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ScopedWaitCursor busy;
             // A copy: the reader empties CurrentFileName while it reads.
             const QString path = CurrentFileName;
             LoadADMFile(path, *tree);
@@ -131,7 +130,7 @@ void Wiz1::CreateBut_Click(int index) {
             ADMXEditing = false;
             WizardFileIndex = lastFile();
             SetAllImages(*tree);
-            QApplication::restoreOverrideCursor();
+            busy.Restore();
             Chosen(name);
             return;
         }

@@ -18,7 +18,6 @@
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/TemplateTree.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -45,14 +44,6 @@ constexpr int kPartListWidth = 5655;
 constexpr int kLabelHeight = 285;
 constexpr const char* kFrameProperty = "FrameIndex";
 constexpr const char* kWorkProperty = "WorkIndex";
-
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 struct PartKind {
     short Type;
@@ -273,7 +264,7 @@ void ZFullEdit::Form_Load() {
     }
     DebugLog(QStringLiteral("Loading Edit Screen"));
     FillExtensionCombo(HeadClientext);
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     layout_ = {FormLayoutEntry{},
                LayoutEntry(QStringLiteral("SSTab1"), 0, 0, 0, 100, 100),
                LayoutEntry(QStringLiteral("ExplainEditFull"), 0, 0, 0, 100, 100),

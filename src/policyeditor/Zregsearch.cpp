@@ -24,14 +24,6 @@ constexpr int kImageRole = Qt::UserRole;       // 1 Machine, 2 User, 3 key
 constexpr int kTagRole = Qt::UserRole + 1;     // a key's path from its root
 constexpr int kRecordRole = Qt::UserRole + 2;  // a value row's record
 
-class BusyPointer {
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 QTreeWidgetItem* KeyNode(const QString& name, const QString& tag, const QIcon& icon) {
     auto* node = new QTreeWidgetItem(QStringList{name});
     node->setData(0, kImageRole, 3);
@@ -133,7 +125,7 @@ void Zregsearch::InitRegTree() {
         CheckUserHandle();
         return;
     }
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     QTreeWidgetItem* current = nullptr;
     // No selected node (class 0) opens on Machine.
     if (SelectedClass == 1) {
@@ -200,7 +192,7 @@ void Zregsearch::FindRoot(QTreeWidgetItem* node) {
 
 void Zregsearch::tree_Expand(QTreeWidgetItem* node) {
     if (!node || expanding_) return;
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     expanding_ = true;
     FindRoot(node);
     if (IsPlaceholder(node)) delete node->takeChild(0);
@@ -224,7 +216,7 @@ void Zregsearch::tree_Expand(QTreeWidgetItem* node) {
 
 void Zregsearch::tree_NodeClick(QTreeWidgetItem* node) {
     if (!node) return;
-    BusyPointer busy;
+    ScopedWaitCursor busy;
     FindRoot(node);
     ClickedNode = node;
     LoadValueListView(node->data(0, kTagRole).toString());

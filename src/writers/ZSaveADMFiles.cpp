@@ -59,7 +59,7 @@ void Bold(QTreeWidgetItem* item, bool bold) {
 }  // namespace
 
 ZSaveADMFiles::ZSaveADMFiles(TemplateTreeHost& host, QWidget* parent)
-    : QDialog(parent),
+    : TemplateSaveDialog(HelpContext, parent),
       Label1(new QLabel(QStringLiteral("Select Files to be Saved or Unloaded"))),
       ListView1(new QTreeWidget),
       ShowChanged(new QCheckBox(QStringLiteral("Show Changed files only"))),
@@ -286,21 +286,23 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
     accept();
 }
 
-void ZSaveADMFiles::Cancel_Click() {
+TemplateSaveDialog::TemplateSaveDialog(int helpContext, QWidget* parent) : QDialog(parent), helpContext_(helpContext) {}
+
+void TemplateSaveDialog::Cancel_Click() {
     CancelFlag = VbTrue;
     reject();
 }
 
-void ZSaveADMFiles::Helper_Click() { ShowHelp(HelpContext, false); }
+void TemplateSaveDialog::Helper_Click() { ShowHelp(helpContext_, false); }
 
-void ZSaveADMFiles::Form_Activate() { ShowHelp(HelpContext, true); }
+void TemplateSaveDialog::Form_Activate() { ShowHelp(helpContext_, true); }
 
-bool ZSaveADMFiles::event(QEvent* event) {
+bool TemplateSaveDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) Form_Activate();
     return QDialog::event(event);
 }
 
-void ZSaveADMFiles::done(int result) {
+void TemplateSaveDialog::done(int result) {
     SaveFormPosition(this, QString());
     QDialog::done(result);
 }

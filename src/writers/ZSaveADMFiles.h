@@ -16,7 +16,26 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class ZSaveADMFiles : public QDialog {
+// What the template save dialogs share: Cancel answers the opener through
+// CancelFlag, Help and each activation show the dialog's help topic, and
+// every close keeps the window's position.
+class TemplateSaveDialog : public QDialog {
+public:
+    TemplateSaveDialog(int helpContext, QWidget* parent);
+
+    void Cancel_Click();
+    void Helper_Click();
+    void Form_Activate();
+    void done(int result) override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    int helpContext_;
+};
+
+class ZSaveADMFiles : public TemplateSaveDialog {
     Q_OBJECT
 public:
     // host: the tree of the window whose templates are saved.
@@ -35,16 +54,7 @@ public:
     void Form_Load();
     void LoadListview();
     void OkCmd_Click(short Index);
-    void Cancel_Click();
-    void Helper_Click();
-    void Form_Activate();
     void ShowChanged_Click();
-
-protected:
-    bool event(QEvent* event) override;
-
-public:
-    void done(int result) override;
 
 private:
     // Keeps a row's bold state equal to its tick.

@@ -232,8 +232,9 @@ TEST(ADMLAlignment, PartsAreRemovedOrCopiedByRefIdKeepingTheLanguagesOrder) {
         EXPECT_EQ(LanguageParts[2][1].Reconciled, c.removed || c.copied);
         // A copied part keeps the own caption.
         for (size_t k = 1; k < LanguageParts[2][1].Parts.size(); ++k)
-            if (!c.language.contains(LanguageParts[2][1].Parts[k].RefId))
+            if (!c.language.contains(LanguageParts[2][1].Parts[k].RefId)) {
                 EXPECT_TRUE(LanguageParts[2][1].Parts[k].Caption.startsWith("own "));
+            }
     }
 }
 

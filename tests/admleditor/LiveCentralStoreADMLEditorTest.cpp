@@ -1,7 +1,7 @@
-// The ADML editor window on the test domain's central store (SYSVOL\<dns>\
-// Policies\PolicyDefinitions, holding samba's pair) with a German samba file
-// placed there by the test: the load, a German category renamed and saved
-// back into the store; what the test made is removed again.
+// The ADML editor window on the test domain's central store
+// (SYSVOL\<dns>\Policies\PolicyDefinitions, holding samba's pair) with a
+// German samba file placed there by the test: the load, a German category
+// renamed and saved back into the store; what the test made is removed again.
 #include "../admx/AdmxTestSupport.h"
 #include "TestDomain.h"
 #include "admleditor/ADMLEditorModel.h"

@@ -256,7 +256,7 @@ TEST_F(ZADMLScreenTest, RenamingACategoryChangesEveryNodeOfItInThatLanguageOnly)
     w.CatName->setFocus();
     w.CatName->selectAll();
     QTest::keyClicks(w.CatName, "Alles");
-    for (const QString& cls : {"M", "U"}) EXPECT_EQ(NodeText(Key("C", German, every, cat, cls)), "Alles");
+    for (const QString& cls : QStringList{"M", "U"}) EXPECT_EQ(NodeText(Key("C", German, every, cat, cls)), "Alles");
     EXPECT_EQ(NodeText(Key("C", English, every, cat)), "Every & all");
     EXPECT_EQ(NodeText(Key("C", French, every, cat)), "Tout & chacun");
     EXPECT_EQ(FetchString(Categories[size_t(cat)].DisplayName, German), "Alles");

@@ -275,7 +275,9 @@ TEST_F(SaveADMLFromTheEditor, ClosingWithChangesAsksAndAFailedWriteKeepsTheWindo
         screen->CloseIt->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(finished.size(), s.closes ? 1 : 0);
-        if (!s.closes) EXPECT_EQ(Disk(AdmlAt("de-DE", "every")), before);
+        if (!s.closes) {
+            EXPECT_EQ(Disk(AdmlAt("de-DE", "every")), before);
+        }
     }
     EXPECT_TRUE(Decoded(Disk(AdmlAt("de-DE", "every"))).contains("Contoso Kaffee"));
     EXPECT_FALSE(screen->OwnLanguageSaved);

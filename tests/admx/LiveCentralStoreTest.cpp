@@ -1,6 +1,6 @@
-// The test domain's central store of templates (SYSVOL\<dns>\Policies\
-// PolicyDefinitions, which its fill script gives samba's pair), catalogued
-// and loaded through the domain's SYSVOL share.
+// The test domain's central store of templates
+// (SYSVOL\<dns>\Policies\PolicyDefinitions, which its fill script gives
+// samba's pair), catalogued and loaded through the domain's SYSVOL share.
 #include "AdmxTestSupport.h"
 #include "TestDomain.h"
 #include "admx/ADMXCatalogue.h"

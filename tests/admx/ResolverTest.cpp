@@ -171,7 +171,9 @@ TEST_F(Resolver, StringReferencePrefixInAnyCase) {
         ADMXResolveErrorRows.clear();
         const qint32 s = ResolveStringRef(reference, base);
         EXPECT_EQ(s != 0, resolves);
-        if (resolves) EXPECT_EQ(TemplateText(s), "first");
+        if (resolves) {
+            EXPECT_EQ(TemplateText(s), "first");
+        }
         const QStringList rows = ResolveRows();
         EXPECT_EQ(rows.size(), resolves ? 0 : 1);
         if (!resolves) {

@@ -410,7 +410,9 @@ TEST_F(GpoList, OpensAtItsDesignedSizeAndAStoredPlaceOffTheScreenComesBack) {
     // (The test screen may be smaller than the design: then only its left edge can be on it.)
     const bool fits = area.width() >= w->frameGeometry().width() && area.height() >= w->frameGeometry().height();
     EXPECT_EQ(w->Client->size(), QSize(980, 600));
-    if (fits) EXPECT_TRUE(area.contains(w->frameGeometry()));
+    if (fits) {
+        EXPECT_TRUE(area.contains(w->frameGeometry()));
+    }
     auto barIsWhole = [](GPOSelect* list) {
         const QRect bar = list->Frame2->geometry();
         EXPECT_TRUE(list->Client->rect().contains(bar));
@@ -435,7 +437,9 @@ TEST_F(GpoList, OpensAtItsDesignedSizeAndAStoredPlaceOffTheScreenComesBack) {
     EXPECT_EQ(frame.left(), std::max(area.left(), area.right() + 1 - frame.width()));
     EXPECT_GE(frame.top(), area.top());
     EXPECT_LE(frame.top(), area.top() + 10);
-    if (fits) EXPECT_TRUE(area.contains(frame));
+    if (fits) {
+        EXPECT_TRUE(area.contains(frame));
+    }
 }
 
 TEST_F(GpoList, BothWindowsMoveAndStretchTheirControlsByTheirLayoutTables) {

@@ -951,12 +951,15 @@ TEST_F(LinkDiagram, TheTopBoxesAndTheirButtonsAreInsideThePaneFrame) {
         if (!box.Exists || !box.Visible) continue;
         EXPECT_GE(box.Top / 15, frame) << i;
         for (const DiagramImage* button : {&w->Image2[size_t(i)], &w->Image3[size_t(i)]})
-            if (button->Visible) EXPECT_GE(button->Top / 15, frame) << i;
+            if (button->Visible) {
+                EXPECT_GE(button->Top / 15, frame) << i;
+            }
         ++checked;
     }
     for (qint32 g = FirstGPO[0] + 1; g <= FirstGPO[0] + NumGPO[0]; ++g)
-        if (w->PolName[size_t(g)].Exists && w->PolName[size_t(g)].Visible)
+        if (w->PolName[size_t(g)].Exists && w->PolName[size_t(g)].Visible) {
             EXPECT_GE(w->PolName[size_t(g)].Top / 15, frame);
+        }
     EXPECT_GT(checked, 0);
     SaveShot(w, "linkdiag.png");
 }

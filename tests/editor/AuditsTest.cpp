@@ -51,16 +51,6 @@ ManagedKey Entry(const char* key, const char* name, qint32 policy, const char* c
     return k;
 }
 
-QStringList Rows(const QTreeWidget* list) {
-    QStringList out;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c) cells << list->topLevelItem(r)->text(c);
-        out << cells.join('|');
-    }
-    return out;
-}
-
 QStringList Branch(const QTreeWidget* tree) {
     QStringList out;
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) out << (*it)->text(0);
@@ -137,7 +127,9 @@ protected:
                 EXPECT_TRUE(k);
                 if (!k) return 0;
                 k->show();
-                if (errors) EXPECT_TRUE(QTest::qWaitFor([&] { return errorsShown; }, 10000));
+                if (errors) {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return errorsShown; }, 10000));
+                }
                 keys(*k);
                 k->close();
                 return 0;

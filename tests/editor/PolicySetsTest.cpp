@@ -305,7 +305,9 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
     EXPECT_EQ(w.TreeHost->FindNode("MP-P12"), 0);
     EXPECT_FALSE(twelve->isChecked());
     for (QAction* a : w.loadbase)
-        if (a && a != twelve) EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+        if (a && a != twelve) {
+            EXPECT_FALSE(a->isChecked()) << a->text().toStdString();
+        }
 }
 
 TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolicies) {

@@ -125,8 +125,12 @@ TEST_F(ADMReport, AnAdmxNodeNamesItsFileWithTheExtension) {
     EXPECT_TRUE(lines.contains("Machine\tbase.admx\tZeta Shared\tBase policy\tNot Set"))
         << lines.join("\n").toStdString();
     for (const QString& line : lines) {
-        if (line.contains("Dep ")) EXPECT_TRUE(line.contains("\tdep.admx\t")) << line.toStdString();
-        if (line.contains("Base policy")) EXPECT_TRUE(line.contains("\tbase.admx\t")) << line.toStdString();
+        if (line.contains("Dep ")) {
+            EXPECT_TRUE(line.contains("\tdep.admx\t")) << line.toStdString();
+        }
+        if (line.contains("Base policy")) {
+            EXPECT_TRUE(line.contains("\tbase.admx\t")) << line.toStdString();
+        }
     }
 }
 

@@ -1,13 +1,15 @@
 // "ADMX Properties" through its controls: the header shown, OK's write-back
 // with the ".adm" rule and the culture as the list writes it, the changed
 // mark, referenced files loaded on OK, and Cancel; and the help of the
-// three ADMX dialogs on their first show.
+// three ADMX dialogs on their first show and the size each keeps.
 #include "DialogTestSupport.h"
 #include "editor/ZADMXFilesUsed.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZADMXfileForm.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/Regedit.h"
 #include "platform/HelpWindow.h"
+#include "platform/Text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -273,6 +275,50 @@ TEST_F(Properties, EachADMXDialogTurnsTheOpenHelpToItsPageOnItsFirstShowOnly) {
         d->show();
         EXPECT_EQ(ExistingHelpWindow()->Topic(), 40);
         d->hide();
+    }
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+}  // namespace
+
+namespace {
+// Each ADMX dialog stores the size it ends with, by its Cancel button or
+// its close box, and the next one opens at that size.
+TEST_F(Properties, EachADMXDialogOpensAtTheSizeItWasLastClosedAt) {
+    ZADMXProperties properties(dep, *host);
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        std::function<QAbstractButton*(QDialog&)> cancel;
+    } dialogs[] = {
+        {"ZADMXfileForm", [] { return std::make_unique<ZADMXfileForm>(); },
+         [](QDialog& d) -> QAbstractButton* { return static_cast<ZADMXfileForm&>(d).Command2; }},
+        {"ZADMXProperties", [&] { return std::make_unique<ZADMXProperties>(dep, *host); },
+         [](QDialog& d) -> QAbstractButton* { return static_cast<ZADMXProperties&>(d).Command1[1]; }},
+        {"ZADMXFilesUsed", [&] { return std::make_unique<ZADMXFilesUsed>(dep, properties.ListView1); },
+         [](QDialog& d) -> QAbstractButton* { return static_cast<ZADMXFilesUsed&>(d).Command1[1]; }},
+    };
+    for (const auto& c : dialogs) {
+        for (const bool byCloseBox : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byCloseBox ? " closed" : " cancelled"));
+            QSize closedAt;
+            {
+                const std::unique_ptr<QDialog> d = c.make();
+                d->show();
+                closedAt = d->size() + QSize(byCloseBox ? 40 : 24, byCloseBox ? 30 : 18);
+                d->resize(closedAt);
+                if (byCloseBox)
+                    d->close();
+                else
+                    QTest::mouseClick(c.cancel(*d), Qt::LeftButton);
+                EXPECT_FALSE(d->isVisible());
+            }
+            const QString key = GetProgramRegRoot() + QLatin1Char('\\') + c.name;
+            EXPECT_EQ(
+                GetRegString(HKEY_CURRENT_USER, key, QStringLiteral("FormWidth"), MayExist, IgnoreAccessDenied, false),
+                Str(closedAt.width() * TwipsPerPixel));
+            const std::unique_ptr<QDialog> again = c.make();
+            EXPECT_EQ(again->size(), closedAt);
+        }
     }
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }

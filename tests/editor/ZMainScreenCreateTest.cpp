@@ -313,7 +313,9 @@ TEST_F(ZMainScreenCreateTest, TheAddACategoryDialogShowsWholeAtItsOpeningSize) {
         if (auto* label = qobject_cast<QLabel*>(child)) {
             const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
             EXPECT_LE(needed, label->height()) << label->objectName().toStdString();
-            if (!label->wordWrap()) EXPECT_LE(label->sizeHint().width(), label->width());
+            if (!label->wordWrap()) {
+                EXPECT_LE(label->sizeHint().width(), label->width());
+            }
         }
     }
     if (const QByteArray to = qgetenv("OLTRANE_SHOT"); !to.isEmpty()) dialog.grab().save(QString::fromLocal8Bit(to));

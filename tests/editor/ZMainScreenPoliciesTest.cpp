@@ -97,8 +97,9 @@ TEST_F(ZMainScreenPoliciesTest, AnAdmPolicyPastedIntoAnADMXFileGetsFreshTextsPar
         const PartIndexEntry& from = PartIndex[size_t(s.FirstPart + k)];
         EXPECT_EQ(made.PartType, from.PartType);
         EXPECT_NE(made.Index, from.Index) << k;
-        if (made.PartType == PartEditText)
+        if (made.PartType == PartEditText) {
             EXPECT_EQ(EditTextParts[size_t(made.Index)].Default, "updates.contoso.example:8530");
+        }
     }
     // The .adm file's definition is out of dep's reach: dep gets its own copy.
     ASSERT_EQ(SupportedArray.size(), definitions + 1);

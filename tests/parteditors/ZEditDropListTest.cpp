@@ -118,7 +118,9 @@ TEST_F(EditDropListTest, OkRefusesWithItsMessageAndFocusAndWritesNothing) {
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(CancelFlag, VbTrue);
         EXPECT_TRUE(e.isVisible());
-        if (c.focus) EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+        if (c.focus) {
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus);
+        }
         const DropDownListPart& after = WorkDropDownListParts[1];
         EXPECT_EQ(after.KeyList[1].Key, before.KeyList[1].Key);
         EXPECT_TRUE(after.PendingNames.empty());

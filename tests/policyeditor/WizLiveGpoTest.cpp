@@ -121,7 +121,9 @@ TEST_F(LiveWizardGpos, AGpoWithOneTemplateIsTakenDirectlyAndOneWithTwoAsksWhich)
         w.TempWiz_Click();
         EXPECT_TRUE(ui.AllAnswered());
         EXPECT_EQ(reached, "ADM file '" + c.file + "' from Policy '" + name + "'");
-        if (c.gpo == two) EXPECT_EQ(offered, QStringList({"first.adm", "second.adm"}));
+        if (c.gpo == two) {
+            EXPECT_EQ(offered, QStringList({"first.adm", "second.adm"}));
+        }
         for (size_t f = 1; f < TemplateFiles.size(); ++f) TemplateFiles[f].Changed = false;
     }
 }

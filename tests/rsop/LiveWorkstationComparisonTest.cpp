@@ -118,7 +118,9 @@ TEST_F(LiveComparison, ResolvesOffersEachSiteOnceAndOpensTheComparison) {
             opened = w != nullptr;
             EXPECT_TRUE(RPSShowActual);
             EXPECT_TRUE(RPSSelectionValid);
-            if (w) EXPECT_EQ(w->Frame1[1]->title(), "Actual Policies");
+            if (w) {
+                EXPECT_EQ(w->Frame1[1]->title(), "Actual Policies");
+            }
             EXPECT_EQ(ActualGPOHeads[0][size_t(admin)], 4);
             EXPECT_EQ(ScannedGPOs[4].NextApplied, 1);
             EXPECT_EQ(ActualGPOHeads[0][size_t(pref)], 2);

@@ -147,8 +147,9 @@ protected:
             EXPECT_EQ(e.DataSet, ds);
             EXPECT_EQ(e.Class, cls);
             EXPECT_EQ(e.LoopbackAdded, loopback) << name.toStdString();
-            if (e.Order > 0 && !loopback)
+            if (e.Order > 0 && !loopback) {
                 EXPECT_EQ(e.SortKey, QString("     %1").arg(e.Order).right(5)) << name.toStdString();
+            }
         }
     }
 

@@ -127,7 +127,7 @@ protected:
 
 TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly) {
     // WSA and WSB answer, SILENT does not, NOHIVE answers but has no registry.
-    for (const QString& m : {"WSA", "WSB", "SILENT"}) testworld::AddMachine(m);
+    for (const QString& m : QStringList{"WSA", "WSB", "SILENT"}) testworld::AddMachine(m);
     Answering({"WSA", "WSB", "NOHIVE"});
     GrpPol* w = Open(Block("WSA", "alice", {}) + Block("WSB", "bob", {}) + Block("SILENT", "carol", {}) +
                      Block("NOHIVE", "dave", {}));
@@ -144,12 +144,12 @@ TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly)
         said.contains("\r   SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\UserEnvDebugLevel = 0x10002"))
         << said.toStdString();
     EXPECT_TRUE(said.endsWith("Not reached (no answer or no remote registry): NOHIVE, SILENT")) << said.toStdString();
-    for (const QString& m : {"WSA", "WSB"}) {
+    for (const QString& m : QStringList{"WSA", "WSB"}) {
         const QString hive = Hive(m);
         for (const QString& v :
-             {"\"RunDiagnosticLoggingGroupPolicy\"=dword:00000001", "\"FDeployDebugLevel\"=dword:00000000",
-              "\"GPEDITDebuglevel\"=dword:00010002", "\"GPTextDebugLevel\"=dword:00010002",
-              "\"UserEnvDebugLevel\"=dword:00010002", "\"ExtensionDebugLevel\"=dword:00000002"})
+             QStringList{"\"RunDiagnosticLoggingGroupPolicy\"=dword:00000001", "\"FDeployDebugLevel\"=dword:00000000",
+                         "\"GPEDITDebuglevel\"=dword:00010002", "\"GPTextDebugLevel\"=dword:00010002",
+                         "\"UserEnvDebugLevel\"=dword:00010002", "\"ExtensionDebugLevel\"=dword:00000002"})
             EXPECT_TRUE(hive.contains(v, Qt::CaseInsensitive)) << m.toStdString() << " " << v.toStdString();
         // "Windows nt" and "Windows NT" are one key.
         EXPECT_EQ(hive.count("CurrentVersion\\Winlogon]", Qt::CaseInsensitive), 1) << hive.toStdString();
@@ -164,15 +164,15 @@ TEST_F(Acting, LoggingSwitchWritesAndDeletesTheSixValuesOnAnsweringMachinesOnly)
                                      "Full logging deactivated on WSA, WSB.\r\rRemoved under HKEY_LOCAL_MACHINE:");
         QTest::mouseClick(w->ActivateLogging[1], Qt::LeftButton);
         EXPECT_TRUE(testworld::Ui().AllAnswered());
-        for (const QString& m : {"WSA", "WSB"})
-            for (const QString& v : {"RunDiagnosticLogging", "FDeployDebugLevel", "GPEDITDebuglevel",
-                                     "GPTextDebugLevel", "UserEnvDebugLevel", "ExtensionDebugLevel"})
+        for (const QString& m : QStringList{"WSA", "WSB"})
+            for (const QString& v : QStringList{"RunDiagnosticLogging", "FDeployDebugLevel", "GPEDITDebuglevel",
+                                                "GPTextDebugLevel", "UserEnvDebugLevel", "ExtensionDebugLevel"})
                 EXPECT_FALSE(Hive(m).contains(v, Qt::CaseInsensitive)) << m.toStdString();
     }
 }
 
 TEST_F(Acting, CancelBetweenMachinesLeavesTheLaterOnesUntouchedAndEmptiesTheScanFolder) {
-    for (const QString& m : {"WS1", "WS2", "WS3"}) testworld::AddMachine(m);
+    for (const QString& m : QStringList{"WS1", "WS2", "WS3"}) testworld::AddMachine(m);
     Answering({"WS1", "WS2", "WS3"});
     const QString work = ToLinuxPath(ScanWorkFolder());
     testworld::WriteFile(work + "/1.Out", "x");
@@ -198,7 +198,7 @@ TEST_F(Acting, CancelBetweenMachinesLeavesTheLaterOnesUntouchedAndEmptiesTheScan
 }
 
 TEST_F(Acting, FixDeletesExactlyTheCachedFilesOfRedRows) {
-    for (const QString& m : {"WSA", "WSB", "WSC"}) {
+    for (const QString& m : QStringList{"WSA", "WSB", "WSC"}) {
         const QString root = testworld::AddMachine(m) + "/shares/C$/";
         for (const QString& f : kCached + kStay) testworld::WriteFile(root + f, "x");
     }
@@ -258,7 +258,7 @@ TEST_F(Acting, TheComparisonNeedsASelectedWorkstationOfWindows2000OrLater) {
 }
 
 TEST_F(Acting, ADeniedKeyIsReportedAndTheNextMachineStillSwitched) {
-    for (const QString& m : {"LOCKED", "WSB"}) testworld::AddMachine(m);
+    for (const QString& m : QStringList{"LOCKED", "WSB"}) testworld::AddMachine(m);
     testworld::WriteFile(testworld::World() + "/machines/LOCKED/registry/HKEY_LOCAL_MACHINE.acl",
                          "read HKEY_LOCAL_MACHINE\\SOFTWARE\r\n");
     Answering({"LOCKED", "WSB"});

@@ -69,7 +69,7 @@ TEST_F(LiveWorkstations, LoadAllInsertsTheDomainsComputersInNameOrderOnce) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(label.endsWith(" computers found on '" + testdomain::BaseDn() + "' ")) << label.toStdString();
     const QStringList after = DomainNames(1);
-    for (const QString& name : {"PC1", "PC10", "WS001", "WS002", "WS003", "DC1"})
+    for (const QString& name : QStringList{"PC1", "PC10", "WS001", "WS002", "WS003", "DC1"})
         EXPECT_EQ(after.count(name), 1) << name.toStdString();
     for (const QString& name : before) EXPECT_TRUE(after.contains(name)) << name.toStdString();
     QStringList sorted = after;
@@ -111,9 +111,9 @@ TEST_F(LiveWorkstations, WithoutNetExeTheComputersThatAnswerAPingAreOnline) {
     // The controller answers too (its name is in the hosts file); the
     // names that do not resolve are left out.
     const QStringList listed = Listed();
-    for (const QString& name : {"OLTRANE:PC1*", "OLTRANE:WS001*", "OLTRANE:DC1*"})
+    for (const QString& name : QStringList{"OLTRANE:PC1*", "OLTRANE:WS001*", "OLTRANE:DC1*"})
         EXPECT_TRUE(listed.contains(name)) << name.toStdString();
-    for (const QString& name : {"OLTRANE:WS002*", "OLTRANE:WS003*", "OLTRANE:PC10*"})
+    for (const QString& name : QStringList{"OLTRANE:WS002*", "OLTRANE:WS003*", "OLTRANE:PC10*"})
         EXPECT_FALSE(listed.contains(name)) << name.toStdString();
     EXPECT_FALSE(QFile::exists(testworld::Root() + "/net-args.txt"));
     const QString online = QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Online.TXT"));

@@ -308,7 +308,9 @@ std::map<QString, std::map<QString, QString>> Sections(const QString& answer) {
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1Char('['))) {
             current = line.mid(1);
-            if (!current.isEmpty()) EXPECT_FALSE(out.count(current)) << current.toStdString();
+            if (!current.isEmpty()) {
+                EXPECT_FALSE(out.count(current)) << current.toStdString();
+            }
             continue;
         }
         EXPECT_FALSE(current.isEmpty()) << line.toStdString();
@@ -352,7 +354,9 @@ TEST(LiveScannerVersionCheck, GivesEachGpoItsSysvolAndDirectoryVersionsAndDates)
         EXPECT_GT(s.at("ADDate").toDouble(), 45000.0) << key;  // 2023 or later
         EXPECT_LT(s.at("ADDate").toDouble(), NowDateValue() + 1) << key;
         EXPECT_GT(s.at("SysvolDate").toDouble(), 45000.0) << key;
-        if (guid != research) EXPECT_EQ(s.at("SysvolVersion"), s.at("ADVersion")) << key;
+        if (guid != research) {
+            EXPECT_EQ(s.at("SysvolVersion"), s.at("ADVersion")) << key;
+        }
     }
     const auto& r = sections.at(research);
     EXPECT_EQ(r.at("DESCRIPTION"), QStringLiteral("Research Policy"));

@@ -221,7 +221,9 @@ TEST_F(SummarySheet, OpensWithCountsStatusesRedRowsAndBothLayouts) {
             for (int i = 0; i < 3; ++i) EXPECT_EQ(s->ViewOpt[size_t(i)]->isChecked(), i == item);
             EXPECT_EQ(s->ListView1->topLevelItemCount(), count) << item;
             for (int r = 0; r < count; ++r)
-                if (item != 0) EXPECT_EQ(s->ListView1->topLevelItem(r)->text(2), item == 1 ? "Machine" : "User");
+                if (item != 0) {
+                    EXPECT_EQ(s->ListView1->topLevelItem(r)->text(2), item == 1 ? "Machine" : "User");
+                }
         }
 
         // One row per extension: both rows of Beta 5 red, no message.

@@ -329,7 +329,9 @@ TEST_F(TemplateTreeTest, NodesKeepWhatTheyHoldAsTheirStorageIsReused) {
     // The host's tree emptied; the second tree's nodes stay as they were.
     ResetTemplateTree(*host);
     for (int i = 0; i < 2000; ++i)
-        if (i >= 1500 || i % 3 != 0) EXPECT_EQ(second.NodeText(nodes[size_t(i)].second), "s" + QString::number(i));
+        if (i >= 1500 || i % 3 != 0) {
+            EXPECT_EQ(second.NodeText(nodes[size_t(i)].second), "s" + QString::number(i));
+        }
     const TreeNodeId again = host->AddNode(host->FindNode("M"), "H", "again", 3, 0);
     EXPECT_EQ(host->NodeText(again), "again");
     EXPECT_EQ(host->NodeImage(again), 3);

@@ -424,7 +424,7 @@ TEST(ViewerRoutines, FitLabelTextKeepsTheLongestStartThatReachesTheLabel) {
     auto width = [&](const QString& s) { return m.horizontalAdvance(s) * 15; };
 
     EXPECT_EQ(FitLabelText("Short", &label), "Short");
-    for (const QString text :
+    for (const QString& text :
          {QString(40, 'W'), QString("Machine\\Admin Template\\Software\\Policies\\Microsoft\\Windows\\"
                                     "Control Panel\\International\\Calendars\\TwoDigitYearMax")}) {
         const QString fitted = FitLabelText(text, &label);

@@ -281,9 +281,10 @@ TEST_F(Viewer, KeyPathsBecomeSortedLevelsAndEveryPartCounts) {
     for (QTreeWidgetItem* n : tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
         const QString k = VarnekFrm::NodeKey(n);
         const int at = k.indexOf('I');
-        if (at >= 0)
+        if (at >= 0) {
             for (qint32 r = k.mid(at + 1).toInt(); r; r = w->FormSettings()[size_t(r)].NodeLink)
                 EXPECT_NE(Settings[size_t(r)].Name, "nowhere");
+        }
     }
 }
 
@@ -759,7 +760,9 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
     w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Soft/K"));
     for (int i = 0; i < w->ListView1[0]->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = w->ListView1[0]->topLevelItem(i);
-        if (item->text(0) == "Wallpaper") EXPECT_TRUE(IsGrey(item));
+        if (item->text(0) == "Wallpaper") {
+            EXPECT_TRUE(IsGrey(item));
+        }
     }
 }
 

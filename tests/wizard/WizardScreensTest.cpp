@@ -180,8 +180,9 @@ TEST(WizardOnLinks, OuAndGpoPropertiesUseTheFirstVisibleBoxOrSaySoWhenNoneIs) {
     ASSERT_GE(gpo, 0);
     // The topmost GPO box is drawn above every other visible one.
     for (size_t i = 0; i < d->PolName.size(); ++i)
-        if (d->PolName[i].Exists && d->PolName[i].Visible && qint32(i) != gpo)
+        if (d->PolName[i].Exists && d->PolName[i].Visible && qint32(i) != gpo) {
             EXPECT_LE(d->PolName[size_t(gpo)].Top, d->PolName[i].Top) << i;
+        }
     d->OrgName[size_t(ou)].Visible = false;
     d->PolName[size_t(gpo)].Visible = false;
     const qint32 nextOu = firstDrawn(d->OrgName);

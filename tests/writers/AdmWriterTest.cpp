@@ -258,7 +258,9 @@ TEST_F(AdmWriterTest, WhatTheFormatCannotSayIsLeftOutAndTheRestIsWritten) {
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         const QString written = FromCodePage(testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));
         EXPECT_TRUE(written.contains(row.holds)) << written.toStdString();
-        if (!row.lacks.isEmpty()) EXPECT_FALSE(written.contains(row.lacks)) << written.toStdString();
+        if (!row.lacks.isEmpty()) {
+            EXPECT_FALSE(written.contains(row.lacks)) << written.toStdString();
+        }
         ExplainAsComments = false;
         if (row.readsBack) {
             Reload(QStringLiteral("allparts.adm"), testworld::ReadFile(ToLinuxPath(TemplateFiles[1].Name)));

@@ -78,10 +78,6 @@ struct Normalisation {
     std::function<void(std::vector<Element>&, const QByteArray& admx)> apply;
 };
 
-bool Under(const Element& e, const QString& name) {
-    return std::any_of(e.path.begin(), e.path.end(),
-                       [&](const QString& p) { return p == name || p.startsWith(name + "("); });
-}
 QString Last(const Element& e) { return e.path.last().section('(', 0, 0); }
 
 // Strings and presentations nothing refers to are not written (an ADML

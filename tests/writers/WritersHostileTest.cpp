@@ -67,9 +67,9 @@ QString AdmEveryPart() {
 struct AdmCase {
     const char* what;
     std::function<QString()> source;
-    std::function<void()> edit;  // what the editor changed after the load
-    std::function<void()> back;  // what the format cannot hold: how it reads back
-    qsizetype mostBytes = 0;     // when set, the written file is at most this long
+    std::function<void()> edit;    // what the editor changed after the load
+    std::function<void()> back{};  // what the format cannot hold: how it reads back
+    qsizetype mostBytes = 0;       // when set, the written file is at most this long
 };
 
 PolicyEntry& FirstPolicy() { return PolicyArray[1]; }
@@ -453,7 +453,7 @@ struct AdmxCase {
     const char* what;
     std::function<AdmxTemplate()> source;
     std::function<void()> edit;
-    QString hostile, clean;  // a text the edit set, and how it must read back
+    QString hostile{}, clean{};  // a text the edit set, and how it must read back
     // The file read back is written in the order it was read.
     bool sameOrder = true;
 };
