@@ -187,7 +187,9 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
         EXPECT_TRUE(g->ADsPath.startsWith("LDAP://" + domains[2].prefix + "CN={", Qt::CaseInsensitive))
             << g->ADsPath.toStdString();
         EXPECT_TRUE(g->ADsPath.endsWith(",CN=Policies,CN=System," + testdomain::BaseDn(2), Qt::CaseInsensitive));
-        if (c.key) EXPECT_EQ(g->GUID.toUpper(), testdomain::Value(QString("GPO_") + c.key, 2).toUpper());
+        if (c.key) {
+            EXPECT_EQ(g->GUID.toUpper(), testdomain::Value(QString("GPO_") + c.key, 2).toUpper());
+        }
         EXPECT_EQ(g->Allowlist, "Authenticated User");
         EXPECT_TRUE(g->Denylist.isEmpty());
         EXPECT_GT(g->WhenCreated, 46000.0);

@@ -179,7 +179,9 @@ TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingI
         RunLoad(w, [&] { AddRows(c.rows); });
         EXPECT_EQ(w.OnlyNewErrors->isChecked(), c.onlyNew);
         EXPECT_EQ(w.isVisible(), c.staysOpen);
-        if (c.staysOpen) EXPECT_EQ(w.Label1->text(), QString::fromUtf8(c.label));
+        if (c.staysOpen) {
+            EXPECT_EQ(w.Label1->text(), QString::fromUtf8(c.label));
+        }
         for (int r = 0; r < w.Errors->topLevelItemCount(); ++r) {
             const QTreeWidgetItem* row = w.Errors->topLevelItem(r);
             const bool known = row->text(1) == "Alpha" || row->text(1) == "Beta";

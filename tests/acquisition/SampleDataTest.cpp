@@ -26,6 +26,12 @@
 #include <cstring>
 #include <map>
 
+// In the finding's own namespace, where the test framework's printer looks.
+void PrintTo(const GpoFinding& f, std::ostream* os) {
+    *os << f.Domain.toStdString() << " | " << f.Policy.toStdString() << " | " << f.Comment.toStdString()
+        << (f.Red ? " (red)" : "");
+}
+
 namespace {
 
 const QString kDomain = QStringLiteral("morvitdom");
@@ -38,10 +44,6 @@ struct Link {
 void PrintTo(const Link& l, std::ostream* os) {
     *os << l.container.toStdString() << " -> " << (l.gpo.isEmpty() ? "(placeholder)" : l.gpo.toStdString()) << " "
         << l.options << "/" << l.order;
-}
-void PrintTo(const GpoFinding& f, std::ostream* os) {
-    *os << f.Domain.toStdString() << " | " << f.Policy.toStdString() << " | " << f.Comment.toStdString()
-        << (f.Red ? " (red)" : "");
 }
 
 class SampleData : public testing::Test {
@@ -424,8 +426,9 @@ TEST_F(SampleData, EveryExtensionHasReadableRows) {
                 const QString& name = ExtDescriptor[e].Name;
                 if (range.Count > 0) withRows.insert(name);
                 EXPECT_TRUE(range.Listed || range.Count == 0) << gpo.name.toStdString() << " " << name.toStdString();
-                if (range.Listed && !name.startsWith(QLatin1String("Preferences ")))
+                if (range.Listed && !name.startsWith(QLatin1String("Preferences "))) {
                     EXPECT_GT(range.Count, 0) << gpo.name.toStdString() << " " << side << " " << name.toStdString();
+                }
             }
     }
     EXPECT_EQ(withRows, QSet<QString>({"Admin Template", "Microsoft Disk Quota", "Security", "Scripts",
