@@ -298,9 +298,98 @@ struct PlacedLines {
 PlacedLines gPlaced;
 }  // namespace
 
+namespace {
+// Rows read back (from a GPO's cache, from a snapshot) are translated again,
+// GPO after GPO, and their readers hand out one string for each repeated
+// text: a row is answered by the strings it holds, without hashing its
+// texts. An answer holds the strings it was asked with, so a string found
+// shared with one is the very text it was worked out for. The answers hold
+// while what they follow does: the vocabulary (its index, shared, and its
+// entries), the Security extension's number and the table of account names;
+// one that needed an account looked up is not kept.
+struct TranslationStamp {
+    const SecuritySettingEntry* entries = nullptr;
+    size_t entryCount = 0;
+    short securityExt = 0;
+    quint64 accounts = 0;
+    bool operator==(const TranslationStamp&) const = default;
+};
+
+// The same string, not only the same text: empty texts of one kind are
+// alike however they were made.
+bool SameString(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty() && a.isNull() == b.isNull();
+    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
+}
+
+class TranslatedRows {
+public:
+    struct Answer {
+        QString section, key, value;        // as asked
+        QString toSection, toKey, toValue;  // as translated, where changed
+        bool changed = false;
+    };
+
+    // The answer kept for exactly these strings, or nullptr; the slot to
+    // keep a new answer in is set either way.
+    const Answer* Find(const QString& section, const QString& key, const QString& value) {
+        const TranslationStamp now{SecuritySettings.data(), SecuritySettings.size(), SecurityExt, SidNameCache.Stamp()};
+        if (!(now == stamp_) || !index_.isSharedWith(SecurityHashIndex)) {
+            slots_.assign(kSlots, Answer{});
+            stamp_ = now;
+            index_ = SecurityHashIndex;
+        }
+        const auto address = [](const QString& s) { return quint64(quintptr(s.constData())); };
+        quint64 h = address(section) * 0x9E3779B97F4A7C15ULL ^ address(key) * 0xC2B2AE3D27D4EB4FULL ^
+                    address(value) * 0x165667B19E3779F9ULL;
+        h ^= h >> 29;
+        slot_ = &slots_[size_t(h & (kSlots - 1))];
+        if (SameString(slot_->key, key) && SameString(slot_->section, section) && SameString(slot_->value, value) &&
+            !(slot_->key.isEmpty() && slot_->section.isEmpty()))
+            return slot_;
+        return nullptr;
+    }
+    // Keeps the answer for the strings last asked for.
+    void Keep(const QString& section, const QString& key, const QString& value, const QString& toSection,
+              const QString& toKey, const QString& toValue) {
+        Answer& a = *slot_;
+        a.section = section;
+        a.key = key;
+        a.value = value;
+        a.changed = !SameString(toSection, section) || !SameString(toKey, key) || !SameString(toValue, value);
+        a.toSection = a.changed ? toSection : QString();
+        a.toKey = a.changed ? toKey : QString();
+        a.toValue = a.changed ? toValue : QString();
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;
+    std::vector<Answer> slots_;
+    Answer* slot_ = nullptr;
+    TranslationStamp stamp_;
+    QHash<QString, qint32> index_;  // shares the index the answers came from
+};
+TranslatedRows gTranslatedRows;
+}  // namespace
+
 void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+    if (SecurityExt <= 0 || ext != SecurityExt) return;
+    if (const TranslatedRows::Answer* kept = gTranslatedRows.Find(section, key, value)) {
+        if (kept->changed) {
+            section = kept->toSection;
+            key = kept->toKey;
+            value = kept->toValue;
+        }
+        return;
+    }
+    const QString askedSection = section, askedKey = key, askedValue = value;
     bool askedSids = false;
+    const quint64 lookups = SidLookupsMade();
+    const quint64 accounts = SidNameCache.Stamp();
     TranslateSetting(ext, section, key, value, askedSids);
+    // Accounts all named by the table give the same names while it stays as it is.
+    if (askedSids && (SidLookupsMade() != lookups || SidNameCache.Stamp() != accounts)) return;
+    gTranslatedRows.Keep(askedSection, askedKey, askedValue, section, key, value);
 }
 
 void ProcessPolFile(const QString& path, qint32 gpoIndex) {
