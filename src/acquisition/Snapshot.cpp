@@ -930,6 +930,24 @@ T FieldWhole(const char16_t* p, qsizetype n) {
 }
 template <class T>
 T FieldWhole(const uchar* p, qsizetype n) {
+    // Nearly every field is blanks and a few digits, maybe signed: read in
+    // place where the digits end the field, as the number rule reads them
+    // (no byte of these maps to another character).
+    {
+        qsizetype i = 0;
+        while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+        const bool negative = i < n && p[i] == '-';
+        if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+        qint64 whole = 0;
+        int digits = 0;
+        for (; i < n && digits < 15 && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) whole = whole * 10 + (p[i] - '0');
+        if (i == n) {
+            const double v = double(negative ? -whole : whole);
+            if (!(v > double(std::numeric_limits<T>::lowest()))) return std::numeric_limits<T>::lowest();
+            if (!(v < double(std::numeric_limits<T>::max()))) return std::numeric_limits<T>::max();
+            return T(v);
+        }
+    }
     char16_t units[32];
     if (n > qsizetype(std::size(units))) return SnapshotWhole<T>(UnitsText(p, n));
     const std::array<char16_t, 256>& table = CodePageTable();
@@ -1012,25 +1030,53 @@ size_t FieldHash(const void* data, size_t bytes) {
     return size_t(h ^ (h >> 29));
 }
 
+// Whether no unit of a field is a byte whose character depends on the
+// code page (0x80 to 0x9F); units of a decoded text never do.
+bool CodePageFree(const char16_t*, qsizetype) { return true; }
+bool CodePageFree(const uchar* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if ((p[i] & 0xE0) == 0x80) return false;
+    return true;
+}
+
 // Texts that repeat from row to row and from GPO to GPO (key paths, types,
 // value names, values): a field whose units are its text takes the string
 // of an earlier field with the same text, so each is made once and shared.
 // A shared string is still a value of its own: whoever changes one changes
-// only their copy. A small table by hash keeps the recent ones.
+// only their copy. A small table by hash keeps the recent ones. A field
+// with escapes (a path with "%SystemRoot%", a value with a line break) is
+// kept beside its units as the file has them, so a repeated one is neither
+// unescaped nor made again.
 template <class Unit, size_t Slots>
 class CacheTextMemo {
 public:
     QString Take(const UnitField<Unit>& field) {
-        if (!field.p || field.n == 0 || field.n > kLongest || !PlainUnits(field.p, field.n))
-            return FieldText(field.p, field.n);
-        QString& slot = slots_[FieldHash(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
+        if (!field.p || field.n == 0 || field.n > kLongest) return FieldText(field.p, field.n);
+        const size_t bytes = size_t(field.n) * sizeof(Unit);
+        const size_t hash = FieldHash(field.p, bytes);
+        if (!PlainUnits(field.p, field.n)) {
+            if (!CodePageFree(field.p, field.n)) return FieldText(field.p, field.n);
+            Escaped& slot = escaped_[hash & (kEscapedSlots - 1)];
+            if (size_t(slot.units.size()) != bytes || std::memcmp(slot.units.constData(), field.p, bytes) != 0) {
+                slot.units = QByteArray(reinterpret_cast<const char*>(field.p), qsizetype(bytes));
+                slot.text = FieldText(field.p, field.n);
+            }
+            return slot.text;
+        }
+        QString& slot = slots_[hash & (Slots - 1)];
         if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
         return slot;
     }
 
 private:
     static constexpr qsizetype kLongest = 256;
+    static constexpr size_t kEscapedSlots = 256;
+    struct Escaped {
+        QByteArray units;  // the field as the file has it
+        QString text;      // its text, escapes undone
+    };
     std::array<QString, Slots> slots_;
+    std::array<Escaped, kEscapedSlots> escaped_;
 };
 
 // The lines of a cache as TextLineSpans gives them (a CR or LF byte of the

@@ -304,6 +304,17 @@ TEST(GpoCacheRead, FilesOfEveryShapeReadAsTheLineBufferReadsThem) {
          "K\t 99999999999999999999\t-99999\t 12abc\tT\tN\tV\r\nK\tx\t.5\t-2147483649\tT\tN\tV\r\n"
          "K\t\x80\x31\t 00000000000000000042\t 2147483647.5\tT\tN\tV\r\nRows = 5\r\n",
          true},
+        {"whole numbers at the edges of their range and of their digits",
+         "Version =  5\r\nK\t\t4\t-0\t+0\tT\tN\tV\r\nK\t 32767\t 32768\t 2147483648\tT\tN\tV\r\n"
+         "K\t-32768\t-32769\t-2147483648\tT\tN\tV\r\nK\t 999999999999999\t 1234567890123456\t-\tT\tN\tV\r\n"
+         "K\t 7 \t+\t \tT\tN\tV\r\nK\t--1\t+-1\t 1\x80\tT\tN\tV\r\nRows = 6\r\n",
+         true},
+        {"escaped texts repeated from row to row",
+         "Version =  5\r\n%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\n"
+         "%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\n%25SystemRoot%25\\b\t 8\t 0\t 0\tT\t"
+         "line%0dbreak\tx%09y%\r\n%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\xA0\tx%09y\x85\r\n"
+         "%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\nRows = 5\r\n",
+         true},
         {"escapes cut short and unknown",
          "Version =  5\r\n%\t 8\t 0\t 0\t%2\t%0\t%0a%0d%09%25%2525%ZZ%%25%\r\nRows = 1\r\n", true},
         {"code page bytes of every range",
