@@ -1054,17 +1054,20 @@ public:
         if (!field.p || field.n == 0 || field.n > kLongest) return FieldText(field.p, field.n);
         const size_t bytes = size_t(field.n) * sizeof(Unit);
         const size_t hash = FieldHash(field.p, bytes);
+        // A plain slot holds only texts of plain units, so units that match
+        // one are plain: only the others are looked through.
+        QString& slot = slots_[hash & (Slots - 1)];
+        if (slot.size() == field.n && SameText(field.p, field.n, slot)) return slot;
         if (!PlainUnits(field.p, field.n)) {
             if (!CodePageFree(field.p, field.n)) return FieldText(field.p, field.n);
-            Escaped& slot = escaped_[hash & (kEscapedSlots - 1)];
-            if (size_t(slot.units.size()) != bytes || std::memcmp(slot.units.constData(), field.p, bytes) != 0) {
-                slot.units = QByteArray(reinterpret_cast<const char*>(field.p), qsizetype(bytes));
-                slot.text = FieldText(field.p, field.n);
+            Escaped& kept = escaped_[hash & (kEscapedSlots - 1)];
+            if (size_t(kept.units.size()) != bytes || std::memcmp(kept.units.constData(), field.p, bytes) != 0) {
+                kept.units = QByteArray(reinterpret_cast<const char*>(field.p), qsizetype(bytes));
+                kept.text = FieldText(field.p, field.n);
             }
-            return slot.text;
+            return kept.text;
         }
-        QString& slot = slots_[hash & (Slots - 1)];
-        if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
+        slot = UnitsText(field.p, field.n);
         return slot;
     }
 
