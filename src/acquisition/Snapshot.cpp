@@ -1082,6 +1082,42 @@ private:
     std::array<Escaped, kEscapedSlots> escaped_;
 };
 
+// Whole lines repeat too: GPO after GPO the same rows stand in the caches.
+// A line kept here with the row it gave is that row again, copied (its texts
+// shared) without cutting the line into fields. Only lines free of
+// code-page bytes are kept, so their rows follow from their units alone.
+template <class Unit>
+class CacheRowMemo {
+public:
+    static constexpr qsizetype kLongest = 1024;
+    // The row kept for this line, or nullptr; the slot to keep it in is set.
+    const SettingEntry* Find(const Unit* p, qsizetype n) {
+        slot_ = nullptr;
+        if (n > kLongest) return nullptr;
+        if (slots_.empty()) slots_.resize(kSlots);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        Kept& slot = slots_[FieldHash(p, bytes) & (kSlots - 1)];
+        if (size_t(slot.units.size()) == bytes && std::memcmp(slot.units.constData(), p, bytes) == 0) return &slot.row;
+        slot_ = &slot;
+        return nullptr;
+    }
+    // Keeps the row the line last asked for gave.
+    void Keep(const Unit* p, qsizetype n, const SettingEntry& row) {
+        if (slot_ == nullptr || !CodePageFree(p, n)) return;
+        slot_->units = QByteArray(reinterpret_cast<const char*>(p), qsizetype(size_t(n) * sizeof(Unit)));
+        slot_->row = row;
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    struct Kept {
+        QByteArray units;  // the line as the file has it
+        SettingEntry row;
+    };
+    std::vector<Kept> slots_;
+    Kept* slot_ = nullptr;
+};
+
 // The lines of a cache as TextLineSpans gives them (a CR or LF byte of the
 // code page is that character, and no other byte is either), each with the
 // TABs that cut it into fields: tabs[tabsFrom, tabsTo), positions in the
@@ -1160,6 +1196,7 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     firstLine = UnitsText(text + lines[0].start, lines[0].length);
     static CacheTextMemo<Unit, 1024> keys, types;
     static CacheTextMemo<Unit, 4096> names, values;
+    static CacheRowMemo<Unit> keptRows;
     UnitField<Unit> lastKey, lastType;
     QString lastKeyText, lastTypeText;
     rows.clear();
@@ -1168,6 +1205,11 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     for (size_t i = 1; i + 1 < count; ++i) {
         const CacheLine& line = lines[i];
         if (line.length == 0) continue;
+        const Unit* const lineUnits = text + line.start;
+        if (const SettingEntry* kept = keptRows.Find(lineUnits, line.length)) {
+            rows.push_back(*kept);
+            continue;
+        }
         // Field k runs from the TAB before it (or the line's start) to its
         // own TAB (or the line's end), as FieldCursor cuts them; a field
         // past the line's last one is missing.
@@ -1202,6 +1244,7 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
         row.Type = lastTypeText;
         row.Name = names.Take(field(5));
         row.Value = values.Take(field(6));
+        keptRows.Keep(lineUnits, line.length, row);
     }
     return true;
 }
