@@ -1119,58 +1119,63 @@ private:
 };
 
 // The lines of a cache as TextLineSpans gives them (a CR or LF byte of the
-// code page is that character, and no other byte is either), each with the
-// TABs that cut it into fields: tabs[tabsFrom, tabsTo), positions in the
-// text. Found in one pass over the text, sixteen units a step.
+// code page is that character, and no other byte is either), found in one
+// pass over the text, sixteen units a step. The TABs that cut a line into
+// fields are looked for only in the lines that are cut (most give a row
+// read before).
 struct CacheLine {
     qsizetype start = 0, length = 0;
-    size_t tabsFrom = 0, tabsTo = 0;
 };
 
 #if defined(__SSE2__)
-inline unsigned SeparatorMask(const uchar* p) {
+// The units of sixteen that are one of the characters a and b.
+inline unsigned UnitMask(const uchar* p, char a, char b) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
 }
-inline unsigned SeparatorMask(const char16_t* p) {
-    // A unit above 0xFF narrows to 0xFF, no separator.
+inline unsigned UnitMask(const char16_t* p, char a, char b) {
+    // A unit above 0xFF narrows to 0xFF, neither character.
     const __m128i v = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
-    return unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
 }
-
 #endif
 
 template <class Unit>
-void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines, std::vector<qsizetype>& tabs) {
+void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines) {
     lines.clear();
-    tabs.clear();
     qsizetype start = 0;
-    size_t tabsFrom = 0;
-    const auto separator = [&](qsizetype at) {
-        if (text[at] == Unit('\t')) {
-            tabs.push_back(at);
-            return;
-        }
+    const auto lineEnd = [&](qsizetype at) {
         // The LF of a CR LF pair lies before the next start.
         if (at < start) return;
-        lines.push_back({start, at - start, tabsFrom, tabs.size()});
-        tabsFrom = tabs.size();
+        lines.push_back({start, at - start});
         if (text[at] == Unit('\r') && at + 1 < size && text[at + 1] == Unit('\n')) ++at;
         start = at + 1;
     };
     qsizetype i = 0;
 #if defined(__SSE2__)
     for (; size - i >= 16; i += 16)
-        for (unsigned m = SeparatorMask(text + i); m != 0; m &= m - 1) separator(i + __builtin_ctz(m));
+        for (unsigned m = UnitMask(text + i, '\r', '\n'); m != 0; m &= m - 1) lineEnd(i + __builtin_ctz(m));
 #endif
     for (; i < size; ++i)
-        if (text[i] == Unit('\t') || text[i] == Unit('\r') || text[i] == Unit('\n')) separator(i);
-    if (start < size) lines.push_back({start, size - start, tabsFrom, tabs.size()});
+        if (text[i] == Unit('\r') || text[i] == Unit('\n')) lineEnd(i);
+    if (start < size) lines.push_back({start, size - start});
+}
+
+// The positions of the TABs of a line, in the text.
+template <class Unit>
+void LineTabs(const Unit* text, const CacheLine& line, std::vector<qsizetype>& tabs) {
+    tabs.clear();
+    qsizetype i = line.start;
+    const qsizetype end = line.start + line.length;
+#if defined(__SSE2__)
+    for (; end - i >= 16; i += 16)
+        for (unsigned m = UnitMask(text + i, '\t', '\t'); m != 0; m &= m - 1) tabs.push_back(i + __builtin_ctz(m));
+#endif
+    for (; i < end; ++i)
+        if (text[i] == Unit('\t')) tabs.push_back(i);
 }
 
 // The cache's lines in units of the file (bytes of the code page) or of its
@@ -1179,7 +1184,7 @@ template <class Unit>
 bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::vector<SettingEntry>& rows) {
     static std::vector<CacheLine> lines;
     static std::vector<qsizetype> tabs;
-    ScanCacheLines(text, size, lines, tabs);
+    ScanCacheLines(text, size, lines);
     const size_t count = lines.size();
     // A file cut short, or zeros where its end was, is no cache. (The end
     // line's TABs are part of its text.)
@@ -1213,8 +1218,9 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
         // Field k runs from the TAB before it (or the line's start) to its
         // own TAB (or the line's end), as FieldCursor cuts them; a field
         // past the line's last one is missing.
-        const size_t cuts = line.tabsTo - line.tabsFrom;
-        const qsizetype* const tab = tabs.data() + line.tabsFrom;
+        LineTabs(text, line, tabs);
+        const size_t cuts = tabs.size();
+        const qsizetype* const tab = tabs.data();
         const auto field = [&](size_t k) -> UnitField<Unit> {
             if (k > cuts) return {};
             const qsizetype from = k == 0 ? line.start : tab[k - 1] + 1;
