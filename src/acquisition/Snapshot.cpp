@@ -1096,14 +1096,23 @@ public:
         if (n > kLongest) return nullptr;
         if (slots_.empty()) slots_.resize(kSlots);
         const size_t bytes = size_t(n) * sizeof(Unit);
-        Kept& slot = slots_[FieldHash(p, bytes) & (kSlots - 1)];
-        if (size_t(slot.units.size()) == bytes && std::memcmp(slot.units.constData(), p, bytes) == 0) return &slot.row;
-        slot_ = &slot;
+        // Two places a line, so two lines of every GPO that share one do not
+        // put each other out; a new line takes the place used longer ago.
+        const size_t hash = FieldHash(p, bytes);
+        Kept* const places[2] = {&slots_[hash & (kSlots - 1)], &slots_[(hash >> 32) & (kSlots - 1)]};
+        for (Kept* kept : places) {
+            if (size_t(kept->units.size()) == bytes && std::memcmp(kept->units.constData(), p, bytes) == 0) {
+                kept->used = ++clock_;
+                return &kept->row;
+            }
+        }
+        slot_ = places[0]->used <= places[1]->used ? places[0] : places[1];
         return nullptr;
     }
     // Keeps the row the line last asked for gave.
     void Keep(const Unit* p, qsizetype n, const SettingEntry& row) {
         if (slot_ == nullptr || !CodePageFree(p, n)) return;
+        slot_->used = ++clock_;
         slot_->units = QByteArray(reinterpret_cast<const char*>(p), qsizetype(size_t(n) * sizeof(Unit)));
         slot_->row = row;
     }
@@ -1113,9 +1122,11 @@ private:
     struct Kept {
         QByteArray units;  // the line as the file has it
         SettingEntry row;
+        quint64 used = 0;  // when last kept or found
     };
     std::vector<Kept> slots_;
     Kept* slot_ = nullptr;
+    quint64 clock_ = 0;
 };
 
 // The lines of a cache as TextLineSpans gives them (a CR or LF byte of the

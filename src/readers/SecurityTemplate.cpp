@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -328,6 +329,7 @@ public:
         QString section, key, value;        // as asked
         QString toSection, toKey, toValue;  // as translated, where changed
         bool changed = false;
+        quint64 used = 0;  // when last kept or found
     };
 
     // The answer kept for exactly these strings, or nullptr; the slot to
@@ -339,20 +341,29 @@ public:
             stamp_ = now;
             index_ = SecurityHashIndex;
         }
+        // The addresses' low bits are alike (aligned blocks): the slots are
+        // taken from the high bits of their mixed products. Each row has
+        // two places, so two rows of every GPO that share one do not put
+        // each other out; a new answer takes the place used longer ago.
         const auto address = [](const QString& s) { return quint64(quintptr(s.constData())); };
-        quint64 h = address(section) * 0x9E3779B97F4A7C15ULL ^ address(key) * 0xC2B2AE3D27D4EB4FULL ^
-                    address(value) * 0x165667B19E3779F9ULL;
-        h ^= h >> 29;
-        slot_ = &slots_[size_t(h & (kSlots - 1))];
-        if (SameString(slot_->key, key) && SameString(slot_->section, section) && SameString(slot_->value, value) &&
-            !(slot_->key.isEmpty() && slot_->section.isEmpty()))
-            return slot_;
+        const quint64 mixed = address(section) ^ std::rotl(address(key), 21) ^ std::rotl(address(value), 42);
+        Answer* const places[2] = {&slots_[size_t((mixed * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))],
+                                   &slots_[size_t((mixed * 0xC2B2AE3D27D4EB4FULL) >> (64 - kSlotBits))]};
+        for (Answer* a : places) {
+            if (SameString(a->key, key) && SameString(a->section, section) && SameString(a->value, value) &&
+                !(a->key.isEmpty() && a->section.isEmpty())) {
+                a->used = ++clock_;
+                return a;
+            }
+        }
+        slot_ = places[0]->used <= places[1]->used ? places[0] : places[1];
         return nullptr;
     }
     // Keeps the answer for the strings last asked for.
     void Keep(const QString& section, const QString& key, const QString& value, const QString& toSection,
               const QString& toKey, const QString& toValue) {
         Answer& a = *slot_;
+        a.used = ++clock_;
         a.section = section;
         a.key = key;
         a.value = value;
@@ -363,9 +374,11 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 1024;
+    static constexpr int kSlotBits = 10;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
     std::vector<Answer> slots_;
     Answer* slot_ = nullptr;
+    quint64 clock_ = 0;
     TranslationStamp stamp_;
     QHash<QString, qint32> index_;  // shares the index the answers came from
 };
