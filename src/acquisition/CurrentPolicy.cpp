@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +42,8 @@ QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.
 // (GPT.INI is small anyway): the first 64 KB are read, with plain calls
 // into a buffer kept from GPO to GPO, as a load asks this of nearly every
 // GPO whose cache it reads.
-QString SecondLineOf(const QString& linuxPath) {
-    const int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
+QString SecondLineOf(const QByteArray& encodedPath) {
+    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     static QByteArray bytes;
     constexpr qsizetype kHead = 64 * 1024;
@@ -80,14 +81,73 @@ bool UsedFolderExists(const QString& usedFolder, const QString& usedName) {
     return PathEntryExists(ToLinuxPath(WorkFolder) + QLatin1Char('/') + usedName);
 }
 
-// GPT.INI (its Linux path) written within a day of now (either way): the
-// GPO may still be changing, so its cache must not be trusted. Whether the
-// file was there at all is left in found.
-bool RecentlyWritten(const QString& linuxPath, bool& found) {
-    FileStatus status;
-    found = StatFile(linuxPath, status) == 0;
-    if (!found) return false;
-    return qAbs(QDateTime::currentMSecsSinceEpoch() - status.modifiedMs) < 24LL * 60 * 60 * 1000;
+// Where a GPO's GPT.INI is, for the checks before and after its read: its
+// Linux path as mapped, or where it was found as its names stand, the
+// path encoded and the file's last change.
+struct GptIniPlace {
+    QString linuxPath;
+    QByteArray native;
+    bool statusKnown = false;
+    qint64 modifiedMs = 0;
+
+    QByteArray Encoded() const { return statusKnown ? native : EncodedPath(linuxPath); }
+};
+
+// Whether root is a plain absolute Windows folder (a share or a drive,
+// ending with its separator), so that its mapping followed by plain names
+// is the mapping of the longer path where those names are there as written.
+bool PlainWindowsFolder(const QString& root) {
+    const bool share = root.startsWith(QLatin1String("\\\\"));
+    const bool drive =
+        root.size() >= 3 && root[0].isLetter() && root[1] == QLatin1Char(':') && root[2] == QLatin1Char('\\');
+    if (!(share || drive) || !root.endsWith(QLatin1Char('\\')) || root.contains(QLatin1Char('/'))) return false;
+    if (QStringView(root).mid(2).contains(QLatin1String("\\\\"))) return false;
+    return !root.contains(QLatin1String("\\.\\")) && !root.contains(QLatin1String("\\..\\"));
+}
+
+// GPT.INI of the GPO folder root + guid (gptIni, the whole name). Inside a
+// load's lookup scope it is first looked for as the root's mapping
+// followed by the GUID and "GPT.INI" as written: that is where the whole
+// name maps whenever a file of exactly those names is there (the mapping
+// takes an exact name first), the root is mapped once for the whole load,
+// and one status call settles it, as the mapping's own walk would. The
+// status goes to the scope, so a read of the GPO's files that maps the
+// name next asks no more. Elsewhere, or where no plain file is there as
+// written (another letter case on disk, a link, nothing), the whole name
+// is mapped.
+GptIniPlace LocateGptIni(const QString& root, const QString& guid, const QString& gptIni) {
+    GptIniPlace place;
+    if (PathLookupScopeOpen() && PlainWindowsFolder(root)) {
+        QByteArray native = EncodedPath(ToLinuxPath(root));
+        if (!native.endsWith('/')) native += '/';
+        native += guid.toLatin1();
+        native += "/GPT.INI";
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            PathStatusRead(native, st);
+            place.native = std::move(native);
+            place.statusKnown = true;
+            place.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+            return place;
+        }
+    }
+    place.linuxPath = ToLinuxPath(gptIni);
+    return place;
+}
+
+// GPT.INI written within a day of now (either way): the GPO may still be
+// changing, so its cache must not be trusted. Whether the file was there at
+// all is left in found.
+bool RecentlyWritten(const GptIniPlace& place, bool& found) {
+    qint64 modifiedMs = place.modifiedMs;
+    found = place.statusKnown;
+    if (!found) {
+        FileStatus status;
+        found = StatFile(place.linuxPath, status) == 0;
+        if (!found) return false;
+        modifiedMs = status.modifiedMs;
+    }
+    return qAbs(QDateTime::currentMSecsSinceEpoch() - modifiedMs) < 24LL * 60 * 60 * 1000;
 }
 
 // Whether text.toUpper() holds the ASCII capitals upper, without the
@@ -163,9 +223,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     }
     const QString gpoFolder = root + guid;
     const QString gptIni = gpoFolder + QStringLiteral("\\GPT.INI");
-    // Mapped once for the checks before and after the read; a file that was
+    // Found once for the checks before and after the read; a file that was
     // not there is mapped again, as it may have come with the read.
-    QString gptIniPath = ToLinuxPath(gptIni);
+    GptIniPlace gptIniPlace = LocateGptIni(root, guid, gptIni);
     bool gptIniFound = false;
     // Empty when the GUID or the domain could not name a file safely: such
     // a GPO has no cache and is always read from SYSVOL.
@@ -177,9 +237,9 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     // The rows' array goes back and forth with NewSettings, so a load reads
     // GPO after GPO into the room the GPOs before it left.
     static std::vector<SettingEntry> cached;
-    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPath, gptIniFound) &&
+    if (!cacheFile.isEmpty() && !RecentlyWritten(gptIniPlace, gptIniFound) &&
         ReadGpoCacheFile(cacheFile, firstLine, cached) && UpperHolds(firstLine, QLatin1StringView("VERSION ="))) {
-        const QString versionLine = SecondLineOf(gptIniPath);
+        const QString versionLine = SecondLineOf(gptIniPlace.Encoded());
         if (UpperHolds(versionLine, QLatin1StringView("VERSION="))) {
             const QString version = AfterFirstEquals(versionLine);
             if (AfterFirstEquals(firstLine) == version) {
@@ -216,8 +276,8 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     if (!ReaderCalls.FetchFiles.Available()) return;
     ReaderCalls.FetchFiles(gpoFolder, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
     if (!cacheFile.isEmpty()) {
-        if (!gptIniFound) gptIniPath = ToLinuxPath(gptIni);
-        WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIniPath, gptIniFound), GPOs.back().RevisionNumber,
+        if (!gptIniFound) gptIniPlace = GptIniPlace{ToLinuxPath(gptIni)};
+        WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIniPlace, gptIniFound), GPOs.back().RevisionNumber,
                           NewSettings);
     }
 }

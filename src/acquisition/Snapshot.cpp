@@ -930,6 +930,24 @@ T FieldWhole(const char16_t* p, qsizetype n) {
 }
 template <class T>
 T FieldWhole(const uchar* p, qsizetype n) {
+    // Nearly every field is blanks and a few digits, maybe signed: read in
+    // place where the digits end the field, as the number rule reads them
+    // (no byte of these maps to another character).
+    {
+        qsizetype i = 0;
+        while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+        const bool negative = i < n && p[i] == '-';
+        if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+        qint64 whole = 0;
+        int digits = 0;
+        for (; i < n && digits < 15 && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) whole = whole * 10 + (p[i] - '0');
+        if (i == n) {
+            const double v = double(negative ? -whole : whole);
+            if (!(v > double(std::numeric_limits<T>::lowest()))) return std::numeric_limits<T>::lowest();
+            if (!(v < double(std::numeric_limits<T>::max()))) return std::numeric_limits<T>::max();
+            return T(v);
+        }
+    }
     char16_t units[32];
     if (n > qsizetype(std::size(units))) return SnapshotWhole<T>(UnitsText(p, n));
     const std::array<char16_t, 256>& table = CodePageTable();
@@ -1012,80 +1030,163 @@ size_t FieldHash(const void* data, size_t bytes) {
     return size_t(h ^ (h >> 29));
 }
 
+// Whether no unit of a field is a byte whose character depends on the
+// code page (0x80 to 0x9F); units of a decoded text never do.
+bool CodePageFree(const char16_t*, qsizetype) { return true; }
+bool CodePageFree(const uchar* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if ((p[i] & 0xE0) == 0x80) return false;
+    return true;
+}
+
 // Texts that repeat from row to row and from GPO to GPO (key paths, types,
 // value names, values): a field whose units are its text takes the string
 // of an earlier field with the same text, so each is made once and shared.
 // A shared string is still a value of its own: whoever changes one changes
-// only their copy. A small table by hash keeps the recent ones.
+// only their copy. A small table by hash keeps the recent ones. A field
+// with escapes (a path with "%SystemRoot%", a value with a line break) is
+// kept beside its units as the file has them, so a repeated one is neither
+// unescaped nor made again.
 template <class Unit, size_t Slots>
 class CacheTextMemo {
 public:
     QString Take(const UnitField<Unit>& field) {
-        if (!field.p || field.n == 0 || field.n > kLongest || !PlainUnits(field.p, field.n))
-            return FieldText(field.p, field.n);
-        QString& slot = slots_[FieldHash(field.p, size_t(field.n) * sizeof(Unit)) & (Slots - 1)];
-        if (slot.size() != field.n || !SameText(field.p, field.n, slot)) slot = UnitsText(field.p, field.n);
+        if (!field.p || field.n == 0 || field.n > kLongest) return FieldText(field.p, field.n);
+        const size_t bytes = size_t(field.n) * sizeof(Unit);
+        const size_t hash = FieldHash(field.p, bytes);
+        // A plain slot holds only texts of plain units, so units that match
+        // one are plain: only the others are looked through.
+        QString& slot = slots_[hash & (Slots - 1)];
+        if (slot.size() == field.n && SameText(field.p, field.n, slot)) return slot;
+        if (!PlainUnits(field.p, field.n)) {
+            if (!CodePageFree(field.p, field.n)) return FieldText(field.p, field.n);
+            Escaped& kept = escaped_[hash & (kEscapedSlots - 1)];
+            if (size_t(kept.units.size()) != bytes || std::memcmp(kept.units.constData(), field.p, bytes) != 0) {
+                kept.units = QByteArray(reinterpret_cast<const char*>(field.p), qsizetype(bytes));
+                kept.text = FieldText(field.p, field.n);
+            }
+            return kept.text;
+        }
+        slot = UnitsText(field.p, field.n);
         return slot;
     }
 
 private:
     static constexpr qsizetype kLongest = 256;
+    static constexpr size_t kEscapedSlots = 256;
+    struct Escaped {
+        QByteArray units;  // the field as the file has it
+        QString text;      // its text, escapes undone
+    };
     std::array<QString, Slots> slots_;
+    std::array<Escaped, kEscapedSlots> escaped_;
+};
+
+// Whole lines repeat too: GPO after GPO the same rows stand in the caches.
+// A line kept here with the row it gave is that row again, copied (its texts
+// shared) without cutting the line into fields. Only lines free of
+// code-page bytes are kept, so their rows follow from their units alone.
+template <class Unit>
+class CacheRowMemo {
+public:
+    static constexpr qsizetype kLongest = 1024;
+    // The row kept for this line, or nullptr; the slot to keep it in is set.
+    const SettingEntry* Find(const Unit* p, qsizetype n) {
+        slot_ = nullptr;
+        if (n > kLongest) return nullptr;
+        if (slots_.empty()) slots_.resize(kSlots);
+        const size_t bytes = size_t(n) * sizeof(Unit);
+        // Two places a line, so two lines of every GPO that share one do not
+        // put each other out; a new line takes the place used longer ago.
+        const size_t hash = FieldHash(p, bytes);
+        Kept* const places[2] = {&slots_[hash & (kSlots - 1)], &slots_[(hash >> 32) & (kSlots - 1)]};
+        for (Kept* kept : places) {
+            if (size_t(kept->units.size()) == bytes && std::memcmp(kept->units.constData(), p, bytes) == 0) {
+                kept->used = ++clock_;
+                return &kept->row;
+            }
+        }
+        slot_ = places[0]->used <= places[1]->used ? places[0] : places[1];
+        return nullptr;
+    }
+    // Keeps the row the line last asked for gave.
+    void Keep(const Unit* p, qsizetype n, const SettingEntry& row) {
+        if (slot_ == nullptr || !CodePageFree(p, n)) return;
+        slot_->used = ++clock_;
+        slot_->units = QByteArray(reinterpret_cast<const char*>(p), qsizetype(size_t(n) * sizeof(Unit)));
+        slot_->row = row;
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    struct Kept {
+        QByteArray units;  // the line as the file has it
+        SettingEntry row;
+        quint64 used = 0;  // when last kept or found
+    };
+    std::vector<Kept> slots_;
+    Kept* slot_ = nullptr;
+    quint64 clock_ = 0;
 };
 
 // The lines of a cache as TextLineSpans gives them (a CR or LF byte of the
-// code page is that character, and no other byte is either), each with the
-// TABs that cut it into fields: tabs[tabsFrom, tabsTo), positions in the
-// text. Found in one pass over the text, sixteen units a step.
+// code page is that character, and no other byte is either), found in one
+// pass over the text, sixteen units a step. The TABs that cut a line into
+// fields are looked for only in the lines that are cut (most give a row
+// read before).
 struct CacheLine {
     qsizetype start = 0, length = 0;
-    size_t tabsFrom = 0, tabsTo = 0;
 };
 
 #if defined(__SSE2__)
-inline unsigned SeparatorMask(const uchar* p) {
+// The units of sixteen that are one of the characters a and b.
+inline unsigned UnitMask(const uchar* p, char a, char b) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
 }
-inline unsigned SeparatorMask(const char16_t* p) {
-    // A unit above 0xFF narrows to 0xFF, no separator.
+inline unsigned UnitMask(const char16_t* p, char a, char b) {
+    // A unit above 0xFF narrows to 0xFF, neither character.
     const __m128i v = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
-    return unsigned(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)))));
 }
-
 #endif
 
 template <class Unit>
-void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines, std::vector<qsizetype>& tabs) {
+void ScanCacheLines(const Unit* text, qsizetype size, std::vector<CacheLine>& lines) {
     lines.clear();
-    tabs.clear();
     qsizetype start = 0;
-    size_t tabsFrom = 0;
-    const auto separator = [&](qsizetype at) {
-        if (text[at] == Unit('\t')) {
-            tabs.push_back(at);
-            return;
-        }
+    const auto lineEnd = [&](qsizetype at) {
         // The LF of a CR LF pair lies before the next start.
         if (at < start) return;
-        lines.push_back({start, at - start, tabsFrom, tabs.size()});
-        tabsFrom = tabs.size();
+        lines.push_back({start, at - start});
         if (text[at] == Unit('\r') && at + 1 < size && text[at + 1] == Unit('\n')) ++at;
         start = at + 1;
     };
     qsizetype i = 0;
 #if defined(__SSE2__)
     for (; size - i >= 16; i += 16)
-        for (unsigned m = SeparatorMask(text + i); m != 0; m &= m - 1) separator(i + __builtin_ctz(m));
+        for (unsigned m = UnitMask(text + i, '\r', '\n'); m != 0; m &= m - 1) lineEnd(i + __builtin_ctz(m));
 #endif
     for (; i < size; ++i)
-        if (text[i] == Unit('\t') || text[i] == Unit('\r') || text[i] == Unit('\n')) separator(i);
-    if (start < size) lines.push_back({start, size - start, tabsFrom, tabs.size()});
+        if (text[i] == Unit('\r') || text[i] == Unit('\n')) lineEnd(i);
+    if (start < size) lines.push_back({start, size - start});
+}
+
+// The positions of the TABs of a line, in the text.
+template <class Unit>
+void LineTabs(const Unit* text, const CacheLine& line, std::vector<qsizetype>& tabs) {
+    tabs.clear();
+    qsizetype i = line.start;
+    const qsizetype end = line.start + line.length;
+#if defined(__SSE2__)
+    for (; end - i >= 16; i += 16)
+        for (unsigned m = UnitMask(text + i, '\t', '\t'); m != 0; m &= m - 1) tabs.push_back(i + __builtin_ctz(m));
+#endif
+    for (; i < end; ++i)
+        if (text[i] == Unit('\t')) tabs.push_back(i);
 }
 
 // The cache's lines in units of the file (bytes of the code page) or of its
@@ -1094,7 +1195,7 @@ template <class Unit>
 bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::vector<SettingEntry>& rows) {
     static std::vector<CacheLine> lines;
     static std::vector<qsizetype> tabs;
-    ScanCacheLines(text, size, lines, tabs);
+    ScanCacheLines(text, size, lines);
     const size_t count = lines.size();
     // A file cut short, or zeros where its end was, is no cache. (The end
     // line's TABs are part of its text.)
@@ -1111,6 +1212,7 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     firstLine = UnitsText(text + lines[0].start, lines[0].length);
     static CacheTextMemo<Unit, 1024> keys, types;
     static CacheTextMemo<Unit, 4096> names, values;
+    static CacheRowMemo<Unit> keptRows;
     UnitField<Unit> lastKey, lastType;
     QString lastKeyText, lastTypeText;
     rows.clear();
@@ -1119,11 +1221,17 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     for (size_t i = 1; i + 1 < count; ++i) {
         const CacheLine& line = lines[i];
         if (line.length == 0) continue;
+        const Unit* const lineUnits = text + line.start;
+        if (const SettingEntry* kept = keptRows.Find(lineUnits, line.length)) {
+            rows.push_back(*kept);
+            continue;
+        }
         // Field k runs from the TAB before it (or the line's start) to its
         // own TAB (or the line's end), as FieldCursor cuts them; a field
         // past the line's last one is missing.
-        const size_t cuts = line.tabsTo - line.tabsFrom;
-        const qsizetype* const tab = tabs.data() + line.tabsFrom;
+        LineTabs(text, line, tabs);
+        const size_t cuts = tabs.size();
+        const qsizetype* const tab = tabs.data();
         const auto field = [&](size_t k) -> UnitField<Unit> {
             if (k > cuts) return {};
             const qsizetype from = k == 0 ? line.start : tab[k - 1] + 1;
@@ -1153,6 +1261,7 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
         row.Type = lastTypeText;
         row.Name = names.Take(field(5));
         row.Value = values.Take(field(6));
+        keptRows.Keep(lineUnits, line.length, row);
     }
     return true;
 }

@@ -393,8 +393,12 @@ struct Lookups {
     static constexpr size_t kRecentTexts = 1024;
     std::array<std::pair<const QChar*, NodeId>, kRecentTexts> byText{};
     static size_t TextPlace(const QChar* text) { return (quintptr(text) >> 4) & (kRecentTexts - 1); }
-    MappedPaths mapped;                // absolute Windows path -> its mapping
-    ByPath<Mapping> roots;             // a share or drive as written -> its folder
+    MappedPaths mapped;     // absolute Windows path -> its mapping
+    ByPath<Mapping> roots;  // a share or drive as written -> its folder
+    // The status a caller read of one path (PathStatusRead), until a walk
+    // takes it or the scope is told of a change.
+    QByteArray notedNative;
+    struct stat noted {};
     QHash<QString, QString> machines;  // machine name -> MachineFolder
     void ClearMapped() {
         lastWindows.Clear();
@@ -404,6 +408,7 @@ struct Lookups {
     }
     void Clear() {
         ClearMapped();
+        notedNative.clear();
         lastLinux.Clear();
         lastForget = ForgetMemo();
         twins = 0;
@@ -1022,6 +1027,7 @@ QString CleanAbsolute(const QString& linuxPath) {
 // name's first label too, so a change among the machine folders (or above
 // them) forgets every mapping.
 void ForgetEntry(const QString& path, bool added) {
+    gLookups.notedNative.clear();
     const QString machines = WorldRoot() + QStringLiteral("/machines");
     // (Both forms clean: a folder of another is its beginning up to a slash.)
     const auto folderOf = [](QStringView folder, QStringView below) {
@@ -1133,6 +1139,22 @@ QString MapAndKeep(const QString& path) {
 }
 }  // namespace
 
+namespace {
+// The status a caller read of this very path, taken once.
+bool TakeNotedStatus(const QByteArray& native, struct stat& st) {
+    if (gLookups.notedNative.isEmpty() || gLookups.notedNative != native) return false;
+    st = gLookups.noted;
+    gLookups.notedNative.clear();
+    return true;
+}
+}  // namespace
+
+void PathStatusRead(const QByteArray& native, const struct stat& st) {
+    if (!Caching()) return;
+    gLookups.notedNative = native;
+    gLookups.noted = st;
+}
+
 QString ToLinuxPath(const QString& path) {
     if (!Caching()) return MapPath(path);
     // A relative path depends on the current directory, so it is not kept.
@@ -1213,7 +1235,7 @@ QString ToLinuxPath(const QString& path) {
             if (chars[i] == QLatin1Char('\\')) chars[i] = QLatin1Char('/');
         const QByteArray native = EncodeName(whole);
         struct stat st;
-        if (::lstat(native.constData(), &st) == 0) {
+        if (TakeNotedStatus(native, st) || ::lstat(native.constData(), &st) == 0) {
             for (; k < ends.size(); ++k) {
                 const QStringView name = nameAt(k);
                 const quint64 hash = FoldedHash(at, name);

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+struct stat;
+
 QString ToLinuxPath(const QString& path);
 // A path as labels and boxes show it: in one form, never mixed. A Windows
 // path keeps its form; a path of this computer outside the world (it begins
@@ -53,6 +55,12 @@ struct EntryStatus {
     qint64 modifiedSec = 0, modifiedNsec = 0;
 };
 bool KeptEntryStatus(const QString& linuxPath, EntryStatus& status);
+// The status of an entry a caller read itself inside a scope, at a path
+// (encoded) it built as the mapping builds one: a mapped folder followed by
+// names as they stand on disk. The next mapping whose walk would read that
+// same path's status takes this one instead, as within a scope the status
+// read first stands anyway. Any change told to the scope forgets it.
+void PathStatusRead(const QByteArray& native, const struct stat& st);
 // A Linux path encoded for system calls; a path the open scope's mapping
 // gave is encoded once and kept with its node.
 QByteArray EncodedPath(const QString& linuxPath);

@@ -15,6 +15,7 @@
 
 #include <QHash>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -298,9 +299,110 @@ struct PlacedLines {
 PlacedLines gPlaced;
 }  // namespace
 
+namespace {
+// Rows read back (from a GPO's cache, from a snapshot) are translated again,
+// GPO after GPO, and their readers hand out one string for each repeated
+// text: a row is answered by the strings it holds, without hashing its
+// texts. An answer holds the strings it was asked with, so a string found
+// shared with one is the very text it was worked out for. The answers hold
+// while what they follow does: the vocabulary (its index, shared, and its
+// entries), the Security extension's number and the table of account names;
+// one that needed an account looked up is not kept.
+struct TranslationStamp {
+    const SecuritySettingEntry* entries = nullptr;
+    size_t entryCount = 0;
+    short securityExt = 0;
+    quint64 accounts = 0;
+    bool operator==(const TranslationStamp&) const = default;
+};
+
+// The same string, not only the same text: empty texts of one kind are
+// alike however they were made.
+bool SameString(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty() && a.isNull() == b.isNull();
+    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
+}
+
+class TranslatedRows {
+public:
+    struct Answer {
+        QString section, key, value;        // as asked
+        QString toSection, toKey, toValue;  // as translated, where changed
+        bool changed = false;
+        quint64 used = 0;  // when last kept or found
+    };
+
+    // The answer kept for exactly these strings, or nullptr; the slot to
+    // keep a new answer in is set either way.
+    const Answer* Find(const QString& section, const QString& key, const QString& value) {
+        const TranslationStamp now{SecuritySettings.data(), SecuritySettings.size(), SecurityExt, SidNameCache.Stamp()};
+        if (!(now == stamp_) || !index_.isSharedWith(SecurityHashIndex)) {
+            slots_.assign(kSlots, Answer{});
+            stamp_ = now;
+            index_ = SecurityHashIndex;
+        }
+        // The addresses' low bits are alike (aligned blocks): the slots are
+        // taken from the high bits of their mixed products. Each row has
+        // two places, so two rows of every GPO that share one do not put
+        // each other out; a new answer takes the place used longer ago.
+        const auto address = [](const QString& s) { return quint64(quintptr(s.constData())); };
+        const quint64 mixed = address(section) ^ std::rotl(address(key), 21) ^ std::rotl(address(value), 42);
+        Answer* const places[2] = {&slots_[size_t((mixed * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))],
+                                   &slots_[size_t((mixed * 0xC2B2AE3D27D4EB4FULL) >> (64 - kSlotBits))]};
+        for (Answer* a : places) {
+            if (SameString(a->key, key) && SameString(a->section, section) && SameString(a->value, value) &&
+                !(a->key.isEmpty() && a->section.isEmpty())) {
+                a->used = ++clock_;
+                return a;
+            }
+        }
+        slot_ = places[0]->used <= places[1]->used ? places[0] : places[1];
+        return nullptr;
+    }
+    // Keeps the answer for the strings last asked for.
+    void Keep(const QString& section, const QString& key, const QString& value, const QString& toSection,
+              const QString& toKey, const QString& toValue) {
+        Answer& a = *slot_;
+        a.used = ++clock_;
+        a.section = section;
+        a.key = key;
+        a.value = value;
+        a.changed = !SameString(toSection, section) || !SameString(toKey, key) || !SameString(toValue, value);
+        a.toSection = a.changed ? toSection : QString();
+        a.toKey = a.changed ? toKey : QString();
+        a.toValue = a.changed ? toValue : QString();
+    }
+
+private:
+    static constexpr int kSlotBits = 10;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+    std::vector<Answer> slots_;
+    Answer* slot_ = nullptr;
+    quint64 clock_ = 0;
+    TranslationStamp stamp_;
+    QHash<QString, qint32> index_;  // shares the index the answers came from
+};
+TranslatedRows gTranslatedRows;
+}  // namespace
+
 void TranslateSecuritySetting(short ext, QString& section, QString& key, QString& value) {
+    if (SecurityExt <= 0 || ext != SecurityExt) return;
+    if (const TranslatedRows::Answer* kept = gTranslatedRows.Find(section, key, value)) {
+        if (kept->changed) {
+            section = kept->toSection;
+            key = kept->toKey;
+            value = kept->toValue;
+        }
+        return;
+    }
+    const QString askedSection = section, askedKey = key, askedValue = value;
     bool askedSids = false;
+    const quint64 lookups = SidLookupsMade();
+    const quint64 accounts = SidNameCache.Stamp();
     TranslateSetting(ext, section, key, value, askedSids);
+    // Accounts all named by the table give the same names while it stays as it is.
+    if (askedSids && (SidLookupsMade() != lookups || SidNameCache.Stamp() != accounts)) return;
+    gTranslatedRows.Keep(askedSection, askedKey, askedValue, section, key, value);
 }
 
 void ProcessPolFile(const QString& path, qint32 gpoIndex) {

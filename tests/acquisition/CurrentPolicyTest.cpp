@@ -14,6 +14,10 @@
 
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 using namespace loadtest;
 
 namespace {
@@ -128,6 +132,96 @@ TEST_F(GpoSettingsCache, TheCacheIsTrustedOnlyForTheSameVersionAndAnOldGptIni) {
             EXPECT_EQ(written[2], "Rows = 1");
         }
     }
+}
+
+// GPT.INI is found wherever the case-insensitive mapping finds it, inside a
+// load's lookup scope as outside one: the GPO folder and the file in
+// another letter case, a link, a folder of that name. And where the readers
+// go on to read the GPO, the name maps to the file there.
+TEST_F(GpoSettingsCache, GptIniIsFoundInAnyLetterCaseWithOrWithoutALookupScope) {
+    enum class Kind { File, Link, Folder, None };
+    struct Case {
+        const char* name;
+        QString folder, file;  // as they stand on disk
+        Kind kind;
+        double hoursAgo;
+        bool fromCache;
+        QString writtenLine1;  // after a read from SYSVOL
+    };
+    const QString lower = G1.toLower();
+    const Case cases[] = {
+        {"as the load names it", G1, "GPT.INI", Kind::File, 48, true, ""},
+        {"the file in lower case", G1, "gpt.ini", Kind::File, 48, true, ""},
+        {"the folder in lower case", lower, "GPT.INI", Kind::File, 48, true, ""},
+        {"both in lower case", lower, "gpt.ini", Kind::File, 48, true, ""},
+        {"as named, written an hour ago", G1, "GPT.INI", Kind::File, 1, false, "Version = 0"},
+        {"in lower case, written an hour ago", G1, "gpt.ini", Kind::File, 1, false, "Version = 0"},
+        {"a link to an old file", G1, "GPT.INI", Kind::Link, 48, true, ""},
+        {"a link to a new file", G1, "GPT.INI", Kind::Link, 1, false, "Version = 0"},
+        {"a folder of that name", G1, "GPT.INI", Kind::Folder, 48, false, "Version =  5"},
+        {"none in the folder", G1, "GPT.INI", Kind::None, 48, false, "Version =  5"},
+    };
+    QString mappedByReaders;
+    ReaderCalls.FetchFiles = [&](const QString& folder, qint32 index, const QString& user, const QString& machine) {
+        fetches.push_back({folder, user, machine, index});
+        GPOs[size_t(index)].RevisionNumber = gptVersion;
+        mappedByReaders = ToLinuxPath(folder + "\\GPT.INI");
+        NewSettings.push_back(model::Row(1, 8, "Software\\Fresh", "Name", "v"));
+    };
+    const QString policies = ToLinuxPath(kRoot);
+    ASSERT_TRUE(QDir().mkpath(policies));
+    const auto setAge = [](const QString& path, double hoursAgo) {
+        const QByteArray native = QFile::encodeName(path);
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= time_t(hoursAgo * 3600);
+        times[1] = times[0];
+        return ::utimensat(AT_FDCWD, native.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    for (const bool scoped : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (scoped ? " in a scope" : ""));
+            for (const QString& gone : {G1, lower}) QDir(policies + "/" + gone).removeRecursively();
+            const QString folder = policies + "/" + c.folder;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = folder + "/" + c.file;
+            const QByteArray gpt = "[General]\r\nVersion=5\r\n";
+            if (c.kind == Kind::File || c.kind == Kind::Link) {
+                const QString target = c.kind == Kind::Link ? folder + "/real.ini" : file;
+                QFile f(target);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(gpt);
+                f.close();
+                ASSERT_TRUE(setAge(target, c.hoursAgo));
+                if (c.kind == Kind::Link) ASSERT_TRUE(QFile::link("real.ini", file));
+            } else if (c.kind == Kind::Folder) {
+                ASSERT_TRUE(QDir().mkpath(file));
+                ASSERT_TRUE(setAge(file, c.hoursAgo));
+            }
+            WriteLines(CacheFile(), {"Version =  5", "Software\\Cached\t8\t0\t0\tREG_SZ\tName\tcached", "Rows = 1"});
+            fetches.clear();
+            mappedByReaders.clear();
+            std::optional<PathLookupScope> scope;
+            if (scoped) scope.emplace();
+            Load();
+            scope.reset();
+            if (c.fromCache) {
+                EXPECT_TRUE(fetches.empty());
+                ASSERT_EQ(NewSettings.size(), 2u);
+                EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Cached");
+                EXPECT_EQ(GPOs.back().RevisionNumber, 5);
+                continue;
+            }
+            ASSERT_EQ(fetches.size(), 1u);
+            ASSERT_EQ(NewSettings.size(), 2u);
+            EXPECT_EQ(NewSettings[1].KeyPath, "Software\\Fresh");
+            const QStringList written = Lines(CacheFile());
+            ASSERT_FALSE(written.isEmpty());
+            EXPECT_EQ(written[0], c.writtenLine1);
+            if (c.kind != Kind::None) EXPECT_EQ(mappedByReaders, file);
+        }
+    }
+    for (const QString& gone : {G1, lower}) QDir(policies + "/" + gone).removeRecursively();
 }
 
 // A cache file a power cut left short or zeroed is no cache, however good its

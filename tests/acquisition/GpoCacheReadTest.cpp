@@ -304,6 +304,17 @@ TEST(GpoCacheRead, FilesOfEveryShapeReadAsTheLineBufferReadsThem) {
          "K\t 99999999999999999999\t-99999\t 12abc\tT\tN\tV\r\nK\tx\t.5\t-2147483649\tT\tN\tV\r\n"
          "K\t\x80\x31\t 00000000000000000042\t 2147483647.5\tT\tN\tV\r\nRows = 5\r\n",
          true},
+        {"whole numbers at the edges of their range and of their digits",
+         "Version =  5\r\nK\t\t4\t-0\t+0\tT\tN\tV\r\nK\t 32767\t 32768\t 2147483648\tT\tN\tV\r\n"
+         "K\t-32768\t-32769\t-2147483648\tT\tN\tV\r\nK\t 999999999999999\t 1234567890123456\t-\tT\tN\tV\r\n"
+         "K\t 7 \t+\t \tT\tN\tV\r\nK\t--1\t+-1\t 1\x80\tT\tN\tV\r\nRows = 6\r\n",
+         true},
+        {"escaped texts repeated from row to row",
+         "Version =  5\r\n%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\n"
+         "%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\n%25SystemRoot%25\\b\t 8\t 0\t 0\tT\t"
+         "line%0dbreak\tx%09y%\r\n%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\xA0\tx%09y\x85\r\n"
+         "%25SystemRoot%25\\a\t 8\t 0\t 0\tT\tline%0Dbreak\tx%09y\r\nRows = 5\r\n",
+         true},
         {"escapes cut short and unknown",
          "Version =  5\r\n%\t 8\t 0\t 0\t%2\t%0\t%0a%0d%09%25%2525%ZZ%%25%\r\nRows = 1\r\n", true},
         {"code page bytes of every range",
@@ -332,6 +343,52 @@ TEST(GpoCacheRead, FilesOfEveryShapeReadAsTheLineBufferReadsThem) {
 
 // Rows of one file share their repeated texts, and later files share them
 // with earlier ones; a row changed afterwards changes only itself.
+// Files read one after another repeat most of their lines, as the caches
+// of a load's GPOs do: a line read before gives its row again, and one that
+// differs from it in a single byte, a field or a TAB gives its own.
+TEST(GpoCacheRead, LinesReadBeforeAndTheirNearTwinsReadAsTheLineBufferReadsThem) {
+    NewModel();
+    const QByteArray a = "Software\\Policies\\A\t 8\t 0\t 0\tREG_SZ\tName\tvalue 1";
+    const QByteArray b = "%25SystemRoot%25\\x\t 4\t 0\t 2\tSetting\tline%0Dbreak\t42";
+    const QByteArray c = "Password Policy\t 4\t 0\t 2\tSetting\tMaximum password age\t42 days";
+    const auto file = [](const QList<QByteArray>& lines) {
+        QByteArray bytes = "Version =  5\r\n";
+        for (const QByteArray& line : lines) bytes += line + "\r\n";
+        return bytes + "Rows = " + QByteArray::number(lines.size()) + "\r\n";
+    };
+    QByteArray oneByte = a;
+    oneByte[oneByte.size() - 1] = '2';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"the first file", file({a, b, c})},
+        {"the same lines", file({a, b, c, a})},
+        {"one byte of a value another", file({oneByte, b, c})},
+        {"a field less, a field more", file({a.left(a.lastIndexOf('\t')), b + "\textra", c})},
+        {"a TAB moved", file({QByteArray(a).replace("\tName\t", "Name\t\t"), b, c})},
+        {"a number written otherwise", file({QByteArray(a).replace("\t 8\t", "\t8\t"), b, c})},
+        {"code-page bytes, twice", file({c + "\x80\xE9", c + "\x80\xE9", a})},
+        {"the first lines again", file({a, b, c})},
+    };
+    std::vector<SettingEntry> firstRows;
+    for (const auto& f : files) {
+        WriteBytes(f.bytes);
+        ExpectSameReading(f.name);
+        QString first;
+        std::vector<SettingEntry> rows;
+        ASSERT_TRUE(ReadGpoCacheFile(CacheFile(), first, rows)) << f.name;
+        if (firstRows.empty()) firstRows = rows;
+    }
+    QString first;
+    std::vector<SettingEntry> rows;
+    ASSERT_TRUE(ReadGpoCacheFile(CacheFile(), first, rows));
+    ASSERT_EQ(rows.size(), firstRows.size());
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == firstRows[i]) << i;
+    EXPECT_EQ(rows[2].KeyPath, "%SystemRoot%\\x");
+    EXPECT_EQ(rows[2].Name, "line\rbreak");
+}
+
 TEST(GpoCacheRead, ASharedTextChangedInOneRowLeavesTheOthers) {
     NewModel();
     std::vector<SettingEntry> rows(1);

@@ -198,6 +198,83 @@ TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
     }
 }
 
+// Rows read back hand out one string for each repeated text, and a row is
+// asked again with the same strings GPO after GPO: it must give what the
+// same texts in strings of their own give, also once the table of account
+// names or the vocabulary has changed in between.
+TEST_F(SecurityTemplate, RowsAskedAgainWithTheSameStringsGiveWhatTheirTextsGive) {
+    const QString known = QStringLiteral("*S-1-5-21-1-2-3-1500");
+    struct Case {
+        QString section, key, value;
+    };
+    const Case cases[] = {
+        {"System Access", "MinimumPasswordAge", "2"},
+        {"System Access", "PasswordComplexity", "1"},
+        {"Event Audit", "AuditLogonEvents", "3"},
+        {"Privilege Rights", "SeBackupPrivilege", known + ",*S-1-5-32-544"},
+        {"Group Membership", known + "__Memberof", "*S-1-5-32-544"},
+        {"Group Membership", "*S-1-5-32-544__Members", known},
+        {"Privilege Rights", "SeRight7Privilege", known},
+        {"Registry Values", "MACHINE\\System\\CurrentControlSet\\Control\\Lsa\\LmCompatibilityLevel", "4,5"},
+        {"Registry Values", "MACHINE\\Software\\Example\\Unlisted", "4,7"},
+        {"Service General Setting", "Spooler", "4,D:AR"},
+        {"Password Policy", "Minimum password age", "2 days"},
+        {"Privilege Rights", "SeBackupPrivilege", ""},
+        {"", "", ""},
+    };
+    const auto own = [](const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); };
+    // The rows as the shared strings give them, each asked twice, after
+    // checking them against the same texts in strings of their own.
+    const auto rows = [&](const char* stage) {
+        std::vector<Row> out;
+        for (const Case& c : cases) {
+            QString section = own(c.section), key = own(c.key), value = own(c.value);
+            TranslateSecuritySetting(SecurityExt, section, key, value);
+            const Row alone{section, key, "", value};
+            for (int round = 0; round < 2; ++round) {
+                section = c.section, key = c.key, value = c.value;
+                TranslateSecuritySetting(SecurityExt, section, key, value);
+                EXPECT_EQ((Row{section, key, "", value}), alone) << stage << ": " << c.key.toStdString();
+            }
+            out.push_back(alone);
+        }
+        return out;
+    };
+    SidNameCache.Add(known, QStringLiteral("EXAMPLE\\Old"));
+    std::vector<Row> got = rows("first");
+    EXPECT_EQ(got[0], (Row{"Password Policy", "Minimum password age", "", "2 days"}));
+    EXPECT_EQ(got[3], (Row{"User Rights Assignment", "Backup files and directories", "",
+                           "EXAMPLE\\Old,BUILTIN\\Administrators"}));
+    EXPECT_EQ(got[4], (Row{"Restricted Groups", "EXAMPLE\\Old is a member of", "", "BUILTIN\\Administrators"}));
+    EXPECT_EQ(got[6], (Row{"Privilege Rights", "SeRight7Privilege", "", known}));
+    EXPECT_EQ(got[7], (Row{"Security Options", "Network security: LAN Manager authentication level", "",
+                           "Send NTLMv2 response only, refuse LM & NTLM"}));
+
+    SidNameCache.SetName(size_t(SidNameCache.Find(known)), QStringLiteral("EXAMPLE\\New"));
+    got = rows("renamed");
+    EXPECT_EQ(got[3].value, "EXAMPLE\\New,BUILTIN\\Administrators");
+    EXPECT_EQ(got[4].name, "EXAMPLE\\New is a member of");
+    EXPECT_EQ(got[5].value, "EXAMPLE\\New");
+
+    AddSecuritySetting(QStringLiteral("Privilege Rights|SeRight7Privilege"), QString(),
+                       QStringLiteral("User Rights Assignment|Right seven"), QStringLiteral("6"), QString());
+    got = rows("added");
+    EXPECT_EQ(got[6], (Row{"User Rights Assignment", "Right seven", "", "EXAMPLE\\New"}));
+
+    // An account nobody knows is asked for at every reading, though the
+    // table, once it has its record, stays as it was.
+    const QString section = QStringLiteral("Privilege Rights"), key = QStringLiteral("SeBackupPrivilege");
+    const QString value = QStringLiteral("*S-1-5-21-9-9-9-1234");
+    for (int round = 0; round < 3; ++round) {
+        const quint64 lookups = SidLookupsMade(), stamp = SidNameCache.Stamp();
+        QString s = section, k = key, v = value;
+        TranslateSecuritySetting(SecurityExt, s, k, v);
+        EXPECT_EQ(v, "S-1-5-21-9-9-9-1234");
+        EXPECT_GT(SidLookupsMade(), lookups);
+        if (round > 0) EXPECT_EQ(SidNameCache.Stamp(), stamp);
+    }
+}
+
 TEST_F(SecurityTemplate, NextHexByteReadsTheWholeFieldAsHexadecimal) {
     struct Case {
         const char* line;
