@@ -276,7 +276,10 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     if (!ReaderCalls.FetchFiles.Available()) return;
     ReaderCalls.FetchFiles(gpoFolder, qint32(GPOs.size()) - 1, userExtensions, machineExtensions);
     if (!cacheFile.isEmpty()) {
-        if (!gptIniFound) gptIniPlace = GptIniPlace{ToLinuxPath(gptIni)};
+        if (!gptIniFound) {
+            gptIniPlace = GptIniPlace{};
+            gptIniPlace.linuxPath = ToLinuxPath(gptIni);
+        }
         WriteGpoCacheFile(cacheFile, !RecentlyWritten(gptIniPlace, gptIniFound), GPOs.back().RevisionNumber,
                           NewSettings);
     }

@@ -193,7 +193,9 @@ TEST_F(GpoSettingsCache, GptIniIsFoundInAnyLetterCaseWithOrWithoutALookupScope) 
                 f.write(gpt);
                 f.close();
                 ASSERT_TRUE(setAge(target, c.hoursAgo));
-                if (c.kind == Kind::Link) ASSERT_TRUE(QFile::link("real.ini", file));
+                if (c.kind == Kind::Link) {
+                    ASSERT_TRUE(QFile::link("real.ini", file));
+                }
             } else if (c.kind == Kind::Folder) {
                 ASSERT_TRUE(QDir().mkpath(file));
                 ASSERT_TRUE(setAge(file, c.hoursAgo));
@@ -218,7 +220,9 @@ TEST_F(GpoSettingsCache, GptIniIsFoundInAnyLetterCaseWithOrWithoutALookupScope) 
             const QStringList written = Lines(CacheFile());
             ASSERT_FALSE(written.isEmpty());
             EXPECT_EQ(written[0], c.writtenLine1);
-            if (c.kind != Kind::None) EXPECT_EQ(mappedByReaders, file);
+            if (c.kind != Kind::None) {
+                EXPECT_EQ(mappedByReaders, file);
+            }
         }
     }
     for (const QString& gone : {G1, lower}) QDir(policies + "/" + gone).removeRecursively();

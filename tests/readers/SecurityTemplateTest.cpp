@@ -271,7 +271,9 @@ TEST_F(SecurityTemplate, RowsAskedAgainWithTheSameStringsGiveWhatTheirTextsGive)
         TranslateSecuritySetting(SecurityExt, s, k, v);
         EXPECT_EQ(v, "S-1-5-21-9-9-9-1234");
         EXPECT_GT(SidLookupsMade(), lookups);
-        if (round > 0) EXPECT_EQ(SidNameCache.Stamp(), stamp);
+        if (round > 0) {
+            EXPECT_EQ(SidNameCache.Stamp(), stamp);
+        }
     }
 }
 
