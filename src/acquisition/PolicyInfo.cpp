@@ -218,11 +218,41 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     if (!entry.GUID.isEmpty())
         LoadGpoSettingsCached(entry.RootDirectory, entry.GUID, entry.Domain, userExtensions, machineExtensions);
     GPOEntry& gpo = GPOs[size_t(g)];
+    // Rows grouped by side and extension, kept in their order: counted per
+    // group, then placed. Group k is side s, extension e at
+    // k = s * (LastExtIndex + 1) + e; rows of extension 0 or of no known
+    // side or extension belong to no group and are not placed.
+    const qint32 lastExt = LastExtIndex;
+    const size_t perSide = size_t(lastExt + 1);
+    const size_t groups = 2 * perSide;
+    const size_t rows = NewSettings.size() - 1;
+    // Kept between GPOs: a load places GPO after GPO without allocating.
+    static std::vector<quint32> rowGroup;
+    static std::vector<size_t> groupStart;  // group k's rows: order[groupStart[k], groupStart[k + 1])
+    static std::vector<size_t> runStart;    // where group k's run starts in NewSettings
+    static std::vector<size_t> order;       // rows by group, where a group's rows are not one run
+    rowGroup.resize(rows);
+    groupStart.assign(groups + 2, 0);
+    runStart.resize(groups + 1);
     // Loopback processing is a setting of the Machine side's administrative
     // templates; a later row overrides an earlier one.
     const short adminTemplate = AdminTemplateExt > 0 ? AdminTemplateExt : short(8);
-    for (size_t i = 1; i < NewSettings.size(); ++i) {
+    // Readers add rows extension by extension: each group's rows usually
+    // stand together, and such a run is placed as it stands.
+    bool inRuns = true;
+    size_t lastGroup = groups + 1;
+    for (size_t i = 1; i <= rows; ++i) {
         const SettingEntry& row = NewSettings[i];
+        const bool known = row.UserMach >= 0 && row.UserMach <= 1 && row.ExtInt >= 1 && row.ExtInt <= lastExt;
+        const size_t k = known ? size_t(row.UserMach) * perSide + size_t(row.ExtInt) : groups;
+        rowGroup[i - 1] = quint32(k);
+        if (k != lastGroup) {
+            // A group met again after another one is not one run.
+            if (groupStart[k + 1] != 0) inRuns = false;
+            runStart[k] = i;
+            lastGroup = k;
+        }
+        ++groupStart[k + 1];
         // A key of another length is another key: most rows are told apart
         // without comparing their texts.
         static constexpr QLatin1String systemKey("Software\\Policies\\Microsoft\\Windows\\System");
@@ -234,37 +264,43 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
         else if (row.Name.compare(QLatin1String("**DEL.USERPOLICYMODE"), Qt::CaseInsensitive) == 0)
             gpo.Loopback = 1;
     }
+    for (size_t k = 1; k < groupStart.size(); ++k) groupStart[k] += groupStart[k - 1];
     // Room for this GPO's rows, growing geometrically: reserving the exact
     // size for every GPO would copy the whole array once per GPO.
-    const size_t needed = Settings.size() + NewSettings.size() - 1;
+    const size_t before = Settings.size();
+    const size_t needed = before + rows;
     if (needed > Settings.capacity()) Settings.reserve(std::max(needed, 2 * Settings.capacity()));
-    // Rows grouped by side and extension, kept in their order: counted per
-    // group, then placed, with two arrays for the whole GPO. Each row moves
-    // to Settings; the read rows are not needed once placed.
-    const size_t groups = 2 * size_t(LastExtIndex + 1);
-    const auto groupOf = [&](const SettingEntry& row) {
-        if (row.UserMach < 0 || row.UserMach > 1 || row.ExtInt < 1 || row.ExtInt > LastExtIndex) return groups;
-        return size_t(row.UserMach) * size_t(LastExtIndex + 1) + size_t(row.ExtInt);
-    };
-    std::vector<size_t> groupStart(groups + 2, 0);  // group k's rows: order[groupStart[k], groupStart[k + 1])
-    for (size_t i = 1; i < NewSettings.size(); ++i) ++groupStart[groupOf(NewSettings[i]) + 1];
-    for (size_t k = 1; k < groupStart.size(); ++k) groupStart[k] += groupStart[k - 1];
-    std::vector<size_t> order(NewSettings.size());
-    {
-        std::vector<size_t> next(groupStart.begin(), groupStart.end() - 1);
-        for (size_t i = 1; i < NewSettings.size(); ++i) order[next[groupOf(NewSettings[i])]++] = i;
+    // Each row moves to Settings; the read rows are not needed once placed.
+    // Groups go side by side, extension by extension.
+    if (inRuns) {
+        for (size_t s = 0; s <= 1; ++s)
+            for (size_t k = s * perSide + 1; k < (s + 1) * perSide; ++k) {
+                const size_t count = groupStart[k + 1] - groupStart[k];
+                if (count == 0) continue;
+                const auto run = NewSettings.begin() + qsizetype(runStart[k]);
+                Settings.insert(Settings.end(), std::make_move_iterator(run),
+                                std::make_move_iterator(run + qsizetype(count)));
+            }
+    } else {
+        order.resize(rows);
+        for (size_t i = 0; i < rows; ++i) order[groupStart[rowGroup[i]]++] = i + 1;
+        // Each group's start moved to its end, the next group's start.
+        for (size_t k = groupStart.size() - 1; k > 0; --k) groupStart[k] = groupStart[k - 1];
+        groupStart[0] = 0;
+        for (size_t s = 0; s <= 1; ++s)
+            for (size_t at = groupStart[s * perSide + 1]; at < groupStart[(s + 1) * perSide]; ++at)
+                Settings.push_back(std::move(NewSettings[order[at]]));
     }
+    for (size_t i = before; i < Settings.size(); ++i) Settings[i].GPOSource = g;
+    qint32 first = qint32(before) - 1;
     for (int s = 0; s <= 1; ++s) {
         const std::vector<char>& named = KeptExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
-        for (int e = 1; e <= LastExtIndex; ++e) {
+        for (int e = 1; e <= lastExt; ++e) {
             ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
-            range.First = qint32(Settings.size()) - 1;
-            const size_t k = size_t(s) * size_t(LastExtIndex + 1) + size_t(e);
-            for (size_t at = groupStart[k]; at < groupStart[k + 1]; ++at) {
-                Settings.push_back(std::move(NewSettings[order[at]]));
-                Settings.back().GPOSource = g;
-            }
-            range.Count = qint32(Settings.size()) - 1 - range.First;
+            const size_t k = size_t(s) * perSide + size_t(e);
+            range.First = first;
+            range.Count = qint32(groupStart[k + 1] - groupStart[k]);
+            first += range.Count;
             if (range.Count > 0) {
                 gpo.HasSettings = true;
                 (s == 0 ? gpo.HasMachineSettings : gpo.HasUserSettings) = true;

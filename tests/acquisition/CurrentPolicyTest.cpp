@@ -371,6 +371,71 @@ TEST_F(GpoSettingsCache, AGpoNameNotOfTheGuidFormIsRefusedBeforeAnyFileIsRead) {
     EXPECT_FALSE(QDir(ToLinuxPath(WorkFolder)).entryList(QDir::Files).join(' ').contains("CORP-"));
 }
 
+// A GPO's rows go behind those of the GPOs before it, side by side and
+// extension by extension, each group's rows in the order read, whichever
+// order the readers gave them in; rows of no known side or extension are
+// not placed.
+TEST_F(GpoSettingsCache, AGposRowsArePlacedByGroupInTheOrderRead) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<short, short>> rows;  // side and extension of each row read
+    };
+    const short last = short(LastExtIndex);
+    const Case cases[] = {
+        {"grouped already", {{0, 3}, {0, 3}, {0, 8}, {1, 8}}},
+        {"runs out of order", {{0, 8}, {0, 8}, {0, 3}, {0, 4}, {1, 9}, {1, 9}, {1, 8}}},
+        {"a group met again", {{0, 8}, {0, 3}, {0, 8}, {1, 8}, {0, 3}}},
+        {"the User side first", {{1, 2}, {0, 2}, {1, 2}, {1, 1}}},
+        {"rows of no group", {{0, 0}, {0, 8}, {2, 8}, {1, last}, {0, short(last + 1)}, {-1, 3}, {1, 0}, {0, 8}}},
+        {"the last extension only", {{0, last}, {1, last}}},
+        {"no rows", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SettingEntry> read;
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            read.push_back(model::Row(c.rows[i].first, c.rows[i].second, "Software\\K" + QString::number(i),
+                                      "N" + QString::number(i), "V" + QString::number(i), 2, "T"));
+        ReaderCalls.FetchFiles = [&](const QString&, qint32, const QString&, const QString&) {
+            NewSettings.insert(NewSettings.end(), read.begin(), read.end());
+        };
+        GPOs.resize(1);
+        Settings.assign(1, SettingEntry{});
+        std::vector<SettingEntry> expected(1);
+        // Two GPOs with the same rows: the second's go behind the first's.
+        for (int n = 0; n < 2; ++n) {
+            const qint32 g = AddGpoEntry();
+            GPOs[size_t(g)].GUID = G1;
+            GPOs[size_t(g)].Domain = "CORP";
+            GPOs[size_t(g)].RootDirectory = kRoot;
+            LoadGpoSettings(g, QString(), QString());
+            const GPOEntry& gpo = GPOs[size_t(g)];
+            bool sides[2] = {false, false};
+            for (short s = 0; s <= 1; ++s)
+                for (short e = 1; e <= last; ++e) {
+                    const ExtRange& range = gpo.ExtSettings[size_t(s)][size_t(e)];
+                    EXPECT_EQ(range.First, qint32(expected.size()) - 1) << "GPO " << n << " side " << s << " ext " << e;
+                    for (const SettingEntry& row : read)
+                        if (row.UserMach == s && row.ExtInt == e) {
+                            expected.push_back(row);
+                            expected.back().GPOSource = g;
+                        }
+                    EXPECT_EQ(range.Count, qint32(expected.size()) - 1 - range.First)
+                        << "GPO " << n << " side " << s << " ext " << e;
+                    sides[s] = sides[s] || range.Count > 0;
+                }
+            EXPECT_EQ(gpo.HasMachineSettings, sides[0]);
+            EXPECT_EQ(gpo.HasUserSettings, sides[1]);
+            EXPECT_EQ(gpo.HasSettings, sides[0] || sides[1]);
+            EXPECT_EQ(NewSettings.size(), 1u);
+        }
+        ASSERT_EQ(Settings.size(), expected.size());
+        for (size_t i = 1; i < expected.size(); ++i)
+            EXPECT_TRUE(Settings[i] == expected[i]) << "row " << i << ": " << Settings[i].Name.toStdString()
+                                                    << " where " << expected[i].Name.toStdString() << " was due";
+    }
+}
+
 TEST(GpoExtensionLists, AnExtensionIsListedWhereItsSidesListNamesItsGuidInAnyCase) {
     model::NewModel(4);
     const std::vector<ExtDescriptorEntry> kept = ExtDescriptor;
