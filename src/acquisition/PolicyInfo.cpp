@@ -60,23 +60,40 @@ std::vector<char> ExtensionsNamedIn(const QString& list) {
     return named;
 }
 
+// The extension table the kept answers below were given for, numbered anew
+// whenever it is found changed: checked once per GPO for both its lists.
+struct KeptTable {
+    ExtensionTableMark mark;
+    qint32 lastExt = -1;
+    quint64 number = 0;
+};
+KeptTable& KeptExtensionTable() {
+    static KeptTable table;
+    return table;
+}
+void CheckKeptExtensionTable() {
+    KeptTable& table = KeptExtensionTable();
+    if (table.number != 0 && table.lastExt == LastExtIndex && table.mark.Current()) return;
+    table.mark.Take();
+    table.lastExt = LastExtIndex;
+    ++table.number;
+}
+
 // ExtensionsNamedIn for the last few lists: a load gives most GPOs the same
-// few lists. An answer is kept with the table of extensions it came from.
+// few lists. An answer is kept with the number of the table it came from;
+// CheckKeptExtensionTable comes first.
 const std::vector<char>& KeptExtensionsNamedIn(const QString& list) {
     struct Kept {
         QString list;
-        qint32 lastExt = 0;
-        ExtensionTableMark table;
+        quint64 table = 0;
         std::vector<char> named;
     };
     static std::vector<Kept> kept;
+    const quint64 table = KeptExtensionTable().number;
     for (const Kept& k : kept)
-        if (k.lastExt == LastExtIndex && (k.list.isSharedWith(list) || k.list == list) && k.table.Current())
-            return k.named;
+        if (k.table == table && (k.list.isSharedWith(list) || k.list == list)) return k.named;
     if (kept.size() >= 8) kept.erase(kept.begin());
-    Kept added{list, LastExtIndex, {}, ExtensionsNamedIn(list)};
-    added.table.Take();
-    kept.push_back(std::move(added));
+    kept.push_back({list, table, ExtensionsNamedIn(list)});
     return kept.back().named;
 }
 
@@ -243,7 +260,8 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     size_t lastGroup = groups + 1;
     for (size_t i = 1; i <= rows; ++i) {
         const SettingEntry& row = NewSettings[i];
-        const bool known = row.UserMach >= 0 && row.UserMach <= 1 && row.ExtInt >= 1 && row.ExtInt <= lastExt;
+        // Side 0 or 1, extension 1 to lastExt, each told by one comparison.
+        const bool known = quint16(row.UserMach) <= 1u && quint32(row.ExtInt - 1) < quint32(lastExt);
         const size_t k = known ? size_t(row.UserMach) * perSide + size_t(row.ExtInt) : groups;
         rowGroup[i - 1] = quint32(k);
         if (k != lastGroup) {
@@ -293,6 +311,7 @@ void LoadGpoSettings(qint32 g, const QString& userExtensions, const QString& mac
     }
     for (size_t i = before; i < Settings.size(); ++i) Settings[i].GPOSource = g;
     qint32 first = qint32(before) - 1;
+    CheckKeptExtensionTable();
     for (int s = 0; s <= 1; ++s) {
         const std::vector<char>& named = KeptExtensionsNamedIn(s == 0 ? machineExtensions : userExtensions);
         for (int e = 1; e <= lastExt; ++e) {
