@@ -1266,29 +1266,6 @@ bool ParseCacheUnits(const Unit* text, qsizetype size, QString& firstLine, std::
     return true;
 }
 
-// The whole file into bytes with plain calls: 0, or the errno of an open
-// or read that failed (missing, a folder, no permission), which the line
-// buffer's reading then reports as it always has.
-int ReadCacheBytes(const QByteArray& encodedPath, QByteArray& bytes) {
-    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // Room for most caches at once; a larger one doubles the room.
-    if (bytes.size() < (qsizetype(1) << 16)) bytes.resize(qsizetype(1) << 16);
-    qsizetype used = 0;
-    int error = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) error = errno;
-        if (r <= 0) break;
-        used += qsizetype(r);
-    }
-    ::close(fd);
-    bytes.truncate(used);
-    return error;
-}
-
 // The name of a cache file below the work folder, where the work folder is
 // a plain drive path and the rest a plain name; else empty.
 QStringView NameInWorkFolder(const QString& fileName) {
@@ -1316,14 +1293,14 @@ int ReadCacheFileBytes(const QString& fileName, QByteArray& bytes) {
         tried = ToLinuxPath(WorkFolder);
         tried += QLatin1Char('/');
         tried += name;
-        const int e = ReadCacheBytes(QFile::encodeName(tried), bytes);
+        const int e = ReadWholeEncodedFile(QFile::encodeName(tried), bytes);
         if (e != ENOENT) return e;
     }
     // A name found nowhere maps to the path tried (a first load after the
     // caches were cleared asks for every one).
     const QString mapped = ToLinuxPath(fileName);
     if (mapped == tried) return ENOENT;
-    return ReadCacheBytes(EncodedPath(mapped), bytes);
+    return ReadWholeEncodedFile(EncodedPath(mapped), bytes);
 }
 }  // namespace
 

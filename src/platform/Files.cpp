@@ -119,25 +119,20 @@ int SetAttributes(const QString& linuxPath, short attributes) {
     return 0;
 }
 
-int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
+int ReadWholeEncodedFile(const QByteArray& encodedPath, QByteArray& bytes, qint64 sizeHint) {
     // The caller's buffer is reused: a reader that reads file after file
     // into one array allocates once for the largest.
     bytes.resize(0);
-    int fd = ::open(EncodedPath(linuxPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileErrorFromErrno(errno, linuxPath);
+    const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
     // The size is only the first guess: the loop reads to the end whatever
-    // it said. A regular file the open lookup scope has seen gives it
-    // without a call; otherwise the buffer starts at a size that holds most
+    // it said. Without one the buffer starts at a size that holds most
     // files (a folder shows itself in the first read), and only a file that
     // fills it is asked for its size.
-    qint64 size = -1;
-    EntryStatus kept;
-    if (KeptEntryStatus(linuxPath, kept) && S_ISREG(kept.mode)) size = kept.size;
-    const bool sized = size >= 0;
     // One more byte than the size, so the end is seen without growing.
-    bytes.resize(qsizetype(std::max<qint64>(size, 65535) + 1));
+    bytes.resize(qsizetype(std::max<qint64>(sizeHint, 65535) + 1));
     qsizetype used = 0;
-    bool asked = sized;
+    bool asked = sizeHint >= 0;
     for (;;) {
         if (used == bytes.size()) {
             struct stat st {};
@@ -150,9 +145,9 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
         const ssize_t r = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (r < 0) {
             if (errno == EINTR) continue;
-            int e = errno == EISDIR ? 75 : FileErrorFromErrno(errno, linuxPath);
+            const int e = errno;
             ::close(fd);
-            bytes.clear();
+            bytes.resize(0);
             return e;
         }
         if (r == 0) break;
@@ -161,6 +156,17 @@ int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
     ::close(fd);
     bytes.truncate(used);
     return 0;
+}
+
+int ReadWholeFile(const QString& linuxPath, QByteArray& bytes) {
+    // A regular file the open lookup scope has seen gives its size without
+    // a call.
+    qint64 size = -1;
+    EntryStatus kept;
+    if (KeptEntryStatus(linuxPath, kept) && S_ISREG(kept.mode)) size = kept.size;
+    const int e = ReadWholeEncodedFile(EncodedPath(linuxPath), bytes, size);
+    if (e == 0) return 0;
+    return e == EISDIR ? 75 : FileErrorFromErrno(e, linuxPath);
 }
 
 int DeleteFileOrLink(const QString& linuxPath) {

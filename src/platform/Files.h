@@ -44,6 +44,10 @@ int GetAttributes(const QString& linuxPath, short& attributes);
 int SetAttributes(const QString& linuxPath, short attributes);
 
 int ReadWholeFile(const QString& linuxPath, QByteArray& bytes);
+// ReadWholeFile for a path already encoded for the system (sizeHint, the
+// file's size where known, -1 otherwise): 0, or the errno of the open or
+// read that failed, the buffer then empty but its room kept.
+int ReadWholeEncodedFile(const QByteArray& encodedPath, QByteArray& bytes, qint64 sizeHint = -1);
 // Deletes a file or a symbolic link (never its target).
 int DeleteFileOrLink(const QString& linuxPath);
 // Moves an entry, replacing an existing file of the target name; across file
