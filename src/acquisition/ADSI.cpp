@@ -1,6 +1,7 @@
 #include "acquisition/ADSI.h"
 
 #include "acquisition/DomainInfo.h"
+#include "acquisition/LoadControl.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Directory.h"
 #include "platform/Env.h"
@@ -92,6 +93,7 @@ void GetDomainControllers(const QString& domainDn, std::vector<QString>& list) {
 void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bool quiet, const QString& serverPrefix) {
     if (domainDn.isEmpty()) domainDn = DefaultDomainDN();
     QString searchPath = startPath.isEmpty() ? QStringLiteral("LDAP://") + serverPrefix + domainDn : startPath;
+    const QString searched = searchPath;  // what a message names: the place, not the query
     searchPath.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString command = QStringLiteral("SELECT ADsPath FROM  '") + searchPath +
                             QStringLiteral(" ' where objectcategory = 'organizationalunit'");
@@ -99,9 +101,11 @@ void GenericADSI(QString& domainDn, bool allLevels, const QString& startPath, bo
         (allLevels ? QStringLiteral("GenericADSI (UseSubDir) - ") : QStringLiteral("GenericADSI (DontUseSubDir) - ")) +
         command);
     DirectoryRecordset rs;
-    if (ExecuteAdoCommand(command, rs, 1000, allLevels ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL) != 0) {
+    if (const int code = ExecuteAdoCommand(command, rs, 1000, allLevels ? ADS_SCOPE_SUBTREE : ADS_SCOPE_ONELEVEL)) {
         const QString why = DirectoryErrorDescription();
-        if (!quiet) MsgBox(kReadError + why + Cr + command);
+        // The query's text is for the trace, not for the user.
+        DebugLog(QStringLiteral("GenericADSI - failed: ") + why + QStringLiteral(" - ") + command);
+        if (!NoteDirectoryFailure(code) && !quiet) MsgBox(kReadError + why + Cr + searched);
         DebugLog(QStringLiteral("GenericADSI - Fail 1 - ") + Str(int(OUPathList.size()) - 1) + QStringLiteral(" - "));
         return;
     }
@@ -131,7 +135,9 @@ QString FindADsPathByName(const QString& name, const QString& searchBase, QStrin
                           QStringLiteral("ADsPath,sAMAccountName;") + QStringLiteral("subtree");
     DirectoryRecordset rs;
     if (ExecuteAdoCommand(query, rs) != 0) {
-        MsgBox(kReadError + DirectoryErrorDescription() + Cr + query);
+        DebugLog(QStringLiteral("FindADsPathByName - failed: ") + DirectoryErrorDescription() + QStringLiteral(" - ") +
+                 query);
+        MsgBox(kReadError + DirectoryErrorDescription() + Cr + QStringLiteral("LDAP://") + base);
         return {};
     }
     if (rs.Eof()) return {};  // nothing found: no message

@@ -147,6 +147,16 @@ void SaveArchive() {
         if (!ArchiveCalls.ChooseDirectory(QStringLiteral("Select directory to save data in "), path, sub)) return;
         parent = TrimBlanks(path);
         name = TrimBlanks(sub);
+        // The sub-folder is one folder of the chosen one: a path typed there
+        // would put the archive somewhere else (a folder named "C:").
+        if (!name.isEmpty() && !SafeFolderName(name)) {
+            MsgBox(QStringLiteral("The sub-folder name '") + name +
+                       QStringLiteral("' is not a folder name: it may not hold \\, /, a drive letter or any of : * ? "
+                                      "\" < > |.") +
+                       Cr + Cr + QStringLiteral("Nothing was saved."),
+                   vbOKOnly);
+            return;
+        }
         StoreHistory(parent);
     }
     while (parent.size() > 1 && parent.endsWith(QLatin1Char('\\'))) parent.chop(1);
@@ -169,8 +179,15 @@ void SaveArchive() {
     SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
     Viewer().SetBusyPointer(false);
     Progress(QString());
-    Progress(Viewer().SelectedNodePath());
-    if (CollectMode) Viewer().ContinueCollect();
+    if (CollectMode) {
+        Progress(Viewer().SelectedNodePath());
+        Viewer().ContinueCollect();
+        return;
+    }
+    // Where the archive went, in the line under the tree, until the next
+    // node is chosen.
+    folder.chop(1);
+    Progress(QStringLiteral("Archive saved in '") + folder + QStringLiteral("'"), true);
 }
 
 void LocCopyADM(const QString& archiveFolder) {
@@ -246,11 +263,6 @@ void LoadHistory(short& k) {
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/'))))
         folder.chop(1);
 
-    if (!Exists(folder + QLatin1Char('\\') + kVersionFile))
-        MsgBox(QStringLiteral("This archive was created using an earlier version of Varnek") + Cr + Cr +
-                   QStringLiteral("Some minor formatting differences may be apparent when comparing policies"),
-               vbOKOnly);
-
     const QString proper = QStringLiteral(" does not contain a proper archive");
     if (!Exists(folder + QLatin1Char('\\') + GpoInfoFile)) {
         for (QString up = BeforeLastBackslash(folder); !up.isEmpty(); up = BeforeLastBackslash(up)) {
@@ -276,6 +288,19 @@ void LoadHistory(short& k) {
         CancelFlag = VbTrue;
         return;
     }
+    // The load replaces the data set: a folder whose files are not what a
+    // save writes (foreign or damaged, a line cut short) is refused while
+    // the data set shown is still there.
+    if (const QString fault = CheckSnapshotFiles(folder); !fault.isEmpty()) {
+        MsgBox(fault + Cr + Cr + QStringLiteral("The archive is not loaded; the data shown is kept."), vbOKOnly);
+        CancelFlag = VbTrue;
+        return;
+    }
+    // Said only of a folder that is an archive.
+    if (!Exists(folder + QLatin1Char('\\') + kVersionFile))
+        MsgBox(QStringLiteral("This archive was created using an earlier version of Varnek") + Cr + Cr +
+                   QStringLiteral("Some minor formatting differences may be apparent when comparing policies"),
+               vbOKOnly);
     if (Exists(folder + QLatin1Char('\\') + kSynchReport)) ArchiveDataFolder = folder;
     LoadedArchiveFolder = folder;
     StoreHistory(BeforeLastBackslash(folder));

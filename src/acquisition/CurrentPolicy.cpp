@@ -271,6 +271,13 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     if (!cacheFile.isEmpty() && UsedFolderExists(usedFolder, usedName))
         RemoveDirectoryTree(usedFolder, QStringLiteral("*.*"), MayExist, 0, false);
     NewSettings.assign(1, SettingEntry{});
+    // Without GPT.INI the folder itself may be missing: that is said once,
+    // and nothing is read (the readers would wait for it to come).
+    if (!gptIniFound && !PathEntryExists(ToLinuxPath(gpoFolder))) {
+        LoadWindow().AddLoadError(QStringLiteral("SYSVOL folder not found: ") + gpoFolder,
+                                  GPOs.size() > 1 ? GPOs.back().name : QString(), domain);
+        return;
+    }
     // Without the readers nothing was read, and a cache written now would
     // later stand in for the GPO's real settings.
     if (!ReaderCalls.FetchFiles.Available()) return;

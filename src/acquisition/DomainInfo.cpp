@@ -21,9 +21,13 @@
 namespace {
 // Empty until the first call; then the name, or an empty text for "none".
 std::optional<QString> gUserDnsDomain;
+// "<DNS name>|<server>" of each unreachable preferred server already
+// reported in this run: said once, not at every validation.
+QStringList gPreferredReported;
 
 const bool kRegistered = (AddPlatformResetHook([] {
                               gUserDnsDomain.reset();
+                              gPreferredReported.clear();
                               DomainInfo.assign(1, DomainEntry{});
                               ValidDomains = 0;
                               FailedDomains.assign(1, QString());
@@ -168,10 +172,32 @@ bool ValidateDomInfo(DomainEntry& entry) {
     return false;
 }
 
+// The candidates after the preferred server: the logon server, then each
+// controller the directory lists.
+static DcResolution ResolveOtherControllers(DomainEntry& entry);
+
 DcResolution ResolveDomainControllers(DomainEntry& entry) {
     if (DomainControllerResolver) return DomainControllerResolver(entry);
     // The preferred server (typed in the settings screen; empty at start-up).
+    const QString preferred = entry.UsedServer;
     if (CheckServer(entry)) return DcResolution::Resolved;
+    const DcResolution next = ResolveOtherControllers(entry);
+    // Another controller serves a domain whose preferred server did not
+    // answer: the user is told once which one, not left to guess.
+    const QString key = entry.DNSName.toUpper() + QLatin1Char('|') + preferred.toUpper();
+    if (!preferred.isEmpty() && !gPreferredReported.contains(key)) {
+        gPreferredReported << key;
+        MsgBox(QStringLiteral("The Preferred Server '") + preferred + QStringLiteral("' of domain '") + entry.Domain +
+                   QStringLiteral("' cannot be reached.") +
+                   (next == DcResolution::Resolved ? QString(Cr + Cr + QStringLiteral("The domain controller '") +
+                                                             entry.UsedServer + QStringLiteral("' is used instead."))
+                                                   : QString()),
+               vbOKOnly);
+    }
+    return next;
+}
+
+static DcResolution ResolveOtherControllers(DomainEntry& entry) {
     // The server the user logged on through.
     const QString logonServer =
         TruncRight(Environ(QStringLiteral("LOGONSERVER")), QStringLiteral("\\\\"), MayExist, WholeString, 0);

@@ -154,8 +154,8 @@ void ReadLinkInfoFile(short k, const QString& folder) {
         if (line.isEmpty()) continue;
         // A column whose TAB is missing takes the rest of the line.
         QStringView rest(line);
-        QStringView column[6];
-        for (int c = 1; c <= 5 && !rest.isNull(); ++c) {
+        QStringView column[7];
+        for (int c = 1; c <= 6 && !rest.isNull(); ++c) {
             const qsizetype tab = rest.indexOf(kTab);
             column[c] = tab < 0 ? rest : rest.left(tab);
             rest = tab < 0 ? QStringView() : rest.mid(tab + 1);
@@ -180,6 +180,8 @@ void ReadLinkInfoFile(short k, const QString& folder) {
             } else {
                 entry.name = entry.name.mid(1, entry.name.size() - 2);
                 entry.Special = true;
+                // A site's DN, where the file keeps it (older files do not).
+                if (!column[6].isEmpty()) entry.ADsPath = column[6].toString();
             }
         } else if (!entry.name.contains(QLatin1Char('\\'))) {
             entry.Parent = root;

@@ -38,7 +38,10 @@ QString ServerOf(const QString& serverPath) {
 // The forest's configuration partition as the server's root names it.
 QString ConfigurationNc(const QString& serverPath) {
     DirectoryObject root;
-    if (root.Bind(MakeAdsPath(ServerOf(serverPath), QStringLiteral("RootDSE"))) != 0) return {};
+    if (const int code = root.Bind(MakeAdsPath(ServerOf(serverPath), QStringLiteral("RootDSE")))) {
+        NoteDirectoryFailure(code);
+        return {};
+    }
     return root.GetText(QStringLiteral("configurationNamingContext"));
 }
 
@@ -57,7 +60,11 @@ QHash<QString, OuAttributes> ReadOuAttributes(const QString& rootPath) {
     q.scope = ADS_SCOPE_SUBTREE;
     q.pageSize = 1000;
     DirectoryRecordset rs;
-    if (ExecuteDirectoryQuery(q, rs) != 0) return out;  // each OU is then opened on its own
+    // Each OU is then opened on its own, unless the controller is gone.
+    if (const int code = ExecuteDirectoryQuery(q, rs)) {
+        NoteDirectoryFailure(code);
+        return out;
+    }
     out.reserve(rs.RecordCount());
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
         out.insert(rs.DistinguishedName().toUpper(),
@@ -68,7 +75,10 @@ QHash<QString, OuAttributes> ReadOuAttributes(const QString& rootPath) {
 // Opens one OU for its gPLink and gPOptions; false when it cannot be read.
 bool ReadOneOu(const QString& path, OuAttributes& attributes) {
     DirectoryObject ou;
-    if (ou.Bind(path) != 0) return false;
+    if (const int code = ou.Bind(path)) {
+        NoteDirectoryFailure(code);
+        return false;
+    }
     ou.Get(QStringLiteral("gplink"), attributes.gpLinks);
     attributes.gpOptions = ou.GetText(QStringLiteral("GPOptions"));
     return true;
@@ -84,7 +94,7 @@ void LoadLinks(short k, const QString& folder) {
         LoadLinksFromFolder(k, folder);
         return;
     }
-    for (size_t i = 1; i < DomainInfo.size(); ++i) {
+    for (size_t i = 1; i < DomainInfo.size() && !DirectoryLost; ++i) {
         // A domain that failed validation has no controller to read.
         if (!DomainInfo[i].Valid) continue;
         const qint32 root = qint32(OU.size());
@@ -92,8 +102,9 @@ void LoadLinks(short k, const QString& folder) {
         DebugLog(QStringLiteral("Loading DomInfo2=") + Str(int(i)));
         DebugLog(QStringLiteral("Loading DomInfo2=") + rootPath);
         DebugLog(QStringLiteral("Loading DomInfo3=") + QStringLiteral("LDAP://") + DomainInfo[i].Domain);
-        AddDefaultContainers(rootPath, DomainInfo[i].Domain);
         CurrentDomain = DomainInfo[i];
+        AddDefaultContainers(rootPath, DomainInfo[i].Domain);
+        if (DirectoryLost) break;
         DebugLog(QStringLiteral("Loading OUS"));
         LoadOUs(root);
         DebugLog(QStringLiteral("Loaded OUS"));
@@ -101,7 +112,7 @@ void LoadLinks(short k, const QString& folder) {
     SiteForests.assign(1, QString());
     DebugLog(QStringLiteral("Loading Sites"));
     for (size_t i = 1; i < DomainInfo.size(); ++i)
-        if (DomainInfo[i].Valid) LoadSites(i);
+        if (DomainInfo[i].Valid && !DirectoryLost) LoadSites(i);
     DebugLog(QStringLiteral("Loaded Site"));
     NumOU[size_t(k)] = qint32(OU.size()) - 1 - FirstOU[size_t(k)];
     InterpretLinks(k);
@@ -133,6 +144,7 @@ void AddDefaultContainers(const QString& rootPath, const QString& domain) {
         code = object.Get(QStringLiteral("gplink"), links);
         if (code == ERROR_DS_NO_ATTRIBUTE_OR_VALUE) code = 0;  // a root without links
     }
+    if (code != 0 && NoteDirectoryFailure(code)) return;
     if (code != 0) {
         if (!LoadErrorReported) {
             MsgBox(QStringLiteral("Unable to load Domain Information") + Cr + DirectoryErrorDescription(), vbOKOnly);
@@ -150,7 +162,7 @@ void LoadOUs(qint32 rootIndex) {
     OUPathList.assign(1, QString());
     QString domainDn = dn;
     GenericADSI(domainDn, true, QString(), false, CurrentDomain.ServerPrefix);
-    if (CancelFlag) return;
+    if (CancelFlag || DirectoryLost) return;
 
     // By display path, by character code, so every OU follows its parent
     // (stable, as the exchange of neighbours it replaces).
@@ -164,13 +176,14 @@ void LoadOUs(qint32 rootIndex) {
     for (size_t i = 0; i < sorted.size(); ++i) OUPathList[i + 1] = sorted[i].path;
 
     const QHash<QString, OuAttributes> attributes = ReadOuAttributes(rootPath);
+    if (DirectoryLost) return;
     // The parents are looked for among this data set's entries only.
     const qint32 first = FirstOU[size_t(LoadSet)] + 1;
     QHash<QString, qint32> byPath;
     for (qint32 i = first; i < qint32(OU.size()); ++i) byPath.insert(OU[size_t(i)].ADsPath.toUpper(), i);
 
     const QString domainTail = QLatin1Char(',') + dn;
-    for (size_t i = 1; i < OUPathList.size(); ++i) {
+    for (size_t i = 1; i < OUPathList.size() && !DirectoryLost; ++i) {
         QString p = OUPathList[i];
         if (p.size() <= dn.size() + 1) continue;
         const qint32 index = qint32(OU.size());
@@ -189,6 +202,10 @@ void LoadOUs(qint32 rootIndex) {
             a = *found;
         else
             read = ReadOneOu(fullPath, a);
+        if (!read && DirectoryLost) {
+            OU.pop_back();
+            break;
+        }
         if (!read) {
             if (!LoadErrorReported) {
                 LoggedMsgBox(QStringLiteral("Unable to load information for OU '") + entry.name + QStringLiteral("'.") +
@@ -257,7 +274,10 @@ void LoadSites(size_t domainIndex) {
     q.attributes = {QStringLiteral("ADsPath"), QStringLiteral("gPLink"), QStringLiteral("gPOptions")};
     q.pageSize = 1000;
     DirectoryRecordset rs;
-    if (ExecuteDirectoryQuery(q, rs) != 0) return;
+    if (const int code = ExecuteDirectoryQuery(q, rs)) {
+        NoteDirectoryFailure(code);
+        return;
+    }
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QString link = LastGpLink(rs.Values(QStringLiteral("gPLink")), true);
         if (link.isEmpty()) continue;

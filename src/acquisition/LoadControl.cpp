@@ -1,13 +1,36 @@
 #include "acquisition/LoadControl.h"
 
+#include "acquisition/GpoModel.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Directory.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Win32Errors.h"
 
 namespace {
-const bool kRegistered =
-    KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned, KnownErrorsRead);
+const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned,
+                                         KnownErrorsRead, LiveLoadRunning, DirectoryLost);
 }  // namespace
+
+bool IsLostConnection(int code) {
+    return code == ERROR_DS_SERVER_DOWN || code == ERROR_DS_UNAVAILABLE || code == ERROR_TIMEOUT;
+}
+
+bool NoteDirectoryFailure(int code) {
+    if (!LiveLoadRunning || !IsLostConnection(code)) return false;
+    if (DirectoryLost) return true;
+    DirectoryLost = true;
+    const QString why = DirectoryErrorDescription().trimmed();
+    DebugLog(QStringLiteral("Directory lost during the load: ") + CurrentDomain.Domain + QStringLiteral(" - ") +
+             CurrentDomain.UsedServer + QStringLiteral(" - ") + why);
+    const QString server = CurrentDomain.UsedServer.isEmpty() ? CurrentDomain.DNSName : CurrentDomain.UsedServer;
+    MsgBox(QStringLiteral("The domain controller ") + server + QStringLiteral(" of domain ") + CurrentDomain.Domain +
+               QStringLiteral(" stopped answering") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + Cr +
+               Cr + QStringLiteral("The load is incomplete. The last complete snapshot is kept."),
+           vbOKOnly);
+    return true;
+}
 
 bool LoadControlResetLinked() { return kRegistered; }
 

@@ -22,6 +22,20 @@ inline bool ExtendedCharsWarned = false;  // the warning about them was shown in
 // The Stored Errors key has been read since the load-status window opened.
 inline bool KnownErrorsRead = false;
 
+// A live load from the directory is running (set and cleared by the load).
+// Only then does a lost domain controller end the load's directory part.
+inline bool LiveLoadRunning = false;
+// The running (or last) live load lost its domain controller: its directory
+// part ended there, the load is incomplete and is not kept as the snapshot.
+inline bool DirectoryLost = false;
+// Whether a failed directory call's code means the controller stopped
+// answering, during a live load. The first one of a load shows the one
+// message, naming the domain and controller being read (CurrentDomain), and
+// sets DirectoryLost; the callers then end their directory reads quietly.
+bool NoteDirectoryFailure(int code);
+// Whether a code is a lost or refused connection rather than an answer.
+bool IsLostConnection(int code);
+
 // The load-status window as the load steps see it. These defaults are what
 // a load does without a window.
 class LoadStatusWindow {

@@ -36,7 +36,7 @@ void RunLoadSteps(short k, const QString& folder) {
     if (!CancelFlag) {
         LoadPolicyInfo(k, folder);
         Pump();
-        if (!CancelFlag) LoadLinks(k, folder);
+        if (!CancelFlag && !DirectoryLost) LoadLinks(k, folder);
     }
 }
 
@@ -49,9 +49,27 @@ void FinishLoad(short k) {
     if (CancelFlag) {
         Status(QStringLiteral("Loading Cancelled."));
         LoadWindow().RepaintViewer();
+    } else if (DirectoryLost) {
+        // The findings of a partial data set would be wrong ("Not linked to
+        // any OU" for every GPO whose links were not read): the one row says
+        // what the data set is.
+        LoadWindow().AddLoadError(QStringLiteral("The load is incomplete: the domain controller ") +
+                                      CurrentDomain.UsedServer + QStringLiteral(" stopped answering"),
+                                  QString(), CurrentDomain.Domain);
+        LoadWindow().MarkLastErrorRed();
+        LoadWindow().RepaintViewer();
     } else {
         AnalyseGpos();
     }
+}
+
+// A live load that lost its controller: its data set says so wherever its
+// description is shown.
+void MarkIncomplete(short k) {
+    if (DataSetDescription[size_t(k)].isEmpty()) DataSetDescription[size_t(k)] = CurrentPolicyDescription;
+    if (!DataSetDescription[size_t(k)].endsWith(LostControllerSuffix))
+        DataSetDescription[size_t(k)] += LostControllerSuffix;
+    Viewer().SetDescriptionText(k, DataSetDescription[size_t(k)]);
 }
 
 template <class Record>
@@ -69,10 +87,13 @@ void LoadDataSet() {
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
     if (SourceFolder.isEmpty()) LoadedArchiveFolder.clear();  // a live load reads no archive
+    DirectoryLost = false;
+    LiveLoadRunning = SourceFolder.isEmpty();
 
     short k = LoadSet;
     CompactOtherDataSet(k);
     RunLoadSteps(k, SourceFolder);
+    LiveLoadRunning = false;
 
     if (RestorePrevious) {
         LoadPreviousData();
@@ -80,11 +101,14 @@ void LoadDataSet() {
     }
     // Only a complete live load becomes the snapshot; StoreSnapshot writes
     // StoredDate.txt last and only when every file was saved.
-    if (SourceFolder.isEmpty() && !CancelFlag && !WorkFolder.isEmpty()) {
+    // A load that lost its controller is no snapshot either: the last
+    // complete one, and its restore stamp, stay as they are.
+    if (SourceFolder.isEmpty() && !CancelFlag && !DirectoryLost && !WorkFolder.isEmpty()) {
         SetDataSetCounts(k);
         StoreSnapshot(WorkFolder, k);
     }
     FinishLoad(k);
+    if (DirectoryLost) MarkIncomplete(k);
     Viewer().EnableFileMenu(true);
     Viewer().FormResize();
 }
@@ -98,6 +122,7 @@ void LoadDataSet(short k, const QString& folder) {
 void LoadPreviousData() {
     CancelFlag = 0;
     RestorePrevious = false;
+    DirectoryLost = false;  // the snapshot read instead is whole
     const QString remembered = SourceFolder;
     SourceFolder = WorkFolder.left(WorkFolder.size() - 1);
     Status(QStringLiteral("Loading Previous Data...."));
@@ -138,5 +163,6 @@ void AnalyseGpos() {
 bool LoadDataSetResetLinked() { return kRegistered; }
 
 bool IsLiveLoadDescription(const QString& description) {
-    return description == CurrentPolicyDescription || description == CurrentPolicyDescription + CancelledLoadSuffix;
+    return description == CurrentPolicyDescription || description == CurrentPolicyDescription + CancelledLoadSuffix ||
+           description == CurrentPolicyDescription + LostControllerSuffix;
 }

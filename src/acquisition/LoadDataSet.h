@@ -27,6 +27,9 @@ inline std::array<short, 2> DataSetADMXSource{};
 inline const QString CurrentPolicyDescription = QStringLiteral("Current Policy");
 // Added to a live load's description when the user cancelled it.
 inline const QString CancelledLoadSuffix = QStringLiteral(" (incomplete: the load was cancelled)");
+// Added to a live load's description when its domain controller stopped
+// answering during the load.
+inline const QString LostControllerSuffix = QStringLiteral(" (incomplete: the domain controller stopped answering)");
 // The description of a live load, also when the load was cancelled and the
 // description says it is incomplete.
 bool IsLiveLoadDescription(const QString& description);

@@ -41,6 +41,20 @@ QString StoredErrorsKey() { return GetProgramRegRoot() + QStringLiteral("\\Store
 constexpr int kKnownRole = Qt::UserRole + 1;
 bool IsKnown(const QTreeWidgetItem* item) { return item->data(0, kKnownRole).toBool(); }
 bool IsRed(const QTreeWidgetItem* item) { return item->foreground(0).color() == kRed; }
+
+// A row's texts come from the directory and from loaded files: only plain
+// text of a length the registry takes becomes a value name.
+bool StorableValueName(const QString& name) {
+    constexpr qsizetype kMostChars = 16383;  // the registry's longest value name
+    if (name.isEmpty() || name.size() > kMostChars) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFFFD) return false;
+        if (c.isHighSurrogate() && (i + 1 >= name.size() || !name[i + 1].isLowSurrogate())) return false;
+        if (c.isLowSurrogate() && (i == 0 || !name[i - 1].isHighSurrogate())) return false;
+    }
+    return true;
+}
 }  // namespace
 
 LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataSet(); }) {
@@ -222,7 +236,7 @@ void LoadingData::Timer1_Timer() {
         done(Accepted);
         return;
     }
-    Label1->setText(QStringLiteral("Loading Complete"));
+    Label1->setText(DirectoryLost ? QStringLiteral("Loading Incomplete") : QStringLiteral("Loading Complete"));
     Expand();
     // Comments are whole sentences: the column widens to show them.
     const int designed = Errors->columnWidth(2);
@@ -247,7 +261,8 @@ void LoadingData::Timer1_Timer() {
                vbOKOnly);
         ExtendedCharsWarned = true;
     }
-    if (OnlyNewErrors->isChecked()) {
+    // An incomplete load always stops for its reader, and keeps its label.
+    if (OnlyNewErrors->isChecked() && !DirectoryLost) {
         // Only grey rows let the window close: a red mismatch stops the user
         // even when the previous load had it. The label says how many rows
         // are new, so a stop without new rows reads as the mismatch's.
@@ -321,8 +336,13 @@ void LoadingData::Form_Unload() {
         DeleteRegValue(HKEY_CURRENT_USER, StoredErrorsKey(), stale[i].Name, MayExist, false);
     for (int r = 0; r < Errors->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = Errors->topLevelItem(r);
-        SetRegString(HKEY_CURRENT_USER, StoredErrorsKey(), item->text(0) + item->text(1) + item->text(2),
-                     QStringLiteral("1"), MayExist);
+        const QString name = item->text(0) + item->text(1) + item->text(2);
+        if (!StorableValueName(name)) {
+            DebugLog(QStringLiteral("Load error not stored (not a value name): ") + QString::number(name.size()) +
+                     QStringLiteral(" characters"));
+            continue;
+        }
+        SetRegString(HKEY_CURRENT_USER, StoredErrorsKey(), name, QStringLiteral("1"), MayExist);
     }
 }
 

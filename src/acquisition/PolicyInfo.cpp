@@ -1,5 +1,6 @@
 #include "acquisition/PolicyInfo.h"
 
+#include "acquisition/ADSI.h"
 #include "acquisition/CurrentPolicy.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadControl.h"
@@ -104,12 +105,17 @@ double DateOf(const DirectoryObject& o, const QString& attribute) {
 }
 
 // The WMI filter's display text: its relative name, then its description,
-// then its name, each non-empty value replacing the one before.
+// then its name, each non-empty value replacing the one before. A filter
+// that cannot be opened has no name; a controller that stopped answering is
+// noted for the load.
 QString WmiFilterName(const QString& id) {
     DirectoryObject filter;
-    if (filter.Bind(QStringLiteral("LDAP://") + CurrentDomain.ServerPrefix + QStringLiteral("cn=") + id +
-                    QStringLiteral(",CN=som,CN=wmipolicy,cn=system,") + CurrentDomain.DomainStructure) != 0)
+    if (const int code =
+            filter.Bind(QStringLiteral("LDAP://") + CurrentDomain.ServerPrefix + QStringLiteral("cn=") + id +
+                        QStringLiteral(",CN=som,CN=wmipolicy,cn=system,") + CurrentDomain.DomainStructure)) {
+        NoteDirectoryFailure(code);
         return {};
+    }
     QString name = filter.Name();
     QStringList values;
     filter.Get(QStringLiteral("msWMI-Parm1"), values);
@@ -120,6 +126,46 @@ QString WmiFilterName(const QString& id) {
         if (!v.isEmpty()) name = v;
     return name;
 }
+
+// The server a UNC path names ("\\\\host\\share..." gives "host"); empty
+// for any other path.
+QString UncHost(const QString& path) {
+    if (!path.startsWith(QLatin1String("\\\\"))) return {};
+    const qsizetype end = path.indexOf(QLatin1Char('\\'), 2);
+    return path.mid(2, end < 0 ? -1 : end - 2);
+}
+
+// Whether a host serves the domain's SYSVOL: the domain's own names, the
+// controller in use, or a controller the directory lists for it (asked
+// only for a name that is none of the others, once per domain and load).
+class DomainHosts {
+public:
+    bool Serves(const QString& host) {
+        if (host.isEmpty()) return true;
+        const QString upper = host.toUpper();
+        const QString usedFqdn = CurrentDomain.ServerPrefix.left(CurrentDomain.ServerPrefix.indexOf(QLatin1Char('/')));
+        for (const QString& name : {CurrentDomain.DNSName, CurrentDomain.Domain, CurrentDomain.UsedServer, usedFqdn})
+            if (!name.isEmpty() && name.toUpper() == upper) return true;
+        if (domain_ != CurrentDomain.DNSName.toUpper()) {
+            domain_ = CurrentDomain.DNSName.toUpper();
+            std::vector<QString> list;
+            GetDomainControllers(CurrentDomain.DomainStructure, list);
+            controllers_.clear();
+            for (size_t i = 1; i < list.size(); ++i) controllers_ << list[i].toUpper();
+        }
+        const QString shortName = upper.section(QLatin1Char('.'), 0, 0);
+        const QString suffix = QLatin1Char('.') + CurrentDomain.DNSName.toUpper();
+        // A controller is listed by its short name; its full name is that
+        // name in the domain.
+        return controllers_.contains(upper) ||
+               (upper.endsWith(suffix) && upper.size() == shortName.size() + suffix.size() &&
+                controllers_.contains(shortName));
+    }
+
+private:
+    QString domain_;
+    QStringList controllers_;
+};
 
 }  // namespace
 
@@ -143,6 +189,7 @@ void LoadPolicyInfo(short k, const QString& folder) {
         return;
     }
     ForgetTrusteeNames();
+    DomainHosts hosts;
     QElapsedTimer sinceTest;
     bool tested = false;
     auto finish = [&] {
@@ -160,6 +207,10 @@ void LoadPolicyInfo(short k, const QString& folder) {
         int code = policies.Bind(QStringLiteral("LDAP://") + CurrentDomain.ServerPrefix +
                                  QStringLiteral("cn=policies,cn=system,") + CurrentDomain.DomainStructure);
         if (code == 0) code = policies.Children(children);
+        if (code != 0 && NoteDirectoryFailure(code)) {
+            finish();
+            return;
+        }
         if (code != 0) {
             MsgBox(QStringLiteral("Unable to load Domain Information") + Cr + DirectoryErrorDescription(), vbOKOnly);
             LoadErrorReported = true;
@@ -188,7 +239,11 @@ void LoadPolicyInfo(short k, const QString& folder) {
             const QStringList rdns = SplitDn(ParseAdsPath(child.ADsPath()).dn);
             const QString nameGuid = rdns.isEmpty() ? QString() : RdnValue(rdns.front());
             const bool pathOk = IsGuidForm(pathGuid);
-            const QString guid = pathOk || !IsGuidForm(nameGuid) ? pathGuid : nameGuid;
+            // A path that names another GPO's folder would give this GPO that
+            // GPO's identity and settings: the object's name decides.
+            const bool otherGpo =
+                pathOk && IsGuidForm(nameGuid) && pathGuid.compare(nameGuid, Qt::CaseInsensitive) != 0;
+            const QString guid = (pathOk && !otherGpo) || !IsGuidForm(nameGuid) ? pathGuid : nameGuid;
             gpo.Domain = CurrentDomain.Domain;
             gpo.Selected = true;
             gpo.name = child.GetText(QStringLiteral("DisplayName"));
@@ -206,6 +261,19 @@ void LoadPolicyInfo(short k, const QString& folder) {
                                               QStringLiteral("\" does not end in a GPO GUID; the GUID ") + guid +
                                               QStringLiteral(" of the object's name is used"),
                                           gpo.name, CurrentDomain.Domain);
+            if (otherGpo)
+                LoadWindow().AddLoadError(QStringLiteral("The file system path \"") + fileSysPath +
+                                              QStringLiteral("\" names the folder of another GPO, ") + pathGuid +
+                                              QStringLiteral("; the GUID ") + guid +
+                                              QStringLiteral(" of the object's name is used and its own folder read"),
+                                          gpo.name, CurrentDomain.Domain);
+            // The files are read from the domain's own SYSVOL whatever the
+            // path names; a path on another server is worth a word.
+            if (const QString host = UncHost(fileSysPath); !hosts.Serves(host))
+                LoadWindow().AddLoadError(QStringLiteral("The file system path \"") + fileSysPath +
+                                              QStringLiteral("\" names the server ") + host +
+                                              QStringLiteral(", which is not a domain controller of the domain"),
+                                          gpo.name, CurrentDomain.Domain);
             QString allow, deny;
             if (ReadSecurityFilterLists(child, allow, deny)) {
                 GPOs[size_t(g)].Allowlist = allow;
@@ -215,6 +283,13 @@ void LoadPolicyInfo(short k, const QString& folder) {
             const QString machineList = child.GetText(QStringLiteral("gpcmachineextensionnames"));
             const QString wmiId = WmiFilterId(child.GetText(QStringLiteral("gpcwqlfilter")));
             if (!wmiId.isEmpty()) GPOs[size_t(g)].WMIFilter = WmiFilterName(wmiId);
+            // A GPO whose object could not be read to its end is left out:
+            // the data set holds no GPO with missing filtering.
+            if (DirectoryLost) {
+                GPOs.pop_back();
+                finish();
+                return;
+            }
             if (guidOk) {
                 LoadGpoSettings(g, userList, machineList);
             } else {

@@ -1,6 +1,7 @@
 #include "acquisition/SecurityFilter.h"
 
 #include "acquisition/GpoModel.h"
+#include "acquisition/LoadControl.h"
 #include "foundation/sid.h"
 #include "platform/Directory.h"
 #include "platform/PlatformState.h"
@@ -57,7 +58,9 @@ void SecurityFilterLists(const SecurityDescriptor& sd, QString& allowList, QStri
 
 bool ReadSecurityFilterLists(const DirectoryObject& gpo, QString& allowList, QString& denyList) {
     SecurityDescriptor sd;
-    if (gpo.GetSecurityDescriptor(sd) != 0) {
+    if (const int code = gpo.GetSecurityDescriptor(sd)) {
+        // A controller that stopped answering is said once for the load.
+        if (NoteDirectoryFailure(code)) return false;
         MsgBox(QStringLiteral("Failed to obtain a security descriptor for this object"));
         return false;
     }
@@ -71,7 +74,8 @@ bool ReadSecurityFilterLists(const DirectoryObject& gpo, QString& allowList, QSt
 
 bool ReadSecurityFilterLists(const QString& adsPath, QString& allowList, QString& denyList) {
     DirectoryObject gpo;
-    if (gpo.Bind(adsPath) != 0) {
+    if (const int code = gpo.Bind(adsPath)) {
+        if (NoteDirectoryFailure(code)) return false;
         MsgBox(QStringLiteral("Failed to bind to this object"));
         return false;
     }

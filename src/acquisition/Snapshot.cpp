@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 #include "platform/Ui.h"
+#include "platform/Win32Errors.h"
 #include "runstate/StartupState.h"
 
 #include <QDateTime>
@@ -297,6 +298,12 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             out.AddNumber(ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0);
             out.Add(kTab);
             out.Add(ou.Domain, &FieldMap);
+            // A site's line names it only by its name: its DN follows in a
+            // column of its own, which readers of older files never see.
+            if (ou.Special && !ou.ADsPath.isEmpty() && !ou.ADsPath.startsWith(QLatin1Char('['))) {
+                out.Add(kTab);
+                out.Add(ou.ADsPath, &FieldMap);
+            }
             out.EndLine();
         }
     });
@@ -492,6 +499,82 @@ void LoadPolicyInfoFromFolder(short k, const QString& folder) {
     }
 
     NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k];
+}
+
+namespace {
+enum class SnapshotKind { Settings, GpoInfo, LinkInfo, SidInfo };
+
+bool StartsWithAscii(const char* p, qsizetype n, QLatin1StringView prefix) {
+    if (n < prefix.size()) return false;
+    return QLatin1StringView(p, prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// The first fault of one file's bytes: its line and what is wrong; line 0
+// when there is none.
+std::pair<qint64, QString> SnapshotFileFault(const QByteArray& bytes, SnapshotKind kind) {
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype pos = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    static constexpr QLatin1StringView kHeadings[] = {QLatin1StringView(""), QLatin1StringView("GUID\tDomain"),
+                                                      QLatin1StringView("ADSPath"), QLatin1StringView("SID")};
+    // Fields each line of the file has at least (its TABs).
+    static constexpr int kLeastTabs[] = {0, 1, 4, 1};
+    const int type = int(kind);
+    qint64 line = 0;
+    while (pos < n) {
+        ++line;
+        const void* found = std::memchr(p + pos, '\n', size_t(n - pos));
+        if (!found) return {line, QStringLiteral("is cut short: the file ends inside it")};
+        const qsizetype end = static_cast<const char*>(found) - p;
+        qsizetype last = end;
+        if (last > pos && p[last - 1] == '\r') --last;
+        int tabs = 0;
+        for (qsizetype i = pos; i < last; ++i) {
+            const uchar c = uchar(p[i]);
+            if (c == '\t')
+                ++tabs;
+            else if (c < 0x20)
+                return {line, QStringLiteral("holds a control character, which no snapshot file holds")};
+        }
+        const char* text = p + pos;
+        const qsizetype length = last - pos;
+        if (line == 1 && kind != SnapshotKind::Settings) {
+            if (!StartsWithAscii(text, length, kHeadings[type]))
+                return {line, QStringLiteral("is not the heading of this file")};
+        } else if (length > 0 && tabs < kLeastTabs[type]) {
+            return {line, QStringLiteral("lacks the fields of a line of this file")};
+        } else if (length > 0 && kind == SnapshotKind::Settings && tabs < 4) {
+            // A GPO line, an extension block's line or a line readers skip.
+            const QString shown = QString::fromLatin1(text, length);
+            if (!(text[0] == '[' && tabs >= 1) &&
+                !shown.contains(QLatin1String("Extension Type ="), Qt::CaseInsensitive) && !IgnoredLine(shown))
+                return {line, QStringLiteral("is not a line of this file")};
+        }
+        pos = end + 1;
+    }
+    return {0, QString()};
+}
+}  // namespace
+
+QString CheckSnapshotFiles(const QString& folder) {
+    const std::pair<const QString*, SnapshotKind> files[] = {{&SettingsFile, SnapshotKind::Settings},
+                                                             {&GpoInfoFile, SnapshotKind::GpoInfo},
+                                                             {&LinkInfoFile, SnapshotKind::LinkInfo},
+                                                             {&SidInfoFile, SnapshotKind::SidInfo}};
+    for (const auto& [name, kind] : files) {
+        const QString fileName = JoinWinPath(folder, *name);
+        QByteArray bytes;
+        const QString linuxPath = ToLinuxPath(fileName);
+        if (!PathEntryExists(linuxPath)) continue;  // a missing file reads as no lines
+        if (const int code = ReadWholeFile(linuxPath, bytes))
+            return QStringLiteral("'") + fileName + QStringLiteral("' cannot be read: ") +
+                   FormatMessageText(code).trimmed();
+        const auto [line, why] = SnapshotFileFault(bytes, kind);
+        if (line > 0)
+            return QStringLiteral("'") + fileName + QStringLiteral("' is not a snapshot file: line ") +
+                   QString::number(line) + QLatin1Char(' ') + why + QLatin1Char('.');
+    }
+    return {};
 }
 
 void LoadSnapshotFolder(short k, const QString& folder) {

@@ -95,6 +95,14 @@ T SnapshotWhole(QStringView text) {
     return T(v);
 }
 
+// Whether the snapshot files of a folder (those present of Settings.Txt,
+// GPOInfo.TXT, LinkInfo.Txt and SIDInfo.Txt) are what the writer above
+// writes: headings, the fields of their lines, no control characters, and
+// every line ended (a file cut short ends inside its last line). Empty when
+// they are; else the message naming the first bad file and line. The files
+// are only read.
+QString CheckSnapshotFiles(const QString& folder);
+
 // ---- The per-GPO settings cache ----
 // <workFolder><domain>-<GUID>.TXT; empty when the GUID is not of the form
 // {8-4-4-4-12} or the domain holds a path separator, so no such name reaches

@@ -12,6 +12,7 @@
 #include "runstate/ExtensionTable.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -150,7 +151,8 @@ TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
     EXPECT_TRUE(progress.contains("Saving ADMX files..."));
     EXPECT_TRUE(progress.contains("Saving ADMX file: french"));
     EXPECT_TRUE(progress.contains("Saving ADM files for " + kSysvol + G2));
-    EXPECT_EQ(progress.mid(progress.size() - 2), (QStringList{"", "Machine\\Admin Template"}));
+    // The last line under the tree says where the archive went.
+    EXPECT_EQ(progress.mid(progress.size() - 2), (QStringList{"", "Archive saved in '" + archive.chopped(1) + "'"}));
 }
 
 TEST_F(ArchiveTest, AnExistingArchiveIsReplacedOnlyWhenTheUserSaysSo) {
@@ -222,12 +224,10 @@ TEST_F(ArchiveTest, LoadAltArchiveFillsDataSetOne) {
     // Chosen: the archive's PolicyDefinitions folder; the archive above it is offered.
     Choose("C:\\Archives\\Base\\PolicyDefinitions");
     MakeFolder("C:\\Archives\\Base\\PolicyDefinitions");
-    // That folder holds no Version.txt either: the note comes first.
-    testworld::Ui()
-        .AnswerMsgBox(vbOK, "earlier version of Varnek")
-        .AnswerMsgBox(vbYes,
-                      "'C:\\Archives\\Base\\PolicyDefinitions' does not contain a proper archive.\r\r"
-                      "But directory 'C:\\Archives\\Base' does.\r\rWould you like me to load that one?");
+    // The offer alone: a folder that is no archive is not one of an earlier version.
+    testworld::Ui().AnswerMsgBox(vbYes,
+                                 "'C:\\Archives\\Base\\PolicyDefinitions' does not contain a proper archive.\r\r"
+                                 "But directory 'C:\\Archives\\Base' does.\r\rWould you like me to load that one?");
     ArchiveDataFolder = "C:\\Earlier";
     short k = 1;
     LoadHistory(k);
@@ -275,7 +275,7 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     viewer.clear();
     MakeFolder("C:\\Archives\\Old\\Sub");
     Choose("C:\\Archives\\Old\\Sub");
-    testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbNo, "But directory 'C:\\Archives\\Old' does.");
+    testworld::Ui().AnswerMsgBox(vbNo, "But directory 'C:\\Archives\\Old' does.");
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);
     EXPECT_TRUE(viewer.isEmpty());
@@ -291,7 +291,7 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
         SCOPED_TRACE(typed.toStdString());
         Choose(typed);
         CancelFlag = 0;
-        testworld::Ui().AnswerMsgBox(vbOK, earlier).AnswerMsgBox(vbNo, offered);
+        testworld::Ui().AnswerMsgBox(vbNo, offered);
         LoadHistory(k);
         EXPECT_EQ(CancelFlag, VbTrue);
         EXPECT_TRUE(viewer.isEmpty());
@@ -300,17 +300,13 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     // No archive anywhere up the path; an archive without LinkInfo.TXT.
     MakeFolder("C:\\Nothing\\Here");
     Choose("C:\\Nothing\\Here");
-    testworld::Ui()
-        .AnswerMsgBox(vbOK, earlier)
-        .AnswerMsgBox(vbOK, "C:\\Nothing\\Here does not contain a proper archive");
+    testworld::Ui().AnswerMsgBox(vbOK, "C:\\Nothing\\Here does not contain a proper archive");
     CancelFlag = 0;
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);
     QFile::remove(ToLinuxPath("C:\\Archives\\Old\\LinkInfo.Txt"));
     Choose("C:\\Archives\\Old");
-    testworld::Ui()
-        .AnswerMsgBox(vbOK, earlier)
-        .AnswerMsgBox(vbOK, "C:\\Archives\\Old does not contain a proper archive");
+    testworld::Ui().AnswerMsgBox(vbOK, "C:\\Archives\\Old does not contain a proper archive");
     CancelFlag = 0;
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);
@@ -321,6 +317,101 @@ TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     ArchiveCalls.ChooseDirectory = [](const QString&, QString&, QString&) { return false; };
     LoadHistory(k);
     EXPECT_EQ(CancelFlag, VbTrue);
+}
+
+// Folders that hold the archive's files but not what a save writes: bytes of
+// no snapshot, files cut short. One box names the first bad file and line;
+// the data set shown stays, and nothing reaches the registry.
+TEST_F(ArchiveTest, ForeignOrDamagedFilesAreRefusedAndTheDataSetKept) {
+    IgnoreADMX = true;
+    MakeFolder("C:\\Archives");
+    Choose("C:\\Archives", QStringLiteral("Good"));
+    SaveArchive();
+    const model::DataSetCopy shown = model::Copy(0);
+    const QString good = "C:\\Archives\\Good\\";
+
+    // Random bytes in every file, the version file kept.
+    const QString garbage = MakeFolder("C:\\Archives\\Garbage") + "\\";
+    QByteArray noise;
+    quint32 x = 2463534242u;
+    for (int i = 0; i < 4096; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise.append(char(x & 0xFF));
+    }
+    for (const QString& f : {SettingsFile, GpoInfoFile, LinkInfoFile, SidInfoFile})
+        testworld::WriteFile(ToLinuxPath(garbage + f), noise);
+    WriteLines(garbage + "Version.txt", {"V2"});
+
+    // The saved archive with one file cut in the middle of its last line.
+    struct Case {
+        const char* name;
+        QString folder;
+        QString box;
+    };
+    std::vector<Case> cases = {
+        {"garbage", garbage.chopped(1), "'" + garbage + SettingsFile + "' is not a snapshot file: line 1 "}};
+    for (const QString& f : {SettingsFile, GpoInfoFile, LinkInfoFile}) {
+        const QString cut = MakeFolder("C:\\Archives\\Cut " + f) + "\\";
+        for (const QString& g : {SettingsFile, GpoInfoFile, LinkInfoFile, SidInfoFile, QStringLiteral("Version.txt")})
+            QFile::copy(ToLinuxPath(good + g), ToLinuxPath(cut + g));
+        const QByteArray whole = Bytes(good + f);
+        QFile::remove(ToLinuxPath(cut + f));
+        testworld::WriteFile(ToLinuxPath(cut + f), whole.left(whole.size() - 5));
+        const qsizetype lines = whole.count('\n');
+        cases.push_back({"cut", cut.chopped(1),
+                         "'" + cut + f + "' is not a snapshot file: line " + QString::number(lines) +
+                             " is cut short: the file ends inside it."});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        testworld::Ui().Clear();
+        viewer.clear();
+        Choose(c.folder);
+        CancelFlag = 0;
+        testworld::Ui().AnswerMsgBox(vbOK, c.box);
+        short k = 0;
+        LoadHistory(k);
+        EXPECT_EQ(CancelFlag, VbTrue);
+        ASSERT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+        EXPECT_TRUE(
+            testworld::Ui().MsgBoxTexts().front().endsWith("The archive is not loaded; the data shown is kept."));
+        EXPECT_TRUE(viewer.isEmpty());
+        model::ExpectSame(shown, model::Copy(0));
+        EXPECT_EQ(LoadedArchiveFolder, QString());
+    }
+
+    // The whole archive still loads, without a word.
+    testworld::Ui().Clear();
+    Choose(good.chopped(1));
+    CancelFlag = 0;
+    short k = 0;
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    EXPECT_EQ(NumGPO[0], 3);
+}
+
+// Save As: the sub-folder is a name, never a path somewhere else.
+TEST_F(ArchiveTest, ASubFolderNameThatIsAPathIsRefused) {
+    IgnoreADMX = true;
+    const QString parent = MakeFolder("C:\\Archives");
+    const QStringList before = QDir(ToLinuxPath(parent)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& typed : {QStringLiteral("C:\\tmp\\x\\arch"), QStringLiteral("D:"), QStringLiteral("a/b"),
+                                 QStringLiteral("..\\up"), QStringLiteral("..")}) {
+        SCOPED_TRACE(typed.toStdString());
+        testworld::Ui().Clear();
+        Choose(parent, typed);
+        testworld::Ui().AnswerMsgBox(vbOK, "The sub-folder name '" + typed + "' is not a folder name");
+        SaveArchive();
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+        EXPECT_EQ(QDir(ToLinuxPath(parent)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_FALSE(QFile::exists(ToLinuxPath("C:\\tmp")));
+    }
+    // A plain name is saved there, and the line under the tree says where.
+    Choose(parent, QStringLiteral("Friday"));
+    SaveArchive();
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(parent + "\\Friday\\GPOInfo.TXT")));
+    EXPECT_EQ(progress.last(), "Archive saved in 'C:\\Archives\\Friday'");
 }
 
 TEST_F(ArchiveTest, LocCopyDirCopiesATree) {

@@ -390,6 +390,8 @@ TEST_F(GpoSettingsCache, AGposRowsArePlacedByGroupInTheOrderRead) {
         {"the last extension only", {{0, last}, {1, last}}},
         {"no rows", {}},
     };
+    // The GPO's folder is there; its files are the scripted read's.
+    QDir().mkpath(ToLinuxPath(kRoot + G1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<SettingEntry> read;

@@ -9,6 +9,10 @@
 #include "foundation/Regedit.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
+#include "startup/SetUp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,35 @@ TEST_F(LiveDomainControllers, ListedControllersAreTriedWhenTheLogonServerIsGone)
     ASSERT_TRUE(ValidateDomInfo(typed));
     EXPECT_EQ(typed.ServerPrefix, testdomain::DcFqdn() + "/");  // a name with a dot is kept
     EXPECT_EQ(typed.RootDirectory, "\\\\" + testdomain::DcFqdn() + "\\Sysvol\\" + dns + "\\Policies\\");
+}
+
+// The settings screen's OK with a Preferred Server that does not answer:
+// the user is told once, and the next controller serves the domain.
+TEST_F(LiveDomainControllers, APreferredServerThatCannotBeReachedIsSaidOnce) {
+    DomainInfo = {DomainEntry{}};
+    auto screen = std::make_unique<::SetUp>();
+    screen->show();
+    screen->Command3->click();  // Add New
+    screen->DNSText->setText(dns);
+    screen->ServerText->setText("gone-dc");
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "The Preferred Server 'gone-dc' of domain 'oltrane' cannot be reached.\r\r"
+                                 "The domain controller '" +
+                                     dc + "' is used instead.");
+    screen->Command1->click();
+    EXPECT_EQ(screen->result(), QDialog::Accepted);
+    ASSERT_EQ(DomainInfo.size(), 2u);
+    EXPECT_EQ(DomainInfo[1].UsedServer, dc);
+    EXPECT_EQ(DomainInfo[1].RootDirectory, "\\\\" + dc + "\\Sysvol\\" + dns + "\\Policies\\");
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+
+    // Validated again in the same run: not said again.
+    DomainEntry again;
+    again.DNSName = dns;
+    again.UsedServer = "gone-dc";
+    EXPECT_TRUE(ValidateDomInfo(again));
+    EXPECT_EQ(again.UsedServer, dc);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
 }
 
 TEST_F(LiveDomainControllers, DomainsWhoseControllersDoNotAnswerAreReported) {

@@ -122,6 +122,43 @@ TEST_F(LoadingDataTest, RowsOfALoadKeepTheWindowOpenAndAreStoredAtClose) {
               "1");
 }
 
+// Rows carry texts from the directory and from loaded files; only plain text
+// becomes a value name of the Stored Errors key, without a box for the rest.
+TEST_F(LoadingDataTest, OnlyPlainTextRowsBecomeStoredErrors) {
+    LoadingData w;
+    const QString control = QStringLiteral("bad") + QChar(0x01) + QChar(0x1F) + QStringLiteral("name");
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+    RunLoad(w, [&] {
+        AddRows({{"a.example", "Alpha", "Empty "},
+                 {"b.example", control, "Empty "},
+                 {"c.example", lone, "Empty "},
+                 {"d.example", QString(20000, QLatin1Char('z')), "Empty "}});
+    });
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Errors->topLevelItemCount(), 4);
+    QTest::mouseClick(w.ErrorOK, Qt::LeftButton);
+    EXPECT_EQ(StoredNames(), QStringList{"a.exampleAlphaEmpty "});
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+// A load whose domain controller stopped answering is incomplete: the label
+// says so, and the window stays open even when only known rows came.
+TEST_F(LoadingDataTest, AnIncompleteLoadSaysSoAndStops) {
+    StoreErrors({"CORPThe load is incomplete: the domain controller DC1 stopped answering"});
+    SetRegString(HKEY_CURRENT_USER, LoadingKey(), "OnlyNew", "1", MayExist);
+    LoadingData w;
+    RunLoad(w, [&] {
+        DirectoryLost = true;
+        LoadWindow().AddLoadError("The load is incomplete: the domain controller DC1 stopped answering", QString(),
+                                  "CORP");
+        LoadWindow().MarkLastErrorRed();
+    });
+    ASSERT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Label1->text(), "Loading Incomplete");
+    DirectoryLost = false;
+    w.ErrorOK_Click();
+}
+
 TEST_F(LoadingDataTest, ALoadWithoutRowsClosesItselfAndEmptiesStoredErrors) {
     StoreErrors({"a.exampleAlphaEmpty "});
     LoadingData w;

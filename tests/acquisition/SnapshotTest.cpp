@@ -160,10 +160,8 @@ TEST(Snapshot, TwoDataSetsReadBackFieldByField) {
     EXPECT_TRUE(SaveSnapshot(alt + QLatin1Char('\\'), 1).AllSaved());
     DataSetCopy want0 = Copy(0);
     const DataSetCopy want1 = Copy(1);
-    // What the file format cannot carry: a site keeps its display name as its
-    // path. The users container comes back named as a live load names it.
-    for (OUEntry& ou : want0.ous)
-        if (ou.Special) ou.ADsPath = QLatin1Char('[') + ou.name + QLatin1Char(']');
+    // A site keeps its DN. The users container comes back named as a live
+    // load names it.
 
     // Loaded in an order that moves each data set about: the alternate lies
     // in front of the base at the end and both were renumbered.
@@ -618,6 +616,44 @@ TEST(Snapshot, ManyInvalidParentsGiveOneBoxAndOneCount) {
     EXPECT_EQ(listed, 399);
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 2);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+// A site keeps its DN through a snapshot, in a column after the domain;
+// a file written before has no such column and reads as it always did.
+TEST(Snapshot, ASiteKeepsItsDnAndOlderFilesReadAsBefore) {
+    NewModel();
+    MoveOtherDataSetToFront(0);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
+    const QString dn = QStringLiteral("dc1.corp.example/CN=Berlin,CN=Sites,CN=Configuration");
+    const qint32 site = AddOu(QStringLiteral("CORP"), dn, QStringLiteral("[Site] Berlin"),
+                              QStringLiteral("[LDAP://cn=x;0]"), 0, 0, true);
+    SetDataSetCounts(0);
+    const QString folder = Folder(QStringLiteral("C:\\Sites"));
+    ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
+    EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2],
+              QStringLiteral("[[Site] Berlin]\t[LDAP://cn=x;0]\t 0\t 0\tCORP\t") + dn);
+    const OUEntry before = OU[size_t(site)];
+    NewModel();
+    LoadSnapshotFolder(0, folder);
+    ASSERT_EQ(NumOU[0], 2);
+    EXPECT_TRUE(OU[2].Special);
+    EXPECT_EQ(OU[2].name, before.name);
+    EXPECT_EQ(OU[2].ADsPath, dn);
+    EXPECT_EQ(OU[2].GPLink, before.GPLink);
+    EXPECT_EQ(OU[2].Domain, QStringLiteral("CORP"));
+
+    // The line as older snapshots hold it.
+    NewModel();
+    const QString old = Folder(QStringLiteral("C:\\OldSites"));
+    WriteLines(old + QStringLiteral("\\LinkInfo.Txt"),
+               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+                QStringLiteral("[[Site] Berlin]\t[LDAP://cn=x;0]\t 0\t 0\tCORP")});
+    LoadSnapshotFolder(0, old);
+    ASSERT_EQ(NumOU[0], 2);
+    EXPECT_TRUE(OU[2].Special);
+    EXPECT_EQ(OU[2].name, QStringLiteral("[Site] Berlin"));
+    EXPECT_EQ(OU[2].ADsPath, QStringLiteral("[[Site] Berlin]"));
+    EXPECT_EQ(OU[2].Domain, QStringLiteral("CORP"));
 }
 
 // A snapshot of data set 1 stores parents relative to its own start, so it

@@ -11,4 +11,7 @@ QString BinDir();
 QString Tests(const QString& relative);
 // The folder of this build's test domain controller 1 or 2.
 QString TestDcDir(int dc);
+// The folder where the fixture's setup keeps filled test DCs to copy (empty
+// when the build keeps none).
+QString TestDcCache();
 }  // namespace testpaths

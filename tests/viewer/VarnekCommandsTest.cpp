@@ -122,7 +122,7 @@ TEST_F(Commands, ArchivesSavedByTheViewerLoadBackAsBaseAndAlternateAndCompare) {
     w->SaveConfig_Click();
     for (const char* f : {"GPOInfo.TXT", "Settings.Txt", "LinkInfo.Txt", "Version.txt"})
         EXPECT_TRUE(Exists(QStringLiteral("C:\\Archives\\first\\") + f)) << f;
-    EXPECT_EQ(w->BaseValueLab->text(), "Machine\\Admin Template\\Software\\Policies\\Contoso");
+    EXPECT_EQ(w->BaseValueLab->text(), "Archive saved in 'C:\\Archives\\first'");
     EXPECT_EQ(w->CurrentPointer, 0);
 
     // A second archive with the value changed.
@@ -175,6 +175,71 @@ TEST_F(Commands, ArchivesSavedByTheViewerLoadBackAsBaseAndAlternateAndCompare) {
     w->RegTree_NodeClick(Node(w->RegTree, "Machine/Security/Password Policy"));
     ASSERT_EQ(w->ListView1[0]->topLevelItemCount(), 1);
     EXPECT_FALSE(IsRed(w->ListView1[0]->topLevelItem(0)));
+}
+
+// File > Load Archive.. on folders that are no archive, or a damaged one:
+// one box, and the data set shown stays. Save As refuses a sub-folder name
+// that is a path.
+TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
+    VarnekFrm* w = OpenMain([] { AddPolicy("Alpha", kGuidA, "Old"); });
+    MakeFolder("C:\\Archives");
+    Choose("C:\\Archives", "good");
+    w->SaveConfig_Click();
+    const QString description = w->DescriptionText[0]->text();
+    auto shownIsKept = [&] {
+        EXPECT_NE(CancelFlag, 0);
+        ASSERT_EQ(NumGPO[0], 1);
+        EXPECT_EQ(GPOs[size_t(FirstGPO[0] + 1)].name, "Alpha");
+        EXPECT_EQ(w->DescriptionText[0]->text(), description);
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+        testworld::Ui().Clear();
+    };
+
+    // Random bytes in the four files.
+    MakeFolder("C:\\Archives\\noise");
+    QByteArray noise;
+    quint32 x = 88172645u;
+    for (int i = 0; i < 2048; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        noise.append(char(x & 0xFF));
+    }
+    for (const char* f : {"Settings.Txt", "GPOInfo.TXT", "LinkInfo.Txt", "SIDInfo.Txt"})
+        testworld::WriteFile(ToLinuxPath(QStringLiteral("C:\\Archives\\noise\\") + f), noise);
+    Choose("C:\\Archives\\noise");
+    testworld::Ui().AnswerMsgBox(vbOK, "'C:\\Archives\\noise\\Settings.Txt' is not a snapshot file: line ");
+    w->LoadBackup->trigger();
+    shownIsKept();
+
+    // The saved archive with GPOInfo.TXT cut in its last line.
+    MakeFolder("C:\\Archives\\cut");
+    for (const char* f : {"Settings.Txt", "GPOInfo.TXT", "LinkInfo.Txt", "SIDInfo.Txt", "Version.txt"})
+        QFile::copy(ToLinuxPath(QStringLiteral("C:\\Archives\\good\\") + f),
+                    ToLinuxPath(QStringLiteral("C:\\Archives\\cut\\") + f));
+    QFile gpoInfo(ToLinuxPath("C:\\Archives\\cut\\GPOInfo.TXT"));
+    ASSERT_TRUE(gpoInfo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(gpoInfo.resize(gpoInfo.size() - 20));
+    gpoInfo.close();
+    Choose("C:\\Archives\\cut");
+    testworld::Ui().AnswerMsgBox(vbOK, "'C:\\Archives\\cut\\GPOInfo.TXT' is not a snapshot file: line 2 is cut short");
+    w->LoadBackup->trigger();
+    shownIsKept();
+
+    // An empty folder: the one box that says so.
+    MakeFolder("C:\\Empty");
+    Choose("C:\\Empty");
+    testworld::Ui().AnswerMsgBox(vbOK, "C:\\Empty does not contain a proper archive");
+    w->LoadBackup->trigger();
+    shownIsKept();
+
+    // Save As with a path typed as the sub-folder's name.
+    Choose("C:\\Archives", "C:\\tmp\\x\\arch");
+    testworld::Ui().AnswerMsgBox(vbOK, "The sub-folder name 'C:\\tmp\\x\\arch' is not a folder name");
+    w->SaveConfig_Click();
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+    EXPECT_FALSE(Exists("C:\\Archives\\C:"));
+    EXPECT_FALSE(Exists("C:\\tmp"));
+    EXPECT_EQ(QDir(ToLinuxPath("C:\\Archives")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"cut", "good", "noise"}));
 }
 
 TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
