@@ -129,10 +129,10 @@ TEST_F(LiveFaultyDomain, PathsThatNameAnotherGpoNoFolderOrAForeignServer) {
     // The path on another server: one row naming it; the files are read from
     // the domain's SYSVOL as for every GPO.
     const QString host = dc.Value("FOREIGN_HOST");
-    EXPECT_EQ(RowsOf("Foreign Host Policy"),
-              QStringList{"The file system path \"\\\\" + host + "\\SysVol\\" + dc.Value("DNS_DOMAIN") +
-                          "\\Policies\\" + foreign + "\" names the server " + host +
-                          ", which is not a domain controller of the domain"});
+    EXPECT_EQ(
+        RowsOf("Foreign Host Policy"),
+        QStringList{"The file system path \"\\\\" + host + "\\SysVol\\" + dc.Value("DNS_DOMAIN") + "\\Policies\\" +
+                    foreign + "\" names the server " + host + ", which is not a domain controller of the domain"});
     EXPECT_EQ(GPOs[size_t(GpoIndex(foreign))].RootDirectory, DomainInfo[1].RootDirectory);
 
     // Paths on the domain's own names are no finding.

@@ -269,8 +269,9 @@ TEST_F(LiveTwoDomains, ADomainWhoseControllerStopsAnsweringEndsTheGpoStep) {
     second.UsedServer = "gone";
     second.ServerPrefix = "gone." + testdomain::DnsDomain(2) + "/";
     // The GPO step says so and ends; the link step's root read stays quiet
-    // after that, its OU search has a box of its own.
-    const QString ouSearch = "SELECT ADsPath FROM  'LDAP://" + second.ServerPrefix + testdomain::BaseDn(2) + " '";
+    // after that, its OU search has a box of its own, which names the place
+    // searched but not the query's text.
+    const QString ouSearch = "LDAP://" + second.ServerPrefix + testdomain::BaseDn(2);
     testworld::Ui().Clear();
     testworld::Ui()
         .AnswerMsgBox(vbOK, "Unable to load Domain Information\r")
@@ -281,7 +282,8 @@ TEST_F(LiveTwoDomains, ADomainWhoseControllerStopsAnsweringEndsTheGpoStep) {
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].startsWith("Unable to load Domain Information\r")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("gone." + testdomain::DnsDomain(2))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[1].contains("\r" + ouSearch)) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].endsWith("\r" + ouSearch)) << boxes[1].toStdString();
+    EXPECT_FALSE(boxes[1].contains("SELECT")) << boxes[1].toStdString();
     // The first domain's GPOs stay, the second's are not read; its three
     // containers stay without OUs. Its forest's sites are found through the
     // domain's name, which still answers.

@@ -19,12 +19,12 @@
 #include <QProcess>
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace privatedc {
 
@@ -40,7 +40,8 @@ public:
     // Starts the copy (and fills it with the fault objects); false with the
     // reason when it cannot.
     bool Start(bool faults, QString* why) {
-        folder_ = testpaths::TestDcDir(1) + QStringLiteral("-own-") + QString::number(QCoreApplication::applicationPid());
+        folder_ =
+            testpaths::TestDcDir(1) + QStringLiteral("-own-") + QString::number(QCoreApplication::applicationPid());
         QStringList args{folder_};
         if (!testpaths::TestDcCache().isEmpty()) args << testpaths::TestDcCache();
         if (!Run(QStringLiteral("setup"), args, why)) return false;

@@ -185,6 +185,7 @@ TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
     MakeFolder("C:\\Archives");
     Choose("C:\\Archives", "good");
     w->SaveConfig_Click();
+    testworld::Ui().Clear();  // the opening's boxes
     const QString description = w->DescriptionText[0]->text();
     auto shownIsKept = [&] {
         EXPECT_NE(CancelFlag, 0);
