@@ -1,5 +1,6 @@
 // A policy set's whole load in the template editor: a GPO whose
-// Registry.pol holds 2,800 entries of every kind over a store of the real
+// Registry.pol holds 2,800 entries (two thirds of them store policies' own
+// values, the rest of every kind) over a store of the real
 // one's size (about 225 ADMX files with their ADML files). The floor, in the
 // same run: the store catalogued and every file read into the model, and
 // the Registry.pol read by the editor's reader; the load adds the policy
@@ -63,10 +64,19 @@ void BM_PolicySetLoad(benchmark::State& state) {
     static const pdfolder::Folder folder = pdfolder::MakeFolder(1.0);
     const int entries = int(state.range(0));
     const QString pol = kGpo + QStringLiteral("\\Machine\\registry.pol");
-    pdfolder::Write(ToLinuxPath(pol), MakePol(entries));
+    // Most entries set store policies (their own value, one policy in each
+    // of the first eight of every file); the rest are of every kind and key.
+    pol::File polFile;
+    int set = 0;
+    for (int f = 1; f < 225 && set < entries * 2 / 3; ++f)
+        for (int p = 0; p < 8 && set < entries * 2 / 3; ++p, ++set)
+            polFile.Dword(QStringLiteral("Software\\Policies\\Bench%1\\K%2").arg(f).arg(p), QStringLiteral("On"), 1);
+    polFile.Raw(MakePol(entries - set).mid(8));
+    pdfolder::Write(ToLinuxPath(pol), polFile.Bytes());
     pdfolder::Write(ToLinuxPath(kGpo + QStringLiteral("\\Adm\\keep.txt")), QByteArray());
     ADMXDirectory = folder.win;
     IgnoreADMX = false;
+    QwordMultiLineSupport = true;  // the store holds QWORD values: no warning box
     GPOs.assign(2, GPOEntry{});
     GPOs[1].name = QStringLiteral("Baseline");
     FirstGPO = {0, 1};
