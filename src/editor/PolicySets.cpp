@@ -39,10 +39,34 @@ bool ReadField(const DirectoryRecordset& rs, const QString& field, QString& valu
 }
 }  // namespace
 
-PolicySetAppend AppendPolicySet(const PolicySetObject& object) {
-    if (!object.PathRead || !object.NameRead) return PolicySetAppend::Unreadable;
-    const QString guid = object.FileSysPath.mid(object.FileSysPath.lastIndexOf(QLatin1Char('\\')) + 1);
-    if (!IsGuidForm(guid)) return PolicySetAppend::NotAPolicySet;
+PolicySetAppend AppendPolicySet(const PolicySetObject& object, QString* loadError) {
+    if (!object.NameRead) return PolicySetAppend::Unreadable;
+    const QString pathGuid =
+        object.PathRead ? object.FileSysPath.mid(object.FileSysPath.lastIndexOf(QLatin1Char('\\')) + 1) : QString();
+    const QStringList rdns = object.ObjectName.isEmpty() ? QStringList() : SplitDn(object.ObjectName);
+    const QString nameGuid = rdns.isEmpty() ? QString() : RdnValue(rdns.front());
+    QString guid, problem;
+    const QString path = QStringLiteral("The file system path \"") + object.FileSysPath + QLatin1Char('"');
+    if (IsGuidForm(nameGuid)) {
+        guid = nameGuid;
+        if (!object.PathRead)
+            problem = QStringLiteral("The object has no readable file system path; the GUID ") + nameGuid +
+                      QStringLiteral(" of the object's name is used");
+        else if (!IsGuidForm(pathGuid))
+            problem = path + QStringLiteral(" does not end in a GPO GUID; the GUID ") + nameGuid +
+                      QStringLiteral(" of the object's name is used");
+        else if (pathGuid.compare(nameGuid, Qt::CaseInsensitive) != 0)
+            problem = path + QStringLiteral(" ends in ") + pathGuid + QStringLiteral(", not in the GUID ") + nameGuid +
+                      QStringLiteral(" of the object's name: the GPO is ") + nameGuid +
+                      QStringLiteral(", and the folder of ") + pathGuid + QStringLiteral(" is not read for it");
+    } else if (!object.PathRead) {
+        return PolicySetAppend::Unreadable;
+    } else if (IsGuidForm(pathGuid)) {
+        guid = pathGuid;
+    } else {
+        return PolicySetAppend::NotAPolicySet;
+    }
+    if (loadError) *loadError = problem;
     GPOEntry& gpo = GPOs[size_t(AddGpoEntry())];
     gpo.RootDirectory = CurrentDomain.RootDirectory;
     gpo.GUID = guid;
@@ -74,25 +98,37 @@ void LoadPoliciesQuick() {
             continue;
         }
         int skipped = 0;
+        QStringList rows;
         for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
             PolicySetObject object;
             object.PathRead = ReadField(rs, QStringLiteral("gPCFileSysPath"), object.FileSysPath);
             object.NameRead = ReadField(rs, QStringLiteral("displayName"), object.DisplayName);
             ReadField(rs, QStringLiteral("gPCUserExtensionNames"), object.UserExtensions);
             ReadField(rs, QStringLiteral("gPCMachineExtensionNames"), object.MachineExtensions);
-            const PolicySetAppend result = AppendPolicySet(object);
-            if (result == PolicySetAppend::Added) continue;
+            object.ObjectName = rs.DistinguishedName();
+            QString problem;
+            const PolicySetAppend result = AppendPolicySet(object, &problem);
+            if (result == PolicySetAppend::Added) {
+                if (!problem.isEmpty()) {
+                    DebugLog(QStringLiteral("Policy set ") + object.DisplayName + QStringLiteral(": ") + problem);
+                    rows << object.DisplayName + QStringLiteral(": ") + problem;
+                }
+                continue;
+            }
             ++skipped;
             DebugLog(QStringLiteral("Policy set skipped (") +
                      (result == PolicySetAppend::Unreadable ? QStringLiteral("properties not readable")
-                                                            : QStringLiteral("no GPO GUID in its path")) +
+                                                            : QStringLiteral("no GPO GUID in its name or path")) +
                      QStringLiteral("): ") + rs.DistinguishedName());
         }
         if (skipped > 0)
-            MsgBox(QString::number(skipped) + QStringLiteral(" object(s) of the policies container of ") +
-                       CurrentDomain.Domain +
-                       QStringLiteral(" are not listed: their file system path does not end in a GPO GUID or "
-                                      "their properties could not be read."),
+            rows << QString::number(skipped) + QStringLiteral(" object(s) of the policies container of ") +
+                        CurrentDomain.Domain +
+                        QStringLiteral(
+                            " are not listed: neither their name nor their file system path holds a GPO "
+                            "GUID, or their properties could not be read.");
+        if (!rows.isEmpty())
+            MsgBox(QStringLiteral("Policy sets of ") + CurrentDomain.Domain + QStringLiteral(":") + Cr + rows.join(Cr),
                    vbOKOnly);
     }
     NumGPO[0] = qint32(GPOs.size()) - 1;

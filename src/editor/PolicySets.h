@@ -15,25 +15,31 @@ struct PolicySetObject {
     QString MachineExtensions;
     bool PathRead = true;  // false: the object had no readable gPCFileSysPath
     bool NameRead = true;  // false: the object had no readable displayName
+    QString ObjectName;    // its distinguished name: "CN={GUID},CN=Policies,..."
 };
 
 enum class PolicySetAppend {
     Added,
-    NotAPolicySet,  // its file system path does not end in a GPO GUID
-    Unreadable,     // its file system path or display name could not be read
+    NotAPolicySet,  // neither its name nor its file system path holds a GPO GUID
+    Unreadable,     // its display name, or its path where its name holds no GUID, could not be read
 };
 
 // Appends the GPOs entry of one object of CurrentDomain: domain, GUID,
 // display name, the domain's SYSVOL root, and a mark per side on each of
-// the five registry-based extensions the side's list names. Nothing is
-// appended for an object that is no policy set or cannot be read: its GUID
-// would become part of read and write paths.
-PolicySetAppend AppendPolicySet(const PolicySetObject& object);
+// the five registry-based extensions the side's list names. The GUID is
+// that of the object's own name, as the analysis load takes it: a file
+// system path that ends elsewhere (in "\..", in nothing, in another GPO's
+// GUID) never gives the GPO another identity or another GPO's folder, and
+// is told in loadError. Only an object whose name holds no GUID takes its
+// path's. Nothing is appended for an object that is no policy set or
+// cannot be read: its GUID would become part of read and write paths.
+PolicySetAppend AppendPolicySet(const PolicySetObject& object, QString* loadError = nullptr);
 
 // Data set 0 of the GPO model from the directory: every configured domain's
 // policies container, one level, paged. A domain that cannot be read gets
-// "Unable to load Domain Information" with the directory's text; skipped
-// objects are counted and named once per domain; the other domains go on.
+// "Unable to load Domain Information" with the directory's text; the odd
+// paths and the skipped objects of a domain are told in one message, one
+// row each; the other domains go on.
 void LoadPoliciesQuick();
 
 // True once a domain could not be read in this run.

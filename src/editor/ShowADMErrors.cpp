@@ -7,6 +7,7 @@
 #include "foundation/ListColumns.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "runstate/ExtensionTable.h"
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
@@ -76,8 +77,18 @@ void ShowADMErrors::Form_Load() {
     ListView1->sortByColumn(ColSide, Qt::AscendingOrder);
 }
 
+bool ShowADMErrors::IsOrphan(qint32 activeSetting) {
+    if (activeSetting < 1 || size_t(activeSetting) >= ActiveSettings.size()) return false;
+    const ActiveSetting& a = ActiveSettings[size_t(activeSetting)];
+    if (a.Matched) return false;
+    // Certificates, Safer rules, QoS and vendor values have extensions of
+    // their own: no template left them out.
+    const short ext = a.Setting.ExtInt;
+    return ext == 0 || (ext != EFSRecoveryExt && ext != EnterpriseQoSExt && ext != PolicyPakExt);
+}
+
 void ShowADMErrors::AddRow(qint32 activeSetting) {
-    if (activeSetting < 1 || size_t(activeSetting) >= ActiveSettings.size()) return;
+    if (!IsOrphan(activeSetting)) return;
     const SettingEntry& s = ActiveSettings[size_t(activeSetting)].Setting;
     auto* row = new QTreeWidgetItem;
     row->setText(ColSide, s.UserMach == 0 ? QStringLiteral("Machine") : QStringLiteral("User"));

@@ -36,7 +36,10 @@ public:
     QPushButton* CloseIt;
     QPushButton* Helper;
 
-    // One row for ActiveSettings entry i (its Tag).
+    // True for a setting no template value matched that belongs to the
+    // templates (not to the certificate, Safer, QoS or vendor extensions).
+    static bool IsOrphan(qint32 activeSetting);
+    // One row for ActiveSettings entry i (its Tag) when it is an orphan.
     void AddRow(qint32 activeSetting);
     int RowCount() const;
     void Form_Load();

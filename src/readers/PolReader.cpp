@@ -871,13 +871,12 @@ std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gp
     for (const short ext : {EFSRecoveryExt, PolicyPakExt, EnterpriseQoSExt})
         if (ext > 0 && size_t(ext) < ExtDescriptor.size()) list += ExtDescriptor[size_t(ext)].GUID;
     ReadPolFileEntries(path, gpoIndex, list);
-
+    // Every row: templates set values under the certificate, Safer, QoS and
+    // vendor keys too. Those rows keep their own extensions, which tell the
+    // values no template describes from the template editor's orphans.
     std::vector<SettingEntry> kept(1);
-    for (size_t i = 1; i < PolFileSettings.size(); ++i) {
-        const short ext = PolFileSettings[i].ExtInt;
-        if (ext == EFSRecoveryExt || ext == PolicyPakExt || ext == EnterpriseQoSExt) continue;
-        kept.push_back(PolFileSettings[i]);
-    }
+    kept.reserve(PolFileSettings.size());
+    for (size_t i = 1; i < PolFileSettings.size(); ++i) kept.push_back(PolFileSettings[i]);
     return kept;
 }
 

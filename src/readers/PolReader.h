@@ -34,8 +34,9 @@ void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& ext
 
 // The template editor's use: PolFileSettings emptied, the file of one side
 // parsed with the extension list of EFS Recovery, PolicyPak and Enterprise
-// QoS, nothing marked and nothing copied. Returns the entries that belong to
-// none of those three (element 0 unused); PolFileSettings keeps all entries.
+// QoS, nothing marked and nothing copied. Returns every entry (element 0
+// unused), those three extensions' with their own ExtInt; PolFileSettings
+// keeps them too.
 std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex);
 
 // The module's reset to its start values (registered in its .cpp) is linked

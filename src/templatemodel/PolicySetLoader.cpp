@@ -5,15 +5,17 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+#include "templatemodel/ADMParser.h"
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
@@ -120,6 +122,19 @@ void PlaceHandLoadedADMX(TemplateTreeHost& window) {
     }
 }
 
+// The GPO's own folder in a domain's SYSVOL, when ADMLoadFolder is its ADM
+// folder there; empty otherwise (a snapshot's folder, the private copies).
+QString LiveGpoFolder() {
+    if (EditorGPOIndex < 1 || size_t(EditorGPOIndex) >= GPOs.size()) return QString();
+    const GPOEntry& gpo = GPOs[size_t(EditorGPOIndex)];
+    const QString root = gpo.RootDirectory.toUpper();
+    if (!root.startsWith(QLatin1String("\\\\")) || !root.contains(QLatin1String("\\SYSVOL\\")) ||
+        !root.endsWith(QLatin1String("\\POLICIES\\")) || gpo.GUID.isEmpty())
+        return QString();
+    const QString folder = gpo.RootDirectory + gpo.GUID;
+    return ADMLoadFolder.compare(folder + QStringLiteral("\\ADM"), Qt::CaseInsensitive) == 0 ? folder : QString();
+}
+
 bool IsSuperseded(const QString& name) {
     for (const QString& s : SupersededADMs)
         if (s.compare(name, Qt::CaseInsensitive) == 0) return true;
@@ -135,14 +150,18 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
     if (!IgnoreADMX) LoadADMX(window, set);
     if (!window.IsViewViaADM()) PlaceHandLoadedADMX(window);
 
-    QStringList files = ListADMFiles();
-    if (files.isEmpty()) {
-        // A folder just copied may not be listed yet: one more look a second later.
-        QThread::msleep(1000);
-        files = ListADMFiles();
-        if (files.isEmpty() && IgnoreADMX)
-            MsgBox(QStringLiteral("Cannot locate any ADM files at '") + ADMLoadFolder + QLatin1Char('\''));
+    // A GPO made by a current editor has no ADM folder: the listing is
+    // simply empty, and the load goes on at once.
+    const QString gpoFolder = LiveGpoFolder();
+    if (!gpoFolder.isEmpty() && !PathEntryExists(ToLinuxPath(gpoFolder))) {
+        MsgBox(QStringLiteral("The SYSVOL folder of the policy '") + GPOs[size_t(EditorGPOIndex)].name +
+                   QStringLiteral("' cannot be found: '") + gpoFolder +
+                   QStringLiteral("'. Its templates and settings cannot be read; it is shown without them."),
+               vbOKOnly);
     }
+    const QStringList files = ListADMFiles();
+    if (files.isEmpty() && IgnoreADMX)
+        MsgBox(QStringLiteral("Cannot locate any ADM files at '") + ADMLoadFolder + QLatin1Char('\''));
     ADMLoadStatus& status = LoadingADMDataStatus();
     status.SetHourglass(true);
     ADMStrings.assign(1, ADMStringEntry{});
@@ -156,6 +175,20 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
     UserFileParent = window.AddNode(userParent, userKey, QStringLiteral("ADM Files"), 16, 16);
     for (TreeNodeId n : {machineParent, userParent, MachineFileParent, UserFileParent}) window.SetExpanded(n, true);
 
+    // A set's folder may hold many damaged templates: their syntax errors
+    // are gathered into one list at the end, not a dialog each.
+    const bool errorsSuppressed = ADMSuppressErrors;
+    ADMSuppressErrors = true;
+    QStringList errorRows;
+    auto showErrors = [&] {
+        ADMSuppressErrors = errorsSuppressed;
+        if (errorRows.isEmpty()) return;
+        const QString setName =
+            EditorGPOIndex >= 1 && size_t(EditorGPOIndex) < GPOs.size() ? GPOs[size_t(EditorGPOIndex)].name : QString();
+        MsgBox(QStringLiteral("Load Errors in the ADM files of '") + setName + QStringLiteral("':") + Cr +
+                   errorRows.join(Cr),
+               vbOKOnly);
+    };
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& name = files[i];
         if (IsSuperseded(name)) {
@@ -170,12 +203,19 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
         if (CancelFlag) {
             status.SetHourglass(false);
             MsgBox(QStringLiteral("Loading Cancelled"));
+            showErrors();
             return;
         }
         MachineFileParent = window.FindNode(machineKey);
         UserFileParent = window.FindNode(userKey);
+        const qint32 errorsBefore = ADMErrorCount;
         LoadADMFile(ADMLoadFolder + QLatin1Char('\\') + name, window);
+        if (ADMErrorCount > errorsBefore)
+            errorRows << name + QStringLiteral(": ") + QString::number(ADMErrorCount - errorsBefore) +
+                             QStringLiteral(" syntax error(s), the last in ") + ADMErrorStatement +
+                             QStringLiteral(" where ") + ADMErrorExpected + QStringLiteral(" was expected");
     }
+    showErrors();
     MachineFileParent = window.FindNode(machineKey);
     UserFileParent = window.FindNode(userKey);
     CalcSubtreePolicyStates(window, MachineFileParent);

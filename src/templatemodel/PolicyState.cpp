@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace {
@@ -43,8 +45,46 @@ const bool kRegistered = KeepStartValues(ActiveSettings, ActiveSettingsStart, Ac
                                          ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes,
                                          gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
 
+// The extensions whose Registry.pol values templates describe. The editor's
+// reader tags values under the certificate, Safer, QoS and vendor keys with
+// their own extensions; templates set such values too.
 bool IsRegistryExtension(short ext) {
-    return ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt || ext == WirelessExt);
+    return ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt ||
+                        ext == WirelessExt || ext == EFSRecoveryExt || ext == EnterpriseQoSExt || ext == PolicyPakExt);
+}
+
+// Set by a list check when a value of the list's own (a name not starting
+// with "**") was among the settings it matched.
+bool gListValueFound = false;
+
+bool IsListCheck(const ManagedKey& record) {
+    return record.Which == WhichListPrefix || record.Which == WhichListExplicit;
+}
+
+bool SameNoCase(const QString& a, const QString& b);
+
+// The first setting that matches the check is its row; a list check takes
+// every value under its key, so none of them is left an orphan.
+bool MatchEntries(const ManagedKey& record, const std::vector<qint32>& entries) {
+    const bool list = IsListCheck(record);
+    bool found = false;
+    for (qint32 s : entries) {
+        if (!found) {
+            found = MatchSetting(record, s);
+            if (found && !list) return true;
+            if (!found) continue;
+        } else {
+            ActiveSetting& a = ActiveSettings[size_t(s)];
+            if (SameNoCase(a.Setting.Name, QStringLiteral("**delvals."))) continue;
+            a.Matched = true;
+            if (a.SettingRow != 0 && a.SettingRow == ViewViaADMSettingIndex) {
+                TargetPolicy = record.Policy;
+                TargetActiveSetting = s;
+            }
+        }
+        if (!ActiveSettings[size_t(s)].Setting.Name.startsWith(QLatin1String("**"))) gListValueFound = true;
+    }
+    return found;
 }
 
 void StartIndexes() {
@@ -87,9 +127,7 @@ bool FindLinear(const ManagedKey& record, qint32 policySet) {
             }
     }
     if (gLinear.cachedPosition < 0) return false;
-    for (qint32 s : side[size_t(gLinear.cachedPosition)].second)
-        if (MatchSetting(record, s)) return true;
-    return false;
+    return MatchEntries(record, side[size_t(gLinear.cachedPosition)].second);
 }
 
 const SetIndex& IndexOf(qint32 set) {
@@ -120,6 +158,22 @@ QString TrimmedValue(const QString& value) {
 
 void GrowStates(PolicyEntry& p, qint32 policySet) {
     if (policySet >= 0 && p.States.size() < size_t(policySet) + 1) p.States.resize(size_t(policySet) + 1, 0);
+}
+
+bool Defined(short type) { return type != TypeUndefined; }
+
+// What the checks of one list of values (a policy's enabled or disabled
+// list, a drop-down item's value list) found.
+struct ListTally {
+    int entries = 0, present = 0;
+    bool differs = false;  // an entry that the other list does not hold alike
+    bool Complete() const { return entries > 0 && present == entries; }
+};
+
+// The same value on both sides of a list entry: an item of both lists.
+bool SidesAlike(const ActionEntry& v) {
+    return Defined(v.ValueType[0]) && Defined(v.ValueType[1]) && v.ValueType[0] == v.ValueType[1] &&
+           SameNoCase(v.Value[0], v.Value[1]);
 }
 
 }  // namespace
@@ -167,9 +221,7 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
         gLast = LastLookup{&index, record.Key, record.Class, found == side.constEnd() ? nullptr : &found.value()};
     }
     if (!gLast.entries) return false;
-    for (qint32 s : *gLast.entries)
-        if (MatchSetting(record, s)) return true;
-    return false;
+    return MatchEntries(record, *gLast.entries);
 }
 
 void MarkFileActive(qint32 file) {
@@ -191,7 +243,7 @@ void MarkFileActive(qint32 file) {
     }
 }
 
-void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+bool CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
                       qint32 policy, qint32 policySet, const QString& policyClass, qint32 category) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     ManagedKey record;
@@ -207,15 +259,14 @@ void CheckPolicyValue(const QString& key, const QString& valueName, const QStrin
     record.GPOIndex = p.GPOIndex;
     record.OwnerFile = p.OwnerFile;
     if (FindActiveSetting(record, policySet)) {
-        GrowStates(p, policySet);
-        p.States[size_t(policySet)] = which == WhichPolicyOff ? StateDisabled : StateEnabled;
         const qint32 owner = p.OwnerFile;
         if (owner >= 1 && size_t(owner) < TemplateFiles.size() && !TemplateFiles[size_t(owner)].ActiveMark)
             MarkFileActive(owner);
-    } else {
-        record.Active = false;
-        ManagedKeys.push_back(record);
+        return true;
     }
+    record.Active = false;
+    ManagedKeys.push_back(record);
+    return false;
 }
 
 void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, const QString& policyClass,
@@ -226,26 +277,63 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     CurrentPolicyKey = p.Key.isEmpty() ? keyPath : p.Key;
     GrowStates(p, policySet);
     auto check = [&](const QString& key, const QString& name, const QString& value, short type, qint32 which) {
-        CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
+        return CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
     };
     auto action = [](qint32 i) -> const ActionEntry& {
         static const ActionEntry none;
         return i >= 1 && size_t(i) < ActionList.size() ? ActionList[size_t(i)] : none;
     };
 
+    // Every check runs, in the order the audits list them; the state is
+    // decided afterwards by what each kind of value found.
+    qint32 ownState = StateNotConfigured;
+    std::array<ListTally, 2> lists;  // enabled, disabled
+    bool elementSet = false, elementDeleted = false;
+    auto tallyListEntry = [&](const ActionEntry& v, bool on, bool off) {
+        const bool alike = SidesAlike(v);
+        for (size_t side = 0; side < 2; ++side) {
+            if (!Defined(v.ValueType[side])) continue;
+            ++lists[side].entries;
+            lists[side].present += side == 0 ? on : off;
+            lists[side].differs = lists[side].differs || !alike;
+        }
+    };
+
     if (p.NumValues != 0) {
         const ActionEntry& v = action(p.FirstValue);
-        check(v.Key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
-        check(v.Key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
+        const bool on = check(v.Key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
+        const bool off = check(v.Key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
+        // The policy's own value is set on both sides; a first entry set on
+        // one side only is the first of its lists.
+        if (Defined(v.ValueType[0]) && Defined(v.ValueType[1])) {
+            // Without a disabled value of its own a policy is disabled by
+            // deleting its value.
+            bool deleted = false;
+            if (v.ValueType[0] != TypeDelete && v.ValueType[1] != TypeDelete && !v.ValueName.isEmpty())
+                deleted = check(v.Key, v.ValueName, QString(), TypeDelete, WhichPolicyOff);
+            ownState = on ? StateEnabled : off || deleted ? StateDisabled : StateNotConfigured;
+        } else {
+            tallyListEntry(v, on, off);
+        }
     }
     QString key = CurrentPolicyKey;
     for (qint32 i = p.FirstValue + 1; i < p.FirstValue + p.NumValues; ++i) {
         const ActionEntry& v = action(i);
         if (!v.Key.isEmpty()) key = v.Key;
-        check(key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
-        check(key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
+        const bool on = check(key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
+        const bool off = check(key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
+        tallyListEntry(v, on, off);
     }
 
+    // An element's value found: a deletion is evidence of a disabled
+    // policy, any other value of an enabled one.
+    auto element = [&](bool found, short type) {
+        if (!found) return;
+        if (type == TypeDelete)
+            elementDeleted = true;
+        else
+            elementSet = true;
+    };
     for (qint32 k = p.FirstPart; k < p.FirstPart + p.NumParts; ++k) {
         if (k < 1 || size_t(k) >= PartIndex.size()) break;
         const PartIndexEntry& pi = PartIndex[size_t(k)];
@@ -256,13 +344,36 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                 const DropDownListPart& d = DropDownListParts[at];
                 for (size_t n = 1; n < d.ItemNames.size(); ++n) {
                     QString itemKey = CurrentPolicyKey;
+                    ListTally valueList;
                     for (size_t r = 1; r < d.KeyList.size(); ++r) {
                         if (!d.KeyList[r].Key.isEmpty()) itemKey = d.KeyList[r].Key;
                         const DropListItem item =
                             r < d.Items.size() && n < d.Items[r].size() ? d.Items[r][n] : DropListItem{};
-                        check(itemKey, d.KeyList[r].ValueName, item.Value, item.ValueType,
-                              WhichDropItemBase + qint32(n));
+                        const bool found = check(itemKey, d.KeyList[r].ValueName, item.Value, item.ValueType,
+                                                 WhichDropItemBase + qint32(n));
+                        // A further row an item leaves empty is no value of that item.
+                        if (!Defined(item.ValueType) || (r > 1 && item.ValueType == TypeString && item.Value.isEmpty()))
+                            continue;
+                        if (r == 1) {
+                            element(found, item.ValueType);
+                        } else {
+                            ++valueList.entries;
+                            valueList.present += found;
+                        }
                     }
+                    // A value list tells its item only whole.
+                    if (valueList.Complete()) elementSet = true;
+                }
+                // A disabled policy deletes the values its items write.
+                QString rowKey = CurrentPolicyKey;
+                std::vector<QString> deleted;
+                for (size_t r = 1; r < d.KeyList.size(); ++r) {
+                    if (!d.KeyList[r].Key.isEmpty()) rowKey = d.KeyList[r].Key;
+                    if (d.KeyList[r].ValueName.isEmpty()) continue;
+                    const QString id = UpperText(rowKey) + QLatin1Char('\n') + UpperText(d.KeyList[r].ValueName);
+                    if (std::find(deleted.begin(), deleted.end(), id) != deleted.end()) continue;
+                    deleted.push_back(id);
+                    element(check(rowKey, d.KeyList[r].ValueName, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 }
                 break;
             }
@@ -284,8 +395,9 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                 }
                 if (partKey.isEmpty()) partKey = CurrentPolicyKey;
                 const short type = pi.PartType == PartEditText ? TypeString : TypeNumeric;
-                check(partKey, name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText);
-                check(partKey, name, QString(), TypeDelete, WhichPolicyOff);
+                element(check(partKey, name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText),
+                        type);
+                element(check(partKey, name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 break;
             }
             case PartCheckBox: {
@@ -294,14 +406,19 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                 if (c.NumActions < 1) break;
                 const ActionEntry& own = action(c.FirstAction);
                 QString boxKey = own.Key.isEmpty() ? CurrentPolicyKey : own.Key;
-                check(boxKey, own.ValueName, own.Value[0], own.ValueType[0], WhichCheckBoxOn);
-                check(boxKey, own.ValueName, own.Value[1], own.ValueType[1], WhichCheckBoxOff);
-                check(boxKey, own.ValueName, QString(), TypeDelete, WhichPolicyOff);
+                // A cleared box is a value of an enabled policy as much as a ticked one.
+                auto side = [&](const ActionEntry& v, const QString& k, size_t s, qint32 which) {
+                    const bool found = check(k, v.ValueName, v.Value[s], v.ValueType[s], which);
+                    if (Defined(v.ValueType[s])) element(found, v.ValueType[s]);
+                };
+                side(own, boxKey, 0, WhichCheckBoxOn);
+                side(own, boxKey, 1, WhichCheckBoxOff);
+                element(check(boxKey, own.ValueName, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 for (qint32 i = c.FirstAction + 1; i < c.FirstAction + c.NumActions; ++i) {
                     const ActionEntry& v = action(i);
                     if (!v.Key.isEmpty()) boxKey = v.Key;
-                    check(boxKey, v.ValueName, v.Value[0], v.ValueType[0], WhichCheckBoxOn);
-                    check(boxKey, v.ValueName, v.Value[1], v.ValueType[1], WhichCheckBoxOff);
+                    side(v, boxKey, 0, WhichCheckBoxOn);
+                    side(v, boxKey, 1, WhichCheckBoxOff);
                 }
                 break;
             }
@@ -310,20 +427,41 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                 if (at >= ListBoxParts.size()) break;
                 const ListBoxPart& l = ListBoxParts[at];
                 const QString listKey = l.Key.isEmpty() ? CurrentPolicyKey : l.Key;
+                // "**delvals." empties the key before the values are written;
+                // alone it is what a disabled policy leaves.
                 if (l.Additive) {
-                    check(listKey, QString(), QString(), TypeString, WhichListDelvals);
-                    check(listKey, QStringLiteral("**Delvals."), QString(), TypeString, WhichPolicyOff);
+                    element(check(listKey, QString(), QString(), TypeString, WhichListDelvals), TypeString);
+                    element(check(listKey, QStringLiteral("**Delvals."), QString(), TypeString, WhichPolicyOff),
+                            TypeDelete);
                 } else {
-                    check(listKey, QStringLiteral("**Delvals."), QString(), TypeString, WhichListDelvals);
+                    element(check(listKey, QStringLiteral("**Delvals."), QString(), TypeString, WhichListDelvals),
+                            TypeDelete);
                 }
+                gListValueFound = false;
                 check(listKey, l.ValuePrefix, QString(), TypeString,
                       l.ExplicitValue ? WhichListExplicit : WhichListPrefix);
-                check(listKey, l.ValuePrefix, QString(), TypeDelete, WhichPolicyOff);
+                if (gListValueFound) elementSet = true;
+                element(check(listKey, l.ValuePrefix, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 break;
             }
             default: MsgBox(QStringLiteral("Unexpected Part Type:-") + QString::number(pi.PartType)); break;
         }
     }
+
+    // The first kind of value that tells decides: the policy's own value,
+    // then its lists (each only whole; of two whole lists the one that
+    // differs from the other), then its elements.
+    qint32 state = ownState;
+    if (state == StateNotConfigured) {
+        const bool on = lists[0].Complete(), off = lists[1].Complete();
+        if (on && (!off || (lists[0].differs && !lists[1].differs)))
+            state = StateEnabled;
+        else if (off && (!on || (lists[1].differs && !lists[0].differs)))
+            state = StateDisabled;
+    }
+    if (state == StateNotConfigured) state = elementSet ? StateEnabled : elementDeleted ? StateDisabled : state;
+    // States are only raised here, never cleared.
+    if (state != StateNotConfigured && policySet >= 0) p.States[size_t(policySet)] = state;
 
     // The first row of each key this computation checked, keys compared as
     // written; a policy checks few keys, so a short list beats a hash.

@@ -76,7 +76,11 @@ inline qint32 TargetActiveSetting = 0;
 
 // One policy against one policy set. keyPath stands in for a policy
 // without a key of its own; class is "Machine" or "User"; category is
-// recorded only.
+// recorded only. The first kind of value that tells decides the state: the
+// policy's own value (its disabled value, else the deletion of its value,
+// for disabled), then its enabled and disabled lists (each only when every
+// entry is set), then its elements (any value set: enabled; deletions
+// only: disabled).
 void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, const QString& policyClass,
                      qint32 category);
 // The same for a policy shown under a node: set, class and category from its key.
@@ -84,8 +88,9 @@ void CalcPolicyStateForNode(const TemplateTreeHost& host, TreeNodeId node, qint3
 // Every policy of the node's category owned by the node's file, then the
 // same below it.
 void CalcSubtreePolicyStates(const TemplateTreeHost& host, TreeNodeId node);
-// One value check; an empty key is CurrentPolicyKey.
-void CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+// One value check; an empty key is CurrentPolicyKey. True when a setting
+// matched; the state is CalcPolicyState's, from all of a policy's checks.
+bool CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
                       qint32 policy, qint32 policySet, const QString& policyClass, qint32 category);
 // True when a setting of the set matches the check (which records it).
 bool FindActiveSetting(const ManagedKey& record, qint32 policySet);

@@ -62,11 +62,17 @@ TEST_F(LivePolicySets, BothDomainsAreListedByDomainAndASetsRegistryPolFilesAreRe
     const QString first = DomainInfo[1].Domain, second = DomainInfo[3].Domain;
     const QStringList boxes = testworld::Ui().MsgBoxTexts();
     EXPECT_EQ(boxes.filter("Unable to load Domain Information").size(), 1) << boxes.join("\n").toStdString();
-    // Tampered Policy's path ends in "\..": counted once, never offered.
-    EXPECT_EQ(boxes.filter("1 object(s) of the policies container of " + first).size(), 1)
-        << boxes.join("\n").toStdString();
+    // Tampered Policy's path ends in "\..": listed under the GUID of its
+    // object's own name, as the analysis load lists it, and said in one row.
+    const QStringList tampered = boxes.filter("Tampered Policy: The file system path");
+    ASSERT_EQ(tampered.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(tampered[0].startsWith("Policy sets of " + first + ":")) << tampered[0].toStdString();
     EXPECT_TRUE(DirectoryErrorShown);
-    EXPECT_EQ(SetNamed(first, "Tampered Policy"), 0);
+    const qint32 odd = SetNamed(first, "Tampered Policy");
+    ASSERT_GT(odd, 0);
+    EXPECT_TRUE(tampered[0].contains("does not end in a GPO GUID; the GUID " + GPOs[size_t(odd)].GUID +
+                                     " of the object's name is used"))
+        << tampered[0].toStdString();
     const qint32 research = SetNamed(first, "Research Policy");
     ASSERT_GT(research, 0);
     EXPECT_GT(SetNamed(second, "Branch Policy"), research) << "the second domain after the first, the dead one between";

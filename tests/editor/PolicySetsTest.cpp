@@ -7,12 +7,16 @@
 #include "ZMainScreenTestSupport.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "admx/ADMXErrors.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicyState.h"
+#include "templatemodel/TreeImages.h"
 #include "writers/SaveADMFile.h"
+
+#include <QElapsedTimer>
 
 using namespace editortest;
 
@@ -68,34 +72,87 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         PolicySetObject object;
         PolicySetAppend result;
         int userMark, machineMark;
+        QString guid, error;  // when given: the GUID taken and the load-error row
     } cases[] = {
         {"lower-case GUID in the user list",
          {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + Guid(7), "Seven",
-          "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true},
+          "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true, ""},
          PolicySetAppend::Added,
          1,
-         0},
+         0,
+         "",
+         ""},
         {"security only",
          {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true,
-          true},
+          true, ""},
          PolicySetAppend::Added,
          0,
-         0},
+         0,
+         "",
+         ""},
         {"path ending in ..",
-         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true},
+         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true, ""},
          PolicySetAppend::NotAPolicySet,
          0,
-         0},
-        {"no path at all", {"", "No path", "", "", false, true}, PolicySetAppend::Unreadable, 0, 0},
+         0,
+         "",
+         ""},
+        {"no path at all", {"", "No path", "", "", false, true, ""}, PolicySetAppend::Unreadable, 0, 0, "", ""},
         {"no display name",
-         {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false},
+         {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false, ""},
          PolicySetAppend::Unreadable,
          0,
-         0},
+         0,
+         "",
+         ""},
+        // The object's own name is the GPO's identity, whatever its path says.
+        {"path ending in .., named by its object",
+         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true,
+          "CN=" + Guid(9) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         PolicySetAppend::Added,
+         0,
+         0,
+         Guid(9),
+         "The file system path \"\\\\x\\Policies\\" + Guid(9) + "\\..\" does not end in a GPO GUID; the GUID " +
+             Guid(9) + " of the object's name is used"},
+        {"not a path, named by its object",
+         {"nowhere", "Nowhere", "", "", true, true, "CN=" + Guid(14) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         PolicySetAppend::Added,
+         0,
+         0,
+         Guid(14),
+         "The file system path \"nowhere\" does not end in a GPO GUID; the GUID " + Guid(14) +
+             " of the object's name is used"},
+        {"no path, named by its object",
+         {"", "No path", "", "", false, true, "CN=" + Guid(11) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         PolicySetAppend::Added,
+         0,
+         0,
+         Guid(11),
+         "The object has no readable file system path; the GUID " + Guid(11) + " of the object's name is used"},
+        {"another GPO's folder",
+         {"\\\\x\\Policies\\" + Guid(12), "Thirteen", "", "", true, true,
+          "CN=" + Guid(13) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         PolicySetAppend::Added,
+         0,
+         0,
+         Guid(13),
+         "The file system path \"\\\\x\\Policies\\" + Guid(12) + "\" ends in " + Guid(12) + ", not in the GUID " +
+             Guid(13) + " of the object's name: the GPO is " + Guid(13) + ", and the folder of " + Guid(12) +
+             " is not read for it"},
+        {"its own folder",
+         {"\\\\x\\Policies\\" + Guid(15), "Fifteen", "", "", true, true,
+          "CN=" + Guid(15) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         PolicySetAppend::Added,
+         0,
+         0,
+         Guid(15),
+         ""},
     };
     for (const Case& c : cases) {
         const size_t before = GPOs.size();
-        EXPECT_EQ(AppendPolicySet(c.object), c.result) << c.what;
+        QString error;
+        EXPECT_EQ(AppendPolicySet(c.object, &error), c.result) << c.what;
         if (c.result != PolicySetAppend::Added) {
             EXPECT_EQ(GPOs.size(), before) << c.what;
             continue;
@@ -106,6 +163,10 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         EXPECT_EQ(g.RootDirectory, CurrentDomain.RootDirectory) << c.what;
         EXPECT_EQ(g.name, c.object.DisplayName) << c.what;
         EXPECT_TRUE(IsGuidForm(g.GUID)) << c.what;
+        if (!c.guid.isEmpty()) {
+            EXPECT_EQ(g.GUID, c.guid) << c.what;
+        }
+        EXPECT_EQ(error, c.error) << c.what;
         EXPECT_EQ(g.ExtSettings[1][size_t(AdminTemplateExt)].Count, c.userMark) << c.what;
         EXPECT_EQ(g.ExtSettings[0][size_t(AdminTemplateExt)].Count, c.machineMark) << c.what;
         EXPECT_EQ(RegistryWeight(qint32(GPOs.size() - 1)), c.userMark + c.machineMark) << c.what;
@@ -527,14 +588,157 @@ TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {
     ActiveSettings.assign(2, ActiveSetting());  // an earlier set's entry stays
     Window().LoadADMSettings(g, "Machine");
     Window().LoadADMSettings(g, "User");  // no file: nothing, silently
-    ASSERT_EQ(ActiveSettings.size(), 4u);
-    EXPECT_EQ(ActiveSettings[2].Setting.KeyPath, "Software\\Policies\\Microsoft\\Windows NT\\DiskQuota");
-    EXPECT_EQ(ActiveSettings[3].Setting.Name, "Name");
-    for (size_t i = 2; i < 4; ++i) {
+    // Every entry, the QoS one with its own extension: templates set it too.
+    ASSERT_EQ(ActiveSettings.size(), 5u);
+    EXPECT_EQ(ActiveSettings[2].Setting.Name, "Rate");
+    EXPECT_EQ(ActiveSettings[2].Setting.ExtInt, EnterpriseQoSExt);
+    EXPECT_EQ(ActiveSettings[3].Setting.KeyPath, "Software\\Policies\\Microsoft\\Windows NT\\DiskQuota");
+    EXPECT_EQ(ActiveSettings[4].Setting.Name, "Name");
+    for (size_t i = 2; i < 5; ++i) {
         EXPECT_EQ(ActiveSettings[i].PolicySet, g);
         EXPECT_EQ(ActiveSettings[i].SettingRow, 0);
         EXPECT_FALSE(ActiveSettings[i].Matched);
     }
+}
+
+// Live policy sets over a central store that holds the fixture template of
+// the policy states, one GPO per case with the case's Registry.pol.
+qint32 PolicyNamedIn(const QString& name) {
+    for (qint32 p = 1; p <= PolicyCount; ++p)
+        if (PolicyArray[size_t(p)].Name == name) return p;
+    return 0;
+}
+
+class LiveStatesTest : public PolicySetsTest {
+protected:
+    const QString root = "\\\\dc1\\SYSVOL\\corp.test\\Policies\\";
+    void SetUp() override {
+        PolicySetsTest::SetUp();
+        IgnoreADMX = false;
+        ADMXDirectory = root + "PolicyDefinitions";
+        for (const QString f : {"states.admx", "en-US\\states.adml"})
+            Place(ADMXDirectory + "\\" + f, testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" +
+                                                                                   QString(f).replace('\\', '/'))));
+        GPOs.assign(1, GPOEntry());
+        SizeExtTables();
+        // Two domains: the policy list shows its state column.
+        DomainInfo.assign(3, DomainEntry{});
+        DomainInfo[1].Domain = "CORP";
+        DomainInfo[2].Domain = "OTHER";
+    }
+    qint32 AddCase(const QString& name, const QString& pol) {
+        const qint32 g = AddSet(name, "CORP", true, root);
+        if (!pol.isEmpty())
+            Place(root + Guid(g) + "\\Machine\\registry.pol",
+                  testworld::ReadFile(testworld::Fixture("policystates/pol/" + pol)));
+        return g;
+    }
+    void ExpectLoad() {
+        testworld::Ui().AnswerModal(
+            [](QDialog* d) {
+                auto* status = qobject_cast<LoadingADMData*>(d);
+                EXPECT_NE(status, nullptr);
+                if (status) status->Timer1_Timer();
+                return 1;
+            },
+            "LoadingADMData");
+    }
+    static qint32 StoreCategory() {
+        for (size_t c = 1; c < Categories.size(); ++c)
+            if (Categories[c].Name == "StatesCat") return qint32(c);
+        return 0;
+    }
+};
+
+TEST_F(LiveStatesTest, ThePolicyListAndTheTreeShowEachPolicyAsItsGpoSetsIt) {
+    struct Case {
+        const char* pol;
+        const char* policy;
+        const char* state;
+        int image;
+    };
+    const Case cases[] = {
+        {"a.pol", "Case A", "Enabled", ImageCategoryConfigured},
+        {"c.pol", "Case C", "Disabled", ImageCategoryConfigured},
+        {"d.pol", "Case D", "Disabled", ImageCategoryConfigured},
+        {"f.pol", "Case F", "Not Configured", ImageCategoryHolding},
+    };
+    // Names in the order the menu sorts them.
+    std::vector<qint32> sets;
+    for (const Case& c : cases) sets.push_back(AddCase(QString("Set ") + c.pol, c.pol));
+    ZMainScreen& w = Window();
+    w.LoadmenuKeys();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_LT(i + 1, w.loadbase.size());
+        ASSERT_EQ(w.loadbase[i + 1]->text(), QString("Set ") + c.pol);
+        ExpectLoad();
+        w.loadbase[i + 1]->trigger();
+        ASSERT_TRUE(testworld::Ui().AllAnswered()) << c.pol;
+        const qint32 category = StoreCategory();
+        ASSERT_GT(category, 0);
+        const qint32 file = Categories[size_t(category)].OwnerFile;
+        const TreeNodeId node =
+            w.TreeHost->FindNode(QStringLiteral("MC%1-A%2-P%3").arg(category).arg(file).arg(sets[i]));
+        ASSERT_NE(node, 0) << c.pol << "\n" << Tree(w).join("\n").toStdString();
+        EXPECT_EQ(w.TreeHost->NodeImage(node), c.image) << c.pol;
+        w.tree_NodeClick(node);
+        QString shown;
+        for (int r = 0; r < w.PolView->topLevelItemCount(); ++r)
+            if (w.PolView->topLevelItem(r)->text(0) == QLatin1String(c.policy))
+                shown = w.PolView->topLevelItem(r)->text(1);
+        EXPECT_EQ(shown, QLatin1String(c.state)) << c.pol;
+    }
+}
+
+TEST_F(LiveStatesTest, AMissingSysvolFolderIsSaidOnceAndAMissingADMFolderIsNotWaitedFor) {
+    const qint32 missing = AddCase("Gone", QString());
+    const qint32 current = AddCase("Made by a current editor", "e.pol");
+    ZMainScreen& w = Window();
+    w.LoadmenuKeys();
+    ASSERT_EQ(w.loadbase[1]->text(), "Gone");
+    ExpectLoad();
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "The SYSVOL folder of the policy 'Gone' cannot be found: '" + root + Guid(missing) + "'");
+    w.loadbase[1]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // A GPO without an ADM folder loads at once: no second look a while later.
+    ExpectLoad();
+    QElapsedTimer clock;
+    clock.start();
+    w.loadbase[2]->trigger();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(GetPolicySetState(PolicyNamedIn("CaseE"), current), StateEnabled);
+}
+
+TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoad) {
+    for (const QString f : {"damaged.admx", "en-US\\damaged.adml"})
+        Place(ADMXDirectory + "\\" + f, testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" +
+                                                                               QString(f).replace('\\', '/'))));
+    AddCase("First", "a.pol");
+    AddCase("Second", "c.pol");
+    ZMainScreen& w = Window();
+    w.LoadmenuKeys();
+    int shown = 0;
+    QStringList files;
+    auto answer = [&](QDialog* d) {
+        ++shown;
+        files = ADMXLoadErrorFiles();
+        d->done(QDialog::Accepted);
+        return 1;
+    };
+    ExpectLoad();
+    testworld::Ui().AnswerModal(answer, "ADMXLoadError");
+    w.loadbase[1]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(files, QStringList{"damaged.admx"});
+    // The second set reads no store file anew: no window.
+    ExpectLoad();
+    w.loadbase[2]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

@@ -588,7 +588,7 @@ TEST(LoadDotPolfile, OneParsePerSideSharedOutByKey) {
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
 }
 
-TEST(LoadDotPolfile, TheTemplateEditorGetsTheEntriesOfTheTemplates) {
+TEST(LoadDotPolfile, TheTemplateEditorGetsEveryEntryWithItsExtension) {
     FreshModel();
     const QString path = QStringLiteral("C:\\Pol\\") + kGpo + QStringLiteral("\\User\\registry.pol");
     File file;
@@ -602,11 +602,16 @@ TEST(LoadDotPolfile, TheTemplateEditorGetsTheEntriesOfTheTemplates) {
     WritePol(path, file.Bytes());
     PolFileSettings.resize(3);  // left from an earlier GPO
     const std::vector<SettingEntry> kept = LoadDotPolfileForEditor(path, 1);
-    ASSERT_EQ(kept.size(), 4u);
-    EXPECT_EQ(kept[1].Name, QStringLiteral("A"));
-    EXPECT_EQ(kept[2].Name, QStringLiteral("D"));
-    EXPECT_EQ(kept[3].Name, QStringLiteral("K"));
-    EXPECT_EQ(kept[3].Class, 1);
+    // Templates set values under the certificate, Safer, QoS and vendor
+    // keys too: none is dropped, and each keeps the extension it belongs to.
+    QStringList got;
+    for (size_t i = 1; i < kept.size(); ++i) got << kept[i].Name + QLatin1Char(':') + QString::number(kept[i].ExtInt);
+    auto n = [](short ext) { return QString::number(ext); };
+    EXPECT_EQ(got, QStringList({"A:" + n(AdminTemplateExt), "C:" + n(EFSRecoveryExt), "S:" + n(EFSRecoveryExt),
+                                "Q:" + n(EnterpriseQoSExt), "P:" + n(PolicyPakExt), "D:" + n(AdminTemplateExt),
+                                "K:" + n(AdminTemplateExt)}));
+    ASSERT_EQ(kept.size(), 8u);
+    EXPECT_EQ(kept[7].Class, 1);
     EXPECT_EQ(PolFileSettings.size(), 8u);
     EXPECT_EQ(NewSettings.size(), 1u);
     EXPECT_FALSE(GPOs[1].ExtSettings[1][size_t(AdminTemplateExt)].Listed);

@@ -293,11 +293,20 @@ TEST_F(PolicySetLoaderTest, ADamagedTemplateIsItsReadersAndTheLoadGoesOn) {
     ADMLoadFolder = kAdmFolder;
     host->viewViaADM = true;
     ResetTemplateTree(*host);
-    for (int i = 0; i < 2; ++i) AnswerLoadError();  // the nameless policy, then the missing ends
+    Place(kAdmFolder + "\\c.adm", Ansi("CLASS MACHINE\r\nCATEGORY\r\n"));
+    // The errors of every damaged file in one list at the end, not a dialog each.
+    testworld::Ui().AnswerMsgBox(vbOK, "Load Errors in the ADM files of 'First':");
     LoadADMSforPolicy(*host);
-    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_EQ(status.labels, (QStringList{"Loading a.adm", "Loading b.adm"}));
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_FALSE(boxes.isEmpty());
+    const QStringList rows = boxes.last().split(Cr);
+    ASSERT_EQ(rows.size(), 3) << boxes.last().toStdString();
+    EXPECT_TRUE(rows[1].startsWith("a.adm: 2 syntax error(s), the last in ")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].startsWith("c.adm: ")) << rows[2].toStdString();
+    EXPECT_FALSE(ADMSuppressErrors);
+    EXPECT_EQ(status.labels, (QStringList{"Loading a.adm", "Loading b.adm", "Loading c.adm"}));
     EXPECT_EQ(GetPolicySetState(PolicyNamed("Beta policy"), 1), 1);
 }
 

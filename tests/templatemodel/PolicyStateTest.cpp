@@ -5,9 +5,13 @@
 #include "AdmTestSupport.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
+#include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
+#include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TreeImages.h"
+
+#include <QDialog>
 
 using namespace admtest;
 
@@ -86,6 +90,7 @@ TEST_F(PolicyStateTest, EveryCheckOfEveryPartKindIsListedAndNothingMatchesAnEmpt
     const QStringList expected = {
         "Plain 3 off Machine  [Plain] [1] t1",
         "Plain 4 off Machine  [Plain] [0] t1",
+        "Plain 4 off Machine  [**del.Plain] [] t2",
         "Plain 3 off Machine \\Extra [Mode] [on] t0",
         "Plain 4 off Machine \\Extra [**del.Mode] [] t2",
         "Text 7 off Machine  [Name] [] t0",
@@ -109,6 +114,7 @@ TEST_F(PolicyStateTest, EveryCheckOfEveryPartKindIsListedAndNothingMatchesAnEmpt
         "Drop 14 off Machine  [Level] [1] t1",
         "Drop 15 off Machine  [Level] [mid] t0",
         "Drop 16 off Machine  [Level] [3] t1",
+        "Drop 4 off Machine  [**del.Level] [] t2",
     };
     EXPECT_EQ(Rows(ManagedKeys), expected);
     // The first row of each key per policy.
@@ -149,9 +155,7 @@ TEST_F(PolicyStateTest, SettingsGiveEachPolicyItsState) {
          {{k, "Plain", "0"}, {k, "**del.Name", " "}, {k + "\\COMBO", "**DEL.pick", ""}},
          "2 2 2 0 0 0 0 0"},
         {"an action list entry, value in any case", {{k + "\\Extra", "mode", "ON"}}, "1 0 0 0 0 0 0 0"},
-        {"a value and its deletion: the later check wins",
-         {{k, "Name", "x"}, {k, "**del.Name", " "}},
-         "0 2 0 0 0 0 0 0"},
+        {"a value and its deletion: the value tells", {{k, "Name", "x"}, {k, "**del.Name", " "}}, "0 1 0 0 0 0 0 0"},
         {"a value text that differs", {{k, "Plain", "2"}, {k + "\\Extra", "Mode", "off"}}, "0 0 0 0 0 0 0 0"},
         {"the other side", {{k + "\\Num", "Count", "4", 1}}, "0 0 0 0 0 0 0 0"},
         {"another extension", {{k + "\\Num", "Count", "4", 0, 3}}, "0 0 0 0 0 0 0 0"},
@@ -161,7 +165,7 @@ TEST_F(PolicyStateTest, SettingsGiveEachPolicyItsState) {
         {"a check box action", {{k + "\\Box", "Also", "1"}}, "0 0 0 0 1 0 0 0"},
         {"a list entry", {{k + "\\Servers", "Anything", "a"}}, "0 0 0 0 0 1 0 0"},
         {"an additive list's delvals alone", {{k + "\\Servers", "**delvals.", " "}}, "0 0 0 0 0 2 0 0"},
-        {"a list's delvals", {{k + "\\Hosts", "**DelVals.", " "}}, "0 0 0 0 0 0 1 0"},
+        {"a list's delvals alone", {{k + "\\Hosts", "**DelVals.", " "}}, "0 0 0 0 0 0 2 0"},
         {"a drop-down item by number", {{k, "Level", "3"}}, "0 0 0 0 0 0 0 1"},
         {"a drop-down item by text", {{k, "Level", "MID"}}, "0 0 0 0 0 0 0 1"},
     };
@@ -217,8 +221,8 @@ TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
     }
     ActiveIndexLinear = false;
     EXPECT_EQ(results[0], results[1]);
-    // Plain: off value, then its action list's on value; Text: value, then deletion.
-    EXPECT_EQ(results[0].last(), "1 2 0 0 1 1 1 1");
+    // Plain: its own value off; Text: a value beside its deletion; Hosts: delvals alone.
+    EXPECT_EQ(results[0].last(), "2 1 0 0 1 1 2 1");
 }
 
 TEST_F(PolicyStateTest, TwoPolicySetsKeepTheirOwnStates) {
@@ -273,6 +277,96 @@ TEST_F(PolicyStateTest, SubtreeStatesAndImagesFollowTheTree) {
     RefreshSubtreeImages(*host, host->FindNode("M"));
     EXPECT_EQ(host->NodeImage(host->FindNode("MC1-A1-P7")), ImageCategoryHolding);
     EXPECT_EQ(host->NodeImage(host->FindNode("MF-A1-P7")), ImageFileHolding);
+}
+
+// A policy set as a GPO writes it: the fixture's ADMX template (one policy
+// per case) in the data set's PolicyDefinitions folder, and the case's own
+// Registry.pol read by the editor's reader.
+class PolicySetStateTest : public PolicyStateTest {
+protected:
+    static constexpr const char* kArchive = "C:\\Saved\\Corp";
+    void LoadCase(const QString& polName) {
+        for (const char* f : {"states.admx", "en-US/states.adml"}) {
+            const QString name = QString::fromLatin1(f);
+            Place(QString::fromLatin1(kArchive) + "\\Policydefinitions\\" + QString(name).replace('/', '\\'),
+                  testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" + name)));
+        }
+        const QString gpo = QString::fromLatin1(kArchive) + "\\{31B2F340-016D-11D2-945F-00C04FB984F9}";
+        const QString pol = Place(gpo + "\\Machine\\registry.pol",
+                                  testworld::ReadFile(testworld::Fixture("policystates/pol/" + polName)));
+        GPOs.assign(2, GPOEntry{});
+        GPOs[1].name = "Baseline";
+        FirstGPO = {0, 1};
+        NumGPO = {1, 0};
+        DataSetDescription = {QString::fromLatin1(kArchive), QString()};
+        DataSetADMXSource = {0, 0};
+        EmptyActiveSettings();
+        for (const SettingEntry& e : LoadDotPolfileForEditor(pol, 0)) {
+            if (e.KeyPath.isEmpty()) continue;
+            ActiveSetting a;
+            a.Setting = e;
+            a.PolicySet = 1;
+            ActiveSettings.push_back(a);
+        }
+        EditorGPOIndex = 1;
+        ADMLoadFolder = gpo + "\\Adm";
+        Place(ADMLoadFolder + "\\keep.txt", "");
+        ADMLoadCaption = "Adm Templates for 'Baseline'";
+        host->viewViaADM = true;
+        LoadADMSforPolicy(*host);
+        EditorGPOIndex = 0;
+    }
+    static qint32 PolicyNamed(const QString& name) {
+        for (qint32 p = 1; p <= PolicyCount; ++p)
+            if (PolicyArray[size_t(p)].Name == name) return p;
+        return 0;
+    }
+    // Every case policy with a state, by name.
+    static QString Configured() {
+        QStringList out;
+        for (qint32 p = 1; p <= PolicyCount; ++p)
+            if (GetPolicySetState(p, 1) != 0)
+                out << PolicyArray[size_t(p)].Name + "=" + QString::number(GetPolicySetState(p, 1));
+        return out.join(' ');
+    }
+    // The settings no template value matched: the orphans.
+    static QStringList Unmatched() {
+        QStringList out;
+        for (size_t i = 1; i < ActiveSettings.size(); ++i)
+            if (!ActiveSettings[i].Matched) out << ActiveSettings[i].Setting.Name;
+        return out;
+    }
+};
+
+TEST_F(PolicySetStateTest, EachPolicyHasTheStateItsGpoSetsAndNoManagedValueIsAnOrphan) {
+    struct Case {
+        const char* pol;
+        const char* what;
+        const char* configured;  // the policies with a state: name=1 enabled, name=2 disabled
+    };
+    const Case cases[] = {
+        {"a.pol", "enabled value with a check box deleted", "CaseA=1"},
+        {"b1.pol", "own text value enabled, a list item at its disabled value", "CaseB=1"},
+        {"b2.pol", "own text value disabled, a list item at its enabled value", "CaseB=2"},
+        {"c.pol", "disabled value 0 and three check boxes at 0", "CaseC=2"},
+        {"d.pol", "no disabled value, the value deleted", "CaseD=2"},
+        {"e.pol", "only an enabled value, set to it", "CaseE=1"},
+        {"f.pol", "one entry of a drop-down item's value list alone", ""},
+        {"g.pol", "one entry of the enabled list alone", ""},
+        {"h.pol", "values under the certificate, Safer, QoS and vendor keys", "CaseH1=1 CaseH2=1 CaseH3=1 CaseH4=1"},
+        {"i.pol", "a list of nine values", "CaseI=1"},
+        {"j.pol", "the deletions a disabled policy writes", "CaseJ=2"},
+        {"j2.pol", "enabled with its check box cleared", "CaseJ=1"},
+    };
+    for (const Case& c : cases) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        LoadCase(QString::fromLatin1(c.pol));
+        ASSERT_GT(PolicyNamed("CaseJ"), 0) << c.pol;
+        EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol << ": " << c.what;
+        // Every entry is a value of a policy of the template: none is an orphan.
+        EXPECT_EQ(Unmatched(), QStringList{}) << c.pol << ": " << c.what;
+    }
 }
 
 }  // namespace
