@@ -4,3 +4,6 @@
 #include <QString>
 
 QString BenchDataDir();
+
+// The shared generator of real-shaped gpsvc.log files, or "" (GpLogGenerator.h).
+QString RealShapedLogTool();

@@ -1,6 +1,7 @@
 // Reading Group Policy logs of real size: generated gpsvc.log files of 2 and
-// 200 MB (computer and user runs on several threads, Windows-1252 and
-// UTF-16LE with a byte-order mark) and two interleaved Preferences trace logs
+// 200 MB (computer and user runs on several threads: shaped like a machine's
+// own log, GpLogGenerator.h, and uniform runs of 40 lines in Windows-1252
+// and UTF-16LE with a byte-order mark) and two interleaved Preferences trace logs
 // of 0.5 and 50 MB each. Each figure stands beside its floor from the same run:
 // `tac` on the same file for the backwards read, the plain read of the file's
 // last 100 KB for the first listed start, one upper-casing pass over the same
@@ -55,7 +56,12 @@ using benchclock::Clock;
 using benchclock::Seconds;
 
 using benchlogs::Folder;
-using benchlogs::MakeDebugLog;
+
+// A case's log: 0 uniform runs in Windows-1252, 1 the same in UTF-16LE,
+// 2 shaped like a machine's own.
+QString MakeDebugLog(int mb, int kind) {
+    return kind == 2 ? benchlogs::MakeRealShapedLog(mb) : benchlogs::MakeDebugLog(mb, kind == 1);
+}
 
 // Two trace logs whose lines interleave in time: each processing enters an
 // extension, announces its side and writes its work lines.
@@ -166,7 +172,7 @@ double UpperPassSeconds() {
 
 // The newest processing start appears in the list: time from the first tick.
 void BM_NewestStartListed(benchmark::State& state) {
-    const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
+    const QString path = MakeDebugLog(int(state.range(0)), int(state.range(1)));
     double listed = 0, floor = 0;
     for (auto _ : state) {
         {
@@ -219,7 +225,7 @@ double FreshMemorySeconds(qint64 bytes, double* cpu) {
 // system, as at a program's first load) and warm (the memory of the previous
 // read reused, so only the reader's own work is left).
 void BM_BackwardsRead(benchmark::State& state) {
-    const QString path = MakeDebugLog(int(state.range(0)), state.range(1) != 0);
+    const QString path = MakeDebugLog(int(state.range(0)), int(state.range(1)));
     const double bytes = double(QFile(path).size());
     double cold = 0, warm = 0, floor = 0, fresh = 0;
     double coldCpu = 0, warmCpu = 0, floorCpu = 0, freshCpu = 0, coldProcessCpu = 0;
@@ -281,7 +287,7 @@ std::map<int, double> gParseSmall, gMergeSmall;
 
 void BM_ParseUserEnv(benchmark::State& state) {
     const int mb = int(state.range(0));
-    const QString path = MakeDebugLog(mb, false);
+    const QString path = MakeDebugLog(mb, int(state.range(1)));
     double parse = 0, floor = 0;
     for (auto _ : state) {
         StartLoad({path});
@@ -299,12 +305,13 @@ void BM_ParseUserEnv(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     const double perRun = parse / n;
-    if (mb == 2) gParseSmall[0] = perRun;
+    if (mb == 2) gParseSmall[int(state.range(1))] = perRun;
     state.counters["file_MB"] = mb;
     state.counters["MB_per_s"] = mb / perRun;
     state.counters["floor_ms"] = floor / n * 1000;
     state.counters["ratio_to_floor"] = parse / floor;
-    if (mb != 2 && gParseSmall.count(0)) state.counters["growth_vs_2MB"] = perRun / gParseSmall[0];
+    if (mb != 2 && gParseSmall.count(int(state.range(1))))
+        state.counters["growth_vs_2MB"] = perRun / gParseSmall[int(state.range(1))];
     StartLoad({});
 }
 
@@ -348,18 +355,31 @@ BENCHMARK(BM_NewestStartListed)
     ->Args({2, 1})
     ->Args({200, 0})
     ->Args({200, 1})
+    ->Args({200, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_BackwardsRead)->Args({2, 0})->Args({2, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BackwardsRead)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_BackwardsRead)
     ->Args({200, 0})
     ->Args({200, 1})
+    ->Args({200, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_ParseUserEnv)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ParseUserEnv)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ParseUserEnv)->Args({2, 0})->Args({2, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ParseUserEnv)
+    ->Args({200, 0})
+    ->Args({200, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_TraceMerge)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TraceMerge)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -374,7 +394,8 @@ std::map<int, double> gFillSmall;
 
 void BM_MatchAndFill(benchmark::State& state) {
     const int mb = int(state.range(0));
-    const QString path = MakeDebugLog(mb, false);
+    const int kind = int(state.range(1));
+    const QString path = MakeDebugLog(mb, kind);
     double read = 0, parse = 0, fill = 0, match = 0, find = 0, findAgain = 0, findFloor = 0, refill = 0, traced = 0,
            writeFloor = 0;
     qint64 traceBytes = 0;
@@ -485,13 +506,18 @@ void BM_MatchAndFill(benchmark::State& state) {
     state.counters["traced_target"] = 1.5;
     state.counters["trace_MB"] = double(traceBytes) / (1 << 20);
     state.counters["trace_write_floor_ms"] = writeFloor / n * 1000;
-    if (mb == 2) gFillSmall[0] = fill / n;
-    if (mb != 2 && gFillSmall.count(0)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[0];
+    if (mb == 2) gFillSmall[kind] = fill / n;
+    if (mb != 2 && gFillSmall.count(kind)) state.counters["growth_vs_2MB"] = (fill / n) / gFillSmall[kind];
 }
 // The small log over more rounds: a few milliseconds each, which the
 // machine's noise moves by half.
-BENCHMARK(BM_MatchAndFill)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_MatchAndFill)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MatchAndFill)->Args({2, 0})->Args({2, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_MatchAndFill)
+    ->Args({200, 0})
+    ->Args({200, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,14 +1,16 @@
-// The log viewer window as a user meets it: shown offscreen on a generated
-// gpsvc.log of 50, 100 and 200 MB (the generator of bench/logreading.cpp)
-// given on the command line (FILE=), timed from the start of its load (its
-// first timer tick) to the first full screen: the loading dialog gone and
-// the log list painted with its rows. The floor, in the same iteration: the
-// model's read and fill of the same file in a window never shown (the
-// loading dialog's slices called in a loop, the parse, the five tabs'
-// fill), as bench/logreading.cpp BM_MatchAndFill times it. Beside them:
-// the longest gap between two repaints of any window during the load, and
-// the longest the event loop stayed away (the largest gap between the ticks
-// of a 5 ms timer).
+// The log viewer window as a user meets it: shown offscreen on a gpsvc.log
+// of 50, 100 and 200 MB shaped like one a machine writes (GpLogGenerator.h:
+// runs of 30 to 120 lines, GPO lists, extensions; the older uniform runs of
+// 40 lines as a second case) given on the command line (FILE=), timed from
+// the start of its load (its first timer tick) to the first full screen:
+// the loading dialog gone and the log list painted with its rows. The floor,
+// in the same iteration: the model's read and parse of the same file in a
+// window never shown (the loading dialog's slices called in a loop, the
+// parse), and beside it the fill of the five tabs, and `tac` on the file.
+// Beside them: the longest gap between two repaints of any window during
+// the load, the longest the event loop stayed away (the largest gap between
+// the ticks of a 5 ms timer), the processor time of the load, and how long
+// Cancel takes to end a load while it reads, parses and fills.
 #include "BenchClock.h"
 #include "BenchWorld.h"
 #include "GpLogGenerator.h"
@@ -28,6 +30,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetrics>
+#include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -37,12 +41,34 @@
 #include <optional>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 using benchclock::Clock;
 using benchclock::Seconds;
 
 double Between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor time, user and system: of this thread, or of the finished
+// children. On a machine others load, it swings far less than the clock.
+double CpuSeconds(int who) {
+    rusage r{};
+    ::getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// `tac` on the file, warm: wall clock, and its processor time into cpu.
+double TacSeconds(const QString& path, double& cpu) {
+    QProcess tac;
+    tac.setStandardOutputFile(QProcess::nullDevice());
+    const double before = CpuSeconds(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    tac.start(QStringLiteral("tac"), {path});
+    tac.waitForFinished(-1);
+    const double t = Between(start, Clock::now());
+    cpu += CpuSeconds(RUSAGE_CHILDREN) - before;
+    return t;
+}
 
 void StartLoad(const QStringList& paths) {
     malloc_trim(0);
@@ -67,7 +93,7 @@ std::unique_ptr<bench::BenchWorld> FreshWorld() {
 
 // The floor: the model's read, parse and fill, the window never shown.
 struct Floor {
-    double read = 0, fill = 0;
+    double read = 0, parse = 0, fill = 0, cpu = 0;
 };
 Floor ModelLoad(const QString& path) {
     auto world = FreshWorld();
@@ -75,6 +101,7 @@ Floor ModelLoad(const QString& path) {
     auto window = std::make_unique<EnvLogFrm>();
     window->Timer1->stop();
     Floor f;
+    const double cpu = CpuSeconds(RUSAGE_THREAD);
     auto start = Clock::now();
     {
         EnvLoadBackwards d;
@@ -85,6 +112,9 @@ Floor ModelLoad(const QString& path) {
     start = Clock::now();
     TabFillShare parsed;
     ParseReadLogs(&parsed);
+    f.parse = Seconds(start);
+    f.cpu = CpuSeconds(RUSAGE_THREAD) - cpu;
+    start = Clock::now();
     window->FinishLoad(&parsed);
     f.fill = Seconds(start);
     window.reset();
@@ -102,7 +132,7 @@ public:
     std::optional<Clock::time_point> firstScreen;
     Clock::time_point lastPaint;
     bool painted = false;
-    double maxPaintGap = 0, maxBlocked = 0;
+    double maxPaintGap = 0, maxBlocked = 0, maxPaintGapAfter = 0, maxBlockedAfter = 0;
     std::optional<Clock::time_point> lastTick;
     QEventLoop* loop = nullptr;
 
@@ -115,22 +145,30 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || !loading || firstScreen) return false;
+        if (event->type() != QEvent::Paint || !loading || loadReturned) return false;
+        if (firstScreen) {
+            // The window in use while the other tabs are filled.
+            const auto now = Clock::now();
+            maxPaintGapAfter = std::max(maxPaintGapAfter, Between(lastPaint, now));
+            lastPaint = now;
+            return false;
+        }
         Paint();
         const int t = window.SSTab1->currentIndex();
         if (t >= 0 && t < 5 && watched == window.ListView1[size_t(t)]->viewport() &&
-            window.ListModels[size_t(t)]->rowCount() > 0 && !QApplication::activeModalWidget() && loadReturned) {
+            window.ListModels[size_t(t)]->rowCount() > 0 && !QApplication::activeModalWidget()) {
             firstScreen = Clock::now();
             // The stretch from the last tick to this paint counts too.
             if (lastTick) maxBlocked = std::max(maxBlocked, Between(*lastTick, *firstScreen));
-            if (loop) loop->quit();
         }
         return false;
     }
 };
 
 struct WindowLoad {
-    double firstScreen = 0, fromOpen = 0, maxPaintGap = 0, maxBlocked = 0;
+    double firstScreen = 0, fromOpen = 0, maxPaintGap = 0, maxBlocked = 0, cpu = 0;
+    // From the first screen to the end of the load (the other tabs filled).
+    double rest = 0, maxPaintGapAfter = 0, maxBlockedAfter = 0;
     qint64 lines = 0;
     bool ok = false;
 };
@@ -153,31 +191,42 @@ WindowLoad ShownWindowLoad(const QString& path) {
     qApp->installEventFilter(&watch);
     QEventLoop loop;
     watch.loop = &loop;
-    Clock::time_point loadStart;
+    Clock::time_point loadStart, loadEnd;
     std::optional<Clock::time_point>& lastTick = watch.lastTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const auto now = Clock::now();
-        if (lastTick && watch.loading && !watch.firstScreen)
-            watch.maxBlocked = std::max(watch.maxBlocked, Between(*lastTick, now));
+        if (lastTick && watch.loading && !watch.loadReturned) {
+            double& blocked = watch.firstScreen ? watch.maxBlockedAfter : watch.maxBlocked;
+            blocked = std::max(blocked, Between(*lastTick, now));
+        }
         lastTick = now;
     });
     QTimer first;
     first.setSingleShot(true);
     first.setInterval(window->Timer1->interval());
+    double cpuStart = 0;
     QObject::connect(&first, &QTimer::timeout, [&] {
+        cpuStart = CpuSeconds(RUSAGE_THREAD);
         loadStart = Clock::now();
         lastTick = loadStart;
         watch.loading = true;
         window->Timer1_Timer();
         watch.loadReturned = true;
-        // The list may have painted its rows while the dialog still showed:
-        // its next paint is the first without the dialog.
+        loadEnd = Clock::now();
+        if (watch.firstScreen) {
+            loop.quit();
+            return;
+        }
+        // A load that never let the window paint: its next paint is the first.
         const int t = window->SSTab1->currentIndex();
         if (t >= 0 && t < 5) window->ListView1[size_t(t)]->viewport()->update();
-        if (watch.firstScreen) loop.quit();
+        QTimer::singleShot(0, &loop, [&] {
+            QApplication::processEvents();
+            loop.quit();
+        });
     });
     QTimer giveUp;
     giveUp.setSingleShot(true);
@@ -187,6 +236,7 @@ WindowLoad ShownWindowLoad(const QString& path) {
     first.start();
     giveUp.start(300000);
     loop.exec();
+    result.cpu = CpuSeconds(RUSAGE_THREAD) - cpuStart;
     qApp->removeEventFilter(&watch);
     result.lines = qint64(LogLines.size()) - 1;
     if (watch.firstScreen) {
@@ -195,6 +245,9 @@ WindowLoad ShownWindowLoad(const QString& path) {
         result.fromOpen = Between(opened, *watch.firstScreen);
         result.maxPaintGap = watch.maxPaintGap;
         result.maxBlocked = watch.maxBlocked;
+        result.rest = std::max(0.0, Between(*watch.firstScreen, loadEnd));
+        result.maxPaintGapAfter = watch.maxPaintGapAfter;
+        result.maxBlockedAfter = watch.maxBlockedAfter;
     }
     window->close();
     window.reset();
@@ -202,17 +255,63 @@ WindowLoad ShownWindowLoad(const QString& path) {
     return result;
 }
 
-std::map<int, double> gPerMB;
+// How long Cancel takes: pressed in the loading dialog `after` seconds into
+// the load, timed to the load's end (the window's load call returning);
+// stopped: to the end of the reading (a Cancel while the file is read keeps
+// the lines read so far, which are then parsed and shown).
+double CancelSeconds(const QString& path, double after, double* stopped = nullptr) {
+    auto world = FreshWorld();
+    StartLoad({});
+    auto& ui = static_cast<ScriptedUi&>(CurrentUi());
+    Clock::time_point pressed;
+    bool wasPressed = false;
+    ui.AnswerModal(
+        [&](QDialog* d) {
+            auto* loading = static_cast<EnvLoadBackwards*>(d);
+            QTimer::singleShot(int(after * 1000), loading, [&, loading] {
+                pressed = Clock::now();
+                wasPressed = true;
+                loading->Command2->click();
+            });
+            QTimer poll;
+            poll.setInterval(1);
+            QObject::connect(&poll, &QTimer::timeout, [&, loading] {
+                if (!wasPressed || !loading->AllRead()) return;
+                if (stopped) *stopped = Between(pressed, Clock::now());
+                poll.stop();
+            });
+            poll.start();
+            return d->exec();
+        },
+        QStringLiteral("EnvLoadBackwards"));
+    MyCommand = QStringLiteral("SOLVANE AUTO FILE=") + path.toUpper();
+    MyCommandTyped = QStringLiteral("SOLVANE AUTO FILE=") + path;
+    EnvLogFrmPublic::NoEdit = true;
+    auto window = std::make_unique<EnvLogFrm>();
+    window->Timer1->stop();
+    window->show();
+    window->Timer1_Timer();
+    const double t = wasPressed ? Between(pressed, Clock::now()) : -1;
+    window->close();
+    window.reset();
+    StartLoad({});
+    return t;
+}
+
+std::map<std::pair<int, int>, double> gPerMB;
 
 void BM_LogWindowFirstScreen(benchmark::State& state) {
     const int mb = int(state.range(0));
-    const QString path = benchlogs::MakeDebugLog(mb, false);
-    double screen = 0, open = 0, floorRead = 0, floorFill = 0, paintGap = 0, blocked = 0;
+    const auto shape = benchlogs::LogShape(state.range(1));
+    const QString path = benchlogs::MakeShapedLog(shape, mb);
+    double screen = 0, open = 0, floorRead = 0, floorParse = 0, floorFill = 0, paintGap = 0, blocked = 0;
+    double tac = 0, tacCpu = 0, floorCpu = 0, windowCpu = 0, rest = 0, gapAfter = 0, blockedAfter = 0;
     qint64 lines = 0;
     int round = 0;
     for (auto _ : state) {
         // Which goes first alternates: the first load of a run takes its
         // memory fresh from the system.
+        tac += TacSeconds(path, tacCpu);
         Floor f;
         WindowLoad w;
         if (round++ % 2 == 0) {
@@ -229,40 +328,92 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
         screen += w.firstScreen;
         open += w.fromOpen;
         floorRead += f.read;
+        floorParse += f.parse;
         floorFill += f.fill;
+        floorCpu += f.cpu;
+        windowCpu += w.cpu;
         paintGap = std::max(paintGap, w.maxPaintGap);
+        rest += w.rest;
+        gapAfter = std::max(gapAfter, w.maxPaintGapAfter);
+        blockedAfter = std::max(blockedAfter, w.maxBlockedAfter);
         blocked = std::max(blocked, w.maxBlocked);
         lines = w.lines;
         state.SetIterationTime(w.firstScreen);
     }
     const double n = double(state.iterations());
-    const double floor = (floorRead + floorFill) / n;
+    const double floor = (floorRead + floorParse) / n;
     state.counters["file_MB"] = double(QFile(path).size()) / (1 << 20);
     state.counters["lines"] = double(lines);
     state.counters["first_screen_ms"] = screen / n * 1000;
     state.counters["from_open_ms"] = open / n * 1000;
-    state.counters["floor_ms"] = floor * 1000;
+    state.counters["read_parse_ms"] = floor * 1000;
     state.counters["floor_read_ms"] = floorRead / n * 1000;
-    state.counters["floor_fill_ms"] = floorFill / n * 1000;
-    state.counters["ratio_to_floor"] = screen / n / floor;
+    state.counters["floor_parse_ms"] = floorParse / n * 1000;
+    state.counters["all_tabs_fill_ms"] = floorFill / n * 1000;
+    state.counters["ratio_to_read_parse"] = screen / n / floor;
     state.counters["target_ratio"] = 1.5;
+    state.counters["tac_ms"] = tac / n * 1000;
+    state.counters["read_parse_ratio_to_tac"] = floor / (tac / n);
+    state.counters["target_tac_ratio"] = 3;
+    state.counters["window_cpu_ms"] = windowCpu / n * 1000;
+    state.counters["read_parse_cpu_ms"] = floorCpu / n * 1000;
+    state.counters["tac_cpu_ms"] = tacCpu / n * 1000;
+    state.counters["cpu_ratio_to_read_parse"] = windowCpu / floorCpu;
+    state.counters["read_parse_cpu_ratio_to_tac"] = floorCpu / tacCpu;
     state.counters["max_paint_gap_ms"] = paintGap * 1000;
     state.counters["max_blocked_ms"] = blocked * 1000;
     state.counters["target_gap_ms"] = 100;
+    state.counters["rest_of_tabs_ms"] = rest / n * 1000;
+    state.counters["max_paint_gap_after_ms"] = gapAfter * 1000;
+    state.counters["max_blocked_after_ms"] = blockedAfter * 1000;
     const double perMB = screen / n * 1000 / mb;
     state.counters["ms_per_MB"] = perMB;
-    gPerMB[mb] = perMB;
-    if (mb != 50 && gPerMB.count(50)) state.counters["per_MB_vs_50MB"] = perMB / gPerMB[50];
+    gPerMB[{mb, int(shape)}] = perMB;
+    if (mb != 50 && gPerMB.count({50, int(shape)})) state.counters["per_MB_vs_50MB"] = perMB / gPerMB[{50, int(shape)}];
+}
+
+// Cancel pressed while the log is read, while it is parsed and while the
+// tabs are filled: the moments from the floor's own timings.
+void BM_LogWindowCancel(benchmark::State& state) {
+    const int mb = int(state.range(0));
+    const QString path = benchlogs::MakeRealShapedLog(mb);
+    const Floor f = ModelLoad(path);
+    double reading = 0, readStop = 0, parsing = 0, filling = 0;
+    for (auto _ : state) {
+        double stopped = -1;
+        const double r = CancelSeconds(path, f.read / 2, &stopped);
+        readStop = std::max(readStop, stopped);
+        const double p = CancelSeconds(path, f.read + f.parse / 2);
+        const double l = CancelSeconds(path, f.read + f.parse + f.fill / 4);
+        reading = std::max(reading, r);
+        parsing = std::max(parsing, p);
+        filling = std::max(filling, l);
+        state.SetIterationTime(std::max({r, p, l, 0.0}));
+    }
+    state.counters["cancel_reading_stops_ms"] = readStop * 1000;
+    state.counters["cancel_reading_to_shown_ms"] = reading * 1000;
+    state.counters["cancel_parsing_ms"] = parsing * 1000;
+    state.counters["cancel_filling_ms"] = filling * 1000;
+    state.counters["target_ms"] = 500;
 }
 }  // namespace
 
 BENCHMARK(BM_LogWindowFirstScreen)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
+    ->Args({50, int(benchlogs::LogShape::Real)})
+    ->Args({100, int(benchlogs::LogShape::Real)})
+    ->Args({200, int(benchlogs::LogShape::Real)})
+    ->Args({50, int(benchlogs::LogShape::Uniform)})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+// A small real-shaped log, for a profiler's run (callgrind is slow):
+// --benchmark_filter=BM_LogWindowFirstScreen/5/
+BENCHMARK(BM_LogWindowFirstScreen)
+    ->Args({5, int(benchlogs::LogShape::Real)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_LogWindowCancel)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

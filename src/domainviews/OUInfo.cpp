@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/Links.h"
 #include "domainviews/LinkDiagModel.h"
 #include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
@@ -164,6 +165,27 @@ void OUInfo::FillOUInfo() {
             if (kColumns[col].right) row->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row);
     }
+    // A link of the chain whose GPO is gone is still a link of the chain, as
+    // the list of all links shows it: in red, with nothing to count.
+    std::vector<bool> inChain(OU.size(), false);
+    for (qint32 p = c, steps = 0; p > 0 && size_t(p) < OU.size() && !inChain[size_t(p)] && steps < qint32(OU.size());
+         p = OU[size_t(p)].Parent, ++steps)
+        inChain[size_t(p)] = true;
+    const qint32 site = RPSSavedSelection[d][2].OUIndex;
+    if (site > 0 && size_t(site) < OU.size()) inChain[size_t(site)] = true;
+    for (const MissingGpoLink& m : MissingGpoLinks(short(d))) {
+        if (m.OUSource <= 0 || size_t(m.OUSource) >= OU.size() || !inChain[size_t(m.OUSource)]) continue;
+        const OUEntry& holder = OU[size_t(m.OUSource)];
+        auto* row = new QTreeWidgetItem(
+            QStringList{QStringLiteral("Missing GPO ") + m.GUID, QStringLiteral("GPO Not Found"),
+                        DomainPrefix(holder.Domain) + holder.name, QString(), QString(), QString(), QString()});
+        row->setData(0, kTagRole, 0);
+        row->setForeground(0, red);
+        row->setForeground(1, red);
+        row->setToolTip(0, QStringLiteral("The container links to GPO ") + m.GUID +
+                               QStringLiteral(", which is not among the loaded GPOs"));
+        rows.append(row);
+    }
     LinkedTo->addTopLevelItems(rows);
     // The designed widths leave the location out of sight: the columns fit
     // their rows (a width the user stored stays).
@@ -190,7 +212,10 @@ void OUInfo::Command2_Click() {
         MsgBox(QStringLiteral("You must select a Policy"), vbOKOnly);
         return;
     }
-    CurrentGPOIndex = row->data(0, kTagRole).toInt();
+    // A missing GPO's row has no properties to show.
+    const qint32 g = row->data(0, kTagRole).toInt();
+    if (g <= 0 || size_t(g) >= GPOs.size()) return;
+    CurrentGPOIndex = g;
     ShowPolInfo(this);
 }
 

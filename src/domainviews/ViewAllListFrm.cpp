@@ -4,6 +4,7 @@
 #include "acquisition/GpoListRows.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
+#include "foundation/ListColumns.h"
 #include "platform/Text.h"
 
 #include <QTreeWidget>
@@ -42,6 +43,8 @@ ViewAllListFrm::ViewAllListFrm(QWidget* parent)
     const int widths[] = {3000, 3000, 700, 2600, 1100, 1100, 1000};
     for (int c = 0; c < 7; ++c) ListView1->setColumnWidth(c, widths[c] / TwipsPerPixel);
     for (int c : {4, 5}) ListView1->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    // The free width goes to the policies' names, not the counts at the end.
+    UseFreeWidthIn(ListView1, 1);
 }
 
 void ViewAllListFrm::FillRows() {

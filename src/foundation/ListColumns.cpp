@@ -38,6 +38,9 @@ public:
     // The free width given to the last column beyond its own, and that column.
     int stretchColumn = -1;
     int stretch = 0;
+    // The list's main text column, which takes the free width when it
+    // shows; -1: the last column.
+    int mainColumn = -1;
     bool stretching = false;  // the width change is the stretch's own
     bool watched = false;
 };
@@ -57,7 +60,9 @@ public:
                    const QModelIndex& index) override {
         if (event && view && event->type() == QEvent::ToolTip && index.isValid()) {
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (!text.isEmpty() && sizeHint(option, index).width() > option.rect.width()) {
+            // A cell's own tooltip says more than its text: it stays.
+            if (!text.isEmpty() && index.data(Qt::ToolTipRole).toString().isEmpty() &&
+                sizeHint(option, index).width() > option.rect.width()) {
                 QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(TipText(text), Qt::WhiteSpaceNoWrap),
                                    view->viewport(), option.rect);
                 return true;
@@ -81,7 +86,11 @@ int LastShownColumn(const QTreeWidget* list) {
 // earlier stretch gave it when the list narrows; a width the user gave the
 // column is its own from then on.
 void StretchIntoFreeWidth(QTreeWidget* list, ColumnMemory* memory) {
-    const int last = LastShownColumn(list);
+    const int main = memory->mainColumn;
+    const int last = main >= 0 && main < list->columnCount() && !list->isColumnHidden(main) &&
+                             list->columnWidth(main) - (memory->stretchColumn == main ? memory->stretch : 0) > 0
+                         ? main
+                         : LastShownColumn(list);
     if (memory->stretchColumn != last) {
         if (memory->stretchColumn >= 0 && memory->stretchColumn < list->columnCount() && memory->stretch > 0) {
             memory->stretching = true;
@@ -336,8 +345,14 @@ void ShowCutHeaderTips(QHeaderView* header) {
         new CutHeaderTipFilter(header);
 }
 
-void ShowCutCellTips(QTreeWidget* list) {
-    if (list) list->setItemDelegate(new CutCellTipDelegate(list));
+void ShowCutCellTips(QAbstractItemView* view) {
+    if (view) view->setItemDelegate(new CutCellTipDelegate(view));
+}
+
+void UseFreeWidthIn(QTreeWidget* list, int column0) {
+    if (!list) return;
+    MemoryOf(list, true)->mainColumn = column0;
+    UseFreeWidth(list);
 }
 
 QString TipText(const QString& text) {

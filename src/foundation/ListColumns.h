@@ -11,6 +11,7 @@
 
 #include <span>
 
+class QAbstractItemView;
 class QHeaderView;
 class QTreeWidget;
 
@@ -65,8 +66,14 @@ int ColumnOwnWidth(const QTreeWidget* list, int column0);
 // Forgets stored and fitted widths: the next fill sizes every column afresh.
 void ForgetColumnWidths(QTreeWidget* list);
 
-// A cell whose text the column cuts shows the whole text as its tooltip.
-void ShowCutCellTips(QTreeWidget* list);
+// A cell whose text the column cuts shows the whole text as its tooltip
+// (a cell with a tooltip of its own keeps that one). Every list set up by
+// SetUpListView has it; a tree or list view of a model of its own is given
+// it by its window.
+void ShowCutCellTips(QAbstractItemView* view);
+// As UseFreeWidth, the free width going to the list's main text column
+// (0-based) while it shows, instead of the last.
+void UseFreeWidthIn(QTreeWidget* list, int column0);
 
 // A header section whose title its width cuts shows the whole title as its
 // tooltip; a section with a tooltip of its own keeps that one. Every list

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 QString PrintFilesKey() { return GetProgramRegRoot() + QStringLiteral("\\PrintFiles"); }
 QString PrintToFileKey() { return GetProgramRegRoot() + QStringLiteral("\\PrintToFile"); }
@@ -57,6 +59,7 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
 
 void CaptureListView(QTreeView* listView, bool selectedOnly) {
     ReportColumns.assign(1, ReportColumn());
+    ReportFitsPage = true;
     const QAbstractItemModel* model = listView->model();
     const int columns = model->columnCount();
     QStringList titles;
@@ -196,7 +199,16 @@ void PrintMsgBox::OkCmd_Click(int index) {
                 return;
             FileChanged = true;
             FileErrorState = 0;
-            SaveFile(path, false, false);
+            {
+                // The file holds the columns shown, not the list's hidden
+                // ones; the report itself stays as it was captured.
+                const QStringList captured = LineBuffer;
+                const qint32 capturedCount = LineCount;
+                LineBuffer = QStringList{QString()} + ShownReportLines();
+                SaveFile(path, false, false);
+                LineBuffer = captured;
+                LineCount = capturedCount;
+            }
             if (FileErrorState != 0) return;
             SetRegString(HKEY_CURRENT_USER, PrintFilesKey(), RepKey, path, MayExist);
             accept();
@@ -221,6 +233,22 @@ void PrintMsgBox::OkCmd_Click(int index) {
 
 bool PrintMsgBox::PrintReport(QString* error) {
     EnsureReportSheet(RepKey);
+    // A list captured from the screen prints as one table across the page:
+    // turned to landscape when it is wider than the portrait page, and made
+    // smaller, text and all, when it is wider still.
+    const bool fit = ReportFitsPage;
+    double widest = 0;
+    if (fit && printer_) {
+        for (size_t s = 1; s < ReportSheets.size(); ++s) {
+            double w = 200;
+            for (size_t c = 1; c < ReportSheets[s].Columns.size(); ++c) w += ReportSheets[s].Columns[c].Width;
+            widest = std::max(widest, w);
+        }
+        QPageLayout portrait = printer_->pageLayout();
+        portrait.setOrientation(QPageLayout::Portrait);
+        const double portraitWidth = portrait.paintRect(QPageLayout::Inch).width() * 1440.0;
+        printer_->setPageOrientation(widest > portraitWidth ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
     QPainter painter;
     if (!printer_ || !painter.begin(printer_.get())) {
         if (error) *error = QStringLiteral("The printer cannot be opened.");
@@ -230,8 +258,14 @@ bool PrintMsgBox::PrintReport(QString* error) {
     const double dpi = printer_->resolution();
     auto toDevice = [dpi](double twips) { return twips * dpi / 1440.0; };
     const QRectF area = printer_->pageLayout().paintRectPixels(int(dpi));
-    const double pageWidth = area.width() * 1440.0 / dpi;
-    const double pageHeight = area.height();
+    double pageWidth = area.width() * 1440.0 / dpi;
+    double pageHeight = area.height();
+    if (fit && widest > pageWidth) {
+        const double scale = pageWidth / widest;
+        painter.scale(scale, scale);
+        pageWidth = widest;
+        pageHeight /= scale;
+    }
     const QFontMetricsF metrics(painter.font(), printer_.get());
     auto textWidth = [&](const QString& t) { return metrics.horizontalAdvance(t) * 1440.0 / dpi; };
     const double lineHeight = metrics.lineSpacing();
@@ -249,8 +283,11 @@ bool PrintMsgBox::PrintReport(QString* error) {
         // blank decides whether a long left-aligned cell may run on.
         std::vector<QStringList> lines;
         std::vector<int> lastText;
+        // The sheet's header line, repeated at the top of every page it runs on to.
+        std::optional<size_t> header;
         for (qint32 i = 1; i <= LineCount; ++i) {
             if ((i < LineSheet.size() ? LineSheet[i] : QString()) != sheet.SheetName) continue;
+            if (i == sheet.HeaderLine) header = lines.size();
             lines.push_back((i < LineBuffer.size() ? LineBuffer[i] : QString()).split(QLatin1Char('\t')));
             int last = -1;
             for (int f = int(lines.back().size()) - 1; f >= 0; --f)
@@ -269,11 +306,7 @@ bool PrintMsgBox::PrintReport(QString* error) {
                 if (taken > 0 && x + w > pageWidth) break;
                 x += w;
             }
-            for (size_t l = 0; l < lines.size(); ++l) {
-                if (y > 0 && y + lineHeight > pageHeight) {
-                    printer_->newPage();
-                    y = 0;
-                }
+            const auto printLine = [&](size_t l) {
                 double x = 200;
                 for (int c = first; c < first + taken; ++c) {
                     const ReportColumn& column = sheet.Columns[size_t(c)];
@@ -291,6 +324,14 @@ bool PrintMsgBox::PrintReport(QString* error) {
                     x += column.Width;
                 }
                 y += lineHeight;
+            };
+            for (size_t l = 0; l < lines.size(); ++l) {
+                if (y > 0 && y + lineHeight > pageHeight) {
+                    printer_->newPage();
+                    y = 0;
+                    if (header && *header < l) printLine(*header);
+                }
+                printLine(l);
             }
             first += taken;
         }

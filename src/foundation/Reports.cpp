@@ -18,7 +18,8 @@
 #include <cerrno>
 
 namespace {
-const bool kRegistered = KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet);
+const bool kRegistered =
+    KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet, ReportFitsPage);
 
 QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuffer[i] : QString(); }
 QString SheetOfLine(qint32 i) { return i >= 0 && i < LineSheet.size() ? LineSheet[i] : QString(); }
@@ -91,7 +92,10 @@ QString ReportField(const QString& text) {
 
 void AddReportColumn(qint32 width, bool rightAligned) { ReportColumns.push_back({width, rightAligned}); }
 
-void ClearReportSheets() { ReportSheets.assign(1, ReportSheet()); }
+void ClearReportSheets() {
+    ReportSheets.assign(1, ReportSheet());
+    ReportFitsPage = false;
+}
 
 void EnsureReportSheet(const QString& reportKey) {
     if (ReportSheets.size() > 1) return;
@@ -202,6 +206,23 @@ QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames
     }
 }
 
+QStringList ShownReportLines() {
+    QStringList out;
+    const bool plain = ReportSheets.size() <= 1 && ReportColumns.size() > 1;
+    for (qint32 i = 1; i <= LineCount; ++i) {
+        if (!plain) {
+            out << ReportLine(i);
+            continue;
+        }
+        const QStringList fields = ReportLine(i).split(QLatin1Char('\t'));
+        QStringList shown;
+        for (qsizetype c = 1; c < qsizetype(ReportColumns.size()) && c <= fields.size(); ++c)
+            if (ReportColumns[size_t(c)].Width > 50) shown << fields[c - 1].trimmed();
+        out << shown.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
 void ExportToExcel(const std::function<void(const QString&)>& progress, const QString& reportKey) {
     auto say = [&](const QString& text) {
         if (progress) progress(text);
@@ -262,7 +283,9 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
             int wsColumn = 0;
             for (int c = 1; c <= columnCount && c <= fields.size(); ++c) {
                 if (sheet.Columns[size_t(c)].Width <= 50) continue;
-                ws->SetCell(row, ++wsColumn, fields[c - 1]);
+                // The lists' blanks (a number's sign place, a name's indent)
+                // are no part of the value; a number is written as one.
+                ws->SetCell(row, ++wsColumn, fields[c - 1].trimmed());
             }
         }
     }

@@ -32,6 +32,10 @@ inline std::vector<ReportSheet> ReportSheets = std::vector<ReportSheet>(1);
 // spreadsheet makes it bold.
 inline QStringList LineSheet{QString()};
 inline std::vector<bool> LineBold{false};
+// The report is a list captured from the screen (CaptureListView): printed
+// as one table fitted to the page's width, not in groups of columns.
+// ClearReportSheets clears it.
+inline bool ReportFitsPage = false;
 // The sheet the detail-report builders are filling.
 inline qint32 CurrentSheet = 0;
 
@@ -54,6 +58,12 @@ void EnsureReportSheet(const QString& reportKey);
 void AppendReportToFile(const QString& filePath, int leadingCount, const QString& value1 = QString(),
                         const QString& value2 = QString(), const QString& value3 = QString(),
                         const QString& value4 = QString(), const QString& value5 = QString());
+
+// The report's lines 1..LineCount as a text file holds them: for a list
+// captured from the screen (a plain report with its columns), one field per
+// shown column (a hidden or collapsed one left out), each without the
+// blanks the list pads it with; any other report's lines as they are.
+QStringList ShownReportLines();
 
 // The worksheet name for a report sheet: forbidden characters replaced, cut
 // to 30 characters when it has 31 or more, and made unique among the taken

@@ -294,6 +294,9 @@ void SelDir::Form_Load() {
         Label2->hide();
     }
     setWindowTitle(SelDirTitle);
+    // The folders are what the window is for: arrow keys move in them at
+    // once, and Enter takes the folder they reached.
+    Dir1->setFocus();
     CancelFlag = VbTrue;
 }
 

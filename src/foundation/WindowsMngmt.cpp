@@ -438,6 +438,7 @@ void SetUpListView(QTreeWidget* list) {
     header->setMinimumSectionSize(0);
     StateOf(list);
     UseFreeWidth(list);
+    ShowCutCellTips(list);
 }
 
 void RestoreListViewColumns(QWidget* window, const QString& listName, QTreeWidget* list,

@@ -1,6 +1,7 @@
 #include "logviewer/EnvLogFrm.h"
 
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -242,6 +246,8 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
         tree->setGeometry(4, top, treeW, pageH - top - 4);
         TreeModels[size_t(t)] = new LogTreeModel(t, tree);
         tree->setModel(TreeModels[size_t(t)]);
+        // A run's node is often wider than the tree: its whole text as tooltip.
+        ShowCutCellTips(tree);
         TreeView1[size_t(t)] = tree;
 
         auto* list = new QTreeView(page);
@@ -256,6 +262,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
         list->setModel(ListModels[size_t(t)]);
         const int widths[4] = {160, 70, 80, 900};
         for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
+        ShowCutCellTips(list);
         ListView1[size_t(t)] = list;
         page->setMouseTracking(true);
         page->installEventFilter(this);
@@ -423,33 +430,157 @@ void EnvLogFrm::ClearDisplay() {
     TabSelectedNode.fill(0);
 }
 
-void EnvLogFrm::Loadit_Click() { LoadFromChosenLocation(); }
+void EnvLogFrm::Loadit_Click() {
+    if (DeferWhileFilling([this] { Loadit_Click(); })) return;
+    LoadFromChosenLocation();
+}
+
+bool EnvLogFrm::DeferWhileFilling(const std::function<void()>& command) {
+    if (!fillingRest_) return false;
+    // The command runs once the fill has let go of the lines and rules it
+    // reads; the tabs it did not reach are filled after the command.
+    stopRest_ = true;
+    QTimer::singleShot(0, this, [this, command] {
+        command();
+        ResumeRestFill();
+    });
+    return true;
+}
+
+QString EnvLogFrm::LoadCaption() const {
+    return QStringLiteral("Solvane - ") + (ByFile                  ? Filename
+                                           : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
+                                                                   : MachineName);
+}
 
 bool EnvLogFrm::LoadFromChosenLocation() {
     if (!ChooseLogLocation()) return false;
+    // The caption the window takes once its first tab shows.
+    restCaption_ = LoadCaption();
     DoLoadFile(false);
+    restCaption_.clear();
+    // A file that could not be shown left the log shown before, and its caption.
+    if (keptShownLog_) return true;
     SSTab1_Click(0);
-    setWindowTitle(QStringLiteral("Solvane - ") + (ByFile                  ? Filename
-                                                   : MachineName.isEmpty() ? Environ(QStringLiteral("COMPUTERNAME"))
-                                                                           : MachineName));
+    setWindowTitle(LoadCaption());
     return true;
 }
 
 bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
     // The lines are matched as they are parsed, while each is at hand.
     TabFillShare parsed;
+    keptShownLog_ = true;
     const auto emptied = [this] {
+        keptShownLog_ = false;
         ResetPreferenceTypes();
         // The lines the views showed are going: the views show nothing
         // while the load repaints the windows, not rows of lines replaced.
         ClearDisplay();
     };
-    const auto fill = [this, &parsed](const LoadBreath& breathe) { FinishLoad(&parsed, breathe); };
+    // The loading dialog stays while the tab to be shown first is filled;
+    // the window is usable as soon as that tab shows, and the other tabs
+    // are filled while it is.
+    const auto fill = [this, &parsed](const LoadBreath& breathe) { FinishFirstTab(&parsed, breathe); };
     if (!::DoLoadFile(treatAsTrace, emptied, &parsed, fill)) {
-        ClearDisplay();  // the lines they showed are gone
+        // The lines they showed are gone, unless the load stopped before
+        // it emptied them.
+        if (!keptShownLog_) ClearDisplay();
         return false;
     }
+    FillRestOfTabs(&parsed);
     return true;
+}
+
+int EnvLogFrm::FirstTabToShow(const TabFillShare& share) const {
+    // The tab shown, unless it will hold no line: then the first that will.
+    const auto holds = [&](int t) {
+        if (t == 4) return LogLines.size() > 1;
+        return share.LinesMade ? !share.Lines[size_t(t)].empty() : true;
+    };
+    const int shown = SSTab1->currentIndex();
+    if (shown < 0 || shown >= HistoryTab) return shown;
+    if (holds(shown)) return shown;
+    const bool preferences = !share.LinesMade || !share.Lines[2].empty() || !share.Lines[3].empty();
+    for (int t = 0; t < HistoryTab; ++t)
+        if ((preferences || (t != 2 && t != 3)) && holds(t)) return t;
+    return shown;
+}
+
+void EnvLogFrm::FinishFirstTab(TabFillShare* parsed, const LoadBreath& breathe) {
+    fillPending_.fill(false);
+    const int first = FirstTabToShow(*parsed);
+    const qint64 read = qint64(LineBuffer.size());
+    if (first >= 0 && first < HistoryTab && !(breathe && CancelFlag != VbFalse)) {
+        TabCount = 1;
+        ProgressBase = 0;
+        std::function<bool(qint32)> tabBreath;
+        if (breathe) tabBreath = [&breathe, read](qint32 line) { return breathe(read + line * 5, read * 6); };
+        const QString caption = windowTitle();
+        ProcessTab(first, parsed, tabBreath);
+        setWindowTitle(caption);
+        // A Cancel leaves the tabs not filled yet empty.
+        if (!(breathe && CancelFlag != VbFalse))
+            for (int t = 0; t < HistoryTab; ++t) fillPending_[size_t(t)] = t != first;
+    }
+    HistoryLoaded = false;
+    ListView2->clear();
+    ListView3->clear();
+    const bool preferences = parsed->LinesMade ? !parsed->Lines[2].empty() || !parsed->Lines[3].empty()
+                                               : LogTabs[2].RowCount() + LogTabs[3].RowCount() > 0;
+    DebugLog(preferences ? QStringLiteral("Displaying preferences") : QStringLiteral("Hiding preferences"));
+    SSTab1->setTabVisible(2, preferences);
+    SSTab1->setTabVisible(3, preferences);
+    if (first >= 0 && first != SSTab1->currentIndex()) SSTab1->setCurrentIndex(first);
+    DebugLog(QStringLiteral("Exiting DoLoadFile"));
+}
+
+void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
+    if (std::none_of(fillPending_.begin(), fillPending_.end(), [](bool p) { return p; })) return;
+    fillingRest_ = true;
+    stopRest_ = false;
+    // The window repaints and answers while the tabs are filled: its first
+    // screen shows at once. A command that would change what the fill reads
+    // waits for it (DeferWhileFilling).
+    QElapsedTimer sinceBreath;
+    const auto breathe = [this, &sinceBreath](qint32) {
+        if (!sinceBreath.isValid() || sinceBreath.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            sinceBreath.start();
+        }
+        return !stopRest_;
+    };
+    if (!restCaption_.isEmpty()) setWindowTitle(restCaption_);
+    const QString caption = windowTitle();
+    quietProgress_ = true;
+    breathe(0);
+    TabCount = 1;
+    ProgressBase = 0;
+    while (!stopRest_) {
+        // The tab the user turned to goes first.
+        int t = SSTab1->currentIndex();
+        if (t < 0 || t >= HistoryTab || !fillPending_[size_t(t)]) {
+            t = -1;
+            for (int k = 0; k < HistoryTab && t < 0; ++k)
+                if (fillPending_[size_t(k)]) t = k;
+        }
+        if (t < 0) break;
+        ProcessTab(t, share, breathe);
+        if (stopRest_) {
+            // Cut short: its rows come with the next fill.
+            TreeModels[size_t(t)]->Reset();
+            ListModels[size_t(t)]->Reset();
+            break;
+        }
+        fillPending_[size_t(t)] = false;
+    }
+    setWindowTitle(caption);
+    quietProgress_ = false;
+    fillingRest_ = false;
+}
+
+void EnvLogFrm::ResumeRestFill() {
+    // A share belongs to one fill: the tabs left are matched afresh.
+    if (!fillingRest_) FillRestOfTabs(nullptr);
 }
 
 void EnvLogFrm::FinishLoad(TabFillShare* parsed, const LoadBreath& breathe) {
@@ -467,10 +598,21 @@ void EnvLogFrm::FinishLoad(TabFillShare* parsed, const LoadBreath& breathe) {
         SSTab1->setTabVisible(2, true);
         SSTab1->setTabVisible(3, true);
     }
+    // A log whose lines are all on other tabs (a Preferences trace) opens
+    // on the first tab that holds lines, not on an empty one.
+    const int shown = SSTab1->currentIndex();
+    if (shown >= 0 && shown < HistoryTab && LogTabs[size_t(shown)].RowCount() == 0) {
+        for (int t = 0; t < HistoryTab; ++t) {
+            if (!SSTab1->isTabVisible(t) || LogTabs[size_t(t)].RowCount() == 0) continue;
+            SSTab1->setCurrentIndex(t);
+            break;
+        }
+    }
     DebugLog(QStringLiteral("Exiting DoLoadFile"));
 }
 
 void EnvLogFrm::Processtext(TabFillShare* parsed, const LoadBreath& breathe) {
+    fillPending_.fill(false);
     const QString caption = windowTitle();
     TabCount = 5;
     const double lines = double(LogLines.size() - 1);
@@ -486,14 +628,14 @@ void EnvLogFrm::Processtext(TabFillShare* parsed, const LoadBreath& breathe) {
         // Cancel in the loading dialog: the tabs not filled yet stay empty.
         if (breathe && CancelFlag != VbFalse) break;
         ProgressBase = lines * t / 5;
-        std::function<void(qint32)> tabBreath;
-        if (breathe) tabBreath = [&breathe, read, t](qint32 line) { breathe(read * (t + 1) + line, read * 6); };
+        std::function<bool(qint32)> tabBreath;
+        if (breathe) tabBreath = [&breathe, read, t](qint32 line) { return breathe(read * (t + 1) + line, read * 6); };
         ProcessTab(t, &share, tabBreath);
     }
     setWindowTitle(caption);
 }
 
-void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<void(qint32 line)>& breathe) {
+void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(qint32 line)>& breathe) {
     ProcessTabOptions options;
     options.Share = share;
     if (PreferenceTypes[size_t(t)]) {
@@ -507,6 +649,8 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<void(
     const double total = double(LogLines.size() - 1);
     // The caption alone: the views are not painted while their tab's data is rebuilt.
     options.Progress = [this, total](qint32 i) {
+        // (Not while the window is in use: its caption names the log.)
+        if (quietProgress_) return;
         setWindowTitle(QStringLiteral("Loaded ") + Thousands(i / TabCount + ProgressBase) + QStringLiteral(" out of ") +
                        Thousands(total));
     };
@@ -559,6 +703,9 @@ void EnvLogFrm::Aboutit_Click() {
 void EnvLogFrm::HelpIt_Click() { ShowHelp(HelpContextID, false); }
 
 void EnvLogFrm::done(int result) {
+    // A fill of the tabs still running ends at its next breath.
+    stopRest_ = true;
+    fillPending_.fill(false);
     if (!unloaded_) Form_Unload();
     QDialog::done(result);
 }
@@ -625,7 +772,10 @@ void EnvLogFrm::Command1_Click() {
 }
 
 void EnvLogFrm::ShowTimes_Click() {
+    if (DeferWhileFilling([this] { ShowTimes_Click(); })) return;
     for (int t = 0; t <= 2; ++t) {
+        // A tab not filled yet takes the tick when it is filled.
+        if (fillPending_[size_t(t)]) continue;
         if (LogTabs[size_t(t)].Nodes.empty()) return;  // a tree without nodes ends the command
         RewriteNode(0, t);
     }
@@ -661,6 +811,8 @@ void EnvLogFrm::ResetCols_Click() {
 
 void EnvLogFrm::PreferenceTypes_Click(int t) {
     if (FillingPreferenceTypes) return;
+    if (DeferWhileFilling([this, t] { PreferenceTypes_Click(t); })) return;
+    fillPending_[size_t(t)] = false;
     ProgressBase = 0;
     TabCount = 1;
     ScopedWaitCursor wait;

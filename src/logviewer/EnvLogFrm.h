@@ -156,7 +156,7 @@ public:
     void Processtext(TabFillShare* parsed = nullptr, const LoadBreath& breathe = {});
     // share: the fill's TabFillShare when all five tabs are filled; breathe:
     // called every thousand lines or so with the line reached.
-    void ProcessTab(int tab, TabFillShare* share = nullptr, const std::function<void(qint32 line)>& breathe = {});
+    void ProcessTab(int tab, TabFillShare* share = nullptr, const std::function<bool(qint32 line)>& breathe = {});
     // A filled tab opens at its newest processing run: the tree's last run
     // in view and current, the list with that run's first line at the top
     // (a list without runs at its end). Done when the tab is first shown.
@@ -194,6 +194,13 @@ public:
     void ListView2_ColumnClick(int column);
     void ListView3_ColumnClick(int column);
 
+    // A command given while the tabs are still being filled after a load:
+    // the fill stops at its next breath and the command runs after it, then
+    // the fill goes on. True when the command was deferred so.
+    bool DeferWhileFilling(const std::function<void()>& command);
+    // The tabs a load has not filled yet (they fill while the window is used).
+    bool FillPending(int t) const { return t >= 0 && t < 5 && fillPending_[size_t(t)]; }
+
     // The selected rows of a tab's list (1-based).
     std::vector<qint32> SelectedRows(int t) const;
 
@@ -206,7 +213,21 @@ private:
     void SplitterMouse(int t, QEvent* event);
     qint32 SplitterWidth(qint32 x) const;
     void ResetPreferenceTypes();
+    // The load's tail: the tab shown first is filled while the loading
+    // dialog still shows (the tab shown, or the first that will hold lines),
+    // the others after it closed.
+    int FirstTabToShow(const TabFillShare& share) const;
+    void FinishFirstTab(TabFillShare* parsed, const LoadBreath& breathe);
+    void FillRestOfTabs(TabFillShare* share);
+    void ResumeRestFill();
+    std::array<bool, 5> fillPending_{};
+    bool fillingRest_ = false, stopRest_ = false, quietProgress_ = false;
+    QString restCaption_;
+    QString LoadCaption() const;
     bool unloaded_ = false;
+    // The last load stopped before it emptied the data shown (a file that
+    // cannot be shown): the display and caption stay as they were.
+    bool keptShownLog_ = false;
     // Tabs filled since they were last shown: they open at the newest run.
     std::array<bool, 5> newestRunPending_{};
     void ShowNewestRunWhenShown();

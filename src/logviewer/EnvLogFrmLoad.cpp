@@ -10,9 +10,12 @@
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <optional>
@@ -99,6 +102,15 @@ void RecognizeChosenFile() {
 }
 }  // namespace
 
+QString UnreadableLogFile(const QString& path) {
+    const QFileInfo info(ToLinuxPath(path));
+    if (!info.exists()) return QStringLiteral("does not exist");
+    if (info.isDir()) return QStringLiteral("is a folder, not a log file");
+    // A pipe or device has no length and is read as it is.
+    if (info.isFile() && info.size() == 0) return QStringLiteral("is empty");
+    return QString();
+}
+
 bool ChooseLogLocation() {
     if (MyCommand.contains(QLatin1String("FILE="), Qt::CaseInsensitive)) {
         // The path as typed; the upper-cased launch text only when start-up kept no typed line.
@@ -133,10 +145,21 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
     }
     if (EnvLogFrmPublic::ByFile && EnvLogFrmPublic::Filename.trimmed().isEmpty()) {
         // No path names no file ("FILE=" with nothing after it): said
-        // plainly, not as the reader's failure to list an empty name.
-        if (resetPreferenceTypes) resetPreferenceTypes();
+        // plainly, not as the reader's failure to list an empty name. The
+        // log shown stays.
         MsgBox(QStringLiteral("No log file was given."), vbOKOnly);
         return false;
+    }
+    if (EnvLogFrmPublic::ByFile) {
+        // A mistyped path, a folder or an empty file has no line to show:
+        // said once, and the log shown stays rather than an empty display.
+        const QString why = UnreadableLogFile(EnvLogFrmPublic::Filename);
+        if (!why.isEmpty()) {
+            MsgBox(QStringLiteral("'") + EnvLogFrmPublic::Filename + QStringLiteral("' ") + why +
+                       QStringLiteral(": the log shown is kept."),
+                   vbOKOnly);
+            return false;
+        }
     }
     for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
     if (resetPreferenceTypes) resetPreferenceTypes();
@@ -186,20 +209,18 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     }
     // The parse is a sixth of the work after the read: the five tabs' fills follow.
     const qint64 total = qint64(LineBuffer.size()) * 6;
-    if (matches || breathe) {
-        parsed = [&matcher, &breathe, total](qint32 line, bool ascii) {
-            if (matcher) matcher->Match(line, ascii);
-            if ((line & 4095) == 0 && breathe) breathe(line, total);
-        };
-    }
-    std::function<void()> runsBreath;
-    if (breathe) runsBreath = [&breathe, total] { breathe(total / 6, total); };
+    if (matches) parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
+    std::function<bool(qint32)> parseBreath;
+    if (breathe) parseBreath = [&breathe, total](qint32 line) { return breathe(line < 0 ? total / 6 : line, total); };
     std::vector<quint8> kinds;
     for (size_t i = 1; i < LogFiles.size(); ++i) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr, runsBreath);
+            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr, parseBreath);
+        // Cancel in the loading dialog: the parse ends; the fill that
+        // follows leaves every tab empty.
+        if (breathe && CancelFlag != VbFalse) return;
     }
     DebugLog(QStringLiteral("calling ProcessPreferenceLogs"));
     ProcessPreferenceLogs();

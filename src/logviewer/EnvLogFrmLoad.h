@@ -3,6 +3,7 @@
 // the files found, the backwards read in the loading dialog, the parse of the
 // debug logs and the merge of the Preferences trace logs. The window runs it
 // and then fills its tabs from LogLines.
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -34,6 +35,10 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
 // tagged, then the trace logs merged (DoLoadFile's end). With breathe, the
 // parse counts as the first sixth of the load's work after the read.
 void ParseReadLogs(TabFillShare* matches = nullptr, const LoadBreath& breathe = {});
+
+// Why a file named alone cannot be shown ("does not exist", "is a folder,
+// not a log file", "is empty"), or "" when it can be read.
+QString UnreadableLogFile(const QString& path);
 
 // What the lines of a file read alone are, judged by the shape of its
 // newest lines: a Group Policy debug log ("GPSVC(3a8.4f0) 09:05:01:250 ..."),

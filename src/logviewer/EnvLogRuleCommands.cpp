@@ -16,16 +16,22 @@
 #include <QTreeView>
 
 void EnvLogFrm::AllRules_Click() {
+    // The rules change under a fill still running: it stops first.
+    if (DeferWhileFilling([this] { AllRules_Click(); })) return;
     EnvAllScans rules(this, this);
     ShowModal(&rules);
 }
 
 void EnvLogFrm::AllRulesTree_Click() {
+    // The rules change under a fill still running: it stops first.
+    if (DeferWhileFilling([this] { AllRulesTree_Click(); })) return;
     EnvAllTree tree(this, this);
     ShowModal(&tree);
 }
 
 void EnvLogFrm::RebuildMenu_Click() {
+    // The rules change under a fill still running: it stops first.
+    if (DeferWhileFilling([this] { RebuildMenu_Click(); })) return;
     BuildHashTable();
     DoLoadFile(false);
     SSTab1_Click(0);
@@ -39,6 +45,7 @@ void EnvLogFrm::ReloadAfterRuleChange() {
 
 void EnvLogFrm::ListView1_DblClick(int t) {
     if (NoEdit || t < 0 || t >= HistoryTab) return;
+    if (DeferWhileFilling([this, t] { ListView1_DblClick(t); })) return;
     const LogTab& tab = LogTabs[size_t(t)];
     const qint32 row = TabSelectedRow[size_t(t)];
     if (row < 1 || row > tab.RowCount()) return;
@@ -62,6 +69,7 @@ void EnvLogFrm::ListView1_DblClick(int t) {
 
 void EnvLogFrm::TreeView1_DblClick(int t) {
     if (NoEdit || t < 0 || t >= HistoryTab) return;
+    if (DeferWhileFilling([this, t] { TreeView1_DblClick(t); })) return;
     const LogTab& tab = LogTabs[size_t(t)];
     const qint32 node = TabSelectedNode[size_t(t)];
     if (node < 0 || size_t(node) >= tab.Nodes.size()) return;

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -166,9 +167,16 @@ LineCut CutViews(QStringView raw) {
     return cut;
 }
 
+// A damaged time ("99:99:99:999") is no moment of a day: the line it
+// stands on gets no time difference.
+constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
+bool IsTimeOfDay(double h, double m, double sec) {
+    return h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60;
+}
+
 // ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
 // shapes go the general way. The sums are the general way's, so the value
-// is the same to the bit.
+// is the same to the bit. kNoTime for hours, minutes or seconds out of range.
 double TimeSeconds(QStringView t) {
     const auto digit = [&](qsizetype i) { return unsigned(t[i].unicode() - u'0'); };
     if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
@@ -177,9 +185,18 @@ double TimeSeconds(QStringView t) {
         if (digits) {
             const double h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
             const double ms = digit(9) * 100 + digit(10) * 10 + digit(11);
+            if (!IsTimeOfDay(h, m, sec)) return kNoTime;
             return (h * 60 + m) * 60 + sec + ms / 1000;
         }
     }
+    QStringView rest = t;
+    double parts[3] = {0, 0, 0};
+    for (double& part : parts) {
+        const qsizetype colon = rest.indexOf(u':');
+        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
+        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
+    }
+    if (!IsTimeOfDay(parts[0], parts[1], parts[2])) return kNoTime;
     return ConvertToSeconds(t.toString());
 }
 
@@ -355,7 +372,7 @@ QString GetExplain(const QString& text) {
 }
 
 void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed,
-                    std::vector<quint8>* runKinds, const std::function<void()>& breathe) {
+                    std::vector<quint8>* runKinds, const std::function<bool(qint32 line)>& breathe) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -397,6 +414,8 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii);
         line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
         if (parsed) parsed(i, ascii);
+        // A Cancel ends the parse here: the lines not cut stay unread.
+        if (((i - first) & 4095) == 4095 && breathe && !breathe(i)) return;
 
         const bool sameThread =
             g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
@@ -434,7 +453,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         qint32 previous = 0;
         bool lastOfGroup = false;
         while (i != 0) {
-            if ((++steps & 4095) == 0 && breathe) breathe();
+            if ((++steps & 4095) == 0 && breathe && !breathe(-1)) return;
             LogLine& line = LogLines[size_t(i)];
             const quint16 m = phrases[size_t(i - first)];
             bool found = false;
@@ -476,7 +495,9 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
             if (state != 0) {
                 line.RunKind = quint8(state);
                 if (kinds) kinds[i - first] = quint8(state);
-                if (time < start)
+                // (A damaged time, of the line or of its run's start, is no
+                // difference either.)
+                if (!(time >= start))
                     line.SetBlankTimeDiff();
                 else
                     line.SetTimeDiff(time - start, true);

@@ -114,10 +114,11 @@ inline std::vector<PolicyRun> PolicyRuns(1);
 // Each line's index goes to parsed once the line is cut, while its text is
 // still at hand, with whether its message is ASCII. runKinds, when given,
 // gets the lines' run kinds appended (one byte a line, in LogLines order).
-// breathe, when given, is called every few thousand steps of the pass that
-// finds the runs (the pass over the lines calls parsed instead).
+// breathe, when given, is called every few thousand lines of the pass over
+// the lines (with the line reached) and of the pass that finds the runs
+// (with -1); false ends the parse there (a Cancel), its work unfinished.
 void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed = {},
-                    std::vector<quint8>* runKinds = nullptr, const std::function<void()>& breathe = {});
+                    std::vector<quint8>* runKinds = nullptr, const std::function<bool(qint32 line)>& breathe = {});
 // Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
 double ConvertToSeconds(const QString& timeText);
 // The explanations of the "with flags 0x" value of a message, each after a CR.

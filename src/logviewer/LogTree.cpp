@@ -368,6 +368,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
     tab.RowLines.reserve(rowsAhead + 1);
     tab.RowRules.reserve(rowsAhead + 1);
+    // Most lines of a machine's log are recognised, each giving a node: the
+    // nodes' room is taken once (only what is used is touched), not grown by
+    // moving every node made so far again and again.
+    tab.Nodes.reserve(rowsAhead + rowsAhead / 8 + 16);
     std::vector<qint32> matched;
 
     const auto place = [&](qint32 i) {
@@ -483,12 +487,18 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         }
     };
 
+    // False once the breath asked to stop: the tab is then left empty.
     const auto progress = [&](qint32 i, qint32 count) {
-        if ((count & 1023) == 0 && options.Breathe) options.Breathe(i);
-        if ((count & 1023) == 0 && progressClock.elapsed() > 1000) {
+        if ((count & 1023) != 0) return true;
+        if (options.Breathe && !options.Breathe(i)) {
+            tab = LogTab();
+            return false;
+        }
+        if (progressClock.elapsed() > 1000) {
             progressClock.restart();
             if (options.Progress) options.Progress(i);
         }
+        return true;
     };
     // Records and messages are fetched ahead, as no cache holds them: the
     // line some places on has its record asked for, a nearer one its message
@@ -507,7 +517,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         const qint32* at = list->data();
         for (size_t k = 0; k < n; ++k) {
             fetchAhead(at, k, n);
-            progress(at[k], qint32(k + 1));
+            if (!progress(at[k], qint32(k + 1))) return;
             place(at[k]);
         }
         return;
@@ -516,7 +526,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     size_t next = 0;
     for (qint32 i = 1; i <= lastLine; ++i) {
         if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
-        progress(i, i);
+        if (!progress(i, i)) return;
         if (list) {
             if (next >= list->size() || (*list)[next] != i) continue;
             fetchAhead(list->data(), next, list->size());

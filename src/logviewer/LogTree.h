@@ -65,8 +65,8 @@ struct ProcessTabOptions {
     // About once a second: the line being matched.
     std::function<void(qint32 line)> Progress;
     // Every 1,024 lines: the line reached, so a long fill can let the
-    // windows repaint.
-    std::function<void(qint32 line)> Breathe;
+    // windows repaint. False stops the fill (a Cancel): the tab is left empty.
+    std::function<bool(qint32 line)> Breathe;
     // The fill's share, when the tab is one of a fill of all five.
     TabFillShare* Share = nullptr;
 };

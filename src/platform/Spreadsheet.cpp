@@ -25,6 +25,28 @@ void Fail(SpreadsheetError* error, int number, const QString& description) {
     if (error) *error = {number, description};
 }
 
+// A cell text that is a plain decimal number ("12", "-3", "0.25", blanks
+// around it) is a number, as a spreadsheet takes a typed one; anything else
+// stays text, so "007", "1.2.3", "1e5" and a 16-digit identifier keep their
+// letters.
+bool CellNumber(const QString& text, double& value) {
+    const QString t = text.trimmed();
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype firstDigit = i;
+    while (i < t.size() && t[i].unicode() >= '0' && t[i].unicode() <= '9') ++i;
+    const qsizetype whole = i - firstDigit;
+    if (whole == 0 || whole > 15 || (whole > 1 && t[firstDigit] == QLatin1Char('0'))) return false;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        const qsizetype point = ++i;
+        while (i < t.size() && t[i].unicode() >= '0' && t[i].unicode() <= '9') ++i;
+        if (i == point || i - firstDigit - 1 > 15) return false;
+    }
+    if (i != t.size()) return false;
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok;
+}
+
 // A name fit for a file in TEMP.
 QString FileTitle(const QString& title) {
     QString t;
@@ -184,8 +206,12 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
         for (const auto& [row, cells] : s->rows_) {
             lxw_format* format = s->boldRows_.count(row) ? bold : nullptr;
             for (const auto& [column, text] : cells) {
-                lxw_error e = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                                     text.toUtf8().constData(), format);
+                double number = 0;
+                lxw_error e =
+                    CellNumber(text, number)
+                        ? worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, format)
+                        : worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                 text.toUtf8().constData(), format);
                 if (e != LXW_NO_ERROR && failure.isEmpty())
                     failure = QStringLiteral("Cannot write cell %1,%2 of '%3': %4")
                                   .arg(row)

@@ -4,6 +4,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "rsop/RPS_GroupMembership.h"
@@ -100,6 +101,8 @@ RPSGPOsUsed::RPSGPOsUsed(QWidget* parent)
         auto* list = new QTreeWidget(frame);
         list->setObjectName(QStringLiteral("LinkedTo"));
         SetUpListView(list);
+        // The free width goes to the policies' names.
+        UseFreeWidthIn(list, 0);
         list->setHeaderLabels({QStringLiteral("Policy Name"), QStringLiteral("Version"), QStringLiteral("Type"),
                                QStringLiteral("Status"), QStringLiteral("Order"), QStringLiteral("OU Link Used"),
                                QStringLiteral("Entries"), QStringLiteral("LoopBack")});
@@ -326,6 +329,9 @@ void RPSGPOsUsed::DoDisplay() {
                 shown << item;
         }
         LinkedTo[d]->addTopLevelItems(shown);
+        // The designed widths cut a long status and link: the columns fit
+        // their rows (a width the user stored stays).
+        FitColumnsToContents(LinkedTo[d]);
         const ListViewSortState st = GetListViewSort(LinkedTo[d]);
         if (st.Sorted) SetListViewSort(LinkedTo[d], st.SortKey + 1, st.SortOrder);
     }

@@ -361,6 +361,7 @@ void GrpPol::List1_Click(short Index) {
     if (Index != 0) return;
     ScanDate->clear();
     OS->clear();
+    OS->setToolTip(QString());
     UserCap->clear();
     Loopback->clear();
     ListView1->clear();
@@ -388,6 +389,9 @@ void GrpPol::List1_Click(short Index) {
         QStringLiteral("Scanned: ") +
         QLocale(QLocale::English).toString(DateValueToDateTime(ws.ScanTime), QStringLiteral("dd-MMM-yy HH:mm")));
     OS->setText(QStringLiteral("Oper Sys: ") + ws.WinVersion);
+    // A long version is cut by the label: its whole text as tooltip.
+    OS->setToolTip(OS->fontMetrics().horizontalAdvance(OS->text()) > OS->contentsRect().width() ? OS->text()
+                                                                                                : QString());
     switch (user) {
         case 0: UserCap->setText(QStringLiteral("No User")); break;
         case 1: UserCap->setText(QStringLiteral("User in Different Domain")); break;

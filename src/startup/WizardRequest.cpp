@@ -12,7 +12,7 @@
 WizardRequest::WizardRequest(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(QStringLiteral("Welcome"), this)),
-      Label2(new QLabel(QStringLiteral("I am here to assist you in learning the features ofVarnek"), this)),
+      Label2(new QLabel(QStringLiteral("I am here to assist you in learning the features of Varnek"), this)),
       Picture1(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Yes... Please Help Me!"), this)),
       Command2(new QPushButton(QStringLiteral("No... I should be OK"), this)),

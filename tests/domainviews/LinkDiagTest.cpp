@@ -718,6 +718,29 @@ TEST_F(LinkDiagram, ALinkToAMissingGpoIsListedAndReportedAsALoadError) {
     EXPECT_TRUE(red[size_t(missing)]);
     EXPECT_EQ(rows[1 - missing][1], kOneWord);
     EXPECT_EQ(cut, QStringList());
+
+    // The OU's own information lists the same link, in red, beside its other one.
+    ClickOu(w, west);
+    QList<QStringList> info;
+    bool infoRed = false;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            auto* ou = static_cast<OUInfo*>(d);
+            for (int i = 0; i < ou->LinkedTo->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* r = ou->LinkedTo->topLevelItem(i);
+                info << QStringList{r->text(0), r->text(1), r->text(2)};
+                if (r->text(1) == "GPO Not Found") infoRed = r->foreground(1).color() == QColor(255, 0, 0);
+            }
+            return 0;
+        },
+        "OUInfo");
+    w->OrgPol->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(info.contains(QStringList{"Missing GPO " + gone, "GPO Not Found", "West"})) << info.size();
+    EXPECT_TRUE(infoRed);
+    bool other = false;
+    for (const QStringList& r : info) other = other || r[0] == kOneWord;
+    EXPECT_TRUE(other);
 }
 
 TEST_F(LinkDiagram, TheLinkListsShowEveryBaseLinkWithItsStatusAndGroups) {

@@ -353,6 +353,65 @@ TEST_F(Report, PrintsTheCapturedListToThePrinter) {
     EXPECT_EQ(PdfPages(pdf), 1);
 }
 
+TEST_F(Report, AWideCapturedListPrintsAcrossOneLandscapePageWithAHeaderOnEachPage) {
+    // A list as wide as a full-screen GPO list: eleven columns, right-aligned
+    // numbers among them.
+    list = std::make_unique<QTreeWidget>();
+    QStringList titles;
+    for (int c = 0; c < 11; ++c) titles << QString("Column %1").arg(c + 1);
+    titles[3] = "User Count";
+    titles[4] = "Create Date";
+    list->setColumnCount(11);
+    list->setHeaderLabels(titles);
+    list->header()->setStretchLastSection(false);
+    for (int c = 0; c < 11; ++c) list->setColumnWidth(c, 150);
+    list->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    const auto row = [](int r) {
+        QStringList cells;
+        for (int c = 0; c < 11; ++c) cells << QString("R%1C%2").arg(r, 3, 10, QChar('0')).arg(c + 1);
+        cells[3] = QString("%1").arg(r * 7, 9);
+        cells[4] = "2024-05-01 10:00";
+        return cells;
+    };
+    for (int r = 1; r <= 13; ++r) list->addTopLevelItem(new QTreeWidgetItem(row(r)));
+    const auto print = [&](const QString& pdf) {
+        CaptureListView(list.get(), false);
+        OnPrintDialog([](PrintMsgBox* box) { Click(box->OkCmd[0]); });
+        PrintToPdf(pdf);
+        ShowPrintDialog("GPOs", false);
+        EXPECT_TRUE(testworld::ReadFile(pdf).startsWith("%PDF"));
+    };
+    const QString pdf = testworld::Root() + "/gpos.pdf";
+    print(pdf);
+    // The page is landscape: its media box is wider than high.
+    const QRegularExpression box("/MediaBox \\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)");
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(testworld::ReadFile(pdf)));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GT(m.captured(1).toDouble(), m.captured(2).toDouble());
+    if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const QString text = PdfText(pdf);
+    // Every cell whole, the numbers apart from the dates beside them.
+    for (int r = 1; r <= 13; ++r)
+        for (int c : {1, 3, 6, 11})
+            EXPECT_TRUE(text.contains(QString("R%1C%2").arg(r, 3, 10, QChar('0')).arg(c))) << r << "," << c;
+    EXPECT_FALSE(text.contains(".."));
+    EXPECT_TRUE(text.contains(QRegularExpression("\\b91\\s+2024-05-01 10:00")));
+
+    // Many rows: every page begins with the header.
+    for (int r = 14; r <= 400; ++r) list->addTopLevelItem(new QTreeWidgetItem(row(r)));
+    const QString longPdf = testworld::Root() + "/many.pdf";
+    print(longPdf);
+    const int pages = PdfPages(longPdf);
+    EXPECT_GT(pages, 1);
+    for (int p = 1; p <= pages; ++p) {
+        const QString page = PdfText(longPdf, p);
+        EXPECT_TRUE(page.trimmed().startsWith("Column 1")) << p;
+        EXPECT_EQ(page.count("User Count"), 1) << p;
+    }
+    EXPECT_TRUE(PdfText(longPdf).contains("R400C11"));
+}
+
 TEST_F(Report, CancelledPrinterDialogKeepsTheDialogOpen) {
     CaptureListView(MakeList(), false);
     OnPrintDialog([](PrintMsgBox* box) {
@@ -475,13 +534,15 @@ TEST_F(Report, SaveAsWritesTheTabTextFileAndRemembersIt) {
     testworld::Ui().AnswerFile("C:\\Reports\\gpolist");
     ShowPrintDialog("GPOs", false);
 
+    // One field per shown column (the hidden one left out), without the
+    // list's padding blanks.
     const QString saved = "C:\\Reports\\gpolist.Txt";
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(saved)),
-              "GPO Name\tVersion\tHidden\tStatus\r\n"
-              "Alpha Policy\t 12\tx2\tDisabled\r\n"
+              "GPO Name\tVersion\tStatus\r\n"
+              "Alpha Policy\t12\tDisabled\r\n"
               "D\xE9"
-              "faut Domain Policy\t 3\tx1\tEnabled\r\n"
-              "Zeta Policy\t 7\tx3\tEnabled\r\n");
+              "faut Domain Policy\t3\tEnabled\r\n"
+              "Zeta Policy\t7\tEnabled\r\n");
     EXPECT_EQ(StoredValue("PrintFiles", "GPOs"), saved);
     const auto& prompts = testworld::Ui().Prompts();
     ASSERT_GE(prompts.size(), 2u);
@@ -507,10 +568,10 @@ TEST_F(Report, SaveAsWritesTheTabTextFileAndRemembersIt) {
     testworld::Ui().AnswerMsgBox(vbYes, "already exists.");
     ShowPrintDialog("GPOs", false);
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(saved)),
-              QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("GPO Name\tVersion\tHidden\tStatus\r\n"
+              QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("GPO Name\tVersion\tStatus\r\n"
                                                              "Ω changed\r\n"
-                                                             "Défaut Domain Policy\t 3\tx1\tEnabled\r\n"
-                                                             "Zeta Policy\t 7\tx3\tEnabled\r\n")
+                                                             "Défaut Domain Policy\t3\tEnabled\r\n"
+                                                             "Zeta Policy\t7\tEnabled\r\n")
                                                .toUtf8());
     for (const auto& p : testworld::Ui().Prompts())
         if (p.kind == "MsgBox") {
@@ -597,7 +658,10 @@ TEST_F(Report, ExportsSheetsWithBoldHeaderAndColumnWidths) {
         EXPECT_TRUE(book.Bold(gpos.Style(1, c))) << c;
     }
     EXPECT_EQ(gpos.Text(2, 1), "Alpha Policy");
-    EXPECT_EQ(gpos.Text(2, 2), " 12");
+    // A number is a number, without the list's sign blank; texts lose their padding.
+    EXPECT_EQ(gpos.Text(2, 2), "12");
+    EXPECT_EQ(gpos.Type(2, 2), "n");
+    EXPECT_EQ(gpos.Type(2, 1), "s");
     EXPECT_EQ(gpos.Text(2, 3), "Disabled");
     EXPECT_EQ(gpos.Text(3, 1), QString::fromUtf8("Défaut Domain Policy"));
     EXPECT_EQ(gpos.Text(4, 3), "Enabled");

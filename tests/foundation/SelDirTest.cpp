@@ -141,6 +141,29 @@ TEST_F(SelDirTest, PicksALocalFolderAndNamesASubFolder) {
     EXPECT_EQ(SelDirSubDir, "Snapshot 2");
 }
 
+TEST_F(SelDirTest, OpensWithTheFoldersInFocusSoKeysMoveInThem) {
+    SelDirPath = "c:\\data";
+    SelDirSubDir.clear();
+    SelDirTitle = "Choose a folder";
+    AnswerSelDir([](SelDir* d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_EQ(QApplication::focusWidget(), d->Dir1);
+        EXPECT_EQ(d->SelectedDir->text(), "C:\\Data");
+        // Down reaches the first sub-folder; Enter takes it, not the folder preselected.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return 0;
+        QTest::keyClick(focus, Qt::Key_Down);
+        EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Archive");
+        QTest::keyClick(focus, Qt::Key_Return);
+        return d->result();
+    });
+    SelDir dialog;
+    EXPECT_EQ(ShowModal(&dialog), QDialog::Accepted);
+    EXPECT_EQ(CancelFlag, VbFalse);
+    EXPECT_EQ(SelDirPath, "C:\\Data\\Archive");
+}
+
 TEST_F(SelDirTest, PicksAUncFolderWithoutTheSubFolderRow) {
     SelDirPath = "\\\\srv\\share\\data\\x";
     SelDirSubDir = "";

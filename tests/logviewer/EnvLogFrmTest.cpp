@@ -451,17 +451,18 @@ TEST(EnvLogLaunch, EachWayOut) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
-TEST(EnvLogFrmLoad, ACommandLineFileThatDoesNotExistGivesAnEmptyDisplayWithoutABox) {
+TEST(EnvLogFrmLoad, ACommandLineFileThatDoesNotExistIsNamedInOneBoxAndNothingIsRead) {
+    // Not an empty display captioned with a path that holds nothing: one box
+    // naming the path; no read, and the window as it was.
     const QString path = Root() + "/No Such.log";
     MyCommand = ("FILE=" + path).toUpper();
     MyCommandTyped = "file=" + path;
     EnvLogFrm w;
-    AnswerLoading();
+    testworld::Ui().AnswerMsgBox(vbOK, "'" + path + "' does not exist");
     w.Timer1_Timer();
-    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
+    EXPECT_EQ(w.windowTitle(), "User Env Display");
     for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
-    EXPECT_EQ(w.TreeModels[0]->rowCount(), 1);  // the root alone
-    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 

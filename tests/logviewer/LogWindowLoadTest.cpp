@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,15 +138,15 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
               LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
 }
 
-TEST(LogWindowLoad, CancelWhileTheTabsAreFilledLeavesTheRestEmpty) {
+TEST(LogWindowLoad, CancelWhileTheFirstTabIsFilledLeavesEveryTabEmpty) {
     const QString path = RunsLog("runs.log", 3, 400);
     EnvLogFrm w;
-    // Cancel pressed as the second tab begins to fill, and the close box
-    // meanwhile: the dialog stays until the work has ended, the first two
-    // tabs show their lines, the others nothing.
+    // Cancel pressed as the tab shown first begins to fill, and the close
+    // box meanwhile: the dialog stays until the work has stopped (within a
+    // thousand lines, not at the tab's end), and no tab shows lines.
     bool closeRefused = false;
     LoadShown(w, path, [&](EnvLoadBackwards& d) {
-        QObject::connect(w.ListModels[1], &QAbstractItemModel::modelReset, &d, [&w, &d, &closeRefused] {
+        QObject::connect(w.ListModels[0], &QAbstractItemModel::modelReset, &d, [&d, &closeRefused] {
             if (CancelFlag != VbFalse || !d.isVisible()) return;
             QTest::mouseClick(d.Command2, Qt::LeftButton);
             d.close();
@@ -153,15 +154,52 @@ TEST(LogWindowLoad, CancelWhileTheTabsAreFilledLeavesTheRestEmpty) {
         });
     });
     EXPECT_TRUE(closeRefused);
-    EXPECT_GT(LogTabs[0].RowCount(), 1000);
-    EXPECT_EQ(w.ListModels[0]->rowCount(), LogTabs[0].RowCount());
-    for (int t = 2; t < 5; ++t) {
+    for (int t = 0; t < 5; ++t) {
         EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0) << t;
         EXPECT_EQ(w.TreeModels[size_t(t)]->rowCount(), 0) << t;
+        EXPECT_FALSE(w.FillPending(t)) << t;
     }
     // The next load fills every tab again.
     LoadShown(w, path);
+    EXPECT_GT(w.ListModels[0]->rowCount(), 1190);
     EXPECT_EQ(w.ListModels[4]->rowCount(), 1200);
+}
+
+TEST(LogWindowLoad, TheWindowIsInUseOnceItsFirstTabShows) {
+    // The loading dialog closes once the tab shown is filled; the other
+    // tabs fill while the window shows and answers. A command that changes
+    // what the fill reads (here Show Times) waits for the fill to stop, and
+    // the tabs it had not reached are filled after it.
+    const QString path = RunsLog("runs.log", 30, 400);
+    EnvLogFrm w;
+    bool dialogGoneWhileFilling = false, firstTabShown = false;
+    int shownRows = -1;
+    QObject::connect(w.ListModels[4], &QAbstractItemModel::modelReset, &w, [&] {
+        if (dialogGoneWhileFilling || !w.FillPending(4)) return;
+        dialogGoneWhileFilling = QApplication::activeModalWidget() == nullptr;
+        firstTabShown = w.ListModels[0]->rowCount() > 11000 && w.SSTab1->currentIndex() == 0;
+        shownRows = w.ListModels[4]->rowCount();
+        // Show Times ticked while All Entries is filled: it waits.
+        w.ShowTimes->click();
+    });
+    LoadShown(w, path);
+    EXPECT_TRUE(dialogGoneWhileFilling);
+    EXPECT_TRUE(firstTabShown);
+    EXPECT_EQ(shownRows, 0);
+    EXPECT_TRUE(w.FillPending(4));
+    // The deferred command runs, and the fill goes on after it.
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.FillPending(4); }));
+    EXPECT_TRUE(w.ShowTimes->isChecked());
+    EXPECT_EQ(w.ListModels[4]->rowCount(), 12000);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
+    // The tab filled after the command is the one a fill with the tick gives.
+    QStringList texts;
+    for (const LogTreeNode& n : LogTabs[4].Nodes) texts << n.Text;
+    ASSERT_GT(texts.size(), 1);
+    w.ProcessTab(4);
+    QStringList again;
+    for (const LogTreeNode& n : LogTabs[4].Nodes) again << n.Text;
+    EXPECT_EQ(texts, again);
 }
 
 TEST(LogWindowLoad, ViaFileWithoutAPathSaysSoAndStaysOpen) {
@@ -203,6 +241,10 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_TRUE(w.SSTab1->isTabVisible(3));
         ASSERT_GT(LogTabs[2].RowCount(), 0);
         EXPECT_TRUE(LogLines[size_t(LogTabs[2].RowLines[1])].Col(0).startsWith("2024-05-01 10:00:00"));
+        // It opens on the first tab that holds its lines, not the empty Machine Policy.
+        EXPECT_EQ(LogTabs[0].RowCount(), 0);
+        EXPECT_EQ(w.SSTab1->currentIndex(), 2);
+        EXPECT_GT(w.ListView1[2]->model()->rowCount(), 0);
         EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
     }
     {
@@ -226,13 +268,62 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1);
         EXPECT_EQ(LogTabs[4].RowCount(), 300);
     }
-    // An empty file is no message.
+}
+
+TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
+    // A missing path, a folder and an empty file, named on the command line
+    // or in Via File: one message naming the path; the log shown before,
+    // its caption and its tabs stay.
+    const QString good = RunsLog("runs.log", 2, 50);
     const QString empty = Root() + "/empty.log";
     testworld::WriteFile(empty, QByteArray());
-    TheUi().Clear();
+    QDir().mkpath(Root() + "/logs.d");
     EnvLogFrm w;
-    LoadShown(w, empty);
-    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+    LoadShown(w, good);
+    ASSERT_EQ(w.ListModels[4]->rowCount(), 100);
+    const int machineRows = w.ListModels[0]->rowCount();
+    ASSERT_GT(machineRows, 90);
+    const QString lastText = LogLines.back().Col(3);
+    const QString caption = w.windowTitle();
+    ASSERT_TRUE(caption.endsWith(good));
+    struct Case {
+        QString path, why;
+    } cases[] = {
+        {Root() + "/no such.log", "does not exist"},
+        {Root() + "/logs.d", "is a folder"},
+        {empty, "is empty"},
+    };
+    for (const Case& c : cases) {
+        for (const bool viaFile : {false, true}) {
+            TheUi().Clear();
+            if (!viaFile) TheUi().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
+            if (viaFile) {
+                TheUi().AnswerModal(
+                    [&](QDialog* d) {
+                        auto* location = static_cast<EnvLoadFile*>(d);
+                        QTest::mouseClick(location->Option1[2], Qt::LeftButton);
+                        location->Text1->setText(c.path);
+                        QTest::mouseClick(location->Command1, Qt::LeftButton);
+                        return d->result();
+                    },
+                    "EnvLoadFile");
+                TheUi().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
+                w.Loadit_Click();
+            } else {
+                MyCommand = ("SOLVANE AUTO FILE=" + c.path).toUpper();
+                MyCommandTyped = "SOLVANE AUTO FILE=" + c.path;
+                w.Timer1_Timer();
+            }
+            EXPECT_TRUE(TheUi().AllAnswered()) << c.path.toStdString() << viaFile;
+            EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1) << c.path.toStdString();
+            EXPECT_EQ(w.windowTitle(), caption) << c.path.toStdString();
+            EXPECT_EQ(w.ListModels[4]->rowCount(), 100) << c.path.toStdString();
+            EXPECT_EQ(w.ListModels[0]->rowCount(), machineRows) << c.path.toStdString();
+            EXPECT_GT(w.TreeModels[0]->rowCount(), 0) << c.path.toStdString();
+            ASSERT_EQ(LogLines.size(), 101u);
+            EXPECT_EQ(LogLines[100].Col(3), lastText) << c.path.toStdString();
+        }
+    }
 }
 
 TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
@@ -260,4 +351,27 @@ TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
         f.LastLine = qint32(c.lines.size());
         EXPECT_EQ(int(RecognizeLogFile(f)), int(c.kind)) << c.lines.join(" | ").toStdString();
     }
+}
+
+TEST(LogWindowLoad, ALineWhoseTimeIsNoTimeShowsNoDifference) {
+    // A damaged time is no moment of a day: no difference to its run's
+    // start (not hours of one); the lines around it keep theirs.
+    QByteArray text;
+    const QStringList times = {"08:00:00:000", "99:99:99:999", "08:00:01:500",
+                               "08:61:00:000", "25:00:00:000", "08:00:02:000"};
+    for (int i = 0; i < times.size(); ++i)
+        text += ("GPSVC(3a8.4f0) " + times[i] + " ProcessGPOs(Machine): " +
+                 (i == 0 ? QString("Starting computer Group Policy (Background) processing...")
+                         : QString("Machine role is %1").arg(i)) +
+                 "\r\n")
+                    .toLatin1();
+    const QString path = Root() + "/damaged-time.log";
+    testworld::WriteFile(path, text);
+    EnvLogFrm w;
+    LoadShown(w, path);
+    ASSERT_EQ(w.ListModels[0]->rowCount(), times.size());
+    QStringList shown;
+    for (int r = 0; r < times.size(); ++r)
+        shown << w.ListModels[0]->data(w.ListModels[0]->index(r, 1), Qt::DisplayRole).toString().trimmed();
+    EXPECT_EQ(shown, QStringList({"0.000", "", "1.500", "", "", "2.000"}));
 }

@@ -86,7 +86,7 @@ TEST(WizardRequest, YesAsksForTheWizardAndOnlyTheLastButtonStopsThePrompt) {
         // again next time.
         WizardRequest w;
         EXPECT_EQ(w.windowTitle(), "Wizard Welcome");
-        EXPECT_EQ(w.Label2->text(), "I am here to assist you in learning the features ofVarnek");
+        EXPECT_EQ(w.Label2->text(), "I am here to assist you in learning the features of Varnek");
         w.Command1->click();
         EXPECT_TRUE(ShowWizardAtStart);
         EXPECT_EQ(w.result(), QDialog::Accepted);

@@ -35,6 +35,7 @@ inline void SplitRef(const QString& ref, int& column, int& row) {
 struct Cell {
     QString text;
     int style = 0;
+    QString type;  // "s" shared string, "inlineStr", "n" number (the attribute left out)
 };
 
 struct Sheet {
@@ -46,6 +47,10 @@ struct Sheet {
     QString Text(int row, int column) const {
         auto c = cells.find({row, column});
         return c == cells.end() ? QString() : c->second.text;
+    }
+    QString Type(int row, int column) const {
+        auto c = cells.find({row, column});
+        return c == cells.end() ? QString() : c->second.type;
     }
     int Style(int row, int column) const {
         auto c = cells.find({row, column});
@@ -102,6 +107,7 @@ inline Book Read(const QString& path) {
                 Cell cell;
                 cell.style = c.attribute("s").as_int();
                 const QString type = QString::fromUtf8(c.attribute("t").value());
+                cell.type = type.isEmpty() ? QStringLiteral("n") : type;
                 if (type == QLatin1String("s"))
                     cell.text = strings.value(c.child("v").text().as_int());
                 else if (type == QLatin1String("inlineStr"))
