@@ -220,7 +220,8 @@ TEST_F(ADMLLanguageFilesTest, FoldersThatAreNoCultureAreToldOnceAndNotRead) {
     PlaceLanguages();
     for (const char* folder : {"old copy", "de.DE", "x_y"})
         for (const char* file : {"every", "base"})
-            Place(Folder + "\\" + folder + "\\" + file + ".adml", WriterFixture(QString("every/en-US/") + file + ".adml"));
+            Place(Folder + "\\" + folder + "\\" + file + ".adml",
+                  WriterFixture(QString("every/en-US/") + file + ".adml"));
     LoadFolder(editor, {"every"});
     testworld::Ui().Clear();
     testworld::Ui().SetLenientMsgBoxes(false);
