@@ -4,10 +4,13 @@
 // window's load (languages, the own culture of every file, the further
 // languages read, the alignment and the tree) beside a floor measured in
 // the same run: the reads of the four further languages' ADML files alone
-// (goal 2x). Beside them, what opening every language node afterwards costs.
+// (goal 2x). Beside them, what opening every language node afterwards costs,
+// and the load and save of one policy with a presentation of 5,000 to
+// 20,000 elements.
 #include "BenchClock.h"
 #include "PolicyDefinitionsFolder.h"
 #include "WidgetBenchMain.h"
+#include "admleditor/ADMLEditorModel.h"
 #include "admleditor/ZADMLScreen.h"
 #include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
@@ -20,6 +23,7 @@
 #include "runstate/StartupState.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TemplateTreeWidget.h"
+#include "writers/SaveADMX.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +103,102 @@ BENCHMARK(BM_ADMLEditorLoad)
     ->Arg(100)
     ->Arg(200)
     ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// One policy whose presentation holds n text boxes, in en-US and de-DE; the
+// German file lacks every fourth box and holds one the policy does not have
+// every eighth, so the load's alignment removes and inserts throughout.
+// Timed: the editor's model load (own culture, the German read, the
+// alignment) and the save of the German file. Linear: the per-element
+// figures stay flat as n doubles.
+void MakeLargePresentation(const QString& win, int n) {
+    const QString linux = ToLinuxPath(win);
+    QDir(linux).removeRecursively();
+    QString admx =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitions revision=\"1.0\" schemaVersion=\"1.0\" "
+            "xmlns=\"%1\">\n<policyNamespaces><target prefix=\"big\" namespace=\"Bench.Big\"/></policyNamespaces>\n"
+            "<resources minRequiredRevision=\"1.0\" fallbackCulture=\"en-US\"/>\n<categories><category name=\"Cat\" "
+            "displayName=\"$(string.Cat)\"/></categories>\n<policies><policy name=\"Big\" class=\"Machine\" "
+            "displayName=\"$(string.Big)\" explainText=\"$(string.Big_Help)\" key=\"Software\\Policies\\Big\" "
+            "presentation=\"$(presentation.Big)\"><parentCategory ref=\"Cat\"/><elements>\n")
+            .arg(kNs);
+    for (int i = 0; i < n; ++i) admx += QStringLiteral("<text id=\"T%1\" valueName=\"V%1\"/>\n").arg(i);
+    admx += QStringLiteral("</elements></policy></policies></policyDefinitions>\n");
+    const auto adml = [&](bool german) {
+        QString text = QStringLiteral(
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<policyDefinitionResources revision=\"1.0\" "
+                           "schemaVersion=\"1.0\" xmlns=\"%1\">\n<displayName>Big</displayName><description>Big"
+                           "</description>\n<resources><stringTable><string id=\"Cat\">Cat</string><string "
+                           "id=\"Big\">Big</string><string id=\"Big_Help\">Help</string></stringTable>\n"
+                           "<presentationTable><presentation id=\"Big\">\n")
+                           .arg(kNs);
+        for (int i = 0; i < n; ++i) {
+            if (german && i % 8 == 3)
+                text += QStringLiteral("<textBox refId=\"X%1\"><label>Extra %1</label></textBox>\n").arg(i);
+            if (german && i % 4 == 1) continue;
+            text += QStringLiteral("<textBox refId=\"T%1\"><label>%2 %1</label></textBox>\n")
+                        .arg(i)
+                        .arg(german ? QStringLiteral("Feld") : QStringLiteral("Box"));
+        }
+        return (text + QStringLiteral("</presentation></presentationTable></resources></policyDefinitionResources>\n"))
+            .toUtf8();
+    };
+    Write(linux + "/big.admx", admx.toUtf8());
+    Write(linux + "/en-US/big.adml", adml(false));
+    Write(linux + "/de-DE/big.adml", adml(true));
+}
+
+void BM_ADMLEditorLargePresentation(benchmark::State& state) {
+    World();
+    InstallProgramWiring();
+    const int n = int(state.range(0));
+    const QString folder = QStringLiteral("C:\\Big%1").arg(n);
+    MakeLargePresentation(folder, n);
+    ADMXDirectory = folder;
+    DefaultLanguage = QStringLiteral("en-US");
+    QwordMultiLineSupport = true;
+    ADMXEditing = true;
+    double load = 0, save = 0;
+    for (auto _ : state) {
+        QTreeWidget editorWidget;
+        TemplateTreeWidget editorTree(&editorWidget);
+        ResetTemplateModel();
+        ADMXLoadErrorRows.clear();
+        ADMXResolveErrorRows.clear();
+        ADMLMode = 1;
+        ResetTemplateTree(editorTree);
+        LoadADMXCatalogue(&editorTree, 2);
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
+        LoadMarkedADMXFiles(editorTree, QString(), false);
+
+        Clock::time_point start = Clock::now();
+        LoadADMLLanguages(editorTree);
+        const double loaded = Seconds(start);
+        load += loaded;
+        start = Clock::now();
+        SaveLanguageIndex = 1;  // de-DE lists first
+        SaveFileIndex = 1;
+        ADMLMode = 4;
+        ResetWrittenFlags();
+        if (!SaveADMX(editorTree)) state.SkipWithError("the German file was not saved");
+        ADMLMode = 1;
+        const double saved = Seconds(start);
+        save += saved;
+        state.SetIterationTime(loaded + saved);
+    }
+    const double runs = double(state.iterations());
+    state.counters["load_ms"] = load / runs * 1e3;
+    state.counters["save_ms"] = save / runs * 1e3;
+    state.counters["load_us_per_element"] = load / runs / n * 1e6;
+    state.counters["save_us_per_element"] = save / runs / n * 1e6;
+}
+
+BENCHMARK(BM_ADMLEditorLargePresentation)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -1,5 +1,6 @@
 #include "admleditor/ADMLEditorModel.h"
 
+#include "admx/ADMXCatalogue.h"
 #include "admx/A_LoadADML.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/PlatformState.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -22,11 +24,13 @@ qint32 Languages() { return qint32(LanguageList.size()) - 1; }
 
 bool ValidFile(qint32 f) { return f > 0 && size_t(f) < TemplateFiles.size(); }
 
-// The first own part that a part of refId corresponds to (text parts never do).
-qint32 FindCounterpart(const std::vector<LocalizedPart>& parts, const QString& refId) {
+// The position of the first part of each refId (text parts have none).
+QHash<QString, qint32> FirstPositions(const std::vector<LocalizedPart>& parts) {
+    QHash<QString, qint32> first;
+    first.reserve(qsizetype(parts.size()));
     for (size_t q = 1; q < parts.size(); ++q)
-        if (parts[q].PartType != PartText && parts[q].RefId == refId) return qint32(q);
-    return 0;
+        if (parts[q].PartType != PartText && !first.contains(parts[q].RefId)) first.insert(parts[q].RefId, qint32(q));
+    return first;
 }
 
 // A file the load prepares: an ADMX file read whole from the local folder.
@@ -89,7 +93,10 @@ void SaveADMLString(qint32& stringIndex, qint32 language, const QString& text, q
     if (stringIndex < 1 || size_t(stringIndex) >= StringTable.size() || language < 0) return;
     std::vector<LanguageText>& texts = StringTable[size_t(stringIndex)].LanguageTexts;
     if (size_t(language) >= texts.size()) texts.resize(size_t(language) + 1);
+    // A text typed for a language is that language's own, whether its file
+    // had the string or the load copied it in: the save writes it.
     texts[size_t(language)].Text = text;
+    texts[size_t(language)].Present = true;
 }
 
 qint32 PolicyLanguageColumn(qint32 policy) {
@@ -125,44 +132,112 @@ CellAlignment ReconcileLanguageCell(qint32 column, qint32 language) {
     std::vector<LocalizedPart>& theirs = cell.Parts;
     if (mine.empty()) mine.resize(1);
     if (theirs.empty()) theirs.resize(1);
-    // Parts that no own part corresponds to are not in the ADMX policy.
-    for (size_t i = 1; i < theirs.size();) {
-        if (theirs[i].PartType == PartText || FindCounterpart(mine, theirs[i].RefId) != 0) {
-            ++i;
+    // Each list indexed once by refId (the first part of each, text parts
+    // never), so a presentation of any size aligns in linear time.
+    const QHash<QString, qint32> ownFirst = FirstPositions(mine);
+    // Parts that no own part corresponds to are not in the ADMX policy: the
+    // rest keep their order.
+    size_t kept = 1;
+    for (size_t i = 1; i < theirs.size(); ++i) {
+        if (theirs[i].PartType != PartText && !ownFirst.contains(theirs[i].RefId)) {
+            done.Removed = true;
             continue;
         }
-        theirs.erase(theirs.begin() + qsizetype(i));
-        done.Removed = true;
+        if (kept != i) theirs[kept] = std::move(theirs[i]);
+        ++kept;
     }
-    // Missing parts land right after the part matched or inserted before them.
+    theirs.resize(kept);
+    // Missing parts land right after the part matched or inserted before
+    // them: a list of positions linked in order, each insertion made after
+    // the last position met, then read out once.
+    const size_t originals = theirs.size();
+    // Node i < originals is position i (0 the head, which nothing follows,
+    // so 0 ends the list); inserted copies are the nodes after them.
+    std::vector<size_t> next(originals, 0);
+    for (size_t i = 0; i + 1 < originals; ++i) next[i] = i + 1;
+    std::vector<const LocalizedPart*> inserted;  // node originals + k
+    QHash<QString, qint32> found = FirstPositions(theirs);
     size_t at = 0;
     for (size_t j = 1; j < mine.size(); ++j) {
         if (mine[j].PartType == PartText) continue;
-        const qint32 k = FindCounterpart(theirs, mine[j].RefId);
-        if (k != 0) {
-            at = size_t(k);
+        const auto hit = found.constFind(mine[j].RefId);
+        if (hit != found.constEnd()) {
+            at = size_t(*hit);
             continue;
         }
-        theirs.insert(theirs.begin() + qsizetype(at + 1), mine[j]);
-        ++at;
+        const size_t node = originals + inserted.size();  // found holds it as a node
+        inserted.push_back(&mine[j]);
+        next.push_back(next[at]);
+        next[at] = node;
+        found.insert(mine[j].RefId, qint32(node));
+        at = node;
         done.Copied = true;
     }
+    if (done.Copied) {
+        std::vector<LocalizedPart> aligned;
+        aligned.reserve(originals + inserted.size());
+        aligned.push_back(std::move(theirs[0]));
+        for (size_t node = next[0]; node != 0; node = next[node])
+            aligned.push_back(node < originals ? std::move(theirs[node]) : *inserted[node - originals]);
+        theirs = std::move(aligned);
+    }
+    const QHash<QString, qint32> theirFirst = FirstPositions(theirs);
     for (size_t j = 1; j < mine.size(); ++j) {
         if (mine[j].PartType == PartText) continue;
         if (mine[j].LanguageMatch.size() <= size_t(language)) mine[j].LanguageMatch.resize(size_t(language) + 1, 0);
-        mine[j].LanguageMatch[size_t(language)] = FindCounterpart(theirs, mine[j].RefId);
+        mine[j].LanguageMatch[size_t(language)] = theirFirst.value(mine[j].RefId, 0);
     }
     if (done.Removed || done.Copied) cell.Reconciled = true;
     return done;
 }
 
+QStringList ChooseLanguageFolders(const QStringList& folders, QStringList& leftOut) {
+    // The spellings the templates name: the folders their language files
+    // were read from, their fallbackCulture, the catalogue's, the setting.
+    QStringList named;
+    for (size_t i = 1; i < TemplateFiles.size(); ++i)
+        if (TemplateFiles[i].IsADMX && TemplateFiles[i].LoadMark == 2) named.append(TemplateFiles[i].CultureFolder);
+    for (size_t i = 1; i < TemplateFiles.size(); ++i)
+        if (TemplateFiles[i].IsADMX && TemplateFiles[i].LoadMark == 2) named.append(TemplateFiles[i].FallbackCulture);
+    for (size_t i = 1; i < ADMXCatalogue.size(); ++i) named.append(ADMXCatalogue[i].FallbackCulture);
+    named.append(DefaultLanguage);
+    QHash<QString, qsizetype> rank;  // by spelling: the first place it is named
+    for (qsizetype k = 0; k < named.size(); ++k)
+        if (!named[k].isEmpty() && !rank.contains(named[k])) rank.insert(named[k], k);
+    // One folder per upper-cased name: the best named, else the first.
+    QHash<QString, qsizetype> chosen;
+    for (qsizetype k = 0; k < folders.size(); ++k) {
+        const QString upper = folders[k].toUpper();
+        const auto at = chosen.find(upper);
+        if (at == chosen.end()) {
+            chosen.insert(upper, k);
+            continue;
+        }
+        const qsizetype mine = rank.value(folders[k], named.size()), theirs = rank.value(folders[*at], named.size());
+        if (mine < theirs) *at = k;
+    }
+    QStringList kept;
+    leftOut.clear();
+    for (qsizetype k = 0; k < folders.size(); ++k) {
+        const qsizetype keep = chosen.value(folders[k].toUpper());
+        if (keep == k)
+            kept.append(folders[k]);
+        else
+            leftOut.append(folders[k] + QStringLiteral(" (") + folders[keep] + QStringLiteral(" is read)"));
+    }
+    return kept;
+}
+
 ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
     ADMLLoadResult result;
-    // Languages: every sub-folder of the ADMX folder, in name order.
+    // Languages: every sub-folder of the ADMX folder, in name order, one per
+    // culture.
     MyDir1(ADMXDirectory + QStringLiteral("\\*.*"));
     LanguageList = QStringList{QString()};
-    for (qsizetype i = 1; i < MyDir1Listing.ListedFolders.size(); ++i)
-        LanguageList.append(MyDir1Listing.ListedFolders[i]);
+    const QStringList folders = MyDir1Listing.ListedFolders.mid(1);
+    for (const QString& folder : ChooseLanguageFolders(folders, result.CaseTwins)) LanguageList.append(folder);
+    for (qint32 l = 1; l < LanguageList.size(); ++l)
+        if (!IsCultureName(LanguageList[l])) result.NotCultures.append(LanguageList[l]);
     const qint32 n = Languages();
     SizeLanguageModel();
     ResetWrittenFlags();
@@ -194,6 +269,15 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
             continue;
         }
         ADMLEditorFiles[i] = 1;
+        // The strings of its own ADML file that the ADMX file does not refer
+        // to stand in the own culture too, so a save of it keeps them.
+        const qint32 last = std::min<qint32>(f.LastString, qint32(StringTable.size()) - 1);
+        for (qint32 s = std::max(f.FirstString, 1); s <= last; ++s) {
+            StringEntry& e = StringTable[size_t(s)];
+            if (e.Written || e.OwnerFile != qint32(i) || size_t(own) >= e.LanguageTexts.size()) continue;
+            e.LanguageTexts[size_t(own)].Text = e.Text;
+            e.LanguageTexts[size_t(own)].Present = true;
+        }
     }
 
     ADMLChanged.assign(size_t(n + 1), std::vector<ADMLFileMark>(files));
@@ -209,7 +293,10 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
         MyDir2(listing, ADMXDirectory + QStringLiteral("\\") + LanguageList[l] + QStringLiteral("\\*.adml"), false);
         QSet<QString> inFolder;
         for (qsizetype k = 1; k < listing.ListedFiles.size(); ++k) inFolder.insert(listing.ListedFiles[k].toUpper());
-        for (size_t i = 1; i < files; ++i) {
+        // A folder that is no culture name cannot be read or written: told
+        // once below, not for each of its files.
+        const bool culture = IsCultureName(LanguageList[l]);
+        for (size_t i = 1; i < files && culture; ++i) {
             if (!ADMLEditorFiles[i]) continue;
             TemplateFileEntry& f = TemplateFiles[i];
             const QString file = f.Name + QStringLiteral(".adml");
@@ -285,6 +372,17 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
         }
     }
 
+    if (!result.CaseTwins.isEmpty())
+        MsgBox(QStringLiteral("These language folders of ") + ADMXDirectory +
+                   QStringLiteral(" differ from another only in letter case; each culture is read from one folder "
+                                  "only, so these are left out and nothing is written into them:") +
+                   Listed(result.CaseTwins),
+               vbOKOnly);
+    if (!result.NotCultures.isEmpty())
+        MsgBox(QStringLiteral("These folders of ") + ADMXDirectory +
+                   QStringLiteral(" are not named after a culture, so their ADML files are not read:") +
+                   Listed(result.NotCultures),
+               vbOKOnly);
     if (!result.NoCultureFolder.isEmpty())
         MsgBox(QStringLiteral("These ADMX files are left out: no language folder of ") + ADMXDirectory +
                    QStringLiteral(" is named after their own culture.") + Listed(result.NoCultureFolder),

@@ -38,7 +38,19 @@ struct ADMLLoadResult {
     QStringList NoCultureFolder;
     // Files whose own culture could not be prepared (the writer said why).
     QStringList NotPrepared;
+    // Folders left out because another of the same name but for letter
+    // case is read, each with the one read.
+    QStringList CaseTwins;
+    // Language folders whose name is no culture name: not read.
+    QStringList NotCultures;
 };
+
+// The language folders of a listing, one per culture: of folders whose
+// names differ only in letter case the one spelled as the templates name
+// it (their language files' folder, fallbackCulture, the catalogue, the
+// setting), else the first in order. The others go to leftOut, each naming
+// the one kept.
+QStringList ChooseLanguageFolders(const QStringList& folders, QStringList& leftOut);
 
 // Files of the last load that take part, by TemplateFiles index.
 inline std::vector<char> ADMLEditorFiles;
@@ -81,7 +93,9 @@ CellAlignment ReconcileLanguageCell(qint32 column, qint32 language);
 QString FetchString(qint32 stringIndex, qint32 language);
 // Stores a string's text in a language; index 0 first appends a string
 // entry (owned by ownerFile, texts for every language) and returns its
-// index through stringIndex. Present and CopiedFromDefault stay as they were.
+// index through stringIndex. The text is then Present in the language (its
+// save writes it); CopiedFromDefault stays as it was, so the red mark stays
+// until the next load.
 void SaveADMLString(qint32& stringIndex, qint32 language, const QString& text, qint32 ownerFile = 0);
 
 // The language column whose parts a policy shows: a split copy has none and

@@ -182,8 +182,10 @@ PolicyTextsSaved SaveChanges(qint32& closeAction, const PolicyTextsSnapshot& sho
                             if (s < 1 || size_t(s) >= StringTable.size()) continue;
                             std::vector<LanguageText>& texts = StringTable[size_t(s)].LanguageTexts;
                             if (size_t(language) >= texts.size()) texts.resize(size_t(language) + 1);
-                            if (WantChanges(closeAction, w.Items[qsizetype(j - 1)], texts[size_t(language)].Text))
+                            if (WantChanges(closeAction, w.Items[qsizetype(j - 1)], texts[size_t(language)].Text)) {
                                 texts[size_t(language)].Text = w.Items[qsizetype(j - 1)];
+                                texts[size_t(language)].Present = true;  // the save writes it
+                            }
                         }
                     }
                     P[1] = NumberText(w.ListIndex + 1);

@@ -37,12 +37,30 @@ void ZADMLAddLang::Form_Load() {
     }
 }
 
+QString UsualCultureSpelling(const QString& culture) {
+    // language-Script-REGION: the language in lower case, a four-letter
+    // script capitalised, a region (and anything after) in upper case.
+    QStringList pieces = culture.split(QLatin1Char('-'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QString& p = pieces[i];
+        if (i == 0)
+            p = p.toLower();
+        else if (p.size() == 4)
+            p = p.left(1).toUpper() + p.mid(1).toLower();
+        else
+            p = p.toUpper();
+    }
+    return pieces.join(QLatin1Char('-'));
+}
+
 void ZADMLAddLang::Command1_Click() {
     QStringList failed;
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         QTreeWidgetItem* row = ListView1->topLevelItem(r);
         if (!row->isSelected() || row->text(1) == CreatedText) continue;
-        const QString folder = ADMXDirectory + QLatin1Char('\\') + row->text(0);
+        // The list names some cultures in lower case; Windows names the
+        // folder fr-FR.
+        const QString folder = ADMXDirectory + QLatin1Char('\\') + UsualCultureSpelling(row->text(0));
         MakeDirLogged(folder);
         // What the disk holds afterwards decides: a folder that could not be
         // made is not a language, and the editor has nothing new to load.

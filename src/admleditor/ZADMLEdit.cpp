@@ -438,6 +438,7 @@ void ZADMLEdit::AddBox_Click(const LocalizedPart& part) {
     Member(frame, QStringLiteral("FramePart"), n);
     SetTwips(frame, 0, 0, frameWidth_, height);
     frame->show();
+    frame->installEventFilter(this);
     FramePart.push_back(frame);
     auto* label = Make<QLineEdit>(frame, QStringLiteral("LabelPart"));
     Member(label, QStringLiteral("LabelPart"), n);
@@ -1018,6 +1019,8 @@ void ZADMLEdit::ListClick(const std::vector<QComboBox*>& array, short partType, 
     SuppressEvents = false;
 }
 
+void ZADMLEdit::FramePart_Click(qint32 index) { SetSelection(0, index); }
+
 bool ZADMLEdit::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::MouseButtonPress)
@@ -1034,7 +1037,9 @@ bool ZADMLEdit::eventFilter(QObject* watched, QEvent* event) {
         if (name == QLatin1String("NumericShow")) NumericShow_LostFocus(index);
         return QDialog::eventFilter(watched, event);
     }
-    if (name == QLatin1String("LabelPart"))
+    if (name == QLatin1String("FramePart"))
+        FramePart_Click(index);
+    else if (name == QLatin1String("LabelPart"))
         SetSelection(0, index);
     else if (name == QLatin1String("DropList0"))
         SetSelection(PartDropDownList, index);

@@ -127,6 +127,8 @@ public:
     void RedrawFrames();
 
     void SetSelection(qint32 kind, qint32 index);
+    // A click on a part frame's empty area selects its part.
+    void FramePart_Click(qint32 index);
     void LabelPart_Change(qint32 index);
     void MoveUp_Click();
     void MoveDown_Click();

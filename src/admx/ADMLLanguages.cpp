@@ -5,8 +5,8 @@
 
 namespace {
 const bool kRegistered = KeepStartValues(ADMLMode, LanguageList, CurrentLanguage, SaveLanguageIndex, ADMLRepaired,
-                                         LanguageParts, ADMLChanged, LocalizedPolicyIndex, LocalizedPartIndex,
-                                         LocalizedLanguageIndex, LocalizedColumnIndex);
+                                         LanguageParts, ADMLChanged, LanguageOnlyStringsFrom, LocalizedPolicyIndex,
+                                         LocalizedPartIndex, LocalizedLanguageIndex, LocalizedColumnIndex);
 
 LanguageCell* Cell(qint32 language, qint32 column) {
     if (language < 0 || size_t(language) >= LanguageParts.size()) return nullptr;
@@ -21,6 +21,7 @@ void SizeLanguageModel() {
     LanguageParts.assign(languages, std::vector<LanguageCell>(1));
     for (StringEntry& s : StringTable) s.LanguageTexts.assign(languages, LanguageText{});
     for (size_t p = 1; p < PolicyArray.size(); ++p) PolicyArray[p].LanguageColumn = 0;
+    LanguageOnlyStringsFrom = qint32(StringTable.size());
 }
 
 void AddPolicyLanguageColumn(qint32 policy) {

@@ -23,6 +23,10 @@ inline qint32 CurrentLanguage = 0;
 inline qint32 SaveLanguageIndex = 0;
 // A further-language read passed over a presentation that no policy uses.
 inline bool ADMLRepaired = false;
+// The first string entry made after the language model was sized: those a
+// language file held whose ID the model did not know, and those the editor
+// made; 0 before any sizing.
+inline qint32 LanguageOnlyStringsFrom = 0;
 
 // One presentation part in one language.
 struct LocalizedPart {
@@ -53,6 +57,11 @@ struct ADMLFileMark {
     bool Changed = false;
     // The language's folder holds it, it was read, so it takes part.
     bool Present = false;
+    // Its own header, as a further-language read found it (HeaderRead); the
+    // file's own culture keeps the template file's.
+    bool HeaderRead = false;
+    QString DisplayName;
+    QString Description;
 };
 
 // [language 0..n][template file 0..last at the load]; all false at the start.

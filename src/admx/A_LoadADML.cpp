@@ -6,6 +6,7 @@
 #include "admx/ReaderDiscipline.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -25,6 +26,12 @@ const bool kRegistered = KeepStartValues(CurrentPresentation, CurrentPresentatio
 
 // Mode 3: the policies of the file by their presentation reference, in index order.
 QHash<QString, std::vector<qint32>> PoliciesByPresentation;
+// Mode 3: the entries made for IDs the model did not know (by upper-cased
+// ID), and the strings of the file being read that need one, kept as read
+// so that a save of the language writes them back.
+QHash<QString, qint32> LanguageOnlyStrings;
+std::vector<std::pair<QString, QString>> UnknownStrings;
+qsizetype UnknownString = -1;
 // Mode 3: the further policies that share the presentation being read, and
 // where the first one's parts of it begin.
 std::vector<qint32> SharingPolicies;
@@ -463,9 +470,13 @@ void Process_L_string(int level) {
             SetPathValue(level, id);
         } else {
             record = FindStringByID(CurrentFileIndex, id);
+            if (record == 0) record = LanguageOnlyStrings.value(id.toUpper(), 0);
             if (record > 0) {
                 std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
                 if (size_t(CurrentLanguage) < texts.size()) texts[size_t(CurrentLanguage)].Present = true;
+            } else if (LanguageOnlyStringsFrom > 0 && !id.isEmpty()) {
+                UnknownString = qsizetype(UnknownStrings.size());
+                UnknownStrings.emplace_back(id, QString());
             }
         }
     });
@@ -476,6 +487,8 @@ void Process_L_string(int level) {
         } else if (record > 0) {
             std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
             if (size_t(CurrentLanguage) < texts.size()) texts[size_t(CurrentLanguage)].Text = t;
+        } else if (UnknownString >= 0) {
+            UnknownStrings[size_t(UnknownString)].second = t;
         } else {
             DebugLog(QStringLiteral("Unresolved ID in Process_L_string - It may have been deleted"));
         }
@@ -483,6 +496,31 @@ void Process_L_string(int level) {
     };
     r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
+    UnknownString = -1;
+}
+
+// Mode 3: the strings whose ID the model did not know become entries of the
+// file, present in this language only. Made after the read, so the file's
+// string index is not rebuilt for each.
+void KeepUnknownStrings() {
+    for (auto& [id, text] : UnknownStrings) {
+        const QString upper = id.toUpper();
+        qint32 record = LanguageOnlyStrings.value(upper, 0);
+        if (record == 0) {
+            StringEntry entry;
+            entry.ID = id;
+            entry.OwnerFile = CurrentFileIndex;
+            entry.LanguageTexts.assign(size_t(std::max<qsizetype>(LanguageList.size(), 1)), LanguageText{});
+            StringTable.push_back(std::move(entry));
+            record = qint32(StringTable.size()) - 1;
+            LanguageOnlyStrings.insert(upper, record);
+        }
+        std::vector<LanguageText>& texts = StringTable[size_t(record)].LanguageTexts;
+        if (size_t(CurrentLanguage) >= texts.size()) texts.resize(size_t(CurrentLanguage) + 1);
+        texts[size_t(CurrentLanguage)].Text = std::move(text);
+        texts[size_t(CurrentLanguage)].Present = true;
+    }
+    UnknownStrings.clear();
 }
 
 // Base mode: a string table whose every child is a plain string element
@@ -552,13 +590,32 @@ void Process_L_resources(int level) {
     ReadContent(ADMLWalker, level, r);
 }
 
-// displayName and description: their text, in mode 1.
-void Process_L_headerText(int level, QString& field) {
+// Mode 3: where the language file's own header goes.
+ADMLFileMark& LanguageHeader() {
+    static ADMLFileMark scratch;
+    if (CurrentLanguage > 0 && size_t(CurrentLanguage) < ADMLChanged.size() &&
+        size_t(CurrentFileIndex) < ADMLChanged[size_t(CurrentLanguage)].size())
+        return ADMLChanged[size_t(CurrentLanguage)][size_t(CurrentFileIndex)];
+    scratch = ADMLFileMark{};
+    return scratch;
+}
+
+// displayName and description: their text, into the template file (mode 1)
+// or the language's own header (mode 3).
+void Process_L_headerText(int level, bool description) {
     Enter(level);
     ReadNoAttributes(level);
+    QString* field = nullptr;
+    if (Mode1()) {
+        field = description ? &File().AdmlDescription : &File().AdmlDisplayName;
+    } else {
+        ADMLFileMark& header = LanguageHeader();
+        header.HeaderRead = true;
+        field = description ? &header.Description : &header.DisplayName;
+    }
     RawContentRules r = AdmlRules();
-    const auto takeText = [&field](const QString& t) {
-        if (Mode1()) field = t;
+    const auto takeText = [field](const QString& t) {
+        *field = t;
         return true;
     };
     r.Text = takeText;
@@ -586,9 +643,9 @@ void Process_L_policyDefinitionResources(int level) {
     RawContentRules r = AdmlRules();
     const auto readChild = [](std::string_view name, int child) {
         if (NameIs(name, "displayName"))
-            Process_L_headerText(child, File().AdmlDisplayName);
+            Process_L_headerText(child, false);
         else if (NameIs(name, "description"))
-            Process_L_headerText(child, File().AdmlDescription);
+            Process_L_headerText(child, true);
         else if (NameIs(name, "annotation"))
             Process_L_annotation(child);
         else if (NameIs(name, "resources"))
@@ -661,7 +718,12 @@ void LoadADMLFile(XMLParseAhead* ahead) {
         f.FirstString = qint32(StringTable.size());
         f.LastString = f.FirstString - 1;
         path = FirstADMLFile(f, culture, nullptr);
-        if (!culture.isEmpty()) f.CultureFolder = culture;
+        // The folder as the disk spells it, which the names matched without
+        // regard to case: a save into another folder makes that one.
+        if (!culture.isEmpty()) {
+            const QString onDisk = ToLinuxPath(path).section(QLatin1Char('/'), -2, -2);
+            f.CultureFolder = onDisk.compare(culture, Qt::CaseInsensitive) == 0 ? onDisk : culture;
+        }
     } else {
         culture =
             CurrentLanguage >= 0 && CurrentLanguage < LanguageList.size() ? LanguageList[CurrentLanguage] : QString();
@@ -669,6 +731,12 @@ void LoadADMLFile(XMLParseAhead* ahead) {
         for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p)
             if (PolicyArray[size_t(p)].OwnerFile == CurrentFileIndex)
                 PoliciesByPresentation[PolicyArray[size_t(p)].PresentationRef.toUpper()].push_back(p);
+        LanguageOnlyStrings.clear();
+        UnknownStrings.clear();
+        if (LanguageOnlyStringsFrom > 0)
+            for (qint32 i = LanguageOnlyStringsFrom; size_t(i) < StringTable.size(); ++i)
+                if (StringTable[size_t(i)].OwnerFile == CurrentFileIndex && !StringTable[size_t(i)].ID.isEmpty())
+                    LanguageOnlyStrings.insert(StringTable[size_t(i)].ID.toUpper(), i);
     }
     if (!Mode1()) {
         path = f.Folder + QStringLiteral("\\") + culture + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
@@ -699,6 +767,8 @@ void LoadADMLFile(XMLParseAhead* ahead) {
     SchemaPrefix.clear();
     ADMLWalker.Current = XmlNode();
     Process_L_BaseLevel(0);
+    if (!Mode1()) KeepUnknownStrings();
+    LanguageOnlyStrings.clear();
     ADMLWalker.Current = XmlNode();
     SchemaPrefix.clear();
     PoliciesByPresentation.clear();

@@ -7,6 +7,8 @@
 #include "writers/ADMXWriterState.h"
 #include "writers/SaveADMX.h"
 
+#include <algorithm>
+
 namespace admxwriter {
 
 QString PolicyNameStem(const QString& name) {
@@ -54,11 +56,44 @@ QString StringRef(qint32 stringIndex) {
     return QStringLiteral("$(string.") + StringTable[size_t(stringIndex)].ID + QLatin1Char(')');
 }
 
+namespace {
+// The text a string is written with: in a one-language save the language's
+// own (read from its file, copied in by the editor's load or typed there),
+// else the file's own text, so the file stays complete.
+const QString& ADMLStringText(const StringEntry& s) {
+    if (ADMLMode == 4 && SaveLanguageIndex >= 0 && size_t(SaveLanguageIndex) < s.LanguageTexts.size()) {
+        const LanguageText& t = s.LanguageTexts[size_t(SaveLanguageIndex)];
+        if (t.Present || t.CopiedFromDefault) return t.Text;
+    }
+    return s.Text;
+}
+
+// One string element of the ADML file; an ID already written (a file read
+// twice) gives no second one.
+void EmitADMLString(const StringEntry& s) {
+    WriterState& w = State();
+    if (w.StringIds.contains(s.ID)) return;
+    w.StringIds.insert(s.ID);
+    TemplateXmlOutput& out = ADMLOut();
+    if (!w.StringTableOpened) {
+        if (!w.ResourcesOpened) {
+            out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("resources"));
+            w.ResourcesOpened = true;
+        }
+        out.AddElement(QStringLiteral("resources"), QStringLiteral("stringTable"));
+        out.AddComment(QStringLiteral("Storage for String Definitions"));
+        w.StringTableOpened = true;
+    }
+    out.AddElement(QStringLiteral("stringTable"), QStringLiteral("string"));
+    out.AddAttribute(QStringLiteral("id"), s.ID);
+    out.AddText(ADMLStringText(s));
+}
+}  // namespace
+
 void WriteADMLString(qint32 stringIndex, const QString& idPrefix) {
     if (stringIndex < 1 || size_t(stringIndex) >= StringTable.size()) return;
     StringEntry& s = StringTable[size_t(stringIndex)];
     if (s.Written) return;
-    WriterState& w = State();
     if (ADMLMode == 2) {
         if (CurrentLanguage >= 0) {
             if (s.LanguageTexts.size() <= size_t(CurrentLanguage)) s.LanguageTexts.resize(size_t(CurrentLanguage) + 1);
@@ -74,28 +109,28 @@ void WriteADMLString(qint32 stringIndex, const QString& idPrefix) {
     AssignStringID(stringIndex, idPrefix);
     s.Written = true;
     NoteMarked(MarkedStrings, stringIndex);
-    // Two records of one ID (a file read twice) give one string.
-    if (w.StringIds.contains(s.ID)) return;
-    w.StringIds.insert(s.ID);
-    TemplateXmlOutput& out = ADMLOut();
-    if (!w.StringTableOpened) {
-        if (!w.ResourcesOpened) {
-            out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("resources"));
-            w.ResourcesOpened = true;
-        }
-        out.AddElement(QStringLiteral("resources"), QStringLiteral("stringTable"));
-        out.AddComment(QStringLiteral("Storage for String Definitions"));
-        w.StringTableOpened = true;
-    }
-    out.AddElement(QStringLiteral("stringTable"), QStringLiteral("string"));
-    out.AddAttribute(QStringLiteral("id"), s.ID);
-    QString text = s.Text;
-    // A language that lacks the string keeps the file's own text, so the
-    // file stays complete.
-    if (ADMLMode == 4 && SaveLanguageIndex >= 0 && size_t(SaveLanguageIndex) < s.LanguageTexts.size() &&
-        s.LanguageTexts[size_t(SaveLanguageIndex)].Present)
-        text = s.LanguageTexts[size_t(SaveLanguageIndex)].Text;
-    out.AddText(text);
+    EmitADMLString(s);
+}
+
+void WriteKeptADMLStrings() {
+    if (ADMLMode != 4 || SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || SaveLanguageIndex < 1)
+        return;
+    const TemplateFileEntry& f = TemplateFiles[size_t(SaveFileIndex)];
+    const auto keep = [](qint32 i) {
+        StringEntry& s = StringTable[size_t(i)];
+        if (s.Written || s.OwnerFile != SaveFileIndex || s.ID.isEmpty()) return;
+        if (size_t(SaveLanguageIndex) >= s.LanguageTexts.size() || !s.LanguageTexts[size_t(SaveLanguageIndex)].Present)
+            return;
+        s.Written = true;
+        NoteMarked(MarkedStrings, i);
+        EmitADMLString(s);
+    };
+    // The strings read with the file, then those only a language file held.
+    const qint32 size = qint32(StringTable.size());
+    const qint32 last = std::min(f.LastString, size - 1);
+    for (qint32 i = std::max(f.FirstString, 1); i <= last; ++i) keep(i);
+    if (LanguageOnlyStringsFrom > 0)
+        for (qint32 i = std::max(LanguageOnlyStringsFrom, last + 1); i < size; ++i) keep(i);
 }
 
 QString GetUsingPrefix(qint32 fromFile, qint32 toFile) {

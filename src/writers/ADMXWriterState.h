@@ -46,6 +46,9 @@ QString PolicyNameStem(const QString& name);
 void MakeUniqueID(QString& id, const QString& prefix, const QString& displayText);
 void AssignStringID(qint32 stringIndex, const QString& prefix);
 void WriteADMLString(qint32 stringIndex, const QString& idPrefix);
+// A one-language save: the strings of the file its ADMX file does not
+// refer to that the language holds, after those it refers to.
+void WriteKeptADMLStrings();
 QString StringRef(qint32 stringIndex);
 QString GetUsingPrefix(qint32 fromFile, qint32 toFile);
 

@@ -437,14 +437,24 @@ void WriteADMLHeader() {
                    {"schemaVersion", f.AdmlSchemaVersion},
                    {"xsi:schemaLocation", f.AdmlSchemaLocation},
                    {"xmlns", f.AdmlXmlns}});
+    // A further language keeps the header its own file had; the own culture
+    // (and a language file without one) the template file's.
+    const QString* displayName = &f.AdmlDisplayName;
+    const QString* description = &f.AdmlDescription;
+    if (ADMLMode == 4 && SaveLanguageIndex > 0 && size_t(SaveLanguageIndex) < ADMLChanged.size() &&
+        size_t(SaveFileIndex) < ADMLChanged[size_t(SaveLanguageIndex)].size()) {
+        const ADMLFileMark& own = ADMLChanged[size_t(SaveLanguageIndex)][size_t(SaveFileIndex)];
+        if (own.HeaderRead) {
+            displayName = &own.DisplayName;
+            description = &own.Description;
+        }
+    }
     // The placeholders only for a file made here; a file read with an empty
     // text keeps it.
     out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("displayName"));
-    out.AddText(f.AdmlDisplayName.isEmpty() && f.NewFile ? QStringLiteral("Enter Display Name here")
-                                                         : f.AdmlDisplayName);
+    out.AddText(displayName->isEmpty() && f.NewFile ? QStringLiteral("Enter Display Name here") : *displayName);
     out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("description"));
-    out.AddText(f.AdmlDescription.isEmpty() && f.NewFile ? QStringLiteral("Enter Description here")
-                                                         : f.AdmlDescription);
+    out.AddText(description->isEmpty() && f.NewFile ? QStringLiteral("Enter Description here") : *description);
 }
 
 // One node of the walk: the policies of its category for the pass, and in
@@ -492,6 +502,8 @@ void SaveTheRest() {
         for (const qint32 c : CategoriesOwnedBy(SaveFileIndex))
             if (Categories[size_t(c)].OwnerFile == SaveFileIndex && !Categories[size_t(c)].Written)
                 SaveCategoryChain(c);
+    } else if (w.Pass == 3) {
+        WriteKeptADMLStrings();  // before the presentation table opens
     }
 }
 
@@ -614,6 +626,17 @@ bool SaveADMX(TemplateTreeHost& window) {
         culture = !f.CultureFolder.isEmpty()     ? f.CultureFolder
                   : !f.FallbackCulture.isEmpty() ? f.FallbackCulture
                                                  : QStringLiteral("en-US");
+    // A culture folder the target folder already holds is written into as
+    // the disk spells it; a file made here (a conversion) names in its
+    // fallbackCulture the folder its language file goes to.
+    if (writes && IsCultureName(culture)) {
+        const QFileInfo folder(ToLinuxPath(f.Folder + QStringLiteral("\\") + culture));
+        if (folder.isDir() && folder.fileName().compare(culture, Qt::CaseInsensitive) == 0) culture = folder.fileName();
+        if (ADMLMode == 1 && f.NewFile) {
+            f.CultureFolder = culture;
+            f.FallbackCulture = culture;
+        }
+    }
     if (ADMLMode == 4 && culture.isEmpty()) {
         MsgBox(Refused(QStringLiteral("No language was chosen for its ADML file.")), vbOKOnly);
         return false;

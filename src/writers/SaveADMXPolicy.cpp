@@ -8,6 +8,8 @@
 #include "writers/ADMXWriterState.h"
 #include "writers/SaveADMX.h"
 
+#include <QHash>
+
 namespace admxwriter {
 namespace {
 
@@ -121,16 +123,27 @@ LocalizedPart* StoreLocal(short type, const QString& caption, const QString& ref
 
 // The policy's own part of a kind whose refId is given (mode 4 takes the
 // flags the language records do not carry from it).
+// The parts of the kind are indexed by refId (the first of each) once per
+// policy and save, so a presentation of any size is written in linear time.
 template <class Part>
 const Part* OwnPart(qint32 policy, short type, const std::vector<Part>& parts, const QString& refId) {
-    const PolicyEntry& p = PolicyArray[size_t(policy)];
-    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
-        const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && e.Index > 0 && size_t(e.Index) < parts.size() &&
-            parts[size_t(e.Index)].RefId == refId)
-            return &parts[size_t(e.Index)];
+    static qint32 indexedPolicy = 0;
+    static quint64 indexedSave = 0;
+    static QHash<QString, qint32> byRefId;
+    if (policy != indexedPolicy || State().SaveSerial != indexedSave) {
+        indexedPolicy = policy;
+        indexedSave = State().SaveSerial;
+        byRefId.clear();
+        const PolicyEntry& p = PolicyArray[size_t(policy)];
+        for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+            const PartIndexEntry& e = PartIndex[size_t(i)];
+            if (e.PartType == type && e.Index > 0 && size_t(e.Index) < parts.size() &&
+                !byRefId.contains(parts[size_t(e.Index)].RefId))
+                byRefId.insert(parts[size_t(e.Index)].RefId, e.Index);
+        }
     }
-    return nullptr;
+    const qint32 index = byRefId.value(refId, 0);
+    return index > 0 && size_t(index) < parts.size() ? &parts[size_t(index)] : nullptr;
 }
 
 template <class Part>
@@ -270,7 +283,9 @@ void SaveTextBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("showAsDialog"), Flag(work.ShowAsDialog));
         out.AddAttribute(QStringLiteral("defaultHeight"), work.DefaultHeight);
     }
-    if (!work.Text.isEmpty()) {
+    // A language file keeps a text box's label even when empty: the schema
+    // asks for one.
+    if (!work.Text.isEmpty() || (ADMLMode == 4 && !work.MultiLine)) {
         if (work.MultiLine) {
             out.AddText(work.Text);
         } else {

@@ -203,6 +203,10 @@ TEST(ADMLAlignment, PartsAreRemovedOrCopiedByRefIdKeepingTheLanguagesOrder) {
         {"texts untouched", {"", "A", ""}, {"", "", "", "A"}, {"", "", "", "A"}, {4}, false, false},
         {"case counts", {"a"}, {"A"}, {"a"}, {1}, true, true},
         {"same", {"A", "B"}, {"A", "B"}, {"A", "B"}, {1, 2}, false, false},
+        // An own refId met twice finds the copy made for its first.
+        {"own refId twice", {"A", "X", "B", "X", "C"}, {"A", "C"}, {"A", "X", "B", "C"}, {1, 2, 3, 2, 4}, false, true},
+        {"copy after an earlier copy", {"P", "Q", "P", "R"}, {}, {"P", "R", "Q"}, {1, 3, 1, 2}, false, true},
+        {"removed and copied", {"A", "B", "C"}, {"X", "C", "Y", "A"}, {"C", "A", "B"}, {2, 3, 1}, true, true},
     };
     for (const AlignCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +255,9 @@ TEST(ADMLTexts, ANewStringGetsEveryLanguageAndLinksToItsField) {
     SaveADMLString(index, 3, "Nouveau");
     EXPECT_EQ(size_t(index), before);
     EXPECT_EQ(FetchString(index, 3), "Nouveau");
-    EXPECT_FALSE(StringTable[size_t(index)].LanguageTexts[3].Present);
+    // A typed text is the language's own: its save writes it.
+    EXPECT_TRUE(StringTable[size_t(index)].LanguageTexts[3].Present);
+    EXPECT_FALSE(StringTable[size_t(index)].LanguageTexts[1].Present);
 }
 
 TEST(ADMLLanguageNumbers, ACultureMatchesAFolderWhateverTheCase) {

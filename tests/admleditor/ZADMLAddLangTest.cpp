@@ -93,8 +93,10 @@ TEST_F(AddLanguageTest, TheCommandMakesTheSelectedFoldersThatAreMissing) {
         EXPECT_TRUE(testworld::Ui().Prompts().empty());
     }
     EXPECT_FALSE(IsFolder("it-it"));
-    // No folder beside the language folders but those asked for.
-    EXPECT_EQ(QDir(ToLinuxPath(Store)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 5);
+    // No folder beside the language folders but those asked for, each made
+    // in its usual spelling (the list holds some in lower case).
+    EXPECT_EQ(QDir(ToLinuxPath(Store)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"de-DE", "en-US", "fr-FR", "lv-lv", "zh-CN"}));
 }
 
 TEST_F(AddLanguageTest, AFolderThatCannotBeMadeIsNamedAndStaysUncreated) {
@@ -103,7 +105,7 @@ TEST_F(AddLanguageTest, AFolderThatCannotBeMadeIsNamedAndStaysUncreated) {
     ZADMLAddLang d(made);
     Row(d, "it-it")->setSelected(true);
     Row(d, "ja-jp")->setSelected(true);
-    testworld::Ui().AnswerMsgBox(vbOK, "Could not create the language folder:\r" + Store + "\\it-it");
+    testworld::Ui().AnswerMsgBox(vbOK, "Could not create the language folder:\r" + Store + "\\it-IT");
     d.Command1->click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(Row(d, "it-it")->text(1), "");
@@ -172,8 +174,8 @@ TEST_F(AddLanguageFromTheEditor, ANewFolderIsLoadedAsALanguage) {
     testworld::Ui().AnswerModal(Create("de-de"), "ZADMLAddLang");
     screen->AddLang->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_EQ(Languages(), QStringList({"de-de", "en-US"}));
-    EXPECT_EQ(ChildTexts(screen->TreeHost(), screen->TreeHost().FindNode("U")), QStringList({"de-de", "en-US"}));
+    EXPECT_EQ(Languages(), QStringList({"de-DE", "en-US"}));
+    EXPECT_EQ(ChildTexts(screen->TreeHost(), screen->TreeHost().FindNode("U")), QStringList({"de-DE", "en-US"}));
     // Nothing made: no load, no question.
     testworld::Ui().AnswerModal(Create(QString()), "ZADMLAddLang");
     screen->AddLang->trigger();
@@ -207,8 +209,16 @@ TEST_F(AddLanguageFromTheEditor, UnsavedEditsAreSavedFirstOrTheCommandIsDropped)
         screen->AddLang->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(ADMLChanged[size_t(LanguageNumber("en-US"))][size_t(every)].Changed, !c.opens);
-        EXPECT_EQ(Languages().contains("fr-fr"), c.opens);
+        EXPECT_EQ(Languages().contains("fr-FR"), c.opens);
     }
 }
 
+}  // namespace
+
+namespace {
+TEST(UsualCultureSpelling, LanguageLowerScriptCapitalisedRegionUpper) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr-fr", "fr-FR"}, {"LV-LV", "lv-LV"}, {"ar-SA", "ar-SA"}, {"sr-latn-cs", "sr-Latn-CS"}, {"en", "en"}};
+    for (const auto& [given, usual] : cases) EXPECT_EQ(UsualCultureSpelling(given), usual) << given;
+}
 }  // namespace

@@ -139,6 +139,8 @@ protected:
     ZADMLScreen& ShowScreen(qint32 policy, qint32 language) {
         testworld::Ui().Clear();
         testworld::Ui().SetLenientMsgBoxes(false);
+        // The boxes the load is to show, answered OK.
+        for (const QString& box : loadBoxes) testworld::Ui().AnswerMsgBox(vbOK, box);
         screen = std::make_unique<ZADMLScreen>(editor.tree);
         screen->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->windowTitle() == "ADML Entries"; }, 30000));
@@ -190,6 +192,7 @@ protected:
     EditorTree editor;
     std::unique_ptr<ZADMLScreen> screen;
     qint32 langedit = 0, base = 0;
+    QStringList loadBoxes;
 };
 
 // The WorkPartList entry of a part by its refId (text parts: by caption).

@@ -650,7 +650,7 @@ TEST_F(ZADMLScreenTest, AddLanguageWithUnsavedChangesAsksFirstAndNoDropsTheComma
     QStringList languages;
     for (TreeNodeId l = w.TreeHost().FirstChild(w.TreeHost().FindNode("M")); l; l = w.TreeHost().NextSibling(l))
         languages << w.TreeHost().NodeText(l);
-    EXPECT_EQ(languages, (QStringList{"DE-de", "en-US", "es-ES", "fr-FR", "it-it"}));
+    EXPECT_EQ(languages, (QStringList{"DE-de", "en-US", "es-ES", "fr-FR", "it-IT"}));
 }
 
 TEST_F(ZADMLScreenTest, TheWindowOpensWhole) {

@@ -47,7 +47,16 @@ TEST(FurtherLanguage, FillsTextsAndPartsOfEveryPolicyThatSharesAPresentation) {
     LoadADMLFile();
 
     EXPECT_EQ(Dump(file), before);
-    EXPECT_EQ(StringTable.size(), stringsBefore);
+    // The string whose ID the model does not know is kept, present in this
+    // language only, so that the language's save writes it back.
+    ASSERT_EQ(StringTable.size(), stringsBefore + 1);
+    const StringEntry& kept = StringTable.back();
+    EXPECT_EQ(kept.ID, "Gone");
+    EXPECT_EQ(kept.OwnerFile, file);
+    EXPECT_EQ(kept.Text, "");
+    EXPECT_TRUE(kept.LanguageTexts.at(2).Present);
+    EXPECT_EQ(kept.LanguageTexts.at(2).Text, "Nicht mehr da");
+    EXPECT_FALSE(kept.LanguageTexts.at(1).Present);
     EXPECT_EQ(Presentations.size(), presentationsBefore);
     auto text = [file](const QString& id) {
         const LanguageText& t = StringTable[size_t(FindStringByID(file, id))].LanguageTexts[2];
@@ -58,8 +67,6 @@ TEST(FurtherLanguage, FillsTextsAndPartsOfEveryPolicyThatSharesAPresentation) {
     EXPECT_EQ(text("UserNote"), "present ");
     EXPECT_EQ(text("Mode_Fast"), "absent ");
     EXPECT_EQ(StringTable[size_t(FindStringByID(file, "Mode"))].Text, "Mode");
-    EXPECT_TRUE(QString::fromUtf8(testworld::ReadFile(ToLinuxPath(DebugLogFile)))
-                    .contains("Unresolved ID in Process_L_string - It may have been deleted"));
 
     EXPECT_EQ(Parts(PolicyNamed("Mode"), 2),
               "14  [Modus wählen:] [] [] []\n"

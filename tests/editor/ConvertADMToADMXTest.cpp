@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -214,6 +215,25 @@ TEST_F(ConvertTest, BothClassesAreCopiedWithSameNamedCategoriesMergedAndTheFileS
     EXPECT_EQ(saved, undefined);
     EXPECT_EQ(Shape(*w.TreeHost, again), saved);
     EXPECT_EQ(TemplateFiles[size_t(again)].SupersededAdm, "conv.adm");
+}
+
+TEST_F(ConvertTest, TheConvertedFilesFallbackCultureIsTheFolderItsLanguageFileGoesTo) {
+    // The store spells its culture folder in lower case; the setting does not.
+    QDir().mkpath(ToLinuxPath(Store + "\\en-us"));
+    ZMainScreen& w = Window();
+    OpenAdm(w, "conv.adm", MergingAdm());
+    ASSERT_TRUE(Convert(w, "conv.adm"));
+    const qint32 n = NewFileRow();
+    ASSERT_NE(n, 0);
+    SaveFileIndex = n;
+    ADMLMode = 1;
+    ResetWrittenFlags();
+    ASSERT_TRUE(SaveADMX(*w.TreeHost)) << testworld::Ui().MsgBoxTexts().join('\n').toStdString();
+    const QString folder = ToLinuxPath(Store);
+    EXPECT_TRUE(QFile::exists(folder + "/en-us/conv.adml"));
+    EXPECT_FALSE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains("en-US"));
+    const QByteArray admx = testworld::ReadFile(folder + "/conv.admx");
+    EXPECT_TRUE(admx.contains("fallbackCulture=\"en-us\"")) << admx.toStdString();
 }
 
 TEST_F(ConvertTest, EveryPasteRunsUnderTheWaitCursor) {

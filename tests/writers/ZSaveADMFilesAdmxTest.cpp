@@ -5,6 +5,7 @@
 #include "writers/AdmSaveCalls.h"
 #include "writers/ZSaveADMFiles.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -65,6 +66,20 @@ TEST_F(SaveDialogAdmxTest, SaveAsGivesTheADMXFileItsNewNameAndFolder) {
     EXPECT_EQ(TemplateFiles[size_t(every)].Folder, "C:\\Other");
     EXPECT_TRUE(Disk("C:\\Other\\renamed.admx").contains("<policyDefinitions"));
     EXPECT_FALSE(TemplateFiles[size_t(every)].Changed);
+}
+
+TEST_F(SaveDialogAdmxTest, SaveAsIntoANewFolderSpellsTheCultureFolderAsTheOneItWasReadFrom) {
+    // The language file lies in en-us, while the file's fallbackCulture says en-US.
+    ASSERT_TRUE(QDir(ToLinuxPath(Folder)).rename("en-US", "en-us"));
+    LoadFolder(editor, {"every"});
+    every = FileNamed("every");
+    TemplateFiles[size_t(every)].Changed = true;
+    testworld::Ui().AnswerFile("C:\\Other\\every");
+    SaveEvery(2);
+    EXPECT_EQ(QDir(ToLinuxPath("C:\\Other")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"en-us"}));
+    EXPECT_TRUE(Disk("C:\\Other\\en-us\\every.adml").contains("<policyDefinitionResources"));
+    // The template itself says what it said.
+    EXPECT_TRUE(Disk("C:\\Other\\every.admx").contains("fallbackCulture=\"en-US\""));
 }
 
 TEST_F(SaveDialogAdmxTest, AFailedSaveAsLeavesTheFileItsNameFolderAndMark) {
