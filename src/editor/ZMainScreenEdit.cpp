@@ -86,6 +86,18 @@ void ZMainScreen::ClearOutEmptyNodes() {
 }
 
 void ZMainScreen::TempWiz_Click() {
+    // The wizard works on a tree of its own file: a loaded tree (a whole
+    // store can take long to read again) goes only when the user agrees.
+    bool loaded = false;
+    for (const QString& root : {QStringLiteral("M"), QStringLiteral("U")})
+        if (const TreeNodeId n = TreeHost->FindNode(root); n && TreeHost->FirstChild(n)) loaded = true;
+    if (loaded && MsgBox(QStringLiteral("The Template Wizard starts with an empty tree: the loaded templates are "
+                                        "removed from the tree (changes can be saved first).") +
+                             Cr + Cr + QStringLiteral("Do you wish to continue?"),
+                         vbYesNo + vbQuestion, ProgramTitle) != vbYes) {
+        CancelFlag = VbTrue;
+        return;
+    }
     ClearIt_Click();
     if (CancelFlag) return;
     WizardActive = true;
