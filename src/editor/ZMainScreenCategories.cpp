@@ -197,11 +197,13 @@ qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target
     r.ClassNode = {0, 0};
     r.Name.clear();
     r.Written = false;
-    // A copy belongs to the file it is pasted into (an ADMX target's paste
-    // also puts it in that file's chain): one left to its source's file
-    // would be written again with that file.
-    r.OwnerFile = target;
-    r.NextOfFile = 0;
+    // A copy of a category belongs to the file it is pasted into (an ADMX
+    // target's paste also puts it in that file's chain): one left to its
+    // source's file would be written again with that file.
+    if (source > 0) {
+        r.OwnerFile = target;
+        r.NextOfFile = 0;
+    }
     if (r.Explain > 0) CopyString(r.Explain, target);
     if (!isADMX && r.DisplayName > 0) CopyString(r.DisplayName, target);
     return qint32(Categories.size()) - 1;

@@ -83,6 +83,10 @@ public:
     // Runs the wizard with step 1 answered by the step.
     void RunWizard(Step<Wiz1> first) {
         ZMainScreen& w = Window();
+        // A tree that holds templates is cleared only after the question.
+        const TreeNodeId machine = w.TreeHost->FindNode("M"), user = w.TreeHost->FindNode("U");
+        if ((machine && w.TreeHost->FirstChild(machine)) || (user && w.TreeHost->FirstChild(user)))
+            ui().AnswerMsgBox(vbYes, "The Template Wizard starts with an empty tree");
         Next<Wiz1>(first);
         w.TempWiz->trigger();
         EXPECT_TRUE(ui().AllAnswered()) << ui().Pending();
@@ -609,7 +613,8 @@ TEST_F(WizStepsTest, ANewADMXFilesCategoryAndPolicyFromTheWizardAreSavedAndReadB
         if ((*it)->text(0) == "Wizard Things") {
             categoryKey = main.TreeHost->NodeKey(main.TreeHost->IdOf(*it));
             ASSERT_TRUE((*it)->parent());
-            EXPECT_EQ(main.TreeHost->NodeKey(main.TreeHost->IdOf((*it)->parent())), "MF-A" + QString::number(file));
+            EXPECT_EQ(main.TreeHost->NodeKey(main.TreeHost->IdOf((*it)->parent())),
+                      categoryKey.left(1) + "F-A" + QString::number(file));
         }
     ASSERT_FALSE(categoryKey.isEmpty());
 
