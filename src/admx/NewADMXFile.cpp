@@ -48,8 +48,8 @@ bool NewFileNamed(const QString& name) {
 // A proposed name is taken unless it cannot be a file name, is on disk or is
 // a new file's: then the user is told and asked for another.
 QString CheckedProposal(const QString& proposed) {
-    if (const QChar c = ForbiddenNameCharacter(proposed); !c.isNull()) {
-        MsgBox(ForbiddenNameMessage(proposed, c) + Cr + Cr + AlternateName, vbOKOnly);
+    if (const std::optional<QChar> c = ForbiddenNameCharacter(proposed)) {
+        MsgBox(ForbiddenNameMessage(proposed, *c) + Cr + Cr + AlternateName, vbOKOnly);
         return {};
     }
     if (NewFileNamed(proposed)) {
@@ -71,8 +71,8 @@ QString AskedName() {
         if (!answer) return {};
         const QString name = TruncLeft(answer->trimmed(), QStringLiteral("."), MayExist, WholeString, 0).trimmed();
         if (name.isEmpty()) return {};
-        if (const QChar c = ForbiddenNameCharacter(name); !c.isNull()) {
-            MsgBox(ForbiddenNameMessage(name, c), vbOKOnly);
+        if (const std::optional<QChar> c = ForbiddenNameCharacter(name)) {
+            MsgBox(ForbiddenNameMessage(name, *c), vbOKOnly);
             continue;
         }
         // Checked before the disk: a new file that replaces the one on disk
@@ -173,22 +173,35 @@ void AddNodes(TemplateTreeHost& window) {
 
 }  // namespace
 
-QChar ForbiddenNameCharacter(const QString& name) {
+std::optional<QChar> ForbiddenNameCharacter(const QString& name) {
     static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
     for (const QChar c : name)
         if (forbidden.contains(c) || c.category() == QChar::Other_Control) return c;
-    return {};
+    return std::nullopt;
+}
+
+std::optional<QChar> ControlCharacterIn(const QString& text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return c;
+    return std::nullopt;
+}
+
+QString ShownCharacter(QChar character) {
+    return character.category() == QChar::Other_Control
+               ? QStringLiteral("the control character 0x%1").arg(uint(character.unicode()), 2, 16, QLatin1Char('0'))
+               : QLatin1Char('\'') + character + QLatin1Char('\'');
+}
+
+QString PrintableText(const QString& text) {
+    QString printable;
+    for (const QChar c : text) printable += c.category() == QChar::Other_Control ? QChar(u'?') : c;
+    return printable;
 }
 
 QString ForbiddenNameMessage(const QString& name, QChar character) {
-    const QString shown =
-        character.category() == QChar::Other_Control
-            ? QStringLiteral("the control character 0x%1").arg(uint(character.unicode()), 2, 16, QLatin1Char('0'))
-            : QLatin1Char('\'') + character + QLatin1Char('\'');
-    QString printable;
-    for (const QChar c : name) printable += c.category() == QChar::Other_Control ? QChar(u'?') : c;
-    return QStringLiteral("The name '") + printable + QStringLiteral("' cannot be used for an ADMX file: it holds ") +
-           shown + QStringLiteral(", which a file name cannot hold.");
+    return QStringLiteral("The name '") + PrintableText(name) +
+           QStringLiteral("' cannot be used for an ADMX file: it holds ") + ShownCharacter(character) +
+           QStringLiteral(", which a file name cannot hold.");
 }
 
 QString NewADMXPrefix(const QString& name) {

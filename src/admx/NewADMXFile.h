@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the procedure reaches in the template editor above it; app/ installs it.
 struct NewADMXFileHooks {
     // Makes file the editor's SelectedADMXIndex and shows the ADMX properties
@@ -32,8 +34,15 @@ inline const QString NewADMXNamespaceStem = QStringLiteral("Morvitsoft.Quintal."
 void NewADMXFile(const QString& proposedName, TemplateTreeHost& window);
 
 // The first character of name that a Windows file name cannot hold (one of
-// \ / : * ? " < > | or a control character), or a null QChar.
-QChar ForbiddenNameCharacter(const QString& name);
+// \ / : * ? " < > | or a control character, NUL included), or none.
+std::optional<QChar> ForbiddenNameCharacter(const QString& name);
+// The first control character of a text the user typed (NUL included), or
+// none: a template cannot hold one in a name or a display text.
+std::optional<QChar> ControlCharacterIn(const QString& text);
+// How a message names a character: 'c', or "the control character 0x01".
+QString ShownCharacter(QChar character);
+// A typed text as a message shows it, each control character as "?".
+QString PrintableText(const QString& text);
 // The message that refuses name for that character.
 QString ForbiddenNameMessage(const QString& name, QChar character);
 // The target prefix a name gives before any number: its letters, digits, "_"

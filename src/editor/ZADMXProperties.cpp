@@ -242,6 +242,14 @@ void ZADMXProperties::Command1_Click(short Index) {
         return;
     }
     TemplateFileEntry& f = TemplateFiles[size_t(file_)];
+    // A file of a data set (an archive or a policy set) is never saved: its
+    // header is shown, not changed.
+    if (f.IsADMX && f.Source != 2) {
+        MsgBox(QStringLiteral("This entry is from an archived ADMX file and so cannot be modified"), vbOKOnly);
+        CancelFlag = VbTrue;
+        reject();
+        return;
+    }
     f.AdmlDescription = Description->text();
     f.FallbackCulture = FallBackCultures->currentText();
     f.Target.Prefix = Prefix->text();

@@ -4,6 +4,7 @@
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
+#include "admx/NewADMXFile.h"
 #include "editor/ZMainScreen.h"
 #include "editor/ZSelNewCat.h"
 #include "foundation/OKGeneral.h"
@@ -196,6 +197,13 @@ qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target
     r.ClassNode = {0, 0};
     r.Name.clear();
     r.Written = false;
+    // A copy of a category belongs to the file it is pasted into (an ADMX
+    // target's paste also puts it in that file's chain): one left to its
+    // source's file would be written again with that file.
+    if (source > 0) {
+        r.OwnerFile = target;
+        r.NextOfFile = 0;
+    }
     if (r.Explain > 0) CopyString(r.Explain, target);
     if (!isADMX && r.DisplayName > 0) CopyString(r.DisplayName, target);
     return qint32(Categories.size()) - 1;
@@ -489,6 +497,17 @@ void ZMainScreen::CreateCat_Click(int Index) {
             InputBox(QStringLiteral("Enter the text for the new Category"), ProgramTitle).value_or(QString()).trimmed();
     }
     if (name.trimmed().isEmpty()) {
+        CancelFlag = VbTrue;
+        return;
+    }
+    // The text becomes the category's display text and, in an ADMX file, its
+    // name: XML holds no control character, and a name cut at one would be
+    // another.
+    if (const std::optional<QChar> c = ControlCharacterIn(name)) {
+        MsgBox(QStringLiteral("The text '") + PrintableText(name) +
+                   QStringLiteral("' cannot be used for a category: it holds ") + ShownCharacter(*c) +
+                   QStringLiteral(", which a template cannot hold."),
+               vbOKOnly);
         CancelFlag = VbTrue;
         return;
     }

@@ -86,6 +86,24 @@ void ZMainScreen::ClearOutEmptyNodes() {
 }
 
 void ZMainScreen::TempWiz_Click() {
+    // The wizard works on a tree of its own file: a loaded tree (a whole
+    // store can take long to read again) goes only when the user agrees.
+    // Changed files bring the save prompt first; without them the clear
+    // would go unannounced.
+    bool loaded = false, unsaved = false;
+    for (const QString& root : {QStringLiteral("M"), QStringLiteral("U")})
+        if (const TreeNodeId n = TreeHost->FindNode(root); n && TreeHost->FirstChild(n)) loaded = true;
+    for (size_t i = 1; i < TemplateFiles.size(); ++i)
+        unsaved =
+            unsaved || (TemplateFiles[i].Changed && (!TemplateFiles[i].IsADMX || TemplateFiles[i].ExplicitMark == 2));
+    if (loaded && !unsaved && !ViewViaADMMode &&
+        MsgBox(QStringLiteral("The Template Wizard starts with an empty tree: the loaded templates are "
+                              "removed from the tree (changes can be saved first).") +
+                   Cr + Cr + QStringLiteral("Do you wish to continue?"),
+               vbYesNo + vbQuestion, ProgramTitle) != vbYes) {
+        CancelFlag = VbTrue;
+        return;
+    }
     ClearIt_Click();
     if (CancelFlag) return;
     WizardActive = true;

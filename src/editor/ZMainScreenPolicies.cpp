@@ -2,6 +2,7 @@
 // clipboard (copy, cut, paste and the copy of a policy into another file)
 // and the order of the policies within a category.
 #include "admx/ADMXTree.h"
+#include "admx/NewADMXFile.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -249,6 +250,15 @@ void ZMainScreen::CreatePol_Click() {
     const QString name =
         InputBox(QStringLiteral("Enter the text for the new Policy"), ProgramTitle).value_or(QString()).trimmed();
     if (name.isEmpty()) {
+        CancelFlag = VbTrue;
+        return;
+    }
+    // The text becomes the policy's display text and, in an ADMX file, its name.
+    if (const std::optional<QChar> c = ControlCharacterIn(name)) {
+        MsgBox(QStringLiteral("The text '") + PrintableText(name) +
+                   QStringLiteral("' cannot be used for a policy: it holds ") + ShownCharacter(*c) +
+                   QStringLiteral(", which a template cannot hold."),
+               vbOKOnly);
         CancelFlag = VbTrue;
         return;
     }

@@ -1431,3 +1431,72 @@ QString JoinWinPath(const QString& left, const QString& right) {
     if (l || r) return left + right;
     return left + QLatin1Char('\\') + right;
 }
+
+namespace {
+// The real folder of a Linux path: its deepest existing folder resolved, the
+// rest appended as given.
+QString RealPathOf(const QString& clean) {
+    QString existing = clean;
+    QString rest;
+    while (existing.size() > 1 && !QFileInfo::exists(existing)) {
+        const qsizetype cut = existing.lastIndexOf(QLatin1Char('/'));
+        rest = existing.mid(cut) + rest;
+        existing = cut > 0 ? existing.left(cut) : QStringLiteral("/");
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty()) return clean;
+    return real == QLatin1String("/") ? (rest.isEmpty() ? real : rest) : real + rest;
+}
+
+bool IsBelow(const QString& path, const QString& folder) {
+    return folder == QLatin1String("/") || path == folder ||
+           (path.startsWith(folder) && path.size() > folder.size() && path[folder.size()] == QLatin1Char('/'));
+}
+}  // namespace
+
+QString ProgramPathFromDialog(const QString& chosen) {
+    if (chosen.isEmpty()) return {};
+    // A Windows path typed as the file's name: the dialog puts it after its
+    // folder, as a backslash is a character of a Linux name.
+    const QString name = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto windowsForm = [](const QString& p) {
+        return p.startsWith(QLatin1String("\\\\")) ||
+               (p.size() >= 3 && p[0].isLetter() && p[1] == QLatin1Char(':') && IsSeparator(p[2]));
+    };
+    if (windowsForm(name)) return name;
+    if (windowsForm(chosen)) return QString(chosen).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    // Nothing else names a place without the current folder.
+    if (!chosen.startsWith(QLatin1Char('/')) || chosen.startsWith(QLatin1String("//"))) return {};
+
+    const QString real = RealPathOf(QDir::cleanPath(chosen));
+    // Below a share of the world: the Windows path that maps there, this
+    // computer's drives as X:, the deepest share first.
+    QString windows;
+    qsizetype matched = -1;
+    const QString machines = WorldRoot() + QStringLiteral("/machines");
+    const QString computer = ComputerName();
+    for (const FolderEntry& m : ListFolder(machines, QStringLiteral("*"))) {
+        if (!m.isDir && !m.isLink) continue;
+        const QString shares = machines + QLatin1Char('/') + m.name + QStringLiteral("/shares");
+        for (const FolderEntry& s : ListFolder(shares, QStringLiteral("*"))) {
+            if (!s.isDir && !s.isLink) continue;
+            const QString folder = QFileInfo(shares + QLatin1Char('/') + s.name).canonicalFilePath();
+            if (folder.isEmpty() || !IsBelow(real, folder)) continue;
+            const qsizetype depth = folder == QLatin1String("/") ? 0 : folder.size();
+            const bool drive = s.name.size() == 2 && s.name[0].isLetter() && s.name[1] == QLatin1Char('$') &&
+                               m.name.compare(computer, Qt::CaseInsensitive) == 0;
+            // This computer's drive wins over a machine of the same depth.
+            if (depth < matched || (depth == matched && !drive)) continue;
+            matched = depth;
+            QString rest = real.mid(depth);
+            rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            windows = drive
+                          ? s.name.left(1).toUpper() + QLatin1Char(':') + (rest.isEmpty() ? QStringLiteral("\\") : rest)
+                          : QStringLiteral("\\\\") + m.name + QLatin1Char('\\') + s.name + rest;
+        }
+    }
+    if (!windows.isEmpty()) return windows;
+    // Elsewhere on this computer: the native path, its names after the root
+    // joined by backslashes as the program joins them (ToLinuxPath maps it back).
+    return QLatin1Char('/') + real.mid(1).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}

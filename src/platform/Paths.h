@@ -19,6 +19,14 @@ QString ToLinuxPath(const QString& path);
 // path keeps its form; a path of this computer outside the world (it begins
 // with "/") is shown with "/" throughout, as the user can open it.
 QString ShownPath(const QString& path);
+// A path the file dialog gave (a Linux path of this computer) in the form
+// the program keeps paths in, so that ToLinuxPath maps it back to the same
+// file: below a share of the world, the Windows path of that share (this
+// computer's drive shares as X:\...); elsewhere the native path with its
+// names after the root joined by backslashes (/home\user\file). A Windows
+// path typed as the name in the dialog is taken as typed. Empty for a path
+// that names no place by itself (a relative one).
+QString ProgramPathFromDialog(const QString& chosen);
 
 // While a scope is open (a load opens one), the lookups keep the listings of
 // the folders they read and the paths they mapped, so each folder is listed

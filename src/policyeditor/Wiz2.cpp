@@ -182,7 +182,10 @@ void Wiz2::tree_NodeClick(TreeNodeId node) {
 
 void Wiz2::Command1_Click() {
     CancelFlag = 0;
-    TemplateWizardCalls.CreateCat_Click(1);
+    // A child of the selected node: "Child" in an .adm file, "Child level"
+    // in an ADMX file (where "Child" would place it beside the node, outside
+    // the file's branch, so its policies would never be saved).
+    TemplateWizardCalls.CreateCat_Click(ADMXEditing ? 4 : 1);
     if (CancelFlag) return;
     const TemplateTreeHost* main = TemplateWizardCalls.Tree();
     const TreeNodeId made = TemplateWizardCalls.SelectedNode();

@@ -499,8 +499,11 @@ void SaveTheRest() {
         for (const qint32 d : DefinitionsOf(SaveFileIndex))
             if (SupportedArray[size_t(d)].OwnerFile == SaveFileIndex) SaveSupportedOnDefinition(d);
     } else if (w.Pass == 2) {
+        // (A category of an .adm file is never one of the file's, whatever
+        // owner a copy was left with.)
         for (const qint32 c : CategoriesOwnedBy(SaveFileIndex))
-            if (Categories[size_t(c)].OwnerFile == SaveFileIndex && !Categories[size_t(c)].Written)
+            if (Categories[size_t(c)].OwnerFile == SaveFileIndex && Categories[size_t(c)].IsADMX &&
+                !Categories[size_t(c)].Written)
                 SaveCategoryChain(c);
     } else if (w.Pass == 3) {
         WriteKeptADMLStrings();  // before the presentation table opens
@@ -741,6 +744,13 @@ bool SaveADMX(TemplateTreeHost& window) {
         for (size_t j = 0; j < i; ++j) order[j]->Restore();
         MsgBox(message, vbOKOnly);
         return false;
+    }
+    // A new file is on disk now: a discard no longer takes its name back, and
+    // its header holds the texts written for the empty ones.
+    if (TemplateFileEntry& saved = File(); ADMLMode == 1 && saved.NewFile) {
+        if (saved.AdmlDisplayName.isEmpty()) saved.AdmlDisplayName = QStringLiteral("Enter Display Name here");
+        if (saved.AdmlDescription.isEmpty()) saved.AdmlDescription = QStringLiteral("Enter Description here");
+        saved.NewFile = false;
     }
     return true;
 }

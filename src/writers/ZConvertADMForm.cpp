@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Nodes below which template file nodes stand: the class roots, the group
@@ -111,8 +113,11 @@ void ZConvertADMForm::FillList() {
         const QString key = host_.NodeKey(node);
         const QString name = TemplateFiles[size_t(DecodeNodeKey(key).file)].Name;
         auto* row = new QTreeWidgetItem(ListView1);
-        row->setText(0, TruncLeftLast(name, QStringLiteral("\\"), MayExist, NoString, 0));
-        row->setText(1, TruncRightLast(name, QStringLiteral("\\"), MayExist, WholeString, 0));
+        // A path of this computer from the open dialog is split at its
+        // slashes, so the file name proposed is the base name.
+        const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
+        row->setText(0, cut < 0 ? QString() : name.left(cut));
+        row->setText(1, name.mid(cut + 1));
         row->setData(0, TagRole, key);
     }
     FitColumnsToContents(ListView1);

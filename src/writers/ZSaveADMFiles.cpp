@@ -3,6 +3,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "admx/ADMLLanguages.h"
+#include "admx/NewADMXFile.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -175,9 +176,26 @@ bool ZSaveADMFiles::ChoosePath(qint32 i) {
         request.filter = QStringLiteral("ADMX files(*.admx)|*.admx|All Files(*.*)|*.*");
         request.title = QStringLiteral("Save ADMX file '") + f.Name + QStringLiteral(".admx' as....");
     }
-    QString path = CurrentUi().GetSaveFileName(request);
-    if (path.isEmpty()) return false;
-    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString chosen = CurrentUi().GetSaveFileName(request);
+    if (chosen.isEmpty()) return false;
+    // The path was typed or chosen by the user: a control character would cut
+    // it short on disk, so the file written would not be the one named.
+    if (const std::optional<QChar> c = ControlCharacterIn(chosen)) {
+        MsgBox(QStringLiteral("The path '") + PrintableText(chosen) + QStringLiteral("' cannot be used: it holds ") +
+                   ShownCharacter(*c) + QStringLiteral(", which a file name cannot hold."),
+               vbOKOnly);
+        return false;
+    }
+    // The dialog gives a path of this computer, which the program keeps in
+    // its own form.
+    QString path = ProgramPathFromDialog(chosen);
+    if (path.isEmpty()) {
+        MsgBox(QStringLiteral("The path '") + chosen +
+                   QStringLiteral("' names no folder by itself: choose the folder in the dialog or type the whole "
+                                  "path."),
+               vbOKOnly);
+        return false;
+    }
     path = WithExtension(path, f.IsADMX ? QStringLiteral(".admx") : QStringLiteral(".adm"));
     if (PathExists(path) &&
         MsgBox(path + QStringLiteral(" already exists") + Cr + QStringLiteral("Do you wish to replace it?"),

@@ -6,7 +6,10 @@
 
 #include "TestPaths.h"
 #include "acquisition/GpoModel.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
 #include "editor/ZADMXfileForm.h"
+#include "editor/ZSelNewCat.h"
 #include "parteditors/ZEditNumeric.h"
 #include "parteditors/ZEditText.h"
 #include "policyeditor/Wiz1.h"
@@ -80,6 +83,10 @@ public:
     // Runs the wizard with step 1 answered by the step.
     void RunWizard(Step<Wiz1> first) {
         ZMainScreen& w = Window();
+        // A tree that holds templates is cleared only after the question.
+        const TreeNodeId machine = w.TreeHost->FindNode("M"), user = w.TreeHost->FindNode("U");
+        if ((machine && w.TreeHost->FirstChild(machine)) || (user && w.TreeHost->FirstChild(user)))
+            ui().AnswerMsgBox(vbYes, "The Template Wizard starts with an empty tree");
         Next<Wiz1>(first);
         w.TempWiz->trigger();
         EXPECT_TRUE(ui().AllAnswered()) << ui().Pending();
@@ -547,6 +554,105 @@ TEST_F(WizStepsTest, TheExplanationStepKeepsItsTextOnSaveAndTitleBarAndDropsItOn
 // The GPOs of the base data set with their ADM folders: the sample's
 // "Workstation Baseline" (one UTF-16 file), a GPO with two files, one whose
 // folder holds none and one without a root folder.
+// A run on a new ADMX file: the category goes under the file's node, and the
+// policy the steps made is in the file the editor then saves, with its
+// registry entry, numeric part and explanation.
+TEST_F(WizStepsTest, ANewADMXFilesCategoryAndPolicyFromTheWizardAreSavedAndReadBack) {
+    ZMainScreen& main = Window();
+    RunWizard([&](Wiz1& w1) {
+        ui().AnswerInput(QStringLiteral("WizFile"), "enter the name for the new ADMX file");
+        Next<Wiz2>([&](Wiz2& w2) {
+            ui().AnswerModal(
+                [](QDialog* d) {
+                    auto* s = qobject_cast<ZSelNewCat*>(d);
+                    EXPECT_NE(s, nullptr);
+                    if (!s) return 0;
+                    s->Option1[0]->click();
+                    s->Text1->setText("Wizard Things");
+                    s->Command1[0]->click();
+                    return d->result();
+                },
+                "ZSelNewCat");
+            w2.Command1->click();
+            EXPECT_EQ(TreeLines(w2.tree), QStringList({"Machine", "  Wizard Things"}));
+            Next<Wiz3>([&](Wiz3& w3) {
+                ui().AnswerInput(QStringLiteral("Wizard Policy"), "Enter the text for the new Policy");
+                Next<Wiz4>([&](Wiz4& w4) {
+                    AnswerEntry("Switch", "Software\\Wizard");
+                    w4.AddItem->click();
+                    Next<Wiz5>([&](Wiz5& w5) {
+                        Next<Wiz5SelectType>([](Wiz5SelectType& s) { s.Button(18)->click(); });
+                        Next<ZEditNumeric>([](ZEditNumeric& e) {
+                            e.Title->setText("Count");
+                            e.RegKeyValueName->setText("Count");
+                            e.OkCmd->click();
+                        });
+                        w5.AddPart->click();
+                        w5.PreviousBut->click();
+                    });
+                    w4.NextBut->click();
+                    Next<Wiz6>([](Wiz6& w6) {
+                        w6.ExplainEditFull->setPlainText("Made by the wizard");
+                        w6.PreviousBut->click();
+                    });
+                    w4.Command3->click();
+                    w4.PreviousBut->click();
+                });
+                w3.Command1->click();
+                EXPECT_EQ(Texts(w3.PolView), QStringList({"Wizard Policy"}));
+            });
+            w2.NextBut->click();
+        });
+        w1.CreateBut[2]->click();
+    });
+    const qint32 file = FileRow("WizFile");
+    ASSERT_GT(file, 0);
+    // In the editor the category is a child of the file's node.
+    QString categoryKey;
+    for (QTreeWidgetItemIterator it(main.tree); *it; ++it)
+        if ((*it)->text(0) == "Wizard Things") {
+            categoryKey = main.TreeHost->NodeKey(main.TreeHost->IdOf(*it));
+            ASSERT_TRUE((*it)->parent());
+            EXPECT_EQ(main.TreeHost->NodeKey(main.TreeHost->IdOf((*it)->parent())),
+                      categoryKey.left(1) + "F-A" + QString::number(file));
+        }
+    ASSERT_FALSE(categoryKey.isEmpty());
+
+    // File > Save, then the folder read again.
+    ui().AnswerModal(
+        [](QDialog* d) {
+            auto* s = qobject_cast<ZSaveADMFiles*>(d);
+            EXPECT_NE(s, nullptr);
+            if (s) s->OkCmd[1]->click();
+            return d->result();
+        },
+        "ZSaveADMFiles");
+    main.Save_Click();
+    EXPECT_TRUE(ui().AllAnswered());
+    EXPECT_FALSE(TemplateFiles[size_t(file)].Changed);
+    const QByteArray admx = Disk(Store + "\\WizFile.admx");
+    EXPECT_TRUE(admx.contains("<policy ")) << admx.toStdString();
+
+    ResetTemplateModel();
+    QTreeWidget again;
+    TemplateTreeWidget host(&again);
+    ResetTemplateTree(host);
+    LoadADMXCatalogue(&host, 2);
+    ASSERT_TRUE(MarkADMXFileNeeded(FileRow("WizFile"), true));
+    LoadMarkedADMXFiles(host, QString(), false);
+    const qint32 read = PolicyNamed("Wizard Policy");
+    ASSERT_GT(read, 0);
+    EXPECT_EQ(GetPolicyExplain(read), "Made by the wizard");
+    bool inCategory = false;
+    for (size_t c = 1; c < Categories.size(); ++c)
+        if (TemplateText(Categories[c].DisplayName) == "Wizard Things")
+            for (qint32 p = Categories[c].FirstPolicy[0]; p > 0; p = PolicyArray[size_t(p)].NextPolicy)
+                inCategory = inCategory || p == read;
+    EXPECT_TRUE(inCategory);
+    EXPECT_TRUE(admx.contains("Software\\Wizard")) << admx.toStdString();
+    EXPECT_TRUE(admx.contains("valueName=\"Count\"")) << admx.toStdString();
+}
+
 class WizGpoChoiceTest : public WizStepsTest {
 protected:
     void SetUp() override {
