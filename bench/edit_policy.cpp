@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -162,6 +164,60 @@ void BM_EditPolicyOpenAndSave(benchmark::State& state) {
     state.counters["x_floor"] = Median(window) / Median(floor);
 }
 
+// The window opened on a policy of a few parts whose explain text is one
+// line of 1 to 4 MB (words of eight letters), beside its floor: the same text
+// set once into a plain text box of the window's explain box size, shown.
+// The window should cost the floor and little more.
+QString LongExplain(int megabytes) {
+    const QString word = QStringLiteral("abcdefg ");
+    QString text;
+    text.reserve(qsizetype(megabytes) << 20);
+    while (text.size() < (qsizetype(megabytes) << 20)) text += word;
+    return text;
+}
+
+double ExplainFloor(const QString& text) {
+    const auto from = Clock::now();
+    {
+        QPlainTextEdit box;
+        box.resize(617, 316);
+        box.setPlainText(text);
+        box.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return Seconds(from);
+}
+
+void BM_EditPolicyOpenWithLongExplain(benchmark::State& state) {
+    bench::World();
+    const QString text = LongExplain(int(state.range(0)));
+    std::vector<double> window, floor;
+    for (auto _ : state) {
+        const qint32 policy = PolicyOfParts(7);
+        SetTemplateString(text, PolicyArray[size_t(policy)].Explain);
+        const auto from = Clock::now();
+        {
+            ZFullEdit edit(policy, QString(), nullptr);
+            edit.show();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            edit.SSTab1->setCurrentIndex(2);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (edit.ExplainEditFull->document()->characterCount() != text.size() + 1)
+                state.SkipWithError("the explain text was not set whole");
+        }
+        window.push_back(Seconds(from));
+        state.SetIterationTime(window.back());
+        floor.push_back(ExplainFloor(text));
+    }
+    state.counters["MB"] = double(state.range(0));
+    state.counters["window_ms"] = 1e3 * Median(window);
+    state.counters["floor_ms"] = 1e3 * Median(floor);
+    state.counters["x_floor"] = Median(window) / Median(floor);
+}
+
 // HKEY_LOCAL_MACHINE\SOFTWARE\Big with the subkeys (every tenth with a
 // subkey of its own) and as many values.
 void WriteBigKey(int count) {
@@ -241,6 +297,13 @@ BENCHMARK(BM_EditPolicyOpenAndSave)
     ->Arg(1000)
     ->Arg(2000)
     ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditPolicyOpenWithLongExplain)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistryBrowserExpandAndList)

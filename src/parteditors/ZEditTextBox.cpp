@@ -77,6 +77,17 @@ void ZEditTextBox::OkCmd_Click() {
     qint32 maxLen = 0;
     if (!StoredMaxLength(EditTextMaxLen->text(), maxLen))
         return void(Refuse(QStringLiteral("The Maximum Length must be a number from 0 to 32767"), EditTextMaxLen));
+    // The box takes no more than the maximum: a longer default could never
+    // be shown or kept as it is.
+    const qsizetype defaultLength = Default->text().size();
+    if (maxLen > 0 && defaultLength > maxLen) {
+        const QString range = defaultLength <= 32767 ? QStringLiteral("0 or a number from") +
+                                                           Str(qint64(defaultLength)) + QStringLiteral(" to 32767")
+                                                     : QStringLiteral("0");
+        return void(Refuse(QStringLiteral("The Maximum Length must be ") + range + QStringLiteral(": the Default is") +
+                               Str(qint64(defaultLength)) + QStringLiteral(" characters long"),
+                           EditTextMaxLen));
+    }
     TakeDefaultKey(RegKey->text());
     EditPartTitle = Title->text();
     EditTextPart& r = WorkEditTextParts[i];

@@ -1,23 +1,15 @@
 #include "platform/Text.h"
 
-#include "platform/Paths.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -226,65 +218,13 @@ bool ReadSystemTextFile(const QString& linuxPath, QString& text) {
     return true;
 }
 
-namespace {
-// The temporary file next to the target, written whole, closed and renamed
-// over it without waiting for the disk. QSaveFile always waits.
-bool WriteAndRenameUnsynced(const QString& linuxPath, const QByteArray& bytes, QString* error, bool* openFailed) {
-    static std::atomic<unsigned> serial{0};
-    const QByteArray target = QFile::encodeName(linuxPath);
-    const auto failWith = [&](int code, bool atOpen) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(code));
-        if (openFailed) *openFailed = atOpen;
-        return false;
-    };
-    QByteArray temporary;
-    int fd = -1;
-    while (fd < 0) {
-        temporary = target + ".tmp" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(serial++);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return failWith(errno, true);
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.constData());
-            return failWith(code, false);
-        }
-        done += n;
-    }
-    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return failWith(code, false);
-    }
-    return true;
-}
-}  // namespace
-
 bool WriteFileAtomically(const QString& linuxPath, const QByteArray& bytes, QString* error, bool* openFailed,
                          DiskSync sync) {
-    if (openFailed) *openFailed = false;
-    if (sync == DiskSync::Skip) {
-        if (!WriteAndRenameUnsynced(linuxPath, bytes, error, openFailed)) return false;
-        PathEntryAdded(linuxPath);
-        return true;
-    }
-    QSaveFile f(linuxPath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        if (openFailed) *openFailed = true;
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    PathEntryAdded(linuxPath);
-    return true;
+    AtomicFile f(linuxPath);
+    const bool written = f.Open() && f.Write(bytes) && f.Commit(sync);
+    if (openFailed) *openFailed = !written && f.OpenFailed();
+    if (!written && error) *error = f.Error();
+    return written;
 }
 
 double LeadingNumber(const QString& text) { return LeadingNumber(QStringView(text)); }

@@ -1,10 +1,10 @@
 #include "platform/TextLines.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <charconv>
@@ -215,7 +215,7 @@ qint64 TextLineReader::CountLines() {
 
 // ---- Writing ----
 
-TextLineWriter::TextLineWriter(QSaveFile& file, bool utf8) : file_(file), utf8_(utf8) {
+TextLineWriter::TextLineWriter(AtomicFile& file, bool utf8) : file_(file), utf8_(utf8) {
     buffer_.resize(1 << 20);
     if (utf8_) {
         std::memcpy(Room(3), "\xEF\xBB\xBF", 3);
@@ -232,7 +232,7 @@ char* TextLineWriter::Room(qsizetype bytes) {
 }
 
 bool TextLineWriter::Flush() {
-    if (used_ > 0 && !failed_ && file_.write(buffer_.constData(), used_) != used_) failed_ = true;
+    if (used_ > 0 && !failed_ && !file_.Write(buffer_.constData(), used_)) failed_ = true;
     used_ = 0;
     return !failed_;
 }
@@ -304,22 +304,22 @@ bool WriteSystemTextLines(const QString& linuxPath, const std::function<void(Tex
                           bool* openFailed) {
     if (openFailed) *openFailed = false;
     for (const bool utf8 : {false, true}) {
-        QSaveFile f(linuxPath);
-        if (!f.open(QIODevice::WriteOnly)) {
-            if (error) *error = f.errorString();
+        AtomicFile f(linuxPath);
+        if (!f.Open()) {
+            if (error) *error = f.Error();
             if (openFailed) *openFailed = true;
             return false;
         }
         TextLineWriter writer(f, utf8);
         produce(writer);
         if (writer.startOver_) {
-            f.cancelWriting();
+            f.Cancel();
             continue;
         }
         writer.EncodePending();
-        if (!writer.Flush() || !f.commit()) {
-            if (error) *error = f.errorString();
-            f.cancelWriting();
+        if (!writer.Flush() || !f.Commit()) {
+            if (error) *error = f.Error();
+            f.Cancel();
             return false;
         }
         return true;

@@ -13,7 +13,7 @@
 #include <array>
 #include <functional>
 
-class QSaveFile;
+class AtomicFile;
 
 // The character of each Windows-1252 byte (platform/Text.h), for readers that
 // decode byte by byte.
@@ -78,12 +78,12 @@ public:
 
 private:
     friend bool WriteSystemTextLines(const QString&, const std::function<void(TextLineWriter&)>&, QString*, bool*);
-    TextLineWriter(QSaveFile& file, bool utf8);
+    TextLineWriter(AtomicFile& file, bool utf8);
     char* Room(qsizetype bytes);
     bool Flush();
     void EncodePending();
 
-    QSaveFile& file_;
+    AtomicFile& file_;
     bool utf8_;
     bool startOver_ = false;
     bool failed_ = false;
@@ -95,6 +95,7 @@ private:
 // Writes the lines produce gives to a temporary file in the same folder and
 // renames it over the target. produce runs a second time, for UTF-8, when the
 // first pass meets a character outside Windows-1252; so it must give the same
-// lines each time. Failures as WriteFileAtomically (platform/Text.h).
+// lines each time. Failures as WriteFileAtomically (platform/Text.h): the
+// first write that fails ends the save and leaves the target as it was.
 bool WriteSystemTextLines(const QString& linuxPath, const std::function<void(TextLineWriter&)>& produce,
                           QString* error = nullptr, bool* openFailed = nullptr);

@@ -728,9 +728,10 @@ QString ParsePolBytes(const QByteArray& bytes, qint32 gpoIndex, short side, cons
                         known->mask = mask;
                     }
                     // The row made in place with its texts, in one step.
-                    PolFileSettings.emplace_back(gpoIndex, known->name, known->type,
-                                                 known->accountList ? SidListToNames(known->value) : known->value,
-                                                 known->key, qint32(side), side, known->ext);
+                    PolFileSettings.push_back(
+                        SettingEntry{gpoIndex, known->name, known->type,
+                                     known->accountList ? SidListToNames(known->value) : known->value, known->key,
+                                     qint32(side), side, known->ext});
                     char16_t after = 0;
                     if (!in.ReadChar(after)) break;
                     if (after == u']') break;

@@ -63,6 +63,54 @@ TEST_F(TextBoxTest, TheMaximumLengthIsItsLeadingNumberAndMustFitTheField) {
     EXPECT_TRUE(ui.AllAnswered());
 }
 
+// A default the box could never hold is refused with the lengths the
+// maximum may take; no maximum (0 or empty) takes a default of any length.
+TEST_F(TextBoxTest, ADefaultLongerThanTheMaximumLengthIsRefusedWithTheRange) {
+    struct Case {
+        qsizetype defaultLength;
+        QString typed;
+        QString refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {5, QStringLiteral("5"), QString()},
+        {6, QStringLiteral("5"),
+         QStringLiteral("The Maximum Length must be 0 or a number from 6 to 32767: the Default is 6 characters long")},
+        {1, QStringLiteral("0.4"), QString()},
+        {300, QString(), QString()},
+        {300, QStringLiteral("0"), QString()},
+        {32767, QStringLiteral("32767"), QString()},
+        {40000, QStringLiteral("100"),
+         QStringLiteral("The Maximum Length must be 0: the Default is 40000 characters long")},
+    };
+    auto& ui = testworld::Ui();
+    WorkEditTextParts.resize(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultLength);
+        WorkEditTextParts[1] = EditTextPart{};
+        WorkEditTextParts[1].Key = QStringLiteral("K");
+        WorkEditTextParts[1].Default = QStringLiteral("old");
+        EditPartIndex = 1;
+        CancelFlag = VbTrue;
+        ZEditTextBox editor(nullptr);
+        ShowActive(&editor);
+        const QString text(c.defaultLength, QLatin1Char('d'));
+        editor.Default->setText(text);
+        editor.EditTextMaxLen->setText(c.typed);
+        if (!c.refusal.isEmpty()) ui.AnswerMsgBox(vbOK, c.refusal);
+        editor.OkCmd->click();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(CancelFlag, VbTrue);
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(Focus(), editor.EditTextMaxLen);
+            EXPECT_EQ(WorkEditTextParts[1].Default, QStringLiteral("old"));
+            continue;
+        }
+        EXPECT_EQ(CancelFlag, 0);
+        EXPECT_EQ(WorkEditTextParts[1].Default, text);
+    }
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
 TEST_F(TextBoxTest, EveryFieldIsWrittenAndReadBack) {
     WorkEditTextParts.resize(2);
     WorkEditTextParts[1].RefId = QStringLiteral("id7");

@@ -1,0 +1,322 @@
+// Every save of the program on a disk that is full and through a symbolic
+// link. On a full disk a save says which file failed and why, and every file
+// it would replace keeps the bytes it had; a file of the folder that is a
+// link to a file elsewhere is replaced by a file of its own, and the file it
+// pointed to keeps its bytes. Run as root the full disk is a real one (a
+// small tmpfs mounted on the save's folder and filled to its last byte);
+// otherwise the platform's writes are made to fail as a full disk fails.
+#define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
+#include "../acquisition/ModelBuilder.h"
+#include "../templatemodel/AdmTestSupport.h"
+#include "../writers/WriterTestSupport.h"
+
+#include "acquisition/GpoModel.h"
+#include "acquisition/Snapshot.h"
+#include "foundation/RegeditGood.h"
+#include "logviewer/LogRules.h"
+#include "platform/AtomicFile.h"
+#include "platform/Registry.h"
+#include "platform/Win32Errors.h"
+#include "writers/SaveADMFile.h"
+#include "writers/SaveADMX.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace {
+
+const QString kNoSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+// A full disk under a folder for as long as it lives.
+class FullDisk {
+public:
+    explicit FullDisk(const QString& linuxFolder) : folder_(linuxFolder) {
+        QDir().mkpath(folder_);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=4m,mode=0755") == 0;
+    }
+    ~FullDisk() {
+        SetFileWriteCalls({});
+        SaveADMXFaults = SaveADMXFaultPlan{};
+        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    }
+    // Takes the disk's last byte: each write after it fails.
+    void Fill() {
+        if (!mounted_) {
+            SetFileWriteCalls({[](int, const char*, size_t) -> ssize_t {
+                                   errno = ENOSPC;
+                                   return -1;
+                               },
+                               {}});
+            SaveADMXFaults.FailAdmxWriteAt = 0;
+            SaveADMXFaults.FailAdmlWriteAt = 0;
+            return;
+        }
+        const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/.filler")).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        static char block[1 << 16];
+        while (::write(fd, block, sizeof block) > 0) {}
+        while (::write(fd, block, 1) > 0) {}
+        ::close(fd);
+    }
+    // The folder's entries but the filler.
+    QStringList Entries() const {
+        QStringList names;
+        for (const QString& sub : {QString(), QStringLiteral("/en-US")})
+            for (const QString& n :
+                 QDir(folder_ + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                if (n != QStringLiteral(".filler")) names << sub + QLatin1Char('/') + n;
+        names.sort();
+        return names;
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
+struct SavePath {
+    const char* what;
+    QString folder;                 // the Windows path of the folder the save writes in
+    QStringList files;              // the files it replaces, below the folder
+    std::function<void()> arrange;  // the earlier files and what the save needs
+    std::function<bool()> save;     // true when the save reports success
+    QString failure;                // what its box says when a write fails
+    int answer;                     // the answer to that box
+    int boxes = 1;                  // how many such boxes a full disk gives
+    QString then{};                 // a box of the caller's that follows them (answered OK)
+};
+
+enum class Trouble { None, FullDisk, Link };
+
+// The editors' trees, made once for the rows that need one.
+struct Trees {
+    QTreeWidget admWidget;
+    TemplateTreeWidget adm{&admWidget};
+    writertest::EditorTree admx;
+};
+
+std::vector<SavePath> SavePaths(Trees& trees) {
+    std::vector<SavePath> paths;
+    paths.push_back({"the .adm save",
+                     QStringLiteral("C:\\Templates"),
+                     {QStringLiteral("saved.adm")},
+                     [&trees] {
+                         ResetTemplateModel();
+                         ADMSpecialStrings.assign(1, ADMSpecialString{});
+                         ResetTemplateTree(trees.adm);
+                         admtest::Place(QStringLiteral("C:\\Templates\\saved.adm"),
+                                        admtest::FixtureBytes(QStringLiteral("allparts.adm")));
+                         LoadADMFile(QStringLiteral("C:\\Templates\\saved.adm"), trees.adm);
+                         // A change the save must write.
+                         TemplateFiles[1].Changed = true;
+                         EditTextParts[1].Default = QStringLiteral("changed");
+                     },
+                     [&trees] { return SaveADMFile(1, trees.adm); },
+                     QStringLiteral("Error writing to file:'C:\\Templates\\saved.adm'."),
+                     vbCancel});
+    paths.push_back({"the ADMX and ADML save",
+                     writertest::Folder,
+                     {QStringLiteral("every.admx"), QStringLiteral("en-US/every.adml")},
+                     [&trees] {
+                         writertest::PlaceEvery();
+                         // The fixture's reference to a file it does not load.
+                         testworld::Ui().AnswerModal([](QDialog*) { return 0; }, QStringLiteral("ADMXResolveErrors"));
+                         writertest::LoadFolder(trees.admx, {QStringLiteral("every"), QStringLiteral("base")});
+                         testworld::Ui().SetLenientMsgBoxes(false);
+                     },
+                     [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("every"))); },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    paths.push_back({"the snapshot's four data files",
+                     QStringLiteral("C:\\Snap"),
+                     {QStringLiteral("Settings.Txt"), QStringLiteral("GPOInfo.TXT"), QStringLiteral("LinkInfo.Txt"),
+                      QStringLiteral("SIDInfo.Txt")},
+                     [] {
+                         QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Snap")));
+                         model::NewModel();
+                         MoveOtherDataSetToFront(0);
+                         model::GpoSpec a;
+                         a.guid = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000001}");
+                         a.name = QStringLiteral("Earlier");
+                         a.listed = {{0, 8}};
+                         a.rows = {model::Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"),
+                                              QStringLiteral("earlier"))};
+                         model::AddGpo(a);
+                         SetDataSetCounts(0);
+                         ASSERT_TRUE(SaveSnapshot(QStringLiteral("C:\\Snap\\"), 0).AllSaved());
+                         GPOs[1].name = QStringLiteral("Later");
+                     },
+                     [] { return SaveSnapshot(QStringLiteral("C:\\Snap\\"), 0).AllSaved(); },
+                     QStringLiteral("Error when Writing File \"C:\\Snap\\"),
+                     vbIgnore,
+                     4});
+    paths.push_back({"the rule file",
+                     RegeditTxtFolder(),
+                     {QStringLiteral("Format.Txt")},
+                     [] {
+                         testworld::WriteFile(ToLinuxPath(UserRuleFile()),
+                                              "[Entry]\r\nDisplay = Earlier\r\nLevel = 1\r\nScanPre =Earlier\r\n");
+                         LogRules.assign(2, LogRule{});
+                         LogRules[1].Display = QStringLiteral("Later");
+                         LogRules[1].ScanPre = QStringLiteral("Later");
+                         LogRules[1].Level = 1;
+                     },
+                     [] { return SaveLogRules(); },
+                     QStringLiteral("Unable to save the rules to '"),
+                     vbOK});
+    const QString hives =
+        testworld::World() + QStringLiteral("/machines/") + testworld::Computer() + QStringLiteral("/registry");
+    const auto earlierHive = [] {
+        SetRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Saved"), QStringLiteral("Value"),
+                     QStringLiteral("earlier"), MayExist);
+        ASSERT_EQ(RegResult, ERROR_SUCCESS);
+    };
+    paths.push_back(
+        {"a registry write",
+         hives,
+         {QStringLiteral("HKEY_LOCAL_MACHINE.reg")},
+         earlierHive,
+         [] {
+             SetRegString(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Saved"), QStringLiteral("Value"),
+                          QStringLiteral("later"), MayExist);
+             return RegResult == ERROR_SUCCESS;
+         },
+         QStringLiteral("Unable to save the registry file '") + hives + QStringLiteral("/HKEY_LOCAL_MACHINE.reg'"),
+         vbIgnore,
+         1,
+         QStringLiteral("Unable to Add Data:")});
+    // The log options' writes: a failed one goes to the failed-updates list.
+    paths.push_back({"a recorded registry write (log options)",
+                     hives,
+                     {QStringLiteral("HKEY_LOCAL_MACHINE.reg")},
+                     [earlierHive] {
+                         earlierHive();
+                         FailedRegUpdates.assign(1, FailedRegUpdate());
+                     },
+                     [] {
+                         AddDWordOnMachine(QString(), HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Saved"),
+                                           QStringLiteral("TraceLevel"), 2, true, ConnectReport::OncePerMachine);
+                         if (FailedRegUpdates.size() == 1) return true;
+                         EXPECT_EQ(FailedRegUpdates.size(), 2u);
+                         EXPECT_EQ(FailedRegUpdates.back().ValueName, QStringLiteral("TraceLevel"));
+                         EXPECT_EQ(FailedRegUpdates.back().Error, ERROR_CANTWRITE);
+                         return false;
+                     },
+                     QStringLiteral("Unable to save the registry file '"),
+                     vbIgnore});
+    return paths;
+}
+
+QString Under(const SavePath& p, const QString& file) {
+    return ToLinuxPath(p.folder + QLatin1Char('\\') + QString(file).replace(QLatin1Char('/'), QLatin1Char('\\')));
+}
+
+bool IsLink(const QString& linuxPath) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(linuxPath).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void RunSave(const SavePath& p, Trouble trouble) {
+    auto& ui = testworld::Ui();
+    ui.Clear();
+    const QString folder = ToLinuxPath(p.folder);
+    std::unique_ptr<FullDisk> disk;
+    if (trouble == Trouble::FullDisk) disk = std::make_unique<FullDisk>(folder);
+    ui.SetLenientMsgBoxes(true);
+    p.arrange();
+    if (::testing::Test::HasFatalFailure()) return;
+    ui.Clear();
+    std::map<QString, QByteArray> earlier;
+    for (const QString& f : p.files) {
+        earlier[f] = testworld::ReadFile(Under(p, f));
+        ASSERT_FALSE(earlier[f].isEmpty()) << f.toStdString();
+    }
+    const QString outside = testworld::Root() + QStringLiteral("/outside");
+    if (trouble == Trouble::Link) {
+        // Each file is a link to a file of the same bytes outside the folder.
+        for (const QString& f : p.files) {
+            const QString away = outside + QLatin1Char('/') + QString(f).replace(QLatin1Char('/'), QLatin1Char('_'));
+            testworld::WriteFile(away, earlier[f]);
+            ASSERT_TRUE(QFile::remove(Under(p, f)));
+            ASSERT_TRUE(QFile::link(away, Under(p, f)));
+        }
+    }
+    QStringList entries;
+    if (disk) {
+        entries = disk->Entries();
+        disk->Fill();
+        for (int b = 0; b < p.boxes; ++b) ui.AnswerMsgBox(p.answer, p.failure);
+        if (!p.then.isEmpty()) ui.AnswerMsgBox(vbOK, p.then);
+    }
+    ui.SetLenientMsgBoxes(false);
+    const bool saved = p.save();
+    if (trouble == Trouble::FullDisk) {
+        EXPECT_FALSE(saved);
+        QStringList boxes = ui.MsgBoxTexts();
+        EXPECT_EQ(boxes.size(), p.boxes + (p.then.isEmpty() ? 0 : 1))
+            << boxes.join(QStringLiteral(" // ")).toStdString();
+        if (!p.then.isEmpty() && !boxes.isEmpty()) boxes.removeLast();
+        for (const QString& box : boxes) {
+            EXPECT_TRUE(box.contains(p.failure)) << box.toStdString();
+            EXPECT_TRUE(box.contains(kNoSpace)) << box.toStdString();
+        }
+        for (const QString& f : p.files) EXPECT_EQ(testworld::ReadFile(Under(p, f)), earlier[f]) << f.toStdString();
+        // No temporary file is left behind.
+        EXPECT_EQ(disk->Entries(), entries);
+    } else {
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(ui.MsgBoxTexts().isEmpty()) << ui.MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+        for (const QString& f : p.files) {
+            EXPECT_FALSE(testworld::ReadFile(Under(p, f)).isEmpty()) << f.toStdString();
+            if (trouble != Trouble::Link) continue;
+            EXPECT_FALSE(IsLink(Under(p, f))) << f.toStdString();
+            const QString away = outside + QLatin1Char('/') + QString(f).replace(QLatin1Char('/'), QLatin1Char('_'));
+            EXPECT_EQ(testworld::ReadFile(away), earlier[f]) << f.toStdString();
+        }
+    }
+    EXPECT_TRUE(ui.AllAnswered());
+    // Nothing of this row's folder is left for the next one.
+    disk.reset();
+    QDir(folder).removeRecursively();
+}
+
+TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
+    InstallProgramWiring();
+    Trees trees;
+    for (const SavePath& p : SavePaths(trees)) {
+        SCOPED_TRACE(p.what);
+        RunSave(p, Trouble::FullDisk);
+    }
+}
+
+TEST(SaveFaults, EverySaveReplacesALinkAndNeverWritesThroughIt) {
+    InstallProgramWiring();
+    Trees trees;
+    for (const SavePath& p : SavePaths(trees)) {
+        SCOPED_TRACE(p.what);
+        RunSave(p, Trouble::Link);
+    }
+}
+
+// The rows' saves succeed on a sound disk: the faults above are the disk's.
+TEST(SaveFaults, EverySaveOnASoundDiskSucceeds) {
+    InstallProgramWiring();
+    Trees trees;
+    for (const SavePath& p : SavePaths(trees)) {
+        SCOPED_TRACE(p.what);
+        RunSave(p, Trouble::None);
+    }
+}
+
+}  // namespace
