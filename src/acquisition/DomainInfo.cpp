@@ -22,14 +22,14 @@ namespace {
 // Empty until the first call; then the name, or an empty text for "none".
 std::optional<QString> gUserDnsDomain;
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              gUserDnsDomain.reset();
-                              DomainInfo.assign(1, DomainEntry{});
-                              ValidDomains = 0;
-                              FailedDomains.assign(1, QString());
-                              DomainsChanged = false;
-                          }),
-                          true);
+const bool kRegisteredDomainInfo = (AddPlatformResetHook([] {
+                                        gUserDnsDomain.reset();
+                                        DomainInfo.assign(1, DomainEntry{});
+                                        ValidDomains = 0;
+                                        FailedDomains.assign(1, QString());
+                                        DomainsChanged = false;
+                                    }),
+                                    true);
 
 QString DomainKey(const QString& dnsName) { return DomainListKey() + QLatin1Char('\\') + dnsName; }
 
@@ -265,7 +265,7 @@ QString QueryForestDnsName() {
     return DnsNameFromDn(root.GetText(QStringLiteral("rootDomainNamingContext")));
 }
 
-bool DomainInfoResetLinked() { return kRegistered; }
+bool DomainInfoResetLinked() { return kRegisteredDomainInfo; }
 
 QString DomainPrefix(const QString& Name) {
     const QString upper = Name.toUpper();

@@ -5,11 +5,11 @@
 #include "platform/Ui.h"
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredLoadControl =
     KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned, KnownErrorsRead);
 }  // namespace
 
-bool LoadControlResetLinked() { return kRegistered; }
+bool LoadControlResetLinked() { return kRegisteredLoadControl; }
 
 void LoadStatusWindow::AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
     DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") +

@@ -18,13 +18,13 @@
 #include <QCoreApplication>
 
 namespace {
-const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
+const bool kRegisteredLoadDataSet = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
 
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void Status(const QString& text) { LoadWindow().ShowStatus(text); }
+void StatusLoadDataSet(const QString& text) { LoadWindow().ShowStatus(text); }
 
 void SetGpoCount(short k) { NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k]; }
 
@@ -44,10 +44,10 @@ void RunLoadSteps(short k, const QString& folder) {
 // was cancelled).
 void FinishLoad(short k) {
     SetDataSetCounts(k);
-    Status(QString());
+    StatusLoadDataSet(QString());
     LoadWindow().HideRestore();
     if (CancelFlag) {
-        Status(QStringLiteral("Loading Cancelled."));
+        StatusLoadDataSet(QStringLiteral("Loading Cancelled."));
         LoadWindow().RepaintViewer();
     } else {
         AnalyseGpos();
@@ -65,7 +65,7 @@ void LoadDataSet() {
     const PathLookupScope lookups;
     CancelFlag = 0;
     Viewer().EnableFileMenu(false);
-    Status(QStringLiteral("Loading Data...."));
+    StatusLoadDataSet(QStringLiteral("Loading Data...."));
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
     if (SourceFolder.isEmpty()) LoadedArchiveFolder.clear();  // a live load reads no archive
@@ -100,7 +100,7 @@ void LoadPreviousData() {
     RestorePrevious = false;
     const QString remembered = SourceFolder;
     SourceFolder = WorkFolder.left(WorkFolder.size() - 1);
-    Status(QStringLiteral("Loading Previous Data...."));
+    StatusLoadDataSet(QStringLiteral("Loading Previous Data...."));
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
 
@@ -135,7 +135,7 @@ void AnalyseGpos() {
     }
 }
 
-bool LoadDataSetResetLinked() { return kRegistered; }
+bool LoadDataSetResetLinked() { return kRegisteredLoadDataSet; }
 
 bool IsLiveLoadDescription(const QString& description) {
     return description == CurrentPolicyDescription || description == CurrentPolicyDescription + CancelledLoadSuffix;

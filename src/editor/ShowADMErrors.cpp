@@ -20,11 +20,11 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int DesignWidth = 9600;
-constexpr int DesignHeight = 5400;
-constexpr int FrameHeight = 600;
+constexpr int DesignWidthShowADMErrors = 9600;
+constexpr int DesignHeightShowADMErrors = 5400;
+constexpr int FrameHeightShowADMErrors = 600;
 
-enum Column { ColSide, ColKey, ColName, ColType, ColValue };
+enum ColumnShowADMErrors { ColSide, ColKey, ColName, ColType, ColValue };
 }  // namespace
 
 ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormEvents(parent), target_(target) {
@@ -35,8 +35,8 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     for (const char* text : {"The following entries exist in the Policy but are not referenced in the ADM file",
                              "Press 'Add to ADM File' to create ADM file entries to manage the Policy entries",
                              "Click 'Help' for more information"}) {
-        QLabel* label =
-            MakeWrappedLabel(this, "Label1", QString::fromLatin1(text), TwipsRect(120, top, DesignWidth - 240, 285));
+        QLabel* label = MakeWrappedLabel(this, "Label1", QString::fromLatin1(text),
+                                         TwipsRect(120, top, DesignWidthShowADMErrors - 240, 285));
         SetControlArrayMember(label, QStringLiteral("Label1"), short(Labels.size()));
         Labels.push_back(label);
         top += 300;
@@ -47,12 +47,15 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     ListView1->setHeaderLabels({QStringLiteral("Machine or User"), QStringLiteral("Registry Key"),
                                 QStringLiteral("Key Name"), QStringLiteral("Value Type"),
                                 QStringLiteral("Value Name")});
-    ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidth - 240, DesignHeight - top - 60 - FrameHeight - 120));
+    ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidthShowADMErrors - 240,
+                                     DesignHeightShowADMErrors - top - 60 - FrameHeightShowADMErrors - 120));
     ListView1->setSortingEnabled(true);
     ShowCutCellTips(ListView1);
     ButtonFrame = new QFrame(this);
     ButtonFrame->setObjectName(QStringLiteral("ButtonFrame"));
-    ButtonFrame->setGeometry(TwipsRect(DesignWidth / 2 - 3000, DesignHeight - FrameHeight - 60, 6000, FrameHeight));
+    ButtonFrame->setGeometry(TwipsRect(DesignWidthShowADMErrors / 2 - 3000,
+                                       DesignHeightShowADMErrors - FrameHeightShowADMErrors - 60, 6000,
+                                       FrameHeightShowADMErrors));
     EditCmd = MakeCommandButton(ButtonFrame, QStringLiteral("EditCmd"), QStringLiteral("Add to ADM File"),
                                 TwipsRect(0, 120, 1900, 375));
     CloseIt = MakeCommandButton(ButtonFrame, QStringLiteral("CloseIt"), QStringLiteral("Leave As Is"),
@@ -62,7 +65,7 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     connect(EditCmd, &QPushButton::clicked, this, &ShowADMErrors::EditCmd_Click);
     connect(CloseIt, &QPushButton::clicked, this, &ShowADMErrors::CloseIt_Click);
     connect(Helper, &QPushButton::clicked, this, [] { ShowHelp(HelpContext, false); });
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthShowADMErrors / TwipsPerPixel, DesignHeightShowADMErrors / TwipsPerPixel);
     Form_Load();
 }
 

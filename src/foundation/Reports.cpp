@@ -18,7 +18,7 @@
 #include <cerrno>
 
 namespace {
-const bool kRegistered = KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet);
+const bool kRegisteredReports = KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet);
 
 QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuffer[i] : QString(); }
 QString SheetOfLine(qint32 i) { return i >= 0 && i < LineSheet.size() ? LineSheet[i] : QString(); }
@@ -280,4 +280,4 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
     ClearReportSheets();
 }
 
-bool ReportsResetLinked() { return kRegistered; }
+bool ReportsResetLinked() { return kRegisteredReports; }

@@ -16,7 +16,7 @@
 #include <QThread>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
+const bool kRegisteredPolicySetLoader = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
 
 const QString kMachine = QStringLiteral("Machine");
 const QString kUser = QStringLiteral("User");
@@ -183,4 +183,4 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
     status.SetHourglass(false);
 }
 
-bool PolicySetLoaderResetLinked() { return kRegistered; }
+bool PolicySetLoaderResetLinked() { return kRegisteredPolicySetLoader; }

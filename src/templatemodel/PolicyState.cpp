@@ -39,9 +39,9 @@ struct LinearIndex {
 };
 LinearIndex gLinear;
 
-const bool kRegistered = KeepStartValues(ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey,
-                                         ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes,
-                                         gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
+const bool kRegisteredPolicyState = KeepStartValues(
+    ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
+    TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
 
 bool IsRegistryExtension(short ext) {
     return ext != 0 && (ext == AdminTemplateExt || ext == QoSSchedulerExt || ext == DiskQuotaExt || ext == WirelessExt);
@@ -370,4 +370,4 @@ void CalcSubtreePolicyStates(const TemplateTreeHost& host, TreeNodeId node) {
     }
 }
 
-bool PolicyStateResetLinked() { return kRegistered; }
+bool PolicyStateResetLinked() { return kRegisteredPolicyState; }

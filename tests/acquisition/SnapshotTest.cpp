@@ -17,7 +17,7 @@
 using namespace model;
 
 namespace {
-const QString G1 = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString G1SnapshotTest = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
 const QString G2 = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
 const QString G3 = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000003}");
 const QString G4 = QStringLiteral("{B1B2C3D4-0000-4000-8000-000000000004}");
@@ -39,7 +39,7 @@ void WriteLines(const QString& win, const QStringList& lines) {
 void BuildBase() {
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Default Domain Policy");
     a.version = a.revision = (5 << 16) | 3;
     a.changed = 46005.5;
@@ -96,7 +96,8 @@ void BuildBase() {
     AddGpo(e);
 
     const QString corp = QStringLiteral("CORP");
-    const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1, 0), 0, 0);
+    const qint32 root =
+        AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1SnapshotTest, 0), 0, 0);
     AddOu(QString(), QStringLiteral("CN=Computers"), QStringLiteral("Computers"), QString(), 0, root);
     AddOu(QString(), QStringLiteral("CN=USERS"), QStringLiteral("User"), QString(), 0, root);
     const qint32 sales =
@@ -107,7 +108,7 @@ void BuildBase() {
           Link(G2, 2) + Link(G3, 1) + Link(QStringLiteral("{DEADBEEF-0000-4000-8000-00000000DEAD}"), 0), 0, east);
     AddOu(corp, QStringLiteral("dc1.corp.example/OU=Kiosks"), QStringLiteral("Kiosks"), QString(), 1, root);
     AddOu(corp, QStringLiteral("corp.example/CN=Berlin,CN=Sites,CN=Configuration"), QStringLiteral("[Site] Berlin"),
-          Link(G1, 0), 0, 0, true);
+          Link(G1SnapshotTest, 0), 0, 0, true);
     const qint32 eastRoot =
         AddOu(QStringLiteral("EAST"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
     AddOu(QStringLiteral("EAST"), QStringLiteral("dc2.east.example/OU=Servers"), QStringLiteral("Servers"),
@@ -186,7 +187,7 @@ TEST(Snapshot, FilesFollowTheCodePageRule) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Café");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"), QStringLiteral("a\r\nb"))};
@@ -217,7 +218,7 @@ TEST(Snapshot, SettingRowsThatLookLikeMarkersReadBackAsRows) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Tricky");
     a.listed = {{0, 8}, {1, 8}};
     a.rows = {
@@ -243,7 +244,7 @@ TEST(Snapshot, TabsAndLineBreaksInFieldsKeepTheRecords) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Tab\tName\r\n[CORP\t{X}");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 8, QStringLiteral("Key\twith\ttabs"), QStringLiteral("Na\rme\n[x"), QStringLiteral("v\tw\r\nx")),
@@ -284,7 +285,7 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("P");
     a.version = -65536;
     a.revision = 0;
@@ -298,7 +299,7 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     const QString folder = Folder(QStringLiteral("C:\\Forms"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\Settings.Txt")),
-              (QStringList{QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 8"),
+              (QStringList{QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("Extension Type = 0- 8"),
                            QStringLiteral("K\t 0\tN\tREG_SZ\tV"), QStringLiteral("Extension Type = 1- 3")}));
     const QStringList gpo = FileLines(folder + QStringLiteral("\\GPOInfo.TXT"));
     ASSERT_EQ(gpo.size(), 2);
@@ -306,7 +307,7 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     ASSERT_EQ(f.size(), 16);
     EXPECT_EQ(f[3], QStringLiteral(" 46005.5"));
     EXPECT_EQ(f[6], QStringLiteral(" 0"));
-    EXPECT_EQ(f[7], G1);
+    EXPECT_EQ(f[7], G1SnapshotTest);
     EXPECT_EQ(f[11], QStringLiteral("-65536"));
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2], QStringLiteral("x/OU=A\t\t 1\t 1\tCORP"));
 }
@@ -378,7 +379,7 @@ TEST(Snapshot, GoldenFolderLoads) {
     LoadSnapshotFolder(0, folder);
 
     ASSERT_EQ(NumGPO[0], 4);
-    EXPECT_EQ(GPOs[1].GUID, G1);
+    EXPECT_EQ(GPOs[1].GUID, G1SnapshotTest);
     EXPECT_EQ(GPOs[1].name, QStringLiteral("Default Domain Policy"));
     EXPECT_EQ(GPOs[1].WhenChanged, 46005.5);
     EXPECT_EQ(GPOs[1].WhenCreated, 45291.25);
@@ -500,7 +501,7 @@ TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
     const QString folder = Folder(QStringLiteral("C:\\Bad"));
     WriteLines(folder + QStringLiteral("\\Settings.Txt"),
                {QStringLiteral("orphan\t 0\tbefore any GPO\tREG_SZ\tx"), QStringLiteral("Extension Type = 0- 8"),
-                QStringLiteral("[CORP\t") + G1, QStringLiteral("not in a block\t 0\tN\tREG_SZ\tx"),
+                QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("not in a block\t 0\tN\tREG_SZ\tx"),
                 QStringLiteral("Extension Type = 0- 99"), QStringLiteral("K\t 2\tN\tT\tV"),
                 QStringLiteral("Extension Type = 2- 8"), QStringLiteral("K2\t 2\tN2\tT\tV2")});
     testworld::Ui()
@@ -513,7 +514,8 @@ TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
         listed << domain + QLatin1Char('|') + policy + QLatin1Char('|') + comment;
     };
     LoadSnapshotFolder(0, folder);
-    EXPECT_EQ(listed, QStringList{QStringLiteral("CORP|") + G1 + QStringLiteral("|Invalid UserMach Value:- 2")});
+    EXPECT_EQ(listed,
+              QStringList{QStringLiteral("CORP|") + G1SnapshotTest + QStringLiteral("|Invalid UserMach Value:- 2")});
     ASSERT_EQ(NumGPO[0], 1);
     ASSERT_EQ(NumSettings[0], 2);
     EXPECT_EQ(Settings[1].ExtInt, 0);
@@ -530,7 +532,7 @@ TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Quota");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 2, QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"),
@@ -555,8 +557,8 @@ TEST(Snapshot, FolderStatusRowsGiveEachGpoItsOwnDisplayRows) {
                              QStringLiteral("Documents\t 2\tS-1-5-32-544\t\t\\\\f\\d"),
                              QStringLiteral("Documents\t 2\tS-1-1-0\t\t\\\\f\\e"),
                              QStringLiteral("Music\t 2\tS-1-1-0\t\t\\\\f\\m")};
-    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
-               QStringList{QStringLiteral("[CORP\t") + G1} + gpo + QStringList{QStringLiteral("[CORP\t") + G2} + gpo);
+    WriteLines(folder + QStringLiteral("\\Settings.Txt"), QStringList{QStringLiteral("[CORP\t") + G1SnapshotTest} +
+                                                              gpo + QStringList{QStringLiteral("[CORP\t") + G2} + gpo);
     LoadSnapshotFolder(0, folder);
     ASSERT_EQ(NumGPO[0], 2);
     for (qint32 g = 1; g <= 2; ++g) {
@@ -645,8 +647,8 @@ TEST(Snapshot, ParentsAreRelativeToTheDataSet) {
 
 TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
     const QString work = QStringLiteral("C:\\Temp\\Varnek\\");
-    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1),
-              work + QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT"));
+    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1SnapshotTest),
+              work + QStringLiteral("CORP-") + G1SnapshotTest + QStringLiteral(".TXT"));
     for (const QString& bad : {QStringLiteral("{..\\..\\x}"), QStringLiteral("31B2F340-016D-11D2-945F-00C04FB984F9"),
                                QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984FG}"),
                                QStringLiteral("{31B2F340016D-11D2-945F-00C04FB984F9-}"), QString(),
@@ -654,7 +656,7 @@ TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
         EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), bad), QString()) << bad.toStdString();
     for (const QString& bad :
          {QStringLiteral("..\\CORP"), QStringLiteral("a/b"), QStringLiteral("C:"), QStringLiteral("*")})
-        EXPECT_EQ(GpoCacheFileName(work, bad, G1), QString()) << bad.toStdString();
+        EXPECT_EQ(GpoCacheFileName(work, bad, G1SnapshotTest), QString()) << bad.toStdString();
 }
 
 TEST(GpoCache, EveryCharacterComesBack) {
@@ -662,8 +664,8 @@ TEST(GpoCache, EveryCharacterComesBack) {
     rows.push_back(Row(0, 8, QStringLiteral("Software\\%Path%\tx"), QStringLiteral("N\r\n%0A"),
                        QStringLiteral("line1\r\nline2\rø ù \t%25 %"), 0, QStringLiteral("REG_MULTI_SZ")));
     rows.push_back(Row(1, 21, QStringLiteral("Drive Maps"), QStringLiteral("Ω"), QString(), 3, QString()));
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1SnapshotTest +
+                         QStringLiteral(".TXT");
     ASSERT_TRUE(WriteGpoCacheFile(file, true, 65539, rows));
     EXPECT_EQ(FileLines(file)[0], QStringLiteral("Version =  65539"));
     QString first;
@@ -700,7 +702,7 @@ TEST(GpoCache, TheFileIsInTheCodePageUnlessACharacterIsNotInIt) {
          "K\t 8\t 0\t 2\tREG_SZ\tN\t\xC2\x80", true},
     };
     const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Bytes")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+        Folder(QStringLiteral("C:\\Temp\\Bytes")) + QStringLiteral("\\CORP-") + G1SnapshotTest + QStringLiteral(".TXT");
     for (const Case& c : cases) {
         std::vector<SettingEntry> rows(1);
         rows.push_back(Row(0, 8, c.key, QStringLiteral("N"), c.value));
@@ -723,7 +725,7 @@ TEST(GpoCache, ACharacterToEscapeIsFoundAtEveryPlaceOfALongRun) {
                     {QChar(0x01), "\x01"}, {QChar(0x1F), "\x1F"},   {QChar(u' '), " "},    {QChar(0x7F), "\x7F"},
                     {QChar(0xE9), "\xE9"}, {QChar(0x20AC), "\x80"}, {QChar(u'&'), "&"}};
     const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Runs")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+        Folder(QStringLiteral("C:\\Temp\\Runs")) + QStringLiteral("\\CORP-") + G1SnapshotTest + QStringLiteral(".TXT");
     for (const Special& sp : specials) {
         for (int at = 0; at < 11; ++at) {
             QString value = QStringLiteral("abcdefghijk");
@@ -746,8 +748,8 @@ TEST(GpoCache, TextsOfEveryLengthAreWrittenWhole) {
         QChar c;
         QByteArray bytes;
     } specials[] = {{QChar(u'%'), "%25"}, {QChar(u'\n'), "%0A"}, {QChar(0xE9), "\xE9"}, {QChar(0x7F), "\x7F"}};
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Lengths")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = Folder(QStringLiteral("C:\\Temp\\Lengths")) + QStringLiteral("\\CORP-") + G1SnapshotTest +
+                         QStringLiteral(".TXT");
     const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
     for (int length = 0; length <= 26; ++length) {
         // at == length: no special character at all.
@@ -793,7 +795,7 @@ TEST(GpoCache, LongTextsWithCharactersOfEveryKindAreWrittenWhole) {
         {0x009F, ""},     {0x0100, ""},     {0x01FF, ""},     {0x7FFF, ""},     {0x8000, ""},
         {0xD800, ""},     {0xFFFF, ""},     {u'%', "%25"},    {0x001F, "\x1F"}, {0x0000, QByteArray(1, '\0')}};
     const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Long")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+        Folder(QStringLiteral("C:\\Temp\\Long")) + QStringLiteral("\\CORP-") + G1SnapshotTest + QStringLiteral(".TXT");
     QByteArray letters;
     for (int i = 0; i < 80; ++i) letters += char('a' + i % 26);
     for (const int length : {16, 17, 23, 31, 32, 33, 47, 48, 63, 80}) {
@@ -834,7 +836,7 @@ TEST(GpoCache, LongTextsWithCharactersOfEveryKindAreWrittenWhole) {
 // temporary file stays in the folder.
 TEST(GpoCache, ANewCacheReplacesTheOldWholeAndLeavesNoTemporaryFile) {
     const QString folder = Folder(QStringLiteral("C:\\Temp\\Swap"));
-    const QString file = folder + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = folder + QStringLiteral("\\CORP-") + G1SnapshotTest + QStringLiteral(".TXT");
     std::vector<SettingEntry> oldRows(1), newRows(1);
     for (int i = 0; i < 2000; ++i)
         oldRows.push_back(
@@ -851,7 +853,7 @@ TEST(GpoCache, ANewCacheReplacesTheOldWholeAndLeavesNoTemporaryFile) {
               QStringList({QStringLiteral("Version =  8"), QStringLiteral("Drive Maps\t 21\t 1\t 1\tREG_SZ\tNew\tn"),
                            QStringLiteral("Rows = 1")}));
     EXPECT_EQ(QFileInfo(ToLinuxPath(file)).dir().entryList(QDir::Files | QDir::Hidden),
-              QStringList({QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT")}));
+              QStringList({QStringLiteral("CORP-") + G1SnapshotTest + QStringLiteral(".TXT")}));
 }
 
 // Every row read back goes through the readers' security translation.
@@ -859,7 +861,7 @@ TEST(Snapshot, RowsReadBackPassThroughTheSecurityTranslation) {
     NewModel();
     const QString folder = Folder(QStringLiteral("C:\\Sec"));
     WriteLines(folder + QStringLiteral("\\Settings.Txt"),
-               {QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 4"),
+               {QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("Extension Type = 0- 4"),
                 QStringLiteral("System Access\t 2\tMinimumPasswordAge\t\t 1"), QStringLiteral("Extension Type = 0- 8"),
                 QStringLiteral("Software\\X\t 0\tN\tREG_SZ\tv")});
     std::vector<short> seen;
@@ -884,7 +886,7 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Many user changes");
     // User version 40,000: above the signed 32-bit range.
     a.version = qint32((40000u << 16) | 7u);
@@ -911,7 +913,7 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
 TEST(Snapshot, HundredsOfBadLinesRaiseOneBoxAndACount) {
     NewModel();
     const QString folder = Folder(QStringLiteral("C:\\Damaged"));
-    QStringList lines{QStringLiteral("[CORP\t") + G1};
+    QStringList lines{QStringLiteral("[CORP\t") + G1SnapshotTest};
     for (int i = 0; i < 400; ++i) lines << QStringLiteral("Extension Type = 0- %1").arg(100 + i);
     WriteLines(folder + QStringLiteral("\\Settings.Txt"), lines);
     testworld::Ui().SetLenientMsgBoxes(true);

@@ -608,7 +608,7 @@ TEST(Catalogue, ADamagedBodyIsNamedOnceByTheLoad) {
 
 namespace {
 
-QByteArray Utf16LE(const QString& text) {
+QByteArray Utf16LECatalogueLoadTest(const QString& text) {
     QByteArray out("\xFF\xFE", 2);
     for (QChar c : text) {
         out += char(c.unicode() & 0xFF);
@@ -652,7 +652,7 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
             Place(admx,
                   (GoodAdmx(n).replace("<policies>", "\r\n<categories>\r\n<category name=\"C\"></policies>")).toUtf8());
         else if (d == Utf16)
-            Place(admx, Utf16LE(GoodAdmx(n)));
+            Place(admx, Utf16LECatalogueLoadTest(GoodAdmx(n)));
         else
             Place(admx, GoodAdmx(n).toUtf8());
         if (d == BrokenAdml)
@@ -660,7 +660,7 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
         else if (d == EmptyAdml)
             Place(adml, QByteArray());
         else if (d == Utf16)
-            Place(adml, Utf16LE(GoodAdml(n)));
+            Place(adml, Utf16LECatalogueLoadTest(GoodAdml(n)));
         else if (d != NoAdml)
             Place(adml, GoodAdml(n).toUtf8());
     }

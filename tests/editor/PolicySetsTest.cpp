@@ -21,7 +21,9 @@ namespace {
 const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
 const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
 
-QString Guid(int n) { return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')); }
+QString GuidPolicySetsTest(int n) {
+    return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
+}
 
 class PolicySetsTest : public EditorTest {
 protected:
@@ -45,7 +47,7 @@ protected:
         const qint32 g = AddGpoEntry();
         GPOs[size_t(g)].name = name;
         GPOs[size_t(g)].Domain = domain;
-        GPOs[size_t(g)].GUID = Guid(g);
+        GPOs[size_t(g)].GUID = GuidPolicySetsTest(g);
         GPOs[size_t(g)].RootDirectory = root;
         if (active) GPOs[size_t(g)].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
         FirstGPO = {0, g};
@@ -70,25 +72,25 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         int userMark, machineMark;
     } cases[] = {
         {"lower-case GUID in the user list",
-         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + Guid(7), "Seven",
+         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + GuidPolicySetsTest(7), "Seven",
           "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true},
          PolicySetAppend::Added,
          1,
          0},
         {"security only",
-         {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true,
-          true},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(8), "Eight", "",
+          "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true, true},
          PolicySetAppend::Added,
          0,
          0},
         {"path ending in ..",
-         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(9) + "\\..", "Nine", "", "", true, true},
          PolicySetAppend::NotAPolicySet,
          0,
          0},
         {"no path at all", {"", "No path", "", "", false, true}, PolicySetAppend::Unreadable, 0, 0},
         {"no display name",
-         {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(10), "", "", "", true, false},
          PolicySetAppend::Unreadable,
          0,
          0},
@@ -188,7 +190,8 @@ protected:
         SizeExtTables();
         Settings.assign(1, SettingEntry());
         set = AddSet("Workstations", "CORP");
-        Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+        Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm",
+              FixtureBytes("../templatemodel/fixtures/states.adm"));
         AddRow(0, "Software\\Policies\\Fix", "Plain", "REG_DWORD", "1");
         AddRow(0, "Software\\Policies\\Other", "Odd", "Dword", "5");
         AddRow(0, "Software\\Policies\\Other", "**del.Gone", "Delete", "");
@@ -270,7 +273,7 @@ TEST_F(PolicySetLoadTest, AStaleMarkNeitherLoadsTwiceNorUnloadsAChangedSet) {
     EXPECT_TRUE(w.loadbase[1]->isChecked());
     // A mark lost somehow: choosing the entry unloads, never loads a second copy.
     w.loadbase[1]->setChecked(false);
-    const qint32 file = FileRow("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm");
+    const qint32 file = FileRow("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm");
     ASSERT_GT(file, 0);
     TemplateFiles[size_t(file)].Changed = true;
     testworld::Ui().AnswerMsgBox(vbOK, "Changes are outstanding for at least one ADM file in this Policy");
@@ -296,7 +299,8 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
     ASSERT_NE(twelve, nullptr);
     // Twelve's marks stand for no rows of the model: it has no orphans.
     GPOs[12].ExtSettings[0][size_t(AdminTemplateExt)].First = qint32(Settings.size()) - 1;
-    Place("C:\\Snap\\" + Guid(12) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+    Place("C:\\Snap\\" + GuidPolicySetsTest(12) + "\\ADM\\states.adm",
+          FixtureBytes("../templatemodel/fixtures/states.adm"));
     ExpectLoad(false, false);
     twelve->trigger();
     ASSERT_NE(w.TreeHost->FindNode("MP-P12"), 0);
@@ -312,7 +316,7 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
 
 TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolicies) {
     ZMainScreen& w = Window();
-    const QString folder = "C:\\Snap\\" + Guid(set) + "\\adm\\";
+    const QString folder = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\";
     Place(folder + "Orphan.adm", "; taken");
     Place(folder + "Orphan1.adm", "; taken");
     ExpectLoad(true);
@@ -377,7 +381,7 @@ TEST_F(PolicySetLoadTest, TheOrphanFileIsWrittenIntoTheSetsADMFolderWhenSaved) {
     ZMainScreen& w = Window();
     ExpectLoad(true);
     w.loadbase[1]->trigger();
-    const QString path = "C:\\Snap\\" + Guid(set) + "\\adm\\Orphan.adm";
+    const QString path = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\Orphan.adm";
     const qint32 file = FileRow(path);
     ASSERT_GT(file, 0);
     ASSERT_TRUE(SaveADMFile(file, *w.TreeHost));
@@ -457,7 +461,7 @@ protected:
         ViewViaADMMode = false;
         EditorGPOIndex = 0;
     }
-    QString UsedFolder() const { return "C:\\Snap\\" + Guid(set) + "-Used"; }
+    QString UsedFolder() const { return "C:\\Snap\\" + GuidPolicySetsTest(set) + "-Used"; }
 };
 
 TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKeepsCopies) {
@@ -477,14 +481,14 @@ TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKee
             shownFile = TemplateFiles[size_t(PolicyArray[size_t(v.PolicySelected)].OwnerFile)].Name;
         },
         false);
-    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm").toLower());
+    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm").toLower());
     const QByteArray copy = Disk(UsedFolder() + "\\states.adm");
     EXPECT_TRUE(copy.contains("Plain")) << "one copy per .adm file in the -Used folder";
     EXPECT_FALSE(PathEntryExists(ToLinuxPath(UsedFolder() + ".partial")));
     for (size_t i = 1; i < TemplateFiles.size(); ++i) EXPECT_FALSE(TemplateFiles[i].Changed) << i;
 
     // The next view shows the copies, even after the set's own file changed.
-    Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
+    Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
     OpenView(
         [&](ZMainScreen& v) {
             ASSERT_GT(v.PolicySelected, 0);
@@ -518,7 +522,7 @@ TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {
     GPOs.assign(1, GPOEntry());
     SizeExtTables();
     const qint32 g = AddSet("Live", "CORP", true, root);
-    Place(root + Guid(g) + "\\Machine\\registry.pol",
+    Place(root + GuidPolicySetsTest(g) + "\\Machine\\registry.pol",
           pol::File()
               .Dword("Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Rate", 3)
               .Dword("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", "Enable", 1)

@@ -33,7 +33,7 @@ namespace {
 using testworld::Fixture;
 using testworld::Root;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiLogWindowLoadTest() { return testworld::Ui(); }
 
 QString Time(int ms) {
     return QString("%1:%2:%3:%4")
@@ -71,7 +71,7 @@ void LoadShown(EnvLogFrm& w, const QString& path, std::function<void(EnvLoadBack
     MyCommandTyped = "FILE=" + path;
     w.Timer1->stop();
     w.show();
-    TheUi().AnswerModal(
+    TheUiLogWindowLoadTest().AnswerModal(
         [whileLoading](QDialog* d) {
             auto* loading = static_cast<EnvLoadBackwards*>(d);
             if (whileLoading) whileLoading(*loading);
@@ -79,7 +79,7 @@ void LoadShown(EnvLogFrm& w, const QString& path, std::function<void(EnvLoadBack
         },
         "EnvLoadBackwards");
     w.Timer1_Timer();
-    ASSERT_TRUE(TheUi().AllAnswered());
+    ASSERT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
 }
 }  // namespace
 
@@ -171,24 +171,24 @@ TEST(LogWindowLoad, ViaFileWithoutAPathSaysSoAndStaysOpen) {
         EnvLoadFile d;
         QTest::mouseClick(d.Option1[2], Qt::LeftButton);
         d.Text1->setText(typed);
-        TheUi().AnswerMsgBox(vbOK, "No log file was given");
+        TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "No log file was given");
         QTest::mouseClick(d.Command1, Qt::LeftButton);
-        EXPECT_TRUE(TheUi().AllAnswered());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
         EXPECT_EQ(d.result(), 0);
         EXPECT_FALSE(EnvLogFrmPublic::ByFile);
         EXPECT_EQ(EnvLogFrmPublic::Filename, "C:\\old.log");
     }
-    EXPECT_FALSE(TheUi().MsgBoxTexts().join("|").contains("MyDir2"));
+    EXPECT_FALSE(TheUiLogWindowLoadTest().MsgBoxTexts().join("|").contains("MyDir2"));
     // "FILE=" with nothing after it: the same words, an empty display.
     MyCommand = "SOLVANE AUTO FILE=";
     MyCommandTyped = "solvane auto file=";
     EnvLogFrm w;
     w.Timer1->stop();
-    TheUi().Clear();
-    TheUi().AnswerMsgBox(vbOK, "No log file was given.");
+    TheUiLogWindowLoadTest().Clear();
+    TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "No log file was given.");
     w.Timer1_Timer();
-    EXPECT_TRUE(TheUi().AllAnswered());
-    EXPECT_EQ(TheUi().MsgBoxTexts(), QStringList({"No log file was given."}));
+    EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
+    EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts(), QStringList({"No log file was given."}));
     for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
 }
 
@@ -203,7 +203,7 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_TRUE(w.SSTab1->isTabVisible(3));
         ASSERT_GT(LogTabs[2].RowCount(), 0);
         EXPECT_TRUE(LogLines[size_t(LogTabs[2].RowLines[1])].Col(0).startsWith("2024-05-01 10:00:00"));
-        EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
     }
     {
         // A debug log stays one.
@@ -211,7 +211,7 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         LoadShown(w, Fixture("logs/gpsvc-run.log"));
         EXPECT_FALSE(w.SSTab1->isTabVisible(2));
         EXPECT_GT(LogTabs[0].RowCount(), 30);
-        EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
     }
     // Neither: one message naming the file; its lines are still listed.
     QByteArray text;
@@ -221,18 +221,18 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
     {
         EnvLogFrm w;
         LoadShown(w, other, [&](EnvLoadBackwards&) {
-            TheUi().AnswerMsgBox(vbOK, "'" + other + "' is neither a Group Policy debug log");
+            TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + other + "' is neither a Group Policy debug log");
         });
-        EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1);
+        EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts().size(), 1);
         EXPECT_EQ(LogTabs[4].RowCount(), 300);
     }
     // An empty file is no message.
     const QString empty = Root() + "/empty.log";
     testworld::WriteFile(empty, QByteArray());
-    TheUi().Clear();
+    TheUiLogWindowLoadTest().Clear();
     EnvLogFrm w;
     LoadShown(w, empty);
-    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+    EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
 }
 
 TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {

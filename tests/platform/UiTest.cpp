@@ -20,7 +20,7 @@
 #include <memory>
 
 namespace {
-QString ShippedHelp() { return QDir(ProgramFolder()).filePath(QStringLiteral("help")); }
+QString ShippedHelpUiTest() { return QDir(ProgramFolder()).filePath(QStringLiteral("help")); }
 
 // Puts another Ui in place of the test's scripted one for the scope.
 class UiSwap {
@@ -98,7 +98,7 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
 
     {
         UiSwap console(std::make_unique<ConsoleUi>());
-        EXPECT_EQ(HtmlHelp(&window, ShippedHelp(), HH_HELP_CONTEXT, 40), HelpCallResult::LoadFailed);
+        EXPECT_EQ(HtmlHelp(&window, ShippedHelpUiTest(), HH_HELP_CONTEXT, 40), HelpCallResult::LoadFailed);
         EXPECT_EQ(ExistingHelpWindow(), nullptr);
         EXPECT_FALSE(HelpWindowVisible());
         EXPECT_TRUE(ChildWindows(0).isEmpty());
@@ -116,7 +116,7 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
     EXPECT_EQ(GetWindowText(handle), QStringLiteral("Owner"));
     EXPECT_EQ(GetClassName(labelHandle), QStringLiteral("QLabel"));
     EXPECT_GT(CurrentUi().PrintedTextWidth(QStringLiteral("Value")).value_or(0), 0);
-    ASSERT_EQ(HtmlHelp(&window, ShippedHelp(), HH_HELP_CONTEXT, 40), HelpCallResult::Shown);
+    ASSERT_EQ(HtmlHelp(&window, ShippedHelpUiTest(), HH_HELP_CONTEXT, 40), HelpCallResult::Shown);
     EXPECT_TRUE(HelpWindowVisible());
     ExistingHelpWindow()->close();
 }
