@@ -24,7 +24,7 @@ constexpr int DesignWidthShowADMErrors = 9600;
 constexpr int DesignHeightShowADMErrors = 5400;
 constexpr int FrameHeightShowADMErrors = 600;
 
-enum ColumnShowADMErrors { ColSide, ColKey, ColName, ColType, ColValue };
+enum ColumnShowADMErrors { OrphanSide, OrphanKey, OrphanName, OrphanType, OrphanValue };
 }  // namespace
 
 ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormEvents(parent), target_(target) {
@@ -76,19 +76,19 @@ void ShowADMErrors::Form_Load() {
     CaptureFormLayout(this, FormLayout);
     setMinimumSize(size());
     RestoreFormPosition(this, QString());
-    ListView1->sortByColumn(ColSide, Qt::AscendingOrder);
+    ListView1->sortByColumn(OrphanSide, Qt::AscendingOrder);
 }
 
 void ShowADMErrors::AddRow(qint32 activeSetting) {
     if (activeSetting < 1 || size_t(activeSetting) >= ActiveSettings.size()) return;
     const SettingEntry& s = ActiveSettings[size_t(activeSetting)].Setting;
     auto* row = new QTreeWidgetItem;
-    row->setText(ColSide, s.UserMach == 0 ? QStringLiteral("Machine") : QStringLiteral("User"));
-    row->setText(ColKey, s.KeyPath);
-    row->setText(ColName, s.Name);
-    row->setText(ColType, s.Type);
-    row->setText(ColValue, s.Value);
-    row->setData(ColSide, Qt::UserRole, activeSetting);
+    row->setText(OrphanSide, s.UserMach == 0 ? QStringLiteral("Machine") : QStringLiteral("User"));
+    row->setText(OrphanKey, s.KeyPath);
+    row->setText(OrphanName, s.Name);
+    row->setText(OrphanType, s.Type);
+    row->setText(OrphanValue, s.Value);
+    row->setData(OrphanSide, Qt::UserRole, activeSetting);
     ListView1->addTopLevelItem(row);
 }
 
@@ -141,7 +141,7 @@ void ShowADMErrors::EditCmd_Click() {
     // The rows in the order shown.
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        const short side = row->text(ColSide) == QLatin1String("Machine") ? 0 : 1;
+        const short side = row->text(OrphanSide) == QLatin1String("Machine") ? 0 : 1;
         CurrentPolicyClass = side;
         if (!started[size_t(side)]) {
             started[size_t(side)] = true;
@@ -164,8 +164,8 @@ void ShowADMErrors::EditCmd_Click() {
 }
 
 void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPolicy, qint32 category) {
-    const QString key = row->text(ColKey);
-    QString name = row->text(ColName);
+    const QString key = row->text(OrphanKey);
+    QString name = row->text(OrphanName);
     qint32 state = StateEnabled;
     if (name.left(6).toUpper() == QLatin1String("**DEL.")) {
         name = name.mid(6);
@@ -181,7 +181,7 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
         key,
         QStringLiteral("Part"),
         QStringLiteral("Orphan Key:-") + key,
-        row->text(ColType) == QLatin1String("Dword") ? QStringLiteral("NUMERIC") : QStringLiteral("EDITTEXT"),
+        row->text(OrphanType) == QLatin1String("Dword") ? QStringLiteral("NUMERIC") : QStringLiteral("EDITTEXT"),
         QStringLiteral("ValueName"),
         name,
         QStringLiteral("End"),
@@ -204,7 +204,7 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
     PolicyEntry& p = PolicyArray[size_t(policy)];
     if (p.States.size() <= size_t(EditorGPOIndex)) p.States.resize(size_t(EditorGPOIndex) + 1, 0);
     p.States[size_t(EditorGPOIndex)] = state;
-    const qint32 entry = row->data(ColSide, Qt::UserRole).toInt();
+    const qint32 entry = row->data(OrphanSide, Qt::UserRole).toInt();
     if (entry > 0 && size_t(entry) < ActiveSettings.size() && ActiveSettings[size_t(entry)].SettingRow != 0 &&
         ActiveSettings[size_t(entry)].SettingRow == ViewViaADMSettingIndex) {
         TargetPolicy = policy;

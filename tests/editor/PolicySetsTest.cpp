@@ -19,7 +19,7 @@ using namespace editortest;
 namespace {
 
 const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
-const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+const QString kSecurityPolicySetsTest = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
 
 QString GuidPolicySetsTest(int n) {
     return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
@@ -79,7 +79,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          0},
         {"security only",
          {"\\\\x\\Policies\\" + GuidPolicySetsTest(8), "Eight", "",
-          "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true, true},
+          "[" + kSecurityPolicySetsTest + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true, true},
          PolicySetAppend::Added,
          0,
          0},

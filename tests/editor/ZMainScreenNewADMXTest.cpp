@@ -30,7 +30,7 @@ using namespace editortest;
 
 namespace {
 
-QByteArray Installed(const QString& path) {
+QByteArray InstalledZMainScreenNewADMXTest(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString() << " (scripts/deps installs samba)";
     return f.readAll();
@@ -39,8 +39,8 @@ QByteArray Installed(const QString& path) {
 // Samba's pair in the local ADMX folder (its target prefix is "fullarmor"),
 // with a small file that declares the namespace Samba's file uses.
 void PlaceSamba() {
-    Place(Store + "\\samba.admx", Installed("/usr/share/samba/admx/samba.admx"));
-    Place(Store + "\\en-US\\samba.adml", Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    Place(Store + "\\samba.admx", InstalledZMainScreenNewADMXTest("/usr/share/samba/admx/samba.admx"));
+    Place(Store + "\\en-US\\samba.adml", InstalledZMainScreenNewADMXTest("/usr/share/samba/admx/en-US/samba.adml"));
     Place(Store + "\\winbase.admx",
           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
           "<policyDefinitions revision=\"1.0\" schemaVersion=\"1.0\" "

@@ -29,13 +29,13 @@ ScriptedUi& TheUiLogOptionsTest() { return testworld::Ui(); }
 
 const QString kDrives = "{5794DAFD-BE60-433F-88A2-1A31939AC01F}";
 const QString kPrinters = "{BC75B1ED-5833-4858-9BB8-CBF0B166DF9D}";
-const QString kSecurity = "{827D319E-6EAC-11D2-A4EA-00C04F79F83A}";
+const QString kSecurityLogOptionsTest = "{827D319E-6EAC-11D2-A4EA-00C04F79F83A}";
 const QString kWinlogon = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const QString kPolicy = "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Microsoft\\Windows\\Group Policy\\";
 
 void Extensions() {
     ExtDescriptor.assign(1, ExtDescriptorEntry());
-    AddDescriptor(kSecurity, "Security");
+    AddDescriptor(kSecurityLogOptionsTest, "Security");
     AddDescriptor(kDrives, "Preferences Drive Maps");
     AddDescriptor(kPrinters, "Preferences Printers");
 }
@@ -45,9 +45,9 @@ QString Hive(quint32 debugLevel) {
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
            "\"SystemRoot\"=\"C:\\\\Windows\"\r\n\"Currentversion\"=\"6.1\"\r\n\r\n" +
            kWinlogon + "]\r\n" + QString("\"UserEnvDebugLevel\"=dword:%1\r\n\r\n").arg(debugLevel, 8, 16, QChar('0')) +
-           kWinlogon + "\\GPExtensions\\" + kSecurity + "]\r\n\"DllName\"=\"scecli.dll\"\r\n\r\n" + kWinlogon +
-           "\\GPExtensions\\" + kDrives + "]\r\n\"DllName\"=\"gpprefcl.dll\"\r\n\r\n" + kWinlogon + "\\GPExtensions\\" +
-           kPrinters + "]\r\n\"DllName\"=\"GPPrefCl.DLL\"\r\n\r\n" + kPolicy + kDrives +
+           kWinlogon + "\\GPExtensions\\" + kSecurityLogOptionsTest + "]\r\n\"DllName\"=\"scecli.dll\"\r\n\r\n" +
+           kWinlogon + "\\GPExtensions\\" + kDrives + "]\r\n\"DllName\"=\"gpprefcl.dll\"\r\n\r\n" + kWinlogon +
+           "\\GPExtensions\\" + kPrinters + "]\r\n\"DllName\"=\"GPPrefCl.DLL\"\r\n\r\n" + kPolicy + kDrives +
            "]\r\n\"TraceLevel\"=dword:00000002\r\n"
            "\"TraceFilePathMachine\"=\"C:\\\\Trace\\\\drives.log\"\r\n"
            "\"TraceFilePathUser\"=\"C:\\\\Trace\\\\udrives.log\"\r\n"

@@ -25,11 +25,11 @@ QString ShippedHelpUiTest() { return QDir(ProgramFolder()).filePath(QStringLiter
 // Puts another Ui in place of the test's scripted one for the scope.
 class UiSwap {
 public:
-    explicit UiSwap(std::unique_ptr<Ui> ui) : saved_(SetUi(std::move(ui))) {}
+    explicit UiSwap(std::unique_ptr<::Ui> ui) : saved_(SetUi(std::move(ui))) {}
     ~UiSwap() { SetUi(std::move(saved_)); }
 
 private:
-    std::unique_ptr<Ui> saved_;
+    std::unique_ptr<::Ui> saved_;
 };
 }  // namespace
 
@@ -75,8 +75,8 @@ TEST(ConsoleUi, WithoutAUiEveryBoxTakesItsDefaultAnswerAndIsWrittenToStderr) {
 }
 
 TEST(ConsoleUi, SettingAUiReturnsTheOneItReplaces) {
-    Ui* scripted = &testworld::Ui();
-    std::unique_ptr<Ui> taken = SetUi(std::make_unique<ConsoleUi>());
+    ::Ui* scripted = &testworld::Ui();
+    std::unique_ptr<::Ui> taken = SetUi(std::make_unique<ConsoleUi>());
     EXPECT_EQ(taken.get(), scripted);
     EXPECT_NE(&CurrentUi(), scripted);
     SetUi(std::move(taken));

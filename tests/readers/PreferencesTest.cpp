@@ -26,7 +26,7 @@
 namespace {
 using Columns = std::vector<std::pair<QString, QString>>;
 
-const QString GpoFolder = QStringLiteral("C:\\Pol\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString GpoFolderPreferencesTest = QStringLiteral("C:\\Pol\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
 
 void RowPreferencesTest(int section, const char* name, const char* text, int visibility = 0, const char* grey = "",
                         double divisor = 0, int kind = 0,
@@ -161,8 +161,8 @@ QString LinuxPathOf(const QString& windowsPath) { return ToLinuxPath(windowsPath
 
 // The Windows path of a Preferences file of the test GPO.
 QString PrefPath(const QString& kind, const QString& side) {
-    return GpoFolder + QStringLiteral("\\") + side + QStringLiteral("\\Preferences\\") + kind + QStringLiteral("\\") +
-           kind + QStringLiteral(".xml");
+    return GpoFolderPreferencesTest + QStringLiteral("\\") + side + QStringLiteral("\\Preferences\\") + kind +
+           QStringLiteral("\\") + kind + QStringLiteral(".xml");
 }
 
 std::vector<SettingEntry> ReadBytes(const QString& kind, const QByteArray& bytes,

@@ -49,7 +49,7 @@ QByteArray Utf16File(const QString& text) {
     return bytes;
 }
 
-QByteArray FixtureBytes(const char* name) {
+QByteArray FixtureBytesSecurityTemplateTest(const char* name) {
     return testworld::ReadFile(testworld::Fixture(QStringLiteral("readers/security/") + QLatin1String(name)));
 }
 
@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         AddExtensionNames();
         ASSERT_GT(SecurityExt, 0);
-        Put(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf"), FixtureBytes("sceregvl.inf"));
+        Put(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf"), FixtureBytesSecurityTemplateTest("sceregvl.inf"));
         LoadSecurityVocabulary();
         SidNameCache.resize(1);
         // A domain group that only the directory knows.
@@ -88,7 +88,7 @@ TEST_F(SecurityTemplate, Utf16TemplateGivesTheNamesOfTheVocabulary) {
     // The archive lies below a folder named "User": the rows still belong to
     // the Machine side of the GPO.
     const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
-    Put(path, FixtureBytes("GptTmpl.inf"));
+    Put(path, FixtureBytesSecurityTemplateTest("GptTmpl.inf"));
     ProcessPolFile(path, 1);
 
     const QString omega = QString::fromUtf8("\u03a9");
@@ -377,7 +377,7 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
 
 TEST_F(SecurityTemplate, DamagedFileKeepsWhatWasWholeAndNamesTheBrokenLine) {
     // Cut inside a line, half-way through a UTF-16 code unit.
-    QByteArray bytes = FixtureBytes("GptTmpl.inf");
+    QByteArray bytes = FixtureBytesSecurityTemplateTest("GptTmpl.inf");
     const QByteArray cut = Utf16File(QStringLiteral("MaximumPasswordAge")).mid(2);
     const qsizetype at = bytes.indexOf(cut);
     ASSERT_GT(at, 0);
@@ -416,7 +416,7 @@ TEST_F(SecurityTemplate, BaselineReadsByNameWithoutTheCatalogueOfThisComputer) {
     QFile::remove(ToLinuxPath(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf")));
     LoadSecurityVocabulary();
     const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
-    Put(path, FixtureBytes("BaselineGptTmpl.inf"));
+    Put(path, FixtureBytesSecurityTemplateTest("BaselineGptTmpl.inf"));
     ProcessPolFile(path, 1);
 
     const QString options = QStringLiteral("Security Options");

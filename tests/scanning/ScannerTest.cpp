@@ -133,7 +133,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 QString LinesScannerTest(const QStringList& lines) { return lines.join(QLatin1Char('\r')); }
 
 const QString kGpt = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
-const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+const QString kSecurityScannerTest = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
 const QString kSalesScannerTest = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
 QString Sysvol(const QString& guid, const QString& side) {
     return QStringLiteral("\\\\oltrane.test\\SysVol\\oltrane.test\\Policies\\") + guid + QLatin1Char('\\') + side;
@@ -150,10 +150,10 @@ const QString kWs1 = LinesScannerTest({
              "C:\\Windows\\System32\\GroupPolicy\\Machine"}),
     GpoLine({kGpt, "Sales Policy", kSalesScannerTest, "OU=Sales,DC=oltrane,DC=test", "0", "2", "5",
              Sysvol(kSalesScannerTest, "Machine")}),
-    GpoLine({kSecurity, "Default Domain Policy", "{6AC1786C-016F-11D2-945F-00C04FB984F8}", "DC=oltrane,DC=test", "0",
-             "10", "2", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F8}", "Machine")}),
-    GpoLine({kSecurity, "Tenth", "{6AC1786C-016F-11D2-945F-00C04FB984F9}", "DC=oltrane,DC=test", "0", "11", "7",
-             Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F9}", "Machine")}),
+    GpoLine({kSecurityScannerTest, "Default Domain Policy", "{6AC1786C-016F-11D2-945F-00C04FB984F8}",
+             "DC=oltrane,DC=test", "0", "10", "2", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F8}", "Machine")}),
+    GpoLine({kSecurityScannerTest, "Tenth", "{6AC1786C-016F-11D2-945F-00C04FB984F9}", "DC=oltrane,DC=test", "0", "11",
+             "7", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F9}", "Machine")}),
     GpoLine({kGpt, "Sales Policy", kSalesScannerTest, "OU=Sales,DC=oltrane,DC=test", "1", "1", "3",
              Sysvol(kSalesScannerTest, "User")}),
 });
