@@ -48,6 +48,13 @@ set(OLTRANE_PCH_WINDOWS_HEADERS ${OLTRANE_PCH_MODEL_HEADERS} <QApplication> <QDi
 set_property(GLOBAL PROPERTY OLTRANE_PCH_MODEL "")
 set_property(GLOBAL PROPERTY OLTRANE_PCH_WINDOWS "")
 
+# A target compiled in batches when the unity build is on (CMakeLists.txt).
+function(oltrane_unity target)
+  if(OLTRANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OLTRANE_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(_oltrane_pch target kind)
   get_property(_owner GLOBAL PROPERTY OLTRANE_PCH_${kind})
   if(_owner)
@@ -65,6 +72,7 @@ function(_oltrane_add target files)
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
     add_library(${target} STATIC ${files})
+    oltrane_unity(${target})
     if(target MATCHES "_windows$")
       _oltrane_pch(${target} WINDOWS)
     else()

@@ -26,7 +26,7 @@
 #include <optional>
 
 namespace {
-const bool kRegistered = KeepStartValues(ArchiveDataFolder, LoadedArchiveFolder);
+const bool kRegisteredArchive = KeepStartValues(ArchiveDataFolder, LoadedArchiveFolder);
 
 const QString kVersionFile = QStringLiteral("Version.txt");
 const QString kSynchReport = QStringLiteral("Synchreport.txt");
@@ -322,4 +322,4 @@ void LoadHistory(short& k) {
     if (!ArchiveDataFolder.isEmpty()) ArchiveCalls.ShowCheckSynch();
 }
 
-bool ArchiveResetLinked() { return kRegistered; }
+bool ArchiveResetLinked() { return kRegisteredArchive; }

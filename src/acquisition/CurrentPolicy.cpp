@@ -33,7 +33,7 @@ void Status(const QString& text) { LoadWindow().ShowStatus(text); }
 
 void SetDescription(short k, const QString& caption) { Viewer().SetDescriptionText(k, caption); }
 
-bool Exists(const QString& path) { return !MyDir1(path).isEmpty(); }
+bool ExistsCurrentPolicy(const QString& path) { return !MyDir1(path).isEmpty(); }
 
 QString AfterFirstEquals(const QString& line) { return TrimBlanks(line.mid(line.indexOf(QLatin1Char('=')) + 1)); }
 
@@ -164,7 +164,7 @@ void LoadPolicies(short k, const QString& folder) {
 
     if (!folder.isEmpty()) {
         SetDescription(k, QStringLiteral("Policies from ") + folder);
-        if (!Exists(folder + QStringLiteral("\\") + SettingsFile)) {
+        if (!ExistsCurrentPolicy(folder + QStringLiteral("\\") + SettingsFile)) {
             CurrentDomain.RootDirectory = folder + QLatin1Char('\\');
             return;
         }
@@ -176,7 +176,7 @@ void LoadPolicies(short k, const QString& folder) {
     // this format, for the domain list as it still is.
     bool offered = false;
     const QString storedDate = WorkFolder + StoredDateFile;
-    if (Exists(storedDate)) {
+    if (ExistsCurrentPolicy(storedDate)) {
         FileErrorState = 0;
         OpenFile(storedDate, MayExist, SkipNothing);
         if (LineCount == 2 && !DomainsChanged && LineBuffer[2] == SnapshotFormatMark) {
@@ -198,7 +198,7 @@ void LoadPolicies(short k, const QString& folder) {
     // either shows that the share is there.
     const QString computer = Environ(QStringLiteral("computername"));
     const QString sysvol = QStringLiteral("\\\\") + computer + QStringLiteral("\\sysvol\\*.*");
-    if (Environ(QStringLiteral("logonserver")) == QStringLiteral("\\\\") + computer && !Exists(sysvol) &&
+    if (Environ(QStringLiteral("logonserver")) == QStringLiteral("\\\\") + computer && !ExistsCurrentPolicy(sysvol) &&
         MyDir1(sysvol, true).isEmpty()) {
         MsgBox(QStringLiteral("You have not been correctly logged on to the domain.") + Cr + Cr +
                    QStringLiteral("Please logon and try again"),

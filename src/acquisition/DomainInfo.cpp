@@ -25,15 +25,15 @@ std::optional<QString> gUserDnsDomain;
 // reported in this run: said once, not at every validation.
 QStringList gPreferredReported;
 
-const bool kRegistered = (AddPlatformResetHook([] {
-                              gUserDnsDomain.reset();
-                              gPreferredReported.clear();
-                              DomainInfo.assign(1, DomainEntry{});
-                              ValidDomains = 0;
-                              FailedDomains.assign(1, QString());
-                              DomainsChanged = false;
-                          }),
-                          true);
+const bool kRegisteredDomainInfo = (AddPlatformResetHook([] {
+                                        gUserDnsDomain.reset();
+                                        gPreferredReported.clear();
+                                        DomainInfo.assign(1, DomainEntry{});
+                                        ValidDomains = 0;
+                                        FailedDomains.assign(1, QString());
+                                        DomainsChanged = false;
+                                    }),
+                                    true);
 
 QString DomainKey(const QString& dnsName) { return DomainListKey() + QLatin1Char('\\') + dnsName; }
 
@@ -291,7 +291,7 @@ QString QueryForestDnsName() {
     return DnsNameFromDn(root.GetText(QStringLiteral("rootDomainNamingContext")));
 }
 
-bool DomainInfoResetLinked() { return kRegistered; }
+bool DomainInfoResetLinked() { return kRegisteredDomainInfo; }
 
 QString DomainPrefix(const QString& Name) {
     const QString upper = Name.toUpper();

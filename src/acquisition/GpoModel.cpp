@@ -8,9 +8,9 @@
 #endif
 
 namespace {
-const bool kRegistered = KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO, NumGPO,
-                                         FirstOU, NumOU, FirstSettings, NumSettings, FirstConnection, NumConnection,
-                                         LoadSet, CurrentDomain, LastExtIndex, GPODataLoaded);
+const bool kRegisteredGpoModel = KeepStartValues(GPOs, OU, Connection, Settings, NewSettings, PolFileSettings, FirstGPO,
+                                                 NumGPO, FirstOU, NumOU, FirstSettings, NumSettings, FirstConnection,
+                                                 NumConnection, LoadSet, CurrentDomain, LastExtIndex, GPODataLoaded);
 
 void SizeTable(GPOEntry& gpo) {
     const size_t cells = size_t(std::max(LastExtIndex, 0)) + 1;
@@ -150,7 +150,7 @@ qint32 SideSettingCount(const GPOEntry& gpo, int side, int firstExt) {
     return sum;
 }
 
-bool GpoModelResetLinked() { return kRegistered; }
+bool GpoModelResetLinked() { return kRegisteredGpoModel; }
 
 QString GPOVersionText(qint32 version, short mode) {
     const quint32 bits = quint32(version);

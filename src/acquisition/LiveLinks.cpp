@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(SiteForests);
+const bool kRegisteredLiveLinks = KeepStartValues(SiteForests);
 
 // Each non-empty value, trimmed; the last one wins.
 QString LastGpLink(const QStringList& values, bool trim) {
@@ -313,4 +313,4 @@ QString FindSitesServer(const QString& tail) {
     return tail;
 }
 
-bool LiveLinksResetLinked() { return kRegistered; }
+bool LiveLinksResetLinked() { return kRegisteredLiveLinks; }

@@ -9,8 +9,9 @@
 #include "platform/Win32Errors.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned,
-                                         KnownErrorsRead, LiveLoadRunning, DirectoryLost);
+const bool kRegisteredLoadControl =
+    KeepStartValues(RestorePrevious, CollectMode, ExtendedCharsFound, ExtendedCharsWarned, KnownErrorsRead,
+                    LiveLoadRunning, DirectoryLost);
 }  // namespace
 
 bool IsLostConnection(int code) {
@@ -32,7 +33,7 @@ bool NoteDirectoryFailure(int code) {
     return true;
 }
 
-bool LoadControlResetLinked() { return kRegistered; }
+bool LoadControlResetLinked() { return kRegisteredLoadControl; }
 
 void LoadStatusWindow::AddLoadError(const QString& comment, const QString& policy, const QString& domain) {
     DebugLog(QStringLiteral("Load error: ") + domain + QStringLiteral(" - ") + policy + QStringLiteral(" - ") +

@@ -18,13 +18,13 @@
 #include <QCoreApplication>
 
 namespace {
-const bool kRegistered = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
+const bool kRegisteredLoadDataSet = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
 
 void Pump() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-void Status(const QString& text) { LoadWindow().ShowStatus(text); }
+void StatusLoadDataSet(const QString& text) { LoadWindow().ShowStatus(text); }
 
 void SetGpoCount(short k) { NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k]; }
 
@@ -44,10 +44,10 @@ void RunLoadSteps(short k, const QString& folder) {
 // was cancelled).
 void FinishLoad(short k) {
     SetDataSetCounts(k);
-    Status(QString());
+    StatusLoadDataSet(QString());
     LoadWindow().HideRestore();
     if (CancelFlag) {
-        Status(QStringLiteral("Loading Cancelled."));
+        StatusLoadDataSet(QStringLiteral("Loading Cancelled."));
         LoadWindow().RepaintViewer();
     } else if (DirectoryLost) {
         // The findings of a partial data set would be wrong ("Not linked to
@@ -83,7 +83,7 @@ void LoadDataSet() {
     const PathLookupScope lookups;
     CancelFlag = 0;
     Viewer().EnableFileMenu(false);
-    Status(QStringLiteral("Loading Data...."));
+    StatusLoadDataSet(QStringLiteral("Loading Data...."));
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
     if (SourceFolder.isEmpty()) LoadedArchiveFolder.clear();  // a live load reads no archive
@@ -125,7 +125,7 @@ void LoadPreviousData() {
     DirectoryLost = false;  // the snapshot read instead is whole
     const QString remembered = SourceFolder;
     SourceFolder = WorkFolder.left(WorkFolder.size() - 1);
-    Status(QStringLiteral("Loading Previous Data...."));
+    StatusLoadDataSet(QStringLiteral("Loading Previous Data...."));
     LoadWindow().RepaintViewer();
     LoadErrorReported = false;
 
@@ -160,7 +160,7 @@ void AnalyseGpos() {
     }
 }
 
-bool LoadDataSetResetLinked() { return kRegistered; }
+bool LoadDataSetResetLinked() { return kRegisteredLoadDataSet; }
 
 bool IsLiveLoadDescription(const QString& description) {
     return description == CurrentPolicyDescription || description == CurrentPolicyDescription + CancelledLoadSuffix ||

@@ -22,9 +22,9 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(LoadErrorReported);
+const bool kRegisteredPolicyInfo = KeepStartValues(LoadErrorReported);
 
-void Pump() {
+void PumpPolicyInfo() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
@@ -219,8 +219,8 @@ void LoadPolicyInfo(short k, const QString& folder) {
         }
         for (const DirectoryObject& child : children) {
             if (!tested || sinceTest.elapsed() > 1000) {
-                Pump();
-                Pump();
+                PumpPolicyInfo();
+                PumpPolicyInfo();
                 if (CancelFlag) {
                     finish();
                     return;
@@ -420,4 +420,4 @@ void ExtensionTableMark::Take() {
     for (const ExtDescriptorEntry& d : ExtDescriptor) guids_.push_back(d.GUID);
 }
 
-bool PolicyInfoResetLinked() { return kRegistered; }
+bool PolicyInfoResetLinked() { return kRegisteredPolicyInfo; }

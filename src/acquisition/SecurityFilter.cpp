@@ -17,7 +17,7 @@ constexpr quint32 kFullControl = 0xF01FF;
 // Names by SID and lookup server: a load meets the same few trustees (the
 // admins' groups, Authenticated Users, SYSTEM) on every GPO.
 QHash<QString, QString> gTrusteeNames;
-const bool kRegistered = (AddPlatformResetHook([] { gTrusteeNames.clear(); }), true);
+const bool kRegisteredSecurityFilter = (AddPlatformResetHook([] { gTrusteeNames.clear(); }), true);
 
 void AddTrustee(QString& list, const QString& sid) {
     QString name = TrusteeName(sid);

@@ -38,7 +38,7 @@
 #endif
 
 namespace {
-const QChar kTab = QLatin1Char('\t');
+const QChar kTabSnapshot = QLatin1Char('\t');
 const QChar kEncodedLf = QChar(248);
 const QChar kEncodedCr = QChar(249);
 
@@ -72,7 +72,7 @@ public:
     explicit FieldCursor(QStringView line) : rest_(line), more_(true) {}
     QStringView Next() {
         if (!more_) return {};
-        const qsizetype tab = rest_.indexOf(kTab);
+        const qsizetype tab = rest_.indexOf(kTabSnapshot);
         if (tab < 0) {
             more_ = false;
             return rest_;
@@ -248,11 +248,11 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
         out.EndLine();
         const auto text = [&](const QString& field) {
             out.Add(field, &FieldMap);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
         };
         const auto number = [&](qint64 n) {
             out.AddNumber(n);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
         };
         for (qint32 g = firstGpo; g <= lastGpo && !out.StartingOver(); ++g) {
             const GPOEntry& gpo = GPOs[size_t(g)];
@@ -290,13 +290,13 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             } else {
                 out.Add(ou.ADsPath, &FieldMap);
             }
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
             out.Add(ou.GPLink, &FieldMap);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
             out.AddNumber(ou.GPOptions);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
             out.AddNumber(ou.Parent != 0 ? ou.Parent - FirstOU[k] : 0);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
             out.Add(ou.Domain, &FieldMap);
             // A site's line names it only by its name: its DN follows in a
             // column of its own, which readers of older files never see.
@@ -314,7 +314,7 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
         out.EndLine();
         for (size_t i = 1; i < SidNameCache.size() && !out.StartingOver(); ++i) {
             out.Add(SidNameCache[i].Sid, &FieldMap);
-            out.Add(kTab);
+            out.Add(kTabSnapshot);
             out.Add(SidNameCache[i].Name, &FieldMap);
             out.EndLine();
         }
@@ -358,13 +358,13 @@ void ReadSettingsFile(const QString& folder, short k) {
         if (line.isEmpty()) continue;
         // Every setting row the writer produces has four TABs; only other
         // lines are tested for the markers, which a setting's texts may hold.
-        const bool settingRow = line.count(kTab) >= 4;
+        const bool settingRow = line.count(kTabSnapshot) >= 4;
 
         if (!settingRow && line.startsWith(QLatin1Char('['))) {
             current = AddGpoEntry();
             GPOEntry& gpo = GPOs[size_t(current)];
             const QStringView rest = line.mid(1);
-            const qsizetype tab = rest.indexOf(kTab);
+            const qsizetype tab = rest.indexOf(kTabSnapshot);
             gpo.Domain = domains.Take(TrimBlanksOf(tab < 0 ? rest : rest.left(tab)));
             gpo.GUID = tab < 0 ? QString() : TrimBlanksOf(rest.mid(tab + 1)).toString();
             gpo.Selected = true;
@@ -491,7 +491,7 @@ void LoadPolicyInfoFromFolder(short k, const QString& folder) {
     ReadFileLines(JoinWinPath(folder, SidInfoFile));
     for (qint32 i = 2; i <= LineCount; ++i) {
         const QString& line = LineBuffer[i];
-        const qsizetype tab = line.indexOf(kTab);
+        const qsizetype tab = line.indexOf(kTabSnapshot);
         const QString sid = tab < 0 ? QString() : line.left(tab);
         // A line without a SID has nothing to cache.
         if (sid.isEmpty()) continue;
@@ -881,11 +881,11 @@ QString CacheFileText(bool trusted, quint32 revision, const std::vector<SettingE
     text += CrLf;
     const auto field = [&](const QString& value) {
         AppendEscaped(text, value);
-        text += kTab;
+        text += kTabSnapshot;
     };
     const auto number = [&](qint64 value) {
         AppendStr(text, value);
-        text += kTab;
+        text += kTabSnapshot;
     };
     for (size_t i = 1; i < rows.size(); ++i) {
         const SettingEntry& row = rows[i];

@@ -33,8 +33,8 @@
 
 namespace {
 
-const bool kRegistered = KeepStartValues(ZADMLEdit::OptionsHiddenAt, ZADMLEdit::SupportedOnWarned,
-                                         ZADMLEdit::SupportedOnFile, ZADMLEdit::Now);
+const bool kRegisteredZADMLEdit = KeepStartValues(ZADMLEdit::OptionsHiddenAt, ZADMLEdit::SupportedOnWarned,
+                                                  ZADMLEdit::SupportedOnFile, ZADMLEdit::Now);
 
 // Design client area, twips.
 constexpr int kClientWidth = 15855;

@@ -22,7 +22,7 @@
 #include <cmath>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMXCatalogue, ArchiveCatalogueLoad);
+const bool kRegisteredADMXCatalogue = KeepStartValues(ADMXCatalogue, ArchiveCatalogueLoad);
 
 // Dates less than 3 seconds apart are the same file; compared in whole
 // milliseconds, so that exactly 3 seconds counts as changed whatever the
@@ -358,4 +358,4 @@ bool MarkADMXFileNeeded(qint32 fileIndex, bool explicitChoice) {
     return true;
 }
 
-bool ADMXCatalogueResetLinked() { return kRegistered; }
+bool ADMXCatalogueResetLinked() { return kRegisteredADMXCatalogue; }

@@ -6,7 +6,8 @@
 #include <QSet>
 
 namespace {
-const bool kRegistered = KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows);
+const bool kRegisteredADMXErrors =
+    KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows);
 
 QString CurrentFileText() {
     const QString name = CurrentFileIndex >= 0 && size_t(CurrentFileIndex) < TemplateFiles.size()
@@ -91,4 +92,4 @@ QStringList ADMXLoadErrorFiles() {
     return files;
 }
 
-bool ADMXErrorsResetLinked() { return kRegistered; }
+bool ADMXErrorsResetLinked() { return kRegisteredADMXErrors; }

@@ -42,7 +42,7 @@ std::vector<FileIndex<qint32>> DefinitionIndexes;
 std::vector<FileIndex<SupportedOnEntry>> ProductIndexes;
 QSet<QString> ReportedPrefixes;
 
-const bool kRegistered = KeepStartValues(PresentationCursor);
+const bool kRegisteredADMXResolve = KeepStartValues(PresentationCursor);
 
 bool ValidFile(qint32 file) { return file > 0 && size_t(file) < TemplateFiles.size(); }
 
@@ -446,5 +446,5 @@ bool ADMXResolveResetLinked() {
         AddPlatformResetHook([] { ClearResolveIndexes(); });
         return true;
     }();
-    return kRegistered && hooked;
+    return kRegisteredADMXResolve && hooked;
 }

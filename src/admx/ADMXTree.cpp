@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
+const bool kRegisteredADMXTree = KeepStartValues(ADMXEditing, SelectedClass, MachineFileNode, UserFileNode);
 
 // The number's decimal digits written before end, as QString::number
 // writes them; returns where they start.
@@ -375,4 +375,4 @@ void ForgetADMXBranchIndex() {
     Shown.Base = nullptr;
 }
 
-bool ADMXTreeResetLinked() { return kRegistered; }
+bool ADMXTreeResetLinked() { return kRegisteredADMXTree; }

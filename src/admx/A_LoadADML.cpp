@@ -22,7 +22,7 @@
 #include <utility>
 
 namespace {
-const bool kRegistered = KeepStartValues(CurrentPresentation, CurrentPresentationPart);
+const bool kRegisteredALoadADML = KeepStartValues(CurrentPresentation, CurrentPresentationPart);
 
 // Mode 3: the policies of the file by their presentation reference, in index order.
 QHash<QString, std::vector<qint32>> PoliciesByPresentation;
@@ -780,4 +780,4 @@ void LoadADMLFile(XMLParseAhead* ahead) {
         ADMLWalker.Document->Clear();
 }
 
-bool A_LoadADMLResetLinked() { return kRegistered; }
+bool A_LoadADMLResetLinked() { return kRegisteredALoadADML; }

@@ -21,7 +21,7 @@
 #include <string_view>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredALoadADMX =
     KeepStartValues(CurrentAction, CurrentPart, TextIsComboBox, EnumKeyIndex, EnumItemIndex, UnreadableReported);
 
 // The policy being read has its own registry value (its valueName was read).
@@ -33,9 +33,9 @@ using AttrTake = FunctionRef<bool(std::string_view, const RawValue&)>;
 using ChildTake = FunctionRef<bool(std::string_view, int)>;
 using TextTake = FunctionRef<bool(const QString&)>;
 
-TemplateFileEntry& File() { return TemplateFiles[size_t(CurrentFileIndex)]; }
+TemplateFileEntry& FileALoadADMX() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
-bool IsTrue(const RawValue& v) { return IsTrueText(v); }
+bool IsTrueALoadADMX(const RawValue& v) { return IsTrueText(v); }
 
 // a.compare(b, Qt::CaseInsensitive) == 0, an ASCII pair told in place: the
 // value lists compare every key they read with those read before.
@@ -73,7 +73,7 @@ qint32 ResolveKept(const RawValue& reference, QString& kept) {
     return s;
 }
 // Where it has none, the file notes it, and a save refuses rather than lose it.
-void NoteUnheld(const QString& what) { File().UnheldReferences.append(what); }
+void NoteUnheld(const QString& what) { FileALoadADMX().UnheldReferences.append(what); }
 // What holds it is named only when it does not resolve.
 qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QString& holder) {
     const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
@@ -83,7 +83,7 @@ qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QStr
 
 // The attributes of the element just entered, as the parser holds them.
 template <class Take>
-void ForEachAttribute(Take&& take) {
+void ForEachAttributeALoadADMX(Take&& take) {
     for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
         take(std::string_view(a.RawName()), RawValue(a.RawValue()));
 }
@@ -123,7 +123,7 @@ std::array<QString, MaxPathLevel + 1> EnteredNames;
 
 // The element being read becomes the path entry of its level: a name the
 // reader matched is its known text, taken without a copy of its own.
-void Enter(int level) {
+void EnterALoadADMX(int level) {
     QString made;
     const QString& name = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current
                               ? *CurrentNamed.Local
@@ -141,8 +141,8 @@ RawContentRules EnteredRules(int level) {
 
 // The reading discipline of one element: path entry, attributes, content.
 void ReadElement(int level, AttrTake attrs, ChildTake children, TextTake text = nullptr, bool ignoreText = false) {
-    Enter(level);
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+    EnterALoadADMX(level);
+    ForEachAttributeALoadADMX([&](std::string_view n, const RawValue& v) {
         if (!attrs || !attrs(n, v)) ReportUnexpectedAttribute(level, NameText(n));
     });
     RawContentRules r = EnteredRules(level);
@@ -240,7 +240,7 @@ void ReadValueHolder(int level, short* type, QString* value, bool takesMulti) {
         const QString text = GetValueText(child);
         if (type) *type = kind.Type;
         if (value) *value = text;
-        if (kind.MarksFile) File().HasQwordOrMulti = true;
+        if (kind.MarksFile) FileALoadADMX().HasQwordOrMulti = true;
         return true;
     });
 }
@@ -282,8 +282,8 @@ void ReadItemValues(int level, qint32 action, int side) {
 // absent) and valueName. An enabled or disabled list's item may also carry
 // a value attribute, passed over.
 void EnterItemValue(int level, QString& key, QString& valueName, bool passesValue = false) {
-    Enter(level);
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+    EnterALoadADMX(level);
+    ForEachAttributeALoadADMX([&](std::string_view n, const RawValue& v) {
         if (NameIs(n, "key"))
             key = v.Text();
         else if (NameIs(n, "valueName"))
@@ -389,7 +389,7 @@ bool ElementId(QString& id) {
 bool TakeElementId(int level, short& type) {
     QString id;
     const bool hasId = ElementId(id);
-    Enter(level);
+    EnterALoadADMX(level);
     CurrentPart = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
@@ -402,7 +402,7 @@ bool TakeElementId(int level, short& type) {
 
 // Reads the attributes (id already taken) and the content of an element.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
-    ForEachAttribute([&](std::string_view n, const RawValue& v) {
+    ForEachAttributeALoadADMX([&](std::string_view n, const RawValue& v) {
         if (!NameIs(n, "id") && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
     });
     RawContentRules r = EnteredRules(level);
@@ -426,11 +426,11 @@ void Process_X_list(int level) {
             } else if (NameIs(n, "expandable"))
                 TakeFlagAttribute(level, n, v, p.Expandable);
             else if (NameIs(n, "additive"))
-                p.Additive = IsTrue(v) || p.Additive;
+                p.Additive = IsTrueALoadADMX(v) || p.Additive;
             else if (NameIs(n, "explicitValue"))
-                p.ExplicitValue = IsTrue(v) || p.ExplicitValue;
+                p.ExplicitValue = IsTrueALoadADMX(v) || p.ExplicitValue;
             else if (NameIs(n, "noSort"))
-                p.NoSort = IsTrue(v) || p.NoSort;
+                p.NoSort = IsTrueALoadADMX(v) || p.NoSort;
             else if (NameIs(n, "clientExtension"))
                 p.ClientExt = v.Text();
             else
@@ -450,7 +450,7 @@ bool ValuePartAttribute(Place& place, Part& p, std::string_view n, const RawValu
     else if (NameIs(n, "valueName"))
         place.ValueName = v.Text();
     else if (NameIs(n, "required"))
-        p.Required = IsTrue(v) || p.Required;
+        p.Required = IsTrueALoadADMX(v) || p.Required;
     else if (NameIs(n, "clientExtension"))
         p.ClientExt = v.Text();
     else
@@ -464,7 +464,7 @@ bool TextAttribute(Part& p, std::string_view n, const RawValue& v) {
     if (NameIs(n, "maxLength"))
         p.MaxLen = LeadingInt32(v.Transient());
     else if (NameIs(n, "expandable") || NameIs(n, "expand"))
-        p.ExpandableText = IsTrue(v) || p.ExpandableText;
+        p.ExpandableText = IsTrueALoadADMX(v) || p.ExpandableText;
     else
         return false;
     return true;
@@ -512,7 +512,7 @@ void Process_X_decimal(int level, bool isLong) {
             else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
                 p.Max = BoundText(v);
             else if (NameIs(n, "storeAsText"))
-                p.TxtConvert = IsTrue(v) || p.TxtConvert;
+                p.TxtConvert = IsTrueALoadADMX(v) || p.TxtConvert;
             else if (NameIs(n, "soft"))
                 TakeFlagAttribute(level, n, v, p.Soft);
             else
@@ -689,7 +689,7 @@ void Process_X_enum(int level) {
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
             if (ValuePartAttribute(p.KeyList.back(), p, n, v)) return true;
             if (!NameIs(n, "noSort")) return false;
-            p.NoSort = IsTrue(v) || p.NoSort;
+            p.NoSort = IsTrueALoadADMX(v) || p.NoSort;
             return true;
         },
         [](std::string_view n, int child) {
@@ -706,12 +706,12 @@ bool Process_X_element(std::string_view n, int l) {
         Process_X_text(l, false);
     } else if (Named(n, "multiText")) {
         Process_X_text(l, true);
-        File().HasQwordOrMulti = true;
+        FileALoadADMX().HasQwordOrMulti = true;
     } else if (Named(n, "decimal")) {
         Process_X_decimal(l, false);
     } else if (Named(n, "longDecimal")) {
         Process_X_decimal(l, true);
-        File().HasQwordOrMulti = true;
+        FileALoadADMX().HasQwordOrMulti = true;
     } else if (Named(n, "boolean")) {
         Process_X_boolean(l);
     } else if (Named(n, "enum")) {
@@ -987,7 +987,7 @@ void Process_X_category(int level) {
     const qint32 n = qint32(Categories.size()) - 1;
     Categories.back().OwnerFile = CurrentFileIndex;
     Categories.back().IsADMX = true;
-    TemplateFileEntry& f = File();
+    TemplateFileEntry& f = FileALoadADMX();
     if (f.FirstCategory == 0)
         f.FirstCategory = n;
     else if (f.LastCategory > 0 && size_t(f.LastCategory) < Categories.size())
@@ -1120,7 +1120,7 @@ void Process_X_policyDefinitions(int level) {
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
-            TemplateFileEntry& f = File();
+            TemplateFileEntry& f = FileALoadADMX();
             return TakeRootAttribute(NameText(n), v.Text(),
                                      {&f.AdmxXmlnsXsd, &f.AdmxXmlnsXsi, &f.AdmxRevision, &f.AdmxSchemaVersion,
                                       &f.AdmxSchemaLocation, &f.AdmxXmlns});
@@ -1141,13 +1141,13 @@ void Process_X_policyDefinitions(int level) {
                            l,
                            [l](std::string_view n, const RawValue& v) {
                                if (NameIs(n, "minRequiredRevision")) {
-                                   File().MinRequiredRevision = v.Text();
+                                   FileALoadADMX().MinRequiredRevision = v.Text();
                                } else if (NameIs(n, "fallbackCulture")) {
                                    // A culture is a name, never a path out of the folder.
                                    if (v.IsEmpty() || IsCultureName(v.Text())) {
-                                       File().FallbackCulture = v.Text();
+                                       FileALoadADMX().FallbackCulture = v.Text();
                                    } else {
-                                       File().FallbackCulture.clear();
+                                       FileALoadADMX().FallbackCulture.clear();
                                        LogADMXLoadError(
                                            QStringLiteral("fallbackCulture is not a culture name and is ignored"), l,
                                            v.Text());
@@ -1165,7 +1165,7 @@ void Process_X_policyDefinitions(int level) {
                            l,
                            [](std::string_view n, const RawValue& v) {
                                if (!NameIs(n, "fileName")) return false;
-                               File().SupersededAdm = v.Text();
+                               FileALoadADMX().SupersededAdm = v.Text();
                                return true;
                            },
                            nullptr);
@@ -1322,7 +1322,7 @@ void LoadADMXFile(XMLParseAhead* ahead) {
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
     ReadingADMX = true;
-    TemplateFileEntry& f = File();
+    TemplateFileEntry& f = FileALoadADMX();
     f.UnheldReferences.clear();
     const QString path = ADMXFilePath(f);
     XMLWalker* parsed =
@@ -1378,4 +1378,4 @@ void LoadADMXFile(XMLParseAhead* ahead) {
     ReadingADMX = false;
 }
 
-bool A_LoadADMXResetLinked() { return kRegistered; }
+bool A_LoadADMXResetLinked() { return kRegisteredALoadADMX; }

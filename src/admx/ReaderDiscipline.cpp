@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 namespace {
-const bool kRegistered = KeepStartValues(SchemaPrefix);
+const bool kRegisteredReaderDiscipline = KeepStartValues(SchemaPrefix);
 
 struct Leading {
     bool negative = false;

@@ -39,7 +39,7 @@
 namespace {
 QPointer<LinkDiag> TheLinkDiag;
 
-const bool kRegistered = (AddPlatformResetHook([] { delete TheLinkDiag.data(); }), true);
+const bool kRegisteredLinkDiag = (AddPlatformResetHook([] { delete TheLinkDiag.data(); }), true);
 
 constexpr qint32 kSelectedColour = 0xC0C0FF;
 constexpr qint32 kHiddenLinksColour = 0xE0E0E0;
@@ -1055,4 +1055,4 @@ QWidget* LinkDiagWindow(bool create) { return LoadedForm(TheLinkDiag, create); }
 
 void UnloadLinkDiag() { CloseForm(TheLinkDiag); }
 
-bool LinkDiagResetLinked() { return kRegistered; }
+bool LinkDiagResetLinked() { return kRegisteredLinkDiag; }

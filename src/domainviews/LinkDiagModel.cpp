@@ -8,20 +8,20 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = (AddPlatformResetHook([] {
-                              DiagramGPOs.assign(1, DiagramGPOEntry{});
-                              OUColumnHeight = {};
-                              GPOColumnHeight = {};
-                              CurrentOU = 0;
-                              LinkDiagRedraw = false;
-                          }),
-                          true);
+const bool kRegisteredLinkDiagModel = (AddPlatformResetHook([] {
+                                           DiagramGPOs.assign(1, DiagramGPOEntry{});
+                                           OUColumnHeight = {};
+                                           GPOColumnHeight = {};
+                                           CurrentOU = 0;
+                                           LinkDiagRedraw = false;
+                                       }),
+                                       true);
 
 const QString kYes = QStringLiteral("Yes");
 
-qint32 LastOU(short k) { return std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1); }
-qint32 LastGPO(short k) { return std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1); }
-qint32 LastLink(short k) {
+qint32 LastOULinkDiagModel(short k) { return std::min<qint32>(FirstOU[k] + NumOU[k], qint32(OU.size()) - 1); }
+qint32 LastGPOLinkDiagModel(short k) { return std::min<qint32>(FirstGPO[k] + NumGPO[k], qint32(GPOs.size()) - 1); }
+qint32 LastLinkLinkDiagModel(short k) {
     return std::min<qint32>(FirstConnection[k] + NumConnection[k], qint32(Connection.size()) - 1);
 }
 
@@ -33,14 +33,14 @@ QString PathAfterServer(const QString& path) {
 
 QString OuKey(const OUEntry& ou) { return ou.Domain.toUpper() + QChar(1) + PathAfterServer(ou.ADsPath); }
 
-bool ValidGpo(qint32 g) { return g > 0 && size_t(g) < GPOs.size(); }
-bool ValidOu(qint32 o) { return o > 0 && size_t(o) < OU.size(); }
+bool ValidGpoLinkDiagModel(qint32 g) { return g > 0 && size_t(g) < GPOs.size(); }
+bool ValidOuLinkDiagModel(qint32 o) { return o > 0 && size_t(o) < OU.size(); }
 }  // namespace
 
 short DataSetOfOuIndex(qint32 i) { return (i > FirstOU[0] + NumOU[0] || i <= FirstOU[0]) ? 1 : 0; }
 
 qint32 DiagramParent(qint32 i) {
-    if (!ValidOu(i)) return 0;
+    if (!ValidOuLinkDiagModel(i)) return 0;
     const qint32 p = OU[size_t(i)].Parent;
     const short k = DataSetOfOuIndex(i);
     return (p > FirstOU[k] && p < i) ? p : 0;
@@ -78,11 +78,13 @@ bool DiagramMarkCache::ChildrenHidden(const OUEntry& ou) {
     return For(ou.Domain).children.contains(DiagramMarkName(ou.name).toUpper());
 }
 
-bool ChildrenCollapsed(qint32 i) { return ValidOu(i) && size_t(i) + 1 < OU.size() && OU[size_t(i) + 1].HiddenBy != 0; }
+bool ChildrenCollapsed(qint32 i) {
+    return ValidOuLinkDiagModel(i) && size_t(i) + 1 < OU.size() && OU[size_t(i) + 1].HiddenBy != 0;
+}
 
 void SaveDiagramMarks() {
     QSet<QString> cleared;
-    for (qint32 i = FirstOU[0] + 1; i <= LastOU(0); ++i) {
+    for (qint32 i = FirstOU[0] + 1; i <= LastOULinkDiagModel(0); ++i) {
         const OUEntry& ou = OU[size_t(i)];
         // Sites come after every domain and carry the first domain's name:
         // a domain's keys are emptied once, so its marks written earlier stay.
@@ -100,8 +102,8 @@ void SaveDiagramMarks() {
 }
 
 void ExcludeOUChildren(qint32 index) {
-    if (!ValidOu(index)) return;
-    const qint32 last = LastOU(DataSetOfOuIndex(index));
+    if (!ValidOuLinkDiagModel(index)) return;
+    const qint32 last = LastOULinkDiagModel(DataSetOfOuIndex(index));
     for (qint32 i = index + 1; i <= last; ++i) {
         if (DiagramParent(i) < index) break;
         if (OU[size_t(i)].HiddenBy == 0) OU[size_t(i)].HiddenBy = index;
@@ -109,16 +111,16 @@ void ExcludeOUChildren(qint32 index) {
 }
 
 void ReshowOUChildren(qint32 index) {
-    if (!ValidOu(index)) return;
+    if (!ValidOuLinkDiagModel(index)) return;
     for (size_t i = size_t(index) + 1; i < OU.size(); ++i)
         if (OU[i].HiddenBy == index) OU[i].HiddenBy = 0;
 }
 
 void SetChangeBelow(qint32 index, short k) {
-    if (!ValidOu(index)) return;
+    if (!ValidOuLinkDiagModel(index)) return;
     // Parents come before their children and each subtree is contiguous:
     // the descendants are the run after index whose parents lie in it.
-    const qint32 last = LastOU(k);
+    const qint32 last = LastOULinkDiagModel(k);
     for (qint32 i = index + 1; i <= last; ++i) {
         if (DiagramParent(i) < index) break;
         OU[size_t(i)].Changed = true;
@@ -147,11 +149,11 @@ void CheckSame() {
         }
     // The first OU of data set 1 for each domain and path.
     QHash<QString, qint32> ouOfSet1;
-    for (qint32 j = FirstOU[1] + 1; j <= LastOU(1); ++j) {
+    for (qint32 j = FirstOU[1] + 1; j <= LastOULinkDiagModel(1); ++j) {
         const QString key = OuKey(OU[size_t(j)]);
         if (!ouOfSet1.contains(key)) ouOfSet1.insert(key, j);
     }
-    for (qint32 i = FirstOU[0] + 1; i <= LastOU(0); ++i) {
+    for (qint32 i = FirstOU[0] + 1; i <= LastOULinkDiagModel(0); ++i) {
         OUEntry& a = OU[size_t(i)];
         if (!a.Placed) continue;
         const auto found = ouOfSet1.constFind(OuKey(a));
@@ -177,8 +179,8 @@ void CheckSame() {
             GPOs[g].ChangeText = QStringLiteral("No corresponding GPO");
         }
     QHash<QString, std::vector<qint32>> gposOfSet1;
-    for (qint32 h = FirstGPO[1] + 1; h <= LastGPO(1); ++h) gposOfSet1[GPOs[size_t(h)].GUID].push_back(h);
-    for (qint32 g = FirstGPO[0] + 1; g <= LastGPO(0); ++g) {
+    for (qint32 h = FirstGPO[1] + 1; h <= LastGPOLinkDiagModel(1); ++h) gposOfSet1[GPOs[size_t(h)].GUID].push_back(h);
+    for (qint32 g = FirstGPO[0] + 1; g <= LastGPOLinkDiagModel(0); ++g) {
         GPOEntry& a = GPOs[size_t(g)];
         if (!a.Placed) continue;
         const auto found = gposOfSet1.constFind(a.GUID);
@@ -206,7 +208,7 @@ void CheckSame() {
     // named by the first record of data set 1 with its key, or -1 when data
     // set 1 has none, so a link's key is a pair of numbers.
     QHash<QString, qint32> gpoOfSet1;
-    for (qint32 h = FirstGPO[1] + 1; h <= LastGPO(1); ++h) {
+    for (qint32 h = FirstGPO[1] + 1; h <= LastGPOLinkDiagModel(1); ++h) {
         const QString key = GPOs[size_t(h)].Domain.toUpper() + QChar(1) + GPOs[size_t(h)].GUID;
         if (!gpoOfSet1.contains(key)) gpoOfSet1.insert(key, h);
     }
@@ -227,15 +229,15 @@ void CheckSame() {
         bool marked = false;
     };
     QHash<qint64, Partners> linksOfSet1;
-    for (qint32 c = FirstConnection[1] + 1; c <= LastLink(1); ++c) {
+    for (qint32 c = FirstConnection[1] + 1; c <= LastLinkLinkDiagModel(1); ++c) {
         const ConnectionEntry& link = Connection[size_t(c)];
-        if (!ValidGpo(link.GPOSource) || !ValidOu(link.OUSource)) continue;
+        if (!ValidGpoLinkDiagModel(link.GPOSource) || !ValidOuLinkDiagModel(link.OUSource)) continue;
         const qint64 key = linkKey(link);
         if (key >= 0) linksOfSet1[key].links.push_back(c);
     }
-    for (qint32 c = FirstConnection[0] + 1; c <= LastLink(0); ++c) {
+    for (qint32 c = FirstConnection[0] + 1; c <= LastLinkLinkDiagModel(0); ++c) {
         ConnectionEntry& link = Connection[size_t(c)];
-        if (!ValidGpo(link.GPOSource) || !ValidOu(link.OUSource)) continue;
+        if (!ValidGpoLinkDiagModel(link.GPOSource) || !ValidOuLinkDiagModel(link.OUSource)) continue;
         if (OU[size_t(link.OUSource)].Changed || GPOs[size_t(link.GPOSource)].Changed) continue;
         const qint64 key = linkKey(link);
         if (key < 0) continue;
@@ -248,4 +250,4 @@ void CheckSame() {
     }
 }
 
-bool LinkDiagModelResetLinked() { return kRegistered; }
+bool LinkDiagModelResetLinked() { return kRegisteredLinkDiagModel; }

@@ -27,11 +27,11 @@ struct ColumnDesign {
     int twips;
     bool right;
 };
-const ColumnDesign kColumns[] = {{"Name", 6068, false},         {"Status", 2540, false},    {"Location", 6068, false},
-                                 {"Order Applied", 1834, true}, {"Mach Count", 1834, true}, {"User Count", 1834, true},
-                                 {"LoopBack", 2540, false}};
+const ColumnDesign kColumnsOUInfo[] = {
+    {"Name", 6068, false},      {"Status", 2540, false},    {"Location", 6068, false}, {"Order Applied", 1834, true},
+    {"Mach Count", 1834, true}, {"User Count", 1834, true}, {"LoopBack", 2540, false}};
 constexpr int kColumnCount = 7;
-const Qt::ItemDataRole kTagRole = Qt::UserRole;
+const Qt::ItemDataRole kTagRoleOUInfo = Qt::UserRole;
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, int left, int width) {
     auto* b = new QPushButton(text, parent);
@@ -59,11 +59,11 @@ OUInfo::OUInfo(QWidget* parent)
     LinkedTo->setObjectName(QStringLiteral("LinkedTo"));
     SetUpListView(LinkedTo);
     QStringList headers;
-    for (const ColumnDesign& c : kColumns) headers << QString::fromLatin1(c.header);
+    for (const ColumnDesign& c : kColumnsOUInfo) headers << QString::fromLatin1(c.header);
     LinkedTo->setHeaderLabels(headers);
     for (int c = 0; c < kColumnCount; ++c) {
-        LinkedTo->setColumnWidth(c, kColumns[c].twips / TwipsPerPixel);
-        if (kColumns[c].right) LinkedTo->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        LinkedTo->setColumnWidth(c, kColumnsOUInfo[c].twips / TwipsPerPixel);
+        if (kColumnsOUInfo[c].right) LinkedTo->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     LinkedTo->setGeometry(4, 24, w - 8, h - 68);
 
@@ -159,10 +159,10 @@ void OUInfo::FillOUInfo() {
         auto* row = new QTreeWidgetItem(QStringList{DomainPrefix(gpo.Domain) + gpo.name, status, location, e.SortKey,
                                                     QString::number(SideSettingCount(gpo, 0, 1)),
                                                     QString::number(SideSettingCount(gpo, 1, 1)), e.LoopbackText});
-        row->setData(0, kTagRole, e.GPOSource);
+        row->setData(0, kTagRoleOUInfo, e.GPOSource);
         if (isRed) row->setForeground(1, red);
         for (int col = 0; col < kColumnCount; ++col)
-            if (kColumns[col].right) row->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+            if (kColumnsOUInfo[col].right) row->setTextAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
         rows.append(row);
     }
     // A link of the chain whose GPO is gone is still a link of the chain, as
@@ -179,7 +179,7 @@ void OUInfo::FillOUInfo() {
         auto* row = new QTreeWidgetItem(
             QStringList{QStringLiteral("Missing GPO ") + m.GUID, QStringLiteral("GPO Not Found"),
                         DomainPrefix(holder.Domain) + holder.name, QString(), QString(), QString(), QString()});
-        row->setData(0, kTagRole, 0);
+        row->setData(0, kTagRoleOUInfo, 0);
         row->setForeground(0, red);
         row->setForeground(1, red);
         row->setToolTip(0, QStringLiteral("The container links to GPO ") + m.GUID +
@@ -196,7 +196,7 @@ void OUInfo::FillOUInfo() {
 void OUInfo::ShowPolicies_Click() {
     QTreeWidgetItem* row = FirstSelected(LinkedTo);
     if (!row) return;
-    const qint32 g = row->data(0, kTagRole).toInt();
+    const qint32 g = row->data(0, kTagRoleOUInfo).toInt();
     if (g <= 0 || size_t(g) >= GPOs.size()) return;
     GPOsToShow.assign(GPOs.size(), false);
     GPOsToShow[size_t(g)] = true;
@@ -213,7 +213,7 @@ void OUInfo::Command2_Click() {
         return;
     }
     // A missing GPO's row has no properties to show.
-    const qint32 g = row->data(0, kTagRole).toInt();
+    const qint32 g = row->data(0, kTagRoleOUInfo).toInt();
     if (g <= 0 || size_t(g) >= GPOs.size()) return;
     CurrentGPOIndex = g;
     ShowPolInfo(this);

@@ -4,13 +4,13 @@
 #include "platform/PlatformState.h"
 
 namespace {
-const bool kRegistered = (AddPlatformResetHook([] {
-                              CurrentGPOIndex = 0;
-                              GPOsToShow.clear();
-                              ShowAltDataSet = 0;
-                              SubsetCaption.clear();
-                          }),
-                          true);
+const bool kRegisteredSubsetHandOver = (AddPlatformResetHook([] {
+                                            CurrentGPOIndex = 0;
+                                            GPOsToShow.clear();
+                                            ShowAltDataSet = 0;
+                                            SubsetCaption.clear();
+                                        }),
+                                        true);
 }  // namespace
 
 short DataSetOfGpo(qint32 g) { return (g > FirstGPO[0] + NumGPO[0] || g <= FirstGPO[0]) ? 1 : 0; }
@@ -35,4 +35,4 @@ void HandOverGpos(const std::vector<qint32>& gpos, const std::function<QString(q
     ShowAltDataSet = DataSetOfGpo(CurrentGPOIndex);
 }
 
-bool SubsetHandOverResetLinked() { return kRegistered; }
+bool SubsetHandOverResetLinked() { return kRegisteredSubsetHandOver; }

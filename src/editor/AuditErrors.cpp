@@ -29,8 +29,8 @@
 #include <algorithm>
 
 namespace {
-constexpr int DesignWidth = 9600;
-constexpr int DesignHeight = 7260;
+constexpr int DesignWidthAuditErrors = 9600;
+constexpr int DesignHeightAuditErrors = 7260;
 enum Column { ColClass, ColKey, ColValue, ColFirst, ColSecond };
 
 QString PolicyText(qint32 policy) {
@@ -101,20 +101,20 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEven
     Label1 = MakeWrappedLabel(this, "Label1",
                               QStringLiteral("The following Registry keys are controlled by more than one Policy in "
                                              "the loaded ADM's. "),
-                              TwipsRect(120, 120, DesignWidth - 240, 285));
+                              TwipsRect(120, 120, DesignWidthAuditErrors - 240, 285));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("Machine/User"), QStringLiteral("Registry Key"),
                                 QStringLiteral("Registry Value"), QStringLiteral("First  Policy with Key"),
                                 QStringLiteral("Second  Policy with Key")});
-    ListView1->setGeometry(TwipsRect(120, 450, DesignWidth - 240, 2700));
+    ListView1->setGeometry(TwipsRect(120, 450, DesignWidthAuditErrors - 240, 2700));
     // The empty list shows its titles whole.
     for (int c = 0; c < ListView1->columnCount(); ++c)
         ListView1->setColumnWidth(c, ListView1->fontMetrics().horizontalAdvance(ListView1->headerItem()->text(c)) + 24);
     Label2 = MakeWrappedLabel(this, "Label2", QStringLiteral("Click on an entry to see where it is defined."),
-                              TwipsRect(120, 3210, DesignWidth - 240, 285));
-    const int paneWidth = (DesignWidth - 360) / 2;
+                              TwipsRect(120, 3210, DesignWidthAuditErrors - 240, 285));
+    const int paneWidth = (DesignWidthAuditErrors - 360) / 2;
     for (int s = 0; s < 2; ++s) {
         const short index = short(s);
         Frame2[size_t(s)] =
@@ -153,7 +153,7 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEven
     }
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(DesignWidth / 2 - 2400, DesignHeight - 600, 4800, 500));
+    Frame1->setGeometry(TwipsRect(DesignWidthAuditErrors / 2 - 2400, DesignHeightAuditErrors - 600, 4800, 500));
     ExitIt = MakeCommandButton(Frame1, QStringLiteral("ExitIt"), QStringLiteral("Close"), TwipsRect(0, 60, 1500, 375));
     PrintIt =
         MakeCommandButton(Frame1, QStringLiteral("PrintIt"), QStringLiteral("Print"), TwipsRect(1650, 60, 1500, 375));
@@ -170,7 +170,7 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEven
     });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortListViewByColumn(ListView1, column, 0); });
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthAuditErrors / TwipsPerPixel, DesignHeightAuditErrors / TwipsPerPixel);
     LayoutTable = {LayoutEntry(QStringLiteral("Listview1"), 0, 0, 0, 100, 70),
                    LayoutEntry(QStringLiteral("frame2"), 0, 70, 0, 50, 30),
                    LayoutEntry(QStringLiteral("treeview1"), 0, 0, 0, 50, 30),

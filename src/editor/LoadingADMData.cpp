@@ -13,8 +13,8 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int DesignWidth = 6000;
-constexpr int DesignHeight = 3000;
+constexpr int DesignWidthLoadingADMData = 6000;
+constexpr int DesignHeightLoadingADMData = 3000;
 // The height that shows the progress line only.
 constexpr int LoadHeight = 1300;
 }  // namespace
@@ -24,17 +24,17 @@ LoadingADMData::LoadingADMData(TemplateTreeHost& window, QWidget* parent) : Dial
     setWindowTitle(QStringLiteral("Load Data Status"));
     Label1 = new QLabel(QStringLiteral("Loading Data......"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipsRect(120, 120, DesignWidth - 240, 300));
+    Label1->setGeometry(TwipsRect(120, 120, DesignWidthLoadingADMData - 240, 300));
     OnlyNewErrors = new QCheckBox(QStringLiteral("Only Stop for New Errors"), this);
     OnlyNewErrors->setObjectName(QStringLiteral("OnlyNewErrors"));
-    OnlyNewErrors->setGeometry(TwipsRect(120, 480, DesignWidth - 240, 300));
+    OnlyNewErrors->setGeometry(TwipsRect(120, 480, DesignWidthLoadingADMData - 240, 300));
     // The error list and its buttons belong to the window's design but no
     // template load shows or fills them.
     List = new QTreeWidget(this);
     List->setObjectName(QStringLiteral("List"));
     SetUpListView(List);
     List->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("Policy"), QStringLiteral("Comment")});
-    List->setGeometry(TwipsRect(120, 900, DesignWidth - 240, 1400));
+    List->setGeometry(TwipsRect(120, 900, DesignWidthLoadingADMData - 240, 1400));
     List->setVisible(false);
     int left = 120;
     for (const char* text : {"Help", "OK", "Print"}) {
@@ -48,7 +48,7 @@ LoadingADMData::LoadingADMData(TemplateTreeHost& window, QWidget* parent) : Dial
     Timer1->setSingleShot(true);
     Timer1->setInterval(1);
     connect(Timer1, &QTimer::timeout, this, &LoadingADMData::Timer1_Timer);
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthLoadingADMData / TwipsPerPixel, DesignHeightLoadingADMData / TwipsPerPixel);
     Form_Load();
     LoadingADMDataStatus.Register(this);
 }

@@ -33,8 +33,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool kRegistered = KeepStartValues(PolSearchSource, PolSearchFindNext, SearchSavedText, SearchSavedAdvanced,
-                                         SearchResumeKey, SearchCurrentPolicy, MatchedSearchOn, SearchFound);
+const bool kRegisteredPolSearch =
+    KeepStartValues(PolSearchSource, PolSearchFindNext, SearchSavedText, SearchSavedAdvanced, SearchResumeKey,
+                    SearchCurrentPolicy, MatchedSearchOn, SearchFound);
 
 const QString kShowAdvanced = QStringLiteral("Show Advanced Options");
 const QString kHideAdvanced = QStringLiteral("Hide Advanced Options");

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(DirectoryErrorShown);
+const bool kRegisteredPolicySets = KeepStartValues(DirectoryErrorShown);
 
 // The registry-based extensions a policy set's lists are tested for, in
 // the order they are tested.
@@ -186,4 +186,4 @@ PolicySetMenuList BuildPolicySetMenuList(short dataSet, bool activeOnly) {
     return list;
 }
 
-bool PolicySetsResetLinked() { return kRegistered; }
+bool PolicySetsResetLinked() { return kRegisteredPolicySets; }

@@ -21,11 +21,11 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int DesignWidth = 9600;
-constexpr int DesignHeight = 5400;
-constexpr int FrameHeight = 600;
+constexpr int DesignWidthShowADMErrors = 9600;
+constexpr int DesignHeightShowADMErrors = 5400;
+constexpr int FrameHeightShowADMErrors = 600;
 
-enum Column { ColSide, ColKey, ColName, ColType, ColValue };
+enum ColumnShowADMErrors { OrphanSide, OrphanKey, OrphanName, OrphanType, OrphanValue };
 }  // namespace
 
 ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormEvents(parent), target_(target) {
@@ -36,8 +36,8 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     for (const char* text : {"The following entries exist in the Policy but are not referenced in the ADM file",
                              "Press 'Add to ADM File' to create ADM file entries to manage the Policy entries",
                              "Click 'Help' for more information"}) {
-        QLabel* label =
-            MakeWrappedLabel(this, "Label1", QString::fromLatin1(text), TwipsRect(120, top, DesignWidth - 240, 285));
+        QLabel* label = MakeWrappedLabel(this, "Label1", QString::fromLatin1(text),
+                                         TwipsRect(120, top, DesignWidthShowADMErrors - 240, 285));
         SetControlArrayMember(label, QStringLiteral("Label1"), short(Labels.size()));
         Labels.push_back(label);
         top += 300;
@@ -48,12 +48,15 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     ListView1->setHeaderLabels({QStringLiteral("Machine or User"), QStringLiteral("Registry Key"),
                                 QStringLiteral("Key Name"), QStringLiteral("Value Type"),
                                 QStringLiteral("Value Name")});
-    ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidth - 240, DesignHeight - top - 60 - FrameHeight - 120));
+    ListView1->setGeometry(TwipsRect(120, top + 60, DesignWidthShowADMErrors - 240,
+                                     DesignHeightShowADMErrors - top - 60 - FrameHeightShowADMErrors - 120));
     ListView1->setSortingEnabled(true);
     ShowCutCellTips(ListView1);
     ButtonFrame = new QFrame(this);
     ButtonFrame->setObjectName(QStringLiteral("ButtonFrame"));
-    ButtonFrame->setGeometry(TwipsRect(DesignWidth / 2 - 3000, DesignHeight - FrameHeight - 60, 6000, FrameHeight));
+    ButtonFrame->setGeometry(TwipsRect(DesignWidthShowADMErrors / 2 - 3000,
+                                       DesignHeightShowADMErrors - FrameHeightShowADMErrors - 60, 6000,
+                                       FrameHeightShowADMErrors));
     EditCmd = MakeCommandButton(ButtonFrame, QStringLiteral("EditCmd"), QStringLiteral("Add to ADM File"),
                                 TwipsRect(0, 120, 1900, 375));
     CloseIt = MakeCommandButton(ButtonFrame, QStringLiteral("CloseIt"), QStringLiteral("Leave As Is"),
@@ -63,7 +66,7 @@ ShowADMErrors::ShowADMErrors(ZMainScreen& target, QWidget* parent) : DialogFormE
     connect(EditCmd, &QPushButton::clicked, this, &ShowADMErrors::EditCmd_Click);
     connect(CloseIt, &QPushButton::clicked, this, &ShowADMErrors::CloseIt_Click);
     connect(Helper, &QPushButton::clicked, this, [] { ShowHelp(HelpContext, false); });
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthShowADMErrors / TwipsPerPixel, DesignHeightShowADMErrors / TwipsPerPixel);
     Form_Load();
 }
 
@@ -74,7 +77,7 @@ void ShowADMErrors::Form_Load() {
     CaptureFormLayout(this, FormLayout);
     setMinimumSize(size());
     RestoreFormPosition(this, QString());
-    ListView1->sortByColumn(ColSide, Qt::AscendingOrder);
+    ListView1->sortByColumn(OrphanSide, Qt::AscendingOrder);
 }
 
 bool ShowADMErrors::IsOrphan(qint32 activeSetting) {
@@ -91,12 +94,12 @@ void ShowADMErrors::AddRow(qint32 activeSetting) {
     if (!IsOrphan(activeSetting)) return;
     const SettingEntry& s = ActiveSettings[size_t(activeSetting)].Setting;
     auto* row = new QTreeWidgetItem;
-    row->setText(ColSide, s.UserMach == 0 ? QStringLiteral("Machine") : QStringLiteral("User"));
-    row->setText(ColKey, s.KeyPath);
-    row->setText(ColName, s.Name);
-    row->setText(ColType, s.Type);
-    row->setText(ColValue, s.Value);
-    row->setData(ColSide, Qt::UserRole, activeSetting);
+    row->setText(OrphanSide, s.UserMach == 0 ? QStringLiteral("Machine") : QStringLiteral("User"));
+    row->setText(OrphanKey, s.KeyPath);
+    row->setText(OrphanName, s.Name);
+    row->setText(OrphanType, s.Type);
+    row->setText(OrphanValue, s.Value);
+    row->setData(OrphanSide, Qt::UserRole, activeSetting);
     ListView1->addTopLevelItem(row);
 }
 
@@ -149,7 +152,7 @@ void ShowADMErrors::EditCmd_Click() {
     // The rows in the order shown.
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        const short side = row->text(ColSide) == QLatin1String("Machine") ? 0 : 1;
+        const short side = row->text(OrphanSide) == QLatin1String("Machine") ? 0 : 1;
         CurrentPolicyClass = side;
         if (!started[size_t(side)]) {
             started[size_t(side)] = true;
@@ -172,8 +175,8 @@ void ShowADMErrors::EditCmd_Click() {
 }
 
 void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPolicy, qint32 category) {
-    const QString key = row->text(ColKey);
-    QString name = row->text(ColName);
+    const QString key = row->text(OrphanKey);
+    QString name = row->text(OrphanName);
     qint32 state = StateEnabled;
     if (name.left(6).toUpper() == QLatin1String("**DEL.")) {
         name = name.mid(6);
@@ -189,7 +192,7 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
         key,
         QStringLiteral("Part"),
         QStringLiteral("Orphan Key:-") + key,
-        row->text(ColType) == QLatin1String("Dword") ? QStringLiteral("NUMERIC") : QStringLiteral("EDITTEXT"),
+        row->text(OrphanType) == QLatin1String("Dword") ? QStringLiteral("NUMERIC") : QStringLiteral("EDITTEXT"),
         QStringLiteral("ValueName"),
         name,
         QStringLiteral("End"),
@@ -212,7 +215,7 @@ void ShowADMErrors::AddTheExtras(const QTreeWidgetItem* row, qint32& previousPol
     PolicyEntry& p = PolicyArray[size_t(policy)];
     if (p.States.size() <= size_t(EditorGPOIndex)) p.States.resize(size_t(EditorGPOIndex) + 1, 0);
     p.States[size_t(EditorGPOIndex)] = state;
-    const qint32 entry = row->data(ColSide, Qt::UserRole).toInt();
+    const qint32 entry = row->data(OrphanSide, Qt::UserRole).toInt();
     if (entry > 0 && size_t(entry) < ActiveSettings.size() && ActiveSettings[size_t(entry)].SettingRow != 0 &&
         ActiveSettings[size_t(entry)].SettingRow == ViewViaADMSettingIndex) {
         TargetPolicy = policy;

@@ -21,8 +21,8 @@
 namespace {
 // The designed size of the window, in twips: the two lines, the buttons and
 // the page below them.
-constexpr int DesignWidth = 8640;
-constexpr int DesignHeight = 6300;
+constexpr int DesignWidthTattooedPolcywarning = 8640;
+constexpr int DesignHeightTattooedPolcywarning = 6300;
 constexpr int FrameTop = 780;
 // The window's height above the client area (title bar and borders) as the
 // opening height counts it: the opening shows the lines and the buttons only.
@@ -37,8 +37,8 @@ TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : DialogLayoutEvents
         QStringLiteral("The ADM template that you have just created contains a Tattooed policy."),
         QStringLiteral("By default, the Microsoft Policy Editor does not display these policies.")};
     for (short i = 0; i < 2; ++i) {
-        QLabel* label =
-            MakeWrappedLabel(this, "Label1", lines[i], TwipsRect(120, 120 + i * 300, DesignWidth - 240, 285));
+        QLabel* label = MakeWrappedLabel(this, "Label1", lines[i],
+                                         TwipsRect(120, 120 + i * 300, DesignWidthTattooedPolcywarning - 240, 285));
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
@@ -47,7 +47,7 @@ TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : DialogLayoutEvents
     }
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(120, FrameTop, DesignWidth - 240, 495));
+    Frame1->setGeometry(TwipsRect(120, FrameTop, DesignWidthTattooedPolcywarning - 240, 495));
     auto* ok = new QPushButton(QStringLiteral("OK"), Frame1);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setGeometry(TwipsRect(600, 60, 1455, 375));
@@ -61,11 +61,12 @@ TattooedPolcywarning::TattooedPolcywarning(QWidget* parent) : DialogLayoutEvents
     Command1 = {ok, never};
     RichTextBox1 = new QTextBrowser(this);
     RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
-    RichTextBox1->setGeometry(TwipsRect(120, 1620, DesignWidth - 240, DesignHeight - 1620 - 120));
+    RichTextBox1->setGeometry(
+        TwipsRect(120, 1620, DesignWidthTattooedPolcywarning - 240, DesignHeightTattooedPolcywarning - 1620 - 120));
     connect(ok, &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(never, &QPushButton::clicked, this, [this] { Command1_Click(1); });
     connect(Command2, &QPushButton::clicked, this, &TattooedPolcywarning::Command2_Click);
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthTattooedPolcywarning / TwipsPerPixel, DesignHeightTattooedPolcywarning / TwipsPerPixel);
     Form_Load();
 }
 

@@ -33,12 +33,12 @@
 #include <QTreeWidget>
 
 namespace {
-const bool kRegistered = KeepStartValues(KeysAuditMode, AuditAllRunning, AuditDomain, AuditPolicyName,
-                                         AuditReportFolder, AuditManagedReport, AuditDuplicateReport);
+const bool kRegisteredViewRegKeysFrm = KeepStartValues(KeysAuditMode, AuditAllRunning, AuditDomain, AuditPolicyName,
+                                                       AuditReportFolder, AuditManagedReport, AuditDuplicateReport);
 
-constexpr int DesignWidth = 10800;
-constexpr int DesignHeight = 6900;
-constexpr int FrameHeight = 600;
+constexpr int DesignWidthViewRegKeysFrm = 10800;
+constexpr int DesignHeightViewRegKeysFrm = 6900;
+constexpr int FrameHeightViewRegKeysFrm = 600;
 
 // The file name column: an ADMX file's name with ".admx", an .adm file's
 // name after its folder.
@@ -75,26 +75,30 @@ ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : DialogFormE
               MakeWrappedLabel(this, "Label4",
                                QStringLiteral("Click on an entry below to see where it is located in the Policy "
                                               "structure."),
-                               TwipsRect(120, 90, DesignWidth - 240, 285))};
+                               TwipsRect(120, 90, DesignWidthViewRegKeysFrm - 240, 285))};
     for (short i = 0; i < 2; ++i) SetControlArrayMember(Label4[size_t(i)], QStringLiteral("Label4"), i);
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    TreeView1->setGeometry(TwipsRect(120, 420, DesignWidth - 240, 1710));
+    TreeView1->setGeometry(TwipsRect(120, 420, DesignWidthViewRegKeysFrm - 240, 1710));
     branch_ = std::make_unique<TemplateTreeWidget>(TreeView1);
     branch_->images = main_.TreeHost->images;
-    PolicyName = MakeWrappedLabel(this, "PolicyName", QString(), TwipsRect(1860, 2220, DesignWidth - 1980, 285));
+    PolicyName =
+        MakeWrappedLabel(this, "PolicyName", QString(), TwipsRect(1860, 2220, DesignWidthViewRegKeysFrm - 1980, 285));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("File name"), QStringLiteral("Mach/user"),
                                 QStringLiteral("Registry Key"), QStringLiteral("Name"), QStringLiteral("Type"),
                                 QStringLiteral("Value"), QStringLiteral("Method")});
-    ListView1->setGeometry(TwipsRect(120, 2580, DesignWidth - 240, DesignHeight - 2580 - FrameHeight - 180));
+    ListView1->setGeometry(TwipsRect(120, 2580, DesignWidthViewRegKeysFrm - 240,
+                                     DesignHeightViewRegKeysFrm - 2580 - FrameHeightViewRegKeysFrm - 180));
     ListView1->installEventFilter(this);
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(TwipsRect(DesignWidth / 2 - 4650, DesignHeight - FrameHeight - 90, 9300, FrameHeight));
+    Frame1->setGeometry(TwipsRect(DesignWidthViewRegKeysFrm / 2 - 4650,
+                                  DesignHeightViewRegKeysFrm - FrameHeightViewRegKeysFrm - 90, 9300,
+                                  FrameHeightViewRegKeysFrm));
     FindNext = MakeCommandButton(Frame1, QStringLiteral("FindNext"), QStringLiteral("Find Next"),
                                  TwipsRect(0, 120, 1500, 375));
     ViewEnabledCheck = new QCheckBox(QStringLiteral("View Enabled Keys only"), Frame1);
@@ -127,7 +131,7 @@ ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : DialogFormE
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortListViewByColumn(ListView1, column, 0); });
-    resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
+    resize(DesignWidthViewRegKeysFrm / TwipsPerPixel, DesignHeightViewRegKeysFrm / TwipsPerPixel);
 
     // The load.
     QApplication::setOverrideCursor(Qt::WaitCursor);

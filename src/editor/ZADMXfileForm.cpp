@@ -17,9 +17,9 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int TagRole = Qt::UserRole;
+constexpr int TagRoleZADMXfileForm = Qt::UserRole;
 
-qint32 RowFile(const QTreeWidgetItem* row) { return row->data(0, TagRole).toInt(); }
+qint32 RowFile(const QTreeWidgetItem* row) { return row->data(0, TagRoleZADMXfileForm).toInt(); }
 
 bool Listed(const TemplateFileEntry& f) { return f.IsADMX && !f.Name.isEmpty() && f.Source == 2; }
 }  // namespace
@@ -101,7 +101,7 @@ void ZADMXfileForm::ListADMXFiles() {
         if (!Listed(f)) continue;
         auto* row = new QTreeWidgetItem(ListView1);
         row->setText(0, f.Name);
-        row->setData(0, TagRole, qint32(i));
+        row->setData(0, TagRoleZADMXfileForm, qint32(i));
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
         row->setText(1, f.ExplicitMark >= 1 ? QStringLiteral("Displayed") : QString());

@@ -35,7 +35,7 @@
 #include <QTreeWidget>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredZMainScreen =
     (AddPlatformResetHook([] { delete TheZMainScreen.data(); }), KeepStartValues(SelectedPolicyRow));
 
 // The window title a caption gives.
@@ -523,4 +523,4 @@ void UnloadZMainScreen() {
     TheZMainScreen->close();
 }
 
-bool ZMainScreenResetLinked() { return kRegistered; }
+bool ZMainScreenResetLinked() { return kRegisteredZMainScreen; }

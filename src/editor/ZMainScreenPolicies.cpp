@@ -14,17 +14,19 @@
 #include <QTreeWidget>
 
 namespace {
-const Qt::ItemDataRole kTagRole = Qt::UserRole;
+const Qt::ItemDataRole kTagRoleZMainScreenPolicies = Qt::UserRole;
 
-bool ValidFile(qint32 f) { return f > 0 && size_t(f) < TemplateFiles.size(); }
-bool ValidCategory(qint32 c) { return c > 0 && size_t(c) < Categories.size(); }
+bool ValidFileZMainScreenPolicies(qint32 f) { return f > 0 && size_t(f) < TemplateFiles.size(); }
+bool ValidCategoryZMainScreenPolicies(qint32 c) { return c > 0 && size_t(c) < Categories.size(); }
 bool ValidPolicy(qint32 p) { return p > 0 && p <= PolicyCount && size_t(p) < PolicyArray.size(); }
 
-void MarkChanged(qint32 file) {
-    if (ValidFile(file)) TemplateFiles[size_t(file)].Changed = true;
+void MarkChangedZMainScreenPolicies(qint32 file) {
+    if (ValidFileZMainScreenPolicies(file)) TemplateFiles[size_t(file)].Changed = true;
 }
 
-qint32 RowTag(const QTreeWidgetItem* item) { return item ? item->data(0, kTagRole).toInt() : 0; }
+qint32 RowTagZMainScreenPolicies(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kTagRoleZMainScreenPolicies).toInt() : 0;
+}
 
 template <class Part>
 qint32 DuplicatePart(std::vector<Part>& parts, qint32 index) {
@@ -38,7 +40,7 @@ qint32 DuplicatePart(std::vector<Part>& parts, qint32 index) {
 
 int ZMainScreen::RowOfPolicy(qint32 policy) const {
     for (int r = 0; r < PolView->topLevelItemCount(); ++r)
-        if (RowTag(PolView->topLevelItem(r)) == policy) return r + 1;
+        if (RowTagZMainScreenPolicies(PolView->topLevelItem(r)) == policy) return r + 1;
     return 0;
 }
 
@@ -54,8 +56,8 @@ void ZMainScreen::CopyString(qint32& index, qint32 ownerFile) {
 
 void ZMainScreen::CopyPolicy(qint32 source, qint32 category) {
     const qint32 target = SelectedADMXIndex;
-    MarkChanged(target);
-    if (!ValidPolicy(source) || !ValidCategory(category)) return;
+    MarkChangedZMainScreenPolicies(target);
+    if (!ValidPolicy(source) || !ValidCategoryZMainScreenPolicies(category)) return;
     IncrementNumPolicies();
     const qint32 n = PolicyCount;
     PolicyArray[size_t(n)] = PolicyArray[size_t(source)];
@@ -75,7 +77,7 @@ void ZMainScreen::CopyPolicy(qint32 source, qint32 category) {
     if (d > 0 && size_t(d) < SupportedArray.size()) {
         const qint32 owner = SupportedArray[size_t(d)].OwnerFile;
         bool reachable = owner == target;
-        if (!reachable && ADMXEditing && ValidFile(target)) {
+        if (!reachable && ADMXEditing && ValidFileZMainScreenPolicies(target)) {
             const std::vector<NamespaceRef>& used = TemplateFiles[size_t(target)].Using;
             for (size_t u = 1; u < used.size() && !reachable; ++u) reachable = used[u].FileIndex == owner && owner > 0;
         }
@@ -168,7 +170,7 @@ bool ZMainScreen::CutPol_Click() {
     if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified")))
         return false;
     const qint32 cut = PolicySelected;
-    if (!ValidPolicy(cut) || !ValidCategory(SelectedCatIndex)) return false;
+    if (!ValidPolicy(cut) || !ValidCategoryZMainScreenPolicies(SelectedCatIndex)) return false;
     PolicyEntry& policy = PolicyArray[size_t(cut)];
     if (const qint32 partner = policy.SplitOriginal; partner != 0) {
         // One half of a policy of both classes: the other half stays as an
@@ -215,7 +217,7 @@ bool ZMainScreen::CutPol_Click() {
         ChainsChanged();
     }
     if (row >= PolView->topLevelItemCount()) --row;
-    MarkChanged(SelectedADMXIndex);
+    MarkChangedZMainScreenPolicies(SelectedADMXIndex);
     if (row < 1)
         tree_NodeClick(SelectedNode);
     else
@@ -226,10 +228,10 @@ bool ZMainScreen::CutPol_Click() {
 
 void ZMainScreen::PastePol_Click() {
     if (RefuseArchived(QStringLiteral("This Category is from an archived ADMX file and so cannot be modified"))) return;
-    if (!ValidPolicy(PolicyClipboard) || !ValidCategory(SelectedCatIndex)) return;
+    if (!ValidPolicy(PolicyClipboard) || !ValidCategoryZMainScreenPolicies(SelectedCatIndex)) return;
     // The row after the one selected before the paste; none in an empty list.
     const int row = SelectedPolicyItem ? PolView->indexOfTopLevelItem(SelectedPolicyItem) + 1 : 0;
-    MarkChanged(SelectedADMXIndex);
+    MarkChangedZMainScreenPolicies(SelectedADMXIndex);
     CopyPolicy(PolicyClipboard, SelectedCatIndex);
     ResetPolicy(row + 1);
     ResetImageBranch(SelectedClass);
@@ -240,13 +242,13 @@ void ZMainScreen::PastePol_Click() {
 void ZMainScreen::CreatePol_Click() {
     // One failed lookup stops only its own edit.
     DontEdit = false;
-    if (ADMXEditing && ValidFile(SelectedADMXIndex) && TemplateFiles[size_t(SelectedADMXIndex)].IsADMX &&
-        TemplateFiles[size_t(SelectedADMXIndex)].Source != 2) {
+    if (ADMXEditing && ValidFileZMainScreenPolicies(SelectedADMXIndex) &&
+        TemplateFiles[size_t(SelectedADMXIndex)].IsADMX && TemplateFiles[size_t(SelectedADMXIndex)].Source != 2) {
         MsgBox(QStringLiteral("This Category is from an archived ADMX file and so a new policy cannot be added"),
                vbOKOnly);
         return;
     }
-    if (!ValidCategory(SelectedCatIndex)) return;
+    if (!ValidCategoryZMainScreenPolicies(SelectedCatIndex)) return;
     const QString name =
         InputBox(QStringLiteral("Enter the text for the new Policy"), ProgramTitle).value_or(QString()).trimmed();
     if (name.isEmpty()) {
@@ -264,7 +266,7 @@ void ZMainScreen::CreatePol_Click() {
     }
     DebugLog(QStringLiteral("Creating a policy"));
     const qint32 file = SelectedADMXIndex;
-    const bool wasChanged = ValidFile(file) && TemplateFiles[size_t(file)].Changed;
+    const bool wasChanged = ValidFileZMainScreenPolicies(file) && TemplateFiles[size_t(file)].Changed;
 
     NewPolicyRecord();
     const qint32 made = PolicyCount;
@@ -312,11 +314,11 @@ void ZMainScreen::CreatePol_Click() {
             EditPol_Click();
             if (CancelFlag) {
                 CutPol_Click();
-                if (ValidFile(file)) TemplateFiles[size_t(file)].Changed = wasChanged;
+                if (ValidFileZMainScreenPolicies(file)) TemplateFiles[size_t(file)].Changed = wasChanged;
                 return;
             }
         }
-        MarkChanged(file);
+        MarkChangedZMainScreenPolicies(file);
     }
     SetAllImages(*TreeHost);
 }
@@ -324,7 +326,7 @@ void ZMainScreen::CreatePol_Click() {
 // ---- Order ----
 
 qint32 ZMainScreen::GetPrevious(qint32 policy) {
-    if (!ValidCategory(SelectedCatIndex)) return 0;
+    if (!ValidCategoryZMainScreenPolicies(SelectedCatIndex)) return 0;
     qint32 previous = 0;
     qint32 p = Categories[size_t(SelectedCatIndex)].FirstPolicy[SelectedClass == 1 ? 1 : 0];
     for (qint32 steps = 0; p != policy; ++steps) {
@@ -339,9 +341,9 @@ qint32 ZMainScreen::GetPrevious(qint32 policy) {
 }
 
 void ZMainScreen::SwapPol(int row) {
-    if (row < 1 || row >= PolView->topLevelItemCount() || !ValidCategory(SelectedCatIndex)) return;
-    const qint32 a = RowTag(PolView->topLevelItem(row - 1));
-    const qint32 b = RowTag(PolView->topLevelItem(row));
+    if (row < 1 || row >= PolView->topLevelItemCount() || !ValidCategoryZMainScreenPolicies(SelectedCatIndex)) return;
+    const qint32 a = RowTagZMainScreenPolicies(PolView->topLevelItem(row - 1));
+    const qint32 b = RowTagZMainScreenPolicies(PolView->topLevelItem(row));
     if (!ValidPolicy(a) || !ValidPolicy(b) || a == b) return;
     CategoryEntry& cat = Categories[size_t(SelectedCatIndex)];
     const size_t side = SelectedClass == 1 ? 1 : 0;
@@ -400,7 +402,8 @@ void ZMainScreen::MoveDown_Click() {
     const qint32 moved = PolicySelected;
     SwapPol(row);
     ResetPolicy(row + 1);
-    MarkChanged(ADMXEditing && ValidPolicy(moved) ? PolicyArray[size_t(moved)].OwnerFile : SelectedADMXIndex);
+    MarkChangedZMainScreenPolicies(ADMXEditing && ValidPolicy(moved) ? PolicyArray[size_t(moved)].OwnerFile
+                                                                     : SelectedADMXIndex);
 }
 
 void ZMainScreen::MoveUp_Click() {
@@ -409,5 +412,6 @@ void ZMainScreen::MoveUp_Click() {
     const qint32 moved = PolicySelected;
     SwapPol(row - 1);
     ResetPolicy(row - 1);
-    MarkChanged(ADMXEditing && ValidPolicy(moved) ? PolicyArray[size_t(moved)].OwnerFile : SelectedADMXIndex);
+    MarkChangedZMainScreenPolicies(ADMXEditing && ValidPolicy(moved) ? PolicyArray[size_t(moved)].OwnerFile
+                                                                     : SelectedADMXIndex);
 }

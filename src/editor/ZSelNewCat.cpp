@@ -21,7 +21,7 @@
 #include <unordered_set>
 
 namespace {
-constexpr int kTagRole = Qt::UserRole;
+constexpr int kTagRoleZSelNewCat = Qt::UserRole;
 
 // The number that follows the marker's first occurrence in the key, 0 when
 // there is none.
@@ -145,7 +145,7 @@ void ZSelNewCat::CheckEntries(qint32 file, qint32 parent) {
         // A detached category is in no file any more.
         if (cat.Parent == parent && cat.OwnerFile == file && !shown.count(c)) {
             auto* row = new QTreeWidgetItem(QStringList{name, TemplateText(cat.DisplayName)});
-            row->setData(0, kTagRole, c);
+            row->setData(0, kTagRoleZSelNewCat, c);
             rows.append(row);
         }
         c = cat.NextOfFile;
@@ -158,7 +158,7 @@ void ZSelNewCat::Command1_Click(int Index) {
         if (Option1[1]->isChecked()) {
             const QTreeWidgetItem* row = ListView1->currentItem();
             if (!row) return;
-            window_.LocalCatIndex += QString::number(row->data(0, kTagRole).toInt()) + QLatin1Char('\t');
+            window_.LocalCatIndex += QString::number(row->data(0, kTagRoleZSelNewCat).toInt()) + QLatin1Char('\t');
             window_.LocalTempstr += row->text(1) + QLatin1Char('\t');
         } else {
             window_.LocalCatIndex.clear();

@@ -9,10 +9,10 @@
 #include <QFileInfo>
 
 namespace {
-const bool kRegistered = KeepStartValues(AutoHelp, HelpOwnerForm, HelpFilePath);
+const bool kRegisteredHelpTopics = KeepStartValues(AutoHelp, HelpOwnerForm, HelpFilePath);
 }  // namespace
 
-bool HelpTopicsResetLinked() { return kRegistered; }
+bool HelpTopicsResetLinked() { return kRegisteredHelpTopics; }
 
 void ShowHelp(int topic, bool fromActivation) {
     // Activation only moves a help window that is already open.

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredMyFileHandlerLaunch =
     KeepStartValues(LaunchedProgram, JobProcessId, JobHandle, MonitorSeconds, MonitorWindows, MonitorWindowCount);
 
 // Without a process monitor (a program that installs none) the wait still
@@ -60,4 +60,4 @@ void LaunchAndWaitArgs(const QString& program, const QStringList& arguments, boo
     JobHandle = 0;
 }
 
-bool MyFileHandlerResetLinked() { return kRegistered; }
+bool MyFileHandlerResetLinked() { return kRegisteredMyFileHandlerLaunch; }

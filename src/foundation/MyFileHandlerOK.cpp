@@ -22,7 +22,7 @@
 #include <string>
 
 namespace {
-const bool kRegistered = KeepStartValues(MyDirListing, MyDir1Listing);
+const bool kRegisteredMyFileHandlerOK = KeepStartValues(MyDirListing, MyDir1Listing);
 
 // The Linux path of a name; an empty name is a bad file name rather than
 // the current directory.
@@ -500,4 +500,4 @@ void CopyStringArray(const QStringList& source, QStringList& target) {
     target[0].clear();
 }
 
-bool MyFileHandlerOKResetLinked() { return kRegistered; }
+bool MyFileHandlerOKResetLinked() { return kRegisteredMyFileHandlerOK; }

@@ -16,9 +16,9 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(SplitLeft, SplitRight, LineBuffer, LineCount, CurrentFileName, FileChanged,
-                                         FileErrorState, FileLoaded, CurrentParagraphName, ParagraphStart, ParagraphEnd,
-                                         CurrentLineIndex, CurrentLineText, LineValue, CancelFlag);
+const bool kRegisteredOKGeneral = KeepStartValues(
+    SplitLeft, SplitRight, LineBuffer, LineCount, CurrentFileName, FileChanged, FileErrorState, FileLoaded,
+    CurrentParagraphName, ParagraphStart, ParagraphEnd, CurrentLineIndex, CurrentLineText, LineValue, CancelFlag);
 
 // Upper-cases character by character, so positions in the result are the
 // positions in the source.
@@ -710,4 +710,4 @@ QString NormaliseLine(const QString& text) {
     return out;
 }
 
-bool OKGeneralResetLinked() { return kRegistered; }
+bool OKGeneralResetLinked() { return kRegisteredOKGeneral; }

@@ -30,7 +30,7 @@
 namespace {
 // An entry of the wiring called while nobody installed it is written here.
 const bool kTraceInstalled = (SetWiringTrace([](const QString& line) { DebugLog(line); }), true);
-const bool kRegistered =
+const bool kRegisteredOKMsgfile =
     KeepStartValues(DebugLogFile, LoggingOn, SilentMode, ServiceMode, ErrorReportOn, CentralErrorReportOn);
 }  // namespace
 
@@ -453,4 +453,4 @@ void DebugLogNumbered(QLatin1StringView message, qint64 number) {
 
 void LogMessage(const QString&, int, bool, bool) {}
 
-bool OKMsgfileResetLinked() { return kRegistered; }
+bool OKMsgfileResetLinked() { return kRegisteredOKMsgfile; }

@@ -12,7 +12,8 @@
 namespace {
 constexpr int kMaxSubKeys = 10000;
 
-const bool kRegistered = KeepStartValues(RegResult, RegKeyHandle, RegKeyPath, KeyList, KeyListCount, RegValueList);
+const bool kRegisteredRegedit =
+    KeepStartValues(RegResult, RegKeyHandle, RegKeyPath, KeyList, KeyListCount, RegValueList);
 
 // The registry error box: OK and Cancel, the answer is not used.
 void RegBox(const QString& message) { LoggedMsgBox(message, vbOKCancel, vbIgnore); }
@@ -365,4 +366,4 @@ bool HasSubKeys(HKEY hive, const QString& keyPath) {
     return RegResult == ERROR_SUCCESS;
 }
 
-bool RegeditResetLinked() { return kRegistered; }
+bool RegeditResetLinked() { return kRegisteredRegedit; }

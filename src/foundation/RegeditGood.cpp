@@ -15,7 +15,7 @@
 namespace {
 QSet<QString> gReportedMachines;  // upper-cased names whose failure was shown
 
-const bool kRegistered =
+const bool kRegisteredRegeditGood =
     KeepStartValues(RemoteRegHandles, FailedRegUpdates, LastConnectFailure, ConnectFailureCount, gReportedMachines);
 
 const QString kAddString = QStringLiteral("Add String");
@@ -274,4 +274,4 @@ bool WriteRegeditTxt(QString* message) {
     return true;
 }
 
-bool RegeditGoodResetLinked() { return kRegistered; }
+bool RegeditGoodResetLinked() { return kRegisteredRegeditGood; }

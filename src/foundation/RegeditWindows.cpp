@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(WindowSpecs, LevelTitle, LevelClass, FoundWindow, ChainDepth);
+const bool kRegisteredRegeditWindows = KeepStartValues(WindowSpecs, LevelTitle, LevelClass, FoundWindow, ChainDepth);
 
 // Window texts are read into buffers of 200 characters, cut at a NUL.
 constexpr int TextBufferLength = 200;
@@ -94,4 +94,4 @@ bool FindWindowInTree(int specIndex) {
     return false;
 }
 
-bool RegeditWindowsResetLinked() { return kRegistered; }
+bool RegeditWindowsResetLinked() { return kRegisteredRegeditWindows; }

@@ -18,7 +18,7 @@
 #include <cerrno>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredReports =
     KeepStartValues(ReportColumns, ReportSheets, LineSheet, LineBold, CurrentSheet, ReportFitsPage);
 
 QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuffer[i] : QString(); }
@@ -303,4 +303,4 @@ void ExportToExcel(const std::function<void(const QString&)>& progress, const QS
     ClearReportSheets();
 }
 
-bool ReportsResetLinked() { return kRegistered; }
+bool ReportsResetLinked() { return kRegisteredReports; }

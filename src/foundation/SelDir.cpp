@@ -25,7 +25,7 @@
 #include <optional>
 
 namespace {
-const bool kRegistered = KeepStartValues(SelDirPath, SelDirSubDir, SelDirTitle);
+const bool kRegisteredSelDir = KeepStartValues(SelDirPath, SelDirSubDir, SelDirTitle);
 
 constexpr int kPathRole = Qt::UserRole;
 
@@ -346,4 +346,4 @@ void SelDir::OK_Click(int index) {
     }
 }
 
-bool SelDirResetLinked() { return kRegistered; }
+bool SelDirResetLinked() { return kRegisteredSelDir; }

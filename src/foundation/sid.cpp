@@ -7,7 +7,7 @@
 #include "platform/Ui.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(SidNameCache, SidLookupServer);
+const bool kRegisteredSid = KeepStartValues(SidNameCache, SidLookupServer);
 }  // namespace
 
 namespace {
@@ -208,4 +208,4 @@ QString SidListToNames(const QString& list) {
     return names;
 }
 
-bool SidResetLinked() { return kRegistered; }
+bool SidResetLinked() { return kRegisteredSid; }

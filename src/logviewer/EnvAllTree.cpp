@@ -12,12 +12,12 @@
 #include <cmath>
 
 namespace {
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kTagRoleEnvAllTree = Qt::UserRole + 1;
 
 int AddRuleNode(RuleTreeBuild& tree, int parent, const QString& text, int tag, bool anchor) {
     auto* item = parent == 0 ? new QTreeWidgetItem(tree.Tree) : new QTreeWidgetItem(tree.Nodes[size_t(parent)]);
     item->setText(0, text);
-    item->setData(0, kTagRole, tag);
+    item->setData(0, kTagRoleEnvAllTree, tag);
     tree.Nodes.push_back(item);
     tree.Tags.push_back(tag);
     tree.Anchor.push_back(anchor);
@@ -71,7 +71,7 @@ void EnvAllTree::Form_Load() {
     LoadTreeview();
 }
 
-int EnvAllTree::NodeTag(const QTreeWidgetItem* node) { return node ? node->data(0, kTagRole).toInt() : 0; }
+int EnvAllTree::NodeTag(const QTreeWidgetItem* node) { return node ? node->data(0, kTagRoleEnvAllTree).toInt() : 0; }
 
 void EnvAllTree::LoadTreeview() {
     TreeView1->clear();
@@ -109,7 +109,7 @@ void EnvAllTree::LoadTreeview() {
             }
             QTreeWidgetItem* item = tree.Nodes[size_t(node)];
             item->setText(0, rule.Display);
-            item->setData(0, kTagRole, int(i));
+            item->setData(0, kTagRoleEnvAllTree, int(i));
             tree.Tags[size_t(node)] = int(i);
             tree.Anchor[size_t(node)] = false;
             LevelLastNode[size_t(level)] = node;

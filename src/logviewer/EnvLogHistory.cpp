@@ -24,7 +24,7 @@
 namespace {
 const QString kTimesKey = QStringLiteral("\\Extension-List\\{00000000-0000-0000-0000-000000000000}");
 const QString kCacheMark = QStringLiteral("QQQ");
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kTagRoleEnvLogHistory = Qt::UserRole + 1;
 
 quint64 ReadFileTime(HKEY hive, const QString& key, const QString& prefix) {
     qint32 hi = 0, lo = 0;
@@ -139,7 +139,7 @@ void EnvLogFrm::SSTab1_Click(int) {
             row->setText(1, sortKey);
             row->setText(8, HistorySeconds(start, end));
             for (int c = 6; c <= 8; ++c) row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-            row->setData(0, kTagRole, s);
+            row->setData(0, kTagRoleEnvLogHistory, s);
             rows.push_back(row);
         }
         for (QTreeWidgetItem* row : rows) ListView2->addTopLevelItem(row);
@@ -157,7 +157,7 @@ void EnvLogFrm::SSTab1_Click(int) {
 void EnvLogFrm::ListView2_ItemClick(QTreeWidgetItem* row) {
     if (!row) return;
     ScopedWaitCursor wait;
-    const QString tag = row->data(0, kTagRole).toString();
+    const QString tag = row->data(0, kTagRoleEnvLogHistory).toString();
     ListView3->clear();
     Label2->setText(QStringLiteral("Details for ") + row->text(2));
     auto show = [this](const AccountGpoRow& r) {
@@ -177,7 +177,7 @@ void EnvLogFrm::ListView2_ItemClick(QTreeWidgetItem* row) {
         resort();
         return;
     }
-    row->setData(0, kTagRole, kCacheMark + Str(qint64(AccountGpoRows.size())));
+    row->setData(0, kTagRoleEnvLogHistory, kCacheMark + Str(qint64(AccountGpoRows.size())));
     HKEY hive = 0;
     if (!ConnectMachineRegistry(MachineName, HKEY_LOCAL_MACHINE, hive))
         MsgBox(QStringLiteral("Unable to connect to registry"), vbOKOnly);

@@ -23,7 +23,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kTagRoleEnvLogOptions = Qt::UserRole + 1;
 constexpr auto kOnce = ConnectReport::OncePerMachine;
 
 QString MachineString(const QString& key, const QString& name) {
@@ -129,7 +129,7 @@ void EnvLogOptions::Form_Load() {
         r->setText(UserLogCol, MachineString(key, QStringLiteral("TraceFilePathUser")));
         const quint32 size = quint32(MachineDword(key, QStringLiteral("TraceFileMaxSize")));
         r->setText(MaxSizeCol, size == 0 ? QString() : QString::number(size));
-        r->setData(0, kTagRole, int(i));
+        r->setData(0, kTagRoleEnvLogOptions, int(i));
         ExtChanged[i] = false;
         ListView1->addTopLevelItem(r);
     }
@@ -167,7 +167,7 @@ void EnvLogOptions::Command3_Click() {
     EnvLogEdit edit(SelectedItem, this);
     ShowModal(&edit);
     if (CancelFlag == VbFalse) {
-        const int i = SelectedItem->data(0, kTagRole).toInt();
+        const int i = SelectedItem->data(0, kTagRoleEnvLogOptions).toInt();
         if (i >= 0 && size_t(i) < ExtChanged.size()) ExtChanged[size_t(i)] = true;
     }
 }
@@ -191,7 +191,7 @@ void EnvLogOptions::Command1_Click() {
     };
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         QTreeWidgetItem* row = ListView1->topLevelItem(r);
-        const int i = row->data(0, kTagRole).toInt();
+        const int i = row->data(0, kTagRoleEnvLogOptions).toInt();
         if (i < 1 || size_t(i) >= ExtChanged.size() || !ExtChanged[size_t(i)] || size_t(i) >= ExtDescriptor.size())
             continue;
         const QString key = GroupPolicyTraceKey + ExtDescriptor[size_t(i)].GUID;

@@ -12,7 +12,7 @@
 const double EnvLogFrmPublic::EndOfLogDate = DateValueOf(QDate(2040, 1, 1), 0);
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredLogLocation =
     KeepStartValues(EnvLogFrmPublic::NoEdit, EnvLogFrmPublic::Filename, EnvLogFrmPublic::ByFile,
                     EnvLogFrmPublic::MachineName, EnvLogFrmPublic::TimeCol, EnvLogFrmPublic::TimeDiffCol,
                     EnvLogFrmPublic::HexCol, EnvLogFrmPublic::TextCol, EnvLogFrmPublic::LoadMRU, LogFiles);
@@ -34,7 +34,7 @@ bool Listed(const QString& path) {
 }
 }  // namespace
 
-bool LogLocationResetLinked() { return kRegistered; }
+bool LogLocationResetLinked() { return kRegisteredLogLocation; }
 
 QString BuildPreferenceList(const QString& machine) {
     // One load reads dozens of values: a machine whose registry cannot be

@@ -15,7 +15,7 @@
 #include <cmath>
 
 namespace {
-const bool kRegistered = KeepStartValues(LogRules, RuleHashTable, RuleFileName);
+const bool kRegisteredLogRules = KeepStartValues(LogRules, RuleHashTable, RuleFileName);
 
 // The Level value: the leading number, rounded half to even; false when it
 // lies outside 0 to MaxRuleLevel, level then being the nearest of them.
@@ -182,4 +182,4 @@ bool SaveLogRules() {
     return true;
 }
 
-bool LogRulesResetLinked() { return kRegistered; }
+bool LogRulesResetLinked() { return kRegisteredLogRules; }

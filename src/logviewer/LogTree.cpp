@@ -17,7 +17,7 @@
 #include <optional>
 
 namespace {
-const bool kRegistered = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
+const bool kRegisteredLogTree = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
 
 const QString kEntering = QStringLiteral("ENTERING PROCESSGROUPPOLICYEX");
 const QString kHandleChildren = QStringLiteral("HANDLE CHILDREN.");
@@ -725,4 +725,4 @@ QString WithoutTimePrefix(const QString& text, const QString& timeDiff) {
     return !timeDiff.isEmpty() && text.startsWith(prefix) ? text.mid(prefix.size()) : text;
 }
 
-bool LogTreeResetLinked() { return kRegistered; }
+bool LogTreeResetLinked() { return kRegisteredLogTree; }

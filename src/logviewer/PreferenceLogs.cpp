@@ -16,9 +16,10 @@ namespace {
 QSet<int> gDateBoxShown;  // files whose unreadable date was shown this merge
 double gRunStart = 0;
 
-const bool kRegistered = KeepStartValues(TraceLineInfo, BestDate, BestFile, SecondDate, gDateBoxShown, gRunStart);
+const bool kRegisteredPreferenceLogs =
+    KeepStartValues(TraceLineInfo, BestDate, BestFile, SecondDate, gDateBoxShown, gRunStart);
 
-const QLatin1String kEntering("Entering ProcessGroupPolicyEx");
+const QLatin1String kEnteringPreferenceLogs("Entering ProcessGroupPolicyEx");
 const QLatin1String kApplyMachine("Apply machine policy rather than user policy");
 
 bool Contains(const QString& line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
@@ -49,7 +50,7 @@ bool DayFirstLocale() {
 }
 }  // namespace
 
-bool PreferenceLogsResetLinked() { return kRegistered; }
+bool PreferenceLogsResetLinked() { return kRegisteredPreferenceLogs; }
 
 bool ParseTraceDate(const QString& text, double& date) {
     const QString trimmed = TrimBlanks(text);
@@ -87,7 +88,8 @@ bool ParseTraceDate(const QString& text, double& date) {
 
 void ProcessPreference(qint32 fileIndex) {
     LogFile& file = LogFiles[size_t(fileIndex)];
-    while (file.LastLine >= file.FirstLine && !Contains(LineBuffer[file.LastLine], kEntering)) --file.LastLine;
+    while (file.LastLine >= file.FirstLine && !Contains(LineBuffer[file.LastLine], kEnteringPreferenceLogs))
+        --file.LastLine;
 
     int side = 0;
     quint16 extension = 0;
@@ -96,9 +98,9 @@ void ProcessPreference(qint32 fileIndex) {
         const QString& raw = LineBuffer[i];
         TraceLineEntry& entry = TraceLineInfo[size_t(i)];
         entry.FileIndex = fileIndex;
-        if (const qsizetype at = raw.indexOf(kEntering, 0, Qt::CaseInsensitive); at >= 0) {
+        if (const qsizetype at = raw.indexOf(kEnteringPreferenceLogs, 0, Qt::CaseInsensitive); at >= 0) {
             side = 0;
-            QString name = raw.mid(at + kEntering.size());
+            QString name = raw.mid(at + kEnteringPreferenceLogs.size());
             if (const qsizetype open = name.indexOf(u'('); open >= 0) name.truncate(open);
             extension = ExtensionNameIndex(name);
             processingStart = i;
@@ -212,7 +214,7 @@ void AppendTraceLine(qint32 bufferIndex) {
         if (b1 < 0) line.SetCol(EnvLogFrmPublic::TimeCol, dateText.toString() + u' ');
         const double time = TimeOfDay(timeText);
         if (time != 0) {
-            if (text.contains(kEntering, Qt::CaseInsensitive) || gRunStart == 0) gRunStart = time;
+            if (text.contains(kEnteringPreferenceLogs, Qt::CaseInsensitive) || gRunStart == 0) gRunStart = time;
             line.SetTimeDiff((time - gRunStart) * 86400.0, false);
         }
     }

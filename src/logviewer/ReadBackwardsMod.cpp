@@ -564,11 +564,12 @@ QString SharedLine(qsizetype from) {
     return QString(Piece(Text.piece.d, d + from, Text.end - from));
 }
 
-const bool kRegistered = KeepStartValues(BackwardsFileName, BackwardsFileOpen, BlockCount, CurrentBlock) &&
-                         (AddPlatformResetHook(ResetReader), true);
+const bool kRegisteredReadBackwardsMod =
+    KeepStartValues(BackwardsFileName, BackwardsFileOpen, BlockCount, CurrentBlock) &&
+    (AddPlatformResetHook(ResetReader), true);
 }  // namespace
 
-bool ReadBackwardsModResetLinked() { return kRegistered; }
+bool ReadBackwardsModResetLinked() { return kRegisteredReadBackwardsMod; }
 
 bool LastLineHasMarks() { return LineHasMarks; }
 

@@ -49,7 +49,7 @@ void Square(std::vector<std::vector<DropListItem>>& grid, size_t keyRows, size_t
         if (row.size() < selections) row.resize(selections);
 }
 
-const QString kDefault = QStringLiteral("Default");
+const QString kDefaultZEditDropListMulti = QStringLiteral("Default");
 
 struct RowButton {
     QPushButton*& button;
@@ -97,7 +97,7 @@ ZEditDropListMulti::ZEditDropListMulti(QWidget* beside, QWidget* parent)
     DropDownSelectionFrame =
         Group(page0, QStringLiteral("DropDownSelectionFrame"), QStringLiteral("Selections"), QRect());
     ListView1[0] = List(DropDownSelectionFrame, QStringLiteral("ListView1"), 0,
-                        {QStringLiteral("Displayed Option"), kDefault}, TwipsRect(120, 300, 4380, 0));
+                        {QStringLiteral("Displayed Option"), kDefaultZEditDropListMulti}, TwipsRect(120, 300, 4380, 0));
     ListView1[0]->setColumnWidth(0, 3000 / TwipsPerPixel);
     SelectionEdit = AddBox(DropDownSelectionFrame, QStringLiteral("SelectionEdit"), QRect());
     Frame4 = ButtonRow(DropDownSelectionFrame, QStringLiteral("Frame4"),
@@ -240,7 +240,7 @@ void ZEditDropListMulti::Form_Load() {
     for (size_t s = 1; s < part.ItemNames.size(); ++s) {
         auto* row = new QTreeWidgetItem;
         row->setText(0, DropListItemName(part, s));
-        if (part.Default == qint32(s)) row->setText(1, kDefault);
+        if (part.Default == qint32(s)) row->setText(1, kDefaultZEditDropListMulti);
         selections << row;
     }
     ListView1[0]->addTopLevelItems(selections);
@@ -426,7 +426,8 @@ void ZEditDropListMulti::SetButtons() {
     const qint32 n = ListView1[0]->topLevelItemCount();
     const qint32 i = MultiListIndex[0];
     const QTreeWidgetItem* row = n == 0 || i == 0 ? nullptr : ListView1[0]->topLevelItem(i - 1);
-    if (!ShowSelectionButtons(*this, n != 0 && i != 0, row && row->text(1) == kDefault, i - 1, n)) return;
+    if (!ShowSelectionButtons(*this, n != 0 && i != 0, row && row->text(1) == kDefaultZEditDropListMulti, i - 1, n))
+        return;
     const bool was = panelLoading_;
     panelLoading_ = true;
     SelectionEdit->setText(row->text(0));

@@ -78,7 +78,7 @@ void ForgetWorldData() {
     gMadeWorldRoot.clear();
 }
 
-const bool kRegistered = (AddPlatformResetHook(ForgetWorldData), true);
+const bool kRegisteredEnv = (AddPlatformResetHook(ForgetWorldData), true);
 }  // namespace
 
 QString WorldRoot() {

@@ -35,7 +35,7 @@ HostsFile gHosts;
 int gSocketStarts = 0;
 std::uint16_t gEchoSequence = 0;
 
-const bool kRegistered = KeepStartValues(gHosts, gSocketStarts, gEchoSequence);
+const bool kRegisteredNet = KeepStartValues(gHosts, gSocketStarts, gEchoSequence);
 
 // The parsed hosts file, read again whenever it changed.
 const QList<HostsEntry>& Hosts() {

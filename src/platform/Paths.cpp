@@ -138,7 +138,7 @@ struct Slot {
     NodeId first = kNoNode;
 };
 
-bool IsAscii(QStringView text) {
+bool IsAsciiPath(QStringView text) {
     char16_t all = 0;
     for (const QChar c : text) all |= c.unicode();
     return all < 0x80;
@@ -232,7 +232,7 @@ bool SameFolded(QStringView a, QStringView b) {
             same = FoldAscii4(x) == FoldAscii4(y);
         }
         if (!(high & kNonAscii)) return same;
-    } else if (IsAscii(a) && IsAscii(b)) {
+    } else if (IsAsciiPath(a) && IsAsciiPath(b)) {
         return false;
     }
     return Folded(a) == Folded(b);
@@ -424,7 +424,7 @@ struct Lookups {
     }
 };
 Lookups gLookups;
-const bool kRegistered = (AddPlatformResetHook([] { gLookups.Clear(); }), true);
+const bool kRegisteredPaths = (AddPlatformResetHook([] { gLookups.Clear(); }), true);
 
 bool Caching() { return gLookups.depth > 0; }
 

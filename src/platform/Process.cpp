@@ -12,7 +12,7 @@
 #include <map>
 
 namespace {
-const bool kRegistered = KeepStartValues(DesktopOpener);
+const bool kRegisteredProcess = KeepStartValues(DesktopOpener);
 
 // ---- processes ----
 
@@ -156,4 +156,4 @@ QString GetWindowText(quint32 window) { return CurrentUi().GetWindowText(window)
 QString GetClassName(quint32 window) { return CurrentUi().GetClassName(window); }
 bool IsWindow(quint32 window) { return CurrentUi().IsWindow(window); }
 
-bool ProcessResetLinked() { return kRegistered; }
+bool ProcessResetLinked() { return kRegisteredProcess; }

@@ -277,7 +277,7 @@ State& S() {
     return s;
 }
 
-const bool kRegistered = (AddPlatformResetHook([] { S() = State(); }), true);
+const bool kRegisteredRegistry = (AddPlatformResetHook([] { S() = State(); }), true);
 
 quint64 NowFileTime() { return quint64(QDateTime::currentMSecsSinceEpoch()) * 10000ULL + kUnixEpochFileTime; }
 
@@ -428,7 +428,7 @@ QByteArray WideData(QStringView text) {
     return out;
 }
 
-int HexDigit(char16_t c) {
+int HexDigitRegistry(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
@@ -441,7 +441,7 @@ bool ReadHexNumber(QStringView digits, uint& value) {
     value = 0;
     bool plain = !digits.isEmpty();
     for (QChar c : digits) {
-        const int d = HexDigit(c.unicode());
+        const int d = HexDigitRegistry(c.unicode());
         if (d < 0) {
             plain = false;
             break;
@@ -526,7 +526,7 @@ private:
         if (digits.isEmpty() || digits.size() > 8) return false;
         type_ = 0;
         for (QChar c : digits) {
-            const int d = HexDigit(c.unicode());
+            const int d = HexDigitRegistry(c.unicode());
             if (d < 0) return false;
             type_ = type_ * 16 + std::uint32_t(d);
         }

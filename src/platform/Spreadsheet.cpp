@@ -19,9 +19,9 @@
 namespace {
 bool gOpeningOn = true;
 QString gLastFile;
-const bool kRegistered = KeepStartValues(gOpeningOn, gLastFile);
+const bool kRegisteredSpreadsheet = KeepStartValues(gOpeningOn, gLastFile);
 
-void Fail(SpreadsheetError* error, int number, const QString& description) {
+void FailSpreadsheet(SpreadsheetError* error, int number, const QString& description) {
     if (error) *error = {number, description};
 }
 
@@ -92,13 +92,13 @@ bool SpreadsheetSheet::SetName(const QString& name, SpreadsheetError* error) {
     if (name.isEmpty() || name.size() > SpreadsheetMaxSheetName ||
         std::any_of(name.begin(), name.end(), ForbiddenInSheetName) || name.startsWith(QLatin1Char('\'')) ||
         name.endsWith(QLatin1Char('\''))) {
-        Fail(error, SpreadsheetErrApplication,
-             QStringLiteral("You typed an invalid name for a sheet or chart: '%1'").arg(name));
+        FailSpreadsheet(error, SpreadsheetErrApplication,
+                        QStringLiteral("You typed an invalid name for a sheet or chart: '%1'").arg(name));
         return false;
     }
     if (book_->NameTaken(name, this)) {
-        Fail(error, SpreadsheetErrApplication,
-             QStringLiteral("Cannot rename a sheet to the same name as another sheet: '%1'").arg(name));
+        FailSpreadsheet(error, SpreadsheetErrApplication,
+                        QStringLiteral("Cannot rename a sheet to the same name as another sheet: '%1'").arg(name));
         return false;
     }
     name_ = name;
@@ -111,8 +111,8 @@ void SpreadsheetSheet::SetRowBold(int row) {
 
 bool SpreadsheetSheet::SetColumnWidth(int column, double width, SpreadsheetError* error) {
     if (column < 1 || column > SpreadsheetMaxColumns || width < 0 || width > 255) {
-        Fail(error, SpreadsheetErrApplication,
-             QStringLiteral("Unable to set the ColumnWidth property of the Range class"));
+        FailSpreadsheet(error, SpreadsheetErrApplication,
+                        QStringLiteral("Unable to set the ColumnWidth property of the Range class"));
         return false;
     }
     widths_[column] = width;
@@ -122,7 +122,8 @@ bool SpreadsheetSheet::SetColumnWidth(int column, double width, SpreadsheetError
 bool SpreadsheetSheet::SetCell(int row, int column, const QString& text, SpreadsheetError* error) {
     if (row < 1 || row > SpreadsheetMaxRows || column < 1 || column > SpreadsheetMaxColumns ||
         text.size() > SpreadsheetMaxCellText) {
-        Fail(error, SpreadsheetErrApplication, QStringLiteral("Application-defined or object-defined error"));
+        FailSpreadsheet(error, SpreadsheetErrApplication,
+                        QStringLiteral("Application-defined or object-defined error"));
         return false;
     }
     if (text.isEmpty()) {
@@ -171,7 +172,7 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
     const QFileInfo target(linuxPath);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        Fail(error, SpreadsheetErrApplication, QStringLiteral("The folder '%1' does not exist").arg(folder));
+        FailSpreadsheet(error, SpreadsheetErrApplication, QStringLiteral("The folder '%1' does not exist").arg(folder));
         return false;
     }
     // libxlsxwriter writes the file itself; it goes to a temporary name in the
@@ -188,7 +189,8 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
     options.use_zip64 = 0;
     lxw_workbook* book = workbook_new_opt(partialName.constData(), &options);
     if (!book) {
-        Fail(error, SpreadsheetErrApplication, QStringLiteral("Cannot create the workbook '%1'").arg(linuxPath));
+        FailSpreadsheet(error, SpreadsheetErrApplication,
+                        QStringLiteral("Cannot create the workbook '%1'").arg(linuxPath));
         return false;
     }
     lxw_format* bold = workbook_add_format(book);
@@ -229,7 +231,7 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
                       .arg(linuxPath, QString::fromLocal8Bit(std::strerror(errno)));
     if (!failure.isEmpty()) {
         QFile::remove(partial);
-        Fail(error, SpreadsheetErrApplication, failure);
+        FailSpreadsheet(error, SpreadsheetErrApplication, failure);
         return false;
     }
     fileName_ = linuxPath;

@@ -18,7 +18,7 @@ std::function<void(const QString&)>& Trace() {
 }
 
 // Tests start with nothing installed.
-const bool kRegistered = (AddPlatformResetHook(ResetWiring), true);
+const bool kRegisteredWiring = (AddPlatformResetHook(ResetWiring), true);
 }  // namespace
 
 WiringEntry::WiringEntry(QString name, QString missing, EntryKind kind)

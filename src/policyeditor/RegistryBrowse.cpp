@@ -13,7 +13,8 @@
 #include "templatemodel/EditWorkingSet.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName);
+const bool kRegisteredRegistryBrowse =
+    KeepStartValues(RegBrowseRoot, RegMachineRoot, RegUsersRoot, RegUserRoot, RegMachineName);
 
 const QString kWinlogon = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon");
 
@@ -182,4 +183,4 @@ void SetBrowseAnswer(const QString& typeText, const QString& valueText, const QS
     }
 }
 
-bool RegistryBrowseResetLinked() { return kRegistered; }
+bool RegistryBrowseResetLinked() { return kRegisteredRegistryBrowse; }

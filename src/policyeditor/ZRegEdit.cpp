@@ -26,7 +26,7 @@
 #include <QTreeWidget>
 
 namespace {
-const bool kRegistered = KeepStartValues(RegEditItem, RegEditList, RegEditCaller, ZRegEdit::ShowUndefined);
+const bool kRegisteredZRegEdit = KeepStartValues(RegEditItem, RegEditList, RegEditCaller, ZRegEdit::ShowUndefined);
 
 constexpr int kPanelTop = 300;
 

@@ -11,7 +11,7 @@
 #include <limits>
 
 namespace {
-const QChar ColumnEnd(0xFF);
+const QChar ColumnEndPrefInternet(0xFF);
 
 enum Slot {
     EnableAutoDial,
@@ -108,8 +108,8 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             upper == QLatin1String("AGGREGATEVALUE") || upper == QLatin1String("AGGREGATEMASK"))
             continue;
         else if (TakeAttributeAsColumn(section, i)) {
-            otherNames += XMLAttributes[size_t(i)].Name + ColumnEnd;
-            otherValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
+            otherNames += XMLAttributes[size_t(i)].Name + ColumnEndPrefInternet;
+            otherValues += XMLAttributes[size_t(i)].Value + ColumnEndPrefInternet;
         }
     }
 
@@ -182,8 +182,8 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
             } else {
                 const QString upperId = id.toUpper();
                 if (upperId == QLatin1String("SECONDARY START PAGES")) {
-                    ItemColumnNames += prefix + id + ColumnEnd;
-                    ItemColumnValues += ColumnEnd;
+                    ItemColumnNames += prefix + id + ColumnEndPrefInternet;
+                    ItemColumnValues += ColumnEndPrefInternet;
                 } else if (upperId != QLatin1String("ENABLE PUNYCODE") &&
                            upperId != QLatin1String("SECURE PROTOCOLS")) {
                     DebugLog(QStringLiteral("StoreValue is null for ") + id);
@@ -223,11 +223,12 @@ void AddInternetSettingsSummary() {
             for (const QString& piece : SlotText(ProxyServerAndPort).split(QLatin1Char(';'))) {
                 const qsizetype equals = piece.indexOf(QLatin1Char('='));
                 if (equals >= 0) {
-                    ItemColumnNames += QStringLiteral("Use Proxy Server:Port for ") + piece.left(equals) + ColumnEnd;
-                    ItemColumnValues += piece.mid(equals + 1) + ColumnEnd;
+                    ItemColumnNames +=
+                        QStringLiteral("Use Proxy Server:Port for ") + piece.left(equals) + ColumnEndPrefInternet;
+                    ItemColumnValues += piece.mid(equals + 1) + ColumnEndPrefInternet;
                 } else {
-                    ItemColumnNames += QStringLiteral("Use Proxy Server:Port") + ColumnEnd;
-                    ItemColumnValues += piece + ColumnEnd;
+                    ItemColumnNames += QStringLiteral("Use Proxy Server:Port") + ColumnEndPrefInternet;
+                    ItemColumnValues += piece + ColumnEndPrefInternet;
                 }
             }
             QString& exceptions = SlotText(ProxyOverride);

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-const QChar ColumnEnd(0xFF);
+const QChar ColumnEndPrefValues(0xFF);
 const QString LineSeparator = QStringLiteral("{cr}");
 
 // Reads a child element nobody here knows with the catch-all section, so
@@ -78,7 +78,7 @@ void ProcessValuesNode(XMLWalker& walker) {
         return;
     }
     QString rebuilt;
-    for (const QString& v : values) rebuilt += v + ColumnEnd;
+    for (const QString& v : values) rebuilt += v + ColumnEndPrefValues;
     ItemColumnValues = rebuilt;
 }
 
@@ -142,8 +142,8 @@ void ProcessTrigger(XMLWalker& walker, qint32& section, QString& inheritedColumn
         else if (upper == QLatin1String("MINUTESDURATION"))
             minutesDuration = WholeNumber(value);
         else if (TakeAttributeAsColumn(section, i)) {
-            otherNames += XMLAttributes[size_t(i)].Name + ColumnEnd;
-            otherValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
+            otherNames += XMLAttributes[size_t(i)].Name + ColumnEndPrefValues;
+            otherValues += XMLAttributes[size_t(i)].Value + ColumnEndPrefValues;
         }
     }
 

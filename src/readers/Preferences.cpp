@@ -23,8 +23,9 @@
 #include <memory>
 
 namespace {
-const bool kRegistered = KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues,
-                                         SubElementIndex, PreferenceDeleteAction, InternetSettingSlots, SubProps);
+const bool kRegisteredPreferences =
+    KeepStartValues(ItemColumnNames, ItemColumnValues, FilterColumnNames, FilterColumnValues, SubElementIndex,
+                    PreferenceDeleteAction, InternetSettingSlots, SubProps);
 
 // The walk whose steps come without the reserved characters.
 const XMLWalker* gStrippedWalk = nullptr;
@@ -47,7 +48,7 @@ bool SameNoCaseOf(QStringView text, Other name) {
 bool SameNoCase(const QString& text, QLatin1String name) { return SameNoCaseOf(QStringView(text), name); }
 bool SameNoCase(QStringView text, QStringView name) { return SameNoCaseOf(text, name); }
 
-const QChar ColumnEnd(0xFF);
+const QChar ColumnEndPreferences(0xFF);
 const QChar KindPlaceholder(0xFE);
 
 struct ItemKind {
@@ -210,7 +211,7 @@ QString PasswordColumnName(qint32 section) {
 }  // namespace
 
 QStringList SplitColumnList(const QString& list) {
-    QStringList parts = list.split(ColumnEnd);
+    QStringList parts = list.split(ColumnEndPreferences);
     if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
     return parts;
 }
@@ -448,7 +449,7 @@ bool TakesOwnColumns(qint32 section) {
 
 QString SuffixedNames(const QStringList& names, const QString& suffix) {
     QString text;
-    for (const QString& name : names) text += name % QLatin1Char('-') % suffix % ColumnEnd;
+    for (const QString& name : names) text += name % QLatin1Char('-') % suffix % ColumnEndPreferences;
     return text;
 }
 
@@ -467,7 +468,7 @@ void ReadOwnColumns(MajorLevel& level) {
                 XMLAttributes[size_t(i)].Value.clear();
         }
         if (!TakeAttributeAsColumn(level.section, i)) continue;
-        level.ownValues += XMLAttributes[size_t(i)].Value + ColumnEnd;
+        level.ownValues += XMLAttributes[size_t(i)].Value + ColumnEndPreferences;
         level.ownNames << XMLAttributes[size_t(i)].Name;
     }
 }
@@ -776,7 +777,7 @@ void AppendColumnEntry(QString& list, const QString& text) {
     list.resize(size);
     QChar* out = list.data() + at;
     std::copy_n(text.constData(), text.size(), out);
-    out[text.size()] = ColumnEnd;
+    out[text.size()] = ColumnEndPreferences;
 }
 }  // namespace
 
@@ -886,4 +887,4 @@ void ApplyGreyConditions(qint32 section) {
     }
 }
 
-bool PreferencesResetLinked() { return kRegistered; }
+bool PreferencesResetLinked() { return kRegisteredPreferences; }

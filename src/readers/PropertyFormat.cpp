@@ -40,8 +40,8 @@ constexpr size_t kRecentSpellings = 128;  // a power of two
 constexpr size_t kSpellingWays = 4;       // the slots a spelling may take
 std::array<std::array<RecentSpelling, kRecentSpellings>, PropertySectionCount> RecentSpellings;
 
-const bool kRegistered = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections, FirstRowOfName,
-                                         RowOfSpelling, RecentSpellings);
+const bool kRegisteredPropertyFormat = KeepStartValues(PropertyFormats, PropertyFormatCounts, PropertyFormatSections,
+                                                       FirstRowOfName, RowOfSpelling, RecentSpellings);
 
 // The message a run-time error of the reading loop shows.
 constexpr const char* SubscriptOutOfRange = "Subscript out of range";
@@ -253,4 +253,4 @@ void LoadPropertyFormat() {
     }
 }
 
-bool PropertyFormatResetLinked() { return kRegistered; }
+bool PropertyFormatResetLinked() { return kRegisteredPropertyFormat; }

@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
+const bool kRegisteredReadFrame = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
 
 // Whether trace lines are written: the texts of the lines traced for every
 // file are only put together when they are.
@@ -226,4 +226,4 @@ void ProcessExtensions(const QString& sideFolder, qint32 gpoIndex, const QString
     DebugLog(QStringLiteral("Leaving ProcessExtensions"));
 }
 
-bool ReadFrameResetLinked() { return kRegistered; }
+bool ReadFrameResetLinked() { return kRegisteredReadFrame; }

@@ -17,7 +17,7 @@
 #include <span>
 
 namespace {
-const bool kRegistered = KeepStartValues(SecuritySettings, SecurityHashIndex);
+const bool kRegisteredSecurityVocabulary = KeepStartValues(SecuritySettings, SecurityHashIndex);
 
 // Looked up for every template line.
 QString HashKey(const QString& key) { return UpperText(key.trimmed()); }
@@ -297,4 +297,4 @@ void LoadSecurityVocabulary() {
     AddCatalogue(ProgramFolder() + QStringLiteral("\\SecurityOptions.inf"));
 }
 
-bool SecurityVocabularyResetLinked() { return kRegistered; }
+bool SecurityVocabularyResetLinked() { return kRegisteredSecurityVocabulary; }

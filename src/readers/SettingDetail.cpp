@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(BothDataSets, ReportFormSettings);
+const bool kRegisteredSettingDetail = KeepStartValues(BothDataSets, ReportFormSettings);
 
 const QChar kItemSeparator(0xFF);
 constexpr qint32 kUnmeasuredWidth = 1000;
@@ -324,4 +324,4 @@ void ReportSettingDetail(const QString& Sheet, qint32 SettingIndex, short DataSe
         PreferenceItem(row, SettingIndex, DataSet, SourceFrm);
 }
 
-bool SettingDetailResetLinked() { return kRegistered; }
+bool SettingDetailResetLinked() { return kRegisteredSettingDetail; }

@@ -21,7 +21,7 @@
 #endif
 
 namespace {
-const bool kRegistered = KeepStartValues(FilterColumnIndex);
+const bool kRegisteredTargeting = KeepStartValues(FilterColumnIndex);
 
 const QChar Delimiter(0xFF);  // column terminator, and the placeholder delimiter inside a template
 
@@ -1084,4 +1084,4 @@ QString SplitFilterDescription(QString& line, QString& lastSource, QString& disp
     return result;
 }
 
-bool TargetingResetLinked() { return kRegistered; }
+bool TargetingResetLinked() { return kRegisteredTargeting; }

@@ -17,7 +17,7 @@
 #include <array>
 
 namespace {
-constexpr int TagRole = Qt::UserRole;
+constexpr int TagRoleRPSWMI = Qt::UserRole;
 
 // The record number at the start of a tag: decimal digits after blanks.
 qint32 LeadingRecord(const QString& tag) {
@@ -87,13 +87,13 @@ RPSWMI::RPSWMI(QWidget* parent)
         const QString key = r.Name.toUpper();
         const QString number = QLatin1Char(' ') + QString::number(i);
         if (QTreeWidgetItem* row = rows[d].value(key)) {
-            row->setData(0, TagRole, row->data(0, TagRole).toString() + QLatin1Char('|') + number);
+            row->setData(0, TagRoleRPSWMI, row->data(0, TagRoleRPSWMI).toString() + QLatin1Char('|') + number);
             continue;
         }
         auto* row = new QTreeWidgetItem(ListView1[d], {r.Name, r.OUPath});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Checked);
-        row->setData(0, TagRole, number);
+        row->setData(0, TagRoleRPSWMI, number);
         rows[d].insert(key, row);
     }
     connect(OK, &QPushButton::clicked, this, &RPSWMI::OK_Click);
@@ -105,7 +105,7 @@ void RPSWMI::OK_Click() {
         for (int n = 0; n < list->topLevelItemCount(); ++n) {
             const QTreeWidgetItem* row = list->topLevelItem(n);
             if (row->checkState(0) == Qt::Checked) continue;
-            QString t = row->data(0, TagRole).toString();
+            QString t = row->data(0, TagRoleRPSWMI).toString();
             while (!t.isEmpty()) {
                 const qint32 k = LeadingRecord(t);
                 if (k >= 1 && size_t(k) < RPSWMIFilters.size()) RPSWMIFilters[size_t(k)].FirstGroup = -1;

@@ -9,8 +9,8 @@
 #include "platform/Ui.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RPSSelection, RPSSavedSelection, RPSGroupNames, RPSSavedGroupNames,
-                                         RPSSelectionValid, RPSShowActual);
+const bool kRegisteredWhatIfSelection = KeepStartValues(RPSSelection, RPSSavedSelection, RPSGroupNames,
+                                                        RPSSavedGroupNames, RPSSelectionValid, RPSShowActual);
 
 // The DN of the account's container without its domain components, from the
 // account's own DN: OU=Team,OU=East,OU=Sales for CN=PC1,OU=Team,OU=East,OU=Sales,DC=x.
@@ -116,4 +116,4 @@ void SetDefaultSelection() {
     RPSSelectionValid = true;
 }
 
-bool WhatIfSelectionResetLinked() { return kRegistered; }
+bool WhatIfSelectionResetLinked() { return kRegisteredWhatIfSelection; }

@@ -5,7 +5,7 @@
 #include "rsop/ZZResPolSettings.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RPSWMIFilters);
+const bool kRegisteredWmiFilterSimulation = KeepStartValues(RPSWMIFilters);
 }  // namespace
 
 void CollectWmiFilters() {
@@ -48,4 +48,4 @@ void MarkFailedWmiFilters() {
     }
 }
 
-bool WmiFilterSimulationResetLinked() { return kRegistered; }
+bool WmiFilterSimulationResetLinked() { return kRegisteredWmiFilterSimulation; }

@@ -74,7 +74,7 @@ struct ContainerLinkIndex {
 
 ContainerLinkIndex LinkIndex;
 
-const bool kRegistered = KeepStartValues(RPSGPOs, RPSGPOsShown, LinkIndex);
+const bool kRegisteredZZResPolSettings = KeepStartValues(RPSGPOs, RPSGPOsShown, LinkIndex);
 
 bool InDataSet(qint32 index, qint32 ds) {
     return index > FirstOU[size_t(ds)] && index <= FirstOU[size_t(ds)] + NumOU[size_t(ds)] && size_t(index) < OU.size();
@@ -289,4 +289,4 @@ void BuildResultantGPOList(const RPSSelectionRecords& selection) {
     }
 }
 
-bool ZZResPolSettingsResetLinked() { return kRegistered; }
+bool ZZResPolSettingsResetLinked() { return kRegisteredZZResPolSettings; }

@@ -3,11 +3,11 @@
 #include "platform/PlatformState.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(
+const bool kRegisteredStartupState = KeepStartValues(
     MyCommand, MyCommandTyped, QuintalMode, SolvaneAutoMode, LenientADMXParsing, DefaultLanguage, DefaultLanguageLocked,
     ADMXDirectory, ADMXDirectoryLocked, AutoHelpLocked, PromptADMChanges, PromptADMChangesLocked, ExplainAsComments,
     ExplainAsCommentsLocked, IgnoreADMX, IgnoreADMXLocked, ShowAllADMX, ShowAllADMXLocked, QwordMultiLineSupport,
     WorkFolder, ViewerSplitRatio, PolSearchScope, PolSearchFields, ShowWizardAtStart, DeveloperOption);
 }  // namespace
 
-bool StartupStateResetLinked() { return kRegistered; }
+bool StartupStateResetLinked() { return kRegisteredStartupState; }

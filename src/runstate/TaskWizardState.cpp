@@ -3,7 +3,7 @@
 #include "platform/PlatformState.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(TaskWizardRunning);
+const bool kRegisteredTaskWizardState = KeepStartValues(TaskWizardRunning);
 }  // namespace
 
-bool TaskWizardStateResetLinked() { return kRegistered; }
+bool TaskWizardStateResetLinked() { return kRegisteredTaskWizardState; }

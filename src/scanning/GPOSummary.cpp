@@ -32,7 +32,8 @@ const QColor kRed(255, 0, 0);
 // Extension and count columns: 900 twips.
 constexpr int kCountWidth = 900 / TwipsPerPixel;
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at) {
+QPushButton* MakeButtonGPOSummary(QWidget* parent, const QString& name, short index, const QString& text,
+                                  const QRect& at) {
     QPushButton* b = MakeCommandButton(parent, name, text, at);
     if (index >= 0) SetControlArrayMember(b, name, index);
     return b;
@@ -78,9 +79,12 @@ GPOSummary::GPOSummary(GrpPol* results, QWidget* parent) : QDialog(parent), resu
     ListView2->setGeometry(8, 34, 170, 250);
     ListView2->setColumnWidth(0, 64);
     ListView2->setColumnWidth(1, 84);
-    HidePC.push_back(MakeButton(Client, QStringLiteral("HidePC"), 0, QStringLiteral("Hide"), QRect(8, 292, 82, 26)));
-    HidePC.push_back(MakeButton(Client, QStringLiteral("HidePC"), 1, QStringLiteral("Delete"), QRect(96, 292, 82, 26)));
-    Command1 = MakeButton(Client, QStringLiteral("Command1"), -1, QStringLiteral("Reshow All"), QRect(8, 324, 170, 26));
+    HidePC.push_back(
+        MakeButtonGPOSummary(Client, QStringLiteral("HidePC"), 0, QStringLiteral("Hide"), QRect(8, 292, 82, 26)));
+    HidePC.push_back(
+        MakeButtonGPOSummary(Client, QStringLiteral("HidePC"), 1, QStringLiteral("Delete"), QRect(96, 292, 82, 26)));
+    Command1 = MakeButtonGPOSummary(Client, QStringLiteral("Command1"), -1, QStringLiteral("Reshow All"),
+                                    QRect(8, 324, 170, 26));
     ListView1 = new QTreeWidget(Client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);

@@ -44,14 +44,14 @@
 namespace {
 QPointer<GrpPol> TheGrpPol;
 
-const bool kRegistered = (AddPlatformResetHook([] { delete TheGrpPol.data(); }), true);
+const bool kRegisteredGrpPol = (AddPlatformResetHook([] { delete TheGrpPol.data(); }), true);
 
-const Qt::ItemDataRole kTagRole = Qt::UserRole;
+const Qt::ItemDataRole kTagRoleGrpPol = Qt::UserRole;
 
 const DesignedColumn kColumns[6] = {{"Policy Name", 3600}, {"Version", 1100}, {"Type", 1000},
                                     {"Ext Type", 1800},    {"Order", 800},    {"OU Link Used", 3600}};
 
-qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRole).toInt() : 0; }
+qint32 RowTag(const QListWidgetItem* item) { return item ? item->data(kTagRoleGrpPol).toInt() : 0; }
 
 }  // namespace
 
@@ -334,7 +334,7 @@ void GrpPol::RefreshScreen() {
             target = 0;
         }
         auto* item = new QListWidgetItem(DomainPrefixByIndex(w.DomainIndex) + w.Name);
-        item->setData(kTagRole, qint32(i));
+        item->setData(kTagRoleGrpPol, qint32(i));
         List1[size_t(target)]->addItem(item);
     }
     for (QListWidget* list : List1) list->setUpdatesEnabled(true);
@@ -375,7 +375,7 @@ void GrpPol::List1_Click(short Index) {
     const QColor red(255, 0, 0);
     for (const DetailRow& r : rows) {
         auto* item = new QTreeWidgetItem(QStringList{r.Name, r.Version, r.Type, r.ExtType, r.Order, r.LinkUsed});
-        item->setData(0, kTagRole, r.ExtIndex);
+        item->setData(0, kTagRoleGrpPol, r.ExtIndex);
         if (r.Old) {
             for (int c = 0; c < 6; ++c) item->setForeground(c, red);
             Errors->setText(QStringLiteral("At least one Policy (indicated by '**') is an old version"));
@@ -636,7 +636,7 @@ void GrpPol::DeleteBut_Click() {
             if (size_t(ws.DomainIndex) < DomainScanFlags.size()) DomainScanFlags[size_t(ws.DomainIndex)].Changed = true;
             if (ws.Online) {
                 auto* moved = new QListWidgetItem(item->text());
-                moved->setData(kTagRole, w);
+                moved->setData(kTagRoleGrpPol, w);
                 List1[1]->addItem(moved);
             }
             ws.ScanTime = 0;
@@ -697,4 +697,4 @@ QWidget* GrpPolWindow(bool create) { return LoadedForm(TheGrpPol, create); }
 
 void UnloadGrpPol() { CloseForm(TheGrpPol); }
 
-bool GrpPolResetLinked() { return kRegistered; }
+bool GrpPolResetLinked() { return kRegisteredGrpPol; }

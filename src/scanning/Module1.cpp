@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 namespace {
-const bool kRegistered = KeepStartValues(ScanRunStamp, ScanFullData);
+const bool kRegisteredModule1 = KeepStartValues(ScanRunStamp, ScanFullData);
 
 constexpr char kBlank = ' ';
 
@@ -176,4 +176,4 @@ int DeleteScanResultFile(const QString& linuxPath) {
     return rc == ERROR_FILE_NOT_FOUND ? int(ERROR_SUCCESS) : rc;
 }
 
-bool Module1ResetLinked() { return kRegistered; }
+bool Module1ResetLinked() { return kRegisteredModule1; }

@@ -1,6 +1,7 @@
 #include "scanning/Monitor.h"
 
 #include "foundation/OKMsgfile.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -13,9 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool kRegistered = KeepStartValues(MonitorCaption);
+const bool kRegisteredMonitor = KeepStartValues(MonitorCaption);
 
-constexpr int TwipsPerPixel = 15;
 constexpr int FirstInterval = 1000;  // ms
 constexpr int IntervalStep = 1000;
 constexpr int LongestInterval = 5000;
@@ -126,4 +126,4 @@ void Monitor::done(int result) {
     QDialog::done(result);
 }
 
-bool MonitorResetLinked() { return kRegistered; }
+bool MonitorResetLinked() { return kRegisteredMonitor; }

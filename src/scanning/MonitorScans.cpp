@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace {
-const bool kRegistered = true;
+const bool kRegisteredMonitorScans = true;
 
 constexpr int kTickMs = 1000;
 constexpr int kPx = TwipsPerPixel;
@@ -426,4 +426,4 @@ void ShowScanMaster() {
     ShowModal(&master);
 }
 
-bool MonitorScansResetLinked() { return kRegistered; }
+bool MonitorScansResetLinked() { return kRegisteredMonitorScans; }

@@ -13,7 +13,7 @@
 #include <limits>
 
 namespace {
-const bool kRegistered = KeepStartValues(ScanRequests, ScanSlots, SlaveCount, ScanCounters);
+const bool kRegisteredScanResults = KeepStartValues(ScanRequests, ScanSlots, SlaveCount, ScanCounters);
 
 const QChar kTab(u'\t');
 const QChar kCr(u'\r');
@@ -405,4 +405,4 @@ void ProcessVersionScan(const QString& machine) {
 
 QString BuildAnswer(qint32 version) { return version == -1 ? QStringLiteral("?-?") : VersionPairText(version); }
 
-bool ScanResultsResetLinked() { return kRegistered; }
+bool ScanResultsResetLinked() { return kRegisteredScanResults; }

@@ -23,7 +23,7 @@ const QString kHistory = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVe
 const QString kCurrentVersion = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
 const QString kSystemPolicies = QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows\\System");
 const QString kVolatile = QStringLiteral("Volatile Environment");
-const QString kLocalPolicy = QStringLiteral("Local Group Policy");
+const QString kLocalPolicyScannerAnswers = QStringLiteral("Local Group Policy");
 const QString kLdapPrefix = QStringLiteral("LDAP://");
 // A GPT.INI is a few lines; a larger one is read only this far.
 constexpr qint64 kGptIniLimit = 1 << 20;
@@ -135,7 +135,7 @@ void AppendHistory(MachineReader& reg, HKEY history, int side, QStringList& line
             if (!entry) continue;
             const QString display = reg.Text(entry, QStringLiteral("DisplayName")).value_or(QString());
             const QString gpo = reg.Text(entry, QStringLiteral("GPOName")).value_or(QString());
-            if (!IsGuidForm(gpo) && display.compare(kLocalPolicy, Qt::CaseInsensitive) != 0) continue;
+            if (!IsGuidForm(gpo) && display.compare(kLocalPolicyScannerAnswers, Qt::CaseInsensitive) != 0) continue;
             QString link = reg.Text(entry, QStringLiteral("Link")).value_or(QString());
             if (link.startsWith(kLdapPrefix, Qt::CaseInsensitive)) link = link.mid(kLdapPrefix.size());
             // The whole version: user part high, machine part low 16 bits.

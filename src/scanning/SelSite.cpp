@@ -9,7 +9,7 @@
 #include <QSet>
 
 namespace {
-const Qt::ItemDataRole kTagRole = Qt::UserRole;
+const Qt::ItemDataRole kTagRoleSelSite = Qt::UserRole;
 }
 
 SelSite::SelSite(QWidget* parent) : QDialog(parent) {
@@ -33,7 +33,7 @@ SelSite::SelSite(QWidget* parent) : QDialog(parent) {
 int SelSite::FillSites() {
     List1->clear();
     auto* any = new QListWidgetItem(QStringLiteral("-- Any other site --"));
-    any->setData(kTagRole, 0);
+    any->setData(kTagRoleSelSite, 0);
     List1->addItem(any);
     QSet<QString> seen;
     const qint32 first = FirstOU[0] + 1;
@@ -43,7 +43,7 @@ int SelSite::FillSites() {
         if (!o.Special || seen.contains(o.name)) continue;
         seen.insert(o.name);
         auto* row = new QListWidgetItem(o.name);
-        row->setData(kTagRole, i);
+        row->setData(kTagRoleSelSite, i);
         List1->addItem(row);
     }
     List1->setCurrentRow(0);
@@ -52,7 +52,7 @@ int SelSite::FillSites() {
 
 void SelSite::Command1_Click() {
     const QListWidgetItem* row = List1->currentItem();
-    StoreChosenSite(row ? row->data(kTagRole).toInt() : 0);
+    StoreChosenSite(row ? row->data(kTagRoleSelSite).toInt() : 0);
     accept();
 }
 

@@ -7,7 +7,7 @@
 #include <QHash>
 
 namespace {
-const bool kRegistered = KeepStartValues(SummaryEntries, MatchCounts);
+const bool kRegisteredSummaryCounts = KeepStartValues(SummaryEntries, MatchCounts);
 
 // The compared fields of an entry, as one hash key.
 QString EntryKey(const AppliedGPO& g) {
@@ -124,4 +124,4 @@ void CountMatches(const std::vector<qint32>& entries, qint32 rows) {
     }
 }
 
-bool SummaryCountsResetLinked() { return kRegistered; }
+bool SummaryCountsResetLinked() { return kRegisteredSummaryCounts; }

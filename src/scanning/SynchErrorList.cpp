@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-const bool kRegistered = KeepStartValues(SynchErrorRows, ShowErrorListEnabled, SynchClock);
+const bool kRegisteredSynchErrorList = KeepStartValues(SynchErrorRows, ShowErrorListEnabled, SynchClock);
 
 // Whole units below the value; the small allowance keeps an age that is a
 // whole number of units from reading one less through rounding of the dates.
@@ -46,4 +46,4 @@ QString GetPolicyAge(const SynchGrid& grid, short subItem) {
 
 void DiscardSynchErrors() { SynchErrorRows.clear(); }
 
-bool SynchErrorListResetLinked() { return kRegistered; }
+bool SynchErrorListResetLinked() { return kRegisteredSynchErrorList; }

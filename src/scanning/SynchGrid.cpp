@@ -15,10 +15,10 @@
 #include <algorithm>
 
 namespace {
-const bool kRegistered = KeepStartValues(SynchGrids);
+const bool kRegisteredSynchGrid = KeepStartValues(SynchGrids);
 
 const QString kEmpty;
-const QChar kTab(u'\t');
+const QChar kTabSynchGrid(u'\t');
 }  // namespace
 
 // ---- Rows ----
@@ -196,14 +196,14 @@ bool WriteSynchReport(const SynchGrid& grid, const QString& fileName) {
     LineBuffer << QString();
     QString line;
     for (int c = 0; c < columns; ++c) {
-        if (c > 0) line += kTab;
+        if (c > 0) line += kTabSynchGrid;
         line += grid.Columns[size_t(c)].Title;
     }
     LineBuffer << line;
     for (const SynchRow& row : grid.Rows) {
         line.clear();
         for (int c = 0; c < columns; ++c) {
-            if (c > 0) line += kTab;
+            if (c > 0) line += kTabSynchGrid;
             line += row.Cell(c);
         }
         LineBuffer << line;
@@ -231,13 +231,13 @@ void ReadSynchReport(SynchGrid& grid, const QString& fileName) {
     const QString& titles = LineBuffer[1];
     // The first field names column 1, which is there already; at most 200
     // titles, and an empty remainder ends them.
-    qsizetype at = titles.indexOf(kTab);
+    qsizetype at = titles.indexOf(kTabSynchGrid);
     grid.Columns[0].Title = titles.left(at < 0 ? titles.size() : at);
     int taken = 1;
     while (at >= 0 && taken < SynchReportTitleLimit) {
         const qsizetype start = at + 1;
         if (start >= titles.size()) break;
-        at = titles.indexOf(kTab, start);
+        at = titles.indexOf(kTabSynchGrid, start);
         grid.Columns.push_back(
             {titles.mid(start, (at < 0 ? titles.size() : at) - start), QString(), SynchGpoColumnWidth});
         ++taken;
@@ -250,7 +250,7 @@ void ReadSynchReport(SynchGrid& grid, const QString& fileName) {
         row.Cells.reserve(size_t(columns));
         qsizetype start = 0;
         for (int c = 0; c < columns && start <= text.size(); ++c) {
-            const qsizetype end = text.indexOf(kTab, start);
+            const qsizetype end = text.indexOf(kTabSynchGrid, start);
             row.Cells.push_back(text.mid(start, (end < 0 ? text.size() : end) - start));
             if (end < 0) break;
             start = end + 1;
@@ -265,4 +265,4 @@ QString CollectAddress() {
     return address.isEmpty() ? QStringLiteral("gpo-analysis@morvit.example") : address;
 }
 
-bool SynchGridResetLinked() { return kRegistered; }
+bool SynchGridResetLinked() { return kRegisteredSynchGrid; }

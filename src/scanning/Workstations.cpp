@@ -36,7 +36,7 @@
 #include <thread>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredWorkstations =
     KeepStartValues(ScannedGPOs, Workstations, LoadedWorkstations, DomainScanFlags, PCIncludeMasks, PCExcludeMasks,
                     OnlineWorkstations, ADComputers, ResultsDomains, CurrentScannedGPO, LastScannedName,
                     LastScannedIndex, TempWarningShown, PCFilePath, PCFileFolder);
@@ -162,11 +162,11 @@ void AppendLine(const QString& line) {
     LineBuffer[LineCount] = line;
 }
 
-QString ExtensionName(short ext) {
+QString ExtensionNameWorkstations(short ext) {
     return ext >= 1 && size_t(ext) < ExtDescriptor.size() ? ExtDescriptor[size_t(ext)].Name : QString();
 }
 
-double Now() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
+double NowWorkstations() { return WorkstationClock ? WorkstationClock() : NowDateValue(); }
 }  // namespace
 
 qint32 FindScannedGpo(const QString& domain, const QString& guid) {
@@ -765,7 +765,7 @@ bool EnumerateComputers(const QString& domainDn, const std::function<void(qint32
     DebugLog(QStringLiteral("In EnumComputersprogress - Command2=") + command);
     DirectoryRecordset rs;
     const int rc = ExecuteAdoCommand(command, rs, 1000);
-    const double now = Now();
+    const double now = NowWorkstations();
     qint32 recent = 0;
     constexpr int kSizeLimit = 70000;
     for (rs.MoveFirst(); !rs.Eof() && ADComputers.size() <= size_t(kSizeLimit); rs.MoveNext()) {
@@ -892,7 +892,7 @@ short CheckItOut(qint32 w, short mode, std::vector<DetailRow>* rows, short userS
             row.Name = prefix + g.GPOName;
             row.Type = g.Class == 0 ? QStringLiteral("Machine") : QStringLiteral("User");
             row.ExtIndex = g.ExtIndex;
-            row.ExtType = ExtensionName(g.ExtIndex);
+            row.ExtType = ExtensionNameWorkstations(g.ExtIndex);
             row.Version = QString::number(g.Version);
             const short status = CheckItsCurrent();
             if (status == 1 || status == 2) {
@@ -907,7 +907,7 @@ short CheckItOut(qint32 w, short mode, std::vector<DetailRow>* rows, short userS
             QStringList fields{ws.Name,
                                g.GPOName,
                                g.Class == 0 ? QStringLiteral("Machine") : QStringLiteral("User-") + ws.UserName,
-                               prefix + ExtensionName(g.ExtIndex),
+                               prefix + ExtensionNameWorkstations(g.ExtIndex),
                                QString::number(g.Version),
                                OrderText(g.Order),
                                ReplaceString(g.LinkPath, QStringLiteral("LDAP://"), QString())};
@@ -917,4 +917,4 @@ short CheckItOut(qint32 w, short mode, std::vector<DetailRow>* rows, short userS
     return user;
 }
 
-bool WorkstationsResetLinked() { return kRegistered; }
+bool WorkstationsResetLinked() { return kRegisteredWorkstations; }

@@ -70,7 +70,7 @@ const Row kRows[] = {
     {u"Tabular listing of all links", false, 365, u"All Links", u"All Links"},
 };
 
-const bool kRegistered = (AddPlatformResetHook([] { TaskTopics.clear(); }), true);
+const bool kRegisteredTaskTopics = (AddPlatformResetHook([] { TaskTopics.clear(); }), true);
 }  // namespace
 
 void AddTaskTopic(const QString& text, qint32 helpContext, bool heading) {
@@ -95,4 +95,4 @@ void BuildTaskTopics() {
     }
 }
 
-bool TaskTopicsResetLinked() { return kRegistered; }
+bool TaskTopicsResetLinked() { return kRegisteredTaskTopics; }

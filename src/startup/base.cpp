@@ -23,7 +23,7 @@
 namespace {
 QPointer<base> gBase;
 
-const bool kRegistered = (AddPlatformResetHook([] { delete gBase.data(); }), true);
+const bool kRegisteredBase = (AddPlatformResetHook([] { delete gBase.data(); }), true);
 
 const QString kCurrentVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
 

@@ -59,7 +59,7 @@ struct PolicyBuild {
 PolicyBuild* gPolicy = nullptr;
 
 PolicyEntry& CurrentPolicy() { return PolicyArray[size_t(PolicyCount)]; }
-QString CurrentPolicyKey() { return PolicyCount > 0 ? CurrentPolicy().Key : QString(); }
+QString CurrentPolicyKeyOfParse() { return PolicyCount > 0 ? CurrentPolicy().Key : QString(); }
 
 QString Upper() { return UpperText(CurrentToken); }
 
@@ -132,7 +132,7 @@ void ReadItemValue(DropListItem& item) {
 qint32 EnsurePolicyValue(PolicyBuild& b) {
     if (!b.own.firstIsOwn) {
         ActionEntry e;
-        e.Key = CurrentPolicyKey();
+        e.Key = CurrentPolicyKeyOfParse();
         e.ValueType = {TypeNumeric, TypeDelete};
         e.Value[0] = QStringLiteral("1");
         b.own.entries.insert(b.own.entries.begin(), e);
@@ -154,7 +154,7 @@ void ParseADMActionList(OwnerRun& run, int side) {
         } else if (t == QLatin1String("VALUENAME")) {
             const QString name = GetNextADMToken();
             const bool fromPolicy = key.trimmed().isEmpty();
-            if (fromPolicy) key = CurrentPolicyKey();
+            if (fromPolicy) key = CurrentPolicyKeyOfParse();
             current = run.Find(key, name);
             if (current < 0) {
                 ActionEntry e;
@@ -189,7 +189,7 @@ void ParseADMActionList(OwnerRun& run, int side) {
 
 void ParseADMItemActionList(DropDownListPart& part) {
     const qint32 item = qint32(part.ItemNames.size()) - 1;
-    QString key = CurrentPolicyKey();
+    QString key = CurrentPolicyKeyOfParse();
     qint32 row = 0;
     // Rows by key and value name (compared without regard to case), first row wins.
     QHash<QString, qint32> rows;
@@ -288,7 +288,7 @@ void ParseADMCheckBox() {
     CheckBoxPart& box = NewPart(CheckBoxParts, PartCheckBox);
     const qint32 index = qint32(CheckBoxParts.size()) - 1;
     ActionEntry own;
-    own.Key = CurrentPolicyKey();
+    own.Key = CurrentPolicyKeyOfParse();
     own.Value = {QStringLiteral("1"), QStringLiteral("0")};
     static PolicyBuild orphan;  // a part outside a policy block cannot occur; keeps the body safe
     PolicyBuild& build = gPolicy ? *gPolicy : orphan;
@@ -376,7 +376,7 @@ bool SimpleClause(const QString& t, std::initializer_list<TextClause> texts, std
 
 void ParseADMComboBox() {
     ComboBoxPart& created = NewPart(ComboBoxParts, PartComboBox);
-    created.Key = CurrentPolicyKey();
+    created.Key = CurrentPolicyKeyOfParse();
     BodyLoop({QStringLiteral("Combo List"),
               QStringLiteral("KEYNAME, VALUENAME, REQUIRED, NOSORT, SOFT, OEMCONVERT, EXPANDABLETEXT, DEFAULT, MAXLEN "
                              ",SUGGESTIONS or END"),
@@ -444,7 +444,7 @@ void ParseADMItemList(DropDownListPart& part) {
 void ParseADMDropDownList() {
     DropDownListPart& created = NewPart(DropDownListParts, PartDropDownList);
     created.KeyList.assign(2, DropListKey{});
-    created.KeyList[1].Key = CurrentPolicyKey();
+    created.KeyList[1].Key = CurrentPolicyKeyOfParse();
     BodyLoop(
         {QStringLiteral("Drop Down List"), QStringLiteral("REQUIRED, KEYNAME, VALUENAME, ITEMLIST, NOSORT or END"),
          QStringLiteral("Drop Down List")},
@@ -465,7 +465,7 @@ void ParseADMDropDownList() {
 }
 
 void ParseADMEditText() {
-    NewPart(EditTextParts, PartEditText).Key = CurrentPolicyKey();
+    NewPart(EditTextParts, PartEditText).Key = CurrentPolicyKeyOfParse();
     BodyLoop({QStringLiteral("Edit Text "),
               QStringLiteral("DEFAULT, KEYNAME, REQUIRED, EXPANDABLETEXT, MAXLEN, VALUENAME or END "),
               QStringLiteral("Edit Text, END")},
@@ -485,7 +485,7 @@ void ParseADMEditText() {
 }
 
 void ParseADMListBox() {
-    NewPart(ListBoxParts, PartListBox).Key = CurrentPolicyKey();
+    NewPart(ListBoxParts, PartListBox).Key = CurrentPolicyKeyOfParse();
     BodyLoop({QStringLiteral("List Box"),
               QStringLiteral("KEYNAME, VALUEPREFIX, ADDITIVE, NOSORT, EXPLICITVALUE, CLIENTTEXT or END"),
               QStringLiteral("List Box")},
@@ -500,7 +500,7 @@ void ParseADMListBox() {
 }
 
 void ParseADMNumeric() {
-    NewPart(NumericParts, PartNumeric).Key = CurrentPolicyKey();
+    NewPart(NumericParts, PartNumeric).Key = CurrentPolicyKeyOfParse();
     BodyLoop({QStringLiteral("Numeric"), QStringLiteral("KEYNAME, VALUENAME, SPIN, MIN, MAX, REQUIRED, DEFAULT or END"),
               QStringLiteral("Numeric, END")},
              [](const QString& t) {

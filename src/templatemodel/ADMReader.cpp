@@ -15,7 +15,8 @@
 #include <QFileInfo>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMStrings, ADMStringIndex, ADMSpecialStrings, ADMTokens, ADMLiteralMissShown);
+const bool kRegisteredADMReader =
+    KeepStartValues(ADMStrings, ADMStringIndex, ADMSpecialStrings, ADMTokens, ADMLiteralMissShown);
 
 const QString kSpecialNames[] = {QStringLiteral("ADM_TITLE"),    QStringLiteral("USER"),
                                  QStringLiteral("COMPUTER"),     QStringLiteral("COMPUTER_EXPLAIN"),
@@ -258,4 +259,4 @@ QString LookupADMString(const QString& literal) {
     return QString();
 }
 
-bool ADMReaderResetLinked() { return kRegistered; }
+bool ADMReaderResetLinked() { return kRegisteredADMReader; }

@@ -5,7 +5,7 @@
 #include "platform/Ui.h"
 
 namespace {
-const bool kRegistered = KeepStartValues(RegBrowseKey, RegBrowseValueName, DefaultRegKey);
+const bool kRegisteredEditRoutines = KeepStartValues(RegBrowseKey, RegBrowseValueName, DefaultRegKey);
 
 int HexValue(QChar c) {
     const char16_t u = c.unicode();
@@ -103,4 +103,4 @@ QString SignificantDigits(const QString& digits) {
     return digits.mid(i);
 }
 
-bool EditRoutinesResetLinked() { return kRegistered; }
+bool EditRoutinesResetLinked() { return kRegisteredEditRoutines; }

@@ -3,7 +3,7 @@
 #include "platform/PlatformState.h"
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredEditWorkingSet =
     KeepStartValues(EditPartIndex, EditPartTitle, EditCallerName, RegBrowseData, RegBrowseType, RegBrowseAllRoots);
 const bool kWorkReset = [] {
     AddPlatformResetHook(ResetWorkingSet);
@@ -94,4 +94,4 @@ bool IsPartType(short partType) {
     }
 }
 
-bool EditWorkingSetResetLinked() { return kRegistered && kWorkReset; }
+bool EditWorkingSetResetLinked() { return kRegisteredEditWorkingSet && kWorkReset; }

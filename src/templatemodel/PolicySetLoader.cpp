@@ -18,7 +18,7 @@
 #include <QCoreApplication>
 
 namespace {
-const bool kRegistered = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
+const bool kRegisteredPolicySetLoader = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
 
 const QString kMachine = QStringLiteral("Machine");
 const QString kUser = QStringLiteral("User");
@@ -223,4 +223,4 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
     status.SetHourglass(false);
 }
 
-bool PolicySetLoaderResetLinked() { return kRegistered; }
+bool PolicySetLoaderResetLinked() { return kRegisteredPolicySetLoader; }

@@ -41,9 +41,9 @@ struct LinearIndex {
 };
 LinearIndex gLinear;
 
-const bool kRegistered = KeepStartValues(ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey,
-                                         ManagedKeys, ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes,
-                                         gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
+const bool kRegisteredPolicyState = KeepStartValues(
+    ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
+    TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -508,4 +508,4 @@ void CalcSubtreePolicyStates(const TemplateTreeHost& host, TreeNodeId node) {
     }
 }
 
-bool PolicyStateResetLinked() { return kRegistered; }
+bool PolicyStateResetLinked() { return kRegisteredPolicyState; }

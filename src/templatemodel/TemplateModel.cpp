@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace {
-const bool kRegistered = KeepStartValues(
+const bool kRegisteredTemplateModel = KeepStartValues(
     TemplateFiles, Categories, PolicyArray, PolicyCount, PolicyParentRefs, PolicyClasses, PartIndex, PartIndexCount,
     CheckBoxParts, ComboBoxParts, EditTextParts, NumericParts, DropDownListParts, ListBoxParts, TextParts,
     DropListScratch, ActionList, ActionCount, StringTable, SupportedArray, SupportedOnProduct, Presentations,
@@ -247,7 +247,7 @@ qint32 AddSupportedOnDefinition(const QString& text, qint32 ownerFile) {
     return n;
 }
 
-bool TemplateModelResetLinked() { return kRegistered; }
+bool TemplateModelResetLinked() { return kRegisteredTemplateModel; }
 
 bool IsCultureName(const QString& name) {
     if (name.isEmpty() || name.size() > 85) return false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered =
+const bool kRegisteredTemplateTree =
     KeepStartValues(MachineFileParent, UserFileParent, BranchPolicies, BranchCopyNodes, BranchFoundNodes);
 
 // The whole-number part of the number that starts at from, as a number
@@ -272,4 +272,4 @@ void CopyPolicyBranches(int slot, const TemplateTreeHost& source, TemplateTreeHo
     target.EnsureVisible(BranchCopyNodes[s]);
 }
 
-bool TemplateTreeResetLinked() { return kRegistered; }
+bool TemplateTreeResetLinked() { return kRegisteredTemplateTree; }

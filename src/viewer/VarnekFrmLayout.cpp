@@ -73,7 +73,7 @@ void SetScreenPointer(short pointer) {
 }
 
 // A pointer left set is taken off the application's stack with the rest of the state.
-const bool kRegistered = (AddPlatformResetHook([] { SetScreenPointer(0); }), true);
+const bool kRegisteredVarnekFrmLayout = (AddPlatformResetHook([] { SetScreenPointer(0); }), true);
 
 int ButtonOf(const QMouseEvent* e) {
     switch (e->button() == Qt::NoButton ? Qt::MouseButton(int(e->buttons()) & 7) : e->button()) {

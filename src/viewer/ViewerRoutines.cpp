@@ -27,12 +27,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const bool kRegistered = (AddPlatformResetHook([] {
-                              TemplateEditorLoaded = false;
-                              ShutdownConfirmed = false;
-                              ViewViaADMScreen = nullptr;
-                          }),
-                          true);
+const bool kRegisteredViewerRoutines = (AddPlatformResetHook([] {
+                                            TemplateEditorLoaded = false;
+                                            ShutdownConfirmed = false;
+                                            ViewViaADMScreen = nullptr;
+                                        }),
+                                        true);
 
 const QChar kQuote(u'"');
 
@@ -224,4 +224,4 @@ bool UnloadTemplateEditor() {
     return !CancelFlag;
 }
 
-bool ViewerRoutinesResetLinked() { return kRegistered; }
+bool ViewerRoutinesResetLinked() { return kRegisteredViewerRoutines; }

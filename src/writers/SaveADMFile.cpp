@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-const bool kRegistered = KeepStartValues(ExplainList, QuotedStringList, CurrentActionRange);
+const bool kRegisteredSaveADMFile = KeepStartValues(ExplainList, QuotedStringList, CurrentActionRange);
 
 // The text of the file being written.
 QString gOut;
@@ -651,4 +651,4 @@ bool SaveADMFile(qint32 file, TemplateTreeHost& host) {
     return true;
 }
 
-bool SaveADMFileResetLinked() { return kRegistered; }
+bool SaveADMFileResetLinked() { return kRegisteredSaveADMFile; }

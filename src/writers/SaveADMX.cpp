@@ -33,7 +33,7 @@
 #include <span>
 
 namespace {
-const bool kRegistered = KeepStartValues(SaveFileIndex, TattooFlag, SaveADMXFaults);
+const bool kRegisteredSaveADMX = KeepStartValues(SaveFileIndex, TattooFlag, SaveADMXFaults);
 }  // namespace
 
 namespace admxwriter {
@@ -556,7 +556,7 @@ void ResetWrittenFlags() {
 }
 
 bool SaveADMX(TemplateTreeHost& window) {
-    (void)kRegistered;
+    (void)kRegisteredSaveADMX;
     if (SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || !File().IsADMX) {
         MsgBox(QStringLiteral("There is no ADMX file to save."), vbOKOnly);
         return false;

@@ -19,11 +19,11 @@
 using namespace model;
 
 namespace {
-const QString G1 = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString G1GpoCacheReadTest = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
 
 QString CacheFile() {
     QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Temp\\Varnek")));
-    return QStringLiteral("C:\\Temp\\Varnek\\CORP-") + G1 + QStringLiteral(".TXT");
+    return QStringLiteral("C:\\Temp\\Varnek\\CORP-") + G1GpoCacheReadTest + QStringLiteral(".TXT");
 }
 
 void WriteBytes(const QByteArray& bytes) { testworld::WriteFile(ToLinuxPath(CacheFile()), bytes); }
@@ -432,12 +432,18 @@ TEST(GpoCacheRead, ACacheInTheWorkFolderIsReadInTheCaseItHasOnDisk) {
         QString read;        // the name asked for
         const char* value;   // the value read; null: no cache
     } cases[] = {
-        {"exact", {"CORP-" + G1 + ".TXT"}, "CORP-" + G1 + ".TXT", "0"},
-        {"another case on disk", {"corp-" + G1.toLower() + ".txt"}, "CORP-" + G1 + ".TXT", "0"},
-        {"asked in another case", {"CORP-" + G1 + ".TXT"}, "Corp-" + G1 + ".txt", "0"},
-        {"both, the exact one first", {"corp-" + G1 + ".TXT", "CORP-" + G1 + ".TXT"}, "CORP-" + G1 + ".TXT", "1"},
-        {"none", {}, "CORP-" + G1 + ".TXT", nullptr},
-        {"a folder of the name", {}, "CORP-" + G1 + ".TXT", nullptr},
+        {"exact", {"CORP-" + G1GpoCacheReadTest + ".TXT"}, "CORP-" + G1GpoCacheReadTest + ".TXT", "0"},
+        {"another case on disk",
+         {"corp-" + G1GpoCacheReadTest.toLower() + ".txt"},
+         "CORP-" + G1GpoCacheReadTest + ".TXT",
+         "0"},
+        {"asked in another case", {"CORP-" + G1GpoCacheReadTest + ".TXT"}, "Corp-" + G1GpoCacheReadTest + ".txt", "0"},
+        {"both, the exact one first",
+         {"corp-" + G1GpoCacheReadTest + ".TXT", "CORP-" + G1GpoCacheReadTest + ".TXT"},
+         "CORP-" + G1GpoCacheReadTest + ".TXT",
+         "1"},
+        {"none", {}, "CORP-" + G1GpoCacheReadTest + ".TXT", nullptr},
+        {"a folder of the name", {}, "CORP-" + G1GpoCacheReadTest + ".TXT", nullptr},
     };
     for (const auto& c : cases) {
         for (const bool scoped : {false, true}) {

@@ -7,14 +7,16 @@
 using namespace model;
 
 namespace {
-QString Guid(int n) { return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0')); }
+QString GuidGpoModelTest(int n) {
+    return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0'));
+}
 
 // A data set of two GPOs with rows, a root, an OU below it and links.
 void BuildDataSet(short k, int tag) {
     MoveOtherDataSetToFront(k);
     for (int i = 1; i <= 2; ++i) {
         GpoSpec spec;
-        spec.guid = Guid(tag * 10 + i);
+        spec.guid = GuidGpoModelTest(tag * 10 + i);
         spec.name = QStringLiteral("GPO %1.%2").arg(tag).arg(i);
         spec.listed = {{0, 8}, {1, 3}};
         spec.rows = {Row(0, 8, QStringLiteral("K%1").arg(i), QStringLiteral("N"), QStringLiteral("V")),
@@ -23,8 +25,9 @@ void BuildDataSet(short k, int tag) {
         AddGpo(spec);
     }
     const qint32 root = AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"),
-                              Link(Guid(tag * 10 + 1), 0), 0, 0);
-    AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"), Link(Guid(tag * 10 + 2), 2), 0, root);
+                              Link(GuidGpoModelTest(tag * 10 + 1), 0), 0, 0);
+    AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"),
+          Link(GuidGpoModelTest(tag * 10 + 2), 2), 0, root);
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=B,OU=A"), QStringLiteral("A\\B"), QString(), 1, root + 1);
     NumOU[k] = qint32(OU.size()) - 1 - FirstOU[k];
     InterpretLinks(k);

@@ -33,7 +33,7 @@ const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FB
 const QString kDefaultDomainPolicy = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
 const QString kDefaultDcPolicy = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
 
-QString Guid(const char* key) { return testdomain::Value(QStringLiteral("GPO_") + QLatin1String(key)); }
+QString GuidLiveLoadTest(const char* key) { return testdomain::Value(QStringLiteral("GPO_") + QLatin1String(key)); }
 
 // One connection as the table shows it: container, GPO (empty for a
 // placeholder), options, order.
@@ -75,7 +75,7 @@ protected:
             // QSettings files the keys of a [General] section at the top level.
             QSettings gpt(ToLinuxPath(folder + "\\GPT.INI"), QSettings::IniFormat);
             GPOs[size_t(index)].RevisionNumber = gpt.value("Version", -1).toInt();
-            if (GPOs[size_t(index)].GUID != Guid("EAST")) return;
+            if (GPOs[size_t(index)].GUID != GuidLiveLoadTest("EAST")) return;
             NewSettings.push_back(
                 {0, "UserPolicyMode", "REG_DWORD", "1", "Software\\Policies\\Microsoft\\Windows\\System", 0, 0, 8});
             NewSettings.push_back({0, "Wallpaper", "REG_SZ", "x.bmp", "Control Panel\\Desktop", 1, 1, 8});
@@ -152,7 +152,7 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     for (const GpoCase& c : gpos) {
         const GPOEntry* g = Gpo(0, c.name);
         ASSERT_TRUE(g) << c.name;
-        const QString guid = *c.key ? Guid(c.key) : kDefaultDomainPolicy;
+        const QString guid = *c.key ? GuidLiveLoadTest(c.key) : kDefaultDomainPolicy;
         EXPECT_EQ(g->Domain, shortName) << c.name;
         EXPECT_TRUE(g->ADsPath.compare("LDAP://" + prefix + "CN=" + guid + ",CN=Policies,CN=System," + base,
                                        Qt::CaseInsensitive) == 0)
@@ -179,7 +179,7 @@ TEST_F(LiveLoad, TheDomainsGposContainersAndLinks) {
     // its object's name, with one load error; its WMI reference is no GUID,
     // so no filter. The link to a GPO that does not exist is the other error.
     const GPOEntry* tampered = Gpo(0, "Tampered Policy");
-    EXPECT_EQ(tampered->GUID.toUpper(), Guid("TAMPERED").toUpper());
+    EXPECT_EQ(tampered->GUID.toUpper(), GuidLiveLoadTest("TAMPERED").toUpper());
     ASSERT_EQ(loadErrors.size(), 2) << loadErrors.join("\n").toStdString();
     EXPECT_TRUE(loadErrors[0].startsWith(shortName + "|Tampered Policy|The file system path \"\\\\"))
         << loadErrors[0].toStdString();

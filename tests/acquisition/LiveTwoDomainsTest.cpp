@@ -28,12 +28,12 @@ namespace {
 // A domain configured in this run's list, nobody listening at its address.
 const QString kDeadDns = QStringLiteral("dead.test");
 
-struct Link {
+struct LinkLiveTwoDomainsTest {
     QString container, gpo;  // "domain|name"; gpo empty for a placeholder
     short options, order;
-    bool operator==(const Link&) const = default;
+    bool operator==(const LinkLiveTwoDomainsTest&) const = default;
 };
-void PrintTo(const Link& l, std::ostream* os) {
+void PrintTo(const LinkLiveTwoDomainsTest& l, std::ostream* os) {
     *os << l.container.toStdString() << " -> " << (l.gpo.isEmpty() ? "(placeholder)" : l.gpo.toStdString()) << " "
         << l.options << "/" << l.order;
 }
@@ -112,8 +112,8 @@ protected:
         return 0;
     }
     // The links of the containers of one domain (by the container's Domain).
-    std::vector<Link> Links(const QString& domain) const {
-        std::vector<Link> out;
+    std::vector<LinkLiveTwoDomainsTest> Links(const QString& domain) const {
+        std::vector<LinkLiveTwoDomainsTest> out;
         for (qint32 i = FirstConnection[0] + 1; i <= FirstConnection[0] + NumConnection[0]; ++i) {
             const ConnectionEntry& c = Connection[size_t(i)];
             const OUEntry& o = OU[size_t(c.OUSource)];
@@ -238,7 +238,7 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
     EXPECT_EQ(OU[size_t(Ou(two, "Branches"))].ADsPath, domains[2].prefix + "OU=Branches");
 
     // ---- Links of the second domain, each to that domain's own GPO ----
-    const std::vector<Link> want2 = {
+    const std::vector<LinkLiveTwoDomainsTest> want2 = {
         {"[Domain]", two + "|Default Domain Policy", 0, 1},
         {"Branches", two + "|Branch Policy", 2, 1},
         {"Branches\\North", two + "|North Policy", 0, 1},
@@ -249,10 +249,10 @@ TEST_F(LiveTwoDomains, OneLoadFillsBothDomainsAndLeavesOutTheOneWithoutControlle
     };
     EXPECT_EQ(Links(two), want2);
     // The first domain's links still go to its own GPOs.
-    const std::vector<Link> links1 = Links(one);
+    const std::vector<LinkLiveTwoDomainsTest> links1 = Links(one);
     ASSERT_FALSE(links1.empty());
-    EXPECT_EQ(links1.front(), (Link{"[Domain]", one + "|Default Domain Policy", 0, 1}));
-    for (const Link& l : links1)
+    EXPECT_EQ(links1.front(), (LinkLiveTwoDomainsTest{"[Domain]", one + "|Default Domain Policy", 0, 1}));
+    for (const LinkLiveTwoDomainsTest& l : links1)
         EXPECT_TRUE(l.gpo.isEmpty() || l.gpo.startsWith(one + "|"))
             << l.container.toStdString() << " " << l.gpo.toStdString();
     EXPECT_TRUE(loadErrors.filter(QRegularExpression("^(dead|" + two + ")\\|")).isEmpty())

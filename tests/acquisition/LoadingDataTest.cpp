@@ -32,7 +32,7 @@
 
 namespace {
 
-struct Row {
+struct LoadRow {
     QString domain, policy, comment;
     bool red = false;
 };
@@ -53,8 +53,8 @@ void StoreErrors(const QStringList& names) {
 }
 
 // Rows the load reports, the way the load steps and the analysis report them.
-void AddRows(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
+void AddRows(const std::vector<LoadRow>& rows) {
+    for (const LoadRow& r : rows) {
         LoadWindow().AddLoadError(r.comment, r.policy, r.domain);
         if (r.red) LoadWindow().MarkLastErrorRed();
     }
@@ -176,11 +176,11 @@ TEST_F(LoadingDataTest, RowsOfThePreviousLoadAreGreyAndOnlyNewClosesWhenNothingI
     struct Case {
         const char* name;
         bool onlyNew;
-        std::vector<Row> rows;
+        std::vector<LoadRow> rows;
         bool staysOpen;
         const char* label;  // when it stays open
     };
-    const std::vector<Row> known = {{"a.example", "Alpha", "Empty "}, {"a.example", "Beta", "Version Mismatch"}};
+    const std::vector<LoadRow> known = {{"a.example", "Alpha", "Empty "}, {"a.example", "Beta", "Version Mismatch"}};
     const std::vector<Case> cases = {
         {"all known, only new", true, {known[0]}, false, ""},
         {"all known, not only new", false, {known[0]}, true, "Loading Complete"},

@@ -36,12 +36,12 @@ namespace {
 
 const QString kDomain = QStringLiteral("morvitdom");
 
-struct Link {
+struct LinkSampleDataTest {
     QString container, gpo;  // gpo empty: a placeholder
     short options, order;
-    bool operator==(const Link&) const = default;
+    bool operator==(const LinkSampleDataTest&) const = default;
 };
-void PrintTo(const Link& l, std::ostream* os) {
+void PrintTo(const LinkSampleDataTest& l, std::ostream* os) {
     *os << l.container.toStdString() << " -> " << (l.gpo.isEmpty() ? "(placeholder)" : l.gpo.toStdString()) << " "
         << l.options << "/" << l.order;
 }
@@ -218,13 +218,13 @@ TEST_F(SampleData, LinksBlockedOusSitesAndPlaceholders) {
     }
     EXPECT_EQ(NumOU[0], 17);
 
-    std::vector<Link> links;
+    std::vector<LinkSampleDataTest> links;
     for (qint32 i = FirstConnection[0] + 1; i <= FirstConnection[0] + NumConnection[0]; ++i) {
         const ConnectionEntry& c = Connection[size_t(i)];
         links.push_back({OU[size_t(c.OUSource)].name, c.GPOSource < 0 ? QString() : GPOs[size_t(c.GPOSource)].name,
                          c.LinkOptions, c.LinkOrder});
     }
-    const std::vector<Link> want = {
+    const std::vector<LinkSampleDataTest> want = {
         {"[Domain]", "Default Domain Policy", 0, 1},
         {"Branches", "", 0, 1},                        // unlinked, above linked OUs
         {"Branches\\Lyon", "Branch Printers", 1, 1},   // disabled

@@ -17,20 +17,20 @@
 using namespace model;
 
 namespace {
-const QString G1 = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
-const QString G2 = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
-const QString G3 = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000003}");
-const QString G4 = QStringLiteral("{B1B2C3D4-0000-4000-8000-000000000004}");
+const QString G1SnapshotTest = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString G2SnapshotTest = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
+const QString G3SnapshotTest = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000003}");
+const QString G4SnapshotTest = QStringLiteral("{B1B2C3D4-0000-4000-8000-000000000004}");
 const QString G5 = QStringLiteral("{C1B2C3D4-0000-4000-8000-000000000005}");
 const QString G6 = QStringLiteral("{D1B2C3D4-0000-4000-8000-000000000006}");
 
-QString Folder(const QString& win) {
+QString FolderSnapshotTest(const QString& win) {
     QDir().mkpath(ToLinuxPath(win));
     return win;
 }
 QByteArray FileBytes(const QString& win) { return testworld::ReadFile(ToLinuxPath(win)); }
 QStringList FileLines(const QString& win) { return SplitTextLines(DecodeSystemText(FileBytes(win))); }
-void WriteLines(const QString& win, const QStringList& lines) {
+void WriteLinesSnapshotTest(const QString& win, const QStringList& lines) {
     testworld::WriteFile(ToLinuxPath(win), EncodeSystemText(lines.join(CrLf) + CrLf));
 }
 
@@ -39,7 +39,7 @@ void WriteLines(const QString& win, const QStringList& lines) {
 void BuildBase() {
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Default Domain Policy");
     a.version = a.revision = (5 << 16) | 3;
     a.changed = 46005.5;
@@ -62,7 +62,7 @@ void BuildBase() {
     AddGpo(a);
 
     GpoSpec b;
-    b.guid = G2;
+    b.guid = G2SnapshotTest;
     b.name = QStringLiteral("Kiosk Lockdown");
     b.flags = 1;
     b.version = qint32((quint32(40000) << 16) | 12u);  // a user part above 32767
@@ -79,14 +79,14 @@ void BuildBase() {
     AddGpo(b);
 
     GpoSpec c;
-    c.guid = G3;
+    c.guid = G3SnapshotTest;
     c.name = QStringLiteral("Listed But Empty");
     c.listed = {{0, 8}};
     AddGpo(c);
 
     GpoSpec e;
     e.domain = QStringLiteral("EAST");
-    e.guid = G4;
+    e.guid = G4SnapshotTest;
     e.server = QStringLiteral("dc2.east.example");
     e.dn = QStringLiteral("DC=east,DC=example");
     e.name = QStringLiteral("East Ł Baseline");
@@ -96,7 +96,8 @@ void BuildBase() {
     AddGpo(e);
 
     const QString corp = QStringLiteral("CORP");
-    const qint32 root = AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1, 0), 0, 0);
+    const qint32 root =
+        AddOu(corp, QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), Link(G1SnapshotTest, 0), 0, 0);
     AddOu(QString(), QStringLiteral("CN=Computers"), QStringLiteral("Computers"), QString(), 0, root);
     AddOu(QString(), QStringLiteral("CN=USERS"), QStringLiteral("User"), QString(), 0, root);
     const qint32 sales =
@@ -104,15 +105,18 @@ void BuildBase() {
     const qint32 east = AddOu(corp, QStringLiteral("dc1.corp.example/OU=East,OU=Sales"), QStringLiteral("Sales\\East"),
                               QString(), 0, sales);
     AddOu(corp, QStringLiteral("dc1.corp.example/OU=Team,OU=East,OU=Sales"), QStringLiteral("Sales\\East\\Team"),
-          Link(G2, 2) + Link(G3, 1) + Link(QStringLiteral("{DEADBEEF-0000-4000-8000-00000000DEAD}"), 0), 0, east);
+          Link(G2SnapshotTest, 2) + Link(G3SnapshotTest, 1) +
+              Link(QStringLiteral("{DEADBEEF-0000-4000-8000-00000000DEAD}"), 0),
+          0, east);
     AddOu(corp, QStringLiteral("dc1.corp.example/OU=Kiosks"), QStringLiteral("Kiosks"), QString(), 1, root);
     AddOu(corp, QStringLiteral("corp.example/CN=Berlin,CN=Sites,CN=Configuration"), QStringLiteral("[Site] Berlin"),
-          Link(G1, 0), 0, 0, true);
+          Link(G1SnapshotTest, 0), 0, 0, true);
     const qint32 eastRoot =
         AddOu(QStringLiteral("EAST"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
-    AddOu(QStringLiteral("EAST"), QStringLiteral("dc2.east.example/OU=Servers"), QStringLiteral("Servers"),
-          QStringLiteral("[LDAP://cn=") + G4 + QStringLiteral(",cn=policies,cn=system,DC=east,DC=example;0]"), 0,
-          eastRoot);
+    AddOu(
+        QStringLiteral("EAST"), QStringLiteral("dc2.east.example/OU=Servers"), QStringLiteral("Servers"),
+        QStringLiteral("[LDAP://cn=") + G4SnapshotTest + QStringLiteral(",cn=policies,cn=system,DC=east,DC=example;0]"),
+        0, eastRoot);
     NumOU[0] = qint32(OU.size()) - 1 - FirstOU[0];
     InterpretLinks(0);
     SetDataSetCounts(0);
@@ -154,8 +158,8 @@ TEST(Snapshot, TwoDataSetsReadBackFieldByField) {
     ASSERT_GT(NumConnection[0], 0);
     ASSERT_GT(FirstGPO[1], 0);
 
-    const QString base = Folder(QStringLiteral("C:\\Snap\\Base"));
-    const QString alt = Folder(QStringLiteral("C:\\Snap\\Alt"));
+    const QString base = FolderSnapshotTest(QStringLiteral("C:\\Snap\\Base"));
+    const QString alt = FolderSnapshotTest(QStringLiteral("C:\\Snap\\Alt"));
     EXPECT_TRUE(SaveSnapshot(base + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_TRUE(SaveSnapshot(alt + QLatin1Char('\\'), 1).AllSaved());
     DataSetCopy want0 = Copy(0);
@@ -184,13 +188,13 @@ TEST(Snapshot, FilesFollowTheCodePageRule) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Café");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"), QStringLiteral("a\r\nb"))};
     AddGpo(a);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Plain"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Plain"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     const QByteArray settings = FileBytes(folder + QStringLiteral("\\Settings.Txt"));
     EXPECT_FALSE(settings.startsWith("\xEF\xBB\xBF"));
@@ -215,7 +219,7 @@ TEST(Snapshot, SettingRowsThatLookLikeMarkersReadBackAsRows) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Tricky");
     a.listed = {{0, 8}, {1, 8}};
     a.rows = {
@@ -227,7 +231,7 @@ TEST(Snapshot, SettingRowsThatLookLikeMarkersReadBackAsRows) {
     AddGpo(a);
     SetDataSetCounts(0);
     const DataSetCopy want = Copy(0);
-    const QString folder = Folder(QStringLiteral("C:\\Tricky"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Tricky"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     NewModel();
     LoadSnapshotFolder(0, folder);
@@ -241,14 +245,14 @@ TEST(Snapshot, TabsAndLineBreaksInFieldsKeepTheRecords) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Tab\tName\r\n[CORP\t{X}");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 8, QStringLiteral("Key\twith\ttabs"), QStringLiteral("Na\rme\n[x"), QStringLiteral("v\tw\r\nx")),
               Row(0, 8, QStringLiteral("Software\\Nordic"), QStringLiteral("Town"), QStringLiteral("Tromsø ù"))};
     AddGpo(a);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Tabs"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Tabs"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     NewModel();
     LoadSnapshotFolder(0, folder);
@@ -264,7 +268,7 @@ TEST(Snapshot, TabsAndLineBreaksInFieldsKeepTheRecords) {
 TEST(Snapshot, EmptyDataSetWritesTitlesAndTheSidCache) {
     NewModel();
     SidNameCache.Add(QStringLiteral("*S-1-1-0"), QStringLiteral("Everyone"));
-    const QString folder = Folder(QStringLiteral("C:\\Empty"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Empty"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileBytes(folder + QStringLiteral("\\Settings.Txt")), QByteArray());
     EXPECT_EQ(
@@ -282,7 +286,7 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("P");
     a.version = -65536;
     a.revision = 0;
@@ -293,10 +297,10 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     AddOu(QStringLiteral("CORP"), QStringLiteral("[Domain]"), QStringLiteral("[Domain]"), QString(), 0, 0);
     AddOu(QStringLiteral("CORP"), QStringLiteral("x/OU=A"), QStringLiteral("A"), QString(), 1, 1);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Forms"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Forms"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\Settings.Txt")),
-              (QStringList{QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 8"),
+              (QStringList{QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("Extension Type = 0- 8"),
                            QStringLiteral("K\t 0\tN\tREG_SZ\tV"), QStringLiteral("Extension Type = 1- 3")}));
     const QStringList gpo = FileLines(folder + QStringLiteral("\\GPOInfo.TXT"));
     ASSERT_EQ(gpo.size(), 2);
@@ -304,7 +308,7 @@ TEST(Snapshot, WrittenFieldsAndNumberForms) {
     ASSERT_EQ(f.size(), 16);
     EXPECT_EQ(f[3], QStringLiteral(" 46005.5"));
     EXPECT_EQ(f[6], QStringLiteral(" 0"));
-    EXPECT_EQ(f[7], G1);
+    EXPECT_EQ(f[7], G1SnapshotTest);
     EXPECT_EQ(f[11], QStringLiteral("-65536"));
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2], QStringLiteral("x/OU=A\t\t 1\t 1\tCORP"));
 }
@@ -322,7 +326,7 @@ TEST(Snapshot, LinkAndSidFilesByteForByte) {
           1, root);
     SetDataSetCounts(0);
     SidNameCache.Add(QStringLiteral("*S-1-1-0"), QStringLiteral("Every\tone"));
-    const QString folder = Folder(QStringLiteral("C:\\Bytes"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Bytes"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileBytes(folder + QStringLiteral("\\LinkInfo.Txt")),
               QByteArray("ADSPath \tGPLink\tGPOptions\tDomain\r\n[Dom ain]\t\t 0\t 0\tCORP\r\n"
@@ -338,7 +342,7 @@ TEST(Snapshot, LinkAndSidFilesByteForByte) {
 
 TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Work"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Work"));
     ASSERT_TRUE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
     QStringList stored = FileLines(folder + QStringLiteral("\\StoredDate.txt"));
     ASSERT_EQ(stored.size(), 2);
@@ -376,14 +380,14 @@ TEST(Snapshot, GoldenFolderLoads) {
     LoadSnapshotFolder(0, folder);
 
     ASSERT_EQ(NumGPO[0], 4);
-    EXPECT_EQ(GPOs[1].GUID, G1);
+    EXPECT_EQ(GPOs[1].GUID, G1SnapshotTest);
     EXPECT_EQ(GPOs[1].name, QStringLiteral("Default Domain Policy"));
     EXPECT_EQ(GPOs[1].WhenChanged, 46005.5);
     EXPECT_EQ(GPOs[1].WhenCreated, 45291.25);
     EXPECT_EQ(GPOs[1].Loopback, 2);
     EXPECT_EQ(GPOs[1].RootDirectory, QStringLiteral("\\\\dc1\\Sysvol\\corp.example\\Policies\\"));
     // Matched by GUID and domain whatever their letter case; the file's spelling wins.
-    EXPECT_EQ(GPOs[2].GUID, G2.toLower());
+    EXPECT_EQ(GPOs[2].GUID, G2SnapshotTest.toLower());
     EXPECT_EQ(GPOs[2].Domain, QStringLiteral("corp"));
     EXPECT_EQ(GPOs[2].Denylist, QStringLiteral("CORP\\Kiosk Users"));
     EXPECT_EQ(GPOs[2].Flags, 1);
@@ -485,7 +489,7 @@ TEST(Snapshot, GoldenFolderLoads) {
 
 TEST(Snapshot, FolderWithoutFilesLoadsNothing) {
     NewModel();
-    LoadSnapshotFolder(0, Folder(QStringLiteral("C:\\Nothing")));
+    LoadSnapshotFolder(0, FolderSnapshotTest(QStringLiteral("C:\\Nothing")));
     EXPECT_EQ(NumGPO[0], 0);
     EXPECT_EQ(NumOU[0], 0);
     EXPECT_EQ(NumSettings[0], 0);
@@ -495,12 +499,13 @@ TEST(Snapshot, FolderWithoutFilesLoadsNothing) {
 
 TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Bad"));
-    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
-               {QStringLiteral("orphan\t 0\tbefore any GPO\tREG_SZ\tx"), QStringLiteral("Extension Type = 0- 8"),
-                QStringLiteral("[CORP\t") + G1, QStringLiteral("not in a block\t 0\tN\tREG_SZ\tx"),
-                QStringLiteral("Extension Type = 0- 99"), QStringLiteral("K\t 2\tN\tT\tV"),
-                QStringLiteral("Extension Type = 2- 8"), QStringLiteral("K2\t 2\tN2\tT\tV2")});
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Bad"));
+    WriteLinesSnapshotTest(
+        folder + QStringLiteral("\\Settings.Txt"),
+        {QStringLiteral("orphan\t 0\tbefore any GPO\tREG_SZ\tx"), QStringLiteral("Extension Type = 0- 8"),
+         QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("not in a block\t 0\tN\tREG_SZ\tx"),
+         QStringLiteral("Extension Type = 0- 99"), QStringLiteral("K\t 2\tN\tT\tV"),
+         QStringLiteral("Extension Type = 2- 8"), QStringLiteral("K2\t 2\tN2\tT\tV2")});
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Invalid ExtType Value:- 99"))
         .AnswerMsgBox(vbOK, QStringLiteral("1 further problem in '") + folder +
@@ -511,7 +516,8 @@ TEST(Snapshot, BadExtensionLinesAreReportedAndFiledUnderZero) {
         listed << domain + QLatin1Char('|') + policy + QLatin1Char('|') + comment;
     };
     LoadSnapshotFolder(0, folder);
-    EXPECT_EQ(listed, QStringList{QStringLiteral("CORP|") + G1 + QStringLiteral("|Invalid UserMach Value:- 2")});
+    EXPECT_EQ(listed,
+              QStringList{QStringLiteral("CORP|") + G1SnapshotTest + QStringLiteral("|Invalid UserMach Value:- 2")});
     ASSERT_EQ(NumGPO[0], 1);
     ASSERT_EQ(NumSettings[0], 2);
     EXPECT_EQ(Settings[1].ExtInt, 0);
@@ -528,14 +534,14 @@ TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Quota");
     a.listed = {{0, 8}};
     a.rows = {Row(0, 2, QStringLiteral("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota"),
                   QStringLiteral("Enable"), QStringLiteral("1"))};
     AddGpo(a);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Quota"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Quota"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     NewModel();
     LoadSnapshotFolder(0, folder);
@@ -546,15 +552,16 @@ TEST(Snapshot, RowsOfAnUnlistedExtensionAreKept) {
 
 TEST(Snapshot, FolderStatusRowsGiveEachGpoItsOwnDisplayRows) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Redirect"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Redirect"));
     const QStringList gpo = {QStringLiteral("Extension Type = 1- 1"),
                              QStringLiteral("FolderStatus\t 2\tDocuments\t\t11"),
                              QStringLiteral("FolderStatus\t 2\tMusic\t\t15"),  // bit 4 set: not redirected
                              QStringLiteral("Documents\t 2\tS-1-5-32-544\t\t\\\\f\\d"),
                              QStringLiteral("Documents\t 2\tS-1-1-0\t\t\\\\f\\e"),
                              QStringLiteral("Music\t 2\tS-1-1-0\t\t\\\\f\\m")};
-    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
-               QStringList{QStringLiteral("[CORP\t") + G1} + gpo + QStringList{QStringLiteral("[CORP\t") + G2} + gpo);
+    WriteLinesSnapshotTest(folder + QStringLiteral("\\Settings.Txt"),
+                           QStringList{QStringLiteral("[CORP\t") + G1SnapshotTest} + gpo +
+                               QStringList{QStringLiteral("[CORP\t") + G2SnapshotTest} + gpo);
     LoadSnapshotFolder(0, folder);
     ASSERT_EQ(NumGPO[0], 2);
     for (qint32 g = 1; g <= 2; ++g) {
@@ -570,10 +577,11 @@ TEST(Snapshot, FolderStatusRowsGiveEachGpoItsOwnDisplayRows) {
 
 TEST(Snapshot, InvalidStoredParentIsReported) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Parents"));
-    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"),
-               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
-                QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"), QStringLiteral("x/OU=C,OU=A\t\t 0\t-3\tCORP")});
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Parents"));
+    WriteLinesSnapshotTest(
+        folder + QStringLiteral("\\LinkInfo.Txt"),
+        {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+         QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"), QStringLiteral("x/OU=C,OU=A\t\t 0\t-3\tCORP")});
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Invalid Value for Parent loading file:- \r   File  name =") + folder +
                                 QStringLiteral("\\LinkInfo.Txt\r   Parent value= 2\r   Index = 2"))
@@ -598,11 +606,11 @@ TEST(Snapshot, InvalidStoredParentIsReported) {
 // Four hundred lines with a parent of no entry: two boxes, not four hundred.
 TEST(Snapshot, ManyInvalidParentsGiveOneBoxAndOneCount) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Storm"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Storm"));
     QStringList lines{QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"),
                       QStringLiteral("[Domain]\t\t 0\t 0\tCORP")};
     for (int i = 0; i < 400; ++i) lines << QStringLiteral("x/OU=C%1,OU=A\t\t 0\t 9999\tCORP").arg(i);
-    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"), lines);
+    WriteLinesSnapshotTest(folder + QStringLiteral("\\LinkInfo.Txt"), lines);
     testworld::Ui()
         .AnswerMsgBox(vbOK, QStringLiteral("Invalid Value for Parent loading file:- "))
         .AnswerMsgBox(vbOK, QStringLiteral("399 further problems in '") + folder +
@@ -660,11 +668,12 @@ TEST(Snapshot, ASiteKeepsItsDnAndOlderFilesReadAsBefore) {
 // builds the same tree in either data set.
 TEST(Snapshot, ParentsAreRelativeToTheDataSet) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Tree"));
-    WriteLines(folder + QStringLiteral("\\LinkInfo.Txt"),
-               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
-                QStringLiteral("x/OU=A\t\t 0\t 1\tCORP"), QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"),
-                QStringLiteral("x/OU=C,OU=B,OU=A\t\t 1\t 3\tCORP"), QStringLiteral("x/OU=D,OU=A\t\t 0\t 0\tCORP")});
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Tree"));
+    WriteLinesSnapshotTest(
+        folder + QStringLiteral("\\LinkInfo.Txt"),
+        {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+         QStringLiteral("x/OU=A\t\t 0\t 1\tCORP"), QStringLiteral("x/OU=B,OU=A\t\t 0\t 2\tCORP"),
+         QStringLiteral("x/OU=C,OU=B,OU=A\t\t 1\t 3\tCORP"), QStringLiteral("x/OU=D,OU=A\t\t 0\t 0\tCORP")});
     LoadSnapshotFolder(0, folder);
     LoadSnapshotFolder(1, folder);
     ASSERT_EQ(FirstOU[1], 5);
@@ -681,8 +690,8 @@ TEST(Snapshot, ParentsAreRelativeToTheDataSet) {
 
 TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
     const QString work = QStringLiteral("C:\\Temp\\Varnek\\");
-    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1),
-              work + QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT"));
+    EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), G1SnapshotTest),
+              work + QStringLiteral("CORP-") + G1SnapshotTest + QStringLiteral(".TXT"));
     for (const QString& bad : {QStringLiteral("{..\\..\\x}"), QStringLiteral("31B2F340-016D-11D2-945F-00C04FB984F9"),
                                QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984FG}"),
                                QStringLiteral("{31B2F340016D-11D2-945F-00C04FB984F9-}"), QString(),
@@ -690,7 +699,7 @@ TEST(GpoCache, FileNamesTakeOnlyWellFormedGuids) {
         EXPECT_EQ(GpoCacheFileName(work, QStringLiteral("CORP"), bad), QString()) << bad.toStdString();
     for (const QString& bad :
          {QStringLiteral("..\\CORP"), QStringLiteral("a/b"), QStringLiteral("C:"), QStringLiteral("*")})
-        EXPECT_EQ(GpoCacheFileName(work, bad, G1), QString()) << bad.toStdString();
+        EXPECT_EQ(GpoCacheFileName(work, bad, G1SnapshotTest), QString()) << bad.toStdString();
 }
 
 TEST(GpoCache, EveryCharacterComesBack) {
@@ -698,8 +707,8 @@ TEST(GpoCache, EveryCharacterComesBack) {
     rows.push_back(Row(0, 8, QStringLiteral("Software\\%Path%\tx"), QStringLiteral("N\r\n%0A"),
                        QStringLiteral("line1\r\nline2\rø ù \t%25 %"), 0, QStringLiteral("REG_MULTI_SZ")));
     rows.push_back(Row(1, 21, QStringLiteral("Drive Maps"), QStringLiteral("Ω"), QString(), 3, QString()));
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Varnek")) + QStringLiteral("\\CORP-") +
+                         G1SnapshotTest + QStringLiteral(".TXT");
     ASSERT_TRUE(WriteGpoCacheFile(file, true, 65539, rows));
     EXPECT_EQ(FileLines(file)[0], QStringLiteral("Version =  65539"));
     QString first;
@@ -735,8 +744,8 @@ TEST(GpoCache, TheFileIsInTheCodePageUnlessACharacterIsNotInIt) {
         {"a C1 character without a byte", QStringLiteral("K"), QStringLiteral("\u0080"), 2,
          "K\t 8\t 0\t 2\tREG_SZ\tN\t\xC2\x80", true},
     };
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Bytes")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Bytes")) + QStringLiteral("\\CORP-") +
+                         G1SnapshotTest + QStringLiteral(".TXT");
     for (const Case& c : cases) {
         std::vector<SettingEntry> rows(1);
         rows.push_back(Row(0, 8, c.key, QStringLiteral("N"), c.value));
@@ -758,8 +767,8 @@ TEST(GpoCache, ACharacterToEscapeIsFoundAtEveryPlaceOfALongRun) {
     } specials[] = {{QChar(u'%'), "%25"},  {QChar(u'\t'), "%09"},   {QChar(u'\n'), "%0A"}, {QChar(u'\r'), "%0D"},
                     {QChar(0x01), "\x01"}, {QChar(0x1F), "\x1F"},   {QChar(u' '), " "},    {QChar(0x7F), "\x7F"},
                     {QChar(0xE9), "\xE9"}, {QChar(0x20AC), "\x80"}, {QChar(u'&'), "&"}};
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Runs")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Runs")) + QStringLiteral("\\CORP-") +
+                         G1SnapshotTest + QStringLiteral(".TXT");
     for (const Special& sp : specials) {
         for (int at = 0; at < 11; ++at) {
             QString value = QStringLiteral("abcdefghijk");
@@ -782,8 +791,8 @@ TEST(GpoCache, TextsOfEveryLengthAreWrittenWhole) {
         QChar c;
         QByteArray bytes;
     } specials[] = {{QChar(u'%'), "%25"}, {QChar(u'\n'), "%0A"}, {QChar(0xE9), "\xE9"}, {QChar(0x7F), "\x7F"}};
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Lengths")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Lengths")) + QStringLiteral("\\CORP-") +
+                         G1SnapshotTest + QStringLiteral(".TXT");
     const QByteArray letters = "abcdefghijklmnopqrstuvwxyz";
     for (int length = 0; length <= 26; ++length) {
         // at == length: no special character at all.
@@ -828,8 +837,8 @@ TEST(GpoCache, LongTextsWithCharactersOfEveryKindAreWrittenWhole) {
         {0x00A0, "\xA0"}, {0x00FE, "\xFE"}, {0x00FF, "\xFF"}, {0x0178, "\x9F"}, {0x0080, ""},
         {0x009F, ""},     {0x0100, ""},     {0x01FF, ""},     {0x7FFF, ""},     {0x8000, ""},
         {0xD800, ""},     {0xFFFF, ""},     {u'%', "%25"},    {0x001F, "\x1F"}, {0x0000, QByteArray(1, '\0')}};
-    const QString file =
-        Folder(QStringLiteral("C:\\Temp\\Long")) + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString file = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Long")) + QStringLiteral("\\CORP-") +
+                         G1SnapshotTest + QStringLiteral(".TXT");
     QByteArray letters;
     for (int i = 0; i < 80; ++i) letters += char('a' + i % 26);
     for (const int length : {16, 17, 23, 31, 32, 33, 47, 48, 63, 80}) {
@@ -869,8 +878,8 @@ TEST(GpoCache, LongTextsWithCharactersOfEveryKindAreWrittenWhole) {
 // old file still reads it whole, the name gives the whole new file, and no
 // temporary file stays in the folder.
 TEST(GpoCache, ANewCacheReplacesTheOldWholeAndLeavesNoTemporaryFile) {
-    const QString folder = Folder(QStringLiteral("C:\\Temp\\Swap"));
-    const QString file = folder + QStringLiteral("\\CORP-") + G1 + QStringLiteral(".TXT");
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Temp\\Swap"));
+    const QString file = folder + QStringLiteral("\\CORP-") + G1SnapshotTest + QStringLiteral(".TXT");
     std::vector<SettingEntry> oldRows(1), newRows(1);
     for (int i = 0; i < 2000; ++i)
         oldRows.push_back(
@@ -887,17 +896,17 @@ TEST(GpoCache, ANewCacheReplacesTheOldWholeAndLeavesNoTemporaryFile) {
               QStringList({QStringLiteral("Version =  8"), QStringLiteral("Drive Maps\t 21\t 1\t 1\tREG_SZ\tNew\tn"),
                            QStringLiteral("Rows = 1")}));
     EXPECT_EQ(QFileInfo(ToLinuxPath(file)).dir().entryList(QDir::Files | QDir::Hidden),
-              QStringList({QStringLiteral("CORP-") + G1 + QStringLiteral(".TXT")}));
+              QStringList({QStringLiteral("CORP-") + G1SnapshotTest + QStringLiteral(".TXT")}));
 }
 
 // Every row read back goes through the readers' security translation.
 TEST(Snapshot, RowsReadBackPassThroughTheSecurityTranslation) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Sec"));
-    WriteLines(folder + QStringLiteral("\\Settings.Txt"),
-               {QStringLiteral("[CORP\t") + G1, QStringLiteral("Extension Type = 0- 4"),
-                QStringLiteral("System Access\t 2\tMinimumPasswordAge\t\t 1"), QStringLiteral("Extension Type = 0- 8"),
-                QStringLiteral("Software\\X\t 0\tN\tREG_SZ\tv")});
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Sec"));
+    WriteLinesSnapshotTest(folder + QStringLiteral("\\Settings.Txt"),
+                           {QStringLiteral("[CORP\t") + G1SnapshotTest, QStringLiteral("Extension Type = 0- 4"),
+                            QStringLiteral("System Access\t 2\tMinimumPasswordAge\t\t 1"),
+                            QStringLiteral("Extension Type = 0- 8"), QStringLiteral("Software\\X\t 0\tN\tREG_SZ\tv")});
     std::vector<short> seen;
     ReaderCalls.TranslateSecuritySetting = [&](short ext, QString& key, QString& name, QString& value) {
         seen.push_back(ext);
@@ -920,14 +929,14 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1;
+    a.guid = G1SnapshotTest;
     a.name = QStringLiteral("Many user changes");
     // User version 40,000: above the signed 32-bit range.
     a.version = qint32((40000u << 16) | 7u);
     a.revision = (40000u << 16) | 7u;
     AddGpo(a);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Snap\\Big"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Snap\\Big"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_TRUE(FileLines(folder + QStringLiteral("\\GPOInfo.TXT"))
                     .join(QLatin1Char('\n'))
@@ -946,10 +955,10 @@ TEST(Snapshot, GptVersionsWithALargeUserPartReadBack) {
 // then one box with the count.
 TEST(Snapshot, HundredsOfBadLinesRaiseOneBoxAndACount) {
     NewModel();
-    const QString folder = Folder(QStringLiteral("C:\\Damaged"));
-    QStringList lines{QStringLiteral("[CORP\t") + G1};
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Damaged"));
+    QStringList lines{QStringLiteral("[CORP\t") + G1SnapshotTest};
     for (int i = 0; i < 400; ++i) lines << QStringLiteral("Extension Type = 0- %1").arg(100 + i);
-    WriteLines(folder + QStringLiteral("\\Settings.Txt"), lines);
+    WriteLinesSnapshotTest(folder + QStringLiteral("\\Settings.Txt"), lines);
     testworld::Ui().SetLenientMsgBoxes(true);
     QStringList listed;
     LoadWindowRecorder window;

@@ -30,9 +30,9 @@ QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& language, const QStri
 }
 
 // Removes the language folder the test made, however the test ends.
-struct MadeFolder {
+struct MadeFolderLiveZADMLAddFileTest {
     QString linuxPath;
-    ~MadeFolder() {
+    ~MadeFolderLiveZADMLAddFileTest() {
         if (!linuxPath.isEmpty()) QDir(linuxPath).removeRecursively();
     }
 };
@@ -66,7 +66,7 @@ TEST(LiveADMLCentralStore, ANewLanguageGetsItsFolderAndSambasFileInTheDomainsSto
     const QString culture = "lt-lt";
     const QString folder = ADMXDirectory + "\\" + culture;
     ASSERT_FALSE(QFileInfo(ToLinuxPath(folder)).exists()) << "left by an earlier run";
-    MadeFolder made{};
+    MadeFolderLiveZADMLAddFileTest made{};
     bool changed = false;
     {
         ZADMLAddLang add(changed);

@@ -20,15 +20,15 @@
 
 namespace {
 
-const QString Store = QStringLiteral("C:\\PolicyDefinitions");
+const QString StoreZADMLAddLangTest = QStringLiteral("C:\\PolicyDefinitions");
 
 class AddLanguageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LoadCultureNames();
-        ADMXDirectory = Store;
+        ADMXDirectory = StoreZADMLAddLangTest;
         // The editor's languages as its load found them: one in another case.
-        for (const char* folder : {"en-US", "lv-lv"}) QDir().mkpath(ToLinuxPath(Store + "\\" + folder));
+        for (const char* folder : {"en-US", "lv-lv"}) QDir().mkpath(ToLinuxPath(StoreZADMLAddLangTest + "\\" + folder));
         LanguageList = QStringList{QString(), "en-US", "lv-lv"};
     }
     static QTreeWidgetItem* Row(ZADMLAddLang& d, const QString& culture) {
@@ -42,7 +42,9 @@ protected:
                 names << d.ListView1->topLevelItem(r)->text(0);
         return names;
     }
-    static bool IsFolder(const QString& culture) { return QFileInfo(ToLinuxPath(Store + "\\" + culture)).isDir(); }
+    static bool IsFolder(const QString& culture) {
+        return QFileInfo(ToLinuxPath(StoreZADMLAddLangTest + "\\" + culture)).isDir();
+    }
     bool made = false;
 };
 
@@ -95,23 +97,23 @@ TEST_F(AddLanguageTest, TheCommandMakesTheSelectedFoldersThatAreMissing) {
     EXPECT_FALSE(IsFolder("it-it"));
     // No folder beside the language folders but those asked for, each made
     // in its usual spelling (the list holds some in lower case).
-    EXPECT_EQ(QDir(ToLinuxPath(Store)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(ToLinuxPath(StoreZADMLAddLangTest)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"de-DE", "en-US", "fr-FR", "lv-lv", "zh-CN"}));
 }
 
 TEST_F(AddLanguageTest, AFolderThatCannotBeMadeIsNamedAndStaysUncreated) {
     // A file of the culture's name stands where the folder would go.
-    testworld::WriteFile(ToLinuxPath(Store + "\\it-it"), "not a folder");
+    testworld::WriteFile(ToLinuxPath(StoreZADMLAddLangTest + "\\it-it"), "not a folder");
     ZADMLAddLang d(made);
     Row(d, "it-it")->setSelected(true);
     Row(d, "ja-jp")->setSelected(true);
-    testworld::Ui().AnswerMsgBox(vbOK, "Could not create the language folder:\r" + Store + "\\it-IT");
+    testworld::Ui().AnswerMsgBox(vbOK, "Could not create the language folder:\r" + StoreZADMLAddLangTest + "\\it-IT");
     d.Command1->click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(Row(d, "it-it")->text(1), "");
     EXPECT_EQ(Row(d, "ja-jp")->text(1), ZADMLAddLang::CreatedText);
     EXPECT_TRUE(made);
-    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(Store + "\\it-it")), "not a folder");
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(StoreZADMLAddLangTest + "\\it-it")), "not a folder");
 }
 
 TEST_F(AddLanguageTest, TheDialogOpensWholeAndItsListGrowsWithIt) {

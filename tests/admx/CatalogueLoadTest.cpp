@@ -24,7 +24,7 @@ using namespace admxtest;
 
 namespace {
 
-const QString Store = QStringLiteral("C:\\Store");
+const QString StoreCatalogueLoadTest = QStringLiteral("C:\\Store");
 
 void PlaceFixture(const QString& folder, const QString& relative) {
     QString win = relative;
@@ -67,7 +67,7 @@ struct Loaded {
 
 void FreshCatalogue() {
     FreshModel();
-    ADMXDirectory = Store;
+    ADMXDirectory = StoreCatalogueLoadTest;
     DefaultLanguage = "en-US";
     QwordMultiLineSupport = false;
     ADMXEditing = false;
@@ -77,10 +77,10 @@ void FreshCatalogue() {
 TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
     FreshCatalogue();
     MakeWorkFolder();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     // Namespaces nobody provides: one box for each, however often the file
     // uses it, at every scan.
-    Place(Store + "\\orphan.admx",
+    Place(StoreCatalogueLoadTest + "\\orphan.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"o\" namespace=\"Test.Orphan\"/>"
           "<using prefix=\"x\" namespace=\"Test.Nowhere\"/><using prefix=\"y\" namespace=\"test.nowhere\"/>"
           "<using prefix=\"z\" namespace=\"Test.Elsewhere\"/></policyNamespaces><resources/></policyDefinitions>");
@@ -108,16 +108,16 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
     // A file replaced by another under its old date is still served from
     // the cache; 2 s after it too; at 3 s it is read again.
     const QDateTime date = QDateTime::currentDateTime().addSecs(-100);
-    for (const char* f : {"alpha", "base", "dep", "orphan"}) SetDate(Store + "\\" + f + ".admx", date);
+    for (const char* f : {"alpha", "base", "dep", "orphan"}) SetDate(StoreCatalogueLoadTest + "\\" + f + ".admx", date);
     testworld::Ui().SetLenientMsgBoxes(true);
     FreshCatalogue();
     LoadADMXCatalogue(&tree.host, 2);
     const QByteArray cache = testworld::ReadFile(ToLinuxPath(ADMXCacheFile()));
-    Place(Store + "\\dep.admx",
+    Place(StoreCatalogueLoadTest + "\\dep.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"d2\" namespace=\"Test.Changed\"/>"
           "</policyNamespaces><resources/></policyDefinitions>");
-    Place(Store + "\\base.admx", "not xml at all");
-    SetDate(Store + "\\base.admx", date.addSecs(2));
+    Place(StoreCatalogueLoadTest + "\\base.admx", "not xml at all");
+    SetDate(StoreCatalogueLoadTest + "\\base.admx", date.addSecs(2));
     struct Case {
         int seconds;
         QString dep;
@@ -125,7 +125,7 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
                  {2, "dep=Test.Policies.Dep culture= using b=Test.Policies.Base@2"},
                  {3, "d2=Test.Changed culture="}};
     for (const Case& c : cases) {
-        SetDate(Store + "\\dep.admx", date.addSecs(c.seconds));
+        SetDate(StoreCatalogueLoadTest + "\\dep.admx", date.addSecs(c.seconds));
         testworld::WriteFile(ToLinuxPath(ADMXCacheFile()), cache);
         FreshCatalogue();
         testworld::Ui().Clear();
@@ -140,7 +140,7 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
 TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
     FreshCatalogue();
     MakeWorkFolder();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     testworld::Ui().SetLenientMsgBoxes(true);
     Loaded tree;
     LoadADMXCatalogue(&tree.host, 2);
@@ -183,7 +183,7 @@ TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
 TEST(Catalogue, ACachedDateServesItsRowInAnyFormThatReadsAsTheFilesDate) {
     FreshCatalogue();
     MakeWorkFolder();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     testworld::Ui().SetLenientMsgBoxes(true);
     Loaded tree;
     LoadADMXCatalogue(&tree.host, 2);
@@ -225,7 +225,7 @@ TEST(Catalogue, ACachedDateServesItsRowInAnyFormThatReadsAsTheFilesDate) {
 TEST(Catalogue, ARescanWritesTheCacheOnlyWhenItChanges) {
     FreshCatalogue();
     MakeWorkFolder();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     testworld::Ui().SetLenientMsgBoxes(true);
     Loaded tree;
     LoadADMXCatalogue(&tree.host, 2);
@@ -242,10 +242,10 @@ TEST(Catalogue, ARescanWritesTheCacheOnlyWhenItChanges) {
     EXPECT_EQ(inode(), first);
     EXPECT_EQ(testworld::ReadFile(cache), written);
 
-    Place(Store + "\\dep.admx",
+    Place(StoreCatalogueLoadTest + "\\dep.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"d2\" namespace=\"Test.Changed\"/>"
           "</policyNamespaces><resources/></policyDefinitions>");
-    SetDate(Store + "\\dep.admx", QDateTime::currentDateTime().addSecs(-50));
+    SetDate(StoreCatalogueLoadTest + "\\dep.admx", QDateTime::currentDateTime().addSecs(-50));
     FreshCatalogue();
     LoadADMXCatalogue(&tree.host, 2);
     EXPECT_NE(inode(), first);
@@ -291,7 +291,7 @@ TEST(Catalogue, MarkingFollowsUsedNamespaces) {
 
 TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     FreshCatalogue();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     Loaded tree;
     ResetTemplateTree(tree.host);
     LoadADMXCatalogue(&tree.host, 2);
@@ -423,7 +423,7 @@ TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
 // shares categories with the branches already shown.
 TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
     FreshCatalogue();
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     Loaded tree;
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
@@ -462,16 +462,16 @@ TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
 TEST(Catalogue, SortsSiblingsWhileEditingAndEndsAParentLoop) {
     FreshCatalogue();
     ADMXEditing = true;
-    PlaceAll(Store);
+    PlaceAll(StoreCatalogueLoadTest);
     // loop: A's parent is B, B's is A; C's parent is A.
-    Place(Store + "\\loop.admx",
+    Place(StoreCatalogueLoadTest + "\\loop.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"l\" namespace=\"Test.Loop\"/></policyNamespaces>"
           "<resources/><categories>"
           "<category name=\"A\" displayName=\"$(string.A)\"><parentCategory ref=\"B\"/></category>"
           "<category name=\"B\" displayName=\"$(string.B)\"><parentCategory ref=\"A\"/></category>"
           "<category name=\"C\" displayName=\"$(string.C)\"><parentCategory ref=\"A\"/></category>"
           "</categories></policyDefinitions>");
-    Place(Store + "\\en-US\\loop.adml",
+    Place(StoreCatalogueLoadTest + "\\en-US\\loop.adml",
           "<policyDefinitionResources><resources><stringTable><string id=\"A\">Loop A</string>"
           "<string id=\"B\">Loop B</string><string id=\"C\">Loop C</string></stringTable></resources>"
           "</policyDefinitionResources>");
@@ -501,12 +501,12 @@ TEST(Catalogue, SortsSiblingsWhileEditingAndEndsAParentLoop) {
 
 TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
     FreshCatalogue();
-    PlaceAll(Store);
-    Place(Store + "\\broken.admx",
+    PlaceAll(StoreCatalogueLoadTest);
+    Place(StoreCatalogueLoadTest + "\\broken.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"x\" namespace=\"Test.Broken\"/>"
           "</policyNamespaces><resources/><categories><category name=\"Oops\"></policyDefinitions>");
-    Place(Store + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
-    Place(Store + "\\nolang.admx",
+    Place(StoreCatalogueLoadTest + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
+    Place(StoreCatalogueLoadTest + "\\nolang.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"n\" namespace=\"Test.NoLang\"/>"
           "</policyNamespaces><resources/></policyDefinitions>");
     Loaded tree;
@@ -537,14 +537,14 @@ namespace {
 // gets entries of its own, and the policy after it keeps its own.
 TEST(Catalogue, ABothPolicyBeforeAPolicyWithoutClassSplitsIntoItsOwnEntries) {
     FreshCatalogue();
-    Place(Store + "\\short.admx",
+    Place(StoreCatalogueLoadTest + "\\short.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"s\" namespace=\"Test.Short\"/></policyNamespaces>"
           "<resources/><categories><category name=\"C\" displayName=\"$(string.C)\"/></categories><policies>"
           "<policy name=\"Two\" class=\"Both\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"T\">"
           "<parentCategory ref=\"C\"/></policy>"
           "<policy name=\"Bare\" displayName=\"$(string.C)\" key=\"Software\\Short\" valueName=\"B\"/>"
           "</policies></policyDefinitions>");
-    Place(Store + "\\en-US\\short.adml",
+    Place(StoreCatalogueLoadTest + "\\en-US\\short.adml",
           "<policyDefinitionResources><resources><stringTable><string id=\"C\">Short</string></stringTable>"
           "</resources></policyDefinitionResources>");
     Loaded tree;
@@ -573,13 +573,13 @@ namespace {
 // report. The load names it once, and reads the other files.
 TEST(Catalogue, ADamagedBodyIsNamedOnceByTheLoad) {
     FreshCatalogue();
-    PlaceAll(Store);
-    Place(Store + "\\broken.admx",
+    PlaceAll(StoreCatalogueLoadTest);
+    Place(StoreCatalogueLoadTest + "\\broken.admx",
           "<policyDefinitions><policyNamespaces><target prefix=\"x\" namespace=\"Test.Broken\"/>"
           "<using prefix=\"b\" namespace=\"Test.Policies.Base\"/></policyNamespaces><resources "
           "fallbackCulture=\"de-DE\"/>"
           "<categories><category name=\"Oops\"></policyDefinitions>");
-    Place(Store + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
+    Place(StoreCatalogueLoadTest + "\\en-US\\broken.adml", "<policyDefinitionResources/>");
     Loaded tree;
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
@@ -608,7 +608,7 @@ TEST(Catalogue, ADamagedBodyIsNamedOnceByTheLoad) {
 
 namespace {
 
-QByteArray Utf16LE(const QString& text) {
+QByteArray Utf16LECatalogueLoadTest(const QString& text) {
     QByteArray out("\xFF\xFE", 2);
     for (QChar c : text) {
         out += char(c.unicode() & 0xFF);
@@ -646,13 +646,14 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     auto name = [](int n) { return QStringLiteral("f%1").arg(n, 2, 10, QLatin1Char('0')); };
     for (int n = 1; n <= files; ++n) {
         const Defect d = defects.count(n) ? defects[n] : None;
-        const QString admx = Store + "\\" + name(n) + ".admx", adml = Store + "\\en-US\\" + name(n) + ".adml";
+        const QString admx = StoreCatalogueLoadTest + "\\" + name(n) + ".admx",
+                      adml = StoreCatalogueLoadTest + "\\en-US\\" + name(n) + ".adml";
         if (d == BrokenAdmx)
             // The header reads well; the body breaks on line 4.
             Place(admx,
                   (GoodAdmx(n).replace("<policies>", "\r\n<categories>\r\n<category name=\"C\"></policies>")).toUtf8());
         else if (d == Utf16)
-            Place(admx, Utf16LE(GoodAdmx(n)));
+            Place(admx, Utf16LECatalogueLoadTest(GoodAdmx(n)));
         else
             Place(admx, GoodAdmx(n).toUtf8());
         if (d == BrokenAdml)
@@ -660,7 +661,7 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
         else if (d == EmptyAdml)
             Place(adml, QByteArray());
         else if (d == Utf16)
-            Place(adml, Utf16LE(GoodAdml(n)));
+            Place(adml, Utf16LECatalogueLoadTest(GoodAdml(n)));
         else if (d != NoAdml)
             Place(adml, GoodAdml(n).toUtf8());
     }

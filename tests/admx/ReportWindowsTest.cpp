@@ -13,7 +13,7 @@ using namespace admxtest;
 
 namespace {
 
-void Row(const QString& file, bool admx, int level, const QString& message) {
+void RowReportWindowsTest(const QString& file, bool admx, int level, const QString& message) {
     CurrentFileIndex = AddFile(file);
     ReadingADMX = admx;
     for (int i = 1; i <= level; ++i) SetPathLevel(i, "e" + QString::number(i));
@@ -29,9 +29,9 @@ QStringList Headers(QTreeWidget* list) {
 
 TEST(ReportWindows, LoadErrorsShowTheirPathsFilesOnceSortAndPrint) {
     FreshModel();
-    Row("b", true, 3, "second");
-    Row("b", true, 1, "first");
-    Row("b", false, 6, "third");
+    RowReportWindowsTest("b", true, 3, "second");
+    RowReportWindowsTest("b", true, 1, "first");
+    RowReportWindowsTest("b", false, 6, "third");
     ADMXLoadError w;
     w.show();
     EXPECT_EQ(w.windowTitle(), "ADMX/ADML Load Errors");

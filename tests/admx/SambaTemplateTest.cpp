@@ -15,7 +15,7 @@ using namespace admxtest;
 
 namespace {
 
-QByteArray Installed(const QString& path) {
+QByteArray InstalledSambaTemplateTest(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString() << " (scripts/deps installs samba)";
     return f.readAll();
@@ -23,8 +23,8 @@ QByteArray Installed(const QString& path) {
 
 TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     FreshModel();
-    const qint32 file = ReadPair("samba", Installed("/usr/share/samba/admx/samba.admx"),
-                                 Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    const qint32 file = ReadPair("samba", InstalledSambaTemplateTest("/usr/share/samba/admx/samba.admx"),
+                                 InstalledSambaTemplateTest("/usr/share/samba/admx/en-US/samba.adml"));
     const TemplateFileEntry& f = TemplateFiles[size_t(file)];
     EXPECT_EQ(Categories.size() - 1, 6u);
     EXPECT_EQ(PolicyCount, 360);
@@ -75,8 +75,8 @@ TEST(SambaTemplate, LoadsFromAPolicyDefinitionsFolderWithAWindowsBase) {
     InstallADMXWiring();
     ADMXDirectory = Folder;
     QwordMultiLineSupport = true;
-    Place(Folder + "\\samba.admx", Installed("/usr/share/samba/admx/samba.admx"));
-    Place(Folder + "\\en-US\\samba.adml", Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    Place(Folder + "\\samba.admx", InstalledSambaTemplateTest("/usr/share/samba/admx/samba.admx"));
+    Place(Folder + "\\en-US\\samba.adml", InstalledSambaTemplateTest("/usr/share/samba/admx/en-US/samba.adml"));
     Place(Folder + "\\windows.admx", FixtureBytes("catalogue/windows/windows.admx"));
     Place(Folder + "\\en-US\\windows.adml", FixtureBytes("catalogue/windows/en-US/windows.adml"));
     QTreeWidget widget;

@@ -54,7 +54,7 @@ qint32 AddString(const QString& id, const QString& text, qint32 owner) {
     return qint32(StringTable.size()) - 1;
 }
 
-void ClickHeader(QHeaderView* header, int section) {
+void ClickHeaderModelInspectorTest(QHeaderView* header, int section) {
     const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
@@ -257,10 +257,10 @@ TEST_F(ModelInspectorWindowTest, SortingIsByTextAndASecondClickChangesNothing) {
     EXPECT_EQ(ViewRows(list, 2).first(), "List a|10");
     // A click on "Index": "10" comes before "9" and after "1".
     QHeaderView* header = list->header();
-    ClickHeader(header, 1);
+    ClickHeaderModelInspectorTest(header, 1);
     EXPECT_EQ(ViewRows(list, 2).mid(0, 3), (QStringList{"List j|1", "List a|10", "List i|2"}));
     const QStringList once = ViewRows(list, 2);
-    ClickHeader(header, 1);
+    ClickHeaderModelInspectorTest(header, 1);
     EXPECT_EQ(ViewRows(list, 2), once);
     EXPECT_EQ(InspectorHeaders(list).mid(0, 3), (QStringList{"DropList name", "Index", "Nosort "}));
 }

@@ -25,7 +25,7 @@ using namespace admledtest;
 
 namespace {
 
-QStringList Rows(const InspectorRows& list) {
+QStringList RowsSupportedOnTest(const InspectorRows& list) {
     QStringList out;
     for (qint32 r = 0; r < list.RowCount(); ++r) {
         QStringList cells;
@@ -36,7 +36,7 @@ QStringList Rows(const InspectorRows& list) {
     return out;
 }
 
-QStringList ViewRows(const QTreeView* view) {
+QStringList ViewRowsSupportedOnTest(const QTreeView* view) {
     QStringList out;
     const QAbstractItemModel* m = view->model();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -63,10 +63,10 @@ protected:
 };
 
 TEST_F(SupportedOnRowsTest, AResetModelFillsOnlyTheSpareSlotsOfThePolicies) {
-    EXPECT_TRUE(Rows(BuildProductRows()).isEmpty());
-    EXPECT_TRUE(Rows(BuildDefinitionItemRows()).isEmpty());
-    EXPECT_TRUE(Rows(BuildProductReferenceRows()).isEmpty());
-    const QStringList slots = Rows(BuildPolicyReferenceRows());
+    EXPECT_TRUE(RowsSupportedOnTest(BuildProductRows()).isEmpty());
+    EXPECT_TRUE(RowsSupportedOnTest(BuildDefinitionItemRows()).isEmpty());
+    EXPECT_TRUE(RowsSupportedOnTest(BuildProductReferenceRows()).isEmpty());
+    const QStringList slots = RowsSupportedOnTest(BuildPolicyReferenceRows());
     ASSERT_EQ(slots.size(), 10);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(slots[i], QStringLiteral("PolicyArray|%1||0").arg(i + 1));
     EXPECT_EQ(BuildProductRows().ColumnCount(), 13);
@@ -111,8 +111,8 @@ TEST_F(SupportedOnRowsTest, DefinitionItemsListAndBlocksFirstRangesBeforeReferen
         for (SupportedOnBlock& b : c.orBlocks) d.OrBlocks.push_back(b);
         SupportedArray.push_back(d);
     }
-    const QStringList wide = Rows(BuildDefinitionItemRows());
-    const QStringList refs = Rows(BuildProductReferenceRows());
+    const QStringList wide = RowsSupportedOnTest(BuildDefinitionItemRows());
+    const QStringList refs = RowsSupportedOnTest(BuildProductReferenceRows());
     QStringList expectedRefs;
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(wide[int(i)], cases[i].wide) << cases[i].name;
@@ -128,7 +128,7 @@ TEST_F(SupportedOnRowsTest, ADefinitionWithMoreThanSixItemsWidensTheList) {
     SupportedArray.push_back(d);
     const InspectorRows list = BuildDefinitionItemRows();
     EXPECT_EQ(list.ColumnCount(), 12);
-    EXPECT_EQ(Rows(list).front().section('|', 10), "OR-Reference-7|OR-Reference-8");
+    EXPECT_EQ(RowsSupportedOnTest(list).front().section('|', 10), "OR-Reference-7|OR-Reference-8");
 }
 
 TEST_F(SupportedOnRowsTest, ProductsRepeatTheLevelsAboveEachRow) {
@@ -149,7 +149,7 @@ TEST_F(SupportedOnRowsTest, ProductsRepeatTheLevelsAboveEachRow) {
     SupportedOnProduct.push_back(bare);
     SupportedOnProduct.push_back(p);
     EXPECT_EQ(
-        Rows(BuildProductRows()),
+        RowsSupportedOnTest(BuildProductRows()),
         (QStringList{"SupportedOnProduct|1||4|Bare", "SupportedOnProduct|2||7|Contoso", "Major|2||7|Contoso|1|8|V1|1",
                      "Minor|2||7|Contoso|1|8|V1|1|1|9|V1_2|2", "Major|2||7|Contoso|2|10|V2|2"}));
 }
@@ -173,11 +173,11 @@ protected:
             auto* w = dynamic_cast<SupportedOnWindow*>(d);
             if (!w) return -1;
             if (caption) *caption = w->windowTitle();
-            EXPECT_TRUE(ViewRows(w->ListView1).isEmpty());
+            EXPECT_TRUE(ViewRowsSupportedOnTest(w->ListView1).isEmpty());
             QTest::mouseClick(w->Command1, Qt::LeftButton);
-            once = ViewRows(w->ListView1);
+            once = ViewRowsSupportedOnTest(w->ListView1);
             QTest::mouseClick(w->Command1, Qt::LeftButton);
-            twice = ViewRows(w->ListView1);
+            twice = ViewRowsSupportedOnTest(w->ListView1);
             return 0;
         });
         main.SupportedOnWindows[size_t(n)]->trigger();

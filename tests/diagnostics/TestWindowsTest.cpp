@@ -18,7 +18,7 @@ namespace {
 
 const QString kVirtual = QStringLiteral("Software\\Classes\\VirtualStore\\MACHINE\\");
 
-QString Value(HKEY hive, const QString& key, const QString& name) {
+QString ValueTestWindowsTest(HKEY hive, const QString& key, const QString& name) {
     QString text;
     return GetStringOnMachine(QString(), hive, key, name, text, true) == 0 ? text : QStringLiteral("<none>");
 }
@@ -50,7 +50,7 @@ TEST_F(TestWindows, RunTestShowsBothPlacesAndTheVirtualCopyGoesOnYes) {
     QTest::mouseClick(w.Command1[0], Qt::LeftButton);
     // The normal entry: no copy to offer deleting.
     QTest::mouseClick(w.Command3[0], Qt::LeftButton);
-    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "Software\\morvit\\test", "Test"), "Normal");
+    EXPECT_EQ(ValueTestWindowsTest(HKEY_LOCAL_MACHINE, "Software\\morvit\\test", "Test"), "Normal");
     testworld::Ui().AnswerMsgBox(vbOK, Lines("Normal", "", "Normal", ""));
     QTest::mouseClick(w.Command1[0], Qt::LeftButton);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
@@ -62,7 +62,7 @@ TEST_F(TestWindows, RunTestShowsBothPlacesAndTheVirtualCopyGoesOnYes) {
     for (const Case& c : cases) {
         // Row 4 holds row 0's key: the same key.
         QTest::mouseClick(w.Command2[4], Qt::LeftButton);
-        EXPECT_EQ(Value(HKEY_CURRENT_USER, kVirtual + "Software\\morvit\\test", "Test"), "Virtual");
+        EXPECT_EQ(ValueTestWindowsTest(HKEY_CURRENT_USER, kVirtual + "Software\\morvit\\test", "Test"), "Virtual");
         testworld::Ui().AnswerMsgBox(c.answer, "Delete it from Virtual Registry?");
         testworld::Ui().AnswerMsgBox(vbOK, Lines("Normal", "Virtual", "Normal", c.fourth));
         QTest::mouseClick(w.Command1[0], Qt::LeftButton);
@@ -84,12 +84,12 @@ TEST_F(TestWindows, ABlankKeyIsRefusedByEveryButtonBeforeAnyRegistryAccess) {
         }
     }
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "", "Test"), "<none>");
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, kVirtual, "Test"), "<none>");
+    EXPECT_EQ(ValueTestWindowsTest(HKEY_LOCAL_MACHINE, "", "Test"), "<none>");
+    EXPECT_EQ(ValueTestWindowsTest(HKEY_CURRENT_USER, kVirtual, "Test"), "<none>");
     // The routine itself leaves every virtualised key alone for a blank key.
     DeleteVirtualStoreKey(HKEY_LOCAL_MACHINE, QString());
     DeleteVirtualStoreKey(HKEY_LOCAL_MACHINE, QStringLiteral(" \\ "));
-    EXPECT_EQ(Value(HKEY_CURRENT_USER, kVirtual + "Software\\Other", "Test"), "Kept");
+    EXPECT_EQ(ValueTestWindowsTest(HKEY_CURRENT_USER, kVirtual + "Software\\Other", "Test"), "Kept");
 }
 
 TEST_F(TestWindows, AReadOnlyMachineKeyGetsTheAccessDeniedMessageAndNothingWritten) {
@@ -104,7 +104,7 @@ TEST_F(TestWindows, AReadOnlyMachineKeyGetsTheAccessDeniedMessageAndNothingWritt
     const QStringList shown = testworld::Ui().MsgBoxTexts();
     ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
     EXPECT_TRUE(shown[0].contains("denied", Qt::CaseInsensitive)) << shown[0].toStdString();
-    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, "Software\\morvit\\locked", "Test"), "<none>");
+    EXPECT_EQ(ValueTestWindowsTest(HKEY_LOCAL_MACHINE, "Software\\morvit\\locked", "Test"), "<none>");
 }
 
 TEST_F(TestWindows, TestXMLShowsTheReadersMessageOrWhyTheFileCannotBeRead) {

@@ -23,9 +23,11 @@ using namespace editortest;
 namespace {
 
 const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
-const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+const QString kSecurityPolicySetsTest = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
 
-QString Guid(int n) { return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')); }
+QString GuidPolicySetsTest(int n) {
+    return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
+}
 
 class PolicySetsTest : public EditorTest {
 protected:
@@ -49,7 +51,7 @@ protected:
         const qint32 g = AddGpoEntry();
         GPOs[size_t(g)].name = name;
         GPOs[size_t(g)].Domain = domain;
-        GPOs[size_t(g)].GUID = Guid(g);
+        GPOs[size_t(g)].GUID = GuidPolicySetsTest(g);
         GPOs[size_t(g)].RootDirectory = root;
         if (active) GPOs[size_t(g)].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
         FirstGPO = {0, g};
@@ -75,7 +77,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         QString guid, error;  // when given: the GUID taken and the load-error row
     } cases[] = {
         {"lower-case GUID in the user list",
-         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + Guid(7), "Seven",
+         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + GuidPolicySetsTest(7), "Seven",
           "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true, ""},
          PolicySetAppend::Added,
          1,
@@ -83,15 +85,15 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          "",
          ""},
         {"security only",
-         {"\\\\x\\Policies\\" + Guid(8), "Eight", "", "[" + kSecurity + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true,
-          true, ""},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(8), "Eight", "",
+          "[" + kSecurityPolicySetsTest + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true, true, ""},
          PolicySetAppend::Added,
          0,
          0,
          "",
          ""},
         {"path ending in ..",
-         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true, ""},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(9) + "\\..", "Nine", "", "", true, true, ""},
          PolicySetAppend::NotAPolicySet,
          0,
          0,
@@ -99,7 +101,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          ""},
         {"no path at all", {"", "No path", "", "", false, true, ""}, PolicySetAppend::Unreadable, 0, 0, "", ""},
         {"no display name",
-         {"\\\\x\\Policies\\" + Guid(10), "", "", "", true, false, ""},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(10), "", "", "", true, false, ""},
          PolicySetAppend::Unreadable,
          0,
          0,
@@ -107,46 +109,49 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          ""},
         // The object's own name is the GPO's identity, whatever its path says.
         {"path ending in .., named by its object",
-         {"\\\\x\\Policies\\" + Guid(9) + "\\..", "Nine", "", "", true, true,
-          "CN=" + Guid(9) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(9) + "\\..", "Nine", "", "", true, true,
+          "CN=" + GuidPolicySetsTest(9) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         Guid(9),
-         "The file system path \"\\\\x\\Policies\\" + Guid(9) + "\\..\" does not end in a GPO GUID; the GUID " +
-             Guid(9) + " of the object's name is used"},
+         GuidPolicySetsTest(9),
+         "The file system path \"\\\\x\\Policies\\" + GuidPolicySetsTest(9) +
+             "\\..\" does not end in a GPO GUID; the GUID " + GuidPolicySetsTest(9) + " of the object's name is used"},
         {"not a path, named by its object",
-         {"nowhere", "Nowhere", "", "", true, true, "CN=" + Guid(14) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"nowhere", "Nowhere", "", "", true, true,
+          "CN=" + GuidPolicySetsTest(14) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         Guid(14),
-         "The file system path \"nowhere\" does not end in a GPO GUID; the GUID " + Guid(14) +
+         GuidPolicySetsTest(14),
+         "The file system path \"nowhere\" does not end in a GPO GUID; the GUID " + GuidPolicySetsTest(14) +
              " of the object's name is used"},
         {"no path, named by its object",
-         {"", "No path", "", "", false, true, "CN=" + Guid(11) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"", "No path", "", "", false, true,
+          "CN=" + GuidPolicySetsTest(11) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         Guid(11),
-         "The object has no readable file system path; the GUID " + Guid(11) + " of the object's name is used"},
+         GuidPolicySetsTest(11),
+         "The object has no readable file system path; the GUID " + GuidPolicySetsTest(11) +
+             " of the object's name is used"},
         {"another GPO's folder",
-         {"\\\\x\\Policies\\" + Guid(12), "Thirteen", "", "", true, true,
-          "CN=" + Guid(13) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(12), "Thirteen", "", "", true, true,
+          "CN=" + GuidPolicySetsTest(13) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         Guid(13),
-         "The file system path \"\\\\x\\Policies\\" + Guid(12) + "\" ends in " + Guid(12) + ", not in the GUID " +
-             Guid(13) + " of the object's name: the GPO is " + Guid(13) + ", and the folder of " + Guid(12) +
-             " is not read for it"},
+         GuidPolicySetsTest(13),
+         "The file system path \"\\\\x\\Policies\\" + GuidPolicySetsTest(12) + "\" ends in " + GuidPolicySetsTest(12) +
+             ", not in the GUID " + GuidPolicySetsTest(13) + " of the object's name: the GPO is " +
+             GuidPolicySetsTest(13) + ", and the folder of " + GuidPolicySetsTest(12) + " is not read for it"},
         {"its own folder",
-         {"\\\\x\\Policies\\" + Guid(15), "Fifteen", "", "", true, true,
-          "CN=" + Guid(15) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + GuidPolicySetsTest(15), "Fifteen", "", "", true, true,
+          "CN=" + GuidPolicySetsTest(15) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         Guid(15),
+         GuidPolicySetsTest(15),
          ""},
     };
     for (const Case& c : cases) {
@@ -249,7 +254,8 @@ protected:
         SizeExtTables();
         Settings.assign(1, SettingEntry());
         set = AddSet("Workstations", "CORP");
-        Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+        Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm",
+              FixtureBytes("../templatemodel/fixtures/states.adm"));
         AddRow(0, "Software\\Policies\\Fix", "Plain", "REG_DWORD", "1");
         AddRow(0, "Software\\Policies\\Other", "Odd", "Dword", "5");
         AddRow(0, "Software\\Policies\\Other", "**del.Gone", "Delete", "");
@@ -331,7 +337,7 @@ TEST_F(PolicySetLoadTest, AStaleMarkNeitherLoadsTwiceNorUnloadsAChangedSet) {
     EXPECT_TRUE(w.loadbase[1]->isChecked());
     // A mark lost somehow: choosing the entry unloads, never loads a second copy.
     w.loadbase[1]->setChecked(false);
-    const qint32 file = FileRow("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm");
+    const qint32 file = FileRow("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm");
     ASSERT_GT(file, 0);
     TemplateFiles[size_t(file)].Changed = true;
     testworld::Ui().AnswerMsgBox(vbOK, "Changes are outstanding for at least one ADM file in this Policy");
@@ -357,7 +363,8 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
     ASSERT_NE(twelve, nullptr);
     // Twelve's marks stand for no rows of the model: it has no orphans.
     GPOs[12].ExtSettings[0][size_t(AdminTemplateExt)].First = qint32(Settings.size()) - 1;
-    Place("C:\\Snap\\" + Guid(12) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+    Place("C:\\Snap\\" + GuidPolicySetsTest(12) + "\\ADM\\states.adm",
+          FixtureBytes("../templatemodel/fixtures/states.adm"));
     ExpectLoad(false, false);
     twelve->trigger();
     ASSERT_NE(w.TreeHost->FindNode("MP-P12"), 0);
@@ -373,7 +380,7 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
 
 TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolicies) {
     ZMainScreen& w = Window();
-    const QString folder = "C:\\Snap\\" + Guid(set) + "\\adm\\";
+    const QString folder = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\";
     Place(folder + "Orphan.adm", "; taken");
     Place(folder + "Orphan1.adm", "; taken");
     ExpectLoad(true);
@@ -438,7 +445,7 @@ TEST_F(PolicySetLoadTest, TheOrphanFileIsWrittenIntoTheSetsADMFolderWhenSaved) {
     ZMainScreen& w = Window();
     ExpectLoad(true);
     w.loadbase[1]->trigger();
-    const QString path = "C:\\Snap\\" + Guid(set) + "\\adm\\Orphan.adm";
+    const QString path = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\Orphan.adm";
     const qint32 file = FileRow(path);
     ASSERT_GT(file, 0);
     ASSERT_TRUE(SaveADMFile(file, *w.TreeHost));
@@ -518,7 +525,7 @@ protected:
         ViewViaADMMode = false;
         EditorGPOIndex = 0;
     }
-    QString UsedFolder() const { return "C:\\Snap\\" + Guid(set) + "-Used"; }
+    QString UsedFolder() const { return "C:\\Snap\\" + GuidPolicySetsTest(set) + "-Used"; }
 };
 
 TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKeepsCopies) {
@@ -538,14 +545,14 @@ TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKee
             shownFile = TemplateFiles[size_t(PolicyArray[size_t(v.PolicySelected)].OwnerFile)].Name;
         },
         false);
-    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm").toLower());
+    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm").toLower());
     const QByteArray copy = Disk(UsedFolder() + "\\states.adm");
     EXPECT_TRUE(copy.contains("Plain")) << "one copy per .adm file in the -Used folder";
     EXPECT_FALSE(PathEntryExists(ToLinuxPath(UsedFolder() + ".partial")));
     for (size_t i = 1; i < TemplateFiles.size(); ++i) EXPECT_FALSE(TemplateFiles[i].Changed) << i;
 
     // The next view shows the copies, even after the set's own file changed.
-    Place("C:\\Snap\\" + Guid(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
+    Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
     OpenView(
         [&](ZMainScreen& v) {
             ASSERT_GT(v.PolicySelected, 0);
@@ -579,7 +586,7 @@ TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {
     GPOs.assign(1, GPOEntry());
     SizeExtTables();
     const qint32 g = AddSet("Live", "CORP", true, root);
-    Place(root + Guid(g) + "\\Machine\\registry.pol",
+    Place(root + GuidPolicySetsTest(g) + "\\Machine\\registry.pol",
           pol::File()
               .Dword("Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Rate", 3)
               .Dword("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", "Enable", 1)
@@ -629,7 +636,7 @@ protected:
     qint32 AddCase(const QString& name, const QString& pol) {
         const qint32 g = AddSet(name, "CORP", true, root);
         if (!pol.isEmpty())
-            Place(root + Guid(g) + "\\Machine\\registry.pol",
+            Place(root + GuidPolicySetsTest(g) + "\\Machine\\registry.pol",
                   testworld::ReadFile(testworld::Fixture("policystates/pol/" + pol)));
         return g;
     }
@@ -699,7 +706,7 @@ TEST_F(LiveStatesTest, AMissingSysvolFolderIsSaidOnceAndAMissingADMFolderIsNotWa
     ASSERT_EQ(w.loadbase[1]->text(), "Gone");
     ExpectLoad();
     testworld::Ui().AnswerMsgBox(
-        vbOK, "The SYSVOL folder of the policy 'Gone' cannot be found: '" + root + Guid(missing) + "'");
+        vbOK, "The SYSVOL folder of the policy 'Gone' cannot be found: '" + root + GuidPolicySetsTest(missing) + "'");
     w.loadbase[1]->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     // A GPO without an ADM folder loads at once: no second look a while later.

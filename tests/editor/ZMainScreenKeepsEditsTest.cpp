@@ -104,9 +104,9 @@ TEST_F(KeepsEditsTest, SaveAsWritesTheFilesWhereTheDialogChose) {
     QDir().mkpath(typedInto);
     const struct Case {
         const char* what;
-        QString answer;        // what the dialog returns
-        QString folder;        // the record's folder afterwards
-        QString linuxFolder;   // where the files are
+        QString answer;       // what the dialog returns
+        QString folder;       // the record's folder afterwards
+        QString linuxFolder;  // where the files are
     } cases[] = {
         {"a folder of drive C: chosen", drive + "/copy.admx", "C:\\Saved\\Deep", drive},
         {"a folder outside the world", outside.path() + "/Made Here/copy",
@@ -355,4 +355,3 @@ TEST_F(KeepsEditsTest, TypedNamesWithControlCharactersAreRefused) {
 }
 
 }  // namespace
-

@@ -30,7 +30,7 @@ using namespace editortest;
 
 namespace {
 
-QByteArray Installed(const QString& path) {
+QByteArray InstalledZMainScreenNewADMXTest(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString() << " (scripts/deps installs samba)";
     return f.readAll();
@@ -39,8 +39,8 @@ QByteArray Installed(const QString& path) {
 // Samba's pair in the local ADMX folder (its target prefix is "fullarmor"),
 // with a small file that declares the namespace Samba's file uses.
 void PlaceSamba() {
-    Place(Store + "\\samba.admx", Installed("/usr/share/samba/admx/samba.admx"));
-    Place(Store + "\\en-US\\samba.adml", Installed("/usr/share/samba/admx/en-US/samba.adml"));
+    Place(Store + "\\samba.admx", InstalledZMainScreenNewADMXTest("/usr/share/samba/admx/samba.admx"));
+    Place(Store + "\\en-US\\samba.adml", InstalledZMainScreenNewADMXTest("/usr/share/samba/admx/en-US/samba.adml"));
     Place(Store + "\\winbase.admx",
           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
           "<policyDefinitions revision=\"1.0\" schemaVersion=\"1.0\" "
@@ -57,10 +57,10 @@ struct Box {
     int answer;
     QString mustContain;
 };
-struct Properties {
+struct PropertiesZMainScreenNewADMXTest {
     bool ok;
 };
-using Step = std::variant<Typed, Box, Properties>;
+using Step = std::variant<Typed, Box, PropertiesZMainScreenNewADMXTest>;
 
 class NewADMXTest : public EditorTest {
 protected:
@@ -89,12 +89,12 @@ protected:
             else if (const auto* b = std::get_if<Box>(&s))
                 testworld::Ui().AnswerMsgBox(b->answer, b->mustContain);
             else
-                AnswerProperties(std::get<Properties>(s).ok);
+                AnswerProperties(std::get<PropertiesZMainScreenNewADMXTest>(s).ok);
         }
     }
     // A new file typed in and accepted, as a case's earlier state.
     void MakeNew(ZMainScreen& w, const QString& name) {
-        Script({Typed{name}, Properties{true}});
+        Script({Typed{name}, PropertiesZMainScreenNewADMXTest{true}});
         w.AddNewADMX->trigger();
         ASSERT_TRUE(testworld::Ui().AllAnswered()) << name.toStdString();
     }
@@ -119,14 +119,14 @@ TEST_F(NewADMXTest, NameCases) {
         {"an extension typed",
          {},
          {},
-         {Typed{"Extra.admx"}, Properties{true}},
+         {Typed{"Extra.admx"}, PropertiesZMainScreenNewADMXTest{true}},
          "Extra",
          "Extra",
          "Morvitsoft.Quintal.Extra"},
         {"blanks",
          {},
          {},
-         {Typed{"  My Policies  "}, Properties{true}},
+         {Typed{"  My Policies  "}, PropertiesZMainScreenNewADMXTest{true}},
          "My Policies",
          "MyPolicies",
          "Morvitsoft.Quintal.My Policies"},
@@ -135,7 +135,7 @@ TEST_F(NewADMXTest, NameCases) {
         {"on disk, Replace Yes",
          {},
          {},
-         {Typed{"samba"}, Box{vbYes, replace}, Properties{true}},
+         {Typed{"samba"}, Box{vbYes, replace}, PropertiesZMainScreenNewADMXTest{true}},
          "samba",
          "samba",
          "Morvitsoft.Quintal.samba"},
@@ -149,7 +149,8 @@ TEST_F(NewADMXTest, NameCases) {
         {"a proposed name a new file has",
          {"Extra"},
          "Extra",
-         {Box{vbOK, clash + "\r\rPlease provide an alternate name."}, Typed{"Extra2"}, Properties{true}},
+         {Box{vbOK, clash + "\r\rPlease provide an alternate name."}, Typed{"Extra2"},
+          PropertiesZMainScreenNewADMXTest{true}},
          "Extra2",
          "Extra2",
          "Morvitsoft.Quintal.Extra2"},
@@ -157,14 +158,14 @@ TEST_F(NewADMXTest, NameCases) {
         {"a proposed name with dots",
          {},
          "my.settings",
-         {Properties{true}},
+         {PropertiesZMainScreenNewADMXTest{true}},
          "my.settings",
          "mysettings",
          "Morvitsoft.Quintal.my.settings"},
         {"a refused character",
          {},
          {},
-         {Typed{"a:b"}, Box{vbOK, "holds ':'"}, Typed{"ab"}, Properties{true}},
+         {Typed{"a:b"}, Box{vbOK, "holds ':'"}, Typed{"ab"}, PropertiesZMainScreenNewADMXTest{true}},
          "ab",
          "ab",
          "Morvitsoft.Quintal.ab"},
@@ -178,35 +179,35 @@ TEST_F(NewADMXTest, NameCases) {
         {"a separator proposed",
          {},
          "up\\down",
-         {Box{vbOK, "holds '\\'"}, Typed{"down"}, Properties{true}},
+         {Box{vbOK, "holds '\\'"}, Typed{"down"}, PropertiesZMainScreenNewADMXTest{true}},
          "down",
          "down",
          "Morvitsoft.Quintal.down"},
         {"samba's prefix",
          {},
          {},
-         {Typed{"fullarmor"}, Properties{true}},
+         {Typed{"fullarmor"}, PropertiesZMainScreenNewADMXTest{true}},
          "fullarmor",
          "fullarmor1",
          "Morvitsoft.Quintal.fullarmor1"},
         {"a prefix taken twice",
          {"fullarmor"},
          {},
-         {Typed{"Full Armor"}, Properties{true}},
+         {Typed{"Full Armor"}, PropertiesZMainScreenNewADMXTest{true}},
          "Full Armor",
          "FullArmor2",
          "Morvitsoft.Quintal.Full Armor2"},
         {"a leading digit",
          {},
          {},
-         {Typed{"9 lives+"}, Properties{true}},
+         {Typed{"9 lives+"}, PropertiesZMainScreenNewADMXTest{true}},
          "9 lives+",
          "_9lives",
          "Morvitsoft.Quintal.9 lives+"},
         {"a character no XML name holds",
          {},
          {},
-         {Typed{QString::fromUtf8("x\u00B2y")}, Properties{true}},
+         {Typed{QString::fromUtf8("x\u00B2y")}, PropertiesZMainScreenNewADMXTest{true}},
          QString::fromUtf8("x\u00B2y"),
          "xy",
          QString::fromUtf8("Morvitsoft.Quintal.x\u00B2y")},

@@ -39,10 +39,10 @@ using editortest::EditorTest;
 using editortest::FixtureBytes;
 using editortest::Place;
 
-const QString Folder = writertest::Folder;
+const QString FolderZMainScreenRoundTripTest = writertest::Folder;
 const QString Saved = QStringLiteral("C:\\Saved");
 
-QByteArray Installed(const QString& path) { return writertest::Installed(path); }
+QByteArray InstalledZMainScreenRoundTripTest(const QString& path) { return writertest::Installed(path); }
 
 void PlaceTemplates(const QString& folder, bool all) {
     if (all)
@@ -52,8 +52,9 @@ void PlaceTemplates(const QString& folder, bool all) {
             Place(folder + "\\" + win, FixtureBytes("firefox/" + QString::fromLatin1(f)));
         }
     if (all) {
-        Place(folder + "\\samba.admx", Installed("/usr/share/samba/admx/samba.admx"));
-        Place(folder + "\\en-US\\samba.adml", Installed("/usr/share/samba/admx/en-US/samba.adml"));
+        Place(folder + "\\samba.admx", InstalledZMainScreenRoundTripTest("/usr/share/samba/admx/samba.admx"));
+        Place(folder + "\\en-US\\samba.adml",
+              InstalledZMainScreenRoundTripTest("/usr/share/samba/admx/en-US/samba.adml"));
     }
     Place(folder + "\\windows.admx", FixtureBytes("admx/catalogue/windows/windows.admx"));
     Place(folder + "\\en-US\\windows.adml", FixtureBytes("admx/catalogue/windows/en-US/windows.adml"));
@@ -145,15 +146,16 @@ protected:
 
 TEST_F(RoundTripTest, ARoundOfEditsOnFirefoxAndSambaKeepsEveryEditAndChangesNothingElse) {
     CloseLoadReports();
-    PlaceTemplates(Folder, true);
+    PlaceTemplates(FolderZMainScreenRoundTripTest, true);
     QDir().mkpath(ToLinuxPath(Saved));
     PlaceTemplates(Saved, false);
     // The Save As copy goes beside the windows stand-in there.
-    const QMap<QString, QStringList> before = ReadFolder(Folder, {"firefox", "mozilla", "samba"});
-    const QByteArray sambaBytes = writertest::Disk(Folder + "\\samba.admx");
-    const QByteArray mozillaBytes = writertest::Disk(Folder + "\\mozilla.admx");
+    const QMap<QString, QStringList> before =
+        ReadFolder(FolderZMainScreenRoundTripTest, {"firefox", "mozilla", "samba"});
+    const QByteArray sambaBytes = writertest::Disk(FolderZMainScreenRoundTripTest + "\\samba.admx");
+    const QByteArray mozillaBytes = writertest::Disk(FolderZMainScreenRoundTripTest + "\\mozilla.admx");
     ResetTemplateModel();
-    ADMXDirectory = Folder;
+    ADMXDirectory = FolderZMainScreenRoundTripTest;
     CatalogueLoaded = {};
     ZMainScreen& w = Window();
 
@@ -271,12 +273,14 @@ TEST_F(RoundTripTest, ARoundOfEditsOnFirefoxAndSambaKeepsEveryEditAndChangesNoth
     // Nothing left to save: the close asks nothing.
     EXPECT_TRUE(w.CommitChanges());
     EXPECT_TRUE(ui().Prompts().empty());
-    EXPECT_EQ(writertest::Disk(Folder + "\\samba.admx"), sambaBytes);
-    EXPECT_EQ(writertest::Disk(Folder + "\\mozilla.admx"), mozillaBytes);
+    EXPECT_EQ(writertest::Disk(FolderZMainScreenRoundTripTest + "\\samba.admx"), sambaBytes);
+    EXPECT_EQ(writertest::Disk(FolderZMainScreenRoundTripTest + "\\mozilla.admx"), mozillaBytes);
 
     // Read again.
-    const QMap<QString, QStringList> after = ReadFolder(Folder, {"firefox", "mozilla", "RoundTrip"});
-    EXPECT_EQ(after["mozilla"], before["mozilla"]) << writertest::Difference(before["mozilla"], after["mozilla"]).toStdString();
+    const QMap<QString, QStringList> after =
+        ReadFolder(FolderZMainScreenRoundTripTest, {"firefox", "mozilla", "RoundTrip"});
+    EXPECT_EQ(after["mozilla"], before["mozilla"])
+        << writertest::Difference(before["mozilla"], after["mozilla"]).toStdString();
 
     const QStringList gone = Minus(before["firefox"], after["firefox"]);
     const QStringList added = Minus(after["firefox"], before["firefox"]);
@@ -289,8 +293,7 @@ TEST_F(RoundTripTest, ARoundOfEditsOnFirefoxAndSambaKeepsEveryEditAndChangesNoth
         return b.section(QLatin1Char(' '), 1, 1);
     };
     // Only the renamed category and the edited policy lost their old form.
-    for (const QString& b : gone)
-        EXPECT_TRUE(subject(b) == renamedName || subject(b) == editedName) << b.toStdString();
+    for (const QString& b : gone) EXPECT_TRUE(subject(b) == renamedName || subject(b) == editedName) << b.toStdString();
     bool renameSeen = false, partSeen = false;
     int newPolicies = 0, newCategories = 0;
     for (const QString& b : added) {

@@ -20,7 +20,7 @@ using namespace editortest;
 
 namespace {
 
-const QByteArray kAdm = ToCodePage(QStringLiteral(
+const QByteArray kAdmZMainScreenTest = ToCodePage(QStringLiteral(
     "CLASS MACHINE\r\nCATEGORY Apps\r\nKEYNAME \"Software\\Policies\\Contoso\"\r\nPOLICY First\r\nVALUENAME "
     "One\r\nEND POLICY\r\nPOLICY Second\r\nVALUENAME Two\r\nEND POLICY\r\nEND CATEGORY\r\nCLASS USER\r\n"));
 
@@ -122,7 +122,7 @@ TEST_F(ZMainScreenTest, WhileCollectDataRunsActivatingTheWindowEndsTheProgram) {
 
 TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
     ZMainScreen& w = Window();
-    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const QString path = OpenAdm(w, "a.adm", kAdmZMainScreenTest);
     const qint32 adm = FileRow(path);
     ASSERT_GT(adm, 0);
     // An ADMX file loaded only as another's reference never asks.
@@ -166,7 +166,7 @@ TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
 
 TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelRefusesTheClose) {
     ZMainScreen& w = Window();
-    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const QString path = OpenAdm(w, "a.adm", kAdmZMainScreenTest);
     const qint32 adm = FileRow(path);
     TemplateFiles[size_t(adm)].Changed = true;
     const QByteArray before = Disk(path);
@@ -198,7 +198,7 @@ TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelR
 
 TEST_F(ZMainScreenTest, ClosingTheEditionEndsTheProgramOnlyWhenAllowed) {
     ZMainScreen& w = Window();
-    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const QString path = OpenAdm(w, "a.adm", kAdmZMainScreenTest);
     TemplateFiles[size_t(FileRow(path))].Changed = true;
     testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
     EXPECT_NO_THROW(w.Endit_Click());
@@ -229,7 +229,7 @@ TEST_F(ZMainScreenTest, ADataSetReloadStopsWhenTheEditorKeepsItsChanges) {
     QuintalMode = false;
     AnalysisActive = true;
     ZMainScreen& w = Window();
-    const QString path = OpenAdm(w, "a.adm", kAdm);
+    const QString path = OpenAdm(w, "a.adm", kAdmZMainScreenTest);
     const qint32 adm = FileRow(path);
     TemplateFiles[size_t(adm)].Changed = true;
     const QStringList tree = Tree(w);

@@ -51,7 +51,7 @@ public:
     short keyOffset = 0;
 };
 
-void Store(const QString& name, const QString& value) {
+void StoreListViewTest(const QString& name, const QString& value) {
     SetRegString(HKEY_CURRENT_USER, kListKey, name, value, MayExist);
 }
 QString Stored(const QString& name) {
@@ -140,11 +140,11 @@ TEST(ListViewColumns, FittedWidthsAreFittedAgainInTheNextRunAndDraggedOnesKept) 
 }
 
 TEST(ListViewColumns, StoredWidthsOutsideTheRangeAreIgnored) {
-    Store("Width 1", " 6500");
-    Store("Width 2", " 6000");
-    Store("Width 3", " 0");
-    Store("Width 4", " 3000");  // the hidden column stays hidden
-    Store("Position 2", " 9");  // no such position: not moved
+    StoreListViewTest("Width 1", " 6500");
+    StoreListViewTest("Width 2", " 6000");
+    StoreListViewTest("Width 3", " 0");
+    StoreListViewTest("Width 4", " 3000");  // the hidden column stays hidden
+    StoreListViewTest("Position 2", " 9");  // no such position: not moved
     ListForm form;
     QHeaderView* h = form.ListView1->header();
     EXPECT_EQ(h->sectionSize(0), 100);
@@ -155,9 +155,9 @@ TEST(ListViewColumns, StoredWidthsOutsideTheRangeAreIgnored) {
 }
 
 TEST(ListViewColumns, FirstColumnWithAPositionWinsIt) {
-    Store("Position 1", " 3");
-    Store("Position 2", " 3");
-    Store("Position 4", " 1");
+    StoreListViewTest("Position 1", " 3");
+    StoreListViewTest("Position 2", " 3");
+    StoreListViewTest("Position 4", " 1");
     ListForm form;
     QHeaderView* h = form.ListView1->header();
     EXPECT_EQ(h->logicalIndex(0), 3);

@@ -25,7 +25,7 @@ QString Drives() { return World() + "/machines/TESTPC/shares"; }
 
 // The test world: folders on C: and D:, a share of another server, and a
 // drive E: whose share is a link to nothing (a drive that is not ready).
-void MakeFolders() {
+void MakeFoldersSelDirTest() {
     for (const char* d : {"C$/Data/Archive/2023", "C$/Data/Other", "D$/Backups"}) QDir().mkpath(Drives() + "/" + d);
     WriteFile(Drives() + "/C$/Data/file.txt", "x");
     AddMachine("SRV");
@@ -56,7 +56,7 @@ QTreeWidgetItem* Child(const SelDir* d, const QString& name) {
     return nullptr;
 }
 
-void Click(SelDir* d, QTreeWidgetItem* item, bool twice = false) {
+void ClickSelDirTest(SelDir* d, QTreeWidgetItem* item, bool twice = false) {
     const QPoint at = d->Dir1->visualItemRect(item).center();
     if (twice) {
         // As the window system delivers one: press, release, press, double click, release.
@@ -84,7 +84,7 @@ void AnswerSelDir(const std::function<int(SelDir*)>& steps) {
 class SelDirTest : public testing::Test {
 protected:
     void SetUp() override {
-        MakeFolders();
+        MakeFoldersSelDirTest();
         CancelFlag = VbFalse;
     }
 };
@@ -112,10 +112,10 @@ TEST_F(SelDirTest, PicksALocalFolderAndNamesASubFolder) {
         EXPECT_EQ(d->SelSub->text(), "Snapshot 1");
 
         // A click highlights; a double click opens.
-        Click(d, Child(d, "Other"));
+        ClickSelDirTest(d, Child(d, "Other"));
         EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Other");
         EXPECT_EQ(d->Dir1Path(), "C:\\Data");
-        Click(d, Child(d, "Archive"), true);
+        ClickSelDirTest(d, Child(d, "Archive"), true);
         EXPECT_EQ(d->Dir1Path(), "C:\\Data\\Archive");
         EXPECT_EQ(d->SelectedDir->text(), "C:\\Data\\Archive");
         EXPECT_EQ(ChildNames(d), QStringList({"2023"}));
@@ -185,7 +185,7 @@ TEST_F(SelDirTest, PicksAUncFolderWithoutTheSubFolderRow) {
         EXPECT_TRUE(root);
         if (!root) return 0;
         EXPECT_EQ(root->text(0), "\\\\srv\\share");
-        Click(d, root);
+        ClickSelDirTest(d, root);
         EXPECT_EQ(d->SelectedDir->text(), "\\\\srv\\share");
 
         // A share that does not exist leaves the list as it was, silently.
@@ -289,7 +289,7 @@ TEST_F(SelDirTest, ServerOnlyPathsAndCancelling) {
 }
 
 TEST(SelDir, ComesBackAtItsStoredSizeAndPlace) {
-    MakeFolders();
+    MakeFoldersSelDirTest();
     SelDirPath = "C:\\Data";
     SelDirSubDir.clear();
     SelDirTitle = "Pick";
@@ -344,7 +344,7 @@ TEST(SelDir, ARealStartBrowsesThisComputersFiles) {
                 EXPECT_TRUE(rootFolders.contains(f)) << rootFolders.join(' ').toStdString();
         } else {
             EXPECT_EQ(ChildNames(&d), c.children);
-            Click(&d, Child(&d, "Two"));
+            ClickSelDirTest(&d, Child(&d, "Two"));
             EXPECT_EQ(d.SelectedDir->text(), archivesOnC + "\\Two");
             EXPECT_EQ(QFileInfo(ToLinuxPath(d.SelectedDir->text())).canonicalFilePath(), archives + "/Two");
         }

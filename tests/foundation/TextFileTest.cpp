@@ -15,18 +15,18 @@
 #include <csignal>
 
 namespace {
-std::string S(const QString& s) { return s.toStdString(); }
+std::string STextFileTest(const QString& s) { return s.toStdString(); }
 
-QString C(const QString& rel = QString()) {
+QString CTextFileTest(const QString& rel = QString()) {
     QString p = testworld::World() + QStringLiteral("/machines/TESTPC/shares/C$");
     return rel.isEmpty() ? p : p + QLatin1Char('/') + QString(rel).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
-void Write(const QString& rel, const QByteArray& bytes) { testworld::WriteFile(C(rel), bytes); }
-QByteArray Read(const QString& rel) { return testworld::ReadFile(C(rel)); }
+void WriteTextFileTest(const QString& rel, const QByteArray& bytes) { testworld::WriteFile(CTextFileTest(rel), bytes); }
+QByteArray Read(const QString& rel) { return testworld::ReadFile(CTextFileTest(rel)); }
 
-std::vector<std::string> Boxes() {
+std::vector<std::string> BoxesTextFileTest() {
     std::vector<std::string> out;
-    for (const QString& t : testworld::Ui().MsgBoxTexts()) out.push_back(S(t));
+    for (const QString& t : testworld::Ui().MsgBoxTexts()) out.push_back(STextFileTest(t));
     return out;
 }
 
@@ -42,7 +42,7 @@ protected:
     void SetUp() override { cwd_ = QDir::currentPath(); }
     void TearDown() override { QDir::setCurrent(cwd_); }
     void LoadSample() {
-        QFile::copy(testworld::Fixture("files/Sample.ini"), C("data/Sample.ini"));
+        QFile::copy(testworld::Fixture("files/Sample.ini"), CTextFileTest("data/Sample.ini"));
         OpenFile("C:\\data\\Sample.ini", 3, 0);
         ASSERT_EQ(LineCount, 14);
     }
@@ -51,26 +51,26 @@ protected:
 }  // namespace
 
 TEST_F(TextFile, OpenFileReadsTheWholeFileAsOneParagraph) {
-    QDir().mkpath(C("data"));
+    QDir().mkpath(CTextFileTest("data"));
     LoadSample();
     EXPECT_EQ(FileLoaded, 1);
     EXPECT_EQ(FileErrorState, 0);
-    EXPECT_EQ(S(CurrentFileName), "C:\\data\\Sample.ini");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "C:\\data\\Sample.ini");
     EXPECT_EQ(ParagraphStart, 1);
     EXPECT_EQ(ParagraphEnd, 14);
     EXPECT_EQ(CurrentLineIndex, 1);
-    EXPECT_EQ(S(CurrentLineText), "; settings of the sample");
-    EXPECT_EQ(S(LineBuffer[0]), "");
-    EXPECT_EQ(S(LineBuffer[14]), "B : two");
+    EXPECT_EQ(STextFileTest(CurrentLineText), "; settings of the sample");
+    EXPECT_EQ(STextFileTest(LineBuffer[0]), "");
+    EXPECT_EQ(STextFileTest(LineBuffer[14]), "B : two");
     EXPECT_EQ(LineBuffer.size(), 1001);
     OpenLine("path", 3, 0);
-    EXPECT_EQ(S(LineValue), "C:\\x");
+    EXPECT_EQ(STextFileTest(LineValue), "C:\\x");
     EXPECT_EQ(CurrentLineIndex, 8);
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
 TEST_F(TextFile, ParagraphSearch) {
-    QDir().mkpath(C("data"));
+    QDir().mkpath(CTextFileTest("data"));
     LoadSample();
     struct Case {
         const char* name;
@@ -87,9 +87,9 @@ TEST_F(TextFile, ParagraphSearch) {
         EXPECT_EQ(ParagraphStart, c.start) << c.name;
         EXPECT_EQ(ParagraphEnd, c.end) << c.name;
         EXPECT_EQ(CurrentLineIndex, c.start) << c.name;
-        EXPECT_EQ(S(CurrentLineText), S(CurrentParagraphName)) << c.name;
+        EXPECT_EQ(STextFileTest(CurrentLineText), STextFileTest(CurrentParagraphName)) << c.name;
     }
-    EXPECT_EQ(S(CurrentParagraphName), "[last]");
+    EXPECT_EQ(STextFileTest(CurrentParagraphName), "[last]");
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 
     // A header whose name goes on is another paragraph.
@@ -97,57 +97,61 @@ TEST_F(TextFile, ParagraphSearch) {
         OpenParagraph(missing, 2, 0);
         EXPECT_EQ(FileErrorState, 13) << missing;
         EXPECT_EQ(ParagraphStart, 0) << missing;
-        EXPECT_EQ(S(CurrentParagraphName), "") << missing;
+        EXPECT_EQ(STextFileTest(CurrentParagraphName), "") << missing;
     }
     testworld::Ui().AnswerMsgBox(vbOK, "Paragraph not found.");
     OpenParagraph("Other", 3, SkipFile);
     EXPECT_EQ(FileErrorState, 14);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Paragraph not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" +
-                                                   Cr + "Paragraph Name:\"[Other]\"")}));
+    EXPECT_EQ(
+        BoxesTextFileTest(),
+        (std::vector<std::string>{STextFileTest("Paragraph not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" +
+                                                Cr + "Paragraph Name:\"[Other]\"")}));
     // SkipFile: nothing of this file runs until the next OpenFile.
     OpenParagraph("General", 3, 0);
     EXPECT_EQ(ParagraphStart, 0);
 }
 
 TEST_F(TextFile, LineSearch) {
-    QDir().mkpath(C("data"));
+    QDir().mkpath(CTextFileTest("data"));
     LoadSample();
     OpenParagraph("General", 3, 0);
     OpenLine("NAME", 3, 0);
-    EXPECT_EQ(S(LineValue), "Alpha Beta");
+    EXPECT_EQ(STextFileTest(LineValue), "Alpha Beta");
     EXPECT_EQ(CurrentLineIndex, 4);
-    EXPECT_EQ(S(CurrentLineText), "  name  =  Alpha Beta  ");
+    EXPECT_EQ(STextFileTest(CurrentLineText), "  name  =  Alpha Beta  ");
     OpenLine("version=7", 3, 0);  // the key ends at its "="
-    EXPECT_EQ(S(LineValue), "3");
+    EXPECT_EQ(STextFileTest(LineValue), "3");
     OpenParagraph("[GeneralExtra]", 3, 0);
     OpenLine("Version", 3, 0);
-    EXPECT_EQ(S(LineValue), "99");
+    EXPECT_EQ(STextFileTest(LineValue), "99");
     OpenParagraph("other section", 3, 0);
     OpenLine("key 1", 3, 0);  // blanks do not count
-    EXPECT_EQ(S(LineValue), "value one");
+    EXPECT_EQ(STextFileTest(LineValue), "value one");
     OpenParagraph("Last", 3, 0);
     OpenLine("b", 3, 0, ":");
-    EXPECT_EQ(S(LineValue), "two");
+    EXPECT_EQ(STextFileTest(LineValue), "two");
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 
     // Outside the paragraph: not found.
     OpenLine("Version", 2, 0);
-    EXPECT_EQ(S(LineValue), "");
+    EXPECT_EQ(STextFileTest(LineValue), "");
     EXPECT_EQ(CurrentLineIndex, 0);
     EXPECT_EQ(FileErrorState, 12);
     testworld::Ui().AnswerMsgBox(vbOK, "Line not found.");
     OpenLine("Version=1", 3, 0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Line not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" + Cr +
-                                                   "Paragraph Name:\"[Last]\"" + Cr + "Search Line:\"Version\"")}));
+    EXPECT_EQ(
+        BoxesTextFileTest(),
+        (std::vector<std::string>{STextFileTest("Line not found." + Cr + "File Name:\"C:\\data\\Sample.ini\"" + Cr +
+                                                "Paragraph Name:\"[Last]\"" + Cr + "Search Line:\"Version\"")}));
 
     // After a failed paragraph with its default action OpenLine only empties
     // LineValue.
     OpenParagraph("General", 3, 0);
     OpenLine("Version", 3, 0);
-    ASSERT_EQ(S(LineValue), "3");
+    ASSERT_EQ(STextFileTest(LineValue), "3");
     OpenParagraph("Nope", 2, 0);
     OpenLine("Version", 3, 0);
-    EXPECT_EQ(S(LineValue), "");
+    EXPECT_EQ(STextFileTest(LineValue), "");
     EXPECT_EQ(FileErrorState, 13);
 }
 
@@ -172,13 +176,13 @@ TEST_F(TextFile, InvalidCodesAndNoOpenFile) {
     OpenParagraph("General", 0, 0);
     OpenFile("C:\\none.txt", 0, 20);
     OpenLine("x", 5, 99);
-    EXPECT_EQ(
-        Boxes(),
-        (std::vector<std::string>{
-            "Attempt to Open Paragrapgh General but no file open.",
-            S("Unexpected \"ErrorAction\" value in OpenFile:  20" + Cr + "   Resetting to Default"),
-            S("Invalid value for MayMustExist parameter in Subroutine OpenLine: 5" + Cr + "Setting it to MayExist."),
-            S("Unexpected ErrorAction in OpenLine:  99" + Cr + "   Resetting to Default")}));
+    EXPECT_EQ(BoxesTextFileTest(),
+              (std::vector<std::string>{
+                  "Attempt to Open Paragrapgh General but no file open.",
+                  STextFileTest("Unexpected \"ErrorAction\" value in OpenFile:  20" + Cr + "   Resetting to Default"),
+                  STextFileTest("Invalid value for MayMustExist parameter in Subroutine OpenLine: 5" + Cr +
+                                "Setting it to MayExist."),
+                  STextFileTest("Unexpected ErrorAction in OpenLine:  99" + Cr + "   Resetting to Default")}));
     EXPECT_EQ(FileErrorState, 12);  // the default of OpenLine
 }
 
@@ -188,17 +192,17 @@ TEST_F(TextFile, MissingFiles) {
     EXPECT_EQ(FileErrorState, 0);
     EXPECT_EQ(LineCount, 0);
     EXPECT_EQ(FileLoaded, 0);
-    EXPECT_EQ(S(CurrentFileName), "C:\\data\\none.txt");
-    EXPECT_EQ(S(LineBuffer.value(1)), "old line");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "C:\\data\\none.txt");
+    EXPECT_EQ(STextFileTest(LineBuffer.value(1)), "old line");
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 
     // MustExist looks once more after a second, then reports.
     testworld::Ui().AnswerMsgBox(vbOK);
     OpenFile("C:\\data\\none.txt", 3, 0);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"File \"C:\\data\\none.txt\" is missing"}));
+    EXPECT_EQ(BoxesTextFileTest(), (std::vector<std::string>{"File \"C:\\data\\none.txt\" is missing"}));
     EXPECT_EQ(FileErrorState, 14);
     EXPECT_EQ(LineCount, 0);
-    EXPECT_EQ(S(CurrentFileName), "C:\\data\\none.txt");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "C:\\data\\none.txt");
     EXPECT_EQ(LineBuffer.size(), 1001);
     // Paragraphs, lines and saves are skipped until the next OpenFile.
     OpenParagraph("x", 3, 0);
@@ -207,12 +211,12 @@ TEST_F(TextFile, MissingFiles) {
     LineBuffer[1] = "text";
     LineCount = 1;
     SaveFile("", false, true);
-    EXPECT_FALSE(QFileInfo::exists(C("data/none.txt")));
+    EXPECT_FALSE(QFileInfo::exists(CTextFileTest("data/none.txt")));
     EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
 }
 
 TEST_F(TextFile, WildcardNamesAreNoFileNames) {
-    Write("data\\a.txt", "line\r\n");
+    WriteTextFileTest("data\\a.txt", "line\r\n");
     OpenFile("C:\\data\\*.txt", 2, 0);
     EXPECT_EQ(LineCount, 0);
     EXPECT_EQ(FileLoaded, 0);
@@ -225,49 +229,49 @@ TEST_F(TextFile, WildcardNamesAreNoFileNames) {
 }
 
 TEST_F(TextFile, LineEndsAndCodePages) {
-    Write("t\\empty.txt", "");
+    WriteTextFileTest("t\\empty.txt", "");
     OpenFile("C:\\t\\empty.txt", 3, 0);
     EXPECT_EQ(LineCount, 0);
     EXPECT_EQ(FileLoaded, 1);
     EXPECT_EQ(ParagraphStart, 1);
 
-    Write("t\\mixed.txt", "one\rtwo\r\nthree\nfour\r\n\r\nsix");
+    WriteTextFileTest("t\\mixed.txt", "one\rtwo\r\nthree\nfour\r\n\r\nsix");
     OpenFile("C:\\t\\mixed.txt", 3, 0);
     EXPECT_EQ(LineBuffer.mid(1, LineCount), (QStringList{"one", "two", "three", "four", "", "six"}));
 
-    Write("t\\ansi.txt", "caf\xE9 \x80\r\n");
+    WriteTextFileTest("t\\ansi.txt", "caf\xE9 \x80\r\n");
     OpenFile("C:\\t\\ansi.txt", 3, 0);
-    EXPECT_EQ(S(LineBuffer[1]), S(QString::fromUtf8("café €")));
-    Write("t\\utf8.txt", "\xEF\xBB\xBF\xCE\xA9mega\r\n");
+    EXPECT_EQ(STextFileTest(LineBuffer[1]), STextFileTest(QString::fromUtf8("café €")));
+    WriteTextFileTest("t\\utf8.txt", "\xEF\xBB\xBF\xCE\xA9mega\r\n");
     OpenFile("C:\\t\\utf8.txt", 3, 0);
-    EXPECT_EQ(S(LineBuffer[1]), S(QString::fromUtf8("Ωmega")));
+    EXPECT_EQ(STextFileTest(LineBuffer[1]), STextFileTest(QString::fromUtf8("Ωmega")));
     // The INI files Windows writes in UTF-16 with a byte-order mark.
     const QString ini = QString::fromUtf8("[Général]\r\nVersion=Ω7\r\n");
     QByteArray utf16("\xFF\xFE");
     for (QChar c : ini) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    Write("t\\utf16.ini", utf16);
+    WriteTextFileTest("t\\utf16.ini", utf16);
     OpenFile("C:\\t\\utf16.ini", 3, 0);
     OpenParagraph("Général", 3, 0);
     OpenLine("Version", 3, 0);
-    EXPECT_EQ(S(LineValue), S(QString::fromUtf8("Ω7")));
+    EXPECT_EQ(STextFileTest(LineValue), STextFileTest(QString::fromUtf8("Ω7")));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
 // A file read after another gives only its own lines, whatever the lines
 // of the file before were, and a line kept from that file stays as it was.
 TEST_F(TextFile, AFileReadAfterAnotherGivesOnlyItsOwnLines) {
-    Write("t\\first.txt", "a line longer than the next file's lines\r\nsecond\r\n\r\nfourth\r\nfifth\r\n");
+    WriteTextFileTest("t\\first.txt", "a line longer than the next file's lines\r\nsecond\r\n\r\nfourth\r\nfifth\r\n");
     OpenFile("C:\\t\\first.txt", 3, 0);
     ASSERT_EQ(LineCount, 5);
     const QString kept = LineBuffer[1];
-    Write("t\\second.txt", "x\r\n\r\nyz");
+    WriteTextFileTest("t\\second.txt", "x\r\n\r\nyz");
     OpenFile("C:\\t\\second.txt", 3, 0);
     EXPECT_EQ(LineCount, 3);
     EXPECT_EQ(LineBuffer.mid(1, 5), (QStringList{"x", "", "yz", QString(), QString()}));
     EXPECT_TRUE(LineBuffer[4].isNull());
     EXPECT_FALSE(LineBuffer[2].isNull());
     EXPECT_EQ(LineBuffer.size(), 1001);
-    EXPECT_EQ(S(kept), "a line longer than the next file's lines");
+    EXPECT_EQ(STextFileTest(kept), "a line longer than the next file's lines");
 }
 
 // Whatever the buffer held past a file's lines goes when the next file is
@@ -277,8 +281,8 @@ TEST_F(TextFile, AFileReadAfterAnotherGivesOnlyItsOwnLines) {
 TEST_F(TextFile, AShortFileLeavesNoLineOfWhatTheBufferHeldBefore) {
     QByteArray longer;
     for (int i = 1; i <= 40; ++i) longer += "line " + QByteArray::number(i) + "\r\n";
-    Write("t\\long.txt", longer);
-    Write("t\\short.txt", "x\r\ny");
+    WriteTextFileTest("t\\long.txt", longer);
+    WriteTextFileTest("t\\short.txt", "x\r\ny");
     const struct {
         const char* what;
         std::function<void()> before;
@@ -322,40 +326,41 @@ TEST_F(TextFile, LargeFilesAndHighLineIndexes) {
     const int lines = 150000;
     for (int i = 1; i < lines; ++i) bytes += "Line" + QByteArray::number(i) + "=x\r\n";
     bytes += "Wanted = last\r\n";
-    Write("big\\big.txt", bytes);
+    WriteTextFileTest("big\\big.txt", bytes);
     OpenFile("C:\\big\\big.txt", 3, 0);
     ASSERT_EQ(LineCount, lines);
     EXPECT_EQ(LineBuffer.size(), 256511);
-    EXPECT_EQ(S(LineBuffer[lines]), "Wanted = last");
+    EXPECT_EQ(STextFileTest(LineBuffer[lines]), "Wanted = last");
     // An index past 32767 comes back whole.
     EXPECT_EQ(FindLineStarting(1, LineCount, "wanted="), lines);
     OpenLine("WANTED", 3, 0);
     EXPECT_EQ(CurrentLineIndex, lines);
-    EXPECT_EQ(S(LineValue), "last");
+    EXPECT_EQ(STextFileTest(LineValue), "last");
     EXPECT_EQ(FindLineStarting(1, LineCount, "absent="), 0);
 }
 
 TEST_F(TextFile, OpenFailureRetryIgnoreAbort) {
-    QDir().mkpath(C("data"));
+    QDir().mkpath(CTextFileTest("data"));
     // A link whose target is missing is listed but cannot be opened.
-    ASSERT_TRUE(QFile::link(C("data/target.txt"), C("data/link.txt")));
-    testworld::Ui().AnswerMsgBoxAfter([] { Write("data\\target.txt", "alpha\r\nbeta\r\n"); }, vbRetry,
+    ASSERT_TRUE(QFile::link(CTextFileTest("data/target.txt"), CTextFileTest("data/link.txt")));
+    testworld::Ui().AnswerMsgBoxAfter([] { WriteTextFileTest("data\\target.txt", "alpha\r\nbeta\r\n"); }, vbRetry,
                                       "Unexpected Error  53 in OpenFile.");
     OpenFile("C:\\data\\link.txt", 3, 0);
     EXPECT_EQ(LineCount, 2);
     EXPECT_EQ(FileLoaded, 1);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Unexpected Error  53 in OpenFile. " + Cr +
-                                                   "File name:C:\\data\\link.txt" + Cr + "File not found")}));
+    EXPECT_EQ(BoxesTextFileTest(),
+              (std::vector<std::string>{STextFileTest("Unexpected Error  53 in OpenFile. " + Cr +
+                                                      "File name:C:\\data\\link.txt" + Cr + "File not found")}));
     EXPECT_EQ(testworld::Ui().Prompts().front().style, vbAbortRetryIgnore + vbCritical);
 
-    QFile::remove(C("data/target.txt"));
+    QFile::remove(CTextFileTest("data/target.txt"));
     testworld::Ui().AnswerMsgBox(vbIgnore);
     OpenFile("C:\\data\\link.txt", 3, SkipParagraph);
     EXPECT_EQ(FileErrorState, 13);
     EXPECT_EQ(FileLoaded, 0);
     EXPECT_EQ(LineCount, 0);
     EXPECT_EQ(ParagraphStart, 0);
-    EXPECT_EQ(S(CurrentFileName), "C:\\data\\link.txt");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "C:\\data\\link.txt");
 
     FileErrorState = 0;
     testworld::Ui().AnswerMsgBox(vbAbort);
@@ -363,7 +368,7 @@ TEST_F(TextFile, OpenFailureRetryIgnoreAbort) {
 }
 
 TEST_F(TextFile, SavingTwiceLeavesTwoBackups) {
-    Write("save\\notes.txt", "original\r\n");
+    WriteTextFileTest("save\\notes.txt", "original\r\n");
     FillBuffer({"first", "save"});
     SaveFile("C:\\save\\notes.txt", true, false);
     FillBuffer({"second"});
@@ -371,13 +376,13 @@ TEST_F(TextFile, SavingTwiceLeavesTwoBackups) {
     EXPECT_EQ(Read("save\\notes.000"), "original\r\n");
     EXPECT_EQ(Read("save\\notes.001"), "first\r\nsave\r\n");
     EXPECT_EQ(Read("save\\notes.txt"), "second\r\n");
-    EXPECT_EQ(S(CurrentFileName), "C:\\save\\notes.txt");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "C:\\save\\notes.txt");
     EXPECT_TRUE(FileChanged);  // left as the caller set it
-    EXPECT_EQ(QDir(C("save")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(CTextFileTest("save")).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
     // Up to the last dot is the base; the first free number is taken.
-    Write("save\\my.data.txt", "old\r\n");
-    Write("save\\MY.DATA.000", "taken");
+    WriteTextFileTest("save\\my.data.txt", "old\r\n");
+    WriteTextFileTest("save\\MY.DATA.000", "taken");
     FillBuffer({"new"});
     SaveFile("C:\\save\\my.data.txt", true, false);
     EXPECT_EQ(Read("save\\my.data.001"), "old\r\n");
@@ -387,17 +392,17 @@ TEST_F(TextFile, SavingTwiceLeavesTwoBackups) {
     FillBuffer({"fresh"});
     SaveFile("C:\\save\\new.txt", true, false);
     SaveFile("C:\\save\\new.txt", false, false);
-    EXPECT_FALSE(QFileInfo::exists(C("save/new.000")));
+    EXPECT_FALSE(QFileInfo::exists(CTextFileTest("save/new.000")));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
 TEST_F(TextFile, SaveWritesOnlyChangesUnlessForced) {
-    Write("save\\same.txt", "as it was\r\n");
+    WriteTextFileTest("save\\same.txt", "as it was\r\n");
     FillBuffer({"changed"});
     FileChanged = false;
     SaveFile("C:\\save\\same.txt", true, false);
     EXPECT_EQ(Read("save\\same.txt"), "as it was\r\n");
-    EXPECT_FALSE(QFileInfo::exists(C("save/same.000")));
+    EXPECT_FALSE(QFileInfo::exists(CTextFileTest("save/same.000")));
     // The default name is the current file.
     CurrentFileName = "C:\\save\\same.txt";
     SaveFile("", false, true);
@@ -413,7 +418,7 @@ TEST_F(TextFile, SaveWritesOnlyChangesUnlessForced) {
 }
 
 TEST_F(TextFile, SaveKeepsReadOnlyAndBareNamesUseTheCurrentDirectory) {
-    Write("ro\\locked.txt", "old\r\n");
+    WriteTextFileTest("ro\\locked.txt", "old\r\n");
     SetFileAttr("C:\\ro\\locked.txt", 1, 3);
     FillBuffer({"new"});
     SaveFile("C:\\ro\\locked.txt", false, false);
@@ -424,9 +429,9 @@ TEST_F(TextFile, SaveKeepsReadOnlyAndBareNamesUseTheCurrentDirectory) {
     EXPECT_EQ(GetFileAttr("C:\\ro\\locked.000", 3), 1);
     EXPECT_EQ(GetFileAttr("C:\\ro\\locked.txt", 3), 0);
 
-    QDir().mkpath(C("cwd"));
-    ASSERT_TRUE(QDir::setCurrent(C("cwd")));
-    Write("cwd\\bare.txt", "before\r\n");
+    QDir().mkpath(CTextFileTest("cwd"));
+    ASSERT_TRUE(QDir::setCurrent(CTextFileTest("cwd")));
+    WriteTextFileTest("cwd\\bare.txt", "before\r\n");
     FillBuffer({"after"});
     SaveFile("bare.txt", true, false);
     EXPECT_EQ(Read("cwd\\bare.000"), "before\r\n");
@@ -439,12 +444,13 @@ TEST_F(TextFile, SaveFailures) {
     testworld::Ui().AnswerMsgBox(vbIgnore, "Error when saving File \"C:\\nofolder\\x.txt\"" + Cr);
     SaveFile("C:\\nofolder\\x.txt", true, false);
     EXPECT_EQ(FileErrorState, 14);
-    EXPECT_EQ(S(CurrentFileName), "");
+    EXPECT_EQ(STextFileTest(CurrentFileName), "");
     // SkipFile: the next save does nothing.
     SaveFile("C:\\nofolder\\x.txt", true, false);
 
     FileErrorState = 0;
-    testworld::Ui().AnswerMsgBoxAfter([] { QDir().mkpath(C("nofolder")); }, vbRetry, "Error when saving File");
+    testworld::Ui().AnswerMsgBoxAfter([] { QDir().mkpath(CTextFileTest("nofolder")); }, vbRetry,
+                                      "Error when saving File");
     SaveFile("C:\\nofolder\\x.txt", true, false);
     EXPECT_EQ(Read("nofolder\\x.txt"), "content\r\n");
     EXPECT_EQ(FileErrorState, 0);
@@ -454,7 +460,7 @@ TEST_F(TextFile, SaveFailures) {
 }
 
 TEST_F(TextFile, FailedWriteLeavesTheOldFile) {
-    Write("w\\big.txt", "old\r\n");
+    WriteTextFileTest("w\\big.txt", "old\r\n");
     FillBuffer({QString(100000, 'x')});
     // A file-size limit makes the write itself fail after the file was created.
     struct rlimit old {};
@@ -469,28 +475,28 @@ TEST_F(TextFile, FailedWriteLeavesTheOldFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(FileErrorState, 14);
     EXPECT_EQ(Read("w\\big.txt"), "old\r\n");
-    EXPECT_EQ(QDir(C("w")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(CTextFileTest("w")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(TextFile, BackupFailures) {
     // The first free number is a folder: the move fails, Ignore saves on.
-    Write("b\\f.txt", "old\r\n");
-    QDir().mkpath(C("b/f.000/inside"));
+    WriteTextFileTest("b\\f.txt", "old\r\n");
+    QDir().mkpath(CTextFileTest("b/f.000/inside"));
     FillBuffer({"new"});
     testworld::Ui().AnswerMsgBox(vbIgnore, "Error backing up file to");
     SaveFile("C:\\b\\f.txt", true, false);
-    EXPECT_EQ(Boxes(),
-              (std::vector<std::string>{S("Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" +
-                                          Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
+    EXPECT_EQ(BoxesTextFileTest(), (std::vector<std::string>{STextFileTest(
+                                       "Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" +
+                                       Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
     EXPECT_EQ(Read("b\\f.txt"), "new\r\n");
 
     // Every number used: reported, and the save goes on without a backup.
     testworld::Ui().Clear();
-    Write("full\\g.txt", "old\r\n");
-    for (int n = 0; n <= 999; ++n) Write(QStringLiteral("full\\g.%1").arg(n, 3, 10, QLatin1Char('0')), "");
+    WriteTextFileTest("full\\g.txt", "old\r\n");
+    for (int n = 0; n <= 999; ++n) WriteTextFileTest(QStringLiteral("full\\g.%1").arg(n, 3, 10, QLatin1Char('0')), "");
     testworld::Ui().AnswerMsgBox(vbOK);
     SaveFile("C:\\full\\g.txt", true, false);
-    EXPECT_EQ(Boxes(),
+    EXPECT_EQ(BoxesTextFileTest(),
               (std::vector<std::string>{"Unable to create backup of C:\\full\\g.txt. Extensions 0-999 All used."}));
     EXPECT_EQ(Read("full\\g.txt"), "new\r\n");
 }

@@ -87,10 +87,12 @@ std::vector<FormLayoutEntry> ListWindowTable() {
 
 const QString kKey = QStringLiteral("Software\\Morvit\\Varnek\\LayoutForm");
 
-QString Stored(const QString& name) {
+QString StoredWindowsMngmtTest(const QString& name) {
     return GetRegString(HKEY_CURRENT_USER, kKey, name, MayExist, IgnoreAccessDenied, true);
 }
-void Store(const QString& name, const QString& value) { SetRegString(HKEY_CURRENT_USER, kKey, name, value, MayExist); }
+void StoreWindowsMngmtTest(const QString& name, const QString& value) {
+    SetRegString(HKEY_CURRENT_USER, kKey, name, value, MayExist);
+}
 
 QSize ScreenPixels() { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
 }  // namespace
@@ -186,15 +188,15 @@ TEST(FormGeometry, FirstRunKeepsTheDesignedGeometryAndCloseStoresIt) {
     form->show();
     EXPECT_EQ(form->size(), QSize(400, 300));
     EXPECT_EQ(form->pos(), QPoint(40, 30));
-    EXPECT_TRUE(Stored(QStringLiteral("FormWidth")).isEmpty());
+    EXPECT_TRUE(StoredWindowsMngmtTest(QStringLiteral("FormWidth")).isEmpty());
 
     form->resize(520, 380);
     form->move(70, 60);
     form->close();
-    EXPECT_EQ(Stored(QStringLiteral("FormWidth")), QStringLiteral(" 7800"));
-    EXPECT_EQ(Stored(QStringLiteral("FormHeight")), QStringLiteral(" 5700"));
-    EXPECT_EQ(Stored(QStringLiteral("FormTop")), QStringLiteral(" 900"));
-    EXPECT_EQ(Stored(QStringLiteral("FormLeft")), QStringLiteral(" 1050"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormWidth")), QStringLiteral(" 7800"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormHeight")), QStringLiteral(" 5700"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormTop")), QStringLiteral(" 900"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormLeft")), QStringLiteral(" 1050"));
 
     form = std::make_unique<LayoutForm>();
     form->Load(ListWindowTable());
@@ -233,10 +235,10 @@ TEST(FormGeometry, StoredGeometryIsKeptWithinTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Store(QStringLiteral("FormWidth"), c.width);
-        Store(QStringLiteral("FormHeight"), c.height);
-        Store(QStringLiteral("FormTop"), c.top);
-        Store(QStringLiteral("FormLeft"), c.left);
+        StoreWindowsMngmtTest(QStringLiteral("FormWidth"), c.width);
+        StoreWindowsMngmtTest(QStringLiteral("FormHeight"), c.height);
+        StoreWindowsMngmtTest(QStringLiteral("FormTop"), c.top);
+        StoreWindowsMngmtTest(QStringLiteral("FormLeft"), c.left);
         LayoutForm form;
         form.Load(ListWindowTable());
         form.show();
@@ -245,11 +247,11 @@ TEST(FormGeometry, StoredGeometryIsKeptWithinTheScreen) {
 }
 
 TEST(FormGeometry, NothingIsAppliedWithoutAStoredWidth) {
-    Store(QStringLiteral("FormHeight"), QStringLiteral(" 4500"));
-    Store(QStringLiteral("FormTop"), QStringLiteral("-300"));
-    Store(QStringLiteral("FormLeft"), QStringLiteral(" 600"));
+    StoreWindowsMngmtTest(QStringLiteral("FormHeight"), QStringLiteral(" 4500"));
+    StoreWindowsMngmtTest(QStringLiteral("FormTop"), QStringLiteral("-300"));
+    StoreWindowsMngmtTest(QStringLiteral("FormLeft"), QStringLiteral(" 600"));
     for (const QString& width : {QString(), QStringLiteral(" 0"), QStringLiteral("junk")}) {
-        Store(QStringLiteral("FormWidth"), width);
+        StoreWindowsMngmtTest(QStringLiteral("FormWidth"), width);
         LayoutForm form;
         form.Load(ListWindowTable());
         form.show();
@@ -267,10 +269,10 @@ TEST(FormGeometry, MaximisedWindowStoresItsNormalGeometry) {
     QApplication::processEvents();
     ASSERT_TRUE(form->isMaximized());
     form->close();
-    EXPECT_EQ(Stored(QStringLiteral("FormWidth")), QStringLiteral(" 6750"));
-    EXPECT_EQ(Stored(QStringLiteral("FormHeight")), QStringLiteral(" 4800"));
-    EXPECT_EQ(Stored(QStringLiteral("FormTop")), QStringLiteral(" 750"));
-    EXPECT_EQ(Stored(QStringLiteral("FormLeft")), QStringLiteral(" 1200"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormWidth")), QStringLiteral(" 6750"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormHeight")), QStringLiteral(" 4800"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormTop")), QStringLiteral(" 750"));
+    EXPECT_EQ(StoredWindowsMngmtTest(QStringLiteral("FormLeft")), QStringLiteral(" 1200"));
 
     form = std::make_unique<LayoutForm>();
     form->Load(ListWindowTable());
@@ -287,7 +289,7 @@ TEST(FormGeometry, ExplicitKeyIsUsedAsItStands) {
     SaveFormPosition(&form, key);
     EXPECT_EQ(GetRegString(HKEY_CURRENT_USER, key, QStringLiteral("FormWidth"), MayExist, IgnoreAccessDenied, true),
               QStringLiteral(" 6000"));
-    EXPECT_TRUE(Stored(QStringLiteral("FormWidth")).isEmpty());
+    EXPECT_TRUE(StoredWindowsMngmtTest(QStringLiteral("FormWidth")).isEmpty());
 }
 
 // The hive file is rewritten and synced on every write, so a window closed

@@ -47,7 +47,7 @@ QString WriteWin(const QString& winPath, const QByteArray& bytes) {
     return winPath;
 }
 
-QByteArray Utf16(const QString& text, bool bigEndian) {
+QByteArray Utf16XmlReaderTest(const QString& text, bool bigEndian) {
     QByteArray out(text.size() * 2, Qt::Uninitialized);
     if (bigEndian)
         qToBigEndian<char16_t>(text.utf16(), text.size(), out.data());
@@ -103,9 +103,9 @@ TEST(XmlReader, EveryEncodingGivesTheSameWalk) {
     } cases[] = {
         {"UTF-8", utf8},
         {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8},
-        {"UTF-16LE with mark", "\xFF\xFE" + Utf16(kDoc, false)},
-        {"UTF-16LE without mark", Utf16(kDoc, false)},
-        {"UTF-16BE with mark", QByteArray("\xFE\xFF") + Utf16(kDoc, true)},
+        {"UTF-16LE with mark", "\xFF\xFE" + Utf16XmlReaderTest(kDoc, false)},
+        {"UTF-16LE without mark", Utf16XmlReaderTest(kDoc, false)},
+        {"UTF-16BE with mark", QByteArray("\xFE\xFF") + Utf16XmlReaderTest(kDoc, true)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,7 +285,7 @@ TEST(XmlReader, DecodeUtf16BothOrdersOddLengthAndSurrogates) {
 
     // A file of an odd length still reads: the last byte is dropped.
     XMLWalker w;
-    WriteWin(R"(C:\Xml\odd.xml)", "\xFF\xFE" + Utf16("<a>t</a>", false) + "\x0A");
+    WriteWin(R"(C:\Xml\odd.xml)", "\xFF\xFE" + Utf16XmlReaderTest("<a>t</a>", false) + "\x0A");
     ASSERT_EQ(LoadXMLFile(w, R"(C:\Xml\odd.xml)"), QString());
     EXPECT_EQ(Walk(w), (QStringList{"1 a", "2 #text {t}", "4 a", "6"}));
 }
@@ -300,10 +300,11 @@ TEST(XmlReader, BrokenDocumentShowsReasonAndLine) {
         {"CR alone", "<?xml version=\"1.0\"?>\r<a>\r<b>\r</a>\r"},
         {"multi-byte text before",
          U(U"<?xml version=\"1.0\"?>\n<a t=\"\u20ac\U0001F600\u00e9\">\n<b>\u20ac\u20ac\n</a>\n").toUtf8()},
-        {"UTF-16LE CR LF", "\xFF\xFE" + Utf16("<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n", false)},
+        {"UTF-16LE CR LF", "\xFF\xFE" + Utf16XmlReaderTest("<?xml version=\"1.0\"?>\r\n<a>\r\n<b>\r\n</a>\r\n", false)},
         // Line ends inside attribute values count as lines too.
         {"line end inside an attribute", "<a t=\"1\r\n2\">\n<b>\n</a>\n"},
-        {"UTF-16LE, line end inside an attribute", "\xFF\xFE" + Utf16("<a t=\"1\r\n2\">\n<b>\n</a>\n", false)},
+        {"UTF-16LE, line end inside an attribute",
+         "\xFF\xFE" + Utf16XmlReaderTest("<a t=\"1\r\n2\">\n<b>\n</a>\n", false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,7 +469,7 @@ TEST(XmlReader, HeadLoadWalksAsTheWholeFileUpToTheNamedEnds) {
             SCOPED_TRACE(std::string(c.name) + ", " + encoding);
             QByteArray bytes = c.doc.toUtf8();
             if (encoding[5] == ' ') bytes.prepend("\xEF\xBB\xBF");
-            if (encoding[4] == '1') bytes = "\xFF\xFE" + Utf16(c.doc, false);
+            if (encoding[4] == '1') bytes = "\xFF\xFE" + Utf16XmlReaderTest(c.doc, false);
             WriteWin(R"(C:\Xml\head.xml)", bytes);
             XMLWalker head;
             EXPECT_EQ(LoadXMLFileHead(head, R"(C:\Xml\head.xml)", {"ns", "res"}), QString());

@@ -31,17 +31,18 @@ using testworld::Root;
 using testworld::World;
 using testworld::WriteFile;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiEnvStoredErrorsTest() { return testworld::Ui(); }
 
-const QString kPolicyKey =
+const QString kPolicyKeyEnvStoredErrorsTest =
     "Software\\Policies\\Microsoft\\Windows\\Group Policy\\{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
-const QString kNoPath = "Failed to connect to Registry on machine NOWHERE\r\rThe network path was not found.";
+const QString kNoPathEnvStoredErrorsTest =
+    "Failed to connect to Registry on machine NOWHERE\r\rThe network path was not found.";
 
-void WriteHive(const QString& machine, const QString& hive, const QString& body) {
+void WriteHiveEnvStoredErrorsTest(const QString& machine, const QString& hive, const QString& body) {
     WriteFile(World() + "/machines/" + machine + "/registry/" + hive + ".reg",
               ("Windows Registry Editor Version 5.00\r\n\r\n" + body).toLatin1());
 }
-void WriteAcl(const QString& machine, const QString& hive, const QString& rules) {
+void WriteAclEnvStoredErrorsTest(const QString& machine, const QString& hive, const QString& rules) {
     WriteFile(World() + "/machines/" + machine + "/registry/" + hive + ".acl", rules.toLatin1());
 }
 
@@ -63,7 +64,8 @@ QStringList Column(const QTreeWidget* list, int column) {
 }  // namespace
 
 TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
-    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 65538", ERROR_ACCESS_DENIED);
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", " 65538",
+                       ERROR_ACCESS_DENIED);
     RecordFailedUpdate("Add String", "", HKEY_CURRENT_USER, "Software\\Policies\\Morvit\\Varnek", "AutoHelp", "Yes",
                        ERROR_ACCESS_DENIED);
     RecordFailedUpdate("Delete Value", "WS2", HKEY_USERS, ".DEFAULT\\Software", "Old", "", ERROR_BAD_NETPATH);
@@ -91,8 +93,9 @@ TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
     for (int c = 0; c < w.ListView1->columnCount(); ++c) headers << w.ListView1->headerItem()->text(c);
     EXPECT_EQ(headers, QStringList({"Action", "Machine", "Hive", "Key", "KeyName", "Value", "Error"}));
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 4);
-    EXPECT_EQ(RowTexts(w.ListView1, 0), QStringList({"Add DWord", "WS1", "HKey_Local_Machine", kPolicyKey, "TraceLevel",
-                                                     " 65538", "Access is denied."}));
+    EXPECT_EQ(RowTexts(w.ListView1, 0),
+              QStringList({"Add DWord", "WS1", "HKey_Local_Machine", kPolicyKeyEnvStoredErrorsTest, "TraceLevel",
+                           " 65538", "Access is denied."}));
     EXPECT_EQ(RowTexts(w.ListView1, 1),
               QStringList({"Add String", "", "HKEY_Current_User", "Software\\Policies\\Morvit\\Varnek", "AutoHelp",
                            "Yes", "Access is denied."}));
@@ -102,7 +105,7 @@ TEST(envStoredErrorsWindow, ListsEachFailureWithItsHiveNameAndSystemText) {
               QStringList({"Add DWord", "WS3", "-2147483643", "Software", "N", "-2", "The handle is invalid."}));
     // Showing the list leaves it as it was.
     EXPECT_EQ(FailedRegUpdates.size(), 5u);
-    EXPECT_TRUE(TheUi().Prompts().empty());
+    EXPECT_TRUE(TheUiEnvStoredErrorsTest().Prompts().empty());
 }
 
 TEST(envStoredErrorsWindow, ShownHiveNamesMapBackToTheirRoots) {
@@ -120,13 +123,14 @@ TEST(envStoredErrorsWindow, ShownHiveNamesMapBackToTheirRoots) {
 // message, no timer, and Regedit.Txt written all the same (or not, when that
 // is what failed).
 TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
-    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
-    RecordFailedUpdate("Delete Value", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", "",
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", " 2",
                        ERROR_ACCESS_DENIED);
-    const QByteArray expected = "Add DWord\tWS1\tHKEY_LOCAL_MACHINE\t" + kPolicyKey.toLatin1() +
+    RecordFailedUpdate("Delete Value", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceFilePathMachine",
+                       "", ERROR_ACCESS_DENIED);
+    const QByteArray expected = "Add DWord\tWS1\tHKEY_LOCAL_MACHINE\t" + kPolicyKeyEnvStoredErrorsTest.toLatin1() +
                                 "\tTraceLevel\t 2\r\n"
                                 "Delete Value\tWS1\tHKEY_LOCAL_MACHINE\t" +
-                                kPolicyKey.toLatin1() + "\tTraceFilePathMachine\t\r\n";
+                                kPolicyKeyEnvStoredErrorsTest.toLatin1() + "\tTraceFilePathMachine\t\r\n";
     const QString empty = Root() + "/emptybin";
     const QString plain = Root() + "/plainbin";
     QDir().mkpath(empty);
@@ -151,16 +155,17 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
         // A folder in the file's place makes it impossible to write.
         if (!c.fileWritten) QDir().mkpath(RegeditTxtFile());
         SetProgramFolder(c.folder);
-        TheUi().Clear();
-        TheUi().AnswerMsgBox(vbOK, c.message);
+        TheUiEnvStoredErrorsTest().Clear();
+        TheUiEnvStoredErrorsTest().AnswerMsgBox(vbOK, c.message);
 
         envStoredErrors w;
         w.show();
         QTest::mouseClick(w.Command2, Qt::LeftButton);
 
-        ASSERT_EQ(TheUi().Prompts().size(), 1u);
-        EXPECT_TRUE(TheUi().Prompts()[0].text.startsWith(c.message)) << TheUi().Prompts()[0].text.toStdString();
-        EXPECT_EQ(TheUi().Prompts()[0].style, vbOKOnly);
+        ASSERT_EQ(TheUiEnvStoredErrorsTest().Prompts().size(), 1u);
+        EXPECT_TRUE(TheUiEnvStoredErrorsTest().Prompts()[0].text.startsWith(c.message))
+            << TheUiEnvStoredErrorsTest().Prompts()[0].text.toStdString();
+        EXPECT_EQ(TheUiEnvStoredErrorsTest().Prompts()[0].style, vbOKOnly);
         EXPECT_FALSE(w.CheckErrors->isActive());
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.ListView1->topLevelItemCount(), 2);
@@ -176,27 +181,29 @@ TEST(envStoredErrorsWindow, RunAsAdministratorThatCannotLaunch) {
 // itself once every change has arrived.
 TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItself) {
     AddMachine("WS1");
-    WriteHive("WS1", "HKEY_LOCAL_MACHINE",
-              "[HKEY_LOCAL_MACHINE\\" + kPolicyKey +
-                  "]\r\n\"TraceLevel\"=dword:00000002\r\n"
-                  "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
-    WriteAcl("WS1", "HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
+    WriteHiveEnvStoredErrorsTest("WS1", "HKEY_LOCAL_MACHINE",
+                                 "[HKEY_LOCAL_MACHINE\\" + kPolicyKeyEnvStoredErrorsTest +
+                                     "]\r\n\"TraceLevel\"=dword:00000002\r\n"
+                                     "\"TraceFilePathMachine\"=\"C:\\\\Logs\\\\m.log\"\r\n");
+    WriteAclEnvStoredErrorsTest("WS1", "HKEY_LOCAL_MACHINE", "read HKEY_LOCAL_MACHINE\\Software\\Policies\r\n");
 
-    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", 0x10002, true),
+    EXPECT_EQ(AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", 0x10002, true),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathUser", "C:\\Logs\\u.log", true),
+    EXPECT_EQ(AddStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceFilePathUser",
+                                 "C:\\Logs\\u.log", true),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", true),
-              ERROR_ACCESS_DENIED);
-    AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey + "\\New", "TraceFileMaxSize", 0, true);
-    AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "Negative", -2, true);
+    EXPECT_EQ(
+        DeleteValueOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceFilePathMachine", true),
+        ERROR_ACCESS_DENIED);
+    AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest + "\\New", "TraceFileMaxSize", 0, true);
+    AddDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "Negative", -2, true);
     ASSERT_EQ(FailedRegUpdates.size(), 6u);
     ASSERT_TRUE(QFileInfo((testpaths::BinDir() + QStringLiteral("/Varnek_setup"))).isExecutable());
 
     int rowsAtStart = 0;
     bool timerStarted = false;
     bool timedOut = false;
-    TheUi().AnswerModal(
+    TheUiEnvStoredErrorsTest().AnswerModal(
         [&](QDialog* dialog) {
             auto* w = qobject_cast<envStoredErrors*>(dialog);
             EXPECT_NE(w, nullptr);
@@ -228,16 +235,20 @@ TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItsel
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.CheckErrors->isActive());
-    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty()) << TheUi().MsgBoxTexts().join("|").toStdString();
+    EXPECT_TRUE(TheUiEnvStoredErrorsTest().MsgBoxTexts().isEmpty())
+        << TheUiEnvStoredErrorsTest().MsgBoxTexts().join("|").toStdString();
     // The file stays, and the workstation has every change.
     EXPECT_TRUE(ReadFile(RegeditTxtFile()).startsWith("Add DWord\tWS1\tHKEY_LOCAL_MACHINE\t"));
     qint32 n = 0;
-    EXPECT_EQ(GetDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", n, true), 0);
+    EXPECT_EQ(GetDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", n, true), 0);
     EXPECT_EQ(n, 0x10002);
-    EXPECT_EQ(GetDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey + "\\New", "TraceFileMaxSize", n, true), 0);
+    EXPECT_EQ(GetDWordOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest + "\\New", "TraceFileMaxSize",
+                                n, true),
+              0);
     EXPECT_EQ(n, 0);
     QString text;
-    EXPECT_EQ(GetStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceFilePathMachine", text, true),
+    EXPECT_EQ(GetStringOnMachine("WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceFilePathMachine", text,
+                                 true),
               ERROR_FILE_NOT_FOUND);
     // Closing does not empty the list.
     EXPECT_EQ(FailedRegUpdates.size(), 6u);
@@ -246,15 +257,17 @@ TEST(envStoredErrorsWindow, SetupProgramAppliesTheUpdatesAndTheWindowClosesItsel
 // Each tick drops the rows whose change is in place, reading the target from
 // the row's own columns, and keeps the others.
 TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
-    WriteHive("TESTPC", "HKEY_LOCAL_MACHINE",
-              "[HKEY_LOCAL_MACHINE\\Software\\Oltrane]\r\n"
-              "\"Level\"=dword:00000007\r\n\"Neg\"=dword:fffffffe\r\n\"Name\"=\"Here\"\r\n\"Big\"=dword:00000008\r\n"
-              "\"Stay\"=\"Still here\"\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software]\r\n"
-              "\"Profile\"=\"On\"\r\n");
+    WriteHiveEnvStoredErrorsTest(
+        "TESTPC", "HKEY_LOCAL_MACHINE",
+        "[HKEY_LOCAL_MACHINE\\Software\\Oltrane]\r\n"
+        "\"Level\"=dword:00000007\r\n\"Neg\"=dword:fffffffe\r\n\"Name\"=\"Here\"\r\n\"Big\"=dword:00000008\r\n"
+        "\"Stay\"=\"Still here\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software]\r\n"
+        "\"Profile\"=\"On\"\r\n");
     // Under this user's hive the same value is set otherwise: a row read from
     // the wrong root would stay.
-    WriteHive("TESTPC", "HKEY_CURRENT_USER", "[HKEY_CURRENT_USER\\Software\\Oltrane]\r\n\"Name\"=\"Elsewhere\"\r\n");
+    WriteHiveEnvStoredErrorsTest("TESTPC", "HKEY_CURRENT_USER",
+                                 "[HKEY_CURRENT_USER\\Software\\Oltrane]\r\n\"Name\"=\"Elsewhere\"\r\n");
 
     const QString key = "Software\\Oltrane";
     RecordFailedUpdate("Add DWord", "", HKEY_LOCAL_MACHINE, key, "Level", " 7", 5);             // goes
@@ -276,7 +289,7 @@ TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
     EXPECT_EQ(Column(w.ListView1, 2).at(2), "HKEY_Current_User");
     // A tick that was not started by the timer does not start it.
     EXPECT_FALSE(w.CheckErrors->isActive());
-    EXPECT_TRUE(TheUi().Prompts().empty());
+    EXPECT_TRUE(TheUiEnvStoredErrorsTest().Prompts().empty());
 
     // The action is compared without regard to case, the number by its value.
     w.ListView1->topLevelItem(0)->setText(0, "ADD DWORD");
@@ -303,38 +316,43 @@ TEST(envStoredErrorsWindow, TicksDropOnlyTheRowsThatAreInPlace) {
 // not at every tick, and no tick runs while its box is up.
 TEST(envStoredErrorsWindow, UnreachableMachineIsReportedOncePerOpening) {
     // The batch itself reports the machine as its caller asks.
-    TheUi().AnswerMsgBox(vbOK, kNoPath).AnswerMsgBox(vbOK, kNoPath);
-    AddStringOnMachine("NOWHERE", HKEY_LOCAL_MACHINE, kPolicyKey, "A", "1", true);
-    RecordFailedUpdate("Add DWord", "NOWHERE", HKEY_LOCAL_MACHINE, kPolicyKey, "B", " 2", ERROR_BAD_NETPATH);
+    TheUiEnvStoredErrorsTest()
+        .AnswerMsgBox(vbOK, kNoPathEnvStoredErrorsTest)
+        .AnswerMsgBox(vbOK, kNoPathEnvStoredErrorsTest);
+    AddStringOnMachine("NOWHERE", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "A", "1", true);
+    RecordFailedUpdate("Add DWord", "NOWHERE", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "B", " 2",
+                       ERROR_BAD_NETPATH);
     RecordFailedUpdate("Delete Value", "NOWHERE", HKEY_USERS, ".DEFAULT", "C", "", ERROR_BAD_NETPATH);
     ASSERT_EQ(FailedRegUpdates.size(), 4u);
-    TheUi().Clear();
+    TheUiEnvStoredErrorsTest().Clear();
 
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
-        TheUi().Clear();
+        TheUiEnvStoredErrorsTest().Clear();
         envStoredErrors w;
         w.show();
         w.CheckErrors->start();
         bool tickingDuringBox = true;
-        TheUi().AnswerMsgBoxAfter([&] { tickingDuringBox = w.CheckErrors->isActive(); }, vbOK, kNoPath);
+        TheUiEnvStoredErrorsTest().AnswerMsgBoxAfter([&] { tickingDuringBox = w.CheckErrors->isActive(); }, vbOK,
+                                                     kNoPathEnvStoredErrorsTest);
         for (int tick = 0; tick < 4; ++tick) {
             w.CheckErrors_Timer();
             EXPECT_TRUE(w.CheckErrors->isActive());
         }
         EXPECT_FALSE(tickingDuringBox);
-        EXPECT_EQ(TheUi().MsgBoxTexts(), QStringList({kNoPath}));
+        EXPECT_EQ(TheUiEnvStoredErrorsTest().MsgBoxTexts(), QStringList({kNoPathEnvStoredErrorsTest}));
         EXPECT_EQ(w.ListView1->topLevelItemCount(), 3);
         // The real timer goes on ticking without another box.
         QTimer::singleShot(2300, &w, [&] { w.reject(); });
         w.exec();
-        EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1);
+        EXPECT_EQ(TheUiEnvStoredErrorsTest().MsgBoxTexts().size(), 1);
         EXPECT_FALSE(w.CheckErrors->isActive());
     }
 }
 
 TEST(envStoredErrorsWindow, OkClosesWithoutTouchingTheList) {
-    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", " 2",
+                       ERROR_ACCESS_DENIED);
     envStoredErrors w;
     w.show();
     w.CheckErrors->start();
@@ -348,7 +366,8 @@ TEST(envStoredErrorsWindow, OkClosesWithoutTouchingTheList) {
 // The list takes all the growth, the button frame keeps to the bottom and to
 // the middle, the size at load is the smallest, and the place is kept.
 TEST(envStoredErrorsWindow, ResizingAndGeometryKeptAcrossOpenings) {
-    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", " 2",
+                       ERROR_ACCESS_DENIED);
     const QString key = "Software\\Morvit\\Varnek\\envStoredErrors";
     QRect list, frame;
     QSize designed;
@@ -381,11 +400,12 @@ TEST(envStoredErrorsWindow, ResizingAndGeometryKeptAcrossOpenings) {
     EXPECT_EQ(again.size(), designed + QSize(30, 60));
     EXPECT_EQ(again.ListView1->size(), list.size() + QSize(30, 60));
     EXPECT_EQ(again.Frame1->pos(), frame.topLeft() + QPoint(15, 60));
-    EXPECT_TRUE(TheUi().Prompts().empty());
+    EXPECT_TRUE(TheUiEnvStoredErrorsTest().Prompts().empty());
 }
 
 TEST(envStoredErrorsWindow, HelpOpensItsTopic) {
-    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKey, "TraceLevel", " 2", ERROR_ACCESS_DENIED);
+    RecordFailedUpdate("Add DWord", "WS1", HKEY_LOCAL_MACHINE, kPolicyKeyEnvStoredErrorsTest, "TraceLevel", " 2",
+                       ERROR_ACCESS_DENIED);
     envStoredErrors w;
     w.show();
     QTest::mouseClick(w.Helper, Qt::LeftButton);
@@ -394,6 +414,6 @@ TEST(envStoredErrorsWindow, HelpOpensItsTopic) {
     EXPECT_EQ(help->Topic(), envStoredErrors::HelpContextID);
     EXPECT_TRUE(help->PageFound());
     EXPECT_TRUE(help->Browser()->toPlainText().startsWith("Failed Registry Updates"));
-    EXPECT_TRUE(TheUi().Prompts().empty());
+    EXPECT_TRUE(TheUiEnvStoredErrorsTest().Prompts().empty());
     help->close();
 }

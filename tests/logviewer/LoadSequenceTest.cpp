@@ -209,7 +209,7 @@ TEST(EnvLoadBackwards, AnUnreadableFileGetsOneBoxWithNoSliceUnderIt) {
 }
 
 namespace {
-void WriteHive(const QString& machine, const QString& body) {
+void WriteHiveLoadSequenceTest(const QString& machine, const QString& body) {
     WriteFile(World() + "/machines/" + machine + "/registry/HKEY_LOCAL_MACHINE.reg",
               ("Windows Registry Editor Version 5.00\r\n\r\n"
                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
@@ -234,7 +234,7 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
     for (int ext : {2, 6})
         body += "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Microsoft\\Windows\\Group Policy\\" +
                 ExtDescriptor[size_t(ext)].GUID + "]\r\n\"TraceLevel\"=dword:00000002\r\n";
-    WriteHive("PC7", body);
+    WriteHiveLoadSequenceTest("PC7", body);
     const QString shares = World() + "/machines/PC7/shares/C$/";
     WriteFile(shares + "Windows/debug/UserMode/gpsvc.log",
               "GPSVC(1.1) 08:00:00:000 F: Starting computer Group Policy processing\r\n"
@@ -279,7 +279,7 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
 TEST(DoLoadFile, AMachineWithoutLogsNamesItsUserModeFolderTwice) {
     AddExtensionNames();
     testworld::AddMachine("PC8");
-    WriteHive("PC8", "");
+    WriteHiveLoadSequenceTest("PC8", "");
     EnvLogFrmPublic::MachineName = "PC8";
     TheUi().AnswerMsgBox(vbOK,
                          "Could not locate '\\\\PC8\\C$\\Windows\\debug\\UserMode\\UserEnv.log' or "

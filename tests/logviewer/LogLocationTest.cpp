@@ -23,13 +23,13 @@ using testworld::AddMachine;
 using testworld::World;
 using testworld::WriteFile;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiLogLocationTest() { return testworld::Ui(); }
 
 QString PolicyKey(int ext) {
     return "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Microsoft\\Windows\\Group Policy\\" +
            ExtDescriptor[size_t(ext)].GUID + "]\r\n";
 }
-void WriteHive(const QString& machine, const QString& body) {
+void WriteHiveLogLocationTest(const QString& machine, const QString& body) {
     WriteFile(World() + "/machines/" + machine + "/registry/HKEY_LOCAL_MACHINE.reg",
               ("Windows Registry Editor Version 5.00\r\n\r\n" + body).toLatin1());
 }
@@ -54,7 +54,7 @@ void SetWorldEnv(const QString& lines) {
 TEST(BuildPreferenceList, ThisMachineTakesUserEnvAndEachTracedLogOnce) {
     AddExtensionNames();
     ASSERT_GE(ExtDescriptor.size(), 10u);
-    WriteHive(
+    WriteHiveLogLocationTest(
         "TESTPC",
         CurrentVersion("C:\\\\Windows", "6.1") +
             // 2: traced with the default paths; 3: no key; 4: level 1;
@@ -71,15 +71,16 @@ TEST(BuildPreferenceList, ThisMachineTakesUserEnvAndEachTracedLogOnce) {
                                     "C:\\ProgramData\\GroupPolicy\\Preference\\Trace\\Computer.log T",
                                     "C:\\ProgramData\\GroupPolicy\\Preference\\Trace\\User.log T",
                                     "C:\\ProgramData\\Trace\\u.log T"}));
-    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+    EXPECT_TRUE(TheUiLogLocationTest().MsgBoxTexts().isEmpty());
 }
 
 TEST(BuildPreferenceList, OtherMachinePathsGoThroughItsShares) {
     AddExtensionNames();
     AddMachine("PC7");
     SetWorldEnv("ALLUSERSPROFILE=C:\\Documents and Settings\\All Users\r\n");
-    WriteHive("PC7", CurrentVersion("C:\\\\WINDOWS", "5.2") + PolicyKey(3) +
-                         "\"TraceLevel\"=dword:00000002\r\n\"TraceFilePathUser\"=\"D:\\\\Trace\\\\u.log\"\r\n");
+    WriteHiveLogLocationTest("PC7",
+                             CurrentVersion("C:\\\\WINDOWS", "5.2") + PolicyKey(3) +
+                                 "\"TraceLevel\"=dword:00000002\r\n\"TraceFilePathUser\"=\"D:\\\\Trace\\\\u.log\"\r\n");
     Share("PC7", "C$/WINDOWS/debug/UserMode/gpsvc.log");
     EXPECT_EQ(BuildPreferenceList("PC7"), "\\\\PC7\\C$\\WINDOWS\\debug\\UserMode");
     EXPECT_EQ(Paths(), QStringList({"\\\\PC7\\C$\\WINDOWS\\debug\\UserMode\\gpsvc.log",
@@ -93,20 +94,20 @@ TEST(BuildPreferenceList, OtherMachinePathsGoThroughItsShares) {
 TEST(BuildPreferenceList, AHiveWithoutSystemRootTakesTheDefaultWindowsFolder) {
     AddExtensionNames();
     AddMachine("WS002");
-    WriteHive("WS002", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n");
+    WriteHiveLogLocationTest("WS002", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n");
     Share("WS002", "C$/Windows/debug/UserMode/UserEnv.log");
     EXPECT_EQ(BuildPreferenceList("WS002"), "\\\\WS002\\C$\\Windows\\debug\\UserMode");
     EXPECT_EQ(Paths(), QStringList{"\\\\WS002\\C$\\Windows\\debug\\UserMode\\UserEnv.log"});
-    EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+    EXPECT_TRUE(TheUiLogLocationTest().MsgBoxTexts().isEmpty());
 }
 
 TEST(BuildPreferenceList, AnUnreachableRegistryIsReportedOncePerLoad) {
     AddExtensionNames();
-    TheUi().SetLenientMsgBoxes(true);
+    TheUiLogLocationTest().SetLenientMsgBoxes(true);
     for (int load = 1; load <= 2; ++load) {
         EXPECT_EQ(BuildPreferenceList("NOWHERE"), "\\\\NOWHERE\\C$\\Windows\\debug\\UserMode");
         EXPECT_EQ(LogFiles.size(), 1u);
-        const QStringList boxes = TheUi().MsgBoxTexts();
+        const QStringList boxes = TheUiLogLocationTest().MsgBoxTexts();
         ASSERT_EQ(boxes.size(), load) << boxes.join(" | ").toStdString();
         EXPECT_TRUE(boxes[load - 1].startsWith("Failed to connect to Registry on machine NOWHERE"));
     }
@@ -127,7 +128,7 @@ TEST(LogLocation, DeleteVirtualStoreCopyAndFileTimeToDate) {
     DeleteVirtualStoreCopy("C:\\Windows\\debug\\UserMode\\UserEnv.log");
     EXPECT_FALSE(QFileInfo::exists(copy));
     DeleteVirtualStoreCopy("C:\\Windows\\debug\\UserMode\\UserEnv.log");  // gone: no box
-    EXPECT_TRUE(TheUi().Prompts().empty());
+    EXPECT_TRUE(TheUiLogLocationTest().Prompts().empty());
 
     // 2012-10-11 10:21:33 UTC in 100 ns units since 1601.
     const quint64 seconds =
@@ -169,10 +170,10 @@ TEST(EnvLoadFile, EnterPingsTheMachineAndAnUnansweredNameKeepsTheDialogOpen) {
     EXPECT_TRUE(d.Option1[1]->isChecked());
     EXPECT_EQ(d.MachineTxt->text(), "PC7");
     d.MachineTxt->setText("PC9");
-    TheUi().AnswerMsgBox(vbOK, "Cannot locate 'PC9'");
+    TheUiLogLocationTest().AnswerMsgBox(vbOK, "Cannot locate 'PC9'");
     QTest::keyClick(d.MachineTxt, Qt::Key_Return);
-    EXPECT_TRUE(TheUi().AllAnswered());
-    EXPECT_EQ(TheUi().MsgBoxTexts(), QStringList({"Cannot locate 'PC9'"}));
+    EXPECT_TRUE(TheUiLogLocationTest().AllAnswered());
+    EXPECT_EQ(TheUiLogLocationTest().MsgBoxTexts(), QStringList({"Cannot locate 'PC9'"}));
     EXPECT_EQ(d.result(), 0);
     EXPECT_EQ(EnvLogFrmPublic::MachineName, "PC7");
 }
@@ -184,12 +185,12 @@ TEST(EnvLoadFile, BrowseCancelKeepsTheTextAndViaFileIsOfferedAgain) {
         EnvLoadFile d;
         EXPECT_TRUE(d.Option1[2]->isChecked());
         EXPECT_EQ(d.Text1->text(), "C:\\old.log");
-        TheUi().AnswerFile("");
+        TheUiLogLocationTest().AnswerFile("");
         QTest::mouseClick(d.Command3, Qt::LeftButton);
         EXPECT_EQ(d.Text1->text(), "C:\\old.log");
-        ASSERT_EQ(TheUi().Prompts().size(), 1u);
-        EXPECT_EQ(TheUi().Prompts()[0].title, "Select Log File");
-        TheUi().AnswerFile("/var/log/other.log");
+        ASSERT_EQ(TheUiLogLocationTest().Prompts().size(), 1u);
+        EXPECT_EQ(TheUiLogLocationTest().Prompts()[0].title, "Select Log File");
+        TheUiLogLocationTest().AnswerFile("/var/log/other.log");
         QTest::mouseClick(d.Command3, Qt::LeftButton);
         EXPECT_EQ(d.Text1->text(), "/var/log/other.log");
         QTest::mouseClick(d.Command1, Qt::LeftButton);

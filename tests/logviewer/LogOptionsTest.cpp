@@ -25,17 +25,17 @@ namespace {
 using testworld::World;
 using testworld::WriteFile;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiLogOptionsTest() { return testworld::Ui(); }
 
 const QString kDrives = "{5794DAFD-BE60-433F-88A2-1A31939AC01F}";
 const QString kPrinters = "{BC75B1ED-5833-4858-9BB8-CBF0B166DF9D}";
-const QString kSecurity = "{827D319E-6EAC-11D2-A4EA-00C04F79F83A}";
+const QString kSecurityLogOptionsTest = "{827D319E-6EAC-11D2-A4EA-00C04F79F83A}";
 const QString kWinlogon = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const QString kPolicy = "[HKEY_LOCAL_MACHINE\\Software\\Policies\\Microsoft\\Windows\\Group Policy\\";
 
 void Extensions() {
     ExtDescriptor.assign(1, ExtDescriptorEntry());
-    AddDescriptor(kSecurity, "Security");
+    AddDescriptor(kSecurityLogOptionsTest, "Security");
     AddDescriptor(kDrives, "Preferences Drive Maps");
     AddDescriptor(kPrinters, "Preferences Printers");
 }
@@ -45,9 +45,9 @@ QString Hive(quint32 debugLevel) {
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
            "\"SystemRoot\"=\"C:\\\\Windows\"\r\n\"Currentversion\"=\"6.1\"\r\n\r\n" +
            kWinlogon + "]\r\n" + QString("\"UserEnvDebugLevel\"=dword:%1\r\n\r\n").arg(debugLevel, 8, 16, QChar('0')) +
-           kWinlogon + "\\GPExtensions\\" + kSecurity + "]\r\n\"DllName\"=\"scecli.dll\"\r\n\r\n" + kWinlogon +
-           "\\GPExtensions\\" + kDrives + "]\r\n\"DllName\"=\"gpprefcl.dll\"\r\n\r\n" + kWinlogon + "\\GPExtensions\\" +
-           kPrinters + "]\r\n\"DllName\"=\"GPPrefCl.DLL\"\r\n\r\n" + kPolicy + kDrives +
+           kWinlogon + "\\GPExtensions\\" + kSecurityLogOptionsTest + "]\r\n\"DllName\"=\"scecli.dll\"\r\n\r\n" +
+           kWinlogon + "\\GPExtensions\\" + kDrives + "]\r\n\"DllName\"=\"gpprefcl.dll\"\r\n\r\n" + kWinlogon +
+           "\\GPExtensions\\" + kPrinters + "]\r\n\"DllName\"=\"GPPrefCl.DLL\"\r\n\r\n" + kPolicy + kDrives +
            "]\r\n\"TraceLevel\"=dword:00000002\r\n"
            "\"TraceFilePathMachine\"=\"C:\\\\Trace\\\\drives.log\"\r\n"
            "\"TraceFilePathUser\"=\"C:\\\\Trace\\\\udrives.log\"\r\n"
@@ -60,7 +60,7 @@ void WriteMachine(const QString& machine, quint32 debugLevel) {
 }
 
 // What the machine's hive holds now: the value, or "-" when missing.
-QString Dword(const QString& key, const QString& name) {
+QString DwordLogOptionsTest(const QString& key, const QString& name) {
     qint32 n = 0;
     const qint32 rc = GetDWordOnMachine(EnvLogFrm::MachineName, HKEY_LOCAL_MACHINE, key, name, n, true);
     return rc == 0 ? QString::number(quint32(n), 16) : QString("-");
@@ -72,8 +72,8 @@ QString Text(const QString& key, const QString& name) {
 }
 QString TraceValues(const QString& guid) {
     const QString key = GroupPolicyTraceKey + guid;
-    return Dword(key, "TraceLevel") + "|" + Text(key, "TraceFilePathMachine") + "|" + Text(key, "TraceFilePathUser") +
-           "|" + Dword(key, "TraceFileMaxSize");
+    return DwordLogOptionsTest(key, "TraceLevel") + "|" + Text(key, "TraceFilePathMachine") + "|" +
+           Text(key, "TraceFilePathUser") + "|" + DwordLogOptionsTest(key, "TraceFileMaxSize");
 }
 QStringList Cells(QTreeWidgetItem* row) {
     QStringList out;
@@ -88,7 +88,7 @@ struct Viewer {
 
 // Answers "Log Options" with a step run on it.
 void OnOptions(std::function<void(EnvLogOptions*)> step) {
-    TheUi().AnswerModal(
+    TheUiLogOptionsTest().AnswerModal(
         [step](QDialog* d) {
             step(qobject_cast<EnvLogOptions*>(d));
             return 0;
@@ -96,7 +96,7 @@ void OnOptions(std::function<void(EnvLogOptions*)> step) {
         "EnvLogOptions");
 }
 void OnEdit(std::function<void(EnvLogEdit*)> step) {
-    TheUi().AnswerModal(
+    TheUiLogOptionsTest().AnswerModal(
         [step](QDialog* d) {
             step(qobject_cast<EnvLogEdit*>(d));
             return 0;
@@ -138,7 +138,7 @@ TEST(LogOptions, ReadsTheHiveAndWritesOnlyTheEditedExtension) {
             e->LogFile[1]->clear();
             for (const char* bad : {"4294967296", "abc", "-1"}) {
                 e->LogSize->setText(bad);
-                TheUi().AnswerMsgBox(vbOK, QString("The Max Log Size '") + bad + "'");
+                TheUiLogOptionsTest().AnswerMsgBox(vbOK, QString("The Max Log Size '") + bad + "'");
                 e->Command1->click();
                 EXPECT_NE(e->result(), QDialog::Accepted) << bad;
             }
@@ -160,10 +160,10 @@ TEST(LogOptions, ReadsTheHiveAndWritesOnlyTheEditedExtension) {
         o->Command1->click();
     });
     v.w.SetOptions->trigger();
-    EXPECT_EQ(Dword(WinlogonKey, "UserEnvDebugLevel"), "-");
+    EXPECT_EQ(DwordLogOptionsTest(WinlogonKey, "UserEnvDebugLevel"), "-");
     EXPECT_EQ(TraceValues(kDrives), "2|C:\\Trace\\drives.log|-|ffffffff");
     EXPECT_EQ(TraceValues(kPrinters), "1|-|C:\\p.log|-");
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
 }
 
 TEST(LogOptions, SwitchingOffClearsEveryValueAndTheDebugLogFollowsTheBox) {
@@ -185,15 +185,15 @@ TEST(LogOptions, SwitchingOffClearsEveryValueAndTheDebugLogFollowsTheBox) {
         o->Command1->click();
     });
     v.w.SetOptions->trigger();
-    EXPECT_EQ(Dword(WinlogonKey, "UserEnvDebugLevel"), "30002");
+    EXPECT_EQ(DwordLogOptionsTest(WinlogonKey, "UserEnvDebugLevel"), "30002");
     EXPECT_EQ(TraceValues(kDrives), "-|-|-|-");
     OnOptions([](EnvLogOptions* o) {
         o->ActivateUserEnv->setChecked(true);
         o->Command1->click();
     });
     v.w.SetOptions->trigger();
-    EXPECT_EQ(Dword(WinlogonKey, "UserEnvDebugLevel"), "10002");
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_EQ(DwordLogOptionsTest(WinlogonKey, "UserEnvDebugLevel"), "10002");
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
 }
 
 TEST(LogOptions, ADeniedKeyListsItsFailedWritesAndTheNextOkStartsEmpty) {
@@ -215,7 +215,7 @@ TEST(LogOptions, ADeniedKeyListsItsFailedWritesAndTheNextOkStartsEmpty) {
             e->Command1->click();
         });
         o->Command3->click();
-        TheUi().AnswerModal(
+        TheUiLogOptionsTest().AnswerModal(
             [&](QDialog* d) {
                 auto* errors = qobject_cast<envStoredErrors*>(d);
                 for (int i = 0; i < errors->ListView1->topLevelItemCount(); ++i)
@@ -237,7 +237,7 @@ TEST(LogOptions, ADeniedKeyListsItsFailedWritesAndTheNextOkStartsEmpty) {
     OnOptions([](EnvLogOptions* o) { o->Command1->click(); });
     v.w.SetOptions->trigger();
     EXPECT_EQ(FailedRegUpdates.size(), 1u);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
 }
 
 TEST(LogOptions, AMachineOutOfReachOpensNoWindow) {
@@ -246,15 +246,15 @@ TEST(LogOptions, AMachineOutOfReachOpensNoWindow) {
     Viewer v;
     // No answer to the ping.
     EnvLogFrm::MachineName = "NOSUCHPC";
-    TheUi().AnswerMsgBox(vbOK, "Could not access machine 'NOSUCHPC'");
+    TheUiLogOptionsTest().AnswerMsgBox(vbOK, "Could not access machine 'NOSUCHPC'");
     v.w.SetOptions->trigger();
     // It answers, but its registry cannot be connected: one box, no window.
     WriteFile(World() + "/hosts", "FARPC 127.0.0.1\r\n");
     EnvLogFrm::MachineName = "FARPC";
-    TheUi().AnswerMsgBox(vbOK, "Failed to connect to Registry on machine FARPC");
+    TheUiLogOptionsTest().AnswerMsgBox(vbOK, "Failed to connect to Registry on machine FARPC");
     v.w.SetOptions->trigger();
-    EXPECT_TRUE(TheUi().AllAnswered());
-    EXPECT_EQ(TheUi().MsgBoxTexts().size(), 2);
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
+    EXPECT_EQ(TheUiLogOptionsTest().MsgBoxTexts().size(), 2);
 }
 
 TEST(LogOptions, OneChosenFileTurnsTheViewerToThisComputer) {
@@ -269,5 +269,5 @@ TEST(LogOptions, OneChosenFileTurnsTheViewerToThisComputer) {
     });
     v.w.SetOptions->trigger();
     EXPECT_EQ(EnvLogFrm::MachineName, "");
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
 }

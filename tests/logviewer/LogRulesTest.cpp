@@ -26,7 +26,7 @@ QString Fields(const LogRule& r) {
         .join(u'|');
 }
 
-void Extensions(int count) {
+void ExtensionsLogRulesTest(int count) {
     ExtDescriptor.assign(1, ExtDescriptorEntry());
     for (int i = 1; i <= count; ++i)
         AddDescriptor(QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(i, 8, 10, QLatin1Char('0')),
@@ -112,7 +112,7 @@ TEST(RuleFile, TheWriterWritesEachKeyAsLaidDown) {
 }
 
 TEST(RuleFile, GeneratedRulesFollowTheFileAndOnlyTheyAreLeftOutOfASave) {
-    Extensions(40);
+    ExtensionsLogRulesTest(40);
     QDir().mkpath(QFileInfo(UserCopy()).path());
     testworld::WriteFile(UserCopy(),
                          "[Entry]\r\nDisplay = Found it &IncPar&\r\nLevel = 3\r\nScanPre =Found extensions:\r\n"
@@ -145,7 +145,7 @@ TEST(RuleFile, GeneratedRulesFollowTheFileAndOnlyTheyAreLeftOutOfASave) {
 }
 
 TEST(RuleFile, WithoutAnyFileTheProgramFoldersIsNamedAndGeneratedRulesStillWork) {
-    Extensions(2);
+    ExtensionsLogRulesTest(2);
     // A program folder without the file.
     QDir().mkpath(testworld::Root() + "/bin");
     SetProgramFolder(testworld::Root() + "/bin");
@@ -158,7 +158,7 @@ TEST(RuleFile, WithoutAnyFileTheProgramFoldersIsNamedAndGeneratedRulesStillWork)
 }
 
 TEST(RuleFile, TheFirstProblemIsShownAndTheOthersAreCountedInOneBox) {
-    Extensions(0);
+    ExtensionsLogRulesTest(0);
     QDir().mkpath(QFileInfo(UserCopy()).path());
     // One unknown key: its box alone.
     testworld::WriteFile(UserCopy(), "[Entry]\r\nColour = red\r\nScanPre =abc\r\n");
@@ -217,7 +217,7 @@ TEST(RuleFile, ALevelOutsideZeroToFifteenIsNamedAndReadAsTheNearestAllowed) {
 }
 
 TEST(RuleFile, ALevelProblemIsShownInItsOwnBoxAndTheRuleLoads) {
-    Extensions(0);
+    ExtensionsLogRulesTest(0);
     QDir().mkpath(QFileInfo(UserCopy()).path());
     testworld::WriteFile(UserCopy(), "[Entry]\r\nDisplay = Deep\r\nLevel = 2147483647\r\nScanPre =abc\r\n");
     testworld::Ui().SetLenientMsgBoxes(true);
@@ -242,7 +242,7 @@ TEST(RuleFile, ALevelProblemIsShownInItsOwnBoxAndTheRuleLoads) {
 }
 
 TEST(RuleFile, AFailedSaveNamesTheFileAndKeepsTheOldFileAndTheRules) {
-    Extensions(0);
+    ExtensionsLogRulesTest(0);
     LoadLogRules();
     const size_t count = LogRules.size();
     // The user's copy cannot be replaced: a folder stands in its place.

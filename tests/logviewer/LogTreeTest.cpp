@@ -40,7 +40,7 @@ void Rules(const std::vector<RuleSpec>& specs) {
 }
 
 // Lines of one run kind (1 computer unless given), time differences 0.000, 1.000, ...
-void Lines(const QStringList& messages, int runKind = 1) {
+void LinesLogTreeTest(const QStringList& messages, int runKind = 1) {
     LogLines.assign(1, LogLine());
     for (const QString& m : messages) {
         LogLine l;
@@ -76,7 +76,7 @@ TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
     Rules({{"Group line number", 2, "Group A", "Line"},
            {"Top level line", 1, "", "Top"},
            {"Deep line here", 4, "", "Deep"}});
-    Lines({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
+    LinesLogTreeTest({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
     Fill();
     EXPECT_EQ(Tree(0, true), QStringList({"0 Root []", "1 Unknown - Full File not loaded [1 - 1]", "2 Group A [1 - 2]",
                                           "3 Line [1 - 1]", "3 Line [2 - 1]", "4 Unknown [3 - 3]", "5 Deep [3 - 3]",
@@ -87,7 +87,7 @@ TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
 
 TEST(ProcessTab, ALineMatchedByABucketRuleAndABucketZeroRuleGetsANodeForEach) {
     Rules({{"", 0, "", "Any"}, {"Starting processing", 0, "", "Start"}, {"Short", 0, "", "Short"}});
-    Lines({"Starting processing now", "Short"});
+    LinesLogTreeTest({"Starting processing now", "Short"});
     Fill();
     EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Start", "1 Any", "1 Any", "1 Short"}));
     EXPECT_EQ(LogTabs[0].RowTag(1), "1");  // the bucket-0 rule came last
@@ -95,7 +95,7 @@ TEST(ProcessTab, ALineMatchedByABucketRuleAndABucketZeroRuleGetsANodeForEach) {
 
 TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
     Rules({});
-    Lines({"a", "b", "c", "d"});
+    LinesLogTreeTest({"a", "b", "c", "d"});
     LogLines[1].RunKind = 0;
     LogLines[2].RunKind = 2;
     LogLines[3].RunKind = 9;
@@ -107,8 +107,9 @@ TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
 
 TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
     Rules({});
-    Lines({"Entering ProcessGroupPolicyExDrives(x)", "drive work", "Entering ProcessGroupPolicyExFiles()", "file work"},
-          3);
+    LinesLogTreeTest(
+        {"Entering ProcessGroupPolicyExDrives(x)", "drive work", "Entering ProcessGroupPolicyExFiles()", "file work"},
+        3);
     for (int i = 1; i <= 4; ++i) LogLines[size_t(i)].SetExtension(i <= 2 ? "Drives" : "Files");
     QStringList met;
     ProcessTabOptions o;
@@ -132,7 +133,7 @@ TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
     // Sixteen more nested classes: the sixteenth open one is not stacked.
     for (int k = 0; k < 16; ++k) lines << QStringLiteral("Item line number <C%1>").arg(k) << "Handle children.";
     lines << "Item line number deepest";
-    Lines(lines);
+    LinesLogTreeTest(lines);
     Fill();
     const QStringList tree = Tree();
     EXPECT_EQ(tree.mid(0, 9),
@@ -161,7 +162,7 @@ TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
                          "Short",
                          "nothing matches this",
                          "x failed with y"};
-    Lines(messages);
+    LinesLogTreeTest(messages);
     LogLines[2].RunKind = 2;
     LogLines[5].RunKind = 0;
     LogLines[6].RunKind = 9;
@@ -210,7 +211,7 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
     Rules({{"Very deep line", 25, "Deep parent", "Deep"},
            {"Negative level", -3, "", "Negative"},
            {"Root parent line", 0, "Top", "Under the root"}});
-    Lines({"Very deep line", "Negative level", "Root parent line"});
+    LinesLogTreeTest({"Very deep line", "Negative level", "Root parent line"});
     Fill();
     const QStringList tree = Tree();
     ASSERT_EQ(tree.size(), 29);
@@ -223,7 +224,7 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
 
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
     Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
-    Lines({"Top line here", "Child line here", "Child line here"});
+    LinesLogTreeTest({"Top line here", "Child line here", "Child line here"});
     LogLines[3].SetCol(1, " ");  // before the run's start
     ProcessTabOptions o;
     o.ShowTimes = true;
@@ -235,7 +236,7 @@ TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
 
 TEST(Resolve, EveryConditionOnUpperCasedTexts) {
     Rules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
-    Lines({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
+    LinesLogTreeTest({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
     LogLines[5].SetFunctionName("OTHER");
     EXPECT_TRUE(Resolve(1, 1));
     EXPECT_FALSE(Resolve(2, 1));
@@ -264,7 +265,7 @@ TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
     messages << "aaab"
              << "abaab"
              << "abab";
-    Lines(messages);
+    LinesLogTreeTest(messages);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Resolve(qint32(i + 1), 1), cases[i].second) << cases[i].first.toStdString();
     const qint32 k = qint32(std::size(cases));
@@ -312,7 +313,7 @@ TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
     for (int at = 0; at <= 24; ++at)
         messages << filler.left(at) + "FaIlEd WiTh" + filler.mid(at) << filler.left(at) + "Failed With"
                  << filler.left(at) + "failed wit(" + filler.mid(at) << "(AILED WITH" + filler.left(at);
-    Lines(messages);
+    LinesLogTreeTest(messages);
     TabFillShare share;
     {
         LineMatcher matcher(share);
@@ -337,10 +338,10 @@ TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
 
 namespace {
 // The node text of a rule's display for one message, under a parent with the given text.
-QString Text(const QString& display, const QString& message, QString* parent = nullptr,
-             const QString& pre = "Value is ") {
+QString TextLogTreeTest(const QString& display, const QString& message, QString* parent = nullptr,
+                        const QString& pre = "Value is ") {
     Rules({{pre, 0, "", display}});
-    Lines({message});
+    LinesLogTreeTest({message});
     LogTab& tab = LogTabs[0];
     tab = LogTab();
     tab.Nodes.resize(1);
@@ -352,11 +353,11 @@ QString Text(const QString& display, const QString& message, QString* parent = n
 }  // namespace
 
 TEST(ReplaceBits, TheParameterAndTheStartTime) {
-    EXPECT_EQ(Text("Got &parm&!", "Value is 42"), "Got 42!");
-    EXPECT_EQ(Text("[&PARM&]", "Value is "), "[]");
-    EXPECT_EQ(Text("At &STARTTIME&", "Value is x"), "At 10:00:00:000");
+    EXPECT_EQ(TextLogTreeTest("Got &parm&!", "Value is 42"), "Got 42!");
+    EXPECT_EQ(TextLogTreeTest("[&PARM&]", "Value is "), "[]");
+    EXPECT_EQ(TextLogTreeTest("At &STARTTIME&", "Value is x"), "At 10:00:00:000");
     // A message that itself holds placeholders is shown as it stands, without a box.
-    EXPECT_EQ(Text("&PARM& &OU&", "Value is &PARM&&OU&"), "&PARM&&OU& &PARM&&OU&");
+    EXPECT_EQ(TextLogTreeTest("&PARM& &OU&", "Value is &PARM&&OU&"), "&PARM&&OU& &PARM&&OU&");
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
@@ -386,7 +387,7 @@ TEST(ReplaceBits, MarksOnTheParent) {
     };
     for (const Case& c : cases) {
         QString parent = c.parent, text;
-        for (const QString& d : c.displays) text = Text(d, "Value is 7", &parent);
+        for (const QString& d : c.displays) text = TextLogTreeTest(d, "Value is 7", &parent);
         EXPECT_EQ(parent, c.parentAfter) << c.displays.front().toStdString();
         EXPECT_EQ(text, c.lastText) << c.displays.front().toStdString();
     }

@@ -34,7 +34,7 @@ namespace {
 using testworld::Fixture;
 using testworld::Root;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiLogWindowLoadTest() { return testworld::Ui(); }
 
 QString Time(int ms) {
     return QString("%1:%2:%3:%4")
@@ -72,7 +72,7 @@ void LoadShown(EnvLogFrm& w, const QString& path, std::function<void(EnvLoadBack
     MyCommandTyped = "FILE=" + path;
     w.Timer1->stop();
     w.show();
-    TheUi().AnswerModal(
+    TheUiLogWindowLoadTest().AnswerModal(
         [whileLoading](QDialog* d) {
             auto* loading = static_cast<EnvLoadBackwards*>(d);
             if (whileLoading) whileLoading(*loading);
@@ -80,7 +80,7 @@ void LoadShown(EnvLogFrm& w, const QString& path, std::function<void(EnvLoadBack
         },
         "EnvLoadBackwards");
     w.Timer1_Timer();
-    ASSERT_TRUE(TheUi().AllAnswered());
+    ASSERT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
 }
 }  // namespace
 
@@ -209,24 +209,24 @@ TEST(LogWindowLoad, ViaFileWithoutAPathSaysSoAndStaysOpen) {
         EnvLoadFile d;
         QTest::mouseClick(d.Option1[2], Qt::LeftButton);
         d.Text1->setText(typed);
-        TheUi().AnswerMsgBox(vbOK, "No log file was given");
+        TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "No log file was given");
         QTest::mouseClick(d.Command1, Qt::LeftButton);
-        EXPECT_TRUE(TheUi().AllAnswered());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
         EXPECT_EQ(d.result(), 0);
         EXPECT_FALSE(EnvLogFrmPublic::ByFile);
         EXPECT_EQ(EnvLogFrmPublic::Filename, "C:\\old.log");
     }
-    EXPECT_FALSE(TheUi().MsgBoxTexts().join("|").contains("MyDir2"));
+    EXPECT_FALSE(TheUiLogWindowLoadTest().MsgBoxTexts().join("|").contains("MyDir2"));
     // "FILE=" with nothing after it: the same words, an empty display.
     MyCommand = "SOLVANE AUTO FILE=";
     MyCommandTyped = "solvane auto file=";
     EnvLogFrm w;
     w.Timer1->stop();
-    TheUi().Clear();
-    TheUi().AnswerMsgBox(vbOK, "No log file was given.");
+    TheUiLogWindowLoadTest().Clear();
+    TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "No log file was given.");
     w.Timer1_Timer();
-    EXPECT_TRUE(TheUi().AllAnswered());
-    EXPECT_EQ(TheUi().MsgBoxTexts(), QStringList({"No log file was given."}));
+    EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
+    EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts(), QStringList({"No log file was given."}));
     for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0);
 }
 
@@ -245,7 +245,7 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_EQ(LogTabs[0].RowCount(), 0);
         EXPECT_EQ(w.SSTab1->currentIndex(), 2);
         EXPECT_GT(w.ListView1[2]->model()->rowCount(), 0);
-        EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
     }
     {
         // A debug log stays one.
@@ -253,7 +253,7 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         LoadShown(w, Fixture("logs/gpsvc-run.log"));
         EXPECT_FALSE(w.SSTab1->isTabVisible(2));
         EXPECT_GT(LogTabs[0].RowCount(), 30);
-        EXPECT_TRUE(TheUi().MsgBoxTexts().isEmpty());
+        EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
     }
     // Neither: one message naming the file; its lines are still listed.
     QByteArray text;
@@ -263,9 +263,9 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
     {
         EnvLogFrm w;
         LoadShown(w, other, [&](EnvLoadBackwards&) {
-            TheUi().AnswerMsgBox(vbOK, "'" + other + "' is neither a Group Policy debug log");
+            TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + other + "' is neither a Group Policy debug log");
         });
-        EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1);
+        EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts().size(), 1);
         EXPECT_EQ(LogTabs[4].RowCount(), 300);
     }
 }
@@ -295,10 +295,10 @@ TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
     };
     for (const Case& c : cases) {
         for (const bool viaFile : {false, true}) {
-            TheUi().Clear();
-            if (!viaFile) TheUi().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
+            TheUiLogWindowLoadTest().Clear();
+            if (!viaFile) TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
             if (viaFile) {
-                TheUi().AnswerModal(
+                TheUiLogWindowLoadTest().AnswerModal(
                     [&](QDialog* d) {
                         auto* location = static_cast<EnvLoadFile*>(d);
                         QTest::mouseClick(location->Option1[2], Qt::LeftButton);
@@ -307,15 +307,15 @@ TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
                         return d->result();
                     },
                     "EnvLoadFile");
-                TheUi().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
+                TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
                 w.Loadit_Click();
             } else {
                 MyCommand = ("SOLVANE AUTO FILE=" + c.path).toUpper();
                 MyCommandTyped = "SOLVANE AUTO FILE=" + c.path;
                 w.Timer1_Timer();
             }
-            EXPECT_TRUE(TheUi().AllAnswered()) << c.path.toStdString() << viaFile;
-            EXPECT_EQ(TheUi().MsgBoxTexts().size(), 1) << c.path.toStdString();
+            EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered()) << c.path.toStdString() << viaFile;
+            EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts().size(), 1) << c.path.toStdString();
             EXPECT_EQ(w.windowTitle(), caption) << c.path.toStdString();
             EXPECT_EQ(w.ListModels[4]->rowCount(), 100) << c.path.toStdString();
             EXPECT_EQ(w.ListModels[0]->rowCount(), machineRows) << c.path.toStdString();

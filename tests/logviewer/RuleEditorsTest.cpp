@@ -36,27 +36,27 @@
 namespace {
 using testworld::Fixture;
 
-ScriptedUi& TheUi() { return testworld::Ui(); }
+ScriptedUi& TheUiRuleEditorsTest() { return testworld::Ui(); }
 
-void AnswerLoading() {
-    TheUi().AnswerModal([](QDialog* d) { return d->exec(), 0; }, "EnvLoadBackwards");
+void AnswerLoadingRuleEditorsTest() {
+    TheUiRuleEditorsTest().AnswerModal([](QDialog* d) { return d->exec(), 0; }, "EnvLoadBackwards");
 }
 
 // Before the window: its load appends the generated rules of the extensions.
-struct Extensions {
-    Extensions() {
+struct ExtensionsRuleEditorsTest {
+    ExtensionsRuleEditorsTest() {
         ExtDescriptor.assign(1, ExtDescriptorEntry());
         AddDescriptor("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}", "Admin Template");
     }
 };
 
-struct RuleWindow : Extensions {
+struct RuleWindow : ExtensionsRuleEditorsTest {
     EnvLogFrm w;
     RuleWindow() {
         w.Timer1->stop();
         EnvLogFrm::ByFile = true;
         EnvLogFrm::Filename = Fixture("logs/userenv-run.log");
-        AnswerLoading();
+        AnswerLoadingRuleEditorsTest();
         EXPECT_TRUE(w.DoLoadFile(false));
     }
     // The first row of All Entries that no rule recognised.
@@ -73,7 +73,7 @@ QString UserFile() { return QString::fromUtf8(testworld::ReadFile(ToLinuxPath(Us
 
 // Answers the editor with a step run on it.
 void OnEditor(std::function<void(EnvEditScan*)> step) {
-    TheUi().AnswerModal(
+    TheUiRuleEditorsTest().AnswerModal(
         [step](QDialog* d) {
             auto* e = qobject_cast<EnvEditScan*>(d);
             EXPECT_TRUE(e);
@@ -123,14 +123,14 @@ TEST(RuleEditor, AnUnrecognisedLineBecomesARuleThatPlacesANodeAfterRebuild) {
     EXPECT_EQ(LogTabs[4].RowRules[size_t(row)], 0);
 
     // Rebuild Hash re-reads the log: the line now has its node.
-    AnswerLoading();
+    AnswerLoadingRuleEditorsTest();
     rw.w.RebuildHash->trigger();
     EXPECT_EQ(LogTabs[4].RowRules[size_t(row)], added);
     bool placed = false;
     for (const LogTreeNode& n : LogTabs[4].Nodes)
         placed = placed || (n.TagIsRule && n.TagNumber == added && n.Text == "Made by hand");
     EXPECT_TRUE(placed);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
 
 TEST(RuleEditor, OnlyNodesThatNameARuleOpenIt) {
@@ -169,7 +169,7 @@ TEST(RuleEditor, OnlyNodesThatNameARuleOpenIt) {
     EXPECT_EQ(opened > 0, true);
     rw.w.TabSelectedNode[0] = filler;
     rw.w.TreeView1_DblClick(0);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
 
 TEST(RuleEditor, ALevelThatIsNoWholeNumberFromZeroIsRefused) {
@@ -181,10 +181,11 @@ TEST(RuleEditor, ALevelThatIsNoWholeNumberFromZeroIsRefused) {
     OnEditor([&](EnvEditScan* e) {
         for (const char* bad : {"x", "-1", "2.5", "16", ""}) {
             e->Text1[7]->setText(bad);
-            TheUi().AnswerMsgBox(vbOK, QString("The Level '") + bad + "' is not a whole number from 0 to 15.");
+            TheUiRuleEditorsTest().AnswerMsgBox(vbOK,
+                                                QString("The Level '") + bad + "' is not a whole number from 0 to 15.");
             e->Command1->click();
             EXPECT_NE(e->result(), QDialog::Accepted) << bad;
-            TheUi().AnswerMsgBox(vbOK, QString("The Level '") + bad + "'");
+            TheUiRuleEditorsTest().AnswerMsgBox(vbOK, QString("The Level '") + bad + "'");
             e->SaveNew->click();
         }
         e->Command2->click();
@@ -194,7 +195,7 @@ TEST(RuleEditor, ALevelThatIsNoWholeNumberFromZeroIsRefused) {
     EXPECT_EQ(LogRules.size(), count);
     EXPECT_EQ(LogRules[1].Level, old.Level);
     EXPECT_FALSE(QFileInfo::exists(ToLinuxPath(UserRuleFile())));
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
 
 TEST(RuleEditor, ParentTextOffersTheLevelAbove) {
@@ -215,7 +216,7 @@ TEST(RuleEditor, ParentTextOffersTheLevelAbove) {
         e->Command2->click();
     });
     RunRuleEditor(&rw.w, &rw.w);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
 
 TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
@@ -226,7 +227,7 @@ TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
     const LogRule twelve = LogRules[12], thirteen = LogRules[13];
 
     // Save as new on rule 12 appends a rule and leaves 12 as it was.
-    TheUi().AnswerModal(
+    TheUiRuleEditorsTest().AnswerModal(
         [&](QDialog* d) {
             auto* list = qobject_cast<EnvAllScans*>(d);
             QTreeWidgetItem* row = list->ListView1->topLevelItem(11);
@@ -258,13 +259,13 @@ TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
             rowOf13 = r;
     ASSERT_GT(rowOf13, 0);
     const int ruleOfRow = LogTabs[4].RowRules[size_t(rowOf13)];
-    TheUi().AnswerModal(
+    TheUiRuleEditorsTest().AnswerModal(
         [&](QDialog* d) {
             auto* list = qobject_cast<EnvAllScans*>(d);
             list->ListView1->setCurrentItem(list->ListView1->topLevelItem(11));
             list->ListView1_ItemClick();
             OnEditor([](EnvEditScan* e) {
-                TheUi().AnswerModal(
+                TheUiRuleEditorsTest().AnswerModal(
                     [](QDialog* load) {
                         qobject_cast<EnvLoadFile*>(load)->Command2->click();
                         return 0;
@@ -292,7 +293,7 @@ TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
     CurrentRule = 12;
     EditingNewRule = false;
     OnEditor([](EnvEditScan* e) {
-        TheUi().AnswerModal(
+        TheUiRuleEditorsTest().AnswerModal(
             [](QDialog* load) {
                 auto* dialog = qobject_cast<EnvLoadFile*>(load);
                 dialog->Option1[2]->click();
@@ -301,13 +302,13 @@ TEST(RuleEditor, SaveAsNewAndDeleteFromTheRuleList) {
                 return 0;
             },
             "EnvLoadFile");
-        AnswerLoading();
+        AnswerLoadingRuleEditorsTest();
         e->Del->click();
     });
     RunRuleEditor(&rw.w, &rw.w);
     EXPECT_EQ(LogRules.size(), count - 1);
     EXPECT_EQ(LogTabs[4].RowRules[size_t(rowOf13)], ruleOfRow - 2);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
 
 TEST(RuleList, SortsByAColumnAndUnSortRestoresIndexOrder) {
@@ -337,7 +338,7 @@ LogRule Rule(int level, const QString& display, const QString& parent = QString(
     r.ScanPre = "pre " + display;
     return r;
 }
-QString TreeText(QTreeWidget* tree) {
+QString TreeTextRuleEditorsTest(QTreeWidget* tree) {
     QString out;
     std::vector<std::pair<QTreeWidgetItem*, int>> pending;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) pending.push_back({tree->topLevelItem(i), 0});
@@ -380,7 +381,7 @@ TEST(RuleTree, AnchorsRedParentsAndLevelsWithoutRules) {
     for (const auto& c : cases) {
         LogRules = c.rules;
         EnvAllTree tree(nullptr);
-        EXPECT_EQ(TreeText(tree.TreeView1), c.tree);
+        EXPECT_EQ(TreeTextRuleEditorsTest(tree.TreeView1), c.tree);
     }
 }
 
@@ -392,11 +393,11 @@ TEST(RuleTree, ClicksAndTheSplitter) {
     tree.TreeView1_NodeClick(rule);
     ASSERT_EQ(tree.ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(tree.ListView1->topLevelItem(0)->text(0), "pre Two alone");
-    TheUi().AnswerMsgBox(vbOK, "This is a parent and so cannot be editted");
+    TheUiRuleEditorsTest().AnswerMsgBox(vbOK, "This is a parent and so cannot be editted");
     tree.TreeView1_NodeClick(anchor);
     EXPECT_EQ(tree.ListView1->topLevelItemCount(), 0);
     tree.TreeView1_DblClick(anchor);  // opens nothing
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 
     // The splitter stops at 8000 and 1300 twips.
     tree.show();
@@ -429,7 +430,7 @@ TEST(RuleEditor, NoEditBlocksTheDoubleClicks) {
         rw.w.TreeView1_DblClick(0);
     }
     EXPECT_EQ(LogRules.size(), count);
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
     EnvLogFrm::NoEdit = false;
 }
 
@@ -440,12 +441,12 @@ TEST(RuleEditor, AFailedSaveNamesTheFileAndKeepsTheRuleInMemory) {
     CurrentRule = 2;
     OnEditor([](EnvEditScan* e) {
         e->Text1[6]->setText("Changed");
-        TheUi().AnswerMsgBox(vbOK, "Unable to save the rules to '" + ShownPath(UserRuleFile()) + "'");
+        TheUiRuleEditorsTest().AnswerMsgBox(vbOK, "Unable to save the rules to '" + ShownPath(UserRuleFile()) + "'");
         e->Command1->click();
     });
     RunRuleEditor(&rw.w, &rw.w);
     EXPECT_EQ(LogRules[2].Display, "Changed");
     EXPECT_TRUE(QFileInfo(ToLinuxPath(UserRuleFile()) + "/blocked").isDir());
     EXPECT_EQ(RuleFileName, ProgramRuleFile());
-    EXPECT_TRUE(TheUi().AllAnswered());
+    EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }

@@ -28,10 +28,10 @@ namespace {
 using namespace admtest;
 using namespace droptest;
 
-constexpr short S = TypeString;
-constexpr short N = TypeNumeric;
-constexpr short Q = TypeQword;
-constexpr short D = TypeDelete;
+constexpr short SZEditDropListTest = TypeString;
+constexpr short NZEditDropListTest = TypeNumeric;
+constexpr short QZEditDropListTest = TypeQword;
+constexpr short DZEditDropListTest = TypeDelete;
 
 class EditDropListTest : public AdmTest {
 protected:
@@ -80,26 +80,31 @@ TEST_F(EditDropListTest, OkRefusesWithItsMessageAndFocusAndWritesNothing) {
     const QString numericRange = "Numeric values cannot exceed 4,294,967,295";
     const QString qwordRange = "QWORD values cannot exceed 18,446,744,073,709,551,615";
     const std::vector<Case> cases = {
-        {"empty key", "", "V", {{S, "a"}}, {"You must define a Registry Key"}, "RegKey"},
+        {"empty key", "", "V", {{SZEditDropListTest, "a"}}, {"You must define a Registry Key"}, "RegKey"},
         // Blanks are no key: the test trims, the record would not.
-        {"key of blanks", "   ", "V", {{S, "a"}}, {"You must define a Registry Key"}, "RegKey"},
-        {"no value name", "K", "", {{S, "a"}}, {"You must define a Registry Key Value"}, "RegKeyValueName"},
+        {"key of blanks", "   ", "V", {{SZEditDropListTest, "a"}}, {"You must define a Registry Key"}, "RegKey"},
+        {"no value name",
+         "K",
+         "",
+         {{SZEditDropListTest, "a"}},
+         {"You must define a Registry Key Value"},
+         "RegKeyValueName"},
         {"DWORD beyond 32 bits",
          "K",
          "V",
-         {{S, "a"}, {N, "4294967296"}},
+         {{SZEditDropListTest, "a"}, {NZEditDropListTest, "4294967296"}},
          {numericRange, "Overflow Detected. Value exceeds the allowed value for a DWORD"},
          "NumericValue"},
         {"QWORD beyond 64 bits",
          "K",
          "V",
-         {{S, "a"}, {Q, "18446744073709551616"}},
+         {{SZEditDropListTest, "a"}, {QZEditDropListTest, "18446744073709551616"}},
          {qwordRange, "Overflow Detected. Value exceeds the allowed value for a QWORD"},
          "QwordValue"},
         {"1 and 01 are one number",
          "K",
          "V",
-         {{N, "1"}, {N, "01"}},
+         {{NZEditDropListTest, "1"}, {NZEditDropListTest, "01"}},
          {"The values for 'One\\Two' must be unique."},
          nullptr},
     };
@@ -153,13 +158,17 @@ TEST_F(EditDropListTest, TheFirstClashingPairIsFoundInThePairwiseOrder) {
         EXPECT_EQ(FirstDropClash(entries), c.clash) << c.what;
     }
     // Through the editor: the message names the pair's rows.
-    MakePart({"A", "B", "C", "D"}, {{"K", "V"}}, {{{S, "a"}, {S, "b"}, {S, "B "}, {S, "A"}}});
+    MakePart({"A", "B", "C", "D"}, {{"K", "V"}},
+             {{{SZEditDropListTest, "a"},
+               {SZEditDropListTest, "b"},
+               {SZEditDropListTest, "B "},
+               {SZEditDropListTest, "A"}}});
     ZEditDropList e(nullptr);
     testworld::Ui().AnswerMsgBox(vbOK, "The values for 'A\\D' must be unique.");
     e.OkCmd->click();
     EXPECT_EQ(CancelFlag, VbTrue);
     // A Numeric row loaded as 1 and one edited to 1 clash as well.
-    MakePart({"Loaded", "Edited"}, {{"K", "V"}}, {{{N, "1"}, {S, "x"}}});
+    MakePart({"Loaded", "Edited"}, {{"K", "V"}}, {{{NZEditDropListTest, "1"}, {SZEditDropListTest, "x"}}});
     ZEditDropList f(nullptr);
     f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
     f.Panel->NumericOpt->click();
@@ -173,7 +182,11 @@ TEST_F(EditDropListTest, TheFirstClashingPairIsFoundInThePairwiseOrder) {
 TEST_F(EditDropListTest, OkWritesTheRecordAndLeavesTheNamesPendingByPosition) {
     DefaultRegKey.clear();
     MakePart({"A", "B", "C", "D"}, {{"Old", "OldName"}, {"Second", "Gone"}},
-             {{{S, "x"}, {N, "255"}, {Q, "18446744073709551615"}, {D, ""}}}, 2, 21);
+             {{{SZEditDropListTest, "x"},
+               {NZEditDropListTest, "255"},
+               {QZEditDropListTest, "18446744073709551615"},
+               {DZEditDropListTest, ""}}},
+             2, 21);
     const std::vector<qint32> entries = WorkDropDownListParts[1].ItemNames;
     ZEditDropList e(nullptr);
     EXPECT_EQ(Rows(e.ListView1),
@@ -208,9 +221,9 @@ TEST_F(EditDropListTest, OkWritesTheRecordAndLeavesTheNamesPendingByPosition) {
     // A larger key dimension keeps its rows; every row has the selections.
     EXPECT_EQ(p.Items.size(), 21u);
     for (const auto& row : p.Items) EXPECT_EQ(row.size(), 4u);
-    EXPECT_EQ(p.Items[1][2].ValueType, Q);
+    EXPECT_EQ(p.Items[1][2].ValueType, QZEditDropListTest);
     EXPECT_EQ(p.Items[1][2].Value, "18446744073709551615");
-    EXPECT_EQ(p.Items[1][3].ValueType, D);
+    EXPECT_EQ(p.Items[1][3].ValueType, DZEditDropListTest);
     // Reopened before the Edit Policy window saves, it shows the pending names.
     ZEditDropList again(nullptr);
     EXPECT_EQ(again.ListView1->topLevelItem(0)->text(0), "A renamed");
@@ -224,7 +237,10 @@ TEST_F(EditDropListTest, OkWritesTheRecordAndLeavesTheNamesPendingByPosition) {
 }
 
 TEST_F(EditDropListTest, TheValuePanelEditsTheRowTheArrowKeysReach) {
-    MakePart({"Text", "Dword", "Qword"}, {{"K", "V"}}, {{{S, "x"}, {N, "4294967295"}, {Q, "18446744073709551615"}}});
+    MakePart({"Text", "Dword", "Qword"}, {{"K", "V"}},
+             {{{SZEditDropListTest, "x"},
+               {NZEditDropListTest, "4294967295"},
+               {QZEditDropListTest, "18446744073709551615"}}});
     ZEditDropList e(nullptr);
     Activate(e);
     ValuePanel* p = e.Panel;
@@ -282,7 +298,8 @@ TEST_F(EditDropListTest, TheValuePanelEditsTheRowTheArrowKeysReach) {
 }
 
 TEST_F(EditDropListTest, RowButtonsAddDeleteMoveAndMarkTheDefault) {
-    MakePart({"One", "Two", "Three"}, {{"K", "V"}}, {{{S, "1"}, {S, "2"}, {S, "3"}}});
+    MakePart({"One", "Two", "Three"}, {{"K", "V"}},
+             {{{SZEditDropListTest, "1"}, {SZEditDropListTest, "2"}, {SZEditDropListTest, "3"}}});
     ZEditDropList e(nullptr);
     auto row = [&](int r) { return e.ListView1->topLevelItem(r); };
     e.ListView1_ItemClick(row(1));
@@ -318,7 +335,7 @@ TEST_F(EditDropListTest, RowButtonsAddDeleteMoveAndMarkTheDefault) {
 
 TEST_F(EditDropListTest, CancelAndTheCloseBoxLeaveTheRecordAndAnswerCancel) {
     for (bool closeBox : {false, true}) {
-        MakePart({"One"}, {{"K", "V"}}, {{{S, "1"}}});
+        MakePart({"One"}, {{"K", "V"}}, {{{SZEditDropListTest, "1"}}});
         const QString before = TemplateText(WorkDropDownListParts[1].ItemNames[1]);
         ZEditDropList e(nullptr);
         e.show();
@@ -342,7 +359,7 @@ TEST_F(EditDropListTest, CancelAndTheCloseBoxLeaveTheRecordAndAnswerCancel) {
 }
 
 TEST_F(EditDropListTest, BrowseFillsOnlyTheKeyBoxesAndEnterInTheLabelRunsEveryCheck) {
-    MakePart({"One", "Two"}, {{"K", ""}}, {{{S, "1"}, {S, "2"}}});
+    MakePart({"One", "Two"}, {{"K", ""}}, {{{SZEditDropListTest, "1"}, {SZEditDropListTest, "2"}}});
     EditDialog.ShowRegistryBrowser = [] {
         RegBrowseKey = "Software\\Chosen";
         RegBrowseValueName = "Level";
@@ -370,7 +387,7 @@ TEST_F(EditDropListTest, BrowseFillsOnlyTheKeyBoxesAndEnterInTheLabelRunsEveryCh
 }
 
 TEST_F(EditDropListTest, UseMultipleKeysHandsTheRecordOverAndBack) {
-    MakePart({"One", "Two"}, {{"K", "V"}}, {{{S, "1"}, {S, "2"}}});
+    MakePart({"One", "Two"}, {{"K", "V"}}, {{{SZEditDropListTest, "1"}, {SZEditDropListTest, "2"}}});
     auto& ui = testworld::Ui();
     ZEditDropList e(nullptr);
     e.SelectionAdd->click();
@@ -407,7 +424,7 @@ TEST_F(EditDropListTest, UseMultipleKeysHandsTheRecordOverAndBack) {
 }
 
 TEST_F(EditDropListTest, InWizardModeBothEditorsHideTheExtensionAndSitBesideTheWindowGiven) {
-    MakePart({"One"}, {{"K", "V"}, {"K2", "V2"}}, {{{S, "1"}}, {{S, "2"}}});
+    MakePart({"One"}, {{"K", "V"}, {"K2", "V2"}}, {{{SZEditDropListTest, "1"}}, {{SZEditDropListTest, "2"}}});
     WorkDropDownListParts[1].ClientExt = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
     QWidget host;
     host.resize(300, 200);
@@ -438,10 +455,10 @@ TEST_F(EditDropListTest, TenThousandSelectionsAndAMegabyteValueOpenAndSaveWhole)
     std::vector<CellValue> cells;
     for (int s = 1; s <= 10000; ++s) {
         names << QStringLiteral("Choice %1").arg(s);
-        cells.push_back({N, QString::number(s)});
+        cells.push_back({NZEditDropListTest, QString::number(s)});
     }
     const QString big(1 << 20, QLatin1Char('m'));
-    cells[0] = {S, big};
+    cells[0] = {SZEditDropListTest, big};
     MakePart(names, {{"K", "V"}}, {cells});
     ZEditDropList e(nullptr);
     ASSERT_EQ(e.ListView1->topLevelItemCount(), 10000);

@@ -22,8 +22,8 @@ namespace {
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
 // Little-endian helpers to build security descriptors byte by byte.
-QByteArray U16(int v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char((v >> 8) & 0xff)); }
-QByteArray U32(quint32 v) { return U16(int(v & 0xffff)) + U16(int(v >> 16)); }
+QByteArray U16DirectoryTest(int v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char((v >> 8) & 0xff)); }
+QByteArray U32(quint32 v) { return U16DirectoryTest(int(v & 0xffff)) + U16DirectoryTest(int(v >> 16)); }
 
 const QByteArray kAdminsSid = Hex("01020000000000052000000020020000");  // S-1-5-32-544
 const QByteArray kAuthUsersSid = Hex("01010000000000050b000000");       // S-1-5-11
@@ -31,17 +31,17 @@ const QByteArray kApplyGuid = Hex("8ffdacedb3ffd111b41d00a0c968f939");
 const QByteArray kOtherGuid = Hex("00112233445566778899aabbccddeeff");
 
 QByteArray Ace(int type, int flags, const QByteArray& body) {
-    return QByteArray(1, char(type)) + QByteArray(1, char(flags)) + U16(4 + body.size()) + body;
+    return QByteArray(1, char(type)) + QByteArray(1, char(flags)) + U16DirectoryTest(4 + body.size()) + body;
 }
 
 QByteArray SelfRelativeSd(const QByteArray& owner, const QList<QByteArray>& aces) {
     QByteArray acl;
     for (const QByteArray& a : aces) acl += a;
-    const QByteArray aclBytes =
-        QByteArray(1, 2) + QByteArray(1, 0) + U16(8 + acl.size()) + U16(aces.size()) + U16(0) + acl;
+    const QByteArray aclBytes = QByteArray(1, 2) + QByteArray(1, 0) + U16DirectoryTest(8 + acl.size()) +
+                                U16DirectoryTest(aces.size()) + U16DirectoryTest(0) + acl;
     const int ownerAt = 20, daclAt = 20 + owner.size();
-    return QByteArray(1, 1) + QByteArray(1, 0) + U16(0x8004) + U32(ownerAt) + U32(0) + U32(0) + U32(daclAt) + owner +
-           aclBytes;
+    return QByteArray(1, 1) + QByteArray(1, 0) + U16DirectoryTest(0x8004) + U32(ownerAt) + U32(0) + U32(0) +
+           U32(daclAt) + owner + aclBytes;
 }
 
 int ClosedPort() {

@@ -20,16 +20,16 @@
 #include <memory>
 
 namespace {
-QString ShippedHelp() { return QDir(ProgramFolder()).filePath(QStringLiteral("help")); }
+QString ShippedHelpUiTest() { return QDir(ProgramFolder()).filePath(QStringLiteral("help")); }
 
 // Puts another Ui in place of the test's scripted one for the scope.
 class UiSwap {
 public:
-    explicit UiSwap(std::unique_ptr<Ui> ui) : saved_(SetUi(std::move(ui))) {}
+    explicit UiSwap(std::unique_ptr<::Ui> ui) : saved_(SetUi(std::move(ui))) {}
     ~UiSwap() { SetUi(std::move(saved_)); }
 
 private:
-    std::unique_ptr<Ui> saved_;
+    std::unique_ptr<::Ui> saved_;
 };
 }  // namespace
 
@@ -75,8 +75,8 @@ TEST(ConsoleUi, WithoutAUiEveryBoxTakesItsDefaultAnswerAndIsWrittenToStderr) {
 }
 
 TEST(ConsoleUi, SettingAUiReturnsTheOneItReplaces) {
-    Ui* scripted = &testworld::Ui();
-    std::unique_ptr<Ui> taken = SetUi(std::make_unique<ConsoleUi>());
+    ::Ui* scripted = &testworld::Ui();
+    std::unique_ptr<::Ui> taken = SetUi(std::make_unique<ConsoleUi>());
     EXPECT_EQ(taken.get(), scripted);
     EXPECT_NE(&CurrentUi(), scripted);
     SetUi(std::move(taken));
@@ -98,7 +98,7 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
 
     {
         UiSwap console(std::make_unique<ConsoleUi>());
-        EXPECT_EQ(HtmlHelp(&window, ShippedHelp(), HH_HELP_CONTEXT, 40), HelpCallResult::LoadFailed);
+        EXPECT_EQ(HtmlHelp(&window, ShippedHelpUiTest(), HH_HELP_CONTEXT, 40), HelpCallResult::LoadFailed);
         EXPECT_EQ(ExistingHelpWindow(), nullptr);
         EXPECT_FALSE(HelpWindowVisible());
         EXPECT_TRUE(ChildWindows(0).isEmpty());
@@ -116,7 +116,7 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
     EXPECT_EQ(GetWindowText(handle), QStringLiteral("Owner"));
     EXPECT_EQ(GetClassName(labelHandle), QStringLiteral("QLabel"));
     EXPECT_GT(CurrentUi().PrintedTextWidth(QStringLiteral("Value")).value_or(0), 0);
-    ASSERT_EQ(HtmlHelp(&window, ShippedHelp(), HH_HELP_CONTEXT, 40), HelpCallResult::Shown);
+    ASSERT_EQ(HtmlHelp(&window, ShippedHelpUiTest(), HH_HELP_CONTEXT, 40), HelpCallResult::Shown);
     EXPECT_TRUE(HelpWindowVisible());
     ExistingHelpWindow()->close();
 }

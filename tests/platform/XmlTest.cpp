@@ -1,5 +1,7 @@
 #include "platform/Xml.h"
 
+#include "TestWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -7,9 +9,6 @@
 #include <pugixml.hpp>
 
 #include <cstring>
-
-// Readable failure output for texts (and, through it, lists of texts).
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 QStringList Names(const std::vector<XmlNode>& nodes) {

@@ -32,10 +32,10 @@ void FreshModel() {
     CurrentSide = 0;
 }
 
-QString Guid(short ext) { return ExtDescriptor[size_t(ext)].GUID; }
+QString GuidPolReaderTest(short ext) { return ExtDescriptor[size_t(ext)].GUID; }
 QString List(std::initializer_list<short> exts) {
     QString list;
-    for (const short e : exts) list += QLatin1Char('[') + Guid(e) + QLatin1Char(']');
+    for (const short e : exts) list += QLatin1Char('[') + GuidPolReaderTest(e) + QLatin1Char(']');
     return list;
 }
 

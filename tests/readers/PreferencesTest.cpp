@@ -26,10 +26,11 @@
 namespace {
 using Columns = std::vector<std::pair<QString, QString>>;
 
-const QString GpoFolder = QStringLiteral("C:\\Pol\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString GpoFolderPreferencesTest = QStringLiteral("C:\\Pol\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
 
-void Row(int section, const char* name, const char* text, int visibility = 0, const char* grey = "", double divisor = 0,
-         int kind = 0, std::initializer_list<std::pair<const char*, const char*>> values = {}) {
+void RowPreferencesTest(int section, const char* name, const char* text, int visibility = 0, const char* grey = "",
+                        double divisor = 0, int kind = 0,
+                        std::initializer_list<std::pair<const char*, const char*>> values = {}) {
     PropertyFormatEntry e;
     e.Name = QString::fromUtf8(name).toUpper();
     e.Text = QString::fromUtf8(text);
@@ -55,108 +56,113 @@ void LoadTestTable() {
     }
     const std::initializer_list<std::pair<const char*, const char*>> yesNo = {{"1", "Yes"}, {"0", "No"}};
     const std::initializer_list<std::pair<const char*, const char*>> yesOnly = {{"1", "Yes"}, {"0", ""}};
-    for (const char* hidden : {"CLSID", "UID", "IMAGE", "STATUS"}) Row(0, hidden, "", -1);
-    Row(0, "changed", "Change Date");
-    Row(0, "disabled", "Disabled", 0, "", 0, 0, yesNo);
-    Row(0, "bypassErrors", "Bypass Errors", 0, "", 0, 0, yesNo);
-    Row(0, "userContext", "User CONTEXT", 0, "", 0, 0, yesNo);
-    Row(0, "removePolicy", "Remove Policy", 0, "", 0, 0, yesNo);
-    Row(0, "action", "Action", 0, "", 0, 0, {{"C", "Create"}, {"R", "Replace"}, {"U", "Update"}, {"D", "Delete"}});
-    Row(1, "name", "", -1);
+    for (const char* hidden : {"CLSID", "UID", "IMAGE", "STATUS"}) RowPreferencesTest(0, hidden, "", -1);
+    RowPreferencesTest(0, "changed", "Change Date");
+    RowPreferencesTest(0, "disabled", "Disabled", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(0, "bypassErrors", "Bypass Errors", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(0, "userContext", "User CONTEXT", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(0, "removePolicy", "Remove Policy", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(0, "action", "Action", 0, "", 0, 0,
+                       {{"C", "Create"}, {"R", "Replace"}, {"U", "Update"}, {"D", "Delete"}});
+    RowPreferencesTest(1, "name", "", -1);
     // Drive maps.
-    Row(24, "thisDrive", "This drive", 0, "", 0, 0, {{"NOCHANGE", "No change"}, {"SHOW", "Show"}});
-    Row(24, "userName", "Connect as");
-    Row(24, "cpassword", "Password", -1);
-    Row(24, "path", "Location");
-    Row(24, "label", "Label as", 0, "DELACTION");
-    Row(24, "persistent", "Reconnect", 0, "DELACTION", 0, 0, yesNo);
-    Row(24, "useLetter", "", -1);
-    Row(24, "letter", "Drive letter");
+    RowPreferencesTest(24, "thisDrive", "This drive", 0, "", 0, 0, {{"NOCHANGE", "No change"}, {"SHOW", "Show"}});
+    RowPreferencesTest(24, "userName", "Connect as");
+    RowPreferencesTest(24, "cpassword", "Password", -1);
+    RowPreferencesTest(24, "path", "Location");
+    RowPreferencesTest(24, "label", "Label as", 0, "DELACTION");
+    RowPreferencesTest(24, "persistent", "Reconnect", 0, "DELACTION", 0, 0, yesNo);
+    RowPreferencesTest(24, "useLetter", "", -1);
+    RowPreferencesTest(24, "letter", "Drive letter");
     // Local groups and users.
-    Row(7, "groupName", "Group name");
-    Row(7, "newName", "Rename to");
-    Row(7, "description", "Description");
-    Row(7, "deleteAllUsers", "Delete all member users", 0, "", 0, 0, yesNo);
-    Row(7, "deleteAllGroups", "Delete all member groups", 0, "", 0, 0, yesNo);
-    Row(7, "groupSid", "Group SID");
-    Row(41, "name", "Name");
-    Row(41, "sid", "SID");
-    Row(8, "userName", "User name");
-    Row(8, "cpassword", "Password", -1);
-    Row(8, "description", "Description");
+    RowPreferencesTest(7, "groupName", "Group name");
+    RowPreferencesTest(7, "newName", "Rename to");
+    RowPreferencesTest(7, "description", "Description");
+    RowPreferencesTest(7, "deleteAllUsers", "Delete all member users", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(7, "deleteAllGroups", "Delete all member groups", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(7, "groupSid", "Group SID");
+    RowPreferencesTest(41, "name", "Name");
+    RowPreferencesTest(41, "sid", "SID");
+    RowPreferencesTest(8, "userName", "User name");
+    RowPreferencesTest(8, "cpassword", "Password", -1);
+    RowPreferencesTest(8, "description", "Description");
     // Registry.
-    Row(10, "hive", "Hive");
-    Row(10, "key", "Key path");
-    Row(10, "name", "Value name");
-    Row(10, "type", "Value type");
-    Row(10, "value", "Value data");
-    Row(10, "default", "Default value", 0, "", 0, 0, yesOnly);
-    Row(10, "displayDecimal", "", -1);
+    RowPreferencesTest(10, "hive", "Hive");
+    RowPreferencesTest(10, "key", "Key path");
+    RowPreferencesTest(10, "name", "Value name");
+    RowPreferencesTest(10, "type", "Value type");
+    RowPreferencesTest(10, "value", "Value data");
+    RowPreferencesTest(10, "default", "Default value", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(10, "displayDecimal", "", -1);
     // Scheduled tasks.
-    Row(20, "appName", "Run");
-    Row(20, "args", "Arguments");
-    Row(20, "comment", "Comments");
-    Row(20, "enabled", "Enabled", 0, "", 0, 0, yesNo);
-    Row(20, "runAs", "Run as");
-    Row(20, "cpassword", "Password", -1);
-    Row(20, "maxRunTime", "Stop task after (minutes)", 0, "", 60000);
+    RowPreferencesTest(20, "appName", "Run");
+    RowPreferencesTest(20, "args", "Arguments");
+    RowPreferencesTest(20, "comment", "Comments");
+    RowPreferencesTest(20, "enabled", "Enabled", 0, "", 0, 0, yesNo);
+    RowPreferencesTest(20, "runAs", "Run as");
+    RowPreferencesTest(20, "cpassword", "Password", -1);
+    RowPreferencesTest(20, "maxRunTime", "Stop task after (minutes)", 0, "", 60000);
     // Files and printers.
-    Row(6, "fromPath", "Source file(s)");
-    Row(6, "targetPath", "Destination File");
-    Row(6, "readOnly", "Read-only", 0, "", 0, 0, yesOnly);
-    Row(6, "archive", "Archive", 0, "", 0, 0, yesOnly);
-    Row(14, "ipAddress", "IP address");
-    Row(14, "DNS name", "DNS name");
-    Row(14, "useDNS", "", -1);
-    Row(14, "localName", "Local name");
-    Row(14, "cpassword", "Password", -1);
+    RowPreferencesTest(6, "fromPath", "Source file(s)");
+    RowPreferencesTest(6, "targetPath", "Destination File");
+    RowPreferencesTest(6, "readOnly", "Read-only", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(6, "archive", "Archive", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(14, "ipAddress", "IP address");
+    RowPreferencesTest(14, "DNS name", "DNS name");
+    RowPreferencesTest(14, "useDNS", "", -1);
+    RowPreferencesTest(14, "localName", "Local name");
+    RowPreferencesTest(14, "cpassword", "Password", -1);
     // Services, shortcuts, environment variables, data sources.
-    Row(9, "startupType", "Startup", 0, "", 0, 0, {{"DISABLED", "Disabled"}, {"AUTOMATIC", "Automatic"}});
-    Row(9, "serviceName", "Service name");
-    Row(9, "serviceAction", "Service action", 0, "", 0, 0, {{"STOP", "Stop service"}, {"START", "Start service"}});
-    Row(9, "timeout", "Wait timeout if service is locked (seconds)");
-    Row(9, "accountName", "Log on as");
-    Row(9, "cpassword", "Password", -1);
-    Row(9, "firstFailure", "First failure", 0, "", 0, 0, {{"RESTART", "Restart the Service"}});
-    for (const char* hidden : {"pidl", "iconIndex"}) Row(15, hidden, "", -1);
-    Row(15, "targetType", "Target type", 0, "", 0, 0, {{"URL", "URL"}, {"FILESYSTEM", "File System Object"}});
-    Row(15, "shortcutKey", "Shortcut key", 0, "", 0, 0, {{"0", ""}});
-    Row(15, "targetPath", "Target path");
-    Row(15, "shortcutPath", "Location");
-    Row(5, "name", "Name");
-    Row(5, "value", "Value");
-    Row(5, "user", "User variable", 0, "", 0, 0, yesOnly);
-    Row(5, "partial", "Partial", 0, "", 0, 0, yesOnly);
-    Row(3, "userDSN", "User data source", 0, "", 0, 0, yesOnly);
-    Row(3, "dsn", "Data source name");
-    Row(3, "driver", "Driver");
-    Row(3, "username", "User name");
-    Row(3, "cpassword", "Password", -1);
-    Row(43, "name", "Name");
-    Row(43, "value", "Value");
+    RowPreferencesTest(9, "startupType", "Startup", 0, "", 0, 0,
+                       {{"DISABLED", "Disabled"}, {"AUTOMATIC", "Automatic"}});
+    RowPreferencesTest(9, "serviceName", "Service name");
+    RowPreferencesTest(9, "serviceAction", "Service action", 0, "", 0, 0,
+                       {{"STOP", "Stop service"}, {"START", "Start service"}});
+    RowPreferencesTest(9, "timeout", "Wait timeout if service is locked (seconds)");
+    RowPreferencesTest(9, "accountName", "Log on as");
+    RowPreferencesTest(9, "cpassword", "Password", -1);
+    RowPreferencesTest(9, "firstFailure", "First failure", 0, "", 0, 0, {{"RESTART", "Restart the Service"}});
+    for (const char* hidden : {"pidl", "iconIndex"}) RowPreferencesTest(15, hidden, "", -1);
+    RowPreferencesTest(15, "targetType", "Target type", 0, "", 0, 0,
+                       {{"URL", "URL"}, {"FILESYSTEM", "File System Object"}});
+    RowPreferencesTest(15, "shortcutKey", "Shortcut key", 0, "", 0, 0, {{"0", ""}});
+    RowPreferencesTest(15, "targetPath", "Target path");
+    RowPreferencesTest(15, "shortcutPath", "Location");
+    RowPreferencesTest(5, "name", "Name");
+    RowPreferencesTest(5, "value", "Value");
+    RowPreferencesTest(5, "user", "User variable", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(5, "partial", "Partial", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(3, "userDSN", "User data source", 0, "", 0, 0, yesOnly);
+    RowPreferencesTest(3, "dsn", "Data source name");
+    RowPreferencesTest(3, "driver", "Driver");
+    RowPreferencesTest(3, "username", "User name");
+    RowPreferencesTest(3, "cpassword", "Password", -1);
+    RowPreferencesTest(43, "name", "Name");
+    RowPreferencesTest(43, "value", "Value");
     // Internet settings registry entries.
-    Row(38, "HomePage", "Home page");
-    Row(38, "CacheSize", "Disk space to use (MB)", 0, "CONVERTDWORD|_MB");
-    Row(38, "SecretId", "Secret", -1);
-    Row(38, "RunActiveX", "Run ActiveX controls", 0, "", 0, 1, {{"0", "Enable"}, {"1", "Prompt"}, {"3", "Disable"}});
-    Row(38, "SecureProtocols", "Secure protocols", 0, "", 0, 5);
-    Row(38, "UseProxyServer", "Use proxy", 0, "", 0, 3, yesNo);
-    Row(38, "ProxyServerAndPort", "Proxy servers", 0, "", 0, 3);
-    Row(38, "ProxyOverride", "Proxy exceptions", 0, "", 0, 3);
+    RowPreferencesTest(38, "HomePage", "Home page");
+    RowPreferencesTest(38, "CacheSize", "Disk space to use (MB)", 0, "CONVERTDWORD|_MB");
+    RowPreferencesTest(38, "SecretId", "Secret", -1);
+    RowPreferencesTest(38, "RunActiveX", "Run ActiveX controls", 0, "", 0, 1,
+                       {{"0", "Enable"}, {"1", "Prompt"}, {"3", "Disable"}});
+    RowPreferencesTest(38, "SecureProtocols", "Secure protocols", 0, "", 0, 5);
+    RowPreferencesTest(38, "UseProxyServer", "Use proxy", 0, "", 0, 3, yesNo);
+    RowPreferencesTest(38, "ProxyServerAndPort", "Proxy servers", 0, "", 0, 3);
+    RowPreferencesTest(38, "ProxyOverride", "Proxy exceptions", 0, "", 0, 3);
     for (const char* plain : {"EnableAutoDial", "NoNetAutoDial", "FormatWithStyleSheet", "StyleSheet"})
-        Row(38, plain, plain, 0, "", 0, 3);
-    Row(38, "EnableTabbedBrowsing", "Tabbed browsing", 0, "", 0, 0, yesNo);
+        RowPreferencesTest(38, plain, plain, 0, "", 0, 3);
+    RowPreferencesTest(38, "EnableTabbedBrowsing", "Tabbed browsing", 0, "", 0, 0, yesNo);
     for (const char* popup :
          {"POPUPAllowHTTPS", "POPUPBLOCKControls", "POPUPBLOCKUSERINIT", "POPUPUseHooks", "POPUPUSETIMERMETHOD"})
-        Row(38, popup, popup, 0, "", 0, 2, yesNo);
+        RowPreferencesTest(38, popup, popup, 0, "", 0, 2, yesNo);
 }
 
 QString LinuxPathOf(const QString& windowsPath) { return ToLinuxPath(windowsPath); }
 
 // The Windows path of a Preferences file of the test GPO.
 QString PrefPath(const QString& kind, const QString& side) {
-    return GpoFolder + QStringLiteral("\\") + side + QStringLiteral("\\Preferences\\") + kind + QStringLiteral("\\") +
-           kind + QStringLiteral(".xml");
+    return GpoFolderPreferencesTest + QStringLiteral("\\") + side + QStringLiteral("\\Preferences\\") + kind +
+           QStringLiteral("\\") + kind + QStringLiteral(".xml");
 }
 
 std::vector<SettingEntry> ReadBytes(const QString& kind, const QByteArray& bytes,
@@ -573,9 +579,9 @@ TEST_F(PreferencesRead, SixtyFifthMemberIsAPlainProperty) {
 }
 
 TEST_F(PreferencesRead, GreyConditionsBlankTheirProperty) {
-    Row(16, "comment", "Comment", 0, "action=u|allRegular=1");
-    Row(16, "limitUsers", "Limit", 0, "DELACTION|bogus");
-    Row(16, "allRegular", "All regular");
+    RowPreferencesTest(16, "comment", "Comment", 0, "action=u|allRegular=1");
+    RowPreferencesTest(16, "limitUsers", "Limit", 0, "DELACTION|bogus");
+    RowPreferencesTest(16, "allRegular", "All regular");
     struct Case {
         const char* attributes;
         Columns expected;

@@ -13,14 +13,14 @@
 namespace {
 
 // Loads a table written for the test from a program folder of its own.
-void LoadTable(const QString& text) {
+void LoadTablePropertyFormatTest(const QString& text) {
     const QString folder = testworld::Root() + QStringLiteral("/program");
     testworld::WriteFile(folder + QStringLiteral("/PropertyFormat.txt"), EncodeSystemText(text));
     SetProgramFolder(folder);
     LoadPropertyFormat();
 }
 
-const PropertyFormatEntry& Row(int section, const char* name) {
+const PropertyFormatEntry& RowPropertyFormatTest(int section, const char* name) {
     static const PropertyFormatEntry none;
     const qint32 row = FindPropertyFormat(section, QString::fromLatin1(name));
     return row ? PropertyFormats[size_t(section)][size_t(row)] : none;
@@ -29,7 +29,7 @@ const PropertyFormatEntry& Row(int section, const char* name) {
 }  // namespace
 
 TEST(PropertyFormat, RowsBeforeTheFirstHeaderReachEverySectionInFileOrder) {
-    LoadTable(
+    LoadTablePropertyFormatTest(
         QStringLiteral("disabled\tDisabled\t0\t\t0\t0\t1\tYes\r\n"
                        "[24 Drive Maps]\r\n"
                        "letter\tDrive letter\r\n"
@@ -44,8 +44,8 @@ TEST(PropertyFormat, RowsBeforeTheFirstHeaderReachEverySectionInFileOrder) {
     EXPECT_EQ(PropertyFormatCounts[10], 2);
     EXPECT_EQ(PropertyFormatCounts[11], 1);
     // The first row of a name wins: the row that came from before the headers.
-    EXPECT_EQ(Row(24, "DISABLED").Text, QStringLiteral("Disabled"));
-    EXPECT_EQ(Row(24, "LETTER").Text, QStringLiteral("Drive letter"));
+    EXPECT_EQ(RowPropertyFormatTest(24, "DISABLED").Text, QStringLiteral("Disabled"));
+    EXPECT_EQ(RowPropertyFormatTest(24, "LETTER").Text, QStringLiteral("Drive letter"));
     EXPECT_EQ(FindPropertyFormat(10, QStringLiteral("LETTER")), 0);
     EXPECT_EQ(PropertyFormatSections[24], QStringLiteral("[24 Drive Maps]"));
     EXPECT_EQ(FindPropertyFormat(46, QStringLiteral("DISABLED")), 0);
@@ -53,7 +53,7 @@ TEST(PropertyFormat, RowsBeforeTheFirstHeaderReachEverySectionInFileOrder) {
 }
 
 TEST(PropertyFormat, FieldsQuotesValuePairsAndBlankLines) {
-    LoadTable(QStringLiteral(
+    LoadTablePropertyFormatTest(QStringLiteral(
         "[5]\n"
         " path \t \"\"Path\"\" \t-1\t Action=D|DELACTION \t1024\t3\t u \t\"Update\"\t\tDropped\t\"\"\t\"\"\r\n"
         "empty\t\"\"\n"
@@ -61,7 +61,7 @@ TEST(PropertyFormat, FieldsQuotesValuePairsAndBlankLines) {
         "bare\tBare only\n"
         "quote\t\"\n"
         "round\tRound\t2.6\t\t0.5\t4.4\n"));
-    const PropertyFormatEntry& path = Row(5, "PATH");
+    const PropertyFormatEntry& path = RowPropertyFormatTest(5, "PATH");
     EXPECT_EQ(path.Text, QStringLiteral("Path"));
     EXPECT_EQ(path.Visibility, -1);
     EXPECT_EQ(path.GreyConditions, QStringLiteral("Action=D|DELACTION"));
@@ -71,24 +71,24 @@ TEST(PropertyFormat, FieldsQuotesValuePairsAndBlankLines) {
     ASSERT_EQ(path.Values.size(), 2u);
     EXPECT_EQ(path.Values[1], QStringLiteral("U"));
     EXPECT_EQ(path.Texts[1], QStringLiteral("Update"));
-    EXPECT_EQ(Row(5, "EMPTY").Text, QString());
-    const PropertyFormatEntry& bare = Row(5, "BARE");
+    EXPECT_EQ(RowPropertyFormatTest(5, "EMPTY").Text, QString());
+    const PropertyFormatEntry& bare = RowPropertyFormatTest(5, "BARE");
     EXPECT_EQ(bare.Text, QStringLiteral("Bare only"));
     EXPECT_EQ(bare.Visibility, 0);
     EXPECT_EQ(bare.Divisor, 0);
     EXPECT_EQ(bare.Kind, 0);
     EXPECT_EQ(bare.Values.size(), 1u);
-    EXPECT_EQ(Row(5, "QUOTE").Text, QStringLiteral("\""));
-    EXPECT_EQ(Row(5, "ROUND").Visibility, 3);
-    EXPECT_EQ(Row(5, "ROUND").Divisor, 0.5);
-    EXPECT_EQ(Row(5, "ROUND").Kind, 4);
+    EXPECT_EQ(RowPropertyFormatTest(5, "QUOTE").Text, QStringLiteral("\""));
+    EXPECT_EQ(RowPropertyFormatTest(5, "ROUND").Visibility, 3);
+    EXPECT_EQ(RowPropertyFormatTest(5, "ROUND").Divisor, 0.5);
+    EXPECT_EQ(RowPropertyFormatTest(5, "ROUND").Kind, 4);
     // The blank line is a row of its own, which no property name matches.
     EXPECT_EQ(PropertyFormatCounts[5], 6);
     EXPECT_EQ(PropertyFormats[5][3].Name, QString());
 }
 
 TEST(PropertyFormat, HeaderWithoutNumberOpensSectionZeroAgain) {
-    LoadTable(QStringLiteral("[7]\nname\tGroup name\n[notes]\nshared\tShared\n"));
+    LoadTablePropertyFormatTest(QStringLiteral("[7]\nname\tGroup name\n[notes]\nshared\tShared\n"));
     EXPECT_EQ(FindPropertyFormat(7, QStringLiteral("SHARED")), 2);
     EXPECT_EQ(FindPropertyFormat(45, QStringLiteral("SHARED")), 1);
     EXPECT_EQ(PropertyFormatSections[0], QStringLiteral("[notes]"));
@@ -96,7 +96,7 @@ TEST(PropertyFormat, HeaderWithoutNumberOpensSectionZeroAgain) {
 
 TEST(PropertyFormat, ReadingErrorsStopTheLoadAndKeepTheRowsSoFar) {
     testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Error Reading '"));
-    LoadTable(QStringLiteral("[3]\ndsn\tData source\n[46]\nlater\tLater\n"));
+    LoadTablePropertyFormatTest(QStringLiteral("[3]\ndsn\tData source\n[46]\nlater\tLater\n"));
     EXPECT_EQ(PropertyFormatCounts[3], 1);
     EXPECT_EQ(FindPropertyFormat(3, QStringLiteral("LATER")), 0);
     const QStringList boxes = testworld::Ui().MsgBoxTexts();
@@ -109,7 +109,7 @@ TEST(PropertyFormat, ReadingErrorsStopTheLoadAndKeepTheRowsSoFar) {
     QString text = QStringLiteral("[9]\n");
     for (int i = 1; i <= 201; ++i) text += QStringLiteral("p%1\tP %1\n").arg(i);
     testworld::Ui().AnswerMsgBox(vbOK, QStringLiteral("Error Reading '"));
-    LoadTable(text);
+    LoadTablePropertyFormatTest(text);
     EXPECT_EQ(PropertyFormatCounts[9], 200);
     EXPECT_EQ(FindPropertyFormat(9, QStringLiteral("P200")), 200);
     EXPECT_EQ(FindPropertyFormat(9, QStringLiteral("P201")), 0);
@@ -118,7 +118,7 @@ TEST(PropertyFormat, ReadingErrorsStopTheLoadAndKeepTheRowsSoFar) {
 }
 
 TEST(PropertyFormat, MissingFileLeavesTheTablesEmptyWithoutAMessage) {
-    LoadTable(QStringLiteral("[3]\ndsn\tData source\n"));
+    LoadTablePropertyFormatTest(QStringLiteral("[3]\ndsn\tData source\n"));
     ASSERT_EQ(PropertyFormatCounts[3], 1);
     SetProgramFolder(testworld::Root() + QStringLiteral("/nowhere"));
     LoadPropertyFormat();
@@ -127,7 +127,7 @@ TEST(PropertyFormat, MissingFileLeavesTheTablesEmptyWithoutAMessage) {
 }
 
 TEST(PropertyFormat, InternetSettingsTabsByDisplayName) {
-    LoadTable(
+    LoadTablePropertyFormatTest(
         QStringLiteral("[38]\n"
                        "1001\tRun ActiveX controls\t0\t\t0\t1\n"
                        "1A10\tPrivacy level\t0\t\t0\t2\n"
@@ -143,7 +143,7 @@ TEST(PropertyFormat, InternetSettingsTabsByDisplayName) {
 }
 
 TEST(PropertyFormat, RowsAddedLaterAreFoundAndTheFirstOfANameStillWins) {
-    LoadTable(QStringLiteral("[12]\nsection\tSection\n"));
+    LoadTablePropertyFormatTest(QStringLiteral("[12]\nsection\tSection\n"));
     PropertyFormatEntry entry;
     entry.Name = QStringLiteral("VALUE");
     entry.Text = QStringLiteral("First");
@@ -151,7 +151,7 @@ TEST(PropertyFormat, RowsAddedLaterAreFoundAndTheFirstOfANameStillWins) {
     entry.Text = QStringLiteral("Second");
     ASSERT_TRUE(AddPropertyFormat(12, entry));
     EXPECT_EQ(FindPropertyFormat(12, QStringLiteral("VALUE")), 2);
-    EXPECT_EQ(Row(12, "VALUE").Text, QStringLiteral("First"));
+    EXPECT_EQ(RowPropertyFormatTest(12, "VALUE").Text, QStringLiteral("First"));
     EXPECT_FALSE(AddPropertyFormat(46, entry));
     EXPECT_FALSE(AddPropertyFormat(-1, entry));
 }

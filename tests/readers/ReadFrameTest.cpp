@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kGuid = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
+const QString kGuidReadFrameTest = QStringLiteral("{6AC1786C-016F-11D2-945F-00C04FB984F9}");
 const QString kUnknown = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 const QString kSearch = QStringLiteral("{7933F41E-56F8-41d6-A31C-4148A711EE93}");
 const QString kDrives = QStringLiteral("{5794DAFD-BE60-433f-88A2-1A31939AC01F}");
@@ -66,7 +66,7 @@ protected:
 TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
     // The GPO lies in an archive below a folder called "User": its Machine
     // rows stay Machine rows.
-    const QString gpo = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGuid;
+    const QString gpo = QStringLiteral("C:\\Users\\User\\Archive\\corp\\") + kGuidReadFrameTest;
     // User version 40,000, machine version 7.
     Write(gpo + QStringLiteral("\\gpt.ini"),
           "[General]\r\nVersion=2621440007\r\ndisplayName=New Group Policy Object\r\n");
@@ -141,7 +141,7 @@ TEST_F(ReadFrame, AGpoFolderBecomesRowsOfBothSides) {
 
 TEST_F(ReadFrame, OneFileOfEachKindOnBothSides) {
     LoadSecurityVocabulary();
-    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuid;
+    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuidReadFrameTest;
     Write(gpo + QStringLiteral("\\GPT.INI"), "[General]\r\nVersion=131073\r\n");
     auto utf16 = [](const QString& text) {
         QByteArray bytes("\xff\xfe", 2);
@@ -239,7 +239,7 @@ TEST_F(ReadFrame, OneFileOfEachKindOnBothSides) {
 
 TEST_F(ReadFrame, EachExtensionGoesToItsReaderOncePerSide) {
     DebugLogFile = QStringLiteral("C:\\trace.log");
-    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuid;
+    const QString gpo = QStringLiteral("\\\\dc1\\sysvol\\corp.example\\Policies\\") + kGuidReadFrameTest;
     Write(gpo + QStringLiteral("\\GPT.INI"), "[General]\r\nVersion=65537\r\n");
     QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\User\\Preferences\\Drives")));
     QDir().mkpath(ToLinuxPath(gpo + QStringLiteral("\\User\\Preferences\\Groups")));
@@ -288,7 +288,7 @@ TEST_F(ReadFrame, EachExtensionGoesToItsReaderOncePerSide) {
 }
 
 TEST_F(ReadFrame, AMissingGptIniIsReportedAndTheSidesAreStillRead) {
-    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuid;
+    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuidReadFrameTest;
     Write(gpo + QStringLiteral("\\User\\Registry.pol"),
           pol::File().Dword(QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("On"), 1).Bytes());
     GPOs[1].RevisionNumber = 9;
@@ -311,7 +311,7 @@ TEST_F(ReadFrame, AMissingGptIniIsReportedAndTheSidesAreStillRead) {
 // table changes: added to, edited in place or replaced.
 TEST_F(ReadFrame, AListFollowsTheExtensionTableAsItChanges) {
     const std::vector<ExtDescriptorEntry> kept = ExtDescriptor;
-    const QString side = QStringLiteral("C:\\Policies\\") + kGuid + QStringLiteral("\\Machine\\");
+    const QString side = QStringLiteral("C:\\Policies\\") + kGuidReadFrameTest + QStringLiteral("\\Machine\\");
     const QString list = Group(kUnknown);
     const auto extAfterPass = [&] {
         CurrentExt = -1;
@@ -336,7 +336,7 @@ TEST_F(ReadFrame, AListFollowsTheExtensionTableAsItChanges) {
 }
 
 TEST_F(ReadFrame, GptIniVersionsReadUnsigned) {
-    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuid;
+    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuidReadFrameTest;
     struct Case {
         const char* text;
         quint32 version;

@@ -9,16 +9,16 @@
 
 namespace {
 
-struct Row {
+struct RowRegistryXmlTest {
     QString key, name, type, value;
 };
 
-std::vector<Row> Scan(const QStringList& lines) {
+std::vector<RowRegistryXmlTest> Scan(const QStringList& lines) {
     NewSettings.assign(1, SettingEntry{});
     CurrentExt = 13;
     CurrentSide = 1;
     ScanRegistryXmlLines(lines, 4);
-    std::vector<Row> rows;
+    std::vector<RowRegistryXmlTest> rows;
     for (size_t i = 1; i < NewSettings.size(); ++i) {
         const SettingEntry& r = NewSettings[i];
         EXPECT_EQ(r.Class, 2);
@@ -41,7 +41,7 @@ TEST(RegistryXml, ElementsBecomeRows) {
     struct Case {
         const char* what;
         QStringList lines;
-        std::vector<Row> rows;
+        std::vector<RowRegistryXmlTest> rows;
     };
     QString deleted = kUpdate;
     deleted.replace(QStringLiteral("action=\"U\""), QStringLiteral("action=\"D\""));
@@ -80,7 +80,7 @@ TEST(RegistryXml, ElementsBecomeRows) {
          {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "V", "Dword", "1"}}},
     };
     for (const Case& c : cases) {
-        const std::vector<Row> got = Scan(c.lines);
+        const std::vector<RowRegistryXmlTest> got = Scan(c.lines);
         ASSERT_EQ(got.size(), c.rows.size()) << c.what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].key, c.rows[i].key) << c.what;

@@ -19,22 +19,22 @@
 #include <vector>
 
 namespace {
-const QString GpoFolder =
+const QString GpoFolderSecurityTemplateTest =
     QStringLiteral("C:\\Users\\User\\Archive\\example.com\\{31B2F340-016D-11D2-945F-00C04FB984F9}");
 const QString TemplateTail = QStringLiteral("Microsoft\\Windows NT\\SecEdit\\GptTmpl.inf");
 const QString HelpdeskSid = QStringLiteral("S-1-5-21-1004336348-1177238915-682003330-1106");
 
-struct Row {
+struct RowSecurityTemplateTest {
     QString keyPath, name, type, value;
-    bool operator==(const Row&) const = default;
+    bool operator==(const RowSecurityTemplateTest&) const = default;
 };
-void PrintTo(const Row& r, std::ostream* os) {
+void PrintTo(const RowSecurityTemplateTest& r, std::ostream* os) {
     *os << "{" << r.keyPath.toStdString() << " | " << r.name.toStdString() << " | " << r.type.toStdString() << " | "
         << r.value.toStdString() << "}";
 }
 
-std::vector<Row> NewRows() {
-    std::vector<Row> rows;
+std::vector<RowSecurityTemplateTest> NewRows() {
+    std::vector<RowSecurityTemplateTest> rows;
     for (size_t i = 1; i < NewSettings.size(); ++i) {
         const SettingEntry& s = NewSettings[i];
         rows.push_back({s.KeyPath, s.Name, s.Type, s.Value});
@@ -49,7 +49,7 @@ QByteArray Utf16File(const QString& text) {
     return bytes;
 }
 
-QByteArray FixtureBytes(const char* name) {
+QByteArray FixtureBytesSecurityTemplateTest(const char* name) {
     return testworld::ReadFile(testworld::Fixture(QStringLiteral("readers/security/") + QLatin1String(name)));
 }
 
@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         AddExtensionNames();
         ASSERT_GT(SecurityExt, 0);
-        Put(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf"), FixtureBytes("sceregvl.inf"));
+        Put(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf"), FixtureBytesSecurityTemplateTest("sceregvl.inf"));
         LoadSecurityVocabulary();
         SidNameCache.resize(1);
         // A domain group that only the directory knows.
@@ -87,12 +87,12 @@ protected:
 TEST_F(SecurityTemplate, Utf16TemplateGivesTheNamesOfTheVocabulary) {
     // The archive lies below a folder named "User": the rows still belong to
     // the Machine side of the GPO.
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
-    Put(path, FixtureBytes("GptTmpl.inf"));
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, FixtureBytesSecurityTemplateTest("GptTmpl.inf"));
     ProcessPolFile(path, 1);
 
     const QString omega = QString::fromUtf8("\u03a9");
-    const std::vector<Row> expected = {
+    const std::vector<RowSecurityTemplateTest> expected = {
         {"Password Policy", "Minimum password age", "Setting", "1 days"},
         {"Password Policy", "Maximum password age", "Setting", "42 days"},
         {"Password Policy", "Minimum password length", "Setting", "7 characters"},
@@ -144,11 +144,13 @@ TEST_F(SecurityTemplate, Utf16TemplateGivesTheNamesOfTheVocabulary) {
 }
 
 TEST_F(SecurityTemplate, UserSideFileMarksTheUserSide) {
-    const QString path = GpoFolder + QStringLiteral("\\User\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\User\\") + TemplateTail;
     Put(path, Utf16File(QStringLiteral("[System Access]\nMaximumPasswordAge = 30\n")));
     CurrentSide = 1;
     ProcessPolFile(path, 1);
-    EXPECT_EQ(NewRows(), (std::vector<Row>{{"Password Policy", "Maximum password age", "Setting", "30 days"}}));
+    EXPECT_EQ(
+        NewRows(),
+        (std::vector<RowSecurityTemplateTest>{{"Password Policy", "Maximum password age", "Setting", "30 days"}}));
     EXPECT_EQ(NewSettings[1].UserMach, 1);
     EXPECT_TRUE(Present(1, SecurityExt));
     EXPECT_FALSE(Present(0, SecurityExt));
@@ -157,7 +159,7 @@ TEST_F(SecurityTemplate, UserSideFileMarksTheUserSide) {
 TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
     struct Case {
         QString section, key, value;
-        Row expected;  // keyPath, name, unused, value
+        RowSecurityTemplateTest expected;  // keyPath, name, unused, value
     };
     const QString longList = QStringLiteral(
         "*S-1-5-32-544,*S-1-5-32-545,*S-1-5-32-546,*S-1-5-32-547,*S-1-5-32-548,"
@@ -191,10 +193,11 @@ TEST_F(SecurityTemplate, OnlySecurityRowsAreTranslated) {
     for (const Case& c : cases) {
         QString section = c.section, key = c.key, value = c.value;
         TranslateSecuritySetting(SecurityExt, section, key, value);
-        EXPECT_EQ((Row{section, key, "", value}), c.expected) << c.key.toStdString();
+        EXPECT_EQ((RowSecurityTemplateTest{section, key, "", value}), c.expected) << c.key.toStdString();
         section = c.section, key = c.key, value = c.value;
         TranslateSecuritySetting(IEMaintenanceExt, section, key, value);
-        EXPECT_EQ((Row{section, key, "", value}), (Row{c.section, c.key, "", c.value}));
+        EXPECT_EQ((RowSecurityTemplateTest{section, key, "", value}),
+                  (RowSecurityTemplateTest{c.section, c.key, "", c.value}));
     }
 }
 
@@ -226,29 +229,31 @@ TEST_F(SecurityTemplate, RowsAskedAgainWithTheSameStringsGiveWhatTheirTextsGive)
     // The rows as the shared strings give them, each asked twice, after
     // checking them against the same texts in strings of their own.
     const auto rows = [&](const char* stage) {
-        std::vector<Row> out;
+        std::vector<RowSecurityTemplateTest> out;
         for (const Case& c : cases) {
             QString section = own(c.section), key = own(c.key), value = own(c.value);
             TranslateSecuritySetting(SecurityExt, section, key, value);
-            const Row alone{section, key, "", value};
+            const RowSecurityTemplateTest alone{section, key, "", value};
             for (int round = 0; round < 2; ++round) {
                 section = c.section, key = c.key, value = c.value;
                 TranslateSecuritySetting(SecurityExt, section, key, value);
-                EXPECT_EQ((Row{section, key, "", value}), alone) << stage << ": " << c.key.toStdString();
+                EXPECT_EQ((RowSecurityTemplateTest{section, key, "", value}), alone)
+                    << stage << ": " << c.key.toStdString();
             }
             out.push_back(alone);
         }
         return out;
     };
     SidNameCache.Add(known, QStringLiteral("EXAMPLE\\Old"));
-    std::vector<Row> got = rows("first");
-    EXPECT_EQ(got[0], (Row{"Password Policy", "Minimum password age", "", "2 days"}));
-    EXPECT_EQ(got[3], (Row{"User Rights Assignment", "Backup files and directories", "",
-                           "EXAMPLE\\Old,BUILTIN\\Administrators"}));
-    EXPECT_EQ(got[4], (Row{"Restricted Groups", "EXAMPLE\\Old is a member of", "", "BUILTIN\\Administrators"}));
-    EXPECT_EQ(got[6], (Row{"Privilege Rights", "SeRight7Privilege", "", known}));
-    EXPECT_EQ(got[7], (Row{"Security Options", "Network security: LAN Manager authentication level", "",
-                           "Send NTLMv2 response only, refuse LM & NTLM"}));
+    std::vector<RowSecurityTemplateTest> got = rows("first");
+    EXPECT_EQ(got[0], (RowSecurityTemplateTest{"Password Policy", "Minimum password age", "", "2 days"}));
+    EXPECT_EQ(got[3], (RowSecurityTemplateTest{"User Rights Assignment", "Backup files and directories", "",
+                                               "EXAMPLE\\Old,BUILTIN\\Administrators"}));
+    EXPECT_EQ(got[4], (RowSecurityTemplateTest{"Restricted Groups", "EXAMPLE\\Old is a member of", "",
+                                               "BUILTIN\\Administrators"}));
+    EXPECT_EQ(got[6], (RowSecurityTemplateTest{"Privilege Rights", "SeRight7Privilege", "", known}));
+    EXPECT_EQ(got[7], (RowSecurityTemplateTest{"Security Options", "Network security: LAN Manager authentication level",
+                                               "", "Send NTLMv2 response only, refuse LM & NTLM"}));
 
     SidNameCache.SetName(size_t(SidNameCache.Find(known)), QStringLiteral("EXAMPLE\\New"));
     got = rows("renamed");
@@ -259,7 +264,7 @@ TEST_F(SecurityTemplate, RowsAskedAgainWithTheSameStringsGiveWhatTheirTextsGive)
     AddSecuritySetting(QStringLiteral("Privilege Rights|SeRight7Privilege"), QString(),
                        QStringLiteral("User Rights Assignment|Right seven"), QStringLiteral("6"), QString());
     got = rows("added");
-    EXPECT_EQ(got[6], (Row{"User Rights Assignment", "Right seven", "", "EXAMPLE\\New"}));
+    EXPECT_EQ(got[6], (RowSecurityTemplateTest{"User Rights Assignment", "Right seven", "", "EXAMPLE\\New"}));
 
     // An account nobody knows is asked for at every reading, though the
     // table, once it has its record, stays as it was.
@@ -323,7 +328,8 @@ TEST_F(SecurityTemplate, ThreeFieldLines) {
 TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
     // An ANSI INF file of Internet Explorer maintenance: no translation.
     CurrentExt = IEMaintenanceExt;
-    const QString path = GpoFolder + QStringLiteral("\\User\\MICROSOFT\\IEAK\\BRANDING\\ZONES\\SecZones.inf");
+    const QString path =
+        GpoFolderSecurityTemplateTest + QStringLiteral("\\User\\MICROSOFT\\IEAK\\BRANDING\\ZONES\\SecZones.inf");
     Put(path,
         ToCodePage(QString::fromUtf8("[Version]\r\n"
                                      "Signature=\"$Chicago$\"\r\n"
@@ -350,7 +356,7 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
                                 QStringLiteral("' are listed in the load errors."));
     CurrentSide = 1;
     ProcessPolFile(path, 1);
-    const std::vector<Row> expected = {
+    const std::vector<RowSecurityTemplateTest> expected = {
         {"Registry_User\\Software\\Zones\\1", "DisplayName", "REG_SZ",
          QString::fromUtf8("Intranet zone \u00e9, local")},
         {"Registry_Machine\\Software\\Policies\\Example", "Flags", "Dword", " 65537"},
@@ -371,21 +377,22 @@ TEST_F(SecurityTemplate, RegistryLinesOfAnInternetExplorerFile) {
 
 TEST_F(SecurityTemplate, DamagedFileKeepsWhatWasWholeAndNamesTheBrokenLine) {
     // Cut inside a line, half-way through a UTF-16 code unit.
-    QByteArray bytes = FixtureBytes("GptTmpl.inf");
+    QByteArray bytes = FixtureBytesSecurityTemplateTest("GptTmpl.inf");
     const QByteArray cut = Utf16File(QStringLiteral("MaximumPasswordAge")).mid(2);
     const qsizetype at = bytes.indexOf(cut);
     ASSERT_GT(at, 0);
     bytes.truncate(at + 2 * 7 + 1);
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     Put(path, bytes);
     testworld::Ui().AnswerMsgBox(vbOK,
                                  QStringLiteral("Unexpected Entry in ProcessPolFile(2):\rMaximum\rFilename:") + path);
     ProcessPolFile(path, 1);
-    EXPECT_EQ(NewRows(), (std::vector<Row>{{"Password Policy", "Minimum password age", "Setting", "1 days"}}));
+    EXPECT_EQ(NewRows(),
+              (std::vector<RowSecurityTemplateTest>{{"Password Policy", "Minimum password age", "Setting", "1 days"}}));
 }
 
 TEST_F(SecurityTemplate, MissingOrUnreadFileGivesNoRows) {
-    ProcessPolFile(GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail, 1);
+    ProcessPolFile(GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail, 1);
     EXPECT_TRUE(NewRows().empty());
     EXPECT_FALSE(Present(0, SecurityExt));
 
@@ -393,7 +400,7 @@ TEST_F(SecurityTemplate, MissingOrUnreadFileGivesNoRows) {
     // not taken for it.
     const QString other = QStringLiteral("C:\\other.inf");
     Put(other, QByteArray("[System Access]\r\nMinimumPasswordAge = 3\r\n"));
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     Put(path, QByteArray("[System Access]\r\nMaximumPasswordAge = 9\r\n"));
     OpenFile(other, MayExist, SkipFile);
     ASSERT_EQ(LineCount, 2);
@@ -408,15 +415,15 @@ TEST_F(SecurityTemplate, MissingOrUnreadFileGivesNoRows) {
 TEST_F(SecurityTemplate, BaselineReadsByNameWithoutTheCatalogueOfThisComputer) {
     QFile::remove(ToLinuxPath(QStringLiteral("C:\\Windows\\inf\\sceregvl.inf")));
     LoadSecurityVocabulary();
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
-    Put(path, FixtureBytes("BaselineGptTmpl.inf"));
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
+    Put(path, FixtureBytesSecurityTemplateTest("BaselineGptTmpl.inf"));
     ProcessPolFile(path, 1);
 
     const QString options = QStringLiteral("Security Options");
     const QString services = QStringLiteral(
         "NT AUTHORITY\\LOCAL SERVICE,NT AUTHORITY\\NETWORK SERVICE,"
         "BUILTIN\\Administrators,NT AUTHORITY\\SERVICE");
-    const std::vector<Row> expected = {
+    const std::vector<RowSecurityTemplateTest> expected = {
         {"Password Policy", "Minimum password length", "Setting", "14 characters"},
         {"Password Policy", "Password meet complexity requirements", "Setting", "Enabled"},
         {"Account Lockout Policy", "Account lockout threshold", "Setting", "10 invalid logon attempts"},
@@ -470,7 +477,7 @@ TEST_F(SecurityTemplate, BaselineReadsByNameWithoutTheCatalogueOfThisComputer) {
 // Hundreds of junk lines: one box as worded for the first, the rest in the
 // load's error list, and one box with their count, not a box per line.
 TEST_F(SecurityTemplate, JunkLinesRaiseOneBoxAndACount) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     QString text = QStringLiteral("[Unicode]\nUnicode=yes\n[System Access]\n");
     for (int i = 0; i < 500; ++i) text += QStringLiteral("junk line %1\n").arg(i);
     Put(path, Utf16File(text));
@@ -492,7 +499,7 @@ TEST_F(SecurityTemplate, JunkLinesRaiseOneBoxAndACount) {
 // lines give follows the vocabulary and the account names as they are at
 // each read, and a bad line is reported at every read.
 TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     const QString later = HelpdeskSid.left(HelpdeskSid.size() - 1) + QLatin1Char('7');
     Put(path, Utf16File(QStringLiteral("[System Access]\nMinimumPasswordAge = 1\n"
                                        "[Registry Values]\nMACHINE\\Software\\Example\\Later=4,1\n"
@@ -508,8 +515,9 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
         ProcessPolFile(path, 1);
         return NewRows();
     };
-    const Row backupBefore{"User Rights Assignment", "Backup files and directories", "Setting", later};
-    const std::vector<Row> first = {
+    const RowSecurityTemplateTest backupBefore{"User Rights Assignment", "Backup files and directories", "Setting",
+                                               later};
+    const std::vector<RowSecurityTemplateTest> first = {
         {"Password Policy", "Minimum password age", "Setting", "1 days"},
         {"Registry Values", "MACHINE\\Software\\Example\\Later", "Setting", "4,1"},
         backupBefore,
@@ -525,7 +533,7 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
     // A row added to the vocabulary names the value from the next read on.
     AddSecuritySetting(QStringLiteral("Registry Values|MACHINE\\Software\\Example\\Later"), QStringLiteral("4"),
                        QStringLiteral("Security Options|Later setting"), QStringLiteral("0"), QString());
-    std::vector<Row> second = first;
+    std::vector<RowSecurityTemplateTest> second = first;
     second[1] = {"Security Options", "Later setting", "Setting", "Enabled"};
     EXPECT_EQ(read(), second);
 
@@ -545,25 +553,26 @@ TEST_F(SecurityTemplate, RepeatedTemplateReadsAsItsOwnStateSays) {
 // before: changed values, a line put in ahead of the others, and the same
 // line under another registry key give what each file says.
 TEST_F(SecurityTemplate, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     const auto read = [&](const QString& text) {
         Put(path, Utf16File(text));
         NewSettings.assign(1, SettingEntry());
         ProcessPolFile(path, 1);
         return NewRows();
     };
-    const Row age1{"Password Policy", "Minimum password age", "Setting", "1 days"};
-    const Row age2{"Password Policy", "Minimum password age", "Setting", "2 days"};
+    const RowSecurityTemplateTest age1{"Password Policy", "Minimum password age", "Setting", "1 days"};
+    const RowSecurityTemplateTest age2{"Password Policy", "Minimum password age", "Setting", "2 days"};
     const auto note = [](const char* key, const char* value) {
-        return Row{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Note", "Setting",
-                   QString::fromLatin1(value)};
+        return RowSecurityTemplateTest{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Note",
+                                       "Setting", QString::fromLatin1(value)};
     };
     const auto text = [](const char* key) {
-        return Row{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Name", "REG_SZ", "x"};
+        return RowSecurityTemplateTest{QStringLiteral("Registry_Machine\\Software\\") + QLatin1String(key), "Name",
+                                       "REG_SZ", "x"};
     };
     struct Case {
         QString file;
-        std::vector<Row> rows;
+        std::vector<RowSecurityTemplateTest> rows;
     };
     const Case cases[] = {
         {QStringLiteral(
@@ -583,7 +592,7 @@ TEST_F(SecurityTemplate, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
              "Note = 1\n"),
          {age1, text("A"), note("A", "1")}},
         {QStringLiteral("[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n[System Access]\nNote = 1\n"),
-         {text("A"), note("A", "1"), Row{"System Access", "Note", "Setting", "1"}}},
+         {text("A"), note("A", "1"), RowSecurityTemplateTest{"System Access", "Note", "Setting", "1"}}},
         {QStringLiteral(
              "[System Access]\nMinimumPasswordAge = 1\n[Zone.Reg]\nHKLM,Software\\A,Name,,\"x\"\nNote = 1\n"),
          {age1, text("A"), note("A", "1")}},
@@ -606,7 +615,7 @@ TEST_F(SecurityTemplate, LinesAtThePlacesOfLinesReadBeforeGiveTheirOwnRows) {
 // read now: other run-on lines, a file that ends inside the value, then a
 // longer one that goes on.
 TEST_F(SecurityTemplate, RepeatedBinaryValueFollowsTheLinesAfterIt) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     const auto read = [&](const QString& text) {
         Put(path, Utf16File(text));
         NewSettings.assign(1, SettingEntry());
@@ -615,12 +624,13 @@ TEST_F(SecurityTemplate, RepeatedBinaryValueFollowsTheLinesAfterIt) {
     };
     const QString head = QStringLiteral("[Zone.Reg]\nHKLM,Software\\Example,Blob,1,de,\\\n");
     const auto blob = [](const char* value) {
-        return Row{"Registry_Machine\\Software\\Example", "Blob", "Binary", QString::fromLatin1(value)};
+        return RowSecurityTemplateTest{"Registry_Machine\\Software\\Example", "Blob", "Binary",
+                                       QString::fromLatin1(value)};
     };
-    const Row after{"Registry_Machine\\Software\\Example", "After", "Setting", "1"};
+    const RowSecurityTemplateTest after{"Registry_Machine\\Software\\Example", "After", "Setting", "1"};
     struct Case {
         QString tail;
-        std::vector<Row> rows;
+        std::vector<RowSecurityTemplateTest> rows;
     };
     const Case cases[] = {
         {QStringLiteral("  ad,\\\n  be\nAfter = 1\n"), {blob("1,de,ad,be"), after}},
@@ -634,15 +644,15 @@ TEST_F(SecurityTemplate, RepeatedBinaryValueFollowsTheLinesAfterIt) {
     for (const Case& c : cases) EXPECT_EQ(read(head + c.tail), c.rows) << c.tail.toStdString();
     // Cut short by the end of the file the first time it is read.
     const QString cutShort = QStringLiteral("[Zone.Reg]\nHKLM,Software\\Example,Blob,1,00,\\\n  11,\\\n");
-    EXPECT_EQ(read(cutShort), std::vector<Row>{blob("1,00,11,")});
-    EXPECT_EQ(read(cutShort + QStringLiteral("  22\n")), std::vector<Row>{blob("1,00,11,22")});
+    EXPECT_EQ(read(cutShort), std::vector<RowSecurityTemplateTest>{blob("1,00,11,")});
+    EXPECT_EQ(read(cutShort + QStringLiteral("  22\n")), std::vector<RowSecurityTemplateTest>{blob("1,00,11,22")});
 }
 
 // A line whose accounts the table names is kept with that table: read again
 // it gives the same names, and once the table names an account anew, the new
 // name. An account only the directory knows is asked for every time.
 TEST_F(SecurityTemplate, RepeatedAccountLinesFollowTheTableOfNames) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     const QString sid = QStringLiteral("*S-1-5-21-1-2-3-1500");
     SidNameCache.Add(sid, QStringLiteral("EXAMPLE\\Old"));
     Put(path, "[Privilege Rights]\r\nSeBackupPrivilege = *S-1-5-21-1-2-3-1500,*" + HelpdeskSid.toUtf8() + "\r\n");
@@ -677,7 +687,7 @@ TEST_F(SecurityTemplate, RepeatedAccountLinesFollowTheTableOfNames) {
 // the table, which already says so, does not change, so what the other
 // lines gave is kept.
 TEST_F(SecurityTemplate, UnknownAccountLeavesTheTableAsItWas) {
-    const QString path = GpoFolder + QStringLiteral("\\Machine\\") + TemplateTail;
+    const QString path = GpoFolderSecurityTemplateTest + QStringLiteral("\\Machine\\") + TemplateTail;
     Put(path, "[Privilege Rights]\r\nSeBackupPrivilege = *S-1-5-21-9-9-9-1234\r\n");
     auto value = [&] {
         const size_t first = NewSettings.size();

@@ -10,10 +10,10 @@
 
 namespace {
 
-const QChar Sep(0xFF);
+const QChar SepTargetingTest(0xFF);
 
 QStringList Split(const QString& list) {
-    QStringList parts = list.split(Sep);
+    QStringList parts = list.split(SepTargetingTest);
     if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
     return parts;
 }

@@ -13,7 +13,7 @@
 namespace {
 using namespace whatif;
 
-QStringList Items(const QComboBox* combo) {
+QStringList ItemsSubjectDialogTest(const QComboBox* combo) {
     QStringList out;
     for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
     return out;
@@ -52,9 +52,9 @@ TEST_F(SubjectDialog, OffersLinkedContainersOnceAndPreselectsTheSavedChoice) {
     RPS_Select w;
     EXPECT_EQ(w.windowTitle(), "Select PC/User Combination ");
     const QStringList containers{"corp.example", "Sales", "Sales/East", "Staff"};
-    EXPECT_EQ(Items(w.Combo1[0]), containers);
-    EXPECT_EQ(Items(w.Combo1[1]), containers);
-    EXPECT_EQ(Items(w.ComboSite[0]), (QStringList{"-- No Selection --", "Default-Site"}));
+    EXPECT_EQ(ItemsSubjectDialogTest(w.Combo1[0]), containers);
+    EXPECT_EQ(ItemsSubjectDialogTest(w.Combo1[1]), containers);
+    EXPECT_EQ(ItemsSubjectDialogTest(w.ComboSite[0]), (QStringList{"-- No Selection --", "Default-Site"}));
     EXPECT_EQ(w.Combo1[0]->currentText(), "Sales");
     EXPECT_EQ(w.ComboSite[0]->currentText(), "Default-Site");
     EXPECT_EQ(w.Combo1[1]->currentIndex(), -1);
@@ -72,7 +72,7 @@ TEST_F(SubjectDialog, OffersLinkedContainersOnceAndPreselectsTheSavedChoice) {
     Build(true);
     RPS_Select alt;
     EXPECT_TRUE(alt.SSTab1->isTabEnabled(1));
-    EXPECT_EQ(Items(alt.Combo1[2]), QStringList{"corp.example"});
+    EXPECT_EQ(ItemsSubjectDialogTest(alt.Combo1[2]), QStringList{"corp.example"});
 }
 
 TEST_F(SubjectDialog, TicksSurviveAChangeOfContainer) {

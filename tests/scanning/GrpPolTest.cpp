@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kDefaultPolicy = "{31B2F340-016D-11D2-945F-00C04FB984F9}";
+const QString kDefaultPolicyGrpPolTest = "{31B2F340-016D-11D2-945F-00C04FB984F9}";
 
 QStringList Rows(QListWidget* list) {
     QStringList out;
@@ -52,7 +52,7 @@ protected:
         InstallScanningWiring();
         ShowProcessMonitor.Clear();
         CreateGpoModelArrays(3);
-        AddModelGpo("OLTRANE", kDefaultPolicy, 4099);
+        AddModelGpo("OLTRANE", kDefaultPolicyGrpPolTest, 4099);
         SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "Store PC File", PCFilePath, 2);
         UseFixture("oltrane.test");
         InstallNetExe();

@@ -40,7 +40,7 @@
 
 namespace {
 constexpr qint64 kPatienceMs = 60000;
-const QString kAdmin = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
+const QString kAdminScanMasterTest = "{35378EAC-683F-11D2-A89A-00C04FBBCFA2}";
 const QString kSales = "{31B2F340-016D-11D2-945F-00C04FB984F9}";
 
 // The results screen's lists without the screen: rows of Workstations indexes.
@@ -169,7 +169,7 @@ TEST_F(ScanMaster, AFullScanAnswerFillsTheRecordAndItsAppliedGpos) {
     ScannedGPOs.push_back(AppliedGPO());  // an earlier scan's entry stays
     BuildScanRequests();
 
-    const QString gpo = QStringList{kAdmin.toLower(),
+    const QString gpo = QStringList{kAdminScanMasterTest.toLower(),
                                     "Sales Policy",
                                     kSales,
                                     "OU=Sales,DC=oltrane,DC=test",

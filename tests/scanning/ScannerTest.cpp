@@ -27,7 +27,7 @@
 
 namespace {
 constexpr int kSlot = 7;
-constexpr qint64 kPatienceMs = 60000;  // a busy machine may be slow; a hang still fails
+constexpr qint64 kPatienceMsScannerTest = 60000;  // a busy machine may be slow; a hang still fails
 
 void AddScannedMachine(const QString& name) {
     const QString dir = testworld::AddMachine(name) + QStringLiteral("/registry");
@@ -81,7 +81,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         Answers got;
-        while (clock.elapsed() < kPatienceMs) {
+        while (clock.elapsed() < kPatienceMsScannerTest) {
             got = ReadOnce(stamp);
             if (int(got.size()) >= machines) return got;
             QThread::msleep(50);
@@ -124,45 +124,47 @@ bool WaitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
-        if (clock.elapsed() > kPatienceMs) return false;
+        if (clock.elapsed() > kPatienceMsScannerTest) return false;
         QThread::msleep(20);
     }
     return true;
 }
 
-QString Lines(const QStringList& lines) { return lines.join(QLatin1Char('\r')); }
+QString LinesScannerTest(const QStringList& lines) { return lines.join(QLatin1Char('\r')); }
 
 const QString kGpt = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
-const QString kSecurity = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
-const QString kSales = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
+const QString kSecurityScannerTest = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
+const QString kSalesScannerTest = QStringLiteral("{31B2F340-016D-11D2-945F-00C04FB984F9}");
 QString Sysvol(const QString& guid, const QString& side) {
     return QStringLiteral("\\\\oltrane.test\\SysVol\\oltrane.test\\Policies\\") + guid + QLatin1Char('\\') + side;
 }
 QString GpoLine(const QStringList& fields) { return fields.join(QLatin1Char('\t')); }
 
 // What the three workstations of the fixtures answer.
-const QString kWs1 = Lines({
+const QString kWs1 = LinesScannerTest({
     QStringLiteral("USERNAME=jsmith"),
     QStringLiteral("USERDOMAIN=OLTRANE"),
     QStringLiteral("VERSION=10.0.19045 Windows 10 Enterprise"),
     QStringLiteral("LOOPBACK=2"),
     GpoLine({kGpt, "Local Group Policy", "Local Group Policy", "Local", "0", "1", "0",
              "C:\\Windows\\System32\\GroupPolicy\\Machine"}),
-    GpoLine({kGpt, "Sales Policy", kSales, "OU=Sales,DC=oltrane,DC=test", "0", "2", "5", Sysvol(kSales, "Machine")}),
-    GpoLine({kSecurity, "Default Domain Policy", "{6AC1786C-016F-11D2-945F-00C04FB984F8}", "DC=oltrane,DC=test", "0",
-             "10", "2", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F8}", "Machine")}),
-    GpoLine({kSecurity, "Tenth", "{6AC1786C-016F-11D2-945F-00C04FB984F9}", "DC=oltrane,DC=test", "0", "11", "7",
-             Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F9}", "Machine")}),
-    GpoLine({kGpt, "Sales Policy", kSales, "OU=Sales,DC=oltrane,DC=test", "1", "1", "3", Sysvol(kSales, "User")}),
+    GpoLine({kGpt, "Sales Policy", kSalesScannerTest, "OU=Sales,DC=oltrane,DC=test", "0", "2", "5",
+             Sysvol(kSalesScannerTest, "Machine")}),
+    GpoLine({kSecurityScannerTest, "Default Domain Policy", "{6AC1786C-016F-11D2-945F-00C04FB984F8}",
+             "DC=oltrane,DC=test", "0", "10", "2", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F8}", "Machine")}),
+    GpoLine({kSecurityScannerTest, "Tenth", "{6AC1786C-016F-11D2-945F-00C04FB984F9}", "DC=oltrane,DC=test", "0", "11",
+             "7", Sysvol("{6AC1786C-016F-11D2-945F-00C04FB984F9}", "Machine")}),
+    GpoLine({kGpt, "Sales Policy", kSalesScannerTest, "OU=Sales,DC=oltrane,DC=test", "1", "1", "3",
+             Sysvol(kSalesScannerTest, "User")}),
 });
-const QString kWs2 = Lines({
+const QString kWs2 = LinesScannerTest({
     QStringLiteral("VERSION=10.0.22631 Windows 10 Pro"),
     QStringLiteral("LOOPBACK=0"),
     GpoLine({kGpt, "Team Policy", "{A1B2C3D4-0000-1111-2222-333344445555}",
              "OU=Team,OU=East,OU=Sales,DC=oltrane,DC=test", "0", "1", "1",
              Sysvol("{A1B2C3D4-0000-1111-2222-333344445555}", "Machine")}),
 });
-const QString kWs3 = Lines({
+const QString kWs3 = LinesScannerTest({
     QStringLiteral("USERNAME=kiosk"),
     QStringLiteral("USERDOMAIN=OLTRANE"),
     QStringLiteral("VERSION=6.1.7601 Windows 7 Professional"),
@@ -214,7 +216,7 @@ TEST_F(ScannerProgram, AnswersEachNameInOrderAndStartsOverForANewRun) {
     EXPECT_EQ(QFileInfo(SlotMaster::ResultPath()).size(), 24 * master.ResultStatus().Status);
 
     master.Stop();
-    EXPECT_TRUE(master.Ended(kPatienceMs));
+    EXPECT_TRUE(master.Ended(kPatienceMsScannerTest));
     EXPECT_FALSE(ScanFileHeld(SlotMaster::ResultPath()));
 }
 
@@ -231,7 +233,7 @@ TEST_F(ScannerProgram, StopsByItselfOnceTheMasterNoLongerHoldsTheControlFile) {
     EXPECT_FALSE(master.Ended(500));
     EXPECT_EQ(master.Read(1, 46002.0).size(), 1u);
     master.Release();
-    EXPECT_TRUE(master.Ended(kPatienceMs));
+    EXPECT_TRUE(master.Ended(kPatienceMsScannerTest));
 }
 
 TEST_F(ScannerProgram, RefusesABadSlotAndASlotAnotherScannerHolds) {
@@ -239,7 +241,7 @@ TEST_F(ScannerProgram, RefusesABadSlotAndASlotAnotherScannerHolds) {
                                     QStringList{"7", "8"}, QStringList{"-7"}, QStringList{"007x"}}) {
         QProcess p;
         p.start((testpaths::BinDir() + QStringLiteral("/Scanner")), args);
-        ASSERT_TRUE(p.waitForFinished(kPatienceMs)) << args.join(' ').toStdString();
+        ASSERT_TRUE(p.waitForFinished(kPatienceMsScannerTest)) << args.join(' ').toStdString();
         EXPECT_EQ(p.exitCode(), 2) << args.join(' ').toStdString();
     }
     SlotMaster master;
@@ -248,7 +250,7 @@ TEST_F(ScannerProgram, RefusesABadSlotAndASlotAnotherScannerHolds) {
     ASSERT_TRUE(WaitFor([] { return ScanFileHeld(SlotMaster::ResultPath()); }));
     QProcess second;
     second.start((testpaths::BinDir() + QStringLiteral("/Scanner")), ScannerArguments(kSlot));
-    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMsScannerTest));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_TRUE(ScanFileHeld(SlotMaster::ResultPath()));
 }
@@ -293,9 +295,9 @@ TEST(ScannerAnswers, HiveValuesCannotBreakTheLinesOfTheAnswer) {
     testworld::WriteFile(dir + QStringLiteral("/HKEY_LOCAL_MACHINE.reg"),
                          text.replace(QStringLiteral("\\t"), Tab).toUtf8());
     EXPECT_EQ(FullScanAnswer(QStringLiteral("odd")),
-              Lines({QStringLiteral("VERSION=5.1 Windows XP"), QStringLiteral("LOOPBACK=0"),
-                     GpoLine({kGpt, "Two", guid, "", "0", "3", "0", ""}),
-                     GpoLine({kGpt, "Tab here", guid, " A", "0", "13", "65535", ""})}));
+              LinesScannerTest({QStringLiteral("VERSION=5.1 Windows XP"), QStringLiteral("LOOPBACK=0"),
+                                GpoLine({kGpt, "Two", guid, "", "0", "3", "0", ""}),
+                                GpoLine({kGpt, "Tab here", guid, " A", "0", "13", "65535", ""})}));
 }
 
 namespace {
@@ -401,7 +403,7 @@ TEST(LiveScannerVersionCheck, GivesEachGpoItsSysvolAndDirectoryVersionsAndDates)
     EXPECT_EQ(Sections(answers[0].second.mid(2)).size(), more.size());
     EXPECT_EQ(answers[1], (std::pair<QString, QString>(QStringLiteral("0=dc9.") + testdomain::DnsDomain(), "1=")));
     master.Stop();
-    EXPECT_TRUE(master.Ended(kPatienceMs));
+    EXPECT_TRUE(master.Ended(kPatienceMsScannerTest));
 }
 
 TEST(LiveScannerVersionCheck, ARefusedBindAnswersNoAccess) {

@@ -64,7 +64,7 @@ void AddScanned(const QString& name, const QString& user, short userDomain, cons
 }
 
 // Cells of every row, trimmed, joined by "|", in list order.
-QStringList Rows(const QTreeWidget* list) {
+QStringList RowsSummarySheetTest(const QTreeWidget* list) {
     QStringList out;
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
         QStringList cells;
@@ -91,7 +91,7 @@ QStringList RedRows(const QTreeWidget* list) {
     return out;
 }
 
-QStringList Matches(const QTreeWidget* list) { return Rows(list); }
+QStringList Matches(const QTreeWidget* list) { return RowsSummarySheetTest(list); }
 
 QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& text, const QString& type, qint32 version) {
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
@@ -194,7 +194,7 @@ TEST_F(SummarySheet, OpensWithCountsStatusesRedRowsAndBothLayouts) {
                   (QStringList{"Policy Name", "Version", "Type", "Status", "Admin Template", "Security", "Scripts"}));
         // Sorted by name; the two GPOs named "Dup" keep rows of their own,
         // the excluded domain's user is not counted, PC10 only as a machine.
-        QStringList rows = Rows(s->ListView1);
+        QStringList rows = RowsSummarySheetTest(s->ListView1);
         EXPECT_EQ(rows.size(), 8);
         rows.sort();
         EXPECT_EQ(rows,
@@ -230,7 +230,7 @@ TEST_F(SummarySheet, OpensWithCountsStatusesRedRowsAndBothLayouts) {
         QTest::mouseClick(s->OneRow, Qt::LeftButton);
         EXPECT_EQ(Headers(s->ListView1),
                   (QStringList{"Policy Name", "Version", "Type", "Status", "Extension", "Count"}));
-        rows = Rows(s->ListView1);
+        rows = RowsSummarySheetTest(s->ListView1);
         EXPECT_EQ(rows.size(), 11);
         EXPECT_TRUE(rows.contains("Alpha|3|Machine|OK|Security|7"));
         EXPECT_TRUE(rows.contains("Beta|5|Machine|OK|Security|3"));

@@ -17,18 +17,18 @@
 #include <QWindow>
 
 namespace {
-const QString kProgramKey = "Software\\Morvit\\Varnek";
+const QString kProgramKeySetUpTest = "Software\\Morvit\\Varnek";
 const QString kPolicyKey = "Software\\Policies\\Morvit\\Varnek";
 
-QString UserValue(const QString& name, const QString& key = kProgramKey) {
+QString UserValueSetUpTest(const QString& name, const QString& key = kProgramKeySetUpTest) {
     return GetRegString(HKEY_CURRENT_USER, key, name, MayExist, IgnoreAccessDenied, true);
 }
 bool UserValueExists(const QString& name) {
-    UserValue(name);
+    UserValueSetUpTest(name);
     return RegResult == 0;
 }
 QString DomainValue(const QString& dns, const QString& name) {
-    return UserValue(name, kProgramKey + "\\Domains\\" + dns);
+    return UserValueSetUpTest(name, kProgramKeySetUpTest + "\\Domains\\" + dns);
 }
 
 DomainEntry Entry(const QString& domain, const QString& dns, const QString& server = QString()) {
@@ -81,10 +81,10 @@ TEST_F(SetUpScreen, PolicyValuesWinAreLockedAndShowGreyed) {
     SetRegString(HKEY_CURRENT_USER, kPolicyKey, "Ignore ADMX", "", MayExist);  // empty, still a lock
     SetRegString(HKEY_CURRENT_USER, kPolicyKey, "Default ADML Directory", "fr-FR", MayExist);
     SetRegString(HKEY_CURRENT_USER, kPolicyKey, "Show All ADMX", "Yes", MayExist);
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, "Default ADML Directory", "de-DE", MayExist);
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, "Ignore ADMX", "Yes", MayExist);
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, "Prompt ADM Changes", "Yes", MayExist);
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, "Explain As Comments", "yes", MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeySetUpTest, "Default ADML Directory", "de-DE", MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeySetUpTest, "Ignore ADMX", "Yes", MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeySetUpTest, "Prompt ADM Changes", "Yes", MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeySetUpTest, "Explain As Comments", "yes", MayExist);
     ReadStartupSettings();
     EXPECT_EQ(DefaultLanguage, "fr-FR");
     EXPECT_TRUE(DefaultLanguageLocked);
@@ -115,21 +115,21 @@ TEST_F(SetUpScreen, PolicyValuesWinAreLockedAndShowGreyed) {
     screen->Command1->click();
     EXPECT_EQ(screen->result(), QDialog::Accepted);
     // Locked: nothing written, the globals keep the policy's values.
-    EXPECT_EQ(UserValue("Default ADML Directory"), "de-DE");
+    EXPECT_EQ(UserValueSetUpTest("Default ADML Directory"), "de-DE");
     EXPECT_EQ(DefaultLanguage, "fr-FR");
     EXPECT_FALSE(UserValueExists("Show All ADMX"));
     EXPECT_TRUE(ShowAllADMX);
-    EXPECT_EQ(UserValue("Ignore ADMX"), "Yes");
+    EXPECT_EQ(UserValueSetUpTest("Ignore ADMX"), "Yes");
     // Unlocked: written as the boxes show them.
-    EXPECT_EQ(UserValue("Explain As Comments"), "Yes");
+    EXPECT_EQ(UserValueSetUpTest("Explain As Comments"), "Yes");
     EXPECT_TRUE(ExplainAsComments);
-    EXPECT_EQ(UserValue("Prompt ADM Changes"), "Yes");
-    EXPECT_EQ(UserValue("Auto Help"), "No");
-    EXPECT_EQ(UserValue("Qword MultiLine Support"), "No");
-    EXPECT_EQ(UserValue("ADMX Directory"), "");  // unchanged: not written
+    EXPECT_EQ(UserValueSetUpTest("Prompt ADM Changes"), "Yes");
+    EXPECT_EQ(UserValueSetUpTest("Auto Help"), "No");
+    EXPECT_EQ(UserValueSetUpTest("Qword MultiLine Support"), "No");
+    EXPECT_EQ(UserValueSetUpTest("ADMX Directory"), "");  // unchanged: not written
     // No list edits: nothing validated or stored, the list did not change.
     EXPECT_TRUE(validated.isEmpty());
-    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKey + "\\Domains"));
+    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKeySetUpTest + "\\Domains"));
     EXPECT_FALSE(DomainsChanged);
 }
 
@@ -300,7 +300,7 @@ TEST_F(SetUpScreen, AFailingDomainStopsOkAndWritesNothingThenIsRefusedByName) {
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(validated, QStringList({"corp.example.com", "lab.example.com"}));
     EXPECT_FALSE(UserValueExists("Prompt ADM Changes"));
-    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKey + "\\Domains"));
+    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKeySetUpTest + "\\Domains"));
     EXPECT_FALSE(DomainsChanged);
 
     // Pressing OK again: the failed domain is refused, and the user is told which.
@@ -325,7 +325,7 @@ TEST_F(SetUpScreen, TwoRowsWithOneDnsNameAreRefusedAtOkNamingIt) {
     screen->Command1->click();
     EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(validated.isEmpty());
-    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKey + "\\Domains"));
+    EXPECT_FALSE(HasSubKeys(HKEY_CURRENT_USER, kProgramKeySetUpTest + "\\Domains"));
     EXPECT_FALSE(UserValueExists("Qword MultiLine Support"));
 
     screen->DNSText->setText("");
@@ -345,7 +345,7 @@ TEST_F(SetUpScreen, AdmxDirectoryIsWrittenOnlyWhenChangedAndWaitsForARestartWhen
     screen->ADMXDirText->setText("D:\\Admx");
     testworld::Ui().AnswerMsgBox(vbOK, "You must restart the program for the changed ADMX directory to take effect");
     screen->Command1->click();
-    EXPECT_EQ(UserValue("ADMX Directory"), "D:\\Admx");
+    EXPECT_EQ(UserValueSetUpTest("ADMX Directory"), "D:\\Admx");
     EXPECT_EQ(ADMXDirectory, "C:\\Windows\\policydefinitions");
 
     StartupCalls.AdmxDirectoryCatalogueLoaded = [] { return false; };
@@ -363,14 +363,14 @@ TEST_F(SetUpScreen, AutoHelpIsWrittenWhenSwitchedOnAndLeftAloneWhileOn) {
     EXPECT_TRUE(ExistingHelpWindow()->PageFound());
     screen->Check_AutoHelp->setChecked(true);
     screen->Command1->click();
-    EXPECT_EQ(UserValue("Auto Help"), "Yes");
+    EXPECT_EQ(UserValueSetUpTest("Auto Help"), "Yes");
     EXPECT_TRUE(AutoHelp);
     EXPECT_EQ(ExistingHelpWindow()->Topic(), 40);  // switched on: help opens at once
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, "Auto Help", "kept", MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeySetUpTest, "Auto Help", "kept", MayExist);
     Open();
     EXPECT_TRUE(screen->Check_AutoHelp->isChecked());
     screen->Command1->click();
-    EXPECT_EQ(UserValue("Auto Help"), "kept");
+    EXPECT_EQ(UserValueSetUpTest("Auto Help"), "kept");
 }
 
 TEST_F(SetUpScreen, HelpFromTheModalScreenOpensAboveIt) {

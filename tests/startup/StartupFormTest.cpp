@@ -22,14 +22,14 @@
 #include <QFileInfo>
 
 namespace {
-const QString kProgramKey = "Software\\Morvit\\Varnek";
+const QString kProgramKeyStartupFormTest = "Software\\Morvit\\Varnek";
 const QString kVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 void SetUserValue(const QString& name, const QString& value) {
-    SetRegString(HKEY_CURRENT_USER, kProgramKey, name, value, MayExist);
+    SetRegString(HKEY_CURRENT_USER, kProgramKeyStartupFormTest, name, value, MayExist);
 }
-QString UserValue(const QString& name) {
-    return GetRegString(HKEY_CURRENT_USER, kProgramKey, name, MayExist, IgnoreAccessDenied, true);
+QString UserValueStartupFormTest(const QString& name) {
+    return GetRegString(HKEY_CURRENT_USER, kProgramKeyStartupFormTest, name, MayExist, IgnoreAccessDenied, true);
 }
 
 // Records every call start-up makes into the other subsystems, in order.
@@ -228,9 +228,9 @@ TEST_F(StartupForm, AnalysisEditionRunsItsStepsAndWarningsInOrder) {
                                       "However Varnek is configured to support QWORD's and Multi Line.",
                                       "You can modify this behaviour in Setup"}));
     // Only the warning whose box was ticked stays away next time.
-    EXPECT_EQ(UserValue("Warn ADMX"), "No");
-    EXPECT_EQ(UserValue("ADMX intro"), "");
-    EXPECT_EQ(UserValue("Warn ADMX Plus"), "");
+    EXPECT_EQ(UserValueStartupFormTest("Warn ADMX"), "No");
+    EXPECT_EQ(UserValueStartupFormTest("ADMX intro"), "");
+    EXPECT_EQ(UserValueStartupFormTest("Warn ADMX Plus"), "");
 
     // The trace: header, the domain list step (no domain here), the hand-over.
     QStringList trace;

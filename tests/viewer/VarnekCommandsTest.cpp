@@ -50,7 +50,7 @@ QStringList Column(const QTreeWidget* list, int column) {
 
 bool IsRed(const QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(255, 0, 0); }
 
-QString MakeFolder(const QString& win) {
+QString MakeFolderVarnekCommandsTest(const QString& win) {
     QDir().mkpath(ToLinuxPath(win));
     return win;
 }
@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         VarnekWindowTest::SetUp();
         IgnoreADMX = true;
-        WorkFolder = MakeFolder("C:\\Temp\\Varnek") + "\\";
+        WorkFolder = MakeFolderVarnekCommandsTest("C:\\Temp\\Varnek") + "\\";
         testworld::WriteFile(testworld::Root() + "/bin/Sample/GPOInfo.TXT", "x\r\n");
         testworld::WriteFile(testworld::Root() + "/bin/Sample/LinkInfo.TXT", "x\r\n");
     }
@@ -114,7 +114,7 @@ protected:
 
 TEST_F(Commands, ArchivesSavedByTheViewerLoadBackAsBaseAndAlternateAndCompare) {
     VarnekFrm* w = OpenMain([] { AddPolicy("Alpha", kGuidA, "Old"); });
-    MakeFolder("C:\\Archives");
+    MakeFolderVarnekCommandsTest("C:\\Archives");
 
     // Save As writes data set 0; the progress line ends on the selected node.
     w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Software/Policies/Contoso"));
@@ -287,7 +287,7 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
 
 TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
     testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=CORP.EXAMPLE\nCOMPUTERNAME=TESTPC\n");
-    MakeFolder("C:\\Collect");
+    MakeFolderVarnekCommandsTest("C:\\Collect");
     QStringList steps;
     ViewerWindows.ShowCollectDataModeless = [&] { steps << "modeless"; };
     ViewerWindows.TaskShow = [&](short step) { steps << "step " + QString::number(step); };
@@ -355,7 +355,7 @@ TEST_F(Commands, CollectDataLoadsAndSavesIntoTheChosenFolder) {
     EXPECT_FALSE(CollectMode);
 
     steps.clear();
-    MakeFolder("C:\\Collect");
+    MakeFolderVarnekCommandsTest("C:\\Collect");
     ViewerWindows.ShowCollectDataModal = [&] {
         steps << "modal";
         CancelFlag = 0;  // Continue

@@ -74,7 +74,7 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const QString& path) {
     return node;
 }
 
-QStringList Column(const QTreeWidget* list, int column) {
+QStringList ColumnVarnekFrmTest(const QTreeWidget* list, int column) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
     return out;
@@ -86,7 +86,7 @@ QStringList Headers(const QTreeWidget* list) {
     return out;
 }
 
-bool IsRed(const QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(255, 0, 0); }
+bool IsRedVarnekFrmTest(const QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(255, 0, 0); }
 bool IsGrey(const QTreeWidgetItem* item) { return item->foreground(0).color() == QColor(192, 192, 192); }
 
 class Viewer : public testing::Test {
@@ -413,13 +413,13 @@ TEST_F(Viewer, ANodeClickListsItsRowsSortedAndSelectsTheFirst) {
     EXPECT_TRUE(w->ListView1[1]->isHidden());
     EXPECT_EQ(w->ListView1[1]->topLevelItemCount(), 0);
     EXPECT_EQ(Headers(list), (QStringList{"Name", "Type", "Value", "Source Policy"}));
-    EXPECT_EQ(Column(list, 0), (QStringList{"Alpha", "Mike", "Zulu"}));
-    EXPECT_EQ(Column(list, 2), (QStringList{"1", "13", "26"}));
-    EXPECT_EQ(Column(list, 3), (QStringList{"First GPO", "[Other] Second GPO", "First GPO"}));
+    EXPECT_EQ(ColumnVarnekFrmTest(list, 0), (QStringList{"Alpha", "Mike", "Zulu"}));
+    EXPECT_EQ(ColumnVarnekFrmTest(list, 2), (QStringList{"1", "13", "26"}));
+    EXPECT_EQ(ColumnVarnekFrmTest(list, 3), (QStringList{"First GPO", "[Other] Second GPO", "First GPO"}));
     EXPECT_EQ(Settings[size_t(VarnekFrm::RowTag(list->topLevelItem(1)))].Name, "Mike");
     EXPECT_TRUE(list->topLevelItem(0)->isSelected());
     EXPECT_EQ(w->SelectedPolFrmItemIndex, VarnekFrm::RowTag(list->topLevelItem(0)));
-    EXPECT_FALSE(IsRed(list->topLevelItem(0)));
+    EXPECT_FALSE(IsRedVarnekFrmTest(list->topLevelItem(0)));
     // An administrative-template row can be viewed through its templates.
     EXPECT_TRUE(w->ViewViaADM->isEnabled());
 
@@ -461,7 +461,7 @@ TEST_F(Viewer, PreferencesRowsBuildTheirColumnsFromTheItemProperties) {
     EXPECT_EQ(Headers(list), (QStringList{"Source Policy", "Disabled", "Filtered", "Action", "Letter", "Label",
                                           "disabled-Item", "Path", "FilterCol1"}));
     ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(Column(list, 0), (QStringList{"Drives A", "Drives B", "Drives B"}));
+    EXPECT_EQ(ColumnVarnekFrmTest(list, 0), (QStringList{"Drives A", "Drives B", "Drives B"}));
     const QTreeWidgetItem* first = list->topLevelItem(0);
     EXPECT_EQ(first->text(1), "No");
     EXPECT_EQ(first->text(2), "Yes");
@@ -579,9 +579,9 @@ TEST_F(CompareView, CompareMarksKeysAndRowsThatDiffer) {
     w->RegTree_NodeClick(Key("Changed"));
     ASSERT_EQ(w->ListView1[0]->topLevelItemCount(), 2);
     ASSERT_EQ(w->ListView1[1]->topLevelItemCount(), 2);
-    EXPECT_FALSE(IsRed(w->ListView1[0]->topLevelItem(0)));  // v=1 in both
-    EXPECT_TRUE(IsRed(w->ListView1[0]->topLevelItem(1)));   // w=2 against w=3
-    EXPECT_TRUE(IsRed(w->ListView1[1]->topLevelItem(1)));
+    EXPECT_FALSE(IsRedVarnekFrmTest(w->ListView1[0]->topLevelItem(0)));  // v=1 in both
+    EXPECT_TRUE(IsRedVarnekFrmTest(w->ListView1[0]->topLevelItem(1)));   // w=2 against w=3
+    EXPECT_TRUE(IsRedVarnekFrmTest(w->ListView1[1]->topLevelItem(1)));
     EXPECT_TRUE(w->ListView1[0]->topLevelItem(1)->foreground(3).color() == QColor(255, 0, 0));
 
     // A key only in the alternate set: the base list is empty, the alternate row selected.
@@ -623,7 +623,7 @@ TEST_F(CompareView, CompareMarksKeysAndRowsThatDiffer) {
     EXPECT_EQ(VarnekFrm::NodeImage(Key("Changed")), 2);
     EXPECT_EQ(Key("New"), nullptr);
     w->RegTree_NodeClick(Key("Changed"));
-    EXPECT_FALSE(IsRed(w->ListView1[0]->topLevelItem(1)));
+    EXPECT_FALSE(IsRedVarnekFrmTest(w->ListView1[0]->topLevelItem(1)));
 }
 
 TEST_F(CompareView, TheAlternateViewShowsOnlyTheAlternateSet) {
@@ -750,7 +750,7 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
 
     w->RegTree_NodeClick(Node(w->RegTree, "Machine/Admin Template/Soft/K"));
     QTreeWidget* list = w->ListView1[0];
-    EXPECT_EQ(Column(list, 0), (QStringList{"**del.WALLPAPER", "Only", "Wallpaper"}));
+    EXPECT_EQ(ColumnVarnekFrmTest(list, 0), (QStringList{"**del.WALLPAPER", "Only", "Wallpaper"}));
     EXPECT_FALSE(IsGrey(list->topLevelItem(0)));
     EXPECT_FALSE(IsGrey(list->topLevelItem(1)));
     EXPECT_TRUE(IsGrey(list->topLevelItem(2)));

@@ -17,7 +17,7 @@ using namespace prefworld;
 
 namespace {
 
-const QChar Sep(0xFF);
+const QChar SepViewPreferenceTest(0xFF);
 
 // A Preferences row as a cache or snapshot hands it back: the columns as written.
 SettingEntry PreferenceRow(const QString& key, std::initializer_list<std::pair<const char*, const char*>> columns) {
@@ -28,8 +28,8 @@ SettingEntry PreferenceRow(const QString& key, std::initializer_list<std::pair<c
     r.Type = QStringLiteral("Preference");
     r.KeyPath = key;
     for (const auto& [name, value] : columns) {
-        r.Name += QString::fromUtf8(name) + Sep;
-        r.Value += QString::fromUtf8(value) + Sep;
+        r.Name += QString::fromUtf8(name) + SepViewPreferenceTest;
+        r.Value += QString::fromUtf8(value) + SepViewPreferenceTest;
     }
     return r;
 }

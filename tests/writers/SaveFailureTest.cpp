@@ -18,7 +18,7 @@ QStringList FolderEntries() {
     return entries;
 }
 
-qint32 CategoryNamed(const QString& name) {
+qint32 CategoryNamedSaveFailureTest(const QString& name) {
     for (size_t c = 1; c < Categories.size(); ++c)
         if (Categories[c].Name == name) return qint32(c);
     return 0;
@@ -57,7 +57,8 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
          [](EditorTree&) { TemplateFiles[size_t(FileNamed("every"))].LoadMark = 0; },
          "It is referenced by 'every' which has not been loaded."},
         {"an unresolved parent category", "every",
-         [](EditorTree&) { Categories[size_t(CategoryNamed("Inner"))].Parent = 0; }, "category Inner: parent Every"},
+         [](EditorTree&) { Categories[size_t(CategoryNamedSaveFailureTest("Inner"))].Parent = 0; },
+         "category Inner: parent Every"},
         {"a file that is not loaded", "every", [](EditorTree&) { UnloadTemplateFile(FileNamed("every")); },
          "It is not loaded"},
         {"a file that could not be read", "every",

@@ -433,7 +433,7 @@ AdmxTemplate AdmxEveryKind() {
     return t;
 }
 
-qint32 PolicyNamed(const QString& name) {
+qint32 PolicyNamedWritersHostileTest(const QString& name) {
     for (qint32 p = 1; p <= PolicyCount; ++p)
         if (PolicyArray[size_t(p)].Name == name) return p;
     return 0;
@@ -443,7 +443,7 @@ qint32 PolicyNamed(const QString& name) {
 // records) to t.
 void AllAdmxTextsOf(const QString& t) {
     for (size_t s = 1; s < StringTable.size(); ++s) StringTable[s].Text = t;
-    const PolicyEntry& p = PolicyArray[size_t(PolicyNamed(QStringLiteral("Pol")))];
+    const PolicyEntry& p = PolicyArray[size_t(PolicyNamedWritersHostileTest(QStringLiteral("Pol")))];
     for (qint32 a = p.FirstValue; a > 0 && a < p.FirstValue + p.NumValues; ++a) ActionList[size_t(a)].ValueName = t;
     for (size_t i = 1; i < EditTextParts.size(); ++i) EditTextParts[i].Default = t;
     for (size_t i = 1; i < TextParts.size(); ++i) TextParts[i].Text = t;
@@ -602,7 +602,8 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
         {"a TAB and line breaks in texts written as attributes", AdmxEveryKind,
          [] {
              for (size_t i = 1; i < EditTextParts.size(); ++i) EditTextParts[i].ValueName = "tab\tcr\rlf\nend";
-             PolicyArray[size_t(PolicyNamed(QStringLiteral("Pol")))].Key = "Software\\Policies\\Tab\there";
+             PolicyArray[size_t(PolicyNamedWritersHostileTest(QStringLiteral("Pol")))].Key =
+                 "Software\\Policies\\Tab\there";
          }},
         {"a text that is only blanks and line breaks", AdmxEveryKind,
          [] { AllAdmxTextsOf(QStringLiteral(" \r\n\t ")); }, QStringLiteral(" \r\n\t "), QString()},
@@ -665,8 +666,8 @@ TEST(WritersHostileAdmx, IdsEndingInTheLargestNumbersStayDistinct) {
     // Four strings made in the editor get new ids; the read one ending in a
     // number near the end of the range must not run the counter over.
     for (const char* name : {"Pol", "Other"}) {
-        StringTable[size_t(PolicyArray[size_t(PolicyNamed(name))].DisplayName)].ID.clear();
-        StringTable[size_t(PolicyArray[size_t(PolicyNamed(name))].Explain)].ID.clear();
+        StringTable[size_t(PolicyArray[size_t(PolicyNamedWritersHostileTest(name))].DisplayName)].ID.clear();
+        StringTable[size_t(PolicyArray[size_t(PolicyNamedWritersHostileTest(name))].Explain)].ID.clear();
     }
     const QStringList before = Blocks(file);
     ASSERT_TRUE(Save(editor, file));
