@@ -301,7 +301,7 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             // A site's line names it only by its name: its DN follows in a
             // column of its own, which readers of older files never see.
             if (ou.Special && !ou.ADsPath.isEmpty() && !ou.ADsPath.startsWith(QLatin1Char('['))) {
-                out.Add(kTab);
+                out.Add(kTabSnapshot);
                 out.Add(ou.ADsPath, &FieldMap);
             }
             out.EndLine();

@@ -636,7 +636,7 @@ TEST(Snapshot, ASiteKeepsItsDnAndOlderFilesReadAsBefore) {
     const qint32 site = AddOu(QStringLiteral("CORP"), dn, QStringLiteral("[Site] Berlin"),
                               QStringLiteral("[LDAP://cn=x;0]"), 0, 0, true);
     SetDataSetCounts(0);
-    const QString folder = Folder(QStringLiteral("C:\\Sites"));
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Sites"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     EXPECT_EQ(FileLines(folder + QStringLiteral("\\LinkInfo.Txt"))[2],
               QStringLiteral("[[Site] Berlin]\t[LDAP://cn=x;0]\t 0\t 0\tCORP\t") + dn);
@@ -652,10 +652,11 @@ TEST(Snapshot, ASiteKeepsItsDnAndOlderFilesReadAsBefore) {
 
     // The line as older snapshots hold it.
     NewModel();
-    const QString old = Folder(QStringLiteral("C:\\OldSites"));
-    WriteLines(old + QStringLiteral("\\LinkInfo.Txt"),
-               {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
-                QStringLiteral("[[Site] Berlin]\t[LDAP://cn=x;0]\t 0\t 0\tCORP")});
+    const QString old = FolderSnapshotTest(QStringLiteral("C:\\OldSites"));
+    WriteLinesSnapshotTest(
+        old + QStringLiteral("\\LinkInfo.Txt"),
+        {QStringLiteral("ADSPath \tGPLink\tGPOptions\tDomain"), QStringLiteral("[Domain]\t\t 0\t 0\tCORP"),
+         QStringLiteral("[[Site] Berlin]\t[LDAP://cn=x;0]\t 0\t 0\tCORP")});
     LoadSnapshotFolder(0, old);
     ASSERT_EQ(NumOU[0], 2);
     EXPECT_TRUE(OU[2].Special);

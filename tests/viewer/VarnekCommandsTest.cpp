@@ -182,7 +182,7 @@ TEST_F(Commands, ArchivesSavedByTheViewerLoadBackAsBaseAndAlternateAndCompare) {
 // that is a path.
 TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
     VarnekFrm* w = OpenMain([] { AddPolicy("Alpha", kGuidA, "Old"); });
-    MakeFolder("C:\\Archives");
+    MakeFolderVarnekCommandsTest("C:\\Archives");
     Choose("C:\\Archives", "good");
     w->SaveConfig_Click();
     testworld::Ui().Clear();  // the opening's boxes
@@ -197,7 +197,7 @@ TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
     };
 
     // Random bytes in the four files.
-    MakeFolder("C:\\Archives\\noise");
+    MakeFolderVarnekCommandsTest("C:\\Archives\\noise");
     QByteArray noise;
     quint32 x = 88172645u;
     for (int i = 0; i < 2048; ++i) {
@@ -212,7 +212,7 @@ TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
     shownIsKept();
 
     // The saved archive with GPOInfo.TXT cut in its last line.
-    MakeFolder("C:\\Archives\\cut");
+    MakeFolderVarnekCommandsTest("C:\\Archives\\cut");
     for (const char* f : {"Settings.Txt", "GPOInfo.TXT", "LinkInfo.Txt", "SIDInfo.Txt", "Version.txt"})
         QFile::copy(ToLinuxPath(QStringLiteral("C:\\Archives\\good\\") + f),
                     ToLinuxPath(QStringLiteral("C:\\Archives\\cut\\") + f));
@@ -226,7 +226,7 @@ TEST_F(Commands, ForeignOrDamagedArchivesAreRefusedAndTheShownDataKept) {
     shownIsKept();
 
     // An empty folder: the one box that says so.
-    MakeFolder("C:\\Empty");
+    MakeFolderVarnekCommandsTest("C:\\Empty");
     Choose("C:\\Empty");
     testworld::Ui().AnswerMsgBox(vbOK, "C:\\Empty does not contain a proper archive");
     w->LoadBackup->trigger();
