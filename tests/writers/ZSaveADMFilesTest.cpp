@@ -16,10 +16,12 @@
 #include "writers/SaveADMX.h"
 #include "writers/ZSaveADMFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -123,6 +125,29 @@ TEST_F(SaveDialogTest, TheListShowsTheChangedFilesOrAllOfThemWithTicksInBold) {
     d.ListView1->header()->sectionClicked(1);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(1), "C:\\Templates\\a.adm");
     EXPECT_EQ(d.ListView1->topLevelItem(5)->text(1), "pending");
+}
+
+TEST_F(SaveDialogTest, SpaceTicksAndUnticksTheCurrentRow) {
+    AddAdm("a.adm", true);
+    AddAdm("b.adm", true);
+    ZSaveADMFiles d(*host);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTreeWidgetItem* second = d.ListView1->topLevelItem(1);
+    ASSERT_NE(second, nullptr);
+    d.ListView1->setFocus();
+    // The row as the arrow keys make it current: Down from the first.
+    d.ListView1->setCurrentItem(d.ListView1->topLevelItem(0));
+    QTest::keyClick(d.ListView1, Qt::Key_Down);
+    ASSERT_EQ(d.ListView1->currentItem(), second);
+    QTest::keyClick(d.ListView1, Qt::Key_Space);
+    EXPECT_EQ(second->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(second->font(0).bold());
+    QTest::keyClick(d.ListView1, Qt::Key_Space);
+    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_TRUE(second->font(0).bold());
+    EXPECT_EQ(d.ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
 TEST_F(SaveDialogTest, WithNoTemplateFileTheMessageNamesWhatIsMissing) {
