@@ -539,7 +539,7 @@ TEST_F(FullEditTest, PreviewsShowTheDropDownItemsWithTheDefaultAndTheNumericDefa
         QComboBox* list = w.DropList0[d];
         QStringList items;
         for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-        EXPECT_EQ(items, QStringList({"Quick", "Full"}));
+        EXPECT_EQ(items, QStringList({"Quick", "Full", "Never"}));
         EXPECT_EQ(list->currentText(), "Full");
     }
     ZFullEdit w(PolicyNamed("Use a proxy server"), QString(), nullptr);

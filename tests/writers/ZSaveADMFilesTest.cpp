@@ -137,10 +137,12 @@ TEST_F(SaveDialogTest, SpaceTicksAndUnticksTheCurrentRow) {
     QTreeWidgetItem* second = d.ListView1->topLevelItem(1);
     ASSERT_NE(second, nullptr);
     d.ListView1->setFocus();
-    // The row as the arrow keys make it current: Down from the first.
-    d.ListView1->setCurrentItem(d.ListView1->topLevelItem(0));
-    QTest::keyClick(d.ListView1, Qt::Key_Down);
+    // The row made current by a click on its file name.
+    const QPoint fileName(d.ListView1->header()->sectionViewportPosition(1) + 4,
+                          d.ListView1->visualItemRect(second).center().y());
+    QTest::mouseClick(d.ListView1->viewport(), Qt::LeftButton, {}, fileName);
     ASSERT_EQ(d.ListView1->currentItem(), second);
+    ASSERT_EQ(d.ListView1->currentColumn(), 1);
     QTest::keyClick(d.ListView1, Qt::Key_Space);
     EXPECT_EQ(second->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(second->font(0).bold());
