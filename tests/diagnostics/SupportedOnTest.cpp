@@ -280,7 +280,8 @@ TEST_F(SupportedOnWindowTest, ProductReferencesExportsATabFileAndASpreadsheetShe
     EXPECT_EQ(key, "Result Summary");
     const QStringList lines = QString::fromLatin1(testworld::ReadFile(text)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], "Desc\ti\t\t\tj\t\t\tk\t\t\t\t\t\t");
+    // Every column that holds something is named; the last four hold nothing.
+    EXPECT_EQ(lines[0], "Desc\ti\tFilename\tRefid\tj\tItem\tRange MaxIndex\tk\tRange Ref\tReference\t\t\t\t");
     EXPECT_EQ(lines[1], "OR-Range\t2\tevery\tSUPPORTED_Contoso_Any\t1\t1\t2\t1\tContoso\t\t\t\t\t");
 
     onPrintDialog(2, testworld::Root() + "/refs.xlsx", &key);
