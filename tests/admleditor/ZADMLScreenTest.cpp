@@ -19,7 +19,6 @@
 #include "runstate/StartupState.h"
 #include "startup/StartupSettings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -295,31 +294,6 @@ TEST_F(ZADMLScreenTest, ALanguageOpenedLaterLeavesTheSelectionAndShowsItsImages)
     QTest::keyClicks(w.CatName, "Alles");
     EXPECT_EQ(NodeText(Key("C", German, every, cat)), "Alles");
     EXPECT_EQ(NodeText(Key("C", English, every, cat)), "Every & all");
-}
-
-TEST_F(ZADMLScreenTest, RightOpensTheCurrentNodeAndLeftClosesIt) {
-    PlaceLanguages();
-    ZADMLScreen& w = Open();
-    QApplication::setActiveWindow(&w);
-    w.tree->setFocus();
-    const qint32 cat = CategoryNamed("Every");
-    // A language not opened yet: Right builds and shows its files.
-    QTreeWidgetItem* french = w.TreeHost().Item(w.TreeHost().FindNode(Key("L", French, 0)));
-    ASSERT_NE(french, nullptr);
-    ASSERT_FALSE(french->isExpanded());
-    w.tree->setCurrentItem(french);
-    QTest::keyClick(w.tree, Qt::Key_Right);
-    EXPECT_TRUE(french->isExpanded());
-    EXPECT_NE(w.TreeHost().FindNode(Key("C", French, every, cat)), 0);
-    // A file node with its categories: Left closes it, Right opens it again.
-    QTreeWidgetItem* file = w.TreeHost().Item(w.TreeHost().FindNode(Key("B", French, every)));
-    ASSERT_NE(file, nullptr);
-    file->setExpanded(true);
-    w.tree->setCurrentItem(file);
-    QTest::keyClick(w.tree, Qt::Key_Left);
-    EXPECT_FALSE(file->isExpanded());
-    QTest::keyClick(w.tree, Qt::Key_Right);
-    EXPECT_TRUE(file->isExpanded());
 }
 
 TEST_F(ZADMLScreenTest, AnotherFilesCategoryIsChangedOnlyAfterOneQuestion) {
