@@ -1,6 +1,7 @@
 #include "admx/ADMXLoadError.h"
 
 #include "admx/ADMXErrors.h"
+#include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
 
 #include <QHeaderView>
@@ -79,6 +80,10 @@ void ADMXLoadError::Form_Load() {
         items.append(new QTreeWidgetItem(cells));
     }
     ListView1->addTopLevelItems(items);
+    // The error texts are long: each column fits its rows, a cell still cut
+    // shows its whole text as its tooltip.
+    FitColumnsToContents(ListView1);
+    ShowCutCellTips(ListView1);
     List1->addItems(ADMXLoadErrorFiles());
 }
 

@@ -316,7 +316,7 @@ qint32 ResolvePresentationRef(const QString& reference, qint32 file) {
     return 0;
 }
 
-SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
+SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file, const QString& usedBy) {
     SupportedOnEntry result;
     if (reference.isEmpty()) return result;
     QStringView name;
@@ -330,7 +330,9 @@ SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file) {
         }
         if (const SupportedOnEntry* p = ProductsOf(f).ByName.Find(name)) return *p;
     }
-    AddResolveError(QStringLiteral("Did not find reference to"), FileName(file), reference);
+    QString error = QStringLiteral("Did not find reference to '") + reference + QLatin1Char('\'');
+    if (!usedBy.isEmpty()) error += QStringLiteral(" named by policy '") + usedBy + QLatin1Char('\'');
+    AddResolveError(error, FileName(file), reference);
     return result;
 }
 
@@ -419,7 +421,7 @@ qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {
             }
         }
         const size_t rowsBefore = ADMXResolveErrorRows.size();
-        policy.SupportedOn = ResolveSupportedOnRef(policy.SupportedOnRef, policy.OwnerFile);
+        policy.SupportedOn = ResolveSupportedOnRef(policy.SupportedOnRef, policy.OwnerFile, policy.Name);
         const bool reported = ADMXResolveErrorRows.size() > rowsBefore;
         if (reported) ++failed;
         resolved.push_back(!reported);

@@ -21,8 +21,10 @@ bool SameUpperText(QStringView a, QStringView b);
 qint32 FindPrefixFile(QString& reference, qint32 file);
 qint32 FindCategoryReference(const QString& reference, qint32 file);
 qint32 ResolvePresentationRef(const QString& reference, qint32 file);
-// Unresolved: a row of the resolution-error report, kind 0.
-SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file);
+// Unresolved: a row of the resolution-error report, kind 0; the row's
+// error names the reference and the policy that names it (usedBy, its name
+// attribute; may be empty).
+SupportedOnEntry ResolveSupportedOnRef(const QString& reference, qint32 file, const QString& usedBy = QString());
 // The first string of the file's range with that ID (any case), 0 when none.
 qint32 FindStringByID(qint32 file, const QString& id);
 qint32 ResolveStringRef(const QString& reference, qint32 file);

@@ -1,6 +1,7 @@
 #include "admx/ADMXResolveErrors.h"
 
 #include "admx/ADMXErrors.h"
+#include "foundation/ListColumns.h"
 #include "foundation/WindowsMngmt.h"
 
 #include <QResizeEvent>
@@ -30,6 +31,9 @@ ADMXResolveErrors::ADMXResolveErrors(QWidget* parent) : QDialog(parent) {
     for (const ADMXResolveErrorRow& row : ADMXResolveErrorRows)
         items.append(new QTreeWidgetItem(QStringList{row.Reference, row.FileName, row.Error}));
     ListView1->addTopLevelItems(items);
+    // Each column fits its rows; a cell still cut shows its whole text.
+    FitColumnsToContents(ListView1);
+    ShowCutCellTips(ListView1);
     resize(9855 / TwipsPerPixel, 6000 / TwipsPerPixel);
     Form_Resize();
 }

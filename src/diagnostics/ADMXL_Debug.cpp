@@ -67,6 +67,9 @@ void ADMXL_Debug::Rebuild() {
     std::vector<InspectorRows> lists = BuildTemplateModelLists();
     for (size_t k = 0; k < lists.size() && k < Tables.size(); ++k) {
         SSTab1->setTabText(int(k), lists[k].Caption);
+        // A column without a caption holds nothing: it is not shown.
+        for (int c = 0; c < int(lists[k].Headers.size()); ++c)
+            ListView1[k]->setColumnHidden(c, lists[k].Headers[c].isEmpty());
         Tables[k]->SetRows(std::move(lists[k]));
         FitColumnsToHeaders(ListView1[k]);
     }

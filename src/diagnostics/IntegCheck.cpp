@@ -48,6 +48,7 @@ IntegCheck::IntegCheck(QWidget* parent) : QDialog(parent) {
     }
     Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
                                  TwipsRect(1320, 3480, 1695, 495));
+    Command1->setToolTip(QStringLiteral("Checks the two data sets' references and repairs the faulty ones"));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     Form_Load();
 }

@@ -236,7 +236,17 @@ std::vector<InspectorRows> BuildTemplateModelLists() {
                           {5, "Namespace-1"},
                           {6, "prefix-1"},
                           {7, "Namespace-2"},
-                          {8, "prefix-2"}},
+                          {8, "prefix-2"},
+                          // Later using entries, and the revision written after them.
+                          {9, "Namespace-3"},
+                          {10, "MinRequiredRevision"},
+                          {11, "Namespace-4"},
+                          {12, "prefix-4"},
+                          {13, "Namespace-5"},
+                          {14, "prefix-5"},
+                          {15, "Namespace-6"},
+                          {16, "prefix-6"},
+                          {17, "Namespace-7"}},
                          {4}));
     AddFiles(lists.back());
     lists.push_back(List("Policy",
@@ -298,10 +308,16 @@ std::vector<InspectorRows> BuildTemplateModelLists() {
                           {12, "FirstAction TypeOFF"}},
                          kMiddleRight));
     AddCheckBoxes(lists.back());
-    lists.push_back(
-        List("TextBoxes",
-             {{1, "Textbox Name"}, {2, "KeyName"}, {3, "ValueName"}, {4, "Required"}, {5, "Clientext"}, {6, "Index"}},
-             kMiddleRight));
+    lists.push_back(List("TextBoxes",
+                         {{1, "Textbox Name"},
+                          {2, "KeyName"},
+                          {3, "ValueName"},
+                          {4, "Required"},
+                          {5, "Clientext"},
+                          {6, "Index"},
+                          // "Index" shows the part's MAXLEN; the part's own number follows.
+                          {7, "Part Number"}},
+                         kMiddleRight));
     AddTextBoxes(lists.back());
     lists.push_back(List("Categories",
                          {{1, "Category Name"},

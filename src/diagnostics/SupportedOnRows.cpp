@@ -32,9 +32,28 @@ void ForEachItem(const SupportedOnDefinition& def, const std::function<void(cons
 
 }  // namespace
 
-// The headers of two lists do not name what some of their columns show.
-QStringList PolicyReferenceHeaders() { return {"Desc", "i", "", "", "j", "", "", "k", "", "", "", "", "", ""}; }
-QStringList ProductReferenceHeaders() { return PolicyReferenceHeaders(); }
+// Every column that shows something says what; the product references'
+// last four columns stay empty in every row.
+QStringList PolicyReferenceHeaders() {
+    return {"Desc",
+            "i",
+            "Filename",
+            "Supported String",
+            "Definition Name",
+            "Definition Display",
+            "Display ID",
+            "",
+            "",
+            "",
+            "",
+            "",
+            "",
+            ""};
+}
+QStringList ProductReferenceHeaders() {
+    return {"Desc", "i",         "Filename",  "Refid", "j", "Item", "Range MaxIndex",
+            "k",    "Range Ref", "Reference", "",      "",  "",     ""};
+}
 QStringList ProductHeaders() {
     return {"Desc",       "i",           "Filename", "Displayname",   "Name",       "j",          "Major-DisplayName",
             "Major name", "Major Index", "K",        "Minor Display", "Minor Name", "Minor Index"};
@@ -108,7 +127,8 @@ InspectorRows BuildDefinitionItemRows() {
         most = std::max(most, n);
     }
     QStringList headers = DefinitionItemHeaders();
-    while (size_t(headers.size()) < 4 + most) headers << QString();
+    // Items beyond the design's six: named by their place in the definition.
+    while (size_t(headers.size()) < 4 + most) headers << QStringLiteral("Item %1").arg(headers.size() - 3);
     InspectorRows list = WithHeaders(headers);
     for (size_t i = 1; i < SupportedArray.size(); ++i) {
         const SupportedOnDefinition& def = SupportedArray[i];

@@ -21,6 +21,7 @@ SupportedOnWindow::SupportedOnWindow(const QString& name, const QString& caption
     ListView1->setGeometry(TwipsRect(120, 960, 12375, 7335));
     for (int c = 0; c < Table->columnCount(); ++c) ListView1->setColumnWidth(c, TwipsRect(0, 0, 1440, 0).width());
     FitColumnsToHeaders(ListView1);
+    Command1->setToolTip(QStringLiteral("Lists the loaded templates' entries again"));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

@@ -16,6 +16,7 @@ TestXML::TestXML(QWidget* parent) : QDialog(parent) {
     Text1->setGeometry(TwipsRect(480, 360, 5415, 375));
     Command1 = MakeCommandButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
                                  TwipsRect(6960, 360, 1215, 375));
+    Command1->setToolTip(QStringLiteral("Parses the XML file named in the box"));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

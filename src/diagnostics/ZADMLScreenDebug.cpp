@@ -64,7 +64,8 @@ void ZADMLScreenDebug::Form_Load() {
     CaptureFormLayout(this, FormLayout);
     RestoreFormPosition(this, QString());
     Command1_Click();
-    SSTab1->setCurrentIndex(6);
+    // The first tab: the seventh never holds a row.
+    SSTab1->setCurrentIndex(0);
 }
 
 void ZADMLScreenDebug::Command1_Click() {

@@ -4,6 +4,9 @@
 
 debugSupportedOn::debugSupportedOn(QWidget* parent)
     : SupportedOnWindow(QStringLiteral("debugSupportedOn"), QStringLiteral("Products"),
-                        InspectorRowsWith(ProductHeaders()), parent) {}
+                        InspectorRowsWith(ProductHeaders()), parent) {
+    // The list shows the model as the window opens; Command1 shows it anew.
+    Command1_Click();
+}
 
 InspectorRows debugSupportedOn::BuildRows() const { return BuildProductRows(); }

@@ -12,6 +12,8 @@ debugSupportedOn2::debugSupportedOn2(QWidget* parent)
     Command2 =
         MakeCommandButton(this, QStringLiteral("Command2"), QStringLiteral("Export"), TwipsRect(3240, 240, 1815, 495));
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The list shows the model as the window opens; Command1 shows it anew.
+    Command1_Click();
 }
 
 InspectorRows debugSupportedOn2::BuildRows() const { return BuildProductReferenceRows(); }

@@ -73,7 +73,7 @@ AuditAll::AuditAll(QWidget* parent) : DialogFormEvents(parent) {
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(HelpCmd, &QPushButton::clicked, this, [] { ShowHelp(HelpContext, false); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortListViewByColumn(ListView1, column, 0); });
+            [this](int section) { SortListViewByColumn(ListView1, section + 1, 0); });
     resize(DesignWidth / TwipsPerPixel, DesignHeight / TwipsPerPixel);
     Form_Load();
 }

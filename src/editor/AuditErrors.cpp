@@ -169,7 +169,7 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEven
         if (item && item != current_) ListView1_ItemClick(item);
     });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortListViewByColumn(ListView1, column, 0); });
+            [this](int section) { SortListViewByColumn(ListView1, section + 1, 0); });
     resize(DesignWidthAuditErrors / TwipsPerPixel, DesignHeightAuditErrors / TwipsPerPixel);
     LayoutTable = {LayoutEntry(QStringLiteral("Listview1"), 0, 0, 0, 100, 70),
                    LayoutEntry(QStringLiteral("frame2"), 0, 70, 0, 50, 30),
@@ -180,7 +180,11 @@ AuditErrors::AuditErrors(ViewRegKeysFrm& keys, QWidget* parent) : DialogFormEven
                    LayoutEntry(QStringLiteral("frame3"), 1, 30, 25, 0, 0),
                    LayoutEntry(QStringLiteral("Frame1"), 0, 100, 50, 0, 0),
                    LayoutEntry(QStringLiteral("Policyname"), 0, 0, 0, 50, 0),
-                   LayoutEntry(QStringLiteral("Policyname"), 1, 0, 0, 50, 0)};
+                   LayoutEntry(QStringLiteral("Policyname"), 1, 0, 0, 50, 0),
+                   // The hint between the list and the panes moves down with
+                   // the list's growth, or the rows run under it.
+                   LayoutEntry(QStringLiteral("Label2"), 0, 70, 0, 100, 0),
+                   LayoutEntry(QStringLiteral("Label1"), 0, 0, 0, 100, 0)};
     CaptureFormLayout(this, LayoutTable);
     RestoreFormPosition(this, QString());
 }

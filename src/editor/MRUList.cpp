@@ -115,7 +115,7 @@ bool OpenMRUADMXFile(TemplateTreeHost& window, const QString& path, const std::f
                    vbOKOnly);
             return false;
         }
-        window.SetCaption(QStringLiteral("Tavrin - ") + path);
+        window.SetCaption(QStringLiteral("Quintal - ") + path);
         LoadMarkedADMXFiles(window, QString(), false);
         pointer(false);
         window.SetCaption(QStringLiteral("Quintal"));

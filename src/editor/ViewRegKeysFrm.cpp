@@ -130,7 +130,7 @@ ViewRegKeysFrm::ViewRegKeysFrm(ZMainScreen& main, QWidget* parent) : DialogFormE
     });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortListViewByColumn(ListView1, column, 0); });
+            [this](int section) { SortListViewByColumn(ListView1, section + 1, 0); });
     resize(DesignWidthViewRegKeysFrm / TwipsPerPixel, DesignHeightViewRegKeysFrm / TwipsPerPixel);
 
     // The load.

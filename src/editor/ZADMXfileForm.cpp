@@ -2,6 +2,7 @@
 
 #include "admx/ADMXCatalogue.h"
 #include "editor/MRUList.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "platform/Text.h"
@@ -123,8 +124,10 @@ void ZADMXfileForm::ListADMXFiles() {
         }
         same.push_back(qint32(i));
     }
-    // The name and namespace columns fit their texts, never narrower than designed.
-    for (int c = 0; c < 3; ++c) {
+    // The name and namespace columns, the using ones too, fit their texts,
+    // never narrower than designed; a cell still cut shows it as its tooltip.
+    ShowCutCellTips(ListView1);
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
         const int designed = ListView1->columnWidth(c);
         ListView1->resizeColumnToContents(c);
         if (ListView1->columnWidth(c) < designed) ListView1->setColumnWidth(c, designed);

@@ -3,6 +3,7 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "admx/ADMXTree.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/WindowsMngmt.h"
@@ -33,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <iterator>
 
 namespace {
 const bool kRegisteredZMainScreen =
@@ -88,6 +91,7 @@ void ZMainScreen::BuildControls() {
     TreeHost->onResetCommands = [this] { ResetTreeCommands(); };
 
     Command1 = MakeNamedButton(Client, QStringLiteral("Command1"), QStringLiteral("Command1"), QRect(270, 8, 90, 26));
+    Command1->setToolTip(QStringLiteral("Shows each node's key and each policy's number"));
 
     // The tip is the frame's here, not the first button's.
     Frame2 = MakeNavigationFrame(*this, Client, QRect(2, 4, 60, 26), QStringLiteral("GPOs"), QString());
@@ -146,6 +150,14 @@ void ZMainScreen::BuildControls() {
     ViewKeys->setHeaderLabels(
         {QStringLiteral("Registry Key"), QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Value")});
     ViewKeys->setGeometry(270, 486, 726, 150);
+    // A long key, value name or policy name cut by its column shows whole as the tooltip.
+    ShowCutCellTips(ViewKeys);
+    ShowCutCellTips(PolView);
+
+    // Tab goes from the tree to the policies it lists, then to what shows
+    // the chosen policy, then to the category's fields.
+    QWidget* order[] = {tree, PolView, Explain, ViewKeys, CatName, CatKey, CatBrowse, CatExplain, MoveUp, MoveDown};
+    for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void ZMainScreen::BuildMenus() {
@@ -185,7 +197,7 @@ void ZMainScreen::BuildMenus() {
     sep45 = AddNamedSeparator(FileIt, QStringLiteral("sep45"));
     Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));
 
-    Finder1 = AddNamedMenu(bar, QStringLiteral("Finder1"), QStringLiteral("&Find"));
+    Finder1 = AddNamedMenu(bar, QStringLiteral("Finder1"), QStringLiteral("F&ind"));
     FindIt.push_back(AddNamedItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("&Find...")));
     FindIt.push_back(AddNamedItem(Finder1, QStringLiteral("FindIt"), QStringLiteral("Find &Next")));
 
@@ -378,11 +390,11 @@ void ZMainScreen::Form_Load() {
     const struct {
         const char* name;
         double top, left, width, height;
-    } table[] = {{"Tree", 0, 0, 20, 100},       {"Polview", 0, 35, 65, 100},    {"Catframe", 0, 0, 100, 0},
-                 {"Catname", 0, 0, 100, 0},     {"CatKey", 0, 0, 100, 0},       {"CatBrowse", 0, 100, 0, 0},
-                 {"Frame1", 0, 100, 0, 0},      {"frame2", 0, 100, 0, 0},       {"CatExplain", 0, 0, 100, 0},
-                 {"ViewKeys", 100, 20, 80, 0},  {"Explain", 0, 20, 15, 100},    {"Explainlab", 0, 20, 0, 0},
-                 {"SupportedOn", 0, 20, 80, 0}, {"SupportedOnlab", 0, 20, 0, 0}};
+    } table[] = {{"Tree", 0, 0, 20, 100},       {"Polview", 0, 35, 65, 100},     {"Catframe", 0, 20, 80, 0},
+                 {"Catname", 0, 0, 80, 0},      {"CatKey", 0, 0, 80, 0},         {"CatBrowse", 0, 80, 0, 0},
+                 {"Frame1", 0, 100, 0, 0},      {"frame2", 0, 100, 0, 0},        {"CatExplain", 0, 0, 80, 0},
+                 {"ViewKeys", 100, 20, 80, 0},  {"Explain", 0, 20, 15, 100},     {"Explainlab", 0, 20, 0, 0},
+                 {"SupportedOn", 0, 20, 80, 0}, {"SupportedOnlab", 0, 20, 0, 0}, {"Command1", 0, 20, 0, 0}};
     for (const auto& row : table)
         LayoutTable.push_back(LayoutEntry(QString::fromLatin1(row.name), 0, row.top, row.left, row.width, row.height));
     CaptureFormLayout(Client, LayoutTable);

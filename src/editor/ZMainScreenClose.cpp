@@ -35,14 +35,18 @@ bool ZMainScreen::CommitChanges() {
             MsgBox(QStringLiteral("Save Changes to ADM(X) Template(s)?"), vbYesNoCancel + vbQuestion, ProgramTitle);
         if (answer == vbYes) {
             CancelFlag = 0;
-            // Only the dialog's Cancel refuses: a write that failed (its
-            // box answered, the dialog then closed) leaves the file marked
-            // and brings the question back.
+            // Leaving the dialog without its save (Cancel, Esc or the close
+            // box) refuses; a write that failed (its box answered, the
+            // dialog then closed by its save) leaves the file marked and
+            // brings the question back.
             bool cancelled = false;
             ZSaveADMFiles dialog(*TreeHost, this);
-            connect(dialog.Cancel, &QPushButton::clicked, &dialog, [&cancelled] { cancelled = true; });
+            connect(&dialog, &QDialog::rejected, &dialog, [&cancelled] { cancelled = true; });
             ShowModal(&dialog);
-            if (cancelled) return false;
+            if (cancelled) {
+                CancelFlag = VbTrue;
+                return false;
+            }
             CancelFlag = 0;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
+#include "editor/LoadMessages.h"
 #include "editor/MRUList.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZADMXfileForm.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTreeWidget>
 
 namespace {
 // The wait cursor while a load runs.
@@ -77,7 +79,7 @@ void ZMainScreen::AddFile_Click() {
     if (path.isEmpty()) return;
     CurrentFileName = path;
     DebugLog(QStringLiteral("Adding An Exisitng Policy:") + path);
-    TreeHost->SetCaption(QStringLiteral("Tavrin - ") + path);
+    TreeHost->SetCaption(QStringLiteral("Quintal - ") + path);
     OpenADMFile(path);
     AddMRUList(path);
     Form_Resize();
@@ -107,7 +109,12 @@ void ZMainScreen::LoadADMXBut_Click() {
     {
         ZADMXfileForm chooser(this);
         chooser.AddMRUList = [this](const QString& path) { AddMRUList(path); };
-        ShowModal(&chooser);
+        // A folder without ADMX files was named as the dialog loaded: an
+        // empty list offers nothing to choose.
+        if (chooser.ListView1->topLevelItemCount() == 0)
+            CancelFlag = VbTrue;
+        else
+            ShowModal(&chooser);
     }
     if (CancelFlag) {
         // The catalogue's progress stood in the caption meanwhile.
@@ -115,8 +122,12 @@ void ZMainScreen::LoadADMXBut_Click() {
         return;
     }
     Busy(true);
-    LoadMarkedADMXFiles(*TreeHost, QString(), false);
-    Busy(false);
+    {
+        // A folder's load may have many things to say: one list at its end.
+        GatheredLoadMessages messages(this);
+        LoadMarkedADMXFiles(*TreeHost, QString(), false);
+        Busy(false);
+    }
     TreeHost->SetCaption(QStringLiteral("Quintal"));
 }
 

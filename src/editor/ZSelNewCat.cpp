@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -113,12 +114,16 @@ void ZSelNewCat::Form_Load() {
         Option1[1]->setChecked(true);
         Option1_Click(1);
     }
-    // A little below and right of the template editor window's corner.
+    // Over the middle of the template editor window, whole on its screen:
+    // beside the window's corner it sat at the screen's corner whenever the
+    // window was maximised.
     const QRect owner = window_.frameGeometry();
     const QRect screen = window_.screen() ? window_.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int step = 200 / TwipsPerPixel;
-    const int top = screen.height() + 400 / TwipsPerPixel > owner.top() ? owner.top() + step : owner.top();
-    const int left = screen.width() + 400 / TwipsPerPixel > owner.left() ? owner.left() + step : owner.left();
+    const QSize size = frameGeometry().size();
+    const int left = std::clamp(owner.center().x() - size.width() / 2, screen.left(),
+                                std::max(screen.left(), screen.right() + 1 - size.width()));
+    const int top = std::clamp(owner.center().y() - size.height() / 2, screen.top(),
+                               std::max(screen.top(), screen.bottom() + 1 - size.height()));
     move(left, top);
 }
 

@@ -1,6 +1,7 @@
 #include "parteditors/ZEditDropList.h"
 
 #include "admx/ADMXTree.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "parteditors/DropListValues.h"
@@ -56,6 +57,7 @@ ZEditDropList::ZEditDropList(QWidget* beside, QWidget* parent)
     ListView1->setColumnWidth(ColDefault, 900 / TwipsPerPixel);
     ListView1->setColumnWidth(ColType, 1300 / TwipsPerPixel);
     ListView1->setColumnWidth(ColValue, 2700 / TwipsPerPixel);
+    ShowCutCellTips(ListView1);
     Frame4 = new QFrame(this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     Frame4->setGeometry(TwipsRect(8200, 2900, 1150, 900));
@@ -156,7 +158,7 @@ void ZEditDropList::FilloutListview(qint32 SelectIndex) {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(qsizetype(part.ItemNames.size()));
     const std::vector<DropListItem>* values = part.Items.size() > 1 ? &part.Items[1] : nullptr;
-    int widest = 0;
+    int widest = 0, widestName = 0;
     const QFont font = ListView1->font();
     for (size_t s = 1; s < part.ItemNames.size(); ++s) {
         const DropListItem item = values && s < values->size() ? (*values)[s] : DropListItem{};
@@ -166,10 +168,13 @@ void ZEditDropList::FilloutListview(qint32 SelectIndex) {
         row->setText(ColType, DropTypeName(item.ValueType));
         row->setText(ColValue, item.Value);
         widest = std::max(widest, TextWidth(font, item.Value));
+        widestName = std::max(widestName, TextWidth(font, row->text(ColName)));
         rows << row;
     }
     ListView1->addTopLevelItems(rows);
     if (widest + 24 > ListView1->columnWidth(ColValue)) ListView1->setColumnWidth(ColValue, widest + 24);
+    // The options show whole as well, however long a name.
+    if (widestName + 24 > ListView1->columnWidth(ColName)) ListView1->setColumnWidth(ColName, widestName + 24);
     if (rows.isEmpty()) {
         SelectionAdd_Click();
         return;

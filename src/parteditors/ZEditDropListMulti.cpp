@@ -605,6 +605,17 @@ void ZEditDropListMulti::OkCmd_Click() {
         SSTab1->setCurrentIndex(1);
         return;
     }
+    // A key row left empty (a part handed over from an empty slot starts
+    // with one) would write a value under no key: the row is shown and its
+    // key asked for, as the single-key editor asks.
+    for (qint32 k = 1; k <= m; ++k) {
+        QTreeWidgetItem* row = ListView1[1]->topLevelItem(k - 1);
+        if (!row->text(0).trimmed().isEmpty()) continue;
+        MsgBox(QStringLiteral("You must define a Registry Key"), vbOKOnly);
+        SSTab1->setCurrentIndex(1);
+        ListView1_ItemClick(1, row);
+        return;
+    }
     // A number the registry cannot hold never reaches the template: the
     // cell is shown in its view with the focus on its value.
     for (qint32 k = 1; k <= m; ++k)

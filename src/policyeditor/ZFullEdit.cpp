@@ -2,6 +2,7 @@
 
 #include "admx/ADMXTree.h"
 #include "foundation/HelpTopics.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -18,6 +19,7 @@
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/TemplateTree.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -196,6 +198,7 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
                                        QStringLiteral("Off Action"), QStringLiteral("Off Value")});
     const int widths[] = {0, 95, 70, 70, 70, 65};
     for (int c = 1; c < 6; ++c) CheckListControl->setColumnWidth(c, widths[c]);
+    ShowCutCellTips(CheckListControl);
     Frame2 = Make<QFrame>(props, QStringLiteral("Frame2"), TwipsRect(2895, 4620, 3600, 540));
     HeadEditCommand =
         MakeCommandButton(Frame2, QStringLiteral("HeadEditCmd"), QStringLiteral("Edit"), TwipsRect(0, 30, 1080, 465));
@@ -335,6 +338,7 @@ void ZFullEdit::LoadEditPolicy() {
             case PartNumeric: copy(WorkNumericParts, NumericParts); break;
             default: break;
         }
+        ShowPreview(entry.PartType, w);
         const qint32 frame = WorkPartList[size_t(partSelected_)].FrameIndex;
         // One layout of the caption, whether or not the text changes it.
         QLineEdit* label = LabelPart[size_t(frame)];
@@ -393,6 +397,7 @@ void ZFullEdit::HeaderLoad() {
     if (p)
         for (qint32 a = p->FirstValue; a < p->FirstValue + p->NumValues; ++a)
             if (a > 0 && size_t(a) < ActionList.size()) AddActionListRow(ActionList[size_t(a)], CheckListControl);
+    FitColumnsToContents(CheckListControl);
     if (CheckListControl->topLevelItemCount() > 0) {
         CheckList_ItemClick(CheckListControl->topLevelItem(0));
     } else {
@@ -564,6 +569,21 @@ void ZFullEdit::RefreshClientExplain() {
 
 void ZFullEdit::HeadSupportedText_Click() {
     EditSupported->setEnabled(!readOnly_ && !HeadSupportedText->currentText().isEmpty());
+    // The box is narrower than many supportedOn texts: the whole text shows
+    // as its tooltip, and the list opens as wide as its longest text.
+    HeadSupportedText->setToolTip(HeadSupportedText->currentText());
+    int widest = 0;
+    const QFontMetrics metrics(HeadSupportedText->view()->font());
+    for (int i = 0; i < HeadSupportedText->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(HeadSupportedText->itemText(i)));
+    HeadSupportedText->view()->setMinimumWidth(widest + 40);
+}
+
+qint32 ZFullEdit::EditedFile() const {
+    if (const qint32 file = DecodeNodeKey(nodeKey_).file; file > 0 && size_t(file) < TemplateFiles.size()) return file;
+    return LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size()
+               ? PolicyArray[size_t(LocalPolicySelected)].OwnerFile
+               : 0;
 }
 
 void ZFullEdit::AddNewSupported_Click() {
@@ -575,8 +595,8 @@ void ZFullEdit::AddNewSupported_Click() {
         ShowModal(&dialog);
     }
     if (EditHeadSupportedText.isEmpty()) return;
-    // The policy's own file owns the definition.
-    const qint32 f = PolicyArray[size_t(LocalPolicySelected)].OwnerFile;
+    // The edited file (the selected node's) owns the definition.
+    const qint32 f = EditedFile();
     NewSupportedIndex = AddSupportedOnDefinition(EditHeadSupportedText, f);
     if (f > 0 && size_t(f) < TemplateFiles.size()) TemplateFiles[size_t(f)].Changed = true;
     SupportedOnKeys.push_back(QStringLiteral("1-") + QString::number(NewSupportedIndex));
@@ -693,7 +713,32 @@ void ZFullEdit::EditProperties_Click() {
                        WorkDropDownListParts[size_t(e.WorkIndex)].KeyList.size() > 2;
     OpenPartEditor(e.PartType, multi);
     LabelPart[size_t(e.FrameIndex)]->setText(EditPartTitle);
+    ShowPreview(e.PartType, e.WorkIndex);
     DebugLog(QStringLiteral("Completed Edit"));
+}
+
+void ZFullEdit::ShowPreview(short partType, qint32 workIndex) {
+    if (workIndex <= 0) return;
+    const size_t w = size_t(workIndex);
+    if (partType == PartDropDownList && w < DropList0.size() && DropList0[w] && w < WorkDropDownListParts.size()) {
+        const DropDownListPart& part = WorkDropDownListParts[w];
+        QComboBox* box = DropList0[w];
+        const QSignalBlocker quiet(box);
+        box->clear();
+        const size_t n = std::max(part.ItemNames.size(), part.PendingNames.size());
+        for (size_t s = 1; s < n; ++s) box->addItem(DropListItemName(part, s));
+        box->setCurrentIndex(part.Default > 0 && part.Default < box->count() + 1 ? part.Default - 1 : -1);
+    } else if (partType == PartComboBox && w < Combo0.size() && Combo0[w] && w < WorkComboBoxParts.size()) {
+        const ComboBoxPart& part = WorkComboBoxParts[w];
+        QComboBox* box = Combo0[w];
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (qsizetype s = 1; s < part.Suggestions.size(); ++s) box->addItem(part.Suggestions[s]);
+        if (!part.Default.isEmpty()) box->setEditText(part.Default);
+    } else if (partType == PartNumeric && w < NumericShow.size() && NumericShow[w] && w < WorkNumericParts.size()) {
+        const QSignalBlocker quiet(NumericShow[w]);
+        NumericShow[w]->setText(WorkNumericParts[w].Default);
+    }
 }
 
 QWidget* ZFullEdit::NewPreview(QWidget* control, const QString& name, qint32 index, int top, int height) {

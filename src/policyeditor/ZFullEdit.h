@@ -184,6 +184,13 @@ private:
     qint32 NewestFrame() const { return qint32(FramePart.size()) - 1; }
     void OpenPartEditor(short partType, bool multiKey);
     void RefreshClientExplain();
+    // Shows a part's items and default in its preview control, as the
+    // policy's settings dialog shows them (drop-down lists, combo boxes and
+    // numeric boxes; the others have nothing of their own to show).
+    void ShowPreview(short partType, qint32 workIndex);
+    // The template file being edited: the file of the main window's selected
+    // node, else (no node given) the policy's own file.
+    qint32 EditedFile() const;
 
     QString nodeKey_;
     qint32 partSelected_ = 0;

@@ -51,7 +51,9 @@ void ToggleHexDisplay(QCheckBox* hexBox, QLineEdit* valueBox, int isQword) {
 }
 
 bool HexBoxKeyDown(QLineEdit* box, int keyCode, int& newCaret) {
-    return HexBoxKeyDown(box->cursorPosition(), keyCode, newCaret);
+    // A box shows its digit selected, with the cursor after it: the digit
+    // the keys move from is where the selection starts.
+    return HexBoxKeyDown(box->hasSelectedText() ? box->selectionStart() : box->cursorPosition(), keyCode, newCaret);
 }
 
 void SelectAllText(QLineEdit* box) {

@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -57,6 +58,27 @@ void Bold(QTreeWidgetItem* item, bool bold) {
         item->setFont(c, f);
     }
 }
+}  // namespace
+
+namespace {
+// Space ticks or unticks the current row, whichever of its cells is current
+// (the list's own Space acts only on the ticked column).
+class SpaceTicksRow : public QObject {
+public:
+    explicit SpaceTicksRow(QTreeWidget* list) : QObject(list), list_(list) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier) return false;
+        QTreeWidgetItem* row = list_->currentItem();
+        if (!row || !(row->flags() & Qt::ItemIsUserCheckable)) return false;
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+
+private:
+    QTreeWidget* list_;
+};
 }  // namespace
 
 ZSaveADMFiles::ZSaveADMFiles(TemplateTreeHost& host, QWidget* parent)
@@ -105,6 +127,7 @@ ZSaveADMFiles::ZSaveADMFiles(TemplateTreeHost& host, QWidget* parent)
 
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int section) { SortListViewByColumn(ListView1, section + 1, 0); });
+    ListView1->installEventFilter(new SpaceTicksRow(ListView1));
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (column == 0 && !filling_) ListView1_ItemCheck(item);
     });

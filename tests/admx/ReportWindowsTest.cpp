@@ -1,6 +1,7 @@
 // The two report windows, opened on collected rows and driven through their controls.
 #include "AdmxTestSupport.h"
 #include "admx/ADMXLoadError.h"
+#include "admx/ADMXResolve.h"
 #include "admx/ADMXResolveErrors.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
@@ -75,7 +76,8 @@ TEST(ReportWindows, LoadErrorsShowTheirPathsFilesOnceSortAndPrint) {
 
 TEST(ReportWindows, ResolutionErrorsListTheirRowsUntilOK) {
     FreshModel();
-    AddResolveError("Did not find reference to", "samba", "SUPPORTED_WIN7");
+    // A supportedOn reference that resolves nowhere, as the load meets it.
+    EXPECT_EQ(ResolveSupportedOnRef("SUPPORTED_WIN7", 0, "AllowThing").Kind, 0);
     AddResolveError("Unable to Locate the Presentation entry ", "", "X");
     ADMXResolveErrors w;
     w.show();
@@ -84,8 +86,9 @@ TEST(ReportWindows, ResolutionErrorsListTheirRowsUntilOK) {
     EXPECT_EQ(Headers(w.ListView1), (QStringList{"Reference", "Filename", "Error"}));
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "SUPPORTED_WIN7");
-    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(1), "samba");
-    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), "Did not find reference to");
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(1), "");
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2),
+              "Did not find reference to 'SUPPORTED_WIN7' named by policy 'AllowThing'");
     // The list stops 400 twips above the button, which keeps to the bottom.
     EXPECT_LT(w.ListView1->geometry().bottom(), w.Command1->y());
     EXPECT_LE(w.Command1->geometry().bottom(), w.height());

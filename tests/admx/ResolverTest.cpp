@@ -125,12 +125,14 @@ TEST_F(Resolver, SupportedOnPrefersTheDefinitionThenProductsAndVersions) {
     }
     EXPECT_EQ(ResolveRows(), QStringList());
     // Failures are rows, never a box of their own.
-    EXPECT_EQ(ResolveSupportedOnRef("Shared", app).Kind, 0);
-    EXPECT_EQ(ResolveSupportedOnRef("none:Shared", app).Kind, 0);
+    // Each row names the reference it missed and the policy that names it.
+    EXPECT_EQ(ResolveSupportedOnRef("Shared", app, "AppPolicy").Kind, 0);
+    EXPECT_EQ(ResolveSupportedOnRef("none:Shared", app, "AppPolicy").Kind, 0);
     EXPECT_EQ(ResolveSupportedOnRef("Shared", 0).Kind, 0);
     EXPECT_EQ(ResolveRows(),
-              (QStringList{"Shared | app | Did not find reference to", "none:Shared | app | Did not find reference to",
-                           "Shared |  | Did not find reference to"}));
+              (QStringList{"Shared | app | Did not find reference to 'Shared' named by policy 'AppPolicy'",
+                           "none:Shared | app | Did not find reference to 'none:Shared' named by policy 'AppPolicy'",
+                           "Shared |  | Did not find reference to 'Shared'"}));
 }
 
 TEST_F(Resolver, PresentationsOfTheFileSearchedWhateverTheCursor) {

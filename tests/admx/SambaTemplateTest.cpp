@@ -60,7 +60,9 @@ TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     testworld::Ui().AnswerMsgBox(vbOK, "360 supportedOn references");
     EXPECT_EQ(ResolvePolicySupportedOnRefs(1), 360);
     EXPECT_EQ(ADMXResolveErrorRows.size(), 360u);
-    EXPECT_EQ(ResolveRows().front(), PolicyArray[1].SupportedOnRef + " | samba | Did not find reference to");
+    EXPECT_EQ(ResolveRows().front(), PolicyArray[1].SupportedOnRef + " | samba | Did not find reference to '" +
+                                         PolicyArray[1].SupportedOnRef + "' named by policy '" + PolicyArray[1].Name +
+                                         "'");
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 

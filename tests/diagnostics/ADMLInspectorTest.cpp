@@ -83,7 +83,8 @@ TEST_F(ADMLInspectorTest, DebugOpensItWithAColumnPerLanguageEachStringOnceAndCap
     QTest::mouseClick(editorWindow.Command1, Qt::LeftButton);
     ASSERT_TRUE(testworld::Ui().AllAnswered());
 
-    EXPECT_EQ(front, "Tab 6");
+    // It opens on a tab with rows, not on the empty seventh.
+    EXPECT_EQ(front, "Category");
     EXPECT_EQ(headers3, (QStringList{"ID String", "ADMX file", "Def Language", "DE-de", "en-US", "es-ES", "fr-FR"}));
     EXPECT_EQ(headers1,
               (QStringList{"ID String", "Language 1", "Language 2", "Language 3", "Language 4", "Language 5"}));

@@ -74,10 +74,14 @@ TEST_F(ModelInspectorRowsTest, AnEmptyModelGivesElevenCaptionedListsWithoutRows)
     }
     EXPECT_EQ(captions, (QStringList{"ADMXFiles", "Policy", "DropLists", "Numerics", "Text", "CheckBox", "TextBoxes",
                                      "Categories", "ListBoxes", "Supported On", "Strings"}));
-    EXPECT_EQ(lists[Files].Headers.mid(0, 9), (QStringList{"ADMXFile Name", "Namespace", "prefix", "Ubound Using",
-                                                           "Namespace-1", "prefix-1", "Namespace-2", "prefix-2", ""}));
-    EXPECT_EQ(lists[TextBoxes].Headers.mid(0, 7),
-              (QStringList{"Textbox Name", "KeyName", "ValueName", "Required", "Clientext", "Index", ""}));
+    // Every column a list fills is named: the files' later using entries
+    // and revision, the text box's own number.
+    EXPECT_EQ(lists[Files].Headers.mid(0, 11),
+              (QStringList{"ADMXFile Name", "Namespace", "prefix", "Ubound Using", "Namespace-1", "prefix-1",
+                           "Namespace-2", "prefix-2", "Namespace-3", "MinRequiredRevision", "Namespace-4"}));
+    EXPECT_EQ(lists[Files].Headers.last(), "Namespace-7");
+    EXPECT_EQ(lists[TextBoxes].Headers.mid(0, 8), (QStringList{"Textbox Name", "KeyName", "ValueName", "Required",
+                                                               "Clientext", "Index", "Part Number", ""}));
     EXPECT_EQ(lists[Strings].Headers.mid(0, 5), (QStringList{"ID", "File", "Text", "Count", ""}));
     // Right-aligned: "Ubound Using" alone on the files, 2 and 4-7 on "Supported On", 4-7 elsewhere.
     auto right = [&](Tab t) {
@@ -263,6 +267,27 @@ TEST_F(ModelInspectorWindowTest, SortingIsByTextAndASecondClickChangesNothing) {
     ClickHeaderModelInspectorTest(header, 1);
     EXPECT_EQ(ViewRows(list, 2), once);
     EXPECT_EQ(InspectorHeaders(list).mid(0, 3), (QStringList{"DropList name", "Index", "Nosort "}));
+}
+
+TEST_F(ModelInspectorWindowTest, EveryColumnShownSaysWhatItHolds) {
+    ResetTemplateModel();
+    ADMXL_Debug w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int k = 0; k < w.SSTab1->count(); ++k) {
+        const QTreeView* list = w.ListView1[size_t(k)];
+        const QStringList headers = InspectorHeaders(list);
+        QStringList shown;
+        for (int c = 0; c < headers.size(); ++c)
+            if (!list->isColumnHidden(c)) {
+                shown << headers[c];
+                EXPECT_FALSE(headers[c].trimmed().isEmpty())
+                    << w.SSTab1->tabText(k).toStdString() << " column " << c + 1;
+            }
+        EXPECT_FALSE(shown.isEmpty()) << w.SSTab1->tabText(k).toStdString();
+    }
+    EXPECT_EQ(InspectorHeaders(w.ListView1[Text]).first(), "text Name");
+    EXPECT_TRUE(w.ListView1[Text]->isColumnHidden(1));
 }
 
 TEST_F(ModelInspectorWindowTest, MoreThan32767StringsAreAllListed) {

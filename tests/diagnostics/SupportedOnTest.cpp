@@ -7,6 +7,7 @@
 #include "XlsxRead.h"
 
 #include "app/Wiring.h"
+#include "diagnostics/InspectorView.h"
 #include "diagnostics/SupportedOnRows.h"
 #include "diagnostics/debugSupportedOn.h"
 #include "diagnostics/debugSupportedOn2.h"
@@ -32,6 +33,21 @@ QStringList RowsSupportedOnTest(const InspectorRows& list) {
         for (int c = 0; c < list.ColumnCount(); ++c) cells << list.Cell(r, c);
         while (!cells.isEmpty() && cells.back().isEmpty()) cells.removeLast();
         out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The captions of the columns that some row fills but whose header says
+// nothing.
+QStringList UnnamedFilledColumns(const QTreeView* view) {
+    QStringList out;
+    const QAbstractItemModel* m = view->model();
+    const QStringList headers = InspectorHeaders(view);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        bool filled = false;
+        for (int r = 0; r < m->rowCount() && !filled; ++r) filled = !m->index(r, c).data().toString().isEmpty();
+        if (filled && (c >= headers.size() || headers[c].trimmed().isEmpty()))
+            out << QStringLiteral("column %1").arg(c + 1);
     }
     return out;
 }
@@ -166,14 +182,16 @@ protected:
         LoadFolder(editor, {"every"});
         testworld::Ui().Clear();
     }
-    // The rows of window n after one and after two clicks on Command1, shown from the Developer menu.
+    // The rows of window n as it opens from the Developer menu, and after one
+    // and two clicks on Command1, which list them anew.
     QStringList Fill(ZMainScreen& main, short n, QString* caption = nullptr) {
-        QStringList once, twice;
+        QStringList opened, once, twice;
         testworld::Ui().AnswerModal([&](QDialog* d) {
             auto* w = dynamic_cast<SupportedOnWindow*>(d);
             if (!w) return -1;
             if (caption) *caption = w->windowTitle();
-            EXPECT_TRUE(ViewRowsSupportedOnTest(w->ListView1).isEmpty());
+            opened = ViewRowsSupportedOnTest(w->ListView1);
+            EXPECT_EQ(UnnamedFilledColumns(w->ListView1), QStringList()) << w->windowTitle().toStdString();
             QTest::mouseClick(w->Command1, Qt::LeftButton);
             once = ViewRowsSupportedOnTest(w->ListView1);
             QTest::mouseClick(w->Command1, Qt::LeftButton);
@@ -182,6 +200,7 @@ protected:
         });
         main.SupportedOnWindows[size_t(n)]->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
+        EXPECT_EQ(opened, once);
         EXPECT_EQ(twice, once);
         return once;
     }
@@ -261,7 +280,8 @@ TEST_F(SupportedOnWindowTest, ProductReferencesExportsATabFileAndASpreadsheetShe
     EXPECT_EQ(key, "Result Summary");
     const QStringList lines = QString::fromLatin1(testworld::ReadFile(text)).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], "Desc\ti\t\t\tj\t\t\tk\t\t\t\t\t\t");
+    // Every column that holds something is named; the last four hold nothing.
+    EXPECT_EQ(lines[0], "Desc\ti\tFilename\tRefid\tj\tItem\tRange MaxIndex\tk\tRange Ref\tReference\t\t\t\t");
     EXPECT_EQ(lines[1], "OR-Range\t2\tevery\tSUPPORTED_Contoso_Any\t1\t1\t2\t1\tContoso\t\t\t\t\t");
 
     onPrintDialog(2, testworld::Root() + "/refs.xlsx", &key);

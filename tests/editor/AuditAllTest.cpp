@@ -3,6 +3,8 @@
 // lines from its own templates; and the developer key display.
 #include "ZMainScreenTestSupport.h"
 
+#include "../support/HeaderClick.h"
+
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "editor/AuditAll.h"
@@ -163,6 +165,23 @@ TEST_F(AuditAllTest, TwoSetsWriteEachReportOnceHeadedWithOnlyTheirOwnTemplates) 
     for (const QString& line : b) EXPECT_TRUE(line.startsWith("CORP\tSet B\tpair.adm\t")) << line.toStdString();
     // The run ends with the tree cleared.
     EXPECT_EQ(w.TreeHost->FindNode("MP-P" + QString::number(setA)), 0);
+}
+
+TEST_F(AuditAllTest, EveryColumnHeaderSortsTheSetsByItsOwnColumn) {
+    ZMainScreen& w = Window();
+    QStringList faults;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            auto* a = qobject_cast<AuditAll*>(d);
+            a->show();
+            faults = HeaderSortFaults(a->ListView1);
+            a->Command1->click();
+            return 0;
+        },
+        "AuditAll");
+    w.AuditAllPolicies->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(faults, QStringList());
 }
 
 TEST_F(AuditAllTest, AFolderThatCannotBeMadeIsNamedAndCancelRunsNothing) {

@@ -3,6 +3,8 @@
 // Delete, through the windows' own controls.
 #include "ZMainScreenCommandsTestSupport.h"
 
+#include "../support/HeaderClick.h"
+
 #include "editor/AuditErrors.h"
 #include "editor/PolSearch.h"
 #include "editor/ViewRegKeysFrm.h"
@@ -257,6 +259,37 @@ TEST_F(AuditsTest, EditingAPolicyOfAPairUpdatesBothWindows) {
     EXPECT_EQ(pairs.first(), "Machine|SOFTWARE\\apps|shared|Second|First renamed");
     EXPECT_TRUE(keyNames.contains("First renamed"));
     EXPECT_FALSE(keyNames.contains("First"));
+}
+
+TEST_F(AuditsTest, EveryColumnHeaderSortsByItsOwnColumn) {
+    ZMainScreen& w = Duplicates();
+    QStringList keyFaults, pairFaults;
+    Audit([&] { w.Showaudit->trigger(); }, [&](ViewRegKeysFrm& k) { keyFaults = HeaderSortFaults(k.ListView1); },
+          [&](AuditErrors& e) {
+              e.show();
+              pairFaults = HeaderSortFaults(e.ListView1);
+              e.close();
+          });
+    EXPECT_EQ(keyFaults, QStringList());
+    EXPECT_EQ(pairFaults, QStringList());
+}
+
+TEST_F(AuditsTest, MaximisedDuplicateKeysKeepsItsHintBetweenTheRowsAndThePanes) {
+    ZMainScreen& w = Duplicates();
+    QRect list, hint, pane;
+    Audit([&] { w.Showaudit->trigger(); }, [](ViewRegKeysFrm&) {},
+          [&](AuditErrors& e) {
+              e.showMaximized();
+              EXPECT_TRUE(QTest::qWaitForWindowExposed(&e));
+              list = e.ListView1->geometry();
+              hint = e.Label2->geometry();
+              pane = e.Frame2[0]->geometry();
+              e.close();
+          });
+    ASSERT_TRUE(list.isValid());
+    EXPECT_GT(list.height(), 2700 / 15);  // the list took its growth
+    EXPECT_GE(hint.top(), list.bottom()) << hint.top() << " " << list.bottom();
+    EXPECT_LE(hint.bottom(), pane.top());
 }
 
 TEST_F(AuditsTest, ViewRegKeysShowsTheSelectedPolicysKeysAndARowClickItsBranch) {

@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
 
 using namespace editortest;
 
@@ -99,6 +103,24 @@ TEST_F(ZMainScreenCreateTest, EachAdmPlacementPutsTheNewCategoryWhereItSays) {
         delete TheZMainScreen.data();
         ResetTemplateModel();
     }
+}
+
+TEST_F(ZMainScreenCreateTest, AddACategoryOpensOverTheMiddleOfTheMaximisedWindow) {
+    ZMainScreen& w = WithCatalogueAndAdm(ToCodePage(QString::fromLatin1(kTwo)));
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Click(w, "MC3-A3");
+    QRect placed;
+    AnswerDialog([&](ZSelNewCat& d) {
+        placed = d.geometry();
+        d.Command1[1]->click();
+    });
+    w.CreateCat_Click(4);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    const QRect owner = w.frameGeometry();
+    EXPECT_LE(std::abs(placed.center().x() - owner.center().x()), 2) << placed.x();
+    EXPECT_LE(std::abs(placed.center().y() - owner.center().y()), 2) << placed.y();
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(placed));
 }
 
 TEST_F(ZMainScreenCreateTest, ABlankAdmNameOrACancelledDialogCreatesNothing) {

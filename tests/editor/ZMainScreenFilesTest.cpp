@@ -3,6 +3,7 @@
 // save prompt, and the recently used files at the end of the File menu.
 #include "ZMainScreenTestSupport.h"
 
+#include "editor/LoadMessages.h"
 #include "editor/MRUList.h"
 #include "editor/ZADMXfileForm.h"
 #include "foundation/Regedit.h"
@@ -12,6 +13,7 @@
 #include "templatemodel/EditWorkingSet.h"
 
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -85,7 +87,7 @@ TEST_F(ZMainScreenFilesTest, AddExistingADMFileMakesTheGroupsOnceAndRecordsEvery
     // An earlier parse's abort does not stop the next one.
     ADMAbortLoad = true;
     const QString a = OpenAdm(w, "a.adm", Adm("Alpha"));
-    EXPECT_EQ(w.windowTitle(), "Tavrin - " + a);
+    EXPECT_EQ(w.windowTitle(), "Quintal - " + a);
     EXPECT_EQ(CurrentFileName, a);
     const QString b = OpenAdm(w, "b.adm", Adm("Beta"));
     const QString fa = QString::number(FileRow(a)), fb = QString::number(FileRow(b));
@@ -170,6 +172,49 @@ TEST_F(ZMainScreenFilesTest, AddExistingADMXFilesLoadsTheCheckedFileWithItsPrere
     w.LoadADMXBut_Click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(w.TreeHost->FindNode("MF-A" + QString::number(alpha)));
+}
+
+TEST_F(ZMainScreenFilesTest, AFolderWithoutADMXFilesIsNamedAndNoEmptyDialogFollows) {
+    QDir().mkpath(ToLinuxPath(Store));
+    ZMainScreen& w = Window();
+    testworld::Ui().Clear();
+    // The box alone: no dialog follows it.
+    testworld::Ui().AnswerMsgBox(vbOK, "No ADMX Files were located in 'C:\\Store'");
+    w.LoadADMXBut->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
+    EXPECT_TRUE(CancelFlag);
+    EXPECT_EQ(w.windowTitle(), "Quintal");
+    EXPECT_EQ(Tree(w), QStringList({"M Machine", "U User"}));
+}
+
+TEST_F(ZMainScreenFilesTest, AFolderLoadGathersItsMessagesIntoOneList) {
+    // Two templates whose language files are missing: a message each.
+    for (const char* f : {"base.admx", "dep.admx"})
+        Place(Store + "\\" + f, FixtureBytes("admx/catalogue/" + QString::fromLatin1(f)));
+    ZMainScreen& w = Window();
+    ChooseADMX({"base", "dep"});
+    QStringList listed;
+    QString caption;
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            auto* m = qobject_cast<LoadMessages*>(d);
+            EXPECT_NE(m, nullptr);
+            if (!m) return 0;
+            caption = m->windowTitle();
+            for (int r = 0; r < m->List1->count(); ++r) listed << m->List1->item(r)->text();
+            m->OKButton->click();
+            return 1;
+        },
+        "LoadMessages");
+    w.LoadADMXBut->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // No box of its own came before the list.
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(caption, "ADMX Load Messages");
+    ASSERT_EQ(listed.size(), 2) << listed.join("\n").toStdString();
+    EXPECT_TRUE(listed[0].contains("base")) << listed[0].toStdString();
+    EXPECT_TRUE(listed[1].contains("dep")) << listed[1].toStdString();
 }
 
 TEST_F(ZMainScreenFilesTest, ElevenOpenedFilesLeaveTenEntriesAndAMissingOneStaysFirst) {

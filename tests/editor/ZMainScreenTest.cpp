@@ -10,11 +10,16 @@
 #include "startup/StartupSettings.h"
 #include "writers/ZSaveADMFiles.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
+#include <QMap>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace editortest;
 
@@ -152,6 +157,26 @@ TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
         "ZSaveADMFiles");
     EXPECT_FALSE(w.CommitChanges());
     EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+    // So do Esc and the close box of the save dialog: no second question.
+    for (const bool escape : {true, false}) {
+        testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
+        testworld::Ui().AnswerModal(
+            [escape](QDialog* d) {
+                d->show();
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    d->close();
+                EXPECT_FALSE(d->isVisible());
+                return 0;
+            },
+            "ZSaveADMFiles");
+        CancelFlag = 0;
+        EXPECT_FALSE(w.CommitChanges()) << (escape ? "Esc" : "close box");
+        EXPECT_TRUE(CancelFlag);
+        EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+    }
 
     // No unloads every loaded ADMX file and clears every mark; the .adm
     // file stays loaded.
@@ -164,7 +189,7 @@ TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
-TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelRefusesTheClose) {
+TEST_F(ZMainScreenTest, AFailedWriteKeepsTheFileChangedAndClosingTheDialogRefusesTheClose) {
     ZMainScreen& w = Window();
     const QString path = OpenAdm(w, "a.adm", kAdmZMainScreenTest);
     const qint32 adm = FileRow(path);
@@ -179,10 +204,9 @@ TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelR
             auto* save = static_cast<ZSaveADMFiles*>(d);
             testworld::Ui().AnswerMsgBox(vbCancel, "blocked.adm");
             save->OkCmd[1]->click();
-            // The write failed: the dialog is still up; the user closes it.
+            // The write failed: the dialog is still up; the user closes it,
+            // which cancels the close without asking again.
             EXPECT_FALSE(save->isHidden() && save->result() == QDialog::Accepted);
-            // The file is still changed: the question comes back, and Cancel refuses.
-            testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
             save->reject();
             return 0;
         },
@@ -194,6 +218,34 @@ TEST_F(ZMainScreenTest, YesSavesAndAFailedWriteBringsTheQuestionBackUntilCancelR
     EXPECT_EQ(Disk(path), before);
     EXPECT_TRUE(ZMainScreenLoaded);
     EXPECT_EQ(TheZMainScreen.data(), &w);
+}
+
+TEST_F(ZMainScreenTest, AFileLeftChangedBySaveBringsTheQuestionBackUntilCancelRefusesTheClose) {
+    ZMainScreen& w = Window();
+    const qint32 a = FileRow(OpenAdm(w, "a.adm", kAdm));
+    const qint32 b = FileRow(OpenAdm(w, "b.adm", kAdm));
+    TemplateFiles[size_t(a)].Changed = true;
+    TemplateFiles[size_t(b)].Changed = true;
+    testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* save = static_cast<ZSaveADMFiles*>(d);
+            // b.adm unticked: only a.adm is saved.
+            for (int r = 0; r < save->ListView1->topLevelItemCount(); ++r)
+                if (save->ListView1->topLevelItem(r)->text(1).endsWith("b.adm"))
+                    save->ListView1->topLevelItem(r)->setCheckState(0, Qt::Unchecked);
+            testworld::Ui().SetLenientMsgBoxes(true);
+            save->OkCmd[1]->click();
+            testworld::Ui().SetLenientMsgBoxes(false);
+            return int(save->result());
+        },
+        "ZSaveADMFiles");
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+    EXPECT_FALSE(w.Form_Unload());
+    EXPECT_TRUE(CancelFlag);
+    EXPECT_FALSE(TemplateFiles[size_t(a)].Changed);
+    EXPECT_TRUE(TemplateFiles[size_t(b)].Changed);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST_F(ZMainScreenTest, ClosingTheEditionEndsTheProgramOnlyWhenAllowed) {
@@ -275,6 +327,45 @@ TEST_F(ZMainScreenTest, TheWindowAtItsOpeningSizeShowsEveryControlWhole) {
     // Every control lies inside the client area.
     for (QWidget* c : w.Client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (c->isHidden()) continue;
+        EXPECT_TRUE(w.Client->rect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    for (QWidget* c : w.CatFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w.CatFrame->rect().contains(c->geometry())) << c->objectName().toStdString();
+}
+
+TEST_F(ZMainScreenTest, EachMenuOfTheBarHasAnAltKeyOfItsOwnAndTabLeadsFromTheTreeToThePolicies) {
+    ZMainScreen& w = Window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMap<QKeySequence, QStringList> byKey;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible()) byKey[QKeySequence::mnemonic(a->text())] << a->text();
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(", ").toStdString();
+    EXPECT_EQ(byKey.value(QKeySequence(Qt::ALT | Qt::Key_F)), QStringList({"&File"}));
+    // From the tree, Tab reaches the policy list next.
+    w.tree->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.tree->hasFocus(); }));
+    QTest::keyClick(w.tree, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.PolView)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+}
+
+TEST_F(ZMainScreenTest, AtAMaximisedSizeNoControlCoversTheTree) {
+    DeveloperOption = true;
+    ZMainScreen& w = Window();
+    // As wide and tall as a maximised window on a large screen (the test
+    // screen is smaller than the window's design).
+    w.show();
+    w.resize(1900, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_GT(w.width(), 1800);
+    const QRect tree = w.tree->geometry();
+    EXPECT_GT(tree.width(), 260);  // the tree took its share of the growth
+    for (QWidget* c : w.Client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (c == w.tree || c->isHidden()) continue;
+        EXPECT_FALSE(c->geometry().intersects(tree)) << c->objectName().toStdString();
         EXPECT_TRUE(w.Client->rect().contains(c->geometry())) << c->objectName().toStdString();
     }
     for (QWidget* c : w.CatFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

@@ -272,6 +272,14 @@ TEST_F(EditDropListMultiTest, SaveRefusesWhatTheFirstKeyCannotTellApartAndValues
     const std::vector<Case> cases = {
         {"no selection", {}, {{"K1", "V1"}}, {}, {"You must define at least one Selection"}, 0},
         {"no key", {"A"}, {}, {}, {"You must define at least one Registry Key"}, 1},
+        // What a part handed over from an empty slot opens with.
+        {"an empty key row", {"A"}, {{"", ""}}, {{{S, "a"}}}, {"You must define a Registry Key"}, 1},
+        {"a key of blanks after a good one",
+         {"A"},
+         {{"K1", "V1"}, {"  ", "V2"}},
+         {{{S, "a"}}, {{S, "b"}}},
+         {"You must define a Registry Key"},
+         1},
         {"case and blanks", {"A", "B"}, {{"K1", "V1"}}, {{{S, "Abc"}, {S, " abc"}}}, {clash}, -1},
         {"the same under the second key",
          {"A", "B"},
@@ -306,6 +314,11 @@ TEST_F(EditDropListMultiTest, SaveRefusesWhatTheFirstKeyCannotTellApartAndValues
         EXPECT_EQ(CancelFlag, VbTrue);
         EXPECT_EQ(m.SSTab1->currentIndex(), c.tab < 0 ? shown : c.tab);
         EXPECT_TRUE(WorkDropDownListParts[1].PendingNames.empty());
+        if (c.messages.first() == "You must define a Registry Key") {
+            // The empty key's row is the current one of the key view.
+            EXPECT_EQ(m.MultiListIndex[1], qint32(c.keys.size()));
+            EXPECT_EQ(m.ListView1[1]->currentItem(), m.ListView1[1]->topLevelItem(int(c.keys.size()) - 1));
+        }
         if (c.messages.size() == 2) {
             // The refused cell is the current one of its view.
             EXPECT_EQ(m.MultiListIndex[0], 2);

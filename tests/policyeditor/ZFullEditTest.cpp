@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <map>
 
@@ -489,6 +490,73 @@ TEST_F(FullEditTest, SupportedOnIsCreatedAndEditedWithTheSharedUseWarning) {
     w.SaveIt->click();
     EXPECT_EQ(PolicyArray[size_t(policy)].SupportedOn.SupportedOnIndex, qint32(definitions));
     EXPECT_EQ(GetSupportedOnText(policy), "Brand new");
+}
+
+TEST_F(FullEditTest, CreateNewGivesTheDefinitionToTheSelectedNodesFile) {
+    // A second template whose category node is the one selected in the tree.
+    Load(QStringLiteral("second.adm"),
+         QByteArray("CLASS MACHINE\r\nCATEGORY Second\r\n  POLICY Other\r\n    KEYNAME \"Software\\Second\"\r\n"
+                    "    VALUENAME On\r\n  END POLICY\r\nEND CATEGORY\r\n"));
+    const qint32 policy = PolicyNamed("Use a proxy server");
+    const qint32 own = PolicyArray[size_t(policy)].OwnerFile;
+    QString nodeKey;
+    for (QTreeWidgetItemIterator it(treeWidget.get()); *it && nodeKey.isEmpty(); ++it) {
+        const QString key = host->NodeKey(host->IdOf(*it));
+        const DecodedNodeKey d = DecodeNodeKey(key);
+        if (d.nodeType == NodeCategory && d.file > 0 && d.file != own) nodeKey = key;
+    }
+    ASSERT_FALSE(nodeKey.isEmpty());
+    const qint32 selected = DecodeNodeKey(nodeKey).file;
+    ZFullEdit w(policy, nodeKey, nullptr);
+    TemplateFiles[size_t(own)].Changed = false;
+    TemplateFiles[size_t(selected)].Changed = false;
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* e = qobject_cast<zEditSupportedtext*>(d);
+            e->Text1->setText("Only here");
+            e->Command1->click();
+            return 1;
+        },
+        "zEditSupportedtext");
+    w.AddNewSupported->click();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(SupportedArray.back().OwnerFile, selected);
+    EXPECT_TRUE(TemplateFiles[size_t(selected)].Changed);
+    EXPECT_FALSE(TemplateFiles[size_t(own)].Changed);
+    EXPECT_EQ(w.HeadSupportedText->currentText(), "Only here");
+}
+
+TEST_F(FullEditTest, PreviewsShowTheDropDownItemsWithTheDefaultAndTheNumericDefault) {
+    const auto work = [](short kind) {
+        for (size_t i = 1; i < WorkPartList.size(); ++i)
+            if (WorkPartList[i].PartType == kind) return size_t(WorkPartList[i].WorkIndex);
+        return size_t(0);
+    };
+    {
+        ZFullEdit w(PolicyNamed("Sync on logoff"), QString(), nullptr);
+        const size_t d = work(PartDropDownList);
+        ASSERT_GT(d, 0u);
+        QComboBox* list = w.DropList0[d];
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        EXPECT_EQ(items, QStringList({"Quick", "Full", "Never"}));
+        EXPECT_EQ(list->currentText(), "Full");
+    }
+    ZFullEdit w(PolicyNamed("Use a proxy server"), QString(), nullptr);
+    const size_t n = work(PartNumeric);
+    ASSERT_GT(n, 0u);
+    EXPECT_FALSE(WorkNumericParts[n].Default.isEmpty());
+    EXPECT_EQ(w.NumericShow[n]->text(), WorkNumericParts[n].Default);
+    // An edit of the part shows its new default at once.
+    ZFullEdit::ShowPartEditor = [](short, bool, QWidget*) {
+        WorkNumericParts[size_t(EditPartIndex)].Default = QStringLiteral("90");
+        CancelFlag = 0;
+    };
+    for (size_t i = 1; i < WorkPartList.size(); ++i)
+        if (WorkPartList[i].PartType == PartNumeric)
+            QTest::mouseClick(w.LabelPart[size_t(WorkPartList[i].FrameIndex)], Qt::LeftButton);
+    w.EditProperties->click();
+    EXPECT_EQ(w.NumericShow[n]->text(), "90");
 }
 
 TEST_F(FullEditTest, HelpOpensTheTopicOfTheTabInFront) {

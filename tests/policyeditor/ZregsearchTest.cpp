@@ -29,6 +29,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 using testworld::World;
 using testworld::WriteFile;
@@ -362,6 +365,19 @@ TEST_F(RegEditTest, HexBoxesAndDecimalBoxesHoldTheSameNumber) {
     EXPECT_EQ(on.HexBox[1]->selectionStart(), 0);
     for (int i = 0; i < 5; ++i) QTest::keyClick(on.HexBox[1], Qt::Key_Right);
     EXPECT_EQ(on.HexBox[1]->selectionStart(), 3);
+    // From each digit, as a click leaves it selected, Left and Right move one
+    // digit and stop at the ends.
+    for (int digit = 0; digit < 4; ++digit) {
+        for (const auto& [key, to] :
+             {std::pair{Qt::Key_Left, std::max(digit - 1, 0)}, std::pair{Qt::Key_Right, std::min(digit + 1, 3)}}) {
+            on.HexBox[1]->setSelection(digit, 1);
+            QTest::keyClick(on.HexBox[1], key);
+            EXPECT_EQ(on.HexBox[1]->selectionStart(), to)
+                << (key == Qt::Key_Left ? "Left" : "Right") << " from " << digit;
+            EXPECT_EQ(on.HexBox[1]->selectedText().size(), 1);
+        }
+    }
+    EXPECT_EQ(on.HexBox[1]->text(), "00FF");
     on.HexDisp->setChecked(false);
     EXPECT_FALSE(on.NumericValue->isHidden());
     // QWORD: FFFF in the four boxes gives the largest QWORD exactly.

@@ -58,7 +58,7 @@ TEST(RoundTrip, EveryElementKindReloadsEqual) {
     EXPECT_EQ(ErrorRows(), QStringList());
     // A version named as a policy's supportedOn stays a reference as read.
     const QStringList resolveRows = ResolveRows();
-    EXPECT_EQ(resolveRows, QStringList{"V2 | every | Did not find reference to"});
+    EXPECT_EQ(resolveRows, QStringList{"V2 | every | Did not find reference to 'V2' named by policy 'Labels'"});
     const qint32 every = FileNamed("every"), base = FileNamed("base");
     const QStringList everyBefore = Blocks(every), baseBefore = Blocks(base);
 

@@ -16,10 +16,12 @@
 #include "writers/SaveADMX.h"
 #include "writers/ZSaveADMFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -123,6 +125,31 @@ TEST_F(SaveDialogTest, TheListShowsTheChangedFilesOrAllOfThemWithTicksInBold) {
     d.ListView1->header()->sectionClicked(1);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(1), "C:\\Templates\\a.adm");
     EXPECT_EQ(d.ListView1->topLevelItem(5)->text(1), "pending");
+}
+
+TEST_F(SaveDialogTest, SpaceTicksAndUnticksTheCurrentRow) {
+    AddAdm("a.adm", true);
+    AddAdm("b.adm", true);
+    ZSaveADMFiles d(*host);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTreeWidgetItem* second = d.ListView1->topLevelItem(1);
+    ASSERT_NE(second, nullptr);
+    d.ListView1->setFocus();
+    // The row made current by a click on its file name.
+    const QPoint fileName(d.ListView1->header()->sectionViewportPosition(1) + 4,
+                          d.ListView1->visualItemRect(second).center().y());
+    QTest::mouseClick(d.ListView1->viewport(), Qt::LeftButton, {}, fileName);
+    ASSERT_EQ(d.ListView1->currentItem(), second);
+    ASSERT_EQ(d.ListView1->currentColumn(), 1);
+    QTest::keyClick(d.ListView1, Qt::Key_Space);
+    EXPECT_EQ(second->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(second->font(0).bold());
+    QTest::keyClick(d.ListView1, Qt::Key_Space);
+    EXPECT_EQ(second->checkState(0), Qt::Checked);
+    EXPECT_TRUE(second->font(0).bold());
+    EXPECT_EQ(d.ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
 }
 
 TEST_F(SaveDialogTest, WithNoTemplateFileTheMessageNamesWhatIsMissing) {
