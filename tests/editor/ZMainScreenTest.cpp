@@ -222,8 +222,8 @@ TEST_F(ZMainScreenTest, AFailedWriteKeepsTheFileChangedAndClosingTheDialogRefuse
 
 TEST_F(ZMainScreenTest, AFileLeftChangedBySaveBringsTheQuestionBackUntilCancelRefusesTheClose) {
     ZMainScreen& w = Window();
-    const qint32 a = FileRow(OpenAdm(w, "a.adm", kAdm));
-    const qint32 b = FileRow(OpenAdm(w, "b.adm", kAdm));
+    const qint32 a = FileRow(OpenAdm(w, "a.adm", kAdmZMainScreenTest));
+    const qint32 b = FileRow(OpenAdm(w, "b.adm", kAdmZMainScreenTest));
     TemplateFiles[size_t(a)].Changed = true;
     TemplateFiles[size_t(b)].Changed = true;
     testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
