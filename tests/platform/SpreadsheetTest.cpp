@@ -55,7 +55,8 @@ TEST_F(Spreadsheet, WorkbookBecomesAnXlsxInTempWhenShown) {
     EXPECT_EQ(s1.Text(1, 1), "Name");
     EXPECT_EQ(s1.Text(1, 3), "Version");
     EXPECT_EQ(s1.Text(2, 1), QString::fromUtf8("Défaut Ω"));
-    EXPECT_EQ(s1.Text(2, 3), " 12");  // text stays text
+    EXPECT_EQ(s1.Text(2, 3), "12");  // a number's text is written as the number
+    EXPECT_EQ(s1.Type(2, 3), "n");
     EXPECT_TRUE(read.Bold(s1.Style(1, 1)));
     EXPECT_TRUE(read.Bold(s1.Style(1, 3)));
     EXPECT_FALSE(read.Bold(s1.Style(2, 1)));

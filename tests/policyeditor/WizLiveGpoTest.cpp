@@ -79,6 +79,10 @@ TEST_F(LiveWizardGpos, AGpoWithOneTemplateIsTakenDirectlyAndOneWithTwoAsksWhich)
         QString reached;
         QStringList offered;
         auto& ui = testworld::Ui();
+        // The second run starts over a tree that holds the first run's template.
+        const TreeNodeId machine = w.TreeHost->FindNode("M"), user = w.TreeHost->FindNode("U");
+        if ((machine && w.TreeHost->FirstChild(machine)) || (user && w.TreeHost->FirstChild(user)))
+            ui.AnswerMsgBox(vbYes, "The Template Wizard starts with an empty tree");
         ui.AnswerModal(
             [&](QDialog* d) {
                 auto* w1 = static_cast<Wiz1*>(d);

@@ -400,7 +400,7 @@ TEST_F(PreferenceWindow, PrintReportsTheItemAsTextAndSpreadsheet) {
     EXPECT_EQ(sheet.Text(9, 2), "Apply once and do not reapply = No");
     EXPECT_FALSE(book.Bold(sheet.Style(9, 2)));
     EXPECT_EQ(sheet.Text(16, 2), "Password = (password set)");
-    EXPECT_EQ(sheet.Text(26, 2), "      [the DNS computer name is not pc8.corp.example]");
+    EXPECT_EQ(sheet.Text(26, 2), "[the DNS computer name is not pc8.corp.example]");  // cells are trimmed
     for (const auto& [rc, cell] : sheet.cells) EXPECT_FALSE(cell.text.contains("j1Uyj3Vx8TY9"));
 }
 

@@ -65,7 +65,10 @@ const ActionCase kCases[] = {
      "ADMX files via Setup"},
     {"View Active Template", "MsgBox: Loading ADM Templates for 'Finance Desktop'"},
     {"Audit Template", "Modal: ViewRegKeysFrm"},
-    {"Template Wizard", "Modal: Wiz1"},
+    // The template editor still holds the active template of the row before.
+    {"Template Wizard",
+     "MsgBox: The Template Wizard starts with an empty tree: the loaded templates are removed from the tree "
+     "(changes can be saved first).\r\rDo you wish to continue?"},
 };
 
 QString FirstPrompt() {
