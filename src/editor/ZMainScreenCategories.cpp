@@ -15,6 +15,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TemplateTree.h"
 #include "templatemodel/TreeImages.h"
+#include "writers/TemplateXmlWriter.h"
 
 #include <QAction>
 #include <QHash>
@@ -209,6 +210,42 @@ qint32 ZMainScreen::CopyCategoryRecord(qint32 source, bool isADMX, qint32 target
     return qint32(Categories.size()) - 1;
 }
 
+namespace {
+// A policy copied into an ADMX file without a key of its own takes the key
+// its .adm category gave it, and its parts without one the policy's.
+void CarryKeyDown(qint32 policy, qint32 sourceCategory) {
+    if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    PolicyEntry& p = PolicyArray[size_t(policy)];
+    if (p.Key.isEmpty() && sourceCategory > 0 && size_t(sourceCategory) < Categories.size())
+        p.Key = Categories[size_t(sourceCategory)].Key;
+    for (qint32 k = p.FirstPart; k > 0 && k < p.FirstPart + p.NumParts && k <= PartIndexCount; ++k) {
+        const size_t at = size_t(PartIndex[size_t(k)].Index);
+        auto fill = [&p](QString& key) {
+            if (key.isEmpty()) key = p.Key;
+        };
+        switch (PartIndex[size_t(k)].PartType) {
+            case PartEditText:
+                if (at < EditTextParts.size()) fill(EditTextParts[at].Key);
+                break;
+            case PartComboBox:
+                if (at < ComboBoxParts.size()) fill(ComboBoxParts[at].Key);
+                break;
+            case PartNumeric:
+                if (at < NumericParts.size()) fill(NumericParts[at].Key);
+                break;
+            case PartListBox:
+                if (at < ListBoxParts.size()) fill(ListBoxParts[at].Key);
+                break;
+            case PartDropDownList:
+                if (at < DropDownListParts.size() && DropDownListParts[at].KeyList.size() > 1)
+                    fill(DropDownListParts[at].KeyList[1].Key);
+                break;
+            default: break;
+        }
+    }
+}
+}  // namespace
+
 void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     const ScopedWaitCursor wait;
     const qint32 target = SelectedADMXIndex;
@@ -224,6 +261,7 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
     // The element stored for each node key, to find an element's parent.
     QHash<QString, size_t> elementOfKey;
     std::vector<qint32> chain;
+    QStringList leftOut;
     pastedNodes_.clear();
     mergedNodes_.clear();
     // A new node with a branch to come, below a node that was there before,
@@ -307,6 +345,8 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                 N = CopyCategoryRecord(source, true, target);
                 CategoryEntry& r = Categories[size_t(N)];
                 r.OwnerFile = target;
+                // An ADMX category has no key: its policies carry it (CarryKeyDown).
+                r.Key.clear();
                 if (ValidFile(target)) {
                     TemplateFileEntry& f = TemplateFiles[size_t(target)];
                     r.NextOfFile = f.FirstCategory;
@@ -434,11 +474,27 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
         for (const qint32 p : chain) {
             const qint32 owner = PolicyArray[size_t(p)].OwnerFile;
             if (toADMX && !mergeCheck && ValidFile(owner) && TemplateFiles[size_t(owner)].IsADMX) continue;
+            if (toADMX) {
+                // An ADMX file cannot hold it as it is, and a changed name
+                // would write another registry value: it stays out.
+                const QString fault = PolicyXmlUnholdable(p);
+                if (!fault.isEmpty()) {
+                    leftOut << QStringLiteral("'") + TemplateText(PolicyArray[size_t(p)].DisplayName) +
+                                   QStringLiteral("': ") + fault;
+                    continue;
+                }
+            }
             CopyPolicy(p, N);
+            if (toADMX) CarryKeyDown(PolicyCount, source);
         }
     }
     releaseAll();
     ChainsChanged();
+    if (!leftOut.isEmpty())
+        MsgBox(QStringLiteral("These policies were not copied: an ADMX file cannot hold the control characters "
+                              "they write.") +
+                   CrLf + leftOut.join(CrLf),
+               vbOKOnly);
     TreeHost->SetExpanded(selected, true);
     // The selection is brought into view (once the event loop runs); without
     // one, the branch's root.

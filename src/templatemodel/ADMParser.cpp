@@ -80,12 +80,6 @@ void EndClauseBox(const QString& text) {
     MsgBox(text, vbOKOnly);
 }
 
-short Clamp16(double n) {
-    const double r = std::nearbyint(n);
-    if (!(r >= -32768.0)) return n != n ? 0 : -32768;
-    return r > 32767.0 ? 32767 : short(r);
-}
-
 qint32 Clamp32(double n) {
     const double r = std::nearbyint(n);
     if (r != r) return 0;
@@ -157,11 +151,11 @@ void ParseADMActionList(OwnerRun& run, int side) {
             if (fromPolicy) key = CurrentPolicyKeyOfParse();
             current = run.Find(key, name);
             if (current < 0) {
+                // A value named in one list only is written by that list only.
                 ActionEntry e;
                 e.Key = key;
                 e.ValueName = name;
-                e.ValueType = {TypeNumeric, TypeDelete};
-                e.Value[0] = QStringLiteral("0");
+                e.ValueType = {TypeUndefined, TypeUndefined};
                 current = run.Append(e);
                 if (fromPolicy && gPolicy && &run == &gPolicy->own) run.keyFromPolicy.push_back(current);
             }
@@ -185,6 +179,13 @@ void ParseADMActionList(OwnerRun& run, int side) {
         NextADMToken();
         if (ADMAbortLoad) return;
     }
+}
+
+// The cells of key rows from `from` on, in every item: none of them is set
+// until an item's ACTIONLIST names its row.
+void MarkUnsetRows(DropDownListPart& part, size_t from) {
+    for (size_t r = std::max<size_t>(from, 2); r < part.Items.size(); ++r)
+        for (DropListItem& c : part.Items[r]) c = DropListItem{TypeUndefined, QString()};
 }
 
 void ParseADMItemActionList(DropDownListPart& part) {
@@ -216,10 +217,13 @@ void ParseADMItemActionList(DropDownListPart& part) {
                 part.KeyList.push_back({key, name});
                 row = qint32(part.KeyList.size()) - 1;
                 rows.insert(p, row);
+                const size_t before = part.Items.size();
                 GrowDropListItems(part, row);
+                MarkUnsetRows(part, before);
             }
-            // A later VALUENAME of this list needs its own KEYNAME.
-            key.clear();
+            // Named by this item: written, with an empty text until a VALUE says more.
+            if (DropListItem* c = cell(); c && c->ValueType == TypeUndefined) *c = DropListItem{TypeString, QString()};
+            // The KEYNAME stays in force for the VALUENAMEs after it.
         } else if (t == QLatin1String("DELETE")) {
             if (DropListItem* c = cell()) c->ValueType = TypeDelete;
         } else if (t == QLatin1String("VALUE")) {
@@ -289,6 +293,8 @@ void ParseADMCheckBox() {
     const qint32 index = qint32(CheckBoxParts.size()) - 1;
     ActionEntry own;
     own.Key = CurrentPolicyKeyOfParse();
+    // Without VALUEON and VALUEOFF a check box writes the number 1 or 0.
+    own.ValueType = {TypeNumeric, TypeNumeric};
     own.Value = {QStringLiteral("1"), QStringLiteral("0")};
     static PolicyBuild orphan;  // a part outside a policy block cannot occur; keeps the body safe
     PolicyBuild& build = gPolicy ? *gPolicy : orphan;
@@ -394,7 +400,7 @@ void ParseADMComboBox() {
                                    {"EXPANDABLETEXT", &b.ExpandableText}}))
                      return Clause::Handled;
                  if (t == QLatin1String("MAXLEN")) {
-                     b.MaxLen = Clamp16(ADMNumber(GetNextADMToken()));
+                     b.MaxLen = Clamp32(ADMNumber(GetNextADMToken()));
                  } else if (t == QLatin1String("SUGGESTIONS")) {
                      const qint32 before = ADMErrorCount;
                      ParseADMSuggestions();
@@ -414,7 +420,9 @@ void ParseADMItemList(DropDownListPart& part) {
         if (t == QLatin1String("NAME")) {
             ++counter;
             part.ItemNames.resize(size_t(counter) + 1, 0);
-            for (std::vector<DropListItem>& row : part.Items) row.resize(size_t(counter) + 1);
+            for (size_t r = 0; r < part.Items.size(); ++r)
+                part.Items[r].resize(size_t(counter) + 1,
+                                     r >= 2 ? DropListItem{TypeUndefined, QString()} : DropListItem{});
             SetTemplateString(GetNextADMToken(), part.ItemNames[size_t(counter)]);
             NextADMToken();
             if (Upper() != QLatin1String("VALUE")) {
@@ -445,6 +453,7 @@ void ParseADMDropDownList() {
     DropDownListPart& created = NewPart(DropDownListParts, PartDropDownList);
     created.KeyList.assign(2, DropListKey{});
     created.KeyList[1].Key = CurrentPolicyKeyOfParse();
+    MarkUnsetRows(created, 2);
     BodyLoop(
         {QStringLiteral("Drop Down List"), QStringLiteral("REQUIRED, KEYNAME, VALUENAME, ITEMLIST, NOSORT or END"),
          QStringLiteral("Drop Down List")},
@@ -479,7 +488,7 @@ void ParseADMEditText() {
                                   {{"REQUIRED", &b.Required}, {"EXPANDABLETEXT", &b.ExpandableText}}))
                      return Clause::Handled;
                  if (t != QLatin1String("MAXLEN")) return Clause::Unknown;
-                 b.MaxLen = Clamp16(ADMNumber(GetNextADMToken()));
+                 b.MaxLen = Clamp32(ADMNumber(GetNextADMToken()));
                  return Clause::Handled;
              });
 }
@@ -491,6 +500,9 @@ void ParseADMListBox() {
               QStringLiteral("List Box")},
              [](const QString& t) {
                  ListBoxPart& b = ListBoxParts.back();
+                 // VALUEPREFIX "" numbers the values; without the clause they
+                 // are named after their data.
+                 if (t == QLatin1String("VALUEPREFIX")) b.ValuePrefixSet = true;
                  return SimpleClause(
                             t, {{"KEYNAME", &b.Key}, {"VALUEPREFIX", &b.ValuePrefix}, {"CLIENTEXT", &b.ClientExt}},
                             {{"ADDITIVE", &b.Additive}, {"NOSORT", &b.NoSort}, {"EXPLICITVALUE", &b.ExplicitValue}})

@@ -63,9 +63,19 @@ void ReadStringsSection(qint32 first, const QString& fileName) {
         if (value.endsWith(QLatin1Char('"'))) value.chop(1);
         const QString name = UpperText(s.left(eq)).trimmed();
         if (name.isEmpty() && value.isEmpty()) continue;
-        ADMStrings.push_back({name, value});
+        ADMStrings.push_back({name, value, s.left(eq).trimmed()});
         if (!ADMStringIndex.contains(name)) ADMStringIndex.insert(name, qint32(ADMStrings.size()) - 1);
         if (IsSpecialName(name)) ADMSpecialStrings.push_back({name, value, fileName});
+    }
+}
+
+// The entries no statement referred to, kept with the file's special strings
+// so that its save writes them back.
+void KeepUnusedStrings(const QString& fileName) {
+    for (size_t i = 1; i < ADMStrings.size(); ++i) {
+        const ADMStringEntry& e = ADMStrings[i];
+        if (e.Used || IsSpecialName(e.Name)) continue;
+        ADMSpecialStrings.push_back({e.Written, e.Value, fileName});
     }
 }
 
@@ -188,6 +198,7 @@ void LoadADMFile(const QString& fileName, TemplateTreeHost& host) {
     }
 
     ParseADMFile(fileName, host);
+    KeepUnusedStrings(fileName);
     if (CurrentFileIndex > 0 && size_t(CurrentFileIndex) < TemplateFiles.size())
         TemplateFiles[size_t(CurrentFileIndex)].FileEncoding = encoding;
 }
@@ -248,7 +259,10 @@ QString LookupADMString(const QString& literal) {
     const qsizetype at = literal.indexOf(QStringLiteral("!!"));
     const QString name = UpperText(literal.mid(at + 2));
     const auto found = ADMStringIndex.constFind(name);
-    if (found != ADMStringIndex.constEnd()) return ADMStrings[size_t(*found)].Value.trimmed();
+    if (found != ADMStringIndex.constEnd()) {
+        ADMStrings[size_t(*found)].Used = true;
+        return ADMStrings[size_t(*found)].Value.trimmed();
+    }
     // One box per file: a misspelt section header would raise one per reference.
     if (!ADMLiteralMissShown) {
         ADMLiteralMissShown = true;

@@ -13,6 +13,8 @@
 struct ADMStringEntry {
     QString Name;  // upper-cased, trimmed
     QString Value;
+    QString Written;    // the name as the file spells it
+    bool Used = false;  // a statement referred to it
 };
 struct ADMSpecialString {
     QString Name;
@@ -32,7 +34,8 @@ struct ADMToken {
 inline std::vector<ADMStringEntry> ADMStrings(1);
 inline QHash<QString, qint32> ADMStringIndex;
 // ADM_TITLE, USER, COMPUTER, the explain texts and SUPPORTEDON of every
-// loaded .adm file, for the .adm writer; one set per path.
+// loaded .adm file, and the entries of its [strings] section that nothing
+// refers to, for the .adm writer; one set per path.
 inline std::vector<ADMSpecialString> ADMSpecialStrings(1);
 // The tokens of the file being read (from 1).
 inline std::vector<ADMToken> ADMTokens(1);

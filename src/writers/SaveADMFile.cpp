@@ -187,10 +187,8 @@ QString UseQuotes(const QString& text) {
     return t;
 }
 
-void PrintAction(short side, const QString& keyword, int indent) {
+void PrintAction(short side, const QString& keyword, int indent, qint32 start) {
     const ActionRange range = CurrentActionRange;
-    const bool firstHasNoOn = ActionAt(range.first).ValueType[0] == TypeUndefined;
-    const qint32 start = side == 1 && firstHasNoOn ? 1 : 2;
     bool opened = false;
     for (qint32 number = start; number <= range.count; ++number) {
         const ActionEntry& r = ActionAt(range.first + number - 1);
@@ -216,13 +214,18 @@ void SaveCheckBox(qint32 position, int indent) {
     Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
     CheckTattooKey(r.Key);
     Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(r.ValueName));
-    PrintSideValue(r, 0, indent + 1);
-    PrintSideValue(r, 1, indent + 1);
+    // The numbers 1 and 0 are what a check box without VALUEON and VALUEOFF writes.
+    const bool plain = r.ValueType[0] == TypeNumeric && r.ValueType[1] == TypeNumeric &&
+                       r.Value[0] == QLatin1String("1") && r.Value[1] == QLatin1String("0");
+    if (!plain) {
+        PrintSideValue(r, 0, indent + 1);
+        PrintSideValue(r, 1, indent + 1);
+    }
     FlagLine(indent + 1, p->DefChecked, "DEFCHECKED ");
     if (p->NumActions > 1) {
         CurrentActionRange = {p->NumActions, p->FirstAction};
-        PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
-        PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
+        PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1, 2);
+        PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1, 2);
     }
     ClientExtLine(indent + 1, p->ClientExt);
     EndPart(indent, p->Text);
@@ -282,18 +285,28 @@ void SaveDropList(qint32 position, int indent) {
         const DropListItem& c = cell(1, i);
         Line(indent + 2, QStringLiteral("NAME "), UseQuotes(TemplateText(p->ItemNames[size_t(i)])), QLatin1Char(' '),
              ValueClause(c.ValueType, c.Value), i == p->Default ? QStringLiteral(" DEFAULT ") : QString());
-        if (keys > 1) {
-            Line(indent + 2, QStringLiteral("ACTIONLIST "));
-            for (qint32 k = 2; k <= keys; ++k) {
-                const DropListKey& column = p->KeyList[size_t(k)];
-                const DropListItem& v = cell(k, i);
-                QString line = Tab;
-                if (!column.Key.isEmpty()) line += QStringLiteral("KEYNAME ") + UseQuotes(column.Key);
-                line += QStringLiteral(" VALUENAME ") + UseQuotes(column.ValueName) + QLatin1Char(' ');
-                Line(indent + 2, line, ValueClause(v.ValueType, v.Value));
+        // The item's further values: only the rows it sets, each under the
+        // key in force, which a KEYNAME changes for the rows after it.
+        bool opened = false;
+        QString inForce = gInheritedKey;
+        for (qint32 k = 2; k <= keys; ++k) {
+            const DropListKey& column = p->KeyList[size_t(k)];
+            const DropListItem& v = cell(k, i);
+            if (v.ValueType == TypeUndefined) continue;
+            if (!opened) {
+                Line(indent + 2, QStringLiteral("ACTIONLIST "));
+                opened = true;
             }
-            Line(indent + 2, QStringLiteral("END ACTIONLIST "));
+            QString line = Tab;
+            if (column.Key != inForce || k == 2) {
+                line += QStringLiteral("KEYNAME ") + UseQuotes(column.Key);
+                CheckTattooKey(column.Key);
+                inForce = column.Key;
+            }
+            line += QStringLiteral(" VALUENAME ") + UseQuotes(column.ValueName) + QLatin1Char(' ');
+            Line(indent + 2, line, ValueClause(v.ValueType, v.Value));
         }
+        if (opened) Line(indent + 2, QStringLiteral("END ACTIONLIST "));
     }
     Line(indent + 1, QStringLiteral("END ITEMLIST"));
     ClientExtLine(indent + 1, p->ClientExt);
@@ -305,7 +318,10 @@ void SaveListBox(qint32 position, int indent) {
     if (!p) return;
     Line(indent, QStringLiteral("PART "), UseQuotes(p->Text), QStringLiteral(" LISTBOX"));
     KeyLineWhenSet(indent + 1, p->Key);
-    Line(indent + 1, QStringLiteral("VALUEPREFIX "), UseQuotes(p->ValuePrefix));
+    // Without the clause the values are named after their data; with an
+    // empty one they are numbered: written only where it was read or set.
+    if (p->ValuePrefixSet || !p->ValuePrefix.isEmpty())
+        Line(indent + 1, QStringLiteral("VALUEPREFIX "), UseQuotes(p->ValuePrefix));
     FlagLine(indent + 1, p->ExplicitValue, "EXPLICITVALUE ");
     FlagLine(indent + 1, p->Additive, "ADDITIVE ");
     FlagLine(indent + 1, p->NoSort, "NOSORT ");
@@ -399,36 +415,36 @@ void PrintPolicy(qint32 policy, int indent) {
         Line(indent + 1, QStringLiteral("#if version >= 3"));
         Line(indent + 1, QStringLiteral("EXPLAIN !!EXPLAIN"), QString::number(ExplainList.size() - 1));
         Line(indent + 1, QStringLiteral("#endif"));
+    } else if (e.Explain != 0) {
+        // An EXPLAIN "" read is written back as read.
+        Line(indent + 1, QStringLiteral("#if version >= 3"));
+        Line(indent + 1, QStringLiteral("EXPLAIN \"\""));
+        Line(indent + 1, QStringLiteral("#endif"));
     }
     ClientExtLine(indent + 1, e.ClientExt);
 
     CurrentActionRange = {e.NumValues, e.FirstValue};
-    if (e.NumValues > 0) {
-        const ActionEntry& r = ActionAt(e.FirstValue);
-        Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(r.Key));
-        CheckTattooKey(r.Key);
-        if (r.ValueType[0] == TypeUndefined) {
-            PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
-            PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
-        } else {
-            Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(r.ValueName));
-            PrintSideValue(r, 0, indent + 1);
-            PrintSideValue(r, 1, indent + 1);
-            if (e.NumValues > 1) {
-                PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1);
-                PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1);
-            }
-        }
-    } else if (!e.Key.isEmpty() || !gInheritedKey.isEmpty()) {
+    // The policy's own value is set on both sides at the policy's key; any
+    // other first value is the first of its lists, each written as read.
+    const ActionEntry& first = ActionAt(e.FirstValue);
+    const bool own = e.NumValues > 0 && first.ValueType[0] != TypeUndefined && first.ValueType[1] != TypeUndefined &&
+                     first.Key == e.Key;
+    const QString categoryKey = gInheritedKey;
+    if (own || !e.Key.isEmpty() || !gInheritedKey.isEmpty()) {
         Line(indent + 1, QStringLiteral("KEYNAME "), UseQuotes(e.Key));
         CheckTattooKey(e.Key);
-    }
-    // Its parts start with the key just written, else the category's.
-    const QString categoryKey = gInheritedKey;
-    if (e.NumValues > 0)
-        gInheritedKey = ActionAt(e.FirstValue).Key;
-    else if (!e.Key.isEmpty() || !gInheritedKey.isEmpty())
+        // Its parts start with the key just written, else the category's.
         gInheritedKey = e.Key;
+    }
+    if (own) {
+        Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(first.ValueName));
+        PrintSideValue(first, 0, indent + 1);
+        PrintSideValue(first, 1, indent + 1);
+    }
+    if (e.NumValues > (own ? 1 : 0)) {
+        PrintAction(0, QStringLiteral("ACTIONLISTON"), indent + 1, own ? 2 : 1);
+        PrintAction(1, QStringLiteral("ACTIONLISTOFF"), indent + 1, own ? 2 : 1);
+    }
 
     for (qint32 k = e.FirstPart; k < e.FirstPart + e.NumParts; ++k) {
         if (k < 1 || size_t(k) >= PartIndex.size()) break;
@@ -466,7 +482,8 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
         const qint32 category = CategoryOfNodeKey(host.NodeKey(n));
         const bool known = category >= 1 && size_t(category) < Categories.size();
         const QString explain = known ? GetCategoryExplain(category) : QString();
-        if (!explain.isEmpty()) {
+        // An EXPLAIN "" read is written back as read.
+        if (!explain.isEmpty() || (known && Categories[size_t(category)].Explain != 0)) {
             Line(c + 1, QStringLiteral("#if version >= 4"));
             Line(c + 2, QStringLiteral("EXPLAIN "), UseQuotes(explain));
             Line(c + 1, QStringLiteral("#endif"));

@@ -43,8 +43,9 @@ QString UseQuotes(const QString& text);
 // The category of a tree node with its policies and, nested, its child nodes.
 void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent);
 void PrintPolicy(qint32 policy, int indent);
-// One ACTIONLISTON (side 0) or ACTIONLISTOFF (side 1) list of CurrentActionRange.
-void PrintAction(short side, const QString& keyword, int indent);
+// One ACTIONLISTON (side 0) or ACTIONLISTOFF (side 1) list of CurrentActionRange:
+// the values from its start-th on that set this side.
+void PrintAction(short side, const QString& keyword, int indent, qint32 start);
 // The part writers, by PartIndex position.
 void SaveCheckBox(qint32 position, int indent);
 void SaveCombobox(qint32 position, int indent);

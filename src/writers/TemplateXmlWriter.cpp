@@ -1,6 +1,7 @@
 #include "writers/TemplateXmlWriter.h"
 
 #include "platform/Text.h"
+#include "templatemodel/TemplateModel.h"
 
 #include <algorithm>
 
@@ -8,6 +9,122 @@ namespace {
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
+
+qsizetype XmlUnholdableAt(const QString& text) {
+    const qsizetype n = text.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') return i;
+        if (c == 0xFFFE || c == 0xFFFF) return i;
+        if (IsHigh(c)) {
+            if (i + 1 < n && IsLow(s[i + 1])) {
+                ++i;
+                continue;
+            }
+            return i;
+        }
+        if (IsLow(c)) return i;
+    }
+    return -1;
+}
+
+namespace {
+// The text with each character XML cannot hold shown as its code.
+QString ShownWithCodes(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (IsHigh(c) && i + 1 < text.size() && IsLow(text.at(i + 1).unicode())) {
+            out += text.mid(i++, 2);
+        } else if (XmlUnholdableAt(text.mid(i, 1)) == 0) {
+            out += QStringLiteral("[U+") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                   QLatin1Char(']');
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+struct XmlUnholdableCheck {
+    QString found;
+    void operator()(const char* what, const QString& text) {
+        if (!found.isEmpty() || XmlUnholdableAt(text) < 0) return;
+        found = QLatin1String(what) + QStringLiteral(" \"") + ShownWithCodes(text) + QLatin1Char('"');
+    }
+};
+
+void CheckActions(XmlUnholdableCheck& check, qint32 first, qint32 count) {
+    for (qint32 i = first; i > 0 && i < first + count && i <= ActionCount && size_t(i) < ActionList.size(); ++i) {
+        const ActionEntry& a = ActionList[size_t(i)];
+        check("key", a.Key);
+        check("value name", a.ValueName);
+        for (size_t side = 0; side < 2; ++side)
+            if (a.ValueType[side] != TypeUndefined && a.ValueType[side] != TypeDelete) check("value", a.Value[side]);
+    }
+}
+}  // namespace
+
+QString PolicyXmlUnholdable(qint32 policy) {
+    if (policy < 1 || size_t(policy) >= PolicyArray.size()) return QString();
+    const PolicyEntry& p = PolicyArray[size_t(policy)];
+    XmlUnholdableCheck check;
+    check("key", p.Key);
+    CheckActions(check, p.FirstValue, p.NumValues);
+    for (qint32 k = p.FirstPart; k > 0 && k < p.FirstPart + p.NumParts && k <= PartIndexCount; ++k) {
+        const PartIndexEntry& pi = PartIndex[size_t(k)];
+        const size_t at = size_t(pi.Index);
+        switch (pi.PartType) {
+            case PartCheckBox:
+                if (at < CheckBoxParts.size())
+                    CheckActions(check, CheckBoxParts[at].FirstAction, CheckBoxParts[at].NumActions);
+                break;
+            case PartEditText:
+                if (at < EditTextParts.size()) {
+                    check("key", EditTextParts[at].Key);
+                    check("value name", EditTextParts[at].ValueName);
+                    check("value", EditTextParts[at].Default);
+                }
+                break;
+            case PartComboBox:
+                if (at < ComboBoxParts.size()) {
+                    check("key", ComboBoxParts[at].Key);
+                    check("value name", ComboBoxParts[at].ValueName);
+                    check("value", ComboBoxParts[at].Default);
+                    for (const QString& s : ComboBoxParts[at].Suggestions) check("value", s);
+                }
+                break;
+            case PartNumeric:
+                if (at < NumericParts.size()) {
+                    check("key", NumericParts[at].Key);
+                    check("value name", NumericParts[at].ValueName);
+                }
+                break;
+            case PartListBox:
+                if (at < ListBoxParts.size()) {
+                    check("key", ListBoxParts[at].Key);
+                    check("value name", ListBoxParts[at].ValuePrefix);
+                }
+                break;
+            case PartDropDownList:
+                if (at < DropDownListParts.size()) {
+                    const DropDownListPart& d = DropDownListParts[at];
+                    for (size_t r = 1; r < d.KeyList.size(); ++r) {
+                        check("key", d.KeyList[r].Key);
+                        check("value name", d.KeyList[r].ValueName);
+                    }
+                    for (size_t r = 1; r < d.Items.size() && r < d.KeyList.size(); ++r)
+                        for (size_t i = 1; i < d.Items[r].size(); ++i)
+                            if (d.Items[r][i].ValueType != TypeUndefined && d.Items[r][i].ValueType != TypeDelete)
+                                check("value", d.Items[r][i].Value);
+                }
+                break;
+            default: break;
+        }
+    }
+    return check.found;
+}
 
 QString XMLEscape(const QString& text) {
     const qsizetype n = text.size();

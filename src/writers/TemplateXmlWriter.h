@@ -15,6 +15,15 @@
 // left out (controls other than TAB, CR and LF; U+FFFE, U+FFFF). A lone
 // surrogate becomes U+FFFD.
 QString XMLEscape(const QString& text);
+// The position of the first character of the text that XML 1.0 cannot hold
+// (a control other than TAB, CR and LF, U+FFFE, U+FFFF, a lone surrogate),
+// else -1.
+qsizetype XmlUnholdableAt(const QString& text);
+// For a policy of the model: the first of its registry keys, value names
+// and string values that XML 1.0 cannot hold, described for a message
+// ("value name \"Va[U+0001]lue\""), else empty. An ADMX file cannot hold
+// the policy without changing what it writes.
+QString PolicyXmlUnholdable(qint32 policy);
 // The UTF-8 bytes of the text, one character per byte.
 QString UTF8Encode(const QString& text);
 // Appends the UTF-8 form of the text to out.

@@ -9,6 +9,7 @@
 #include "ZMainScreenTestSupport.h"
 
 #include "../admx/AdmxTestSupport.h"
+#include "RegistryWrites.h"
 #include "TestPaths.h"
 #include "admx/ADMXCatalogue.h"
 #include "editor/ZADMXProperties.h"
@@ -113,7 +114,9 @@ protected:
     // Convert in the window for the row of fileName; the prompts of the name
     // (queued by `name`), then the properties window answered OK. True when
     // the window closed accepted.
-    static bool Convert(ZMainScreen& w, const QString& fileName, const std::function<void()>& name = {}) {
+    // `after`: the answers to what the paste asks, queued after the properties window.
+    static bool Convert(ZMainScreen& w, const QString& fileName, const std::function<void()>& name = {},
+                        const std::function<void()>& after = {}) {
         bool accepted = false;
         testworld::Ui().AnswerModal(
             [&](QDialog* d) {
@@ -139,6 +142,7 @@ protected:
                 return p->result();
             },
             "ZADMXProperties");
+        if (after) after();
         w.ConvertADMToADMX->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         return accepted;
@@ -284,6 +288,60 @@ TEST_F(ConvertTest, RealTemplatesConvertWholeAndComeBackFromTheWriter) {
         ASSERT_NE(again, 0);
         EXPECT_EQ(Shape(*w.TreeHost, again), saved);
     }
+}
+
+// What a client writes for each policy: the same from the .adm file, from its
+// conversion, and from the converted file saved and read back.
+TEST_F(ConvertTest, TheConvertedFileWritesWhatTheAdmFileWritesForEveryPolicy) {
+    ZMainScreen& w = Window();
+    const QString path = OpenAdm(w, "zonelists.adm", FixtureBytes("writers/adm/zonelists.adm"));
+    const qint32 adm = FileRow(path);
+    ASSERT_NE(adm, 0);
+    const QString admWrites = registrywrites::Lines(adm).join('\n');
+    ASSERT_TRUE(admWrites.contains("Zones\\3|1004|REG_DWORD|3")) << admWrites.toStdString();
+    ASSERT_TRUE(Convert(w, "zonelists.adm"));
+    const qint32 n = NewFileRow();
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(registrywrites::Lines(n).join('\n'), admWrites);
+    QStringList saved;
+    const qint32 again = SaveAndReload(w, n, saved);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(registrywrites::Lines(again).join('\n'), admWrites);
+    // An ADMX category has no key: its policies carry it.
+    const QString admx = QString::fromUtf8(Disk(Store + "\\zonelists.admx"));
+    EXPECT_FALSE(admx.contains(QRegularExpression("<category [^>]*key="))) << admx.toStdString();
+    EXPECT_TRUE(admx.contains("maxLength=\"1000000\"")) << admx.toStdString();
+}
+
+// A policy whose registry names or values hold a character XML cannot hold
+// is left out of the conversion, named in one message; the rest converts.
+TEST_F(ConvertTest, APolicyWritingAControlCharacterIsLeftOutAndNamedInOneMessage) {
+    const QString adm = QString::fromUtf8(
+        "CLASS MACHINE\r\n"
+        "CATEGORY \"Alpha\"\r\n"
+        "  KEYNAME \"Software\\Policies\\Contoso\"\r\n"
+        "  POLICY \"Good\"\r\n    VALUENAME Fine\r\n  END POLICY\r\n"
+        "  POLICY \"Named\"\r\n    VALUENAME Va\x01lue\r\n  END POLICY\r\n"
+        "  POLICY \"Keyed\"\r\n    KEYNAME \"Software\\Con\x1ftoso\"\r\n    VALUENAME Fine\r\n  END POLICY\r\n"
+        "  POLICY \"Valued\"\r\n    PART \"Pick\" DROPDOWNLIST VALUENAME Pick\r\n"
+        "      ITEMLIST NAME One VALUE \"a\x02"
+        "b\" END ITEMLIST\r\n    END PART\r\n  END POLICY\r\n"
+        "END CATEGORY\r\n");
+    ZMainScreen& w = Window();
+    OpenAdm(w, "ctl.adm", ToCodePage(adm));
+    ASSERT_TRUE(Convert(w, "ctl.adm", {}, [] {
+        testworld::Ui().AnswerMsgBox(
+            vbOK,
+            "These policies were not copied: an ADMX file cannot hold the control characters they write.\r\n"
+            "'Named': value name \"Va[U+0001]lue\"\r\n"
+            "'Keyed': key \"Software\\Con[U+001F]toso\"\r\n"
+            "'Valued': value \"a[U+0002]b\"");
+    }));
+    const qint32 n = NewFileRow();
+    ASSERT_NE(n, 0);
+    const QStringList shape = Shape(*w.TreeHost, n);
+    EXPECT_EQ(shape.filter("  policy ").join('|').toStdString(),
+              "  policy Good explain=[] supported= key=Software\\Policies\\Contoso");
 }
 
 TEST_F(ConvertTest, AnAdmFileOfAPolicySetConvertsFromItsOwnNodes) {

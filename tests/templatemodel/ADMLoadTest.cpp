@@ -48,7 +48,7 @@ QStringList Texts() {
 TEST(ADMTokenizer, LinesBecomeTokens) {
     ADMStrings.assign(1, ADMStringEntry{});
     ADMStringIndex.clear();
-    ADMStrings.push_back({"CAT1", "System"});
+    ADMStrings.push_back({"CAT1", "System", "Cat1"});
     ADMStringIndex.insert("CAT1", 1);
     const std::pair<QString, QStringList> cases[] = {
         {"CATEGORY !!Cat1 ; comment", {"CATEGORY", "System"}},

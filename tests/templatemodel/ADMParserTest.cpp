@@ -43,12 +43,12 @@ TEST_F(ADMParserTest, ValuesAndActionListsFormOneRunPerOwner) {
          "      value 1 key=[K] name=[own] on=String:[3] off=Delete:[]\n"
          "      value 2 key=[K] name=[a] on=String:[1] off=String:[0]\n"
          "    CHECKBOX [box] defchecked=0 clientext=[]\n"
-         "      value 3 key=[K] name=[cb] on=String:[1] off=String:[0]\n"
-         "      value 4 key=[K] name=[a] on=String:[7] off=Delete:[]\n"},
+         "      value 3 key=[K] name=[cb] on=Numeric:[1] off=Numeric:[0]\n"
+         "      value 4 key=[K] name=[a] on=String:[7] off=Undefined:[]\n"},
         {"PART box CHECKBOX KEYNAME B VALUENAME x VALUEON DELETE ACTIONLISTON KEYNAME B VALUENAME X VALUE 5 "
          "END ACTIONLISTON END PART",
          "    CHECKBOX [box] defchecked=0 clientext=[]\n"
-         "      value 1 key=[B] name=[x] on=String:[5] off=String:[0]\n"},
+         "      value 1 key=[B] name=[x] on=String:[5] off=Numeric:[0]\n"},
     };
     for (const auto& [body, values] : cases) {
         ResetTemplateModel();
@@ -61,9 +61,9 @@ TEST_F(ADMParserTest, PartClauses) {
     const std::pair<QString, QString> cases[] = {
         {"PART t TEXT END PART", "    TEXT [t]\n"},
         {"PART b CHECKBOX END PART",
-         "    CHECKBOX [b] defchecked=0 clientext=[]\n      value 1 key=[K] name=[] on=String:[1] off=String:[0]\n"},
+         "    CHECKBOX [b] defchecked=0 clientext=[]\n      value 1 key=[K] name=[] on=Numeric:[1] off=Numeric:[0]\n"},
         {"PART e EDITTEXT MAXLEN 99999 END PART KEYNAME later",
-         "    EDITTEXT [e] key=[K] name=[] required=0 expandable=0 maxlen=32767 default=[] clientext=[]\n"},
+         "    EDITTEXT [e] key=[K] name=[] required=0 expandable=0 maxlen=99999 default=[] clientext=[]\n"},
         {"PART e EDITTEXT maxlen x1 end part",
          "    EDITTEXT [e] key=[K] name=[] required=0 expandable=0 maxlen=0 default=[] clientext=[]\n"},
         {"PART n NUMERIC SPIN 1e12 MIN -5.5 MAX &H1F DEFAULT 0x10 END PART",
@@ -72,7 +72,7 @@ TEST_F(ADMParserTest, PartClauses) {
          "    NUMERIC [n] key=[K] name=[] min=[12] max=[15] spin=2 default=[] required=0 txt=0\n"},
         {"PART c COMBOBOX SUGGESTIONS DEFAULT a END SUGGESTIONS SUGGESTIONS b DEFAULT END SUGGESTIONS MAXLEN -40000 "
          "END PART",
-         "    COMBOBOX [c] key=[K] name=[] required=0 nosort=0 oem=0 expandable=0 maxlen=-32768 default=[b] "
+         "    COMBOBOX [c] key=[K] name=[] required=0 nosort=0 oem=0 expandable=0 maxlen=-40000 default=[b] "
          "suggestions=[a|b]\n"},
         {"PART d DROPDOWNLIST ITEMLIST NAME one VALUE 1 NAME two VALUE 2 NAME three VALUE 3 END ITEMLIST "
          "ITEMLIST DEFAULT NAME uno VALUE DELETE name dos value numeric 4 END ITEMLIST END PART",
@@ -80,6 +80,18 @@ TEST_F(ADMParserTest, PartClauses) {
          "      row 1 key=[K] name=[]: Delete:[] Numeric:[4]\n"
          "      item 1 [uno]\n      item 2 [dos]\n"},
         {"PART l LISTBOX END PART", "    LISTBOX [l] key=[K] prefix=[] additive=0 nosort=0 explicit=0\n"},
+        // An item's KEYNAME stays in force for its later values; a row
+        // another item made is no value of this one.
+        {"PART d DROPDOWNLIST VALUENAME L ITEMLIST NAME one VALUE 1 ACTIONLIST KEYNAME k1 VALUENAME a VALUE 1 "
+         "VALUENAME b VALUE 2 END ACTIONLIST NAME two VALUE 2 ACTIONLIST KEYNAME k2 VALUENAME b VALUE 3 VALUENAME c "
+         "END ACTIONLIST END ITEMLIST END PART",
+         "    DROPDOWNLIST [d] required=0 nosort=0 default=0\n"
+         "      row 1 key=[K] name=[L]: String:[1] String:[2]\n"
+         "      row 2 key=[k1] name=[a]: String:[1] Undefined:[]\n"
+         "      row 3 key=[k1] name=[b]: String:[2] Undefined:[]\n"
+         "      row 4 key=[k2] name=[b]: Undefined:[] String:[3]\n"
+         "      row 5 key=[k2] name=[c]: Undefined:[] String:[]\n"
+         "      item 1 [one]\n      item 2 [two]\n"},
     };
     for (const auto& [body, parts] : cases) {
         ResetTemplateModel();

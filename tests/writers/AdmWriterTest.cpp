@@ -4,6 +4,7 @@
 #define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
 #include "../templatemodel/AdmTestSupport.h"
 
+#include "RegistryWrites.h"
 #include "foundation/OKGeneral.h"
 #include "writers/SaveADMFile.h"
 #include "writers/SaveADMX.h"
@@ -412,6 +413,72 @@ TEST_F(AdmWriterTest, ComboSuggestionsReadBackAsTheyWere) {
         EXPECT_EQ(ADMErrorCount, 0) << written.toStdString();
         EXPECT_EQ(ModelOnly(), model) << written.toStdString();
     }
+}
+
+// A template in the shape of a browser's zone template and list policies:
+// what each policy writes on Enable and Disable, read from the file and
+// from its save read back; the save keeps what it read as it read it.
+TEST_F(AdmWriterTest, ZoneTemplatesAndListsWriteTheirValuesAsWrittenBeforeAndAfterASave) {
+    const QString path = Load(QStringLiteral("zonelists.adm"), FixtureBytes(QStringLiteral("zonelists.adm")));
+    ASSERT_EQ(ADMErrorCount, 0);
+    const QString zones = QStringLiteral("Software\\Policies\\Contoso\\Browser\\Zones\\");
+    const QString restrictions = QStringLiteral("Software\\Policies\\Contoso\\Browser\\Restrictions");
+    const QString sites = QStringLiteral("Software\\Policies\\Contoso\\Browser\\Sites");
+    const QString zoneMap = QStringLiteral("Software\\Policies\\Contoso\\Browser\\ZoneMap");
+    const QStringList expected = {
+        // Numbered after VALUEPREFIX "", named after their data without it;
+        // MAXLEN as written; a check box without values writes 1 or 0.
+        "Machine|Allowed sites|enable|part 1|" + sites + "\\Numbered|<n>|REG_SZ|<typed list>",
+        "Machine|Allowed sites|enable|part 1|" + sites + "\\Numbered||DELETEVALUES|",
+        "Machine|Allowed sites|enable|part 2|" + sites + "\\Named|<data>|REG_SZ|<typed list>",
+        "Machine|Allowed sites|enable|part 2|" + sites + "\\Named||DELETEVALUES|",
+        "Machine|Allowed sites|enable|part 3|" + sites + "|HomePage|REG_SZ|<typed text maxlen 1000000>",
+        "Machine|Allowed sites|enable|part 4|" + sites +
+            "|Engine|REG_SZ|<typed text maxlen 40000 default Other engine>",
+        "Machine|Allowed sites|enable|part 5 ticked|" + sites + "|Remember|REG_DWORD|1",
+        "Machine|Allowed sites|enable|part 5 unticked|" + sites + "|Remember|REG_DWORD|0",
+        "Machine|Allowed sites|disable|part 1|" + sites + "\\Numbered||DELETEVALUES|",
+        "Machine|Allowed sites|disable|part 2|" + sites + "\\Named||DELETEVALUES|",
+        "Machine|Allowed sites|disable|part 3|" + sites + "|HomePage|DELETE|",
+        "Machine|Allowed sites|disable|part 4|" + sites + "|Engine|DELETE|",
+        "Machine|Allowed sites|disable|part 5|" + sites + "|Remember|DELETE|",
+        // Each item writes its own values, under the key in force.
+        "Machine|Internet zone template|enable|part 1 item 1|" + zoneMap + "|Level|REG_DWORD|1",
+        "Machine|Internet zone template|enable|part 1 item 1|" + zones + "1|1001|REG_DWORD|0",
+        "Machine|Internet zone template|enable|part 1 item 1|" + zones + "1|1004|REG_DWORD|0",
+        "Machine|Internet zone template|enable|part 1 item 1|" + zones + "1|1200|REG_DWORD|0",
+        "Machine|Internet zone template|enable|part 1 item 2|" + zoneMap + "|Level|REG_DWORD|3",
+        "Machine|Internet zone template|enable|part 1 item 2|" + zones + "3|1001|REG_DWORD|3",
+        "Machine|Internet zone template|enable|part 1 item 2|" + zones + "3|1004|REG_DWORD|3",
+        "Machine|Internet zone template|disable|part 1|" + zoneMap + "|Level|DELETE|",
+        // A list written on one side only writes nothing on the other.
+        "Machine|Relax downloads|disable||" + restrictions + "|NoDownload|DELETE|",
+        "Machine|Relax downloads|disable||" + restrictions + "|Strict|REG_DWORD|0",
+        "Machine|Restrict downloads|enable||" + restrictions + "\\Zones|1803|REG_DWORD|3",
+        "Machine|Restrict downloads|enable||" + restrictions + "\\Zones|1804|REG_DWORD|3",
+        "Machine|Restrict downloads|enable||" + restrictions + "|NoDownload|REG_DWORD|1",
+    };
+    const QStringList read = registrywrites::Lines(1);
+    EXPECT_EQ(read.join('\n'), expected.join('\n'));
+
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+    const QString text = QString::fromLatin1(written);
+    EXPECT_TRUE(text.contains(QStringLiteral("EXPLAIN \"\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Unused_Text=\"A text no statement names\""))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("VALUEPREFIX")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MAXLEN  1000000"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("VALUEON"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("VALUEOFF"))) << text.toStdString();
+    const QString model = ModelOnly();
+    Reload(QStringLiteral("zonelists.adm"), written);
+    EXPECT_EQ(ADMErrorCount, 0);
+    EXPECT_EQ(registrywrites::Lines(1).join('\n'), expected.join('\n'));
+    EXPECT_EQ(ModelOnly(), model);
+    EXPECT_EQ(ComboBoxParts[1].Suggestions, QStringList({QString(), "Search", "Other engine"}));
+    // Written a second time, the file does not change any more.
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), written);
 }
 
 // The quoting rule, one row per case.
