@@ -239,6 +239,9 @@ void SaveCombobox(qint32 position, int indent) {
     Line(indent + 1, QStringLiteral("VALUENAME "), UseQuotes(p->ValueName));
     FlagLine(indent + 1, p->Required, "REQUIRED ");
     FlagLine(indent + 1, p->NoSort, "NOSORT ");
+    // A default that is no suggestion has a clause of its own.
+    if (!p->Default.isEmpty() && !p->Suggestions.mid(1).contains(p->Default))
+        Line(indent + 1, QStringLiteral("DEFAULT "), UseQuotes(p->Default));
     if (p->Suggestions.size() > 1) {
         Line(indent + 1, QStringLiteral("SUGGESTIONS "));
         for (qsizetype s = 1; s < p->Suggestions.size(); ++s) {

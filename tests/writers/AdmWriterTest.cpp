@@ -397,9 +397,15 @@ TEST_F(AdmWriterTest, ComboSuggestionsReadBackAsTheyWere) {
         QString defaultText;
     };
     const Case cases[] = {
-        {{"", "DEFAULT"}, ""}, {{"", "DEFAULT"}, "DEFAULT"},
-        {{"DEFAULT", ""}, ""}, {{"end", "x", ""}, "x"},
-        {{"a", "a"}, "a"},     {{"Default", "End Suggestions"}, "End Suggestions"},
+        {{"", "DEFAULT"}, ""},
+        {{"", "DEFAULT"}, "DEFAULT"},
+        {{"DEFAULT", ""}, ""},
+        {{"end", "x", ""}, "x"},
+        {{"a", "a"}, "a"},
+        {{"Default", "End Suggestions"}, "End Suggestions"},
+        // A default typed in, none of the suggestions.
+        {{"a", "b"}, "typed in"},
+        {{}, "DEFAULT"},
     };
     for (const Case& c : cases) {
         Reload(QStringLiteral("combo.adm"), Ansi(text));
