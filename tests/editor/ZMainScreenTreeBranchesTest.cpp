@@ -1,0 +1,171 @@
+// The template tree keeps every branch while it is browsed: a folder of many
+// files sharing a base file's categories is loaded, categories are opened and
+// clicked through the tree view, and every file's branches keep their
+// children, expand arrows, images and policies.
+#include "ZMainScreenCommandsTestSupport.h"
+
+#include "editor/ZADMXfileForm.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace editortest;
+
+namespace {
+
+const QString kBranchesNs = QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
+
+QByteArray BranchesHead(const QString& root) {
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<") + root +
+            QStringLiteral(" revision=\"1.0\" schemaVersion=\"1.0\" xmlns=\"") + kBranchesNs + QStringLiteral("\">\r\n"))
+        .toUtf8();
+}
+
+// A base file of nested shared categories and `files` files, each with two
+// categories of its own under the base's and policies of both classes in
+// its own and the base's categories.
+void PlaceBranchesStore(int files, int baseCategories) {
+    QByteArray admx = BranchesHead("policyDefinitions") +
+                      "  <policyNamespaces>\r\n    <target prefix=\"base\" namespace=\"Test.Base\" />\r\n"
+                      "  </policyNamespaces>\r\n  <resources minRequiredRevision=\"1.0\" />\r\n  <categories>\r\n";
+    QByteArray adml = BranchesHead("policyDefinitionResources") +
+                      "  <displayName>Base</displayName>\r\n  <description>Base</description>\r\n"
+                      "  <resources>\r\n    <stringTable>\r\n";
+    for (int c = 0; c < baseCategories; ++c) {
+        admx += QStringLiteral("    <category name=\"B%1\" displayName=\"$(string.B%1)\">").arg(c).toUtf8();
+        if (c >= 5) admx += QStringLiteral("<parentCategory ref=\"B%1\" />").arg(c < 25 ? c % 5 : 5 + c % 20).toUtf8();
+        admx += "</category>\r\n";
+        adml += QStringLiteral("      <string id=\"B%1\">Base %2</string>\r\n").arg(c).arg(c, 3, 10, QChar('0')).toUtf8();
+    }
+    admx += "  </categories>\r\n</policyDefinitions>\r\n";
+    adml += "    </stringTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n";
+    Place(Store + "\\base.admx", admx);
+    Place(Store + "\\en-US\\base.adml", adml);
+    for (int f = 0; f < files; ++f) {
+        const QString name = QStringLiteral("file%1").arg(f, 3, 10, QChar('0'));
+        admx = BranchesHead("policyDefinitions") +
+               QStringLiteral("  <policyNamespaces>\r\n    <target prefix=\"t\" namespace=\"Test.%1\" />\r\n"
+                              "    <using prefix=\"base\" namespace=\"Test.Base\" />\r\n  </policyNamespaces>\r\n"
+                              "  <resources minRequiredRevision=\"1.0\" />\r\n  <categories>\r\n")
+                   .arg(name)
+                   .toUtf8();
+        adml = BranchesHead("policyDefinitionResources") +
+               "  <displayName>F</displayName>\r\n  <description>F</description>\r\n"
+               "  <resources>\r\n    <stringTable>\r\n";
+        for (int c = 0; c < 2; ++c) {
+            admx += QStringLiteral("    <category name=\"Own%1\" displayName=\"$(string.Own%1)\">"
+                                   "<parentCategory ref=\"base:B%2\" /></category>\r\n")
+                        .arg(c)
+                        .arg((f * 7 + c * 3) % baseCategories)
+                        .toUtf8();
+            adml += QStringLiteral("      <string id=\"Own%1\">Own %1 of %2</string>\r\n").arg(c).arg(name).toUtf8();
+        }
+        admx += "  </categories>\r\n  <policies>\r\n";
+        for (int p = 0; p < 6; ++p) {
+            const QString parent =
+                p % 2 ? QStringLiteral("Own%1").arg(p % 4 / 2) : QStringLiteral("base:B%1").arg((f * 11 + p) % baseCategories);
+            admx += QStringLiteral("    <policy name=\"P%1\" class=\"%2\" displayName=\"$(string.P%1)\" "
+                                   "explainText=\"$(string.P%1)\" key=\"Software\\Policies\\%3\" valueName=\"V%1\">"
+                                   "<parentCategory ref=\"%4\" /></policy>\r\n")
+                        .arg(p)
+                        .arg(p % 3 == 0 ? "Machine" : p % 3 == 1 ? "User" : "Both")
+                        .arg(name, parent)
+                        .toUtf8();
+            adml += QStringLiteral("      <string id=\"P%1\">Policy %1 of %2</string>\r\n").arg(p).arg(name).toUtf8();
+        }
+        admx += "  </policies>\r\n</policyDefinitions>\r\n";
+        adml += "    </stringTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n";
+        Place(Store + "\\" + name + ".admx", admx);
+        Place(Store + "\\en-US\\" + name + ".adml", adml);
+    }
+}
+
+// What the user sees of a category node: its children as the view lists
+// them, whether it has an arrow, its image.
+struct BranchesShown {
+    QStringList children;
+    bool arrow = false;
+    int image = 0;
+    bool operator==(const BranchesShown&) const = default;
+};
+
+class TreeBranchesTest : public CommandsTest {
+protected:
+    QHash<QString, BranchesShown> Shown(ZMainScreen& w) {
+        QHash<QString, BranchesShown> out;
+        QAbstractItemModel* model = w.tree->model();
+        for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
+            const QString key = w.TreeHost->NodeKey(w.TreeHost->IdOf(*it));
+            if (key.size() < 2 || key[1] != QLatin1Char('C')) continue;
+            const QModelIndex index = w.tree->indexFromItem(*it);
+            BranchesShown s;
+            for (int r = 0; r < model->rowCount(index); ++r) s.children << model->index(r, 0, index).data().toString();
+            s.arrow = model->hasChildren(index);
+            s.image = w.TreeHost->NodeImage(w.TreeHost->IdOf(*it));
+            out.insert(key, s);
+        }
+        return out;
+    }
+    static QStringList Policies(const ZMainScreen& w) {
+        QStringList out;
+        for (int r = 0; r < w.PolView->topLevelItemCount(); ++r) out << w.PolView->topLevelItem(r)->text(0);
+        return out;
+    }
+    // A click on the node's row in the view; its branch opened by a double
+    // click when `open`.
+    static void ClickNode(ZMainScreen& w, TreeNodeId n, bool open) {
+        QTreeWidgetItem* item = w.TreeHost->Item(n);
+        ASSERT_NE(item, nullptr);
+        w.tree->scrollToItem(item);
+        const QRect rect = w.tree->visualItemRect(item);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(w.tree->viewport(), Qt::LeftButton, {}, rect.center());
+        if (open) QTest::mouseDClick(w.tree->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+TEST_F(TreeBranchesTest, OpeningAndClickingCategoriesKeepsEveryFilesBranches) {
+    PlaceBranchesStore(120, 60);
+    ZMainScreen& w = Window();
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    CloseLoadReports();
+    LoadADMXCatalogue(w.TreeHost.get(), 2);
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) ASSERT_TRUE(MarkADMXFileNeeded(qint32(f), true));
+    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    testworld::Ui().Clear();
+    testworld::Ui().SetLenientMsgBoxes(false);
+
+    const QHash<QString, BranchesShown> before = Shown(w);
+    ASSERT_GT(before.size(), 500);
+    // Each category's policies as its first click lists them.
+    QHash<QString, QStringList> listed;
+    QStringList keys = before.keys();
+    keys.sort();
+    int step = 0;
+    for (const QString& key : keys) {
+        if (step++ % 7 != 0) continue;
+        const TreeNodeId n = w.TreeHost->FindNode(key);
+        ClickNode(w, n, step % 2 == 0);
+        ASSERT_EQ(w.SelectedNode, n) << key.toStdString();
+        listed.insert(key, Policies(w));
+    }
+    const QHash<QString, BranchesShown> after = Shown(w);
+    for (const QString& key : keys) {
+        const BranchesShown& b = before[key];
+        const BranchesShown& a = after.value(key);
+        EXPECT_EQ(a.children, b.children) << key.toStdString();
+        EXPECT_EQ(a.arrow, b.arrow) << key.toStdString();
+        EXPECT_EQ(a.image, b.image) << key.toStdString();
+    }
+    // A category clicked again lists what it listed.
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        ClickNode(w, w.TreeHost->FindNode(it.key()), false);
+        EXPECT_EQ(Policies(w), it.value()) << it.key().toStdString();
+    }
+}
+
+}  // namespace
