@@ -19,7 +19,8 @@ const QString kBranchesNs = QStringLiteral("http://schemas.microsoft.com/GroupPo
 
 QByteArray BranchesHead(const QString& root) {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<") + root +
-            QStringLiteral(" revision=\"1.0\" schemaVersion=\"1.0\" xmlns=\"") + kBranchesNs + QStringLiteral("\">\r\n"))
+            QStringLiteral(" revision=\"1.0\" schemaVersion=\"1.0\" xmlns=\"") + kBranchesNs +
+            QStringLiteral("\">\r\n"))
         .toUtf8();
 }
 
@@ -37,7 +38,11 @@ void PlaceBranchesStore(int files, int baseCategories) {
         admx += QStringLiteral("    <category name=\"B%1\" displayName=\"$(string.B%1)\">").arg(c).toUtf8();
         if (c >= 5) admx += QStringLiteral("<parentCategory ref=\"B%1\" />").arg(c < 25 ? c % 5 : 5 + c % 20).toUtf8();
         admx += "</category>\r\n";
-        adml += QStringLiteral("      <string id=\"B%1\">Base %2</string>\r\n").arg(c).arg(c, 3, 10, QChar('0')).toUtf8();
+        // Named against the order they come in, so nodes go in before others.
+        adml += QStringLiteral("      <string id=\"B%1\">Base %2</string>\r\n")
+                    .arg(c)
+                    .arg(999 - c, 3, 10, QChar('0'))
+                    .toUtf8();
     }
     admx += "  </categories>\r\n</policyDefinitions>\r\n";
     adml += "    </stringTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n";
@@ -46,17 +51,19 @@ void PlaceBranchesStore(int files, int baseCategories) {
     for (int f = 0; f < files; ++f) {
         const QString name = QStringLiteral("file%1").arg(f, 3, 10, QChar('0'));
         admx = BranchesHead("policyDefinitions") +
-               QStringLiteral("  <policyNamespaces>\r\n    <target prefix=\"t\" namespace=\"Test.%1\" />\r\n"
-                              "    <using prefix=\"base\" namespace=\"Test.Base\" />\r\n  </policyNamespaces>\r\n"
-                              "  <resources minRequiredRevision=\"1.0\" />\r\n  <categories>\r\n")
+               QStringLiteral(
+                   "  <policyNamespaces>\r\n    <target prefix=\"t\" namespace=\"Test.%1\" />\r\n"
+                   "    <using prefix=\"base\" namespace=\"Test.Base\" />\r\n  </policyNamespaces>\r\n"
+                   "  <resources minRequiredRevision=\"1.0\" />\r\n  <categories>\r\n")
                    .arg(name)
                    .toUtf8();
         adml = BranchesHead("policyDefinitionResources") +
                "  <displayName>F</displayName>\r\n  <description>F</description>\r\n"
                "  <resources>\r\n    <stringTable>\r\n";
         for (int c = 0; c < 2; ++c) {
-            admx += QStringLiteral("    <category name=\"Own%1\" displayName=\"$(string.Own%1)\">"
-                                   "<parentCategory ref=\"base:B%2\" /></category>\r\n")
+            admx += QStringLiteral(
+                        "    <category name=\"Own%1\" displayName=\"$(string.Own%1)\">"
+                        "<parentCategory ref=\"base:B%2\" /></category>\r\n")
                         .arg(c)
                         .arg((f * 7 + c * 3) % baseCategories)
                         .toUtf8();
@@ -64,13 +71,16 @@ void PlaceBranchesStore(int files, int baseCategories) {
         }
         admx += "  </categories>\r\n  <policies>\r\n";
         for (int p = 0; p < 6; ++p) {
-            const QString parent =
-                p % 2 ? QStringLiteral("Own%1").arg(p % 4 / 2) : QStringLiteral("base:B%1").arg((f * 11 + p) % baseCategories);
-            admx += QStringLiteral("    <policy name=\"P%1\" class=\"%2\" displayName=\"$(string.P%1)\" "
-                                   "explainText=\"$(string.P%1)\" key=\"Software\\Policies\\%3\" valueName=\"V%1\">"
-                                   "<parentCategory ref=\"%4\" /></policy>\r\n")
+            const QString parent = p % 2 ? QStringLiteral("Own%1").arg(p % 4 / 2)
+                                         : QStringLiteral("base:B%1").arg((f * 11 + p) % baseCategories);
+            admx += QStringLiteral(
+                        "    <policy name=\"P%1\" class=\"%2\" displayName=\"$(string.P%1)\" "
+                        "explainText=\"$(string.P%1)\" key=\"Software\\Policies\\%3\" valueName=\"V%1\">"
+                        "<parentCategory ref=\"%4\" /></policy>\r\n")
                         .arg(p)
-                        .arg(p % 3 == 0 ? "Machine" : p % 3 == 1 ? "User" : "Both")
+                        .arg(p % 3 == 0   ? "Machine"
+                             : p % 3 == 1 ? "User"
+                                          : "Both")
                         .arg(name, parent)
                         .toUtf8();
             adml += QStringLiteral("      <string id=\"P%1\">Policy %1 of %2</string>\r\n").arg(p).arg(name).toUtf8();
@@ -133,9 +143,20 @@ TEST_F(TreeBranchesTest, OpeningAndClickingCategoriesKeepsEveryFilesBranches) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     CloseLoadReports();
+    // As Load ADMX Files loads the files chosen: every other file, then
+    // the rest, whose branches go in between.
+    ADMXEditing = true;
     LoadADMXCatalogue(w.TreeHost.get(), 2);
-    for (size_t f = 1; f < TemplateFiles.size(); ++f) ASSERT_TRUE(MarkADMXFileNeeded(qint32(f), true));
-    LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+    for (int half = 0; half < 2; ++half) {
+        for (size_t f = 1; f < TemplateFiles.size(); ++f)
+            if (int(f % 2) == half && TemplateFiles[f].Name != "base") ASSERT_TRUE(MarkADMXFileNeeded(qint32(f), true));
+        LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
+        const QHash<QString, BranchesShown> shown = Shown(w);
+        // Opened and clicked between the loads too.
+        int n = 0;
+        for (auto it = shown.cbegin(); it != shown.cend() && n < 20; ++it, ++n)
+            ClickNode(w, w.TreeHost->FindNode(it.key()), n % 2 == 0);
+    }
     testworld::Ui().Clear();
     testworld::Ui().SetLenientMsgBoxes(false);
 
@@ -165,6 +186,20 @@ TEST_F(TreeBranchesTest, OpeningAndClickingCategoriesKeepsEveryFilesBranches) {
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         ClickNode(w, w.TreeHost->FindNode(it.key()), false);
         EXPECT_EQ(Policies(w), it.value()) << it.key().toStdString();
+    }
+    // Every category node lists its file's policies of its chain.
+    for (const QString& key : keys) {
+        const DecodedNodeKey d = DecodeNodeKey(key);
+        QStringList expected;
+        for (qint32 p = Categories[size_t(d.category)].FirstPolicy[size_t(d.nodeClass)]; p > 0;
+             p = PolicyArray[size_t(p)].NextPolicy)
+            if (PolicyArray[size_t(p)].OwnerFile == d.file)
+                expected << TemplateText(PolicyArray[size_t(p)].DisplayName);
+        w.tree_NodeClick(w.TreeHost->FindNode(key));
+        QStringList shown = Policies(w);
+        shown.sort();
+        expected.sort();
+        EXPECT_EQ(shown, expected) << key.toStdString();
     }
 }
 
