@@ -1,13 +1,18 @@
 // The template tree keeps every branch while it is browsed: a folder of many
 // files sharing a base file's categories is loaded, categories are opened and
 // clicked through the tree view, and every file's branches keep their
-// children, expand arrows, images and policies.
+// children, expand arrows, images and policies; a converted file saved and
+// loaded again shows its categories as the conversion made them.
 #include "ZMainScreenCommandsTestSupport.h"
 
+#include "editor/ZADMXProperties.h"
 #include "editor/ZADMXfileForm.h"
+#include "writers/ZConvertADMForm.h"
+#include "writers/ZSaveADMFiles.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -201,6 +206,99 @@ TEST_F(TreeBranchesTest, OpeningAndClickingCategoriesKeepsEveryFilesBranches) {
         expected.sort();
         EXPECT_EQ(shown, expected) << key.toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Each category node of a file's branches by its path of texts: its
+// image and the policies its click lists.
+QHash<QString, QString> BranchesOfFile(ZMainScreen& w, qint32 file) {
+    QHash<QString, QString> out;
+    const QString suffix = "-A" + QString::number(file);
+    for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
+        const TreeNodeId n = w.TreeHost->IdOf(*it);
+        const QString key = w.TreeHost->NodeKey(n);
+        if (key.size() < 2 || key[1] != QLatin1Char('C') || !key.endsWith(suffix)) continue;
+        QString path;
+        for (const QTreeWidgetItem* i = *it; i; i = i->parent()) path.prepend(i->text(0) + "/");
+        w.tree_NodeClick(n);
+        QStringList policies;
+        for (int r = 0; r < w.PolView->topLevelItemCount(); ++r) policies << w.PolView->topLevelItem(r)->text(0);
+        out.insert(path, QString::number(w.TreeHost->NodeImage(n)) + ":" + policies.join(","));
+    }
+    return out;
+}
+
+TEST_F(TreeBranchesTest, AConvertedFileSavedAndLoadedAgainShowsItsCategoriesWithTheirPolicies) {
+    ZMainScreen& w = Window();
+    ScriptedUi& ui = testworld::Ui();
+    ui.SetLenientMsgBoxes(true);
+    const QString adm = ToLinuxPath("C:\\Templates\\conv.adm");
+    testworld::WriteFile(adm, FixtureBytes("writers/adm/allparts.adm"));
+    ui.AnswerFile(adm);
+    w.AddFile_Click();
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* c = qobject_cast<ZConvertADMForm*>(d);
+            EXPECT_NE(c, nullptr);
+            if (!c || c->ListView1->topLevelItemCount() == 0) return 0;
+            c->ListView1->topLevelItem(0)->setSelected(true);
+            testworld::Ui().AnswerModal(
+                [](QDialog* pd) {
+                    auto* p = qobject_cast<ZADMXProperties*>(pd);
+                    EXPECT_NE(p, nullptr);
+                    if (p) QTest::mouseClick(p->Command1[0], Qt::LeftButton);
+                    return pd->result();
+                },
+                "ZADMXProperties");
+            c->ConvertIt->click();
+            return d->result();
+        },
+        "ZConvertADMForm");
+    w.ConvertADMToADMX_Click();
+    const qint32 conv = FileRow("conv");
+    ASSERT_GT(conv, 0);
+    const QHash<QString, QString> converted = BranchesOfFile(w, conv);
+    ASSERT_FALSE(converted.isEmpty());
+    // Saved through the save dialog.
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* s = qobject_cast<ZSaveADMFiles*>(d);
+            EXPECT_NE(s, nullptr);
+            if (!s) return 0;
+            for (int r = 0; r < s->ListView1->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* row = s->ListView1->topLevelItem(r);
+                row->setCheckState(0, row->text(1) == "conv" ? Qt::Checked : Qt::Unchecked);
+            }
+            s->OkCmd[1]->click();
+            return s->result();
+        },
+        "ZSaveADMFiles");
+    w.Save_Click();
+    ASSERT_FALSE(Disk(Store + "\\conv.admx").isEmpty());
+    // Cleared and loaded again through Load ADMX Files.
+    w.ClearIt_Click();
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* form = static_cast<ZADMXfileForm*>(d);
+            for (int r = 0; r < form->ListView1->topLevelItemCount(); ++r) {
+                QTreeWidgetItem* row = form->ListView1->topLevelItem(r);
+                if (row->text(0) == "conv") row->setCheckState(0, Qt::Checked);
+            }
+            form->Command1->click();
+            return form->result();
+        },
+        "ZADMXfileForm");
+    w.LoadADMXBut_Click();
+    const qint32 again = FileRow("conv");
+    ASSERT_GT(again, 0);
+    const QHash<QString, QString> reloaded = BranchesOfFile(w, again);
+    QStringList paths = converted.keys();
+    paths.sort();
+    for (const QString& path : paths) EXPECT_EQ(reloaded.value(path), converted.value(path)) << path.toStdString();
+    EXPECT_EQ(reloaded.size(), converted.size());
 }
 
 }  // namespace
