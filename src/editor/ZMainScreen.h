@@ -204,6 +204,8 @@ public:
 
     // ---- Small commands ----
     void Save_Click();
+    // Names in the status line the files a save wrote to paths the user chose.
+    void ShowWhereSaved(const QStringList& places);
     void Endit_Click();
     void About_Click();
     void Helper_Click();

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QStatusBar>
 
 bool ZMainScreen::CommitChanges() {
     if (ViewViaADMMode) return true;
@@ -43,6 +44,7 @@ bool ZMainScreen::CommitChanges() {
             ZSaveADMFiles dialog(*TreeHost, this);
             connect(&dialog, &QDialog::rejected, &dialog, [&cancelled] { cancelled = true; });
             ShowModal(&dialog);
+            ShowWhereSaved(dialog.SavedToChosenPaths);
             if (cancelled) {
                 CancelFlag = VbTrue;
                 return false;
@@ -99,12 +101,20 @@ void ZMainScreen::Save_Click() {
     {
         ZSaveADMFiles dialog(*TreeHost, this);
         ShowModal(&dialog);
+        ShowWhereSaved(dialog.SavedToChosenPaths);
     }
     if (ADMLFileList.isEmpty()) return;
     if (MsgBox(QStringLiteral("The following ADML files have changed structure:") + ADMLFileList + Cr + Cr +
                    QStringLiteral("Do you wish to rebuild them now for other languages?"),
                vbYesNo, ProgramTitle) == vbYes)
         ManAdml_Click();
+}
+
+void ZMainScreen::ShowWhereSaved(const QStringList& places) {
+    // In the window's status line until the next save says more: a path the
+    // user chose may not be where the other files stand.
+    if (places.isEmpty()) return;
+    statusBar()->showMessage(QStringLiteral("Saved ") + places.join(QStringLiteral(", ")));
 }
 
 void ZMainScreen::Endit_Click() {

@@ -36,6 +36,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QString TagOf(const QAction* entry) { return entry ? entry->data().toString() : QString(); }
 
@@ -370,20 +372,31 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
 
     ActiveIndexBuilt = false;
     if (IsLiveSysvolRoot(root) && !ViewViaADMMode) {
+        // A set shown before and unloaded since leaves its rows behind: they
+        // go, or their first copy would take every match and the new rows
+        // would all be listed as orphans.
+        ActiveSettings.erase(std::remove_if(ActiveSettings.begin() + 1, ActiveSettings.end(),
+                                            [n](const ActiveSetting& a) { return a.PolicySet == n; }),
+                             ActiveSettings.end());
         ActiveSettingsStart = qint32(ActiveSettings.size());
         LoadADMSettings(n, QStringLiteral("Machine"));
         LoadADMSettings(n, QStringLiteral("User"));
     } else {
         ActiveSettings.assign(1, ActiveSetting());
         ActiveSettingsStart = 1;
+        // The rows of every extension that reads Registry.pol, as a live
+        // set's file gives them: templates set values under the
+        // certificate, Safer, QoS and vendor keys too.
         for (int side = 0; side < 2; ++side) {
-            for (short ext : {AdminTemplateExt, DiskQuotaExt, QoSSchedulerExt, WirelessExt}) {
-                if (ext <= 0 || size_t(ext) >= gpo.ExtSettings[size_t(side)].size()) continue;
-                const ExtRange& range = gpo.ExtSettings[size_t(side)][size_t(ext)];
+            const std::vector<ExtRange>& ranges = gpo.ExtSettings[size_t(side)];
+            for (size_t ext = 1; ext < ranges.size(); ++ext) {
+                if (!IsRegistryPolExtension(short(ext))) continue;
+                const ExtRange& range = ranges[ext];
                 for (qint32 r = range.First + 1; r <= range.First + range.Count; ++r) {
                     if (r < 1 || size_t(r) >= Settings.size()) continue;
                     ActiveSetting a;
                     a.Setting = Settings[size_t(r)];
+                    a.Setting.ExtInt = EditorPolKeyExtension(a.Setting.KeyPath);
                     a.SettingRow = r;
                     a.PolicySet = n;
                     ActiveSettings.push_back(std::move(a));

@@ -4,6 +4,7 @@
 #include "foundation/OKMsgfile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Pause.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QSet>
-#include <QThread>
 
 #include <vector>
 
@@ -493,7 +493,7 @@ void OpenFile(const QString& fileName, int mayMustExist, int errorAction) {
     QString linuxPath;
     bool exists = FileListed(fileName, &linuxPath);
     if (!exists && mayMustExist == MustExist) {
-        QThread::msleep(1000);
+        PauseMs(1000);
         ForgetPathLookups();  // the file may have come meanwhile
         exists = FileListed(fileName, &linuxPath);
     }

@@ -866,12 +866,29 @@ void LoadDotPolfile(const QString& path, qint32 gpoIndex, const QString& extensi
     RangeCell(gpoIndex, side, CurrentExt).Count += qint32(count);
 }
 
-std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex) {
-    ResetPolFileSettings();
+bool IsRegistryPolExtension(short ext) {
+    for (const short e : {AdminTemplateExt, EFSRecoveryExt, QoSSchedulerExt, EnterpriseQoSExt, IEKeyManagementExt,
+                          DiskQuotaExt, WirelessExt, PolicyPakExt})
+        if (e > 0 && ext == e) return true;
+    return false;
+}
+
+namespace {
+// The extensions whose rows the template editor tells apart: the values no
+// template describes are its orphans, these extensions' are not.
+QString EditorExtensionList() {
     QString list;
     for (const short ext : {EFSRecoveryExt, PolicyPakExt, EnterpriseQoSExt})
         if (ext > 0 && size_t(ext) < ExtDescriptor.size()) list += ExtDescriptor[size_t(ext)].GUID;
-    ReadPolFileEntries(path, gpoIndex, list);
+    return list;
+}
+}  // namespace
+
+short EditorPolKeyExtension(const QString& key) { return PolKeyExtension(key, EditorExtensionList()); }
+
+std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex) {
+    ResetPolFileSettings();
+    ReadPolFileEntries(path, gpoIndex, EditorExtensionList());
     // Every row: templates set values under the certificate, Safer, QoS and
     // vendor keys too. Those rows keep their own extensions, which tell the
     // values no template describes from the template editor's orphans.

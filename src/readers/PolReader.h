@@ -32,12 +32,21 @@ short PolKeyExtension(const QString& key, const QString& extensionList);
 // side comes from the GPO folder's Machine or User sub-folder of the path.
 void ReadPolFileEntries(const QString& path, qint32 gpoIndex, const QString& extensionList);
 
+// The extensions whose settings a GPO keeps in its Registry.pol files: the
+// analysis load reads the file for each of them, and the template editor
+// takes every row of them as the set's registry settings.
+bool IsRegistryPolExtension(short ext);
+
 // The template editor's use: PolFileSettings emptied, the file of one side
 // parsed with the extension list of EFS Recovery, PolicyPak and Enterprise
 // QoS, nothing marked and nothing copied. Returns every entry (element 0
 // unused), those three extensions' with their own ExtInt; PolFileSettings
 // keeps them too.
 std::vector<SettingEntry> LoadDotPolfileForEditor(const QString& path, qint32 gpoIndex);
+
+// The extension LoadDotPolfileForEditor gives a row of this key, so rows the
+// template editor takes from a data set read as a live set's do.
+short EditorPolKeyExtension(const QString& key);
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

@@ -6,12 +6,11 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Pause.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -57,13 +56,6 @@ short SideOfFolder(const QString& sideFolder) {
 
 const GPOEntry& GpoOf(qint32 gpoIndex) {
     return gpoIndex >= 1 && size_t(gpoIndex) < GPOs.size() ? GPOs[size_t(gpoIndex)] : GPOs.back();
-}
-
-bool IsRegistryPolExtension(short ext) {
-    for (const short e : {AdminTemplateExt, EFSRecoveryExt, QoSSchedulerExt, EnterpriseQoSExt, IEKeyManagementExt,
-                          DiskQuotaExt, WirelessExt, PolicyPakExt})
-        if (e > 0 && ext == e) return true;
-    return false;
 }
 
 void ReadPreferencesFolder(const QString& sideFolder, qint32 gpoIndex) {
@@ -194,7 +186,7 @@ void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userEx
         OpenFile(gptIni, MayExist, SkipFile);
         if (LineCount > 0) break;
         // SYSVOL may be replicating the folder: give it a moment.
-        if (GptIniRetryWaitMs > 0) QThread::msleep(unsigned(GptIniRetryWaitMs));
+        PauseMs(GptIniRetryWaitMs);
     }
     OpenParagraph(QStringLiteral("General"), MayExist, SkipNothing);
     OpenLine(QStringLiteral("Version"), MustExist, SkipFile);

@@ -245,6 +245,7 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
     bool ticked = false;
     bool culturesListed = false;
     QStringList cultures;
+    SavedToChosenPaths.clear();
     auto endClick = [] { DebugLog(QStringLiteral("Error When Saving")); };
 
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
@@ -280,6 +281,9 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
                 return;
             }
             f.Changed = false;
+            if (ask)
+                SavedToChosenPaths << QLatin1Char('\'') + AfterLastBackslash(f.Name) + QStringLiteral("' in '") +
+                                          BeforeLastBackslash(f.Name) + QLatin1Char('\'');
             continue;
         }
         ADMLMode = 1;
@@ -291,6 +295,9 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
             continue;
         }
         TemplateFiles[size_t(i)].Changed = false;
+        if (ask)
+            SavedToChosenPaths << QLatin1Char('\'') + TemplateFiles[size_t(i)].Name + QStringLiteral(".admx' in '") +
+                                      TemplateFiles[size_t(i)].Folder + QLatin1Char('\'');
         if (TemplateFiles[size_t(i)].IDsAdded) {
             if (!culturesListed) {
                 MyDir1(ADMXDirectory + QStringLiteral("\\*.*"), true);

@@ -6,6 +6,7 @@
 #include "templatemodel/TemplateTree.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     QPushButton* Cancel;
     QPushButton* Helper;
     QFrame* Frame1;
+
+    // What the last click wrote to a path the user chose, one entry a file:
+    // "'<file>' in '<folder>'" (an ADMX file's language files go below it).
+    QStringList SavedToChosenPaths;
 
     void Form_Load();
     void LoadListview();

@@ -27,8 +27,6 @@ using namespace editortest;
 
 namespace {
 
-QString Guid(int n) { return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')); }
-
 // Two policies of one value, for the duplicate report.
 const char* const kPair =
     "CLASS MACHINE\r\nCATEGORY Pair\r\n  KEYNAME \"Software\\Policies\\B\"\r\n"
@@ -50,12 +48,13 @@ protected:
         SizeExtTables();
         Settings.assign(1, SettingEntry());
         setA = AddSet("Set A");
-        Place("C:\\Snap\\" + Guid(setA) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
+        Place("C:\\Snap\\" + TestGpoGuid(setA) + "\\ADM\\states.adm",
+              FixtureBytes("../templatemodel/fixtures/states.adm"));
         AddRow(setA, "Software\\Policies\\Fix", "Plain", "REG_DWORD", "1");
         AddRow(setA, "Software\\Policies\\Other", "Odd", "Dword", "5");
         quiet = AddSet("Quiet");  // no administrative-template settings
         setB = AddSet("Set B");
-        Place("C:\\Snap\\" + Guid(setB) + "\\ADM\\pair.adm", ToCodePage(QString::fromLatin1(kPair)));
+        Place("C:\\Snap\\" + TestGpoGuid(setB) + "\\ADM\\pair.adm", ToCodePage(QString::fromLatin1(kPair)));
         AddRow(setB, "Software\\Policies\\B", "Same", "REG_DWORD", "1");
         AddRow(setB, "Software\\Policies\\Zed", "Lost", "REG_DWORD", "2");
         QDir().mkpath(ToLinuxPath("C:\\data"));
@@ -68,7 +67,7 @@ protected:
         const qint32 g = AddGpoEntry();
         GPOs[size_t(g)].name = name;
         GPOs[size_t(g)].Domain = "CORP";
-        GPOs[size_t(g)].GUID = Guid(g);
+        GPOs[size_t(g)].GUID = TestGpoGuid(g);
         GPOs[size_t(g)].RootDirectory = "C:\\Snap";
         FirstGPO = {0, g};
         NumGPO = {g, 0};
@@ -92,14 +91,7 @@ protected:
     // Each set's load and its Keys Created window, which writes its reports
     // and closes by itself.
     static void ExpectSetAudit() {
-        testworld::Ui().AnswerModal(
-            [](QDialog* d) {
-                auto* status = qobject_cast<LoadingADMData*>(d);
-                EXPECT_NE(status, nullptr);
-                if (status) status->Timer1_Timer();
-                return 1;
-            },
-            "LoadingADMData");
+        AnswerSetLoad();
         testworld::Ui().AnswerModal(
             [](QDialog* d) {
                 d->show();
@@ -225,12 +217,7 @@ TEST_F(AuditAllTest, TheKeyDisplayShowsNodeKeysOnceAndPrefixesRowTags) {
 TEST_F(AuditAllTest, OnlySearchUsedPoliciesPassesOverWhatTheSetDoesNotConfigure) {
     ZMainScreen& w = Window();
     EditorGPOIndex = setA;
-    testworld::Ui().AnswerModal(
-        [](QDialog* d) {
-            if (auto* status = qobject_cast<LoadingADMData*>(d)) status->Timer1_Timer();
-            return 1;
-        },
-        "LoadingADMData");
+    AnswerSetLoad();
     testworld::Ui().AnswerModal([](QDialog*) { return 0; }, "ShowADMErrors");
     w.LoadADMs(QString(), true, QString());
     ASSERT_TRUE(testworld::Ui().AllAnswered());

@@ -7,16 +7,21 @@
 #include "ZMainScreenTestSupport.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "acquisition/PolicyInfo.h"
+#include "acquisition/ReaderHooks.h"
 #include "admx/ADMXErrors.h"
+#include "admx/ADMXLoadError.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
+#include "platform/Pause.h"
+#include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TreeImages.h"
 #include "writers/SaveADMFile.h"
 
-#include <QElapsedTimer>
+#include <QDir>
 
 using namespace editortest;
 
@@ -24,10 +29,6 @@ namespace {
 
 const QString kAdminTemplates = QStringLiteral("{35378EAC-683F-11D2-A89A-00C04FBBCFA2}");
 const QString kSecurityPolicySetsTest = QStringLiteral("{827D319E-6EAC-11D2-A4EA-00C04F79F83A}");
-
-QString GuidPolicySetsTest(int n) {
-    return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
-}
 
 class PolicySetsTest : public EditorTest {
 protected:
@@ -51,7 +52,7 @@ protected:
         const qint32 g = AddGpoEntry();
         GPOs[size_t(g)].name = name;
         GPOs[size_t(g)].Domain = domain;
-        GPOs[size_t(g)].GUID = GuidPolicySetsTest(g);
+        GPOs[size_t(g)].GUID = TestGpoGuid(g);
         GPOs[size_t(g)].RootDirectory = root;
         if (active) GPOs[size_t(g)].ExtSettings[0][size_t(AdminTemplateExt)].Count = 1;
         FirstGPO = {0, g};
@@ -77,7 +78,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
         QString guid, error;  // when given: the GUID taken and the load-error row
     } cases[] = {
         {"lower-case GUID in the user list",
-         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + GuidPolicySetsTest(7), "Seven",
+         {"\\\\corp.test\\sysvol\\corp.test\\Policies\\" + TestGpoGuid(7), "Seven",
           "[" + kAdminTemplates.toLower() + "{D02B1F73-3407-48AE-BA88-E8213C6761F1}]", "", true, true, ""},
          PolicySetAppend::Added,
          1,
@@ -85,7 +86,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          "",
          ""},
         {"security only",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(8), "Eight", "",
+         {"\\\\x\\Policies\\" + TestGpoGuid(8), "Eight", "",
           "[" + kSecurityPolicySetsTest + "{803E14A0-B4FB-11D0-A0D0-00A0C90F574B}]", true, true, ""},
          PolicySetAppend::Added,
          0,
@@ -93,7 +94,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          "",
          ""},
         {"path ending in ..",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(9) + "\\..", "Nine", "", "", true, true, ""},
+         {"\\\\x\\Policies\\" + TestGpoGuid(9) + "\\..", "Nine", "", "", true, true, ""},
          PolicySetAppend::NotAPolicySet,
          0,
          0,
@@ -101,7 +102,7 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          ""},
         {"no path at all", {"", "No path", "", "", false, true, ""}, PolicySetAppend::Unreadable, 0, 0, "", ""},
         {"no display name",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(10), "", "", "", true, false, ""},
+         {"\\\\x\\Policies\\" + TestGpoGuid(10), "", "", "", true, false, ""},
          PolicySetAppend::Unreadable,
          0,
          0,
@@ -109,49 +110,46 @@ TEST_F(PolicySetsTest, DirectoryObjectsAreTakenMarkedOrSkipped) {
          ""},
         // The object's own name is the GPO's identity, whatever its path says.
         {"path ending in .., named by its object",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(9) + "\\..", "Nine", "", "", true, true,
-          "CN=" + GuidPolicySetsTest(9) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + TestGpoGuid(9) + "\\..", "Nine", "", "", true, true,
+          "CN=" + TestGpoGuid(9) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         GuidPolicySetsTest(9),
-         "The file system path \"\\\\x\\Policies\\" + GuidPolicySetsTest(9) +
-             "\\..\" does not end in a GPO GUID; the GUID " + GuidPolicySetsTest(9) + " of the object's name is used"},
+         TestGpoGuid(9),
+         "The file system path \"\\\\x\\Policies\\" + TestGpoGuid(9) + "\\..\" does not end in a GPO GUID; the GUID " +
+             TestGpoGuid(9) + " of the object's name is used"},
         {"not a path, named by its object",
-         {"nowhere", "Nowhere", "", "", true, true,
-          "CN=" + GuidPolicySetsTest(14) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"nowhere", "Nowhere", "", "", true, true, "CN=" + TestGpoGuid(14) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         GuidPolicySetsTest(14),
-         "The file system path \"nowhere\" does not end in a GPO GUID; the GUID " + GuidPolicySetsTest(14) +
+         TestGpoGuid(14),
+         "The file system path \"nowhere\" does not end in a GPO GUID; the GUID " + TestGpoGuid(14) +
              " of the object's name is used"},
         {"no path, named by its object",
-         {"", "No path", "", "", false, true,
-          "CN=" + GuidPolicySetsTest(11) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"", "No path", "", "", false, true, "CN=" + TestGpoGuid(11) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         GuidPolicySetsTest(11),
-         "The object has no readable file system path; the GUID " + GuidPolicySetsTest(11) +
-             " of the object's name is used"},
+         TestGpoGuid(11),
+         "The object has no readable file system path; the GUID " + TestGpoGuid(11) + " of the object's name is used"},
         {"another GPO's folder",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(12), "Thirteen", "", "", true, true,
-          "CN=" + GuidPolicySetsTest(13) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + TestGpoGuid(12), "Thirteen", "", "", true, true,
+          "CN=" + TestGpoGuid(13) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         GuidPolicySetsTest(13),
-         "The file system path \"\\\\x\\Policies\\" + GuidPolicySetsTest(12) + "\" ends in " + GuidPolicySetsTest(12) +
-             ", not in the GUID " + GuidPolicySetsTest(13) + " of the object's name: the GPO is " +
-             GuidPolicySetsTest(13) + ", and the folder of " + GuidPolicySetsTest(12) + " is not read for it"},
+         TestGpoGuid(13),
+         "The file system path \"\\\\x\\Policies\\" + TestGpoGuid(12) + "\" ends in " + TestGpoGuid(12) +
+             ", not in the GUID " + TestGpoGuid(13) + " of the object's name: the GPO is " + TestGpoGuid(13) +
+             ", and the folder of " + TestGpoGuid(12) + " is not read for it"},
         {"its own folder",
-         {"\\\\x\\Policies\\" + GuidPolicySetsTest(15), "Fifteen", "", "", true, true,
-          "CN=" + GuidPolicySetsTest(15) + ",CN=Policies,CN=System,DC=corp,DC=test"},
+         {"\\\\x\\Policies\\" + TestGpoGuid(15), "Fifteen", "", "", true, true,
+          "CN=" + TestGpoGuid(15) + ",CN=Policies,CN=System,DC=corp,DC=test"},
          PolicySetAppend::Added,
          0,
          0,
-         GuidPolicySetsTest(15),
+         TestGpoGuid(15),
          ""},
     };
     for (const Case& c : cases) {
@@ -254,7 +252,7 @@ protected:
         SizeExtTables();
         Settings.assign(1, SettingEntry());
         set = AddSet("Workstations", "CORP");
-        Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm",
+        Place("C:\\Snap\\" + TestGpoGuid(set) + "\\ADM\\states.adm",
               FixtureBytes("../templatemodel/fixtures/states.adm"));
         AddRow(0, "Software\\Policies\\Fix", "Plain", "REG_DWORD", "1");
         AddRow(0, "Software\\Policies\\Other", "Odd", "Dword", "5");
@@ -278,14 +276,7 @@ protected:
     // The load runs in its status window; the orphan window answers with
     // `add` ("Add to ADM File") or "Leave As Is".
     void ExpectLoad(bool add, bool orphans = true) {
-        testworld::Ui().AnswerModal(
-            [](QDialog* d) {
-                auto* status = qobject_cast<LoadingADMData*>(d);
-                EXPECT_NE(status, nullptr);
-                if (status) status->Timer1_Timer();
-                return 1;
-            },
-            "LoadingADMData");
+        AnswerSetLoad();
         if (!orphans) return;
         testworld::Ui().AnswerModal(
             [this, add](QDialog* d) {
@@ -337,7 +328,7 @@ TEST_F(PolicySetLoadTest, AStaleMarkNeitherLoadsTwiceNorUnloadsAChangedSet) {
     EXPECT_TRUE(w.loadbase[1]->isChecked());
     // A mark lost somehow: choosing the entry unloads, never loads a second copy.
     w.loadbase[1]->setChecked(false);
-    const qint32 file = FileRow("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm");
+    const qint32 file = FileRow("C:\\Snap\\" + TestGpoGuid(set) + "\\ADM\\states.adm");
     ASSERT_GT(file, 0);
     TemplateFiles[size_t(file)].Changed = true;
     testworld::Ui().AnswerMsgBox(vbOK, "Changes are outstanding for at least one ADM file in this Policy");
@@ -363,8 +354,7 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
     ASSERT_NE(twelve, nullptr);
     // Twelve's marks stand for no rows of the model: it has no orphans.
     GPOs[12].ExtSettings[0][size_t(AdminTemplateExt)].First = qint32(Settings.size()) - 1;
-    Place("C:\\Snap\\" + GuidPolicySetsTest(12) + "\\ADM\\states.adm",
-          FixtureBytes("../templatemodel/fixtures/states.adm"));
+    Place("C:\\Snap\\" + TestGpoGuid(12) + "\\ADM\\states.adm", FixtureBytes("../templatemodel/fixtures/states.adm"));
     ExpectLoad(false, false);
     twelve->trigger();
     ASSERT_NE(w.TreeHost->FindNode("MP-P12"), 0);
@@ -380,7 +370,7 @@ TEST_F(PolicySetLoadTest, UnloadThisPolicyRunsOnlyTheEntriesOfThatSet) {
 
 TEST_F(PolicySetLoadTest, AddToADMFileBuildsTheNextFreeOrphanFileOwningItsPolicies) {
     ZMainScreen& w = Window();
-    const QString folder = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\";
+    const QString folder = "C:\\Snap\\" + TestGpoGuid(set) + "\\adm\\";
     Place(folder + "Orphan.adm", "; taken");
     Place(folder + "Orphan1.adm", "; taken");
     ExpectLoad(true);
@@ -445,7 +435,7 @@ TEST_F(PolicySetLoadTest, TheOrphanFileIsWrittenIntoTheSetsADMFolderWhenSaved) {
     ZMainScreen& w = Window();
     ExpectLoad(true);
     w.loadbase[1]->trigger();
-    const QString path = "C:\\Snap\\" + GuidPolicySetsTest(set) + "\\adm\\Orphan.adm";
+    const QString path = "C:\\Snap\\" + TestGpoGuid(set) + "\\adm\\Orphan.adm";
     const qint32 file = FileRow(path);
     ASSERT_GT(file, 0);
     ASSERT_TRUE(SaveADMFile(file, *w.TreeHost));
@@ -504,12 +494,7 @@ protected:
         EditorGPOIndex = set;
         ViewViaADMMode = true;
         ViewViaADMSettingIndex = 1;  // the Settings row of Plain
-        testworld::Ui().AnswerModal(
-            [](QDialog* d) {
-                qobject_cast<LoadingADMData*>(d)->Timer1_Timer();
-                return 1;
-            },
-            "LoadingADMData");
+        AnswerSetLoad();
         if (orphans)
             testworld::Ui().AnswerMsgBox(vbOK,
                                          "Note: There are active Registry keys that are not reflected in the ADM");
@@ -525,7 +510,7 @@ protected:
         ViewViaADMMode = false;
         EditorGPOIndex = 0;
     }
-    QString UsedFolder() const { return "C:\\Snap\\" + GuidPolicySetsTest(set) + "-Used"; }
+    QString UsedFolder() const { return "C:\\Snap\\" + TestGpoGuid(set) + "-Used"; }
 };
 
 TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKeepsCopies) {
@@ -545,14 +530,14 @@ TEST_F(ViewViaADMTest, TheViewShowsOnlyConfiguredPoliciesSelectsTheSettingAndKee
             shownFile = TemplateFiles[size_t(PolicyArray[size_t(v.PolicySelected)].OwnerFile)].Name;
         },
         false);
-    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm").toLower());
+    EXPECT_EQ(shownFile.toLower(), ("C:\\Snap\\" + TestGpoGuid(set) + "\\ADM\\states.adm").toLower());
     const QByteArray copy = Disk(UsedFolder() + "\\states.adm");
     EXPECT_TRUE(copy.contains("Plain")) << "one copy per .adm file in the -Used folder";
     EXPECT_FALSE(PathEntryExists(ToLinuxPath(UsedFolder() + ".partial")));
     for (size_t i = 1; i < TemplateFiles.size(); ++i) EXPECT_FALSE(TemplateFiles[i].Changed) << i;
 
     // The next view shows the copies, even after the set's own file changed.
-    Place("C:\\Snap\\" + GuidPolicySetsTest(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
+    Place("C:\\Snap\\" + TestGpoGuid(set) + "\\ADM\\states.adm", "CLASS MACHINE\r\n");
     OpenView(
         [&](ZMainScreen& v) {
             ASSERT_GT(v.PolicySelected, 0);
@@ -586,7 +571,7 @@ TEST_F(PolicySetsTest, ALiveSetReadsItsRegistryPolFilesBehindEarlierSets) {
     GPOs.assign(1, GPOEntry());
     SizeExtTables();
     const qint32 g = AddSet("Live", "CORP", true, root);
-    Place(root + GuidPolicySetsTest(g) + "\\Machine\\registry.pol",
+    Place(root + TestGpoGuid(g) + "\\Machine\\registry.pol",
           pol::File()
               .Dword("Software\\Policies\\Microsoft\\Windows\\QOS\\App", "Rate", 3)
               .Dword("Software\\Policies\\Microsoft\\Windows NT\\DiskQuota", "Enable", 1)
@@ -636,20 +621,11 @@ protected:
     qint32 AddCase(const QString& name, const QString& pol) {
         const qint32 g = AddSet(name, "CORP", true, root);
         if (!pol.isEmpty())
-            Place(root + GuidPolicySetsTest(g) + "\\Machine\\registry.pol",
+            Place(root + TestGpoGuid(g) + "\\Machine\\registry.pol",
                   testworld::ReadFile(testworld::Fixture("policystates/pol/" + pol)));
         return g;
     }
-    void ExpectLoad() {
-        testworld::Ui().AnswerModal(
-            [](QDialog* d) {
-                auto* status = qobject_cast<LoadingADMData*>(d);
-                EXPECT_NE(status, nullptr);
-                if (status) status->Timer1_Timer();
-                return 1;
-            },
-            "LoadingADMData");
-    }
+    static void ExpectLoad() { AnswerSetLoad(); }
     static qint32 StoreCategory() {
         for (size_t c = 1; c < Categories.size(); ++c)
             if (Categories[c].Name == "StatesCat") return qint32(c);
@@ -698,6 +674,61 @@ TEST_F(LiveStatesTest, ThePolicyListAndTheTreeShowEachPolicyAsItsGpoSetsIt) {
     }
 }
 
+TEST_F(LiveStatesTest, ASetTakenFromTheDataSetHasTheRowsALiveSetReadsFromItsFile) {
+    // The same Registry.pol (certificate, Safer, QoS and vendor values) in a
+    // live GPO and in one whose rows the analysis load read into the data set.
+    const qint32 live = AddCase("Live", "h.pol");
+    const qint32 stored = AddSet("Stored", "CORP", true, "C:\\Snap\\");
+    const QString folder = "C:\\Snap\\" + TestGpoGuid(stored);
+    Place(folder + "\\GPT.INI", "[General]\r\nVersion=1\r\n");
+    Place(folder + "\\Machine\\registry.pol", testworld::ReadFile(testworld::Fixture("policystates/pol/h.pol")));
+    // The load keeps its cache of the GPO's rows in the work folder.
+    WorkFolder = "C:\\Work\\";
+    QDir().mkpath(ToLinuxPath("C:\\Work"));
+    ReaderCalls.FetchFiles = [](const QString& gpo, qint32 index, const QString& user, const QString& machine) {
+        FetchFiles(gpo, index, user, machine);
+    };
+    QString machine;
+    for (const short ext : {AdminTemplateExt, EFSRecoveryExt, EnterpriseQoSExt, QoSSchedulerExt, PolicyPakExt})
+        machine += "[" + ExtDescriptor[size_t(ext)].GUID + "{D02B1F72-3407-48AE-BA88-E8213C6761F1}]";
+    LoadGpoSettings(stored, QString(), machine);
+    ASSERT_GT(GPOs[size_t(stored)].ExtSettings[0][size_t(EFSRecoveryExt)].Count, 0);
+
+    ZMainScreen& w = Window();
+    // Every set offered: the stored one has no administrative-template row.
+    w.ShowActiveTemp->trigger();
+    ASSERT_FALSE(w.ShowActiveTemp->isChecked());
+    auto rowsOf = [](qint32 set) {
+        QStringList rows;
+        for (size_t i = 1; i < ActiveSettings.size(); ++i) {
+            const ActiveSetting& a = ActiveSettings[i];
+            if (a.PolicySet != set) continue;
+            const SettingEntry& e = a.Setting;
+            rows << QString("%1|%2|%3|%4|%5|%6|%7")
+                        .arg(e.UserMach)
+                        .arg(e.KeyPath, e.Name, e.Type, e.Value)
+                        .arg(e.ExtInt)
+                        .arg(a.Matched);
+        }
+        rows.sort();
+        return rows;
+    };
+    QStringList seen[2];
+    const qint32 sets[2] = {live, stored};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_LT(size_t(i) + 1, w.loadbase.size());
+        ASSERT_EQ(w.loadbase[size_t(i) + 1]->text(), GPOs[size_t(sets[i])].name);
+        ExpectLoad();
+        w.loadbase[size_t(i) + 1]->trigger();
+        ASSERT_TRUE(testworld::Ui().AllAnswered()) << i;
+        seen[i] = rowsOf(sets[i]);
+        for (const char* policy : {"CaseH1", "CaseH2", "CaseH3", "CaseH4"})
+            EXPECT_EQ(GetPolicySetState(PolicyNamedIn(policy), sets[i]), StateEnabled) << policy << " " << i;
+    }
+    EXPECT_EQ(seen[0].size(), 4);
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
 TEST_F(LiveStatesTest, AMissingSysvolFolderIsSaidOnceAndAMissingADMFolderIsNotWaitedFor) {
     const qint32 missing = AddCase("Gone", QString());
     const qint32 current = AddCase("Made by a current editor", "e.pol");
@@ -706,21 +737,20 @@ TEST_F(LiveStatesTest, AMissingSysvolFolderIsSaidOnceAndAMissingADMFolderIsNotWa
     ASSERT_EQ(w.loadbase[1]->text(), "Gone");
     ExpectLoad();
     testworld::Ui().AnswerMsgBox(
-        vbOK, "The SYSVOL folder of the policy 'Gone' cannot be found: '" + root + GuidPolicySetsTest(missing) + "'");
+        vbOK, "The SYSVOL folder of the policy 'Gone' cannot be found: '" + root + TestGpoGuid(missing) + "'");
     w.loadbase[1]->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     // A GPO without an ADM folder loads at once: no second look a while later.
     ExpectLoad();
-    QElapsedTimer clock;
-    clock.start();
+    const quint64 pausedBefore = PausedMsSoFar();
     w.loadbase[2]->trigger();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(PausedMsSoFar(), pausedBefore);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(GetPolicySetState(PolicyNamedIn("CaseE"), current), StateEnabled);
 }
 
 TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoad) {
-    for (const QString f : {"damaged.admx", "en-US\\damaged.adml"})
+    for (const QString f : {"damaged.admx", "en-US\\damaged.adml", "damagedlang.admx", "en-US\\damagedlang.adml"})
         Place(ADMXDirectory + "\\" + f, testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" +
                                                                                QString(f).replace('\\', '/'))));
     AddCase("First", "a.pol");
@@ -732,19 +762,28 @@ TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoa
     auto answer = [&](QDialog* d) {
         ++shown;
         files = ADMXLoadErrorFiles();
-        d->done(QDialog::Accepted);
-        return 1;
+        // Closed as the user closes it.
+        auto* window = qobject_cast<ADMXLoadError*>(d);
+        EXPECT_NE(window, nullptr);
+        if (window) window->OKButton->click();
+        return d->result();
     };
     ExpectLoad();
     testworld::Ui().AnswerModal(answer, "ADMXLoadError");
     w.loadbase[1]->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(files, QStringList{"damaged.admx"});
-    // The second set reads no store file anew: no window.
-    ExpectLoad();
-    w.loadbase[2]->trigger();
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    files.sort();
+    EXPECT_EQ(files, QStringList({"damaged.admx", "damagedlang.adml"}));
+    // Later set loads, an unload and a load again of a set read no store
+    // file anew: no window (an unexpected one fails the test).
+    for (const size_t entry : {2, 1, 1, 2, 2}) {
+        const bool loaded = w.loadbase[entry]->isChecked();
+        if (!loaded) ExpectLoad();
+        w.loadbase[entry]->trigger();
+        EXPECT_TRUE(testworld::Ui().AllAnswered()) << entry;
+        EXPECT_NE(w.loadbase[entry]->isChecked(), loaded) << entry;
+    }
     EXPECT_EQ(shown, 1);
 }
 

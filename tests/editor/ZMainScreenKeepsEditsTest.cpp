@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -135,6 +136,11 @@ TEST_F(KeepsEditsTest, SaveAsWritesTheFilesWhereTheDialogChose) {
         const QByteArray admx = testworld::ReadFile(c.linuxFolder + "/copy.admx");
         EXPECT_EQ(Count(admx, "policy"), Count(Firefox("firefox.admx"), "policy"));
         EXPECT_TRUE(testworld::ReadFile(c.linuxFolder + "/en-US/copy.adml").contains("<policyDefinitionResources"));
+        // The window says where the file went.
+        const QStatusBar* status = w.findChild<QStatusBar*>();
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->isVisibleTo(&w));
+        EXPECT_EQ(status->currentMessage(), "Saved 'copy.admx' in '" + c.folder + "'");
     }
     EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }

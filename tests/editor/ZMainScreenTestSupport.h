@@ -7,6 +7,7 @@
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
+#include "editor/LoadingADMData.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
@@ -43,6 +44,24 @@ inline QString Place(const QString& winPath, const QByteArray& bytes) {
 inline QByteArray Disk(const QString& winPath) { return testworld::ReadFile(ToLinuxPath(winPath)); }
 
 inline const QString Store = QStringLiteral("C:\\Store");
+
+// The GUID of the n-th test GPO: its folder name in SYSVOL.
+inline QString TestGpoGuid(int n) {
+    return QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+// A policy set's load runs in its status window: the answer runs the load
+// the window's timer starts.
+inline void AnswerSetLoad() {
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* status = qobject_cast<LoadingADMData*>(d);
+            EXPECT_NE(status, nullptr);
+            if (status) status->Timer1_Timer();
+            return 1;
+        },
+        "LoadingADMData");
+}
 
 // The catalogue fixture (base, dep and alpha, which use base's namespace
 // and categories) in the local ADMX folder.
