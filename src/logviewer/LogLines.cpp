@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -200,17 +201,29 @@ double TimeSeconds(QStringView t) {
     return ConvertToSeconds(t.toString());
 }
 
-// The records of a large log are fresh memory: taken from the system in
-// one call where it can, not one fault for every page.
-void PrepareRecords(std::vector<LogLine>& lines) {
+// The records of a large log are fresh memory: taken from the system a few
+// megabytes a call where it can, not one fault for every page. Between the
+// calls `breathe` runs (a log of millions of lines has hundreds of megabytes
+// of records); false when it asked to stop.
+bool PrepareRecords(std::vector<LogLine>& lines, const std::function<bool()>& breathe) {
 #if defined(MADV_POPULATE_WRITE)
     const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
+    auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
     const auto to = quintptr(lines.data() + lines.capacity()) & ~(page - 1);
-    if (to > from + 64 * page) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
+    if (to <= from + 64 * page) return true;
+    // About a hundredth of a second of the system's work a call.
+    constexpr quintptr kBytesPerCall = quintptr(8) << 20;
+    while (from < to) {
+        const quintptr size = std::min(to - from, kBytesPerCall);
+        ::madvise(reinterpret_cast<void*>(from), size_t(size), MADV_POPULATE_WRITE);
+        from += size;
+        if (breathe && !breathe()) return false;
+    }
 #else
     Q_UNUSED(lines);
+    Q_UNUSED(breathe);
 #endif
+    return true;
 }
 
 }  // namespace
@@ -377,7 +390,10 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
-    PrepareRecords(LogLines);
+    // A Cancel here leaves the file's lines unread, as one in the pass below.
+    if (!PrepareRecords(LogLines,
+                        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>()))
+        return;
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -386,11 +402,14 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    std::vector<quint16> phrases(static_cast<size_t>(count));
-    std::vector<double> times(static_cast<size_t>(count));
+    // Left unset until the pass writes each line's entries: the pass touches
+    // their fresh memory as it goes, breathing, rather than all of it at once
+    // before the first line.
+    const std::unique_ptr<quint16[]> phrases(new quint16[size_t(count)]);
+    const std::unique_ptr<double[]> times(new double[size_t(count)]);
     // The thread chains beside the records as well: the run pass follows
     // them from line to line, and a record per step is a cache miss per step.
-    std::vector<qint32> next(static_cast<size_t>(count), 0);
+    const std::unique_ptr<qint32[]> next(new qint32[size_t(count)]);
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines holds).
     QStringView hex, timeText;
@@ -410,6 +429,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
         times[size_t(i - first)] = time;
+        next[size_t(i - first)] = 0;
         bool ascii = true;
         phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii);
         line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
