@@ -2,6 +2,7 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "logviewer/FreshMemory.h"
 #include "logviewer/LogLocation.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -15,9 +16,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 // The extension names of the lines, each once; index 0 is "". A load holds
@@ -201,31 +199,6 @@ double TimeSeconds(QStringView t) {
     return ConvertToSeconds(t.toString());
 }
 
-// The records of a large log are fresh memory: taken from the system a few
-// megabytes a call where it can, not one fault for every page. Between the
-// calls `breathe` runs (a log of millions of lines has hundreds of megabytes
-// of records); false when it asked to stop.
-bool PrepareRecords(std::vector<LogLine>& lines, const std::function<bool()>& breathe) {
-#if defined(MADV_POPULATE_WRITE)
-    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
-    const auto to = quintptr(lines.data() + lines.capacity()) & ~(page - 1);
-    if (to <= from + 64 * page) return true;
-    // About a hundredth of a second of the system's work a call.
-    constexpr quintptr kBytesPerCall = quintptr(8) << 20;
-    while (from < to) {
-        const quintptr size = std::min(to - from, kBytesPerCall);
-        ::madvise(reinterpret_cast<void*>(from), size_t(size), MADV_POPULATE_WRITE);
-        from += size;
-        if (breathe && !breathe()) return false;
-    }
-#else
-    Q_UNUSED(lines);
-    Q_UNUSED(breathe);
-#endif
-    return true;
-}
-
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -390,10 +363,13 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
-    // A Cancel here leaves the file's lines unread, as one in the pass below.
-    if (!PrepareRecords(LogLines,
-                        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>()))
-        return;
+    // The records, and the pass's own entries of each line below, are fresh
+    // memory of tens of bytes a line: taken from the system a few megabytes
+    // at a time (FreshMemory.h), breathing. A Cancel here leaves the file's
+    // lines unread, as one in the pass below.
+    const std::function<bool()> breath =
+        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>();
+    if (!PopulateForWriting(LogLines.data() + LogLines.size(), LogLines.data() + LogLines.capacity(), breath)) return;
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -402,14 +378,16 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    // Left unset until the pass writes each line's entries: the pass touches
-    // their fresh memory as it goes, breathing, rather than all of it at once
-    // before the first line.
+    // Left unset until the pass writes each line's entries.
     const std::unique_ptr<quint16[]> phrases(new quint16[size_t(count)]);
     const std::unique_ptr<double[]> times(new double[size_t(count)]);
     // The thread chains beside the records as well: the run pass follows
     // them from line to line, and a record per step is a cache miss per step.
     const std::unique_ptr<qint32[]> next(new qint32[size_t(count)]);
+    if (!PopulateForWriting(phrases.get(), phrases.get() + count, breath) ||
+        !PopulateForWriting(times.get(), times.get() + count, breath) ||
+        !PopulateForWriting(next.get(), next.get() + count, breath))
+        return;
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines holds).
     QStringView hex, timeText;
