@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -382,9 +383,9 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
 }
 
 // Cancel pressed while the log is read (half its lines in), while its lines
-// are cut (half of them), while the runs are found (every line cut, no run
-// kind given to the newest yet), and while the tab shown first is filled (a
-// quarter of its lines placed).
+// are cut (half of them), while the runs are found and their lines listed
+// for the tabs (every line cut, no tab begun), and while the tab shown first
+// is filled (a quarter of its lines placed).
 void BM_LogWindowCancel(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = benchlogs::MakeRealShapedLog(mb);
@@ -402,7 +403,9 @@ void BM_LogWindowCancel(benchmark::State& state) {
          [lines](EnvLoadBackwards& d) { return d.AllRead() && qint64(LogLines.size()) > lines / 2; }},
         {"cancel_finding_runs_ms",
          [lines](EnvLoadBackwards& d) {
-             return d.AllRead() && qint64(LogLines.size()) > lines && LogLines.back().RunKind == 0;
+             // Every line cut, no tab begun: the progress shown is the parse's sixth.
+             return d.AllRead() && qint64(LogLines.size()) > lines && d.ProgressBar1->value() == 1000 / 6 &&
+                    std::all_of(LogTabs.begin(), LogTabs.end(), [](const LogTab& t) { return t.Nodes.empty(); });
          }},
         {"cancel_filling_ms",
          [lines](EnvLoadBackwards& d) {
