@@ -31,14 +31,17 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -255,11 +258,17 @@ WindowLoad ShownWindowLoad(const QString& path) {
     return result;
 }
 
-// How long Cancel takes: pressed in the loading dialog `after` seconds into
-// the load, timed to the load's end (the window's load call returning);
-// stopped: to the end of the reading (a Cancel while the file is read keeps
-// the lines read so far, which are then parsed and shown).
-double CancelSeconds(const QString& path, double after, double* stopped = nullptr) {
+// How long Cancel takes once pressed: the press lands from inside the
+// load's own loops (a zero-interval timer, which runs at each time the load
+// lets the events in) at the first chance once `reached` says the load is at
+// the phase wanted, and is timed to the load's end (the window's load call
+// returning); stopped: to the end of the reading (a Cancel while the file is
+// read keeps the lines read so far, which are then parsed and shown). A
+// user's press waits, on top, for the load's next look at the events: the
+// longest stretch without one is max_blocked_ms of the first-screen case.
+// -1 when the load never reached the phase.
+double CancelSeconds(const QString& path, const std::function<bool(EnvLoadBackwards&)>& reached,
+                     double* stopped = nullptr) {
     auto world = FreshWorld();
     StartLoad({});
     auto& ui = static_cast<ScriptedUi&>(CurrentUi());
@@ -268,19 +277,20 @@ double CancelSeconds(const QString& path, double after, double* stopped = nullpt
     ui.AnswerModal(
         [&](QDialog* d) {
             auto* loading = static_cast<EnvLoadBackwards*>(d);
-            QTimer::singleShot(int(after * 1000), loading, [&, loading] {
-                pressed = Clock::now();
-                wasPressed = true;
-                loading->Command2->click();
+            QTimer look;
+            look.setInterval(0);
+            QObject::connect(&look, &QTimer::timeout, [&, loading] {
+                if (!wasPressed) {
+                    if (!reached(*loading)) return;
+                    pressed = Clock::now();
+                    wasPressed = true;
+                    loading->Command2->click();
+                }
+                if (!loading->AllRead()) return;
+                if (stopped && *stopped < 0) *stopped = Between(pressed, Clock::now());
+                look.stop();
             });
-            QTimer poll;
-            poll.setInterval(1);
-            QObject::connect(&poll, &QTimer::timeout, [&, loading] {
-                if (!wasPressed || !loading->AllRead()) return;
-                if (stopped) *stopped = Between(pressed, Clock::now());
-                poll.stop();
-            });
-            poll.start();
+            look.start();
             return d->exec();
         },
         QStringLiteral("EnvLoadBackwards"));
@@ -372,28 +382,55 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
     if (mb != 50 && gPerMB.count({50, int(shape)})) state.counters["per_MB_vs_50MB"] = perMB / gPerMB[{50, int(shape)}];
 }
 
-// Cancel pressed while the log is read, while it is parsed and while the
-// tabs are filled: the moments from the floor's own timings.
+// Cancel pressed while the log is read (half its lines in), while its lines
+// are cut (half of them), while the runs are found and their lines listed
+// for the tabs (every line cut, no tab begun), and while the tab shown first
+// is filled (a quarter of its lines placed).
 void BM_LogWindowCancel(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = benchlogs::MakeRealShapedLog(mb);
-    const Floor f = ModelLoad(path);
-    double reading = 0, readStop = 0, parsing = 0, filling = 0;
-    for (auto _ : state) {
-        double stopped = -1;
-        const double r = CancelSeconds(path, f.read / 2, &stopped);
-        readStop = std::max(readStop, stopped);
-        const double p = CancelSeconds(path, f.read + f.parse / 2);
-        const double l = CancelSeconds(path, f.read + f.parse + f.fill / 4);
-        reading = std::max(reading, r);
-        parsing = std::max(parsing, p);
-        filling = std::max(filling, l);
-        state.SetIterationTime(std::max({r, p, l, 0.0}));
+    qint64 lines = 0;
+    {
+        ModelLoad(path);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        lines = f.readAll().count('\n');
     }
+    const std::pair<const char*, std::function<bool(EnvLoadBackwards&)>> phases[] = {
+        {"cancel_reading_to_shown_ms",
+         [lines](EnvLoadBackwards& d) { return !d.AllRead() && LineBuffer.size() > lines / 2; }},
+        {"cancel_cutting_ms",
+         [lines](EnvLoadBackwards& d) { return d.AllRead() && qint64(LogLines.size()) > lines / 2; }},
+        {"cancel_finding_runs_ms",
+         [lines](EnvLoadBackwards& d) {
+             // Every line cut, no tab begun: the progress shown is the parse's sixth.
+             return d.AllRead() && qint64(LogLines.size()) > lines && d.ProgressBar1->value() == 1000 / 6 &&
+                    std::all_of(LogTabs.begin(), LogTabs.end(), [](const LogTab& t) { return t.Nodes.empty(); });
+         }},
+        {"cancel_filling_ms",
+         [lines](EnvLoadBackwards& d) {
+             return d.AllRead() && std::any_of(LogTabs.begin(), LogTabs.end(),
+                                               [lines](const LogTab& t) { return t.RowCount() > lines / 8; });
+         }},
+    };
+    std::map<std::string, double> worst;
+    double readStop = -1;
+    for (auto _ : state) {
+        double longest = 0;
+        for (const auto& [name, reached] : phases) {
+            double stopped = -1;
+            const bool reading = std::string(name) == "cancel_reading_to_shown_ms";
+            const double t = CancelSeconds(path, reached, reading ? &stopped : nullptr);
+            if (t < 0) state.SkipWithError((std::string("the press never landed: ") + name).c_str());
+            if (reading) readStop = std::max(readStop, stopped);
+            worst[name] = std::max(worst[name], t);
+            longest = std::max(longest, t);
+        }
+        state.SetIterationTime(longest);
+    }
+    state.counters["file_MB"] = mb;
     state.counters["cancel_reading_stops_ms"] = readStop * 1000;
-    state.counters["cancel_reading_to_shown_ms"] = reading * 1000;
-    state.counters["cancel_parsing_ms"] = parsing * 1000;
-    state.counters["cancel_filling_ms"] = filling * 1000;
+    for (const auto& [name, t] : worst) state.counters[name] = t * 1000;
     state.counters["target_ms"] = 500;
 }
 }  // namespace
@@ -413,7 +450,7 @@ BENCHMARK(BM_LogWindowFirstScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_LogWindowCancel)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LogWindowCancel)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

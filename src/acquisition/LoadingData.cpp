@@ -3,6 +3,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -83,6 +84,9 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataS
     Errors->setColumnWidth(1, 200);
     Errors->setColumnWidth(2, 220);
     Errors->setGeometry(8, 62, 551, 276);
+    // Policy names are the texts that run long: that column takes the width
+    // the list has to spare, and a name still cut shows whole as its tooltip.
+    UseFreeWidthIn(Errors, 1);
     Errors->hide();
 
     ErrorOK = new QPushButton(QStringLiteral("OK"), this);
@@ -242,6 +246,8 @@ void LoadingData::Timer1_Timer() {
     const int designed = Errors->columnWidth(2);
     Errors->resizeColumnToContents(2);
     if (Errors->columnWidth(2) < designed) Errors->setColumnWidth(2, designed);
+    // The Policy column gives back what the wider comments now take.
+    UseFreeWidth(Errors);
     for (QPushButton* b : {ErrorPrint, ErrorOK, HelpCmd}) b->show();
     RepaintViewer();
     if (busyCursor_) {

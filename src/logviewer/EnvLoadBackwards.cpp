@@ -32,9 +32,7 @@ constexpr qint32 kLimitBlocks = 50;
 constexpr int kLinesPerClockLook = 64;
 // The least time between two showings of the processing starts listed.
 constexpr qint64 kShowEveryMilliseconds = 40;
-// The most time the work after the read goes on without letting the windows
-// repaint, and the steps of the progress bar meanwhile.
-constexpr qint64 kBreatheEveryMilliseconds = 30;
+// The steps of the progress bar while the read lines are parsed and shown.
 constexpr int kProgressSteps = 1000;
 
 // Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
@@ -216,6 +214,12 @@ void EnvLoadBackwards::StartNextLog() {
         QString line;
         OpenBackwards(file.Path, line);
         if (BackwardsFileOpen) {
+            // Room for the file's lines at the length of a short log line,
+            // taken at once: growing a list of millions copies it, a long
+            // stop of the slices. Only what the lines use is touched.
+            constexpr qint64 kShortLineBytes = 48;
+            LineBuffer.reserve(LineBuffer.size() +
+                               qsizetype(qint64(BlockCount) * BackwardsBlockSize / kShortLineBytes));
             LineBuffer.append(line);
             if (LastLineHasMarks()) NoteProcessingStart(line);
             ProgressBar1->setRange(0, std::max(BlockCount, 1));  // not the busy bar for an empty file
@@ -318,7 +322,7 @@ void EnvLoadBackwards::Timer1_Timer() {
 }
 
 bool EnvLoadBackwards::Breathe(qint64 done, qint64 total) {
-    if (sinceBreath_.elapsed() >= kBreatheEveryMilliseconds) {
+    if (sinceBreath_.elapsed() >= BreathMilliseconds) {
         ProgressBar1->setValue(total > 0 ? int(std::clamp<qint64>(done * kProgressSteps / total, 0, kProgressSteps))
                                          : 0);
         // Repainted at every breath: the bar skips steps smaller than its chunks.

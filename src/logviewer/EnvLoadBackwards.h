@@ -40,6 +40,9 @@ public:
     // enough that the windows repaint and Cancel answers without a wait,
     // long enough that the slices' own cost is lost in the reading.
     int SliceMilliseconds = 40;
+    // The most time the work after the read goes on without letting the
+    // windows repaint (Breathe).
+    int BreathMilliseconds = 30;
 
     void Form_Load();
     void Timer1_Timer();

@@ -481,7 +481,7 @@ bool EnvLogFrm::DoLoadFile(bool treatAsTrace) {
     // the window is usable as soon as that tab shows, and the other tabs
     // are filled while it is.
     const auto fill = [this, &parsed](const LoadBreath& breathe) { FinishFirstTab(&parsed, breathe); };
-    if (!::DoLoadFile(treatAsTrace, emptied, &parsed, fill)) {
+    if (!::DoLoadFile(treatAsTrace, emptied, &parsed, fill, this)) {
         // The lines they showed are gone, unless the load stopped before
         // it emptied them.
         if (!keptShownLog_) ClearDisplay();

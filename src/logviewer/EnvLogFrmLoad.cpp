@@ -130,7 +130,7 @@ bool ChooseLogLocation() {
 }
 
 bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes, TabFillShare* matches,
-                const std::function<void(const LoadBreath&)>& fill) {
+                const std::function<void(const LoadBreath&)>& fill, QWidget* window) {
     DebugLog(QStringLiteral("Entering DoLoadFile"));
     ScopedWaitCursor wait;
     LogFiles.assign(1, LogFile());
@@ -187,7 +187,7 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         if (fill) fill(breathe);
     };
     {
-        EnvLoadBackwards dialog;
+        EnvLoadBackwards dialog(window);
         dialog.AfterRead = [&] { finish(&dialog); };
         ShowModal(&dialog);
     }
@@ -205,6 +205,9 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     std::function<void(qint32, bool)> parsed;
     if (matches) {
         *matches = TabFillShare();
+        // Room for every line at once (touched as the lines are matched), not
+        // grown by copying it again and again.
+        matches->MatchAt.reserve(size_t(LineBuffer.size()) + 1);
         matcher.emplace(*matches);
     }
     // The parse is a sixth of the work after the read: the five tabs' fills follow.
@@ -231,6 +234,11 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     for (auto& list : matches->Lines) list.clear();
     const auto lastLine = qint32(LogLines.size()) - 1;
     for (qint32 i = 1; i <= lastLine; ++i) {
+        // Millions of lines: the windows repaint and Cancel answers meanwhile.
+        if ((i & 16383) == 0 && breathe && !breathe(total / 6, total)) {
+            for (auto& list : matches->Lines) list.clear();
+            return;
+        }
         const int kind = size_t(i) <= kinds.size() ? kinds[size_t(i - 1)] : LogLines[size_t(i)].RunKind;
         if (kind >= 1 && kind <= 4) matches->Lines[size_t(kind - 1)].push_back(i);
     }

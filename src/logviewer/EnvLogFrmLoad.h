@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QWidget;
 struct LogFile;
 struct TabFillShare;
 
@@ -28,9 +29,11 @@ bool ChooseLogLocation();
 using LoadBreath = std::function<bool(qint64 done, qint64 total)>;
 // fill: the window's fill of its tabs, run after the parse while the
 // loading dialog still shows, with the dialog's breath (none when the dialog
-// was closed before the read ended).
+// was closed before the read ended). window: the log viewer the loading
+// dialog stays over.
 bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceTypes = {},
-                TabFillShare* matches = nullptr, const std::function<void(const LoadBreath&)>& fill = {});
+                TabFillShare* matches = nullptr, const std::function<void(const LoadBreath&)>& fill = {},
+                QWidget* window = nullptr);
 // The parse after the read: each debug log cut into LogLines, each trace log
 // tagged, then the trace logs merged (DoLoadFile's end). With breathe, the
 // parse counts as the first sixth of the load's work after the read.

@@ -2,6 +2,7 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "logviewer/FreshMemory.h"
 #include "logviewer/LogLocation.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -14,9 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 // The extension names of the lines, each once; index 0 is "". A load holds
@@ -200,19 +199,6 @@ double TimeSeconds(QStringView t) {
     return ConvertToSeconds(t.toString());
 }
 
-// The records of a large log are fresh memory: taken from the system in
-// one call where it can, not one fault for every page.
-void PrepareRecords(std::vector<LogLine>& lines) {
-#if defined(MADV_POPULATE_WRITE)
-    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(lines.data() + lines.size()) + page - 1) & ~(page - 1);
-    const auto to = quintptr(lines.data() + lines.capacity()) & ~(page - 1);
-    if (to > from + 64 * page) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(lines);
-#endif
-}
-
 }  // namespace
 
 bool LogLinesResetLinked() { return kRegistered; }
@@ -377,7 +363,13 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
-    PrepareRecords(LogLines);
+    // The records, and the pass's own entries of each line below, are fresh
+    // memory of tens of bytes a line: taken from the system a few megabytes
+    // at a time (FreshMemory.h), breathing. A Cancel here leaves the file's
+    // lines unread, as one in the pass below.
+    const std::function<bool()> breath =
+        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>();
+    if (!PopulateForWriting(LogLines.data() + LogLines.size(), LogLines.data() + LogLines.capacity(), breath)) return;
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -386,11 +378,16 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    std::vector<quint16> phrases(static_cast<size_t>(count));
-    std::vector<double> times(static_cast<size_t>(count));
+    // Left unset until the pass writes each line's entries.
+    const std::unique_ptr<quint16[]> phrases(new quint16[size_t(count)]);
+    const std::unique_ptr<double[]> times(new double[size_t(count)]);
     // The thread chains beside the records as well: the run pass follows
     // them from line to line, and a record per step is a cache miss per step.
-    std::vector<qint32> next(static_cast<size_t>(count), 0);
+    const std::unique_ptr<qint32[]> next(new qint32[size_t(count)]);
+    if (!PopulateForWriting(phrases.get(), phrases.get() + count, breath) ||
+        !PopulateForWriting(times.get(), times.get() + count, breath) ||
+        !PopulateForWriting(next.get(), next.get() + count, breath))
+        return;
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines holds).
     QStringView hex, timeText;
@@ -410,6 +407,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
         times[size_t(i - first)] = time;
+        next[size_t(i - first)] = 0;
         bool ascii = true;
         phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii);
         line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);

@@ -20,12 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <functional>
@@ -431,6 +434,38 @@ TEST_F(LoadingDataTest, RowsShowTheStoredSizeAndWholeComments) {
     EXPECT_EQ(w.height() * TwipsPerPixel, 6000);
     EXPECT_EQ(w.width() * TwipsPerPixel, 9000);
     EXPECT_GT(w.Errors->columnWidth(2), w.Errors->fontMetrics().horizontalAdvance(comment));
+    w.ErrorOK_Click();
+}
+
+// A long policy name takes the width the list has to spare, at the opening
+// size and maximised; where the column still cuts it, its tooltip shows it.
+TEST_F(LoadingDataTest, PolicyColumnTakesTheFreeWidthAndCutNamesShowWhole) {
+    LoadingData w;
+    const QString policy = "Workstation Baseline for the Berlin and Hamburg Sales Offices (Windows 11, 2025 review)";
+    RunLoad(w, [&] { AddRows({{"morvitdom", policy, "Policy contains no settings"}}); });
+    ASSERT_TRUE(w.isVisible());
+    QTreeWidget* list = w.Errors;
+    const auto columnsFill = [&] {
+        QCoreApplication::processEvents();
+        const int total = list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2);
+        return list->columnWidth(1) > 200 ? total == list->viewport()->width() : total >= list->viewport()->width();
+    };
+    EXPECT_TRUE(columnsFill()) << list->columnWidth(1) << " of " << list->viewport()->width();
+    const int opening = list->columnWidth(1);
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->viewport()->width() > 600; }, 5000));
+    EXPECT_TRUE(columnsFill());
+    EXPECT_GT(list->columnWidth(1), opening);
+    EXPECT_EQ(list->columnWidth(0), 120);
+
+    // Narrowed until the name is cut: the cell's tooltip holds it whole.
+    w.showNormal();
+    list->setColumnWidth(1, 60);
+    QCoreApplication::processEvents();
+    const QRect cell = list->visualRect(list->model()->index(0, 1));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(policy)) << QToolTip::text().toStdString();
     w.ErrorOK_Click();
 }
 

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 namespace {
 using testworld::Fixture;
@@ -138,6 +139,24 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
               LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
 }
 
+TEST(LogWindowLoad, TheLoadingDialogStaysOverTheWindow) {
+    // Its parent is the log viewer: the system keeps it over that window
+    // while it shows, not behind it once the window is clicked.
+    const QString path = RunsLog("runs.log", 2, 50);
+    EnvLogFrm w;
+    QWidget* parent = nullptr;
+    QWindow* transientParent = nullptr;
+    LoadShown(w, path, [&](EnvLoadBackwards& d) {
+        parent = d.parentWidget();
+        QTimer::singleShot(0, &d, [&d, &transientParent] {
+            if (d.windowHandle()) transientParent = d.windowHandle()->transientParent();
+        });
+    });
+    EXPECT_EQ(parent, &w);
+    EXPECT_EQ(transientParent, w.windowHandle());
+    EXPECT_EQ(w.ListModels[4]->rowCount(), 100);
+}
+
 TEST(LogWindowLoad, CancelWhileTheFirstTabIsFilledLeavesEveryTabEmpty) {
     const QString path = RunsLog("runs.log", 3, 400);
     EnvLogFrm w;
@@ -163,6 +182,48 @@ TEST(LogWindowLoad, CancelWhileTheFirstTabIsFilledLeavesEveryTabEmpty) {
     LoadShown(w, path);
     EXPECT_GT(w.ListModels[0]->rowCount(), 1190);
     EXPECT_EQ(w.ListModels[4]->rowCount(), 1200);
+}
+
+TEST(LogWindowLoad, CancelReachesThePassesBetweenTheReadAndTheFill) {
+    // The dialog lets the windows breathe at every chance, and Cancel is
+    // pressed at the first breath of a pass: while the records of the lines
+    // are prepared (no line cut yet), and while the lines of each run kind
+    // are listed for the tabs (every line parsed, no tab begun). The load
+    // stops there: no line is parsed after it, no tab is filled.
+    constexpr int kLines = 20 * 2500;
+    const QString path = RunsLog("runs.log", 20, 2500);
+    struct Case {
+        const char* pass;
+        std::function<bool()> reached;
+        qsizetype linesParsed;
+    } cases[] = {
+        {"records prepared", [] { return LogLines.size() == 1 && LogLines.capacity() > size_t(kLines); }, 0},
+        {"run kinds listed",
+         [] {
+             return LogLines.size() == size_t(kLines) + 1 && LogLines.back().RunKind != 0 && LogTabs[0].Nodes.empty() &&
+                    LogTabs[4].Nodes.empty();
+         },
+         kLines},
+    };
+    for (const Case& c : cases) {
+        EnvLogFrm w;
+        bool pressed = false;
+        LoadShown(w, path, [&](EnvLoadBackwards& d) {
+            d.BreathMilliseconds = 0;
+            auto* look = new QTimer(&d);
+            look->setInterval(0);
+            QObject::connect(look, &QTimer::timeout, &d, [&d, &c, &pressed, look] {
+                if (!d.AllRead() || !c.reached()) return;
+                look->stop();
+                pressed = true;
+                QTest::mouseClick(d.Command2, Qt::LeftButton);
+            });
+            look->start();
+        });
+        EXPECT_TRUE(pressed) << c.pass;
+        EXPECT_EQ(qsizetype(LogLines.size()) - 1, c.linesParsed) << c.pass;
+        for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0) << c.pass << t;
+    }
 }
 
 TEST(LogWindowLoad, TheWindowIsInUseOnceItsFirstTabShows) {
