@@ -26,7 +26,10 @@ struct Write {
     QString ValueName;
     QString Type;  // REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_QWORD, REG_MULTI_SZ, DELETE, DELETEVALUES
     QString Data;  // the value; for a value the user types, what the element accepts
-    QString Line() const { return When + QLatin1Char('|') + Key + QLatin1Char('|') + ValueName + QLatin1Char('|') + Type + QLatin1Char('|') + Data; }
+    QString Line() const {
+        return When + QLatin1Char('|') + Key + QLatin1Char('|') + ValueName + QLatin1Char('|') + Type +
+               QLatin1Char('|') + Data;
+    }
 };
 
 struct PolicyWrites {
@@ -130,11 +133,12 @@ inline void PartWrites(PolicyWrites& w, const PolicyEntry& p, qint32 position, c
             const QString key = Or(l.Key, p.Key);
             // Named by the user, numbered after a prefix (an empty one too),
             // or named after their data.
-            const QString names = l.ExplicitValue                         ? QStringLiteral("<typed name>")
+            const QString names = l.ExplicitValue                                ? QStringLiteral("<typed name>")
                                   : l.ValuePrefixSet || !l.ValuePrefix.isEmpty() ? l.ValuePrefix + QStringLiteral("<n>")
                                                                                  : QStringLiteral("<data>");
             if (!l.Additive) w.Enable.push_back({part, key, QString(), QStringLiteral("DELETEVALUES"), QString()});
-            w.Enable.push_back({part, key, names, l.Expandable ? QStringLiteral("REG_EXPAND_SZ") : QStringLiteral("REG_SZ"),
+            w.Enable.push_back({part, key, names,
+                                l.Expandable ? QStringLiteral("REG_EXPAND_SZ") : QStringLiteral("REG_SZ"),
                                 QStringLiteral("<typed list>")});
             w.Disable.push_back({part, key, QString(), QStringLiteral("DELETEVALUES"), QString()});
             return;
@@ -151,7 +155,8 @@ inline void PartWrites(PolicyWrites& w, const PolicyEntry& p, qint32 position, c
                     const DropListItem& item = d.Items[r][n];
                     if (item.ValueType == TypeUndefined) continue;
                     w.Enable.push_back({when, r == 1 ? ownKey : Or(d.KeyList[r].Key, ownKey), d.KeyList[r].ValueName,
-                                        TypeName(item.ValueType), item.ValueType == TypeDelete ? QString() : item.Value});
+                                        TypeName(item.ValueType),
+                                        item.ValueType == TypeDelete ? QString() : item.Value});
                 }
             }
             deletion(ownKey, d.KeyList[1].ValueName);
