@@ -339,7 +339,7 @@ void Process_X_enabledValue(int level, int side) {
     }
     ActionEntry& a = ActionList[size_t(Policy().FirstValue)];
     ReadValueHolder(level, &a.ValueType[size_t(side)], &a.Value[size_t(side)], true);
-    KeptPolicies[PolicyCount].OwnSideRead[size_t(side)] = true;
+    MarkKeptSides(KeptPolicySides, PolicyCount, side == 0 ? KeptFirstSide : KeptSecondSide);
 }
 
 // ---- policy elements ----
@@ -388,6 +388,20 @@ void IndexPolicyParts() {
 }
 
 qint32 FindParts(short type, const QString& id, int& matches) {
+    // A policy of a few parts is scanned: cheaper than an index of its own.
+    const PolicyEntry& p = Policy();
+    if (p.NumParts <= 16) {
+        matches = 0;
+        qint32 last = 0;
+        for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+            const PartIndexEntry& e = PartIndex[size_t(i)];
+            if (e.PartType == type && SameUpperText(PartRefId(type, e.Index), id)) {
+                ++matches;
+                last = e.Index;
+            }
+        }
+        return last;
+    }
     if (PolicyPartsIndexed != PolicyCount) IndexPolicyParts();
     const auto it = PolicyPartsById.constFind(PartKeyALoadADMX(type, id));
     matches = it == PolicyPartsById.constEnd() ? 0 : it->Count;
@@ -584,7 +598,7 @@ void Process_X_trueList(int level, int side, qint32 box) {
 // A trueValue or falseValue: into the box's own record, the side noted as read.
 void Process_X_booleanValue(int level, qint32 own, qint32 box, int side) {
     Process_X_value(level, own, side);
-    if (box > 0) KeptParts[{PartCheckBox, box}].OwnSideRead[size_t(side)] = true;
+    if (box > 0) MarkKeptSides(KeptCheckBoxSides, box, side == 0 ? KeptFirstSide : KeptSecondSide);
 }
 
 void Process_X_boolean(int level) {
@@ -596,7 +610,7 @@ void Process_X_boolean(int level) {
         own = CurrentAction;
         CheckBoxParts[size_t(box)].FirstAction = own;
         CheckBoxParts[size_t(box)].NumActions = 1;
-        KeptParts[{PartCheckBox, box}].OwnSidesKnown = true;
+        MarkKeptSides(KeptCheckBoxSides, box, KeptOwnValue);
     }
     ReadElementBody(
         level,
@@ -1179,7 +1193,7 @@ void Process_X_policy(int level) {
                     p.NumValues = 1;
                 }
                 PolicyHasOwnValue = true;
-                KeptPolicies[index].OwnValue = true;
+                MarkKeptSides(KeptPolicySides, index, KeptOwnValue);
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
                 ActionList[size_t(p.FirstValue)].ValueName = v.Text();
             } else if (NameIs(n, "clientExtension")) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <tuple>
@@ -40,11 +41,6 @@ struct KeptCategory {
 };
 
 struct KeptPolicy {
-    // Read with a valueName: the first record of its range is its own value,
-    // whatever its lists hold.
-    bool OwnValue = false;
-    // enabledValue and disabledValue were read.
-    std::array<bool, 2> OwnSideRead{};
     QStringList SeeAlso;
     bool KeywordsRead = false;
     QString Keywords;
@@ -55,9 +51,6 @@ struct KeptPart {
     // Attributes the schema does not define, in the order read.
     KeptAttributes AdmxExtra;
     KeptAttributes AdmlExtra;
-    // A check box's trueValue and falseValue were read.
-    std::array<bool, 2> OwnSideRead{};
-    bool OwnSidesKnown = false;
     // A number's spin and spinStep as written, and the step they gave the
     // record: written back while the record still holds that step.
     bool SpinKept = false;
@@ -65,6 +58,24 @@ struct KeptPart {
     bool SpinRead = false, SpinStepRead = false;
     qint32 SpinAsRead = 0;
 };
+
+// What a file gave of a record's own value, by record index, for policies
+// (PolicyArray) and check boxes (CheckBoxParts): a policy read with a
+// valueName, a box read from an element (the first record of its range is
+// then its own value, whatever its lists hold), and which of the two sides
+// (enabledValue and disabledValue, trueValue and falseValue) it gave. A
+// record without the mark (one made here) writes both sides.
+enum KeptSideBits : quint8 { KeptOwnValue = 1, KeptFirstSide = 2, KeptSecondSide = 4 };
+inline std::vector<quint8> KeptPolicySides;
+inline std::vector<quint8> KeptCheckBoxSides;
+inline void MarkKeptSides(std::vector<quint8>& marks, qint32 index, quint8 bits) {
+    if (index < 0) return;
+    if (size_t(index) >= marks.size()) marks.resize(std::max(size_t(index) + 1, marks.size() * 2), 0);
+    marks[size_t(index)] |= bits;
+}
+inline quint8 KeptSidesOf(const std::vector<quint8>& marks, qint32 index) {
+    return index >= 0 && size_t(index) < marks.size() ? marks[size_t(index)] : 0;
+}
 
 inline std::unordered_map<qint32, KeptFile> KeptFiles;
 inline std::unordered_map<qint32, KeptCategory> KeptCategories;
@@ -81,6 +92,8 @@ inline void ClearTemplateKept() {
     KeptPolicies.clear();
     KeptParts.clear();
     KeptPresentationParts.clear();
+    KeptPolicySides.clear();
+    KeptCheckBoxSides.clear();
 }
 
 template <class Map, class Key>

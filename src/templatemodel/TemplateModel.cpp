@@ -14,8 +14,8 @@ const bool kRegisteredTemplateModel = KeepStartValues(
     CheckBoxParts, ComboBoxParts, EditTextParts, NumericParts, DropDownListParts, ListBoxParts, TextParts,
     DropListScratch, ActionList, ActionCount, StringTable, SupportedArray, SupportedOnProduct, Presentations,
     CurrentSupportedOn, CatalogueLoaded, CultureNames, CurrentFileIndex, EditorGPOIndex, WizardActive, WizardFileIndex);
-const bool kRegisteredTemplateKept =
-    KeepStartValues(KeptFiles, KeptCategories, KeptPolicies, KeptParts, KeptPresentationParts);
+const bool kRegisteredTemplateKept = KeepStartValues(KeptFiles, KeptCategories, KeptPolicies, KeptParts,
+                                                     KeptPresentationParts, KeptPolicySides, KeptCheckBoxSides);
 }  // namespace
 
 void ResetTemplateModel() {

@@ -383,9 +383,9 @@ void SaveCheckBox(qint32 position, qint32 column) {
         // A box read from a file writes the values it gave, no default for
         // one it left out; one made here writes both.
         std::array<bool, 2> sides{true, true};
-        if (const KeptPart* kept = FindKeptPart(PartCheckBox, PartIndex[size_t(position)].Index);
-            kept && kept->OwnSidesKnown)
-            sides = kept->OwnSideRead;
+        if (const quint8 marks = KeptSidesOf(KeptCheckBoxSides, PartIndex[size_t(position)].Index);
+            marks & KeptOwnValue)
+            sides = {(marks & KeptFirstSide) != 0, (marks & KeptSecondSide) != 0};
         if (Defined(a, 0) && WritesOwnSide(a, 0, sides[0])) {
             out.AddElement(QStringLiteral("boolean"), QStringLiteral("trueValue"));
             AddActionNode(QStringLiteral("truevalue"), a, 0);
@@ -701,12 +701,13 @@ void PolicyPass3(qint32 policy) {
     std::array<bool, 2> ownSides{true, true};
     qint32 listsFrom = 1;
     const KeptPolicy* kept = FindKept(KeptPolicies, policy);
-    if (kept && kept->OwnValue && p.NumValues >= 1 && ValidAction(p.FirstValue) &&
+    const quint8 sides = KeptSidesOf(KeptPolicySides, policy);
+    if ((sides & KeptOwnValue) && p.NumValues >= 1 && ValidAction(p.FirstValue) &&
         ActionList[size_t(p.FirstValue)].Key == p.Key) {
         // Read with its own value: that stays the policy's, its list entries
         // after it stay entries.
         own = &ActionList[size_t(p.FirstValue)];
-        ownSides = kept->OwnSideRead;
+        ownSides = {(sides & KeptFirstSide) != 0, (sides & KeptSecondSide) != 0};
         listsFrom = 2;
     } else if (p.NumValues == 1 && ValidAction(p.FirstValue)) {
         const ActionEntry& a = ActionList[size_t(p.FirstValue)];
