@@ -699,7 +699,8 @@ void PolicyPass3(qint32 policy) {
     const ActionEntry* own = nullptr;
     // The sides of the own value the file gave; a policy made here writes both.
     std::array<bool, 2> ownSides{true, true};
-    qint32 listsFrom = 1;
+    // The values after the own one are list entries.
+    const qint32 listsFrom = 2;
     const KeptPolicy* kept = FindKept(KeptPolicies, policy);
     const quint8 sides = KeptSidesOf(KeptPolicySides, policy);
     if ((sides & KeptOwnValue) && p.NumValues >= 1 && ValidAction(p.FirstValue) &&
@@ -708,7 +709,6 @@ void PolicyPass3(qint32 policy) {
         // after it stay entries.
         own = &ActionList[size_t(p.FirstValue)];
         ownSides = {(sides & KeptFirstSide) != 0, (sides & KeptSecondSide) != 0};
-        listsFrom = 2;
     } else if (p.NumValues == 1 && ValidAction(p.FirstValue)) {
         const ActionEntry& a = ActionList[size_t(p.FirstValue)];
         // The short form holds one value at the policy's key with both sides.
