@@ -293,7 +293,11 @@ void ReadControl(int level, std::string_view name, Control kind) {
         const qint32 spin = off ? 0 : step != 0 ? step : spinRead ? 1 : 0;
         if (numeric) numeric->Spin = spin;
         if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(spin);
-        if (keeps) {
+        // Kept only where the writer's own form (spinStep and spin="true"
+        // for a spinner, nothing without) would say it otherwise.
+        const bool writerForm = (!spinRead || spinText == QLatin1StringView("true")) &&
+                                (spin != 0 ? !stepRead || stepText == QString::number(spin) : !stepRead && !spinRead);
+        if (keeps && !writerForm) {
             KeptPart& k = kept();
             k.SpinKept = true;
             k.SpinRead = spinRead;
