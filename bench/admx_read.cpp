@@ -6,7 +6,8 @@
 // whole, and pugixml's parse of the same bytes alone; beside them the XML
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
 // 4,000 policies show that the read grows linearly. A further-language read
-// of the same ADML file is timed beside the base read of it.
+// of the same ADML file is timed beside the base read of it, and one policy
+// of thousands of elements beside the parse of its files.
 #include "BenchClock.h"
 #include "WidgetBenchMain.h"
 
@@ -245,6 +246,103 @@ void BM_ReadFurtherLanguage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadFurtherLanguage)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One policy of n elements (text boxes, numbers and check boxes in turn),
+// each found by its id among the policy's parts: 5,000, 10,000 and 20,000
+// show that the read stays linear in the number of elements. The floor is
+// the same pair's plain pugixml parse.
+void GenerateManyElements(int elements, QString& admx, QString& adml) {
+    const QString ns = QStringLiteral("http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions");
+    admx = QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitions revision=\"1.0\" "
+               "schemaVersion=\"1.0\" xmlns=\"") +
+           ns +
+           QStringLiteral(
+               "\">\r\n<policyNamespaces><target prefix=\"many\" namespace=\"Bench.Policies.Many\"/>"
+               "</policyNamespaces>\r\n<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category "
+               "name=\"Cat\" displayName=\"$(string.Cat)\"/></categories>\r\n<policies>\r\n<policy name=\"Big\" "
+               "class=\"Machine\" displayName=\"$(string.Big)\" explainText=\"$(string.Big)\" "
+               "key=\"Software\\Policies\\Many\" presentation=\"$(presentation.Big)\">\r\n<parentCategory "
+               "ref=\"Cat\"/>\r\n<elements>\r\n");
+    adml = QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<policyDefinitionResources revision=\"1.0\" "
+               "schemaVersion=\"1.0\" xmlns=\"") +
+           ns +
+           QStringLiteral(
+               "\">\r\n<displayName>Many</displayName><description>Many</description>\r\n<resources>"
+               "<stringTable>\r\n<string id=\"Cat\">Category</string><string id=\"Big\">Big</string>\r\n"
+               "</stringTable>\r\n<presentationTable>\r\n<presentation id=\"Big\">\r\n");
+    for (int i = 0; i < elements; ++i) {
+        const QString n = QString::number(i);
+        switch (i % 3) {
+            case 0:
+                admx += QStringLiteral("<text id=\"T%1\" valueName=\"T%1\" maxLength=\"255\"/>\r\n").arg(n);
+                adml += QStringLiteral("<textBox refId=\"T%1\"><label>Text %1</label></textBox>\r\n").arg(n);
+                break;
+            case 1:
+                admx += QStringLiteral("<decimal id=\"D%1\" valueName=\"D%1\" maxValue=\"9999\"/>\r\n").arg(n);
+                adml +=
+                    QStringLiteral("<decimalTextBox refId=\"D%1\" defaultValue=\"5\">Number %1</decimalTextBox>\r\n")
+                        .arg(n);
+                break;
+            default:
+                admx += QStringLiteral("<boolean id=\"B%1\" valueName=\"B%1\"/>\r\n").arg(n);
+                adml += QStringLiteral("<checkBox refId=\"B%1\">Box %1</checkBox>\r\n").arg(n);
+                break;
+        }
+    }
+    admx += QStringLiteral("</elements>\r\n</policy>\r\n</policies>\r\n</policyDefinitions>\r\n");
+    adml += QStringLiteral("</presentation>\r\n</presentationTable></resources></policyDefinitionResources>\r\n");
+}
+
+void BM_ReadManyElements(benchmark::State& state) {
+    World();
+    QString admx, adml;
+    GenerateManyElements(int(state.range(0)), admx, adml);
+    const QByteArray admxBytes = admx.toUtf8();
+    const QByteArray admlBytes = adml.toUtf8();
+    const QString folder = QStringLiteral("C:\\PolicyDefinitions");
+    if (!Write(folder + "\\many.admx", admxBytes) || !Write(folder + "\\en-US\\many.adml", admlBytes)) {
+        state.SkipWithError("cannot write the files");
+        return;
+    }
+    double worked = 0, parsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetTemplateModel();
+        ADMXLoadErrorRows.clear();
+        ADMXResolveErrorRows.clear();
+        TemplateFiles.emplace_back();
+        TemplateFiles.back().Folder = folder;
+        TemplateFiles.back().Name = QStringLiteral("many");
+        TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
+        TemplateFiles.back().IsADMX = true;
+        CurrentFileIndex = 1;
+        ADMLMode = 1;
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        {
+            pugi::xml_document da, db;
+            da.load_buffer(admxBytes.constData(), size_t(admxBytes.size()));
+            db.load_buffer(admlBytes.constData(), size_t(admlBytes.size()));
+        }
+        parsed += Seconds(start);
+        start = Clock::now();
+        LoadADMLFile();
+        LoadADMXFile();
+        const double t = Seconds(start);
+        worked += t;
+        state.SetIterationTime(t);
+    }
+    if (!ADMXLoadErrorRows.empty() || !ADMXResolveErrorRows.empty()) state.SkipWithError("the files gave error rows");
+    const double n = double(state.iterations());
+    state.counters["parts"] = double(PartIndexCount);
+    state.counters["parse_ms"] = parsed / n * 1e3;
+    state.counters["load_ms"] = worked / n * 1e3;
+    state.counters["x_parse"] = worked / parsed;
+}
+
+BENCHMARK(BM_ReadManyElements)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QHash>
@@ -178,6 +179,27 @@ void ReadControl(int level, std::string_view name, Control kind) {
         if (edit) edit->MultiLine = kind.Multi;
         if (numeric) numeric->LongDecimal = kind.Multi;
     }
+    // What is kept of the base record: by its place in the presentation.
+    auto kept = [&]() -> KeptPart& {
+        const PresentationEntry& p = Presentation();
+        qint32 at = 0;
+        switch (type) {
+            case PartText: at = qint32(p.Texts.size()) - 1; break;
+            case PartEditText: at = qint32(p.EditTexts.size()) - 1; break;
+            case PartNumeric: at = qint32(p.Numerics.size()) - 1; break;
+            case PartCheckBox: at = qint32(p.CheckBoxes.size()) - 1; break;
+            case PartDropDownList: at = qint32(p.DropDownLists.size()) - 1; break;
+            case PartComboBox: at = qint32(p.ComboBoxes.size()) - 1; break;
+            case PartListBox: at = qint32(p.ListBoxes.size()) - 1; break;
+            default: break;
+        }
+        return KeptPresentationParts[{CurrentPresentation, type, at}];
+    };
+    const bool keeps = base && CurrentPresentation > 0 && (text || edit || numeric || check || drop || combo || list);
+    // A number's spin and spinStep, told once both are read: spin="false"
+    // turns the spinner off whatever step is given.
+    bool spinRead = false, stepRead = false;
+    QString spinText, stepText;
     if (kind.Multi) File().HasQwordOrMulti = true;
     // Mode 3: the localized part, made by the refId (text: at once).
     bool localized = false;
@@ -222,20 +244,16 @@ void ReadControl(int level, std::string_view name, Control kind) {
             if (numeric) numeric->Default = d;
             if (LocalizedPart* l = part()) l->Parameters[1] = d;
         } else if (type == PartNumeric && NameIs(n, "spinStep")) {
-            const qint32 step = LeadingInt32(v.Transient());
-            if (numeric) numeric->Spin = step;
-            if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(step);
+            stepRead = true;
+            stepText = v.Text();
         } else if (type == PartNumeric && NameIs(n, "spin")) {
-            // Only true turns the spin on; the writer never writes another value.
-            if (IsTrue(v)) {
-                if (numeric && numeric->Spin == 0) numeric->Spin = 1;
-                if (LocalizedPart* l = part(); l && LeadingInt32(l->Parameters[2]) == 0) l->Parameters[2] = "1";
-            }
+            spinRead = true;
+            spinText = v.Text();
         } else if (type == PartCheckBox && NameIs(n, "defaultChecked")) {
             if (check && IsTrue(v)) check->DefChecked = true;
             if (LocalizedPart* l = part()) l->Parameters[1] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
-        } else if (type == PartCheckBox && (NameIs(n, "required") || NameIs(n, "noSort") || NameIs(n, "defaultItem"))) {
-        } else if (type == PartDropDownList && (NameIs(n, "noSort") || NameIs(n, "nosort") || NameIs(n, "oSort"))) {
+        } else if (type == PartCheckBox && (NameIs(n, "required") || NameIs(n, "defaultItem"))) {
+        } else if (type == PartDropDownList && NameIs(n, "noSort")) {
             if (drop && IsTrue(v)) drop->NoSort = true;
             if (LocalizedPart* l = part()) l->Parameters[2] = IsTrueTrimmed(v) ? QStringLiteral("TRUE") : QString();
         } else if (type == PartDropDownList && NameIs(n, "defaultItem")) {
@@ -255,7 +273,11 @@ void ReadControl(int level, std::string_view name, Control kind) {
         } else {
             taken = false;
         }
-        if (!taken) ReportAdmlAttribute(level, n);
+        if (taken) return;
+        // One the schema does not define: reported, never taken for another,
+        // and kept as read for the save.
+        ReportAdmlAttribute(level, n);
+        if (keeps) kept().AdmlExtra.emplace_back(NameText(n), v.Text());
     };
     // The refId attribute is taken first, wherever it stands, so that in
     // mode 3 the values written before it still reach the part it makes.
@@ -265,6 +287,26 @@ void ReadControl(int level, std::string_view name, Control kind) {
     ForEachAttribute([&](std::string_view n, const RawValue& v) {
         if (!NameIs(n, "refId")) takeAttribute(n, v);
     });
+    if (spinRead || stepRead) {
+        const qint32 step = stepRead ? LeadingInt32(stepText) : 0;
+        const bool off = spinRead && !IsTrueText(spinText);
+        const qint32 spin = off ? 0 : step != 0 ? step : spinRead ? 1 : 0;
+        if (numeric) numeric->Spin = spin;
+        if (LocalizedPart* l = part()) l->Parameters[2] = NumberText(spin);
+        // Kept only where the writer's own form (spinStep and spin="true"
+        // for a spinner, nothing without) would say it otherwise.
+        const bool writerForm = (!spinRead || spinText == QLatin1StringView("true")) &&
+                                (spin != 0 ? !stepRead || stepText == QString::number(spin) : !stepRead && !spinRead);
+        if (keeps && !writerForm) {
+            KeptPart& k = kept();
+            k.SpinKept = true;
+            k.SpinRead = spinRead;
+            k.SpinStepRead = stepRead;
+            k.SpinText = spinText;
+            k.SpinStepText = stepText;
+            k.SpinAsRead = spin;
+        }
+    }
 
     // The handlers of the three kinds of content; r names those of this kind.
     const auto editChild = [&](std::string_view name, int child) {
@@ -622,11 +664,19 @@ void Process_L_headerText(int level, bool description) {
     ReadContent(ADMLWalker, level, r);
 }
 
+// An annotation: its attributes and text kept for the file (base mode).
 void Process_L_annotation(int level) {
     Enter(level);
+    KeptAnnotation a;
+    ForEachAttribute([&a](std::string_view n, const RawValue& v) { a.Attributes.emplace_back(NameText(n), v.Text()); });
     RawContentRules r = AdmlRules();
-    r.IgnoreText = true;
+    const auto takeText = [&a](const QString& t) {
+        a.Text = t;
+        return true;
+    };
+    r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
+    if (Mode1()) KeptFiles[CurrentFileIndex].AdmlAnnotations.push_back(std::move(a));
 }
 
 void Process_L_policyDefinitionResources(int level) {

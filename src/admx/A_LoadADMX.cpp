@@ -8,6 +8,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QHash>
@@ -338,6 +339,7 @@ void Process_X_enabledValue(int level, int side) {
     }
     ActionEntry& a = ActionList[size_t(Policy().FirstValue)];
     ReadValueHolder(level, &a.ValueType[size_t(side)], &a.Value[size_t(side)], true);
+    MarkKeptSides(KeptPolicySides, PolicyCount, side == 0 ? KeptFirstSide : KeptSecondSide);
 }
 
 // ---- policy elements ----
@@ -361,18 +363,49 @@ const QString& PartRefId(short type, qint32 index) {
     }
 }
 
-qint32 FindParts(short type, const QString& id, int& matches) {
-    matches = 0;
-    qint32 last = 0;
+// The parts of the policy being read by kind and upper-cased refId: the
+// last of each and how many share it. Made at the policy's first element,
+// so a policy of any number of elements resolves them in linear time.
+struct PartMatches {
+    qint32 Last = 0;
+    int Count = 0;
+};
+QHash<QString, PartMatches> PolicyPartsById;
+qint32 PolicyPartsIndexed = 0;
+
+QString PartKeyALoadADMX(short type, const QString& id) { return QChar(char16_t(type)) + id.toUpper(); }
+
+void IndexPolicyParts() {
+    PolicyPartsById.clear();
+    PolicyPartsIndexed = PolicyCount;
     const PolicyEntry& p = Policy();
     for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
         const PartIndexEntry& e = PartIndex[size_t(i)];
-        if (e.PartType == type && SameUpperText(PartRefId(type, e.Index), id)) {
-            ++matches;
-            last = e.Index;
-        }
+        PartMatches& m = PolicyPartsById[PartKeyALoadADMX(e.PartType, PartRefId(e.PartType, e.Index))];
+        ++m.Count;
+        m.Last = e.Index;
     }
-    return last;
+}
+
+qint32 FindParts(short type, const QString& id, int& matches) {
+    // A policy of a few parts is scanned: cheaper than an index of its own.
+    const PolicyEntry& p = Policy();
+    if (p.NumParts <= 16) {
+        matches = 0;
+        qint32 last = 0;
+        for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+            const PartIndexEntry& e = PartIndex[size_t(i)];
+            if (e.PartType == type && SameUpperText(PartRefId(type, e.Index), id)) {
+                ++matches;
+                last = e.Index;
+            }
+        }
+        return last;
+    }
+    if (PolicyPartsIndexed != PolicyCount) IndexPolicyParts();
+    const auto it = PolicyPartsById.constFind(PartKeyALoadADMX(type, id));
+    matches = it == PolicyPartsById.constEnd() ? 0 : it->Count;
+    return matches == 0 ? 0 : it->Last;
 }
 
 // The element's id is taken first, wherever it stands.
@@ -385,14 +418,20 @@ bool ElementId(QString& id) {
     return false;
 }
 
+// The kind of part the element being read fills (a text element may fill a
+// combo box), for what is kept of it.
+short ElementPartType = 0;
+
 // Resolves the element's id into CurrentPart; false when it has no part.
 bool TakeElementId(int level, short& type) {
     QString id;
     const bool hasId = ElementId(id);
     EnterALoadADMX(level);
     CurrentPart = 0;
+    ElementPartType = 0;
     if (hasId) {
         CurrentPart = ResolveEleemntID(type, id);
+        ElementPartType = TextIsComboBox && type == PartEditText ? short(PartComboBox) : type;
         SetPathValue(level, id);
         // What the element holds has no part to go to: a save would lose it.
         if (CurrentPart == 0) NoteUnheld(QStringLiteral("element ") + id + QStringLiteral(" of ") + Policy().Name);
@@ -401,9 +440,14 @@ bool TakeElementId(int level, short& type) {
 }
 
 // Reads the attributes (id already taken) and the content of an element.
+// One the schema does not define is reported, and kept as read for the part.
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
+    const short type = ElementPartType;
+    const qint32 part = CurrentPart;
     ForEachAttributeALoadADMX([&](std::string_view n, const RawValue& v) {
-        if (!NameIs(n, "id") && (!attrs || !attrs(n, v))) ReportUnexpectedAttribute(level, NameText(n));
+        if (NameIs(n, "id") || (attrs && attrs(n, v))) return;
+        ReportUnexpectedAttribute(level, NameText(n));
+        if (type != 0 && part > 0) KeptParts[{type, part}].AdmxExtra.emplace_back(NameText(n), v.Text());
     });
     RawContentRules r = EnteredRules(level);
     r.Child = children;
@@ -509,7 +553,7 @@ void Process_X_decimal(int level, bool isLong) {
             if (ValuePartAttribute(p, p, n, v)) return true;
             if (NameIs(n, "minValue"))
                 p.Min = BoundText(v);
-            else if (NameIs(n, "maxValue") || NameIs(n, "maxvalue"))
+            else if (NameIs(n, "maxValue"))
                 p.Max = BoundText(v);
             else if (NameIs(n, "storeAsText"))
                 p.TxtConvert = IsTrueALoadADMX(v) || p.TxtConvert;
@@ -528,7 +572,9 @@ void Process_X_booleanItem(int level, int side, qint32 box) {
     qint32 action = 0;
     if (box > 0) {
         CheckBoxPart& part = CheckBoxParts[size_t(box)];
-        for (qint32 i = std::max(part.FirstAction, 1); i <= ActionCount; ++i)
+        // The box's own value (its first record) is not one of its lists' entries.
+        const qint32 end = std::min(part.FirstAction + part.NumActions, ActionCount + 1);
+        for (qint32 i = std::max(part.FirstAction + 1, 1); i < end; ++i)
             if (SameNoCase(ActionList[size_t(i)].Key, key) && SameNoCase(ActionList[size_t(i)].ValueName, valueName)) {
                 action = i;
                 break;
@@ -549,6 +595,12 @@ void Process_X_trueList(int level, int side, qint32 box) {
     ReadItemList(level, [side, box](int child) { Process_X_booleanItem(child, side, box); });
 }
 
+// A trueValue or falseValue: into the box's own record, the side noted as read.
+void Process_X_booleanValue(int level, qint32 own, qint32 box, int side) {
+    Process_X_value(level, own, side);
+    if (box > 0) MarkKeptSides(KeptCheckBoxSides, box, side == 0 ? KeptFirstSide : KeptSecondSide);
+}
+
 void Process_X_boolean(int level) {
     short type = PartCheckBox;
     const qint32 box = TakeElementId(level, type) ? CurrentPart : 0;
@@ -558,6 +610,7 @@ void Process_X_boolean(int level) {
         own = CurrentAction;
         CheckBoxParts[size_t(box)].FirstAction = own;
         CheckBoxParts[size_t(box)].NumActions = 1;
+        MarkKeptSides(KeptCheckBoxSides, box, KeptOwnValue);
     }
     ReadElementBody(
         level,
@@ -568,13 +621,13 @@ void Process_X_boolean(int level) {
                 if (own) ActionList[size_t(own)].Key = v.Text();
             } else if (NameIs(n, "clientExtension")) {
                 if (box) CheckBoxParts[size_t(box)].ClientExt = v.Text();
-            } else if (!NameIs(n, "required")) {
+            } else {
                 return false;
             }
             return true;
         },
-        Children({{"trueValue", [own](int l) { Process_X_value(l, own, 0); }},
-                  {"falseValue", [own](int l) { Process_X_value(l, own, 1); }},
+        Children({{"trueValue", [own, box](int l) { Process_X_booleanValue(l, own, box, 0); }},
+                  {"falseValue", [own, box](int l) { Process_X_booleanValue(l, own, box, 1); }},
                   {"trueList", [box](int l) { Process_X_trueList(l, 0, box); }},
                   {"falseList", [box](int l) { Process_X_trueList(l, 1, box); }}}));
 }
@@ -596,7 +649,8 @@ void Process_X_valueListItem(int level, DropDownListPart* part) {
     EnterItemValue(level, key, valueName);
     EnumKeyIndex = 0;
     if (part) {
-        for (size_t k = 1; k < part->KeyList.size(); ++k)
+        // Column 1 is the enum's own value: an entry naming it stays an entry.
+        for (size_t k = 2; k < part->KeyList.size(); ++k)
             if (SameNoCase(part->KeyList[k].Key, key) && SameNoCase(part->KeyList[k].ValueName, valueName)) {
                 EnumKeyIndex = qint32(k);
                 break;
@@ -971,6 +1025,23 @@ void NormaliseExplain(qint32 index) {
     text = std::move(out);
 }
 
+// An annotation: its attributes and its text, kept as read.
+void Process_X_annotation(int level, std::vector<KeptAnnotation>& into) {
+    KeptAnnotation a;
+    ReadElement(
+        level,
+        [&a](std::string_view n, const RawValue& v) {
+            a.Attributes.emplace_back(NameText(n), v.Text());
+            return true;
+        },
+        nullptr,
+        [&a](const QString& t) {
+            a.Text = t;
+            return true;
+        });
+    into.push_back(std::move(a));
+}
+
 void GrowTo(QStringList& list, qint32 index) {
     while (list.size() <= index) list.append(QString());
 }
@@ -1013,8 +1084,14 @@ void Process_X_category(int level) {
             return true;
         },
         Children({{"parentCategory", [n](int l) { Categories[size_t(n)].ParentRef = Process_X_parentCategory(l); }},
-                  {"seeAlso", [](int l) { Process_X_textOf(l, &CategoryEntry::SeeAlso); }},
-                  {"keywords", [](int l) { Process_X_textOf(l, &CategoryEntry::Keywords); }}}));
+                  {"seeAlso",
+                   [n](int l) {
+                       Categories[size_t(n)].SeeAlso.clear();
+                       Process_X_textOf(l, &CategoryEntry::SeeAlso);
+                       KeptCategories[n].SeeAlso.append(Categories[size_t(n)].SeeAlso);
+                   }},
+                  {"keywords", [](int l) { Process_X_textOf(l, &CategoryEntry::Keywords); }},
+                  {"annotation", [n](int l) { Process_X_annotation(l, KeptCategories[n].Annotations); }}}));
 }
 
 QString ReplacedSupportedOn(const QString& ref) {
@@ -1057,6 +1134,20 @@ bool Process_X_policyChild(std::string_view n, int l) {
         Process_X_enabledList(l, 1);
     } else if (Named(n, "elements")) {
         Process_X_elements(l);
+    } else if (Named(n, "seeAlso")) {
+        ReadElement(l, nullptr, nullptr, [](const QString& t) {
+            KeptPolicies[PolicyCount].SeeAlso.append(t);
+            return true;
+        });
+    } else if (Named(n, "keywords")) {
+        KeptPolicy& kept = KeptPolicies[PolicyCount];
+        kept.KeywordsRead = true;
+        ReadElement(l, nullptr, nullptr, [&kept](const QString& t) {
+            kept.Keywords = t;
+            return true;
+        });
+    } else if (Named(n, "annotation")) {
+        Process_X_annotation(l, KeptPolicies[PolicyCount].Annotations);
     } else {
         return false;
     }
@@ -1066,6 +1157,11 @@ bool Process_X_policyChild(std::string_view n, int l) {
 void Process_X_policy(int level) {
     IncrementNumPolicies();
     const qint32 index = PolicyCount;
+    PolicyPartsIndexed = 0;
+    // The parallel texts outlive a reset of the model: a policy without a
+    // class or a parent must not take an earlier model's at its index.
+    if (index < PolicyClasses.size()) PolicyClasses[index].clear();
+    if (index < PolicyParentRefs.size()) PolicyParentRefs[index].clear();
     Policy().OwnerFile = CurrentFileIndex;
     PolicyHasOwnValue = false;
     ReadElement(
@@ -1097,6 +1193,7 @@ void Process_X_policy(int level) {
                     p.NumValues = 1;
                 }
                 PolicyHasOwnValue = true;
+                MarkKeptSides(KeptPolicySides, index, KeptOwnValue);
                 ActionList[size_t(p.FirstValue)].Key = p.Key;
                 ActionList[size_t(p.FirstValue)].ValueName = v.Text();
             } else if (NameIs(n, "clientExtension")) {
@@ -1116,7 +1213,11 @@ void Process_X_policy(int level) {
     }
 }
 
+// A supersededAdm element was read in this file.
+bool SupersededAdmSeen = false;
+
 void Process_X_policyDefinitions(int level) {
+    SupersededAdmSeen = false;
     ReadElement(
         level,
         [](std::string_view n, const RawValue& v) {
@@ -1165,11 +1266,17 @@ void Process_X_policyDefinitions(int level) {
                            l,
                            [](std::string_view n, const RawValue& v) {
                                if (!NameIs(n, "fileName")) return false;
-                               FileALoadADMX().SupersededAdm = v.Text();
+                               // The first in the file's record, any further one kept beside it.
+                               if (!SupersededAdmSeen)
+                                   FileALoadADMX().SupersededAdm = v.Text();
+                               else
+                                   KeptFiles[CurrentFileIndex].FurtherSupersededAdm.append(v.Text());
                                return true;
                            },
                            nullptr);
+                       SupersededAdmSeen = true;
                    }},
+                  {"annotation", [](int l) { Process_X_annotation(l, KeptFiles[CurrentFileIndex].AdmxAnnotations); }},
                   {"supportedOn", Process_X_supportedOn},
                   {"categories",
                    [](int l) {
@@ -1219,6 +1326,7 @@ void BuildPolicyParts(const QString& presentationReference) {
     const qint32 p = ResolvePresentationRef(presentationReference, CurrentFileIndex);
     if (p <= 0 || size_t(p) >= Presentations.size()) return;
     PolicyEntry& policy = Policy();
+    PolicyPartsIndexed = 0;
     const PresentationEntry& presentation = Presentations[size_t(p)];
     policy.NumParts = qint32(presentation.ElementOrder.size());
     policy.FirstPart = PartIndexCount + 1;
@@ -1231,6 +1339,9 @@ void BuildPolicyParts(const QString& presentationReference) {
             else
                 to.emplace_back();
             PartIndex[size_t(PartIndexCount)].Index = qint32(to.size()) - 1;
+            if (!KeptPresentationParts.empty())
+                if (const KeptPart* kept = FindKept(KeptPresentationParts, std::tuple{p, e.PartType, e.Index}))
+                    KeptParts[{e.PartType, qint32(to.size()) - 1}] = *kept;
         };
         switch (e.PartType) {
             case PartText: copy(presentation.Texts, TextParts); break;
@@ -1259,7 +1370,16 @@ void BuildPolicyParts(const QString& presentationReference) {
 void AddListItemAction(const QString& key, const QString& valueName) {
     PolicyEntry& p = Policy();
     if (p.NumValues == 0) p.FirstValue = ActionCount + 1;
-    FindOrAddAction(p.FirstValue, p.NumValues, key, valueName);
+    if (!PolicyHasOwnValue || p.NumValues < 1) {
+        FindOrAddAction(p.FirstValue, p.NumValues, key, valueName);
+        return;
+    }
+    // The policy's own value is no entry of its lists: an item that names
+    // it stays an entry of its own, after it.
+    qint32 first = p.FirstValue + 1;
+    qint32 entries = p.NumValues - 1;
+    FindOrAddAction(first, entries, key, valueName);
+    p.NumValues = entries + 1;
 }
 
 void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QString& valueName) {
@@ -1321,6 +1441,7 @@ void LoadADMXFile(XMLParseAhead* ahead) {
     ADMXReadFailed = true;
     if (CurrentFileIndex < 1 || size_t(CurrentFileIndex) >= TemplateFiles.size()) return;
     ClearResolveIndexes();
+    PolicyPartsIndexed = 0;
     ReadingADMX = true;
     TemplateFileEntry& f = FileALoadADMX();
     f.UnheldReferences.clear();

@@ -183,10 +183,17 @@ public:
     void Flush() {
         if (!inRun_) return;
         inRun_ = false;
+        // Blanks alone are content only where the element takes text.
+        if (!rules_.Text && IsBlankRun()) return;
         if ((!rules_.Text || !rules_.Text(run_)) && !rules_.IgnoreText) ReportUnexpectedText(level_, run_);
     }
 
 private:
+    bool IsBlankRun() const {
+        for (const QChar c : run_)
+            if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+        return true;
+    }
     const Rules& rules_;
     const int level_;
     QString run_;

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
+#include "platform/XmlOptions.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -793,6 +794,9 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
         return out;
     }
     if (!out.Document) out.Document = std::make_unique<XmlDocument>();
+    // The template readers take whitespace-only text as read.
+    const WhitespaceOnlyTextKept keep(linuxPath.endsWith(QLatin1StringView(".admx"), Qt::CaseInsensitive) ||
+                                      linuxPath.endsWith(QLatin1StringView(".adml"), Qt::CaseInsensitive));
     out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars,
                                 lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr)
                      ? ParsedXMLFile::Outcome::Parsed

@@ -1,5 +1,7 @@
 #include "platform/Xml.h"
 
+#include "platform/XmlOptions.h"
+
 #include <QByteArray>
 
 #include <pugixml.hpp>
@@ -106,8 +108,11 @@ const bool kCacheInstalled = [] {
 }();
 
 // The declaration and comments are nodes of the walk; whitespace-only text
-// is dropped (parse_ws_pcdata stays off).
+// is dropped (parse_ws_pcdata stays off), unless the thread keeps it where
+// it is an element's only content.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+thread_local bool tKeepWhitespaceOnly = false;
+unsigned ParseOptions() { return kParseOptions | (tKeepWhitespaceOnly ? pugi::parse_ws_pcdata_single : 0u); }
 
 // Parsed text is nearly always ASCII: checked, then widened 16 bytes a
 // step into a text of its final size. Anything else goes to Qt's decoder.
@@ -160,6 +165,9 @@ void AppendDescendantText(pugi::xml_node n, QString& out) {
     }
 }
 }  // namespace
+
+void KeepWhitespaceOnlyText(bool keep) { tKeepWhitespaceOnly = keep; }
+bool KeepsWhitespaceOnlyText() { return tKeepWhitespaceOnly; }
 
 QString XmlAttribute::Name() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).name()) : QString(); }
 QString XmlAttribute::Value() const { return attr_ ? FromUtf8(pugi::xml_attribute(attr_).value()) : QString(); }
@@ -223,7 +231,7 @@ bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     // these bytes when the line is counted.
     tKeepBlocks = true;
     pugi::xml_parse_result r =
-        doc_->load_buffer(utf8.constData(), size_t(utf8.size()), kParseOptions, pugi::encoding_utf8);
+        doc_->load_buffer(utf8.constData(), size_t(utf8.size()), ParseOptions(), pugi::encoding_utf8);
     tKeepBlocks = false;
     if (r) return true;
     errorReason_ = QString::fromUtf8(r.description());

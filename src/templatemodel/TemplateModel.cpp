@@ -4,6 +4,7 @@
 #include "runstate/StartupState.h"
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
+#include "templatemodel/TemplateKept.h"
 
 #include <limits>
 
@@ -13,6 +14,8 @@ const bool kRegisteredTemplateModel = KeepStartValues(
     CheckBoxParts, ComboBoxParts, EditTextParts, NumericParts, DropDownListParts, ListBoxParts, TextParts,
     DropListScratch, ActionList, ActionCount, StringTable, SupportedArray, SupportedOnProduct, Presentations,
     CurrentSupportedOn, CatalogueLoaded, CultureNames, CurrentFileIndex, EditorGPOIndex, WizardActive, WizardFileIndex);
+const bool kRegisteredTemplateKept = KeepStartValues(KeptFiles, KeptCategories, KeptPolicies, KeptParts,
+                                                     KeptPresentationParts, KeptPolicySides, KeptCheckBoxSides);
 }  // namespace
 
 void ResetTemplateModel() {
@@ -39,6 +42,7 @@ void ResetTemplateModel() {
     TemplateFiles.assign(1, TemplateFileEntry{});
     StringTable.assign(1, StringEntry{});
     CatalogueLoaded.fill(false);
+    ClearTemplateKept();
     EmptyActiveSettings();
 }
 
@@ -247,7 +251,7 @@ qint32 AddSupportedOnDefinition(const QString& text, qint32 ownerFile) {
     return n;
 }
 
-bool TemplateModelResetLinked() { return kRegisteredTemplateModel; }
+bool TemplateModelResetLinked() { return kRegisteredTemplateModel && kRegisteredTemplateKept; }
 
 bool IsCultureName(const QString& name) {
     if (name.isEmpty() || name.size() > 85) return false;

@@ -7,6 +7,10 @@
 #include <QSet>
 #include <QString>
 
+#include <vector>
+
+struct KeptAnnotation;
+
 namespace admxwriter {
 
 struct WriterState {
@@ -59,6 +63,8 @@ void SaveADMXPolicy(qint32 policy);
 // A definition of the written file not yet written.
 void SaveSupportedOnDefinition(qint32 definition);
 void SaveProducts();
+// Annotations kept as read, as children of the open parent.
+void WriteKeptAnnotations(TemplateXmlOutput& out, const QString& parent, const std::vector<KeptAnnotation>& list);
 // The presentation id a policy's reference names, else its own name when it
 // has parts, else empty.
 QString PresentationId(qint32 policy);

@@ -10,6 +10,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 #include "writers/ADMXWriterState.h"
 #include "writers/PolicyChainIndex.h"
@@ -270,9 +271,9 @@ void ForEachBranchNode(const TemplateTreeHost& window, TreeNodeId root, Visit vi
     }
 }
 
-// The parent references of the file that did not resolve at its load: such
-// items would be written at the top level or not at all. The loader hangs
-// a policy whose parent did not resolve under category 0.
+// The parent references of the file that did not resolve at its load (the
+// loader hangs a policy whose parent did not resolve under category 0):
+// written back as read, and told.
 QStringList UnresolvedReferences() {
     QStringList refs;
     for (const qint32 c : CategoriesOwnedBy(SaveFileIndex)) {
@@ -285,8 +286,9 @@ QStringList UnresolvedReferences() {
             if (!Owned(e)) continue;
             const PolicyEntry& policy = PolicyArray[size_t(e.Policy)];
             const QString parent = PolicyParentRefs.value(e.Policy);
-            refs.append(QStringLiteral("policy ") + policy.Name + QStringLiteral(": parent ") +
-                        (parent.isEmpty() ? QStringLiteral("(none)") : parent));
+            refs.append(QStringLiteral("policy ") + policy.Name +
+                        (parent.isEmpty() ? QStringLiteral(": no parent category in the file")
+                                          : QStringLiteral(": parent ") + parent));
         }
     return refs;
 }
@@ -422,6 +424,13 @@ void WriteADMXHeader() {
         out.AddElement(QStringLiteral("policyDefinitions"), QStringLiteral("supersededAdm"));
         out.AddAttribute(QStringLiteral("fileName"), f.SupersededAdm);
     }
+    if (const KeptFile* kept = FindKept(KeptFiles, SaveFileIndex)) {
+        for (const QString& name : kept->FurtherSupersededAdm) {
+            out.AddElement(QStringLiteral("policyDefinitions"), QStringLiteral("supersededAdm"));
+            out.AddAttribute(QStringLiteral("fileName"), name, true);
+        }
+        WriteKeptAnnotations(out, QStringLiteral("policyDefinitions"), kept->AdmxAnnotations);
+    }
     out.AddElement(QStringLiteral("policyDefinitions"), QStringLiteral("resources"));
     out.AddAttribute(QStringLiteral("minRequiredRevision"), f.MinRequiredRevision);
     out.AddAttribute(QStringLiteral("fallbackCulture"), f.FallbackCulture);
@@ -455,6 +464,8 @@ void WriteADMLHeader() {
     out.AddText(displayName->isEmpty() && f.NewFile ? QStringLiteral("Enter Display Name here") : *displayName);
     out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("description"));
     out.AddText(description->isEmpty() && f.NewFile ? QStringLiteral("Enter Description here") : *description);
+    if (const KeptFile* kept = FindKept(KeptFiles, SaveFileIndex); kept && ADMLMode != 4)
+        WriteKeptAnnotations(out, QStringLiteral("policyDefinitionResources"), kept->AdmlAnnotations);
 }
 
 // One node of the walk: the policies of its category for the pass, and in
@@ -490,11 +501,26 @@ void WalkBranch(const TemplateTreeHost& window, TreeNodeId root) {
     ForEachBranchNode(window, root, [&window](TreeNodeId node) { SaveADMXBranch(window, node); });
 }
 
+// The file's policies whose parent no loaded file defines (or that name
+// none): in no category the tree shows, written with the parent as read.
+void SaveUnparentedPolicies() {
+    WriterState& w = State();
+    for (short side = 0; side < 2; ++side) {
+        w.Class = side;
+        for (const FileChainEntry& e : Chain(0, side))
+            if (Owned(e)) {
+                w.CategoryIndex = 0;
+                SaveADMXPolicy(e.Policy);
+            }
+    }
+}
+
 // What the tree does not show still belongs to the file: its definitions
 // and categories that no shown policy uses, in index order after the walk.
 void SaveTheRest() {
     WriterState& w = State();
     w.ReferencingFileWalk = false;
+    if (w.Pass != 2) SaveUnparentedPolicies();
     if (w.Pass == 1) {
         for (const qint32 d : DefinitionsOf(SaveFileIndex))
             if (SupportedArray[size_t(d)].OwnerFile == SaveFileIndex) SaveSupportedOnDefinition(d);
@@ -608,17 +634,8 @@ bool SaveADMX(TemplateTreeHost& window) {
         MsgBox(QStringLiteral("Could not locate Branch to save"), vbOKOnly);
         return false;
     }
-    if (writes) {
-        const QStringList unresolved = UnresolvedReferences();
-        if (!unresolved.isEmpty()) {
-            MsgBox(Refused(QStringLiteral("These references of the file did not resolve when it was loaded:") +
-                           ListedShort(unresolved) + Cr + Cr +
-                           QStringLiteral("Saving would write such items at the top level or leave them out. Load the "
-                                          "files they refer to and retry the save.")),
-                   vbOKOnly);
-            return false;
-        }
-    }
+    // Told once the save can go ahead, so a refused save says only why.
+    const QStringList unresolved = writes ? UnresolvedReferences() : QStringList();
 
     // The ADML file goes where it was read from: the file's culture folder.
     QString culture;
@@ -661,6 +678,12 @@ bool SaveADMX(TemplateTreeHost& window) {
                vbOKOnly);
         return false;
     }
+    if (!unresolved.isEmpty())
+        MsgBox(QStringLiteral("'") + f.Name +
+                   QStringLiteral("' is saved with these parent categories as they were read, as no loaded file "
+                                  "defines them:") +
+                   ListedShort(unresolved),
+               vbOKOnly + vbInformation);
     if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     const QString admxPath = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");

@@ -4,6 +4,7 @@
 #include "admx/ADMLLanguages.h"
 #include "admx/ReaderDiscipline.h"
 #include "platform/Ui.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 #include "writers/ADMXWriterState.h"
 #include "writers/SaveADMX.h"
@@ -25,6 +26,46 @@ QString Number(qint64 n) { return n == 0 ? QString() : QString::number(n); }
 void Key(TemplateXmlOutput& out, const QString& key) {
     out.AddAttribute(QStringLiteral("key"), key);
     if (out.Emits() || ADMLMode == 2) CheckTattooKey(key);
+}
+
+// ---- what is kept as read ----
+
+// The part's kept record outside a one-language save (whose parts are the
+// language's records).
+const KeptPart* KeptOf(short type, qint32 position) {
+    if (ADMLMode == 4 || position < 1 || position > PartIndexCount || KeptParts.empty()) return nullptr;
+    return FindKeptPart(type, PartIndex[size_t(position)].Index);
+}
+
+// Attributes the schema does not define, written back after the known ones.
+void KeptExtra(TemplateXmlOutput& out, const KeptAttributes& attributes) {
+    for (const KeptAttribute& a : attributes) out.AddAttribute(a.first, a.second, true);
+}
+void AdmxExtra(short type, qint32 position) {
+    if (const KeptPart* kept = KeptOf(type, position)) KeptExtra(ADMXOut(), kept->AdmxExtra);
+}
+void AdmlExtra(short type, qint32 position) {
+    if (const KeptPart* kept = KeptOf(type, position)) KeptExtra(ADMLOut(), kept->AdmlExtra);
+}
+
+}  // namespace
+
+void WriteKeptAnnotations(TemplateXmlOutput& out, const QString& parent, const std::vector<KeptAnnotation>& list) {
+    for (const KeptAnnotation& a : list) {
+        out.AddElement(parent, QStringLiteral("annotation"));
+        KeptExtra(out, a.Attributes);
+        out.AddText(a.Text);
+    }
+}
+
+namespace {
+
+// Elements holding a text each, under the parent.
+void TextElements(TemplateXmlOutput& out, const QString& parent, const QString& name, const QStringList& texts) {
+    for (const QString& t : texts) {
+        out.AddElement(parent, name);
+        out.AddText(t);
+    }
 }
 
 void OpenSupportedOn() {
@@ -73,6 +114,15 @@ bool Defined(const ActionEntry& a, int side) { return a.ValueType[size_t(side)] 
 
 void AddActionNode(const QString& parent, const ActionEntry& a, int side) {
     ValueKindElement(parent, a.ValueType[size_t(side)], a.Value[size_t(side)], false);
+}
+
+// Whether a side of an own value (a policy's or a check box's) is written:
+// one the file gave, or one changed since from the default the reader left
+// where the file gave none.
+bool WritesOwnSide(const ActionEntry& a, int side, bool read) {
+    if (read) return true;
+    return a.ValueType[size_t(side)] != TypeNumeric ||
+           a.Value[size_t(side)] != (side == 0 ? QLatin1StringView("1") : QLatin1StringView("0"));
 }
 
 bool ValidAction(qint32 i) { return i > 0 && i <= ActionCount && size_t(i) < ActionList.size(); }
@@ -206,6 +256,7 @@ void SaveNumeric(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("storeAsText"), Flag(work.TxtConvert));
         out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        AdmxExtra(PartNumeric, position);
         return;
     }
     if (ADMLMode == 2) {
@@ -219,11 +270,17 @@ void SaveNumeric(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"),
                    work.LongDecimal ? QStringLiteral("longDecimalTextBox") : QStringLiteral("decimalTextBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
-    if (work.Spin != 0) {
+    const KeptPart* kept = KeptOf(PartNumeric, position);
+    if (kept && kept->SpinKept && kept->SpinAsRead == work.Spin) {
+        // The spinner as the file wrote it, while it is unchanged.
+        if (kept->SpinStepRead) out.AddAttribute(QStringLiteral("spinStep"), kept->SpinStepText, true);
+        if (kept->SpinRead) out.AddAttribute(QStringLiteral("spin"), kept->SpinText, true);
+    } else if (work.Spin != 0) {
         out.AddAttribute(QStringLiteral("spinStep"), QString::number(work.Spin));
         out.AddAttribute(QStringLiteral("spin"), kTrue);
     }
     out.AddAttribute(QStringLiteral("defaultValue"), work.Default);
+    AdmlExtra(PartNumeric, position);
     out.AddText(work.Text);
 }
 
@@ -241,6 +298,7 @@ void SaveLabel(qint32 position, qint32 column) {
         return;
     }
     ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("text"));
+    AdmlExtra(PartText, position);
     ADMLOut().AddText(text);
 }
 
@@ -269,6 +327,7 @@ void SaveTextBox(qint32 position, qint32 column) {
         if (work.MultiLine) out.AddAttribute(QStringLiteral("maxStrings"), work.MaxStrings);
         out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        AdmxExtra(PartEditText, position);
         return;
     }
     if (ADMLMode == 2) {
@@ -283,6 +342,7 @@ void SaveTextBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("showAsDialog"), Flag(work.ShowAsDialog));
         out.AddAttribute(QStringLiteral("defaultHeight"), work.DefaultHeight);
     }
+    AdmlExtra(PartEditText, position);
     // A language file keeps a text box's label even when empty: the schema
     // asks for one.
     if (!work.Text.isEmpty() || (ADMLMode == 4 && !work.MultiLine)) {
@@ -313,16 +373,24 @@ void SaveCheckBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
         if (!ValidAction(work.FirstAction) || work.NumActions < 1) {
             out.AddAttribute(QStringLiteral("valueName"), QString(), true);
+            AdmxExtra(PartCheckBox, position);
             return;
         }
         const ActionEntry& a = ActionList[size_t(work.FirstAction)];
         Key(out, a.Key);
         out.AddAttribute(QStringLiteral("valueName"), a.ValueName, true);
-        if (Defined(a, 0)) {
+        AdmxExtra(PartCheckBox, position);
+        // A box read from a file writes the values it gave, no default for
+        // one it left out; one made here writes both.
+        std::array<bool, 2> sides{true, true};
+        if (const quint8 marks = KeptSidesOf(KeptCheckBoxSides, PartIndex[size_t(position)].Index);
+            marks & KeptOwnValue)
+            sides = {(marks & KeptFirstSide) != 0, (marks & KeptSecondSide) != 0};
+        if (Defined(a, 0) && WritesOwnSide(a, 0, sides[0])) {
             out.AddElement(QStringLiteral("boolean"), QStringLiteral("trueValue"));
             AddActionNode(QStringLiteral("truevalue"), a, 0);
         }
-        if (Defined(a, 1)) {
+        if (Defined(a, 1) && WritesOwnSide(a, 1, sides[1])) {
             out.AddElement(QStringLiteral("boolean"), QStringLiteral("falseValue"));
             AddActionNode(QStringLiteral("falsevalue"), a, 1);
         }
@@ -343,6 +411,7 @@ void SaveCheckBox(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"), QStringLiteral("checkBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
     out.AddAttribute(QStringLiteral("defaultChecked"), Flag(work.DefChecked));
+    AdmlExtra(PartCheckBox, position);
     out.AddText(work.Text);
 }
 
@@ -366,6 +435,7 @@ void SaveComboBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("maxLength"), Number(work.MaxLen));
         out.AddAttribute(QStringLiteral("soft"), Flag(work.Soft));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        AdmxExtra(PartComboBox, position);
         return;
     }
     if (ADMLMode == 2) {
@@ -380,6 +450,7 @@ void SaveComboBox(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"), QStringLiteral("comboBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
     out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
+    AdmlExtra(PartComboBox, position);
     out.AddElement(QStringLiteral("comboBox"), QStringLiteral("label"));
     out.AddText(work.Text);
     if (!work.Default.isEmpty()) {
@@ -410,6 +481,7 @@ void SaveListBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("additive"), Flag(work.Additive));
         out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
         out.AddAttribute(QStringLiteral("clientExtension"), work.ClientExt);
+        AdmxExtra(PartListBox, position);
         return;
     }
     if (ADMLMode == 2) {
@@ -418,6 +490,7 @@ void SaveListBox(qint32 position, qint32 column) {
     }
     ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("listBox"));
     ADMLOut().AddAttribute(QStringLiteral("refId"), work.RefId);
+    AdmlExtra(PartListBox, position);
     ADMLOut().AddText(work.Text);
 }
 
@@ -448,6 +521,7 @@ void SaveDropList(qint32 position, qint32 localized, qint32 column) {
         Key(out, part->KeyList[1].Key);
         out.AddAttribute(QStringLiteral("required"), Flag(part->Required));
         out.AddAttribute(QStringLiteral("clientExtension"), part->ClientExt);
+        AdmxExtra(PartDropDownList, position);
         for (size_t i = 1; i < part->ItemNames.size(); ++i) {
             out.AddElement(QStringLiteral("Enum"), QStringLiteral("item"));
             const qint32 name = part->ItemNames[i];
@@ -506,6 +580,7 @@ void SaveDropList(qint32 position, qint32 localized, qint32 column) {
     out.AddAttribute(QStringLiteral("refId"), refId);
     out.AddAttribute(QStringLiteral("noSort"), Flag(noSort));
     if (defaultItem > 0) out.AddAttribute(QStringLiteral("defaultItem"), QString::number(defaultItem - 1));
+    AdmlExtra(PartDropDownList, position);
     out.AddText(text);
 }
 
@@ -622,7 +697,19 @@ void PolicyPass3(qint32 policy) {
     out.AddAttribute(QStringLiteral("clientExtension"), p.ClientExt);
     Key(out, p.Key);
     const ActionEntry* own = nullptr;
-    if (p.NumValues == 1 && ValidAction(p.FirstValue)) {
+    // The sides of the own value the file gave; a policy made here writes both.
+    std::array<bool, 2> ownSides{true, true};
+    // The values after the own one are list entries.
+    const qint32 listsFrom = 2;
+    const KeptPolicy* kept = FindKept(KeptPolicies, policy);
+    const quint8 sides = KeptSidesOf(KeptPolicySides, policy);
+    if ((sides & KeptOwnValue) && p.NumValues >= 1 && ValidAction(p.FirstValue) &&
+        ActionList[size_t(p.FirstValue)].Key == p.Key) {
+        // Read with its own value: that stays the policy's, its list entries
+        // after it stay entries.
+        own = &ActionList[size_t(p.FirstValue)];
+        ownSides = {(sides & KeptFirstSide) != 0, (sides & KeptSecondSide) != 0};
+    } else if (p.NumValues == 1 && ValidAction(p.FirstValue)) {
         const ActionEntry& a = ActionList[size_t(p.FirstValue)];
         // The short form holds one value at the policy's key with both sides.
         if (Defined(a, 0) && Defined(a, 1) && a.Key == p.Key) own = &a;
@@ -634,11 +721,23 @@ void PolicyPass3(qint32 policy) {
                          p.PresentationRef.isEmpty()
                              ? QStringLiteral("$(presentation.") + presentation + QLatin1Char(')')
                              : p.PresentationRef);
+    if (kept) WriteKeptAnnotations(out, QStringLiteral("policy"), kept->Annotations);
     const qint32 parent = w.CategoryIndex;
     if (parent > 0 && size_t(parent) < Categories.size()) {
         out.AddElement(QStringLiteral("policy"), QStringLiteral("parentCategory"));
         out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
                                                     Categories[size_t(parent)].Name);
+    } else if (const QString asRead = PolicyParentRefs.value(policy); parent == 0 && !asRead.isEmpty()) {
+        // A parent no loaded file defines: the reference as read.
+        out.AddElement(QStringLiteral("policy"), QStringLiteral("parentCategory"));
+        out.AddAttribute(QStringLiteral("ref"), asRead);
+    }
+    if (kept) {
+        TextElements(out, QStringLiteral("policy"), QStringLiteral("seeAlso"), kept->SeeAlso);
+        if (kept->KeywordsRead) {
+            out.AddElement(QStringLiteral("policy"), QStringLiteral("keywords"));
+            out.AddText(kept->Keywords);
+        }
     }
     const QString supported = SupportedOnReference(p);
     if (!supported.isEmpty()) {
@@ -649,10 +748,18 @@ void PolicyPass3(qint32 policy) {
         w.RangeCount = p.NumValues;
         w.RangeFirst = p.FirstValue;
         if (own) {
-            out.AddElement(QStringLiteral("policy"), QStringLiteral("enabledValue"));
-            AddActionNode(QStringLiteral("enabledValue"), *own, 0);
-            out.AddElement(QStringLiteral("policy"), QStringLiteral("disabledValue"));
-            AddActionNode(QStringLiteral("disabledValue"), *own, 1);
+            if (WritesOwnSide(*own, 0, ownSides[0])) {
+                out.AddElement(QStringLiteral("policy"), QStringLiteral("enabledValue"));
+                AddActionNode(QStringLiteral("enabledValue"), *own, 0);
+            }
+            if (WritesOwnSide(*own, 1, ownSides[1])) {
+                out.AddElement(QStringLiteral("policy"), QStringLiteral("disabledValue"));
+                AddActionNode(QStringLiteral("disabledValue"), *own, 1);
+            }
+            if (listsFrom <= p.NumValues) {
+                SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("enabledList"), 0, listsFrom);
+                SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("disabledList"), 1, listsFrom);
+            }
         } else {
             SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("enabledList"), 0, 1);
             SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("disabledList"), 1, 1);
@@ -835,13 +942,22 @@ void SaveADMXCategory(qint32 c) {
         out.AddAttribute(QStringLiteral("explainText"), cat.ExplainRef);
     }
     if (!cat.Key.isEmpty()) Key(out, cat.Key);
+    const KeptCategory* kept = FindKept(KeptCategories, c);
+    if (kept) WriteKeptAnnotations(out, QStringLiteral("category"), kept->Annotations);
     const qint32 parent = cat.Parent;
     if (parent > 0 && size_t(parent) < Categories.size()) {
         out.AddElement(QStringLiteral("category"), QStringLiteral("parentCategory"));
         out.AddAttribute(QStringLiteral("ref"), GetUsingPrefix(SaveFileIndex, Categories[size_t(parent)].OwnerFile) +
                                                     Categories[size_t(parent)].Name);
+    } else if (parent == 0 && !cat.ParentRef.isEmpty()) {
+        // A parent no loaded file defines: the reference as read.
+        out.AddElement(QStringLiteral("category"), QStringLiteral("parentCategory"));
+        out.AddAttribute(QStringLiteral("ref"), cat.ParentRef);
     }
-    if (!cat.SeeAlso.isEmpty()) {
+    // Every seeAlso read, while the last is still the record's.
+    if (kept && !kept->SeeAlso.isEmpty() && kept->SeeAlso.back() == cat.SeeAlso) {
+        TextElements(out, QStringLiteral("category"), QStringLiteral("seeAlso"), kept->SeeAlso);
+    } else if (!cat.SeeAlso.isEmpty()) {
         out.AddElement(QStringLiteral("category"), QStringLiteral("seeAlso"));
         out.AddText(cat.SeeAlso);
     }

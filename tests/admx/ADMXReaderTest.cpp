@@ -90,13 +90,14 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          "<presentation id=\"X\"><listBox refId=\"L\">Items</listBox></presentation>",
          {"    LISTBOX [Items] ref=L key=[] prefix=[] additive=0 nosort=0 explicit=0"},
          {"t.admx | Unexpected Text - odd | policyDefinitions > policies > policy - P > elements > list - L"}},
-        {"key after valueName reaches the policy's value; a list item for the own value writes into it",
+        {"key after valueName reaches the policy's value; a list item for the own value stays an entry",
          "<policy name=\"P\" valueName=\"V\" key=\"K\"><enabledList><item key=\"K\" valueName=\"V\"><value>"
          "<string>s</string></value></item><item key=\"k\" valueName=\"V\"/></enabledList></policy>",
          {},
          {},
          {},
-         {"    value key=[K] name=[V] on=String:[s] off=Numeric:[0]",
+         {"    value key=[K] name=[V] on=Numeric:[1] off=Numeric:[0]",
+          "    value key=[K] name=[V] on=String:[s] off=Undefined:[]",
           "    value key=[k] name=[V] on=Undefined:[] off=Undefined:[]"},
          {}},
         {"a value attribute on an item: passed over in an enabled list, named in a boolean's true list",
@@ -137,7 +138,9 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          "defaultItem=\"-1\"/></presentation>",
          {"policy P class=User parent= key=[K] display=[second] explain=[] supportedOn="},
          {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
-          "presentationTable > presentation - X > comboBox - c"}},
+          "presentationTable > presentation - X > comboBox - c",
+          "t.adml | Unexpected Attribute for 'dropdownList' - oSort | policyDefinitionResources > resources > "
+          "presentationTable > presentation - X > dropdownList - d"}},
         {"a table of plain strings: a text split by a CDATA section, entities, an empty string; then a row's path",
          p + "displayName=\"$(string.S)\" explainText=\"$(string.E)\" presentation=\"$(presentation.X)\"/>",
          {},
@@ -344,7 +347,8 @@ TEST(ADMXDecimal, BoundsAreKeptAsTheNumbersTheyLeadWith) {
 
 // A value list's item names its key column by key and value name, letter
 // case aside (QString's case-insensitive compare, also beyond ASCII): a
-// pair met again is the column it got first.
+// pair met again is the column it got first; the enum's own value is not
+// one of them.
 TEST(ADMXEnum, AKeyMetAgainInOtherLettersIsItsFirstColumn) {
     const struct {
         const char* first;
@@ -355,8 +359,9 @@ TEST(ADMXEnum, AKeyMetAgainInOtherLettersIsItsFirstColumn) {
         {"<item key=\"Soft\\A\" valueName=\"v\">", "<item key=\"Soft\\B\" valueName=\"v\">", 4},
         {"<item key=\"K\xC3\xBC\" valueName=\"\xC3\xA9\">", "<item key=\"K\xC3\x9C\" valueName=\"\xC3\x89\">", 3},
         {"<item key=\"Q\" valueName=\"v\">", "<item key=\"Q\" valueName=\"vv\">", 4},
-        // The list's own pair (the policy's key and the enum's valueName) is a column too.
-        {"<item key=\"k\" valueName=\"v\">", "<item key=\"Q\" valueName=\"v\">", 3},
+        // The list's own pair (the policy's key and the enum's valueName) is no
+        // entry's column: an item naming it gets a column of its own.
+        {"<item key=\"k\" valueName=\"v\">", "<item key=\"Q\" valueName=\"v\">", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.again);

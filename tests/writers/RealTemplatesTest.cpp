@@ -101,31 +101,6 @@ const Normalisation kAdmxRules[] = {
     {"whitespace between elements is the writer's own indentation", nullptr},
     {"the declaration is UTF-8 with a byte-order mark, whatever the file was", nullptr},
     {"the sections come in a fixed order, and their items in the order of the tree walk", nullptr},
-    {"an attribute the schema does not define is reported at load and not written",
-     [](std::vector<Element>& all, const QByteArray&) {
-         for (Element& e : all)
-             if (Last(e) == "list") e.attributes.remove("valueName");
-     }},
-    {"a policy's valueName without enabledValue and disabledValue is written with the values it stands for, "
-     "decimal 1 and decimal 0",
-     [](std::vector<Element>& all, const QByteArray&) {
-         std::vector<Element> added;
-         for (const Element& e : all) {
-             if (Last(e) != "policy" || !e.attributes.contains("valueName")) continue;
-             const bool has = std::any_of(all.begin(), all.end(), [&](const Element& c) {
-                 return c.path.size() == e.path.size() + 1 && c.path.mid(0, e.path.size()) == e.path &&
-                        Last(c) == "enabledValue";
-             });
-             if (has) continue;
-             for (const auto& [holder, value] : {std::pair{"enabledValue", "1"}, std::pair{"disabledValue", "0"}}) {
-                 Element h{e.path + QStringList{holder}, {}, {}};
-                 Element d{h.path + QStringList{"decimal"}, {{"value", value}}, {}};
-                 added.push_back(h);
-                 added.push_back(d);
-             }
-         }
-         all.insert(all.end(), added.begin(), added.end());
-     }},
     {"an empty supersededAdm is not written",
      [](std::vector<Element>& all, const QByteArray&) {
          std::erase_if(all, [](const Element& e) {
@@ -140,24 +115,6 @@ const Normalisation kAdmxRules[] = {
              if ((Last(e) == "enum" || Last(e) == "boolean") && !e.attributes.contains("key") && !policyKey.isEmpty())
                  e.attributes.insert("key", policyKey);
          }
-     }},
-    {"a boolean without trueValue and falseValue is written with the values it stands for, decimal 1 and 0",
-     [](std::vector<Element>& all, const QByteArray&) {
-         std::vector<Element> added;
-         for (const Element& e : all) {
-             if (Last(e) != "boolean") continue;
-             const bool has = std::any_of(all.begin(), all.end(), [&](const Element& c) {
-                 return c.path.size() == e.path.size() + 1 && c.path.mid(0, e.path.size()) == e.path &&
-                        (Last(c) == "trueValue" || Last(c) == "falseValue");
-             });
-             if (has) continue;
-             for (const auto& [holder, value] : {std::pair{"trueValue", "1"}, std::pair{"falseValue", "0"}}) {
-                 Element h{e.path + QStringList{holder}, {}, {}};
-                 added.push_back(h);
-                 added.push_back(Element{h.path + QStringList{"decimal"}, {{"value", value}}, {}});
-             }
-         }
-         all.insert(all.end(), added.begin(), added.end());
      }},
     {"a list's defaultKey is written as the key of each of its items that named none",
      [](std::vector<Element>& all, const QByteArray&) {
@@ -228,7 +185,8 @@ QByteArray Undated(QByteArray bytes) {
 void RoundTrip(const QStringList& files, const QString& chosen, int loadErrorRows) {
     EditorTree editor;
     LoadFolder(editor, {chosen});
-    EXPECT_EQ(ErrorRows().size(), loadErrorRows) << ErrorRows().join("\n").toStdString();
+    const QStringList rows = ErrorRows();
+    EXPECT_EQ(rows.size(), loadErrorRows) << rows.join("\n").toStdString();
     std::map<QString, QStringList> before;
     std::map<QString, std::pair<QByteArray, QByteArray>> originals;
     for (const QString& name : files) {
@@ -259,8 +217,12 @@ void RoundTrip(const QStringList& files, const QString& chosen, int loadErrorRow
                 QFile::copy(ToLinuxPath(Folder + culture) + "/" + entry, ToLinuxPath(saved + culture) + "/" + entry);
     QDir(ToLinuxPath(Folder)).removeRecursively();
     QDir().rename(ToLinuxPath(saved), ToLinuxPath(Folder));
+    // What the schema does not define is written back as read and told again.
     LoadFolder(editor, {chosen});
-    EXPECT_EQ(ErrorRows(), QStringList());
+    QStringList rowsAgain = ErrorRows(), rowsFirst = rows;  // in the order of the written file
+    rowsAgain.sort();
+    rowsFirst.sort();
+    EXPECT_EQ(rowsAgain, rowsFirst);
     for (const QString& name : files) {
         const QStringList after = Blocks(FileNamed(name));
         EXPECT_TRUE(after == before[name]) << name.toStdString() << "\n"

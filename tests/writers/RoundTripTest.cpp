@@ -29,7 +29,10 @@ TEST(RoundTrip, SambaAndTheWindowsBaseReloadEqual) {
     const qint32 samba = FileNamed("samba"), windows = FileNamed("windows");
     ASSERT_EQ(PolicyCount, 364);
     const QStringList sambaBefore = Blocks(samba), windowsBefore = Blocks(windows);
-    EXPECT_EQ(ErrorRows().size(), 5);  // samba's lists with a valueName
+    // samba's lists with a valueName, which the schema does not define: kept
+    // as read, so the reload tells them again.
+    const QStringList rows = ErrorRows();
+    EXPECT_EQ(rows.size(), 5);
 
     testworld::Ui().Clear();
     ASSERT_TRUE(Save(editor, samba));
@@ -37,7 +40,10 @@ TEST(RoundTrip, SambaAndTheWindowsBaseReloadEqual) {
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList());
 
     LoadFolder(editor, {"samba"});
-    EXPECT_EQ(ErrorRows(), QStringList());
+    QStringList again = ErrorRows(), first = rows;  // in the order of the written file
+    again.sort();
+    first.sort();
+    EXPECT_EQ(again, first);
     const QStringList sambaAfter = Blocks(FileNamed("samba")), windowsAfter = Blocks(FileNamed("windows"));
     EXPECT_EQ(sambaAfter.size(), sambaBefore.size());
     EXPECT_TRUE(sambaAfter == sambaBefore) << Difference(sambaBefore, sambaAfter).toStdString();

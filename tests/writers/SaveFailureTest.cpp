@@ -18,12 +18,6 @@ QStringList FolderEntries() {
     return entries;
 }
 
-qint32 CategoryNamedSaveFailureTest(const QString& name) {
-    for (size_t c = 1; c < Categories.size(); ++c)
-        if (Categories[c].Name == name) return qint32(c);
-    return 0;
-}
-
 struct FailureCase {
     const char* what;
     const char* file;  // the file saved
@@ -56,9 +50,6 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
         {"an unloaded referencing file", "base",
          [](EditorTree&) { TemplateFiles[size_t(FileNamed("every"))].LoadMark = 0; },
          "It is referenced by 'every' which has not been loaded."},
-        {"an unresolved parent category", "every",
-         [](EditorTree&) { Categories[size_t(CategoryNamedSaveFailureTest("Inner"))].Parent = 0; },
-         "category Inner: parent Every"},
         {"a file that is not loaded", "every", [](EditorTree&) { UnloadTemplateFile(FileNamed("every")); },
          "It is not loaded"},
         {"a file that could not be read", "every",

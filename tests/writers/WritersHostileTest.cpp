@@ -605,8 +605,8 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
              PolicyArray[size_t(PolicyNamedWritersHostileTest(QStringLiteral("Pol")))].Key =
                  "Software\\Policies\\Tab\there";
          }},
-        {"a text that is only blanks and line breaks", AdmxEveryKind,
-         [] { AllAdmxTextsOf(QStringLiteral(" \r\n\t ")); }, QStringLiteral(" \r\n\t "), QString()},
+        {"a text that is only blanks and a TAB: kept as it is", AdmxEveryKind,
+         [] { AllAdmxTextsOf(QStringLiteral("  \t ")); }},
     };
     for (const AdmxCase& c : cases) {
         SCOPED_TRACE(c.what);
