@@ -296,6 +296,33 @@ TEST_F(ZADMLScreenTest, ALanguageOpenedLaterLeavesTheSelectionAndShowsItsImages)
     EXPECT_EQ(NodeText(Key("C", English, every, cat)), "Every & all");
 }
 
+TEST_F(ZADMLScreenTest, RightOpensALanguageNotYetBuiltAndLeftClosesIt) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    TemplateTreeWidget& host = w.TreeHost();
+    // The closed languages (French still unbuilt, English) and the German one the load opened.
+    for (qint32 language : {French, English, German}) {
+        SCOPED_TRACE(language);
+        const TreeNodeId node = host.FindNode(Key("L", language, 0));
+        QTreeWidgetItem* item = host.Item(node);
+        w.tree->setFocus();
+        w.tree->setCurrentItem(item);
+        item->setExpanded(false);
+        QTest::keyClick(w.tree, Qt::Key_Right);
+        EXPECT_TRUE(host.Item(node)->isExpanded());
+        EXPECT_EQ(w.tree->currentItem(), host.Item(node));
+        EXPECT_EQ(w.SelectedNode, node);
+        // The next Right goes down to the language's first file.
+        QTest::keyClick(w.tree, Qt::Key_Right);
+        EXPECT_EQ(w.SelectedNode, host.FirstChild(node));
+        QTest::keyClick(w.tree, Qt::Key_Left);
+        EXPECT_EQ(w.SelectedNode, node);
+        QTest::keyClick(w.tree, Qt::Key_Left);
+        EXPECT_FALSE(host.Item(node)->isExpanded());
+    }
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
 TEST_F(ZADMLScreenTest, AnotherFilesCategoryIsChangedOnlyAfterOneQuestion) {
     PlaceLanguages();
     ZADMLScreen& w = Open();
