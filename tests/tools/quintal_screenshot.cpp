@@ -91,29 +91,43 @@ bool CopyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-// The first policy row of a category node whose policies have parts of the
-// kinds that show most (a drop-down list first); the node is clicked.
+// The policy row that shows most in Edit Policy: of the policies with a
+// drop-down list, the one with the most parts that still fit the window
+// (six), else the one with the most parts; its category node is clicked.
 QTreeWidgetItem* PolicyWithParts(ZMainScreen& w) {
-    QTreeWidgetItem* fallback = nullptr;
+    constexpr qint32 kPartsThatFit = 6;
+    TreeNodeId bestNode = 0;
+    qint32 bestPolicy = 0, bestScore = 0;
     for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
         const TreeNodeId node = w.TreeHost->IdOf(*it);
         const QString key = w.TreeHost->NodeKey(node);
         if (key.size() < 2 || key.at(1) != QLatin1Char('C')) continue;
         w.tree_NodeClick(node);
         for (int r = 0; r < w.PolView->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* row = w.PolView->topLevelItem(r);
-            const qint32 p = row->data(0, Qt::UserRole).toInt();
+            const qint32 p = w.PolView->topLevelItem(r)->data(0, Qt::UserRole).toInt();
             if (p <= 0 || size_t(p) >= PolicyArray.size()) continue;
             const PolicyEntry& policy = PolicyArray[size_t(p)];
-            if (policy.NumParts > 1 && !fallback) fallback = row;
+            if (policy.NumParts < 1 || policy.NumParts > kPartsThatFit) continue;
+            bool dropDown = false;
             for (qint32 k = 0; k < policy.NumParts; ++k) {
                 const qint32 part = policy.FirstPart + k;
                 if (part > 0 && size_t(part) < PartIndex.size() && PartIndex[size_t(part)].PartType == PartDropDownList)
-                    return row;
+                    dropDown = true;
+            }
+            const qint32 score = policy.NumParts + (dropDown ? kPartsThatFit : 0);
+            if (score > bestScore) {
+                bestScore = score;
+                bestNode = node;
+                bestPolicy = p;
             }
         }
     }
-    return fallback;
+    if (!bestNode) return nullptr;
+    w.TreeHost->SetSelected(bestNode);
+    w.tree_NodeClick(bestNode);
+    for (int r = 0; r < w.PolView->topLevelItemCount(); ++r)
+        if (w.PolView->topLevelItem(r)->data(0, Qt::UserRole).toInt() == bestPolicy) return w.PolView->topLevelItem(r);
+    return nullptr;
 }
 }  // namespace
 
