@@ -5,10 +5,13 @@
 // policy with parts (its Parts and Policy Properties tabs) and the ADML
 // editor, and saves each. Every window is saved at the size it opens with
 // and maximised (NAME.png, NAME-maximised.png), and so is every other modal
-// window the load shows (named after its class). A list cell or column
-// header that a picture shows cut is reported, and the exit code is 3 then.
+// window the load shows (named after its class). The guides' pictures (the
+// main window, Edit Policy's Parts tab and the ADML editor at their opening
+// size) go into the pictures folder, every other one into the output folder.
+// A list cell or column header that a picture shows cut is reported, and the
+// exit code is 3 then.
 //
-// Usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER
+// Usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER PICTURES-FOLDER
 // The world (OLTRANE_WORLD, TEMP) comes from the script; the ADMX folder is
 // copied into it as the central store.
 #include "admleditor/ZADMLScreen.h"
@@ -44,12 +47,12 @@
 namespace {
 using screenshot::Err;
 
-QString outputFolder;
+QString outputFolder, picturesFolder;
 bool failed = false;
 int cut = 0;
 
-bool SavePicture(QWidget* window, const QString& name) {
-    const QString path = outputFolder + QLatin1Char('/') + name;
+bool SavePicture(QWidget* window, const QString& name, bool guide = false) {
+    const QString path = (guide ? picturesFolder : outputFolder) + QLatin1Char('/') + name;
     if (!window->grab().save(path, "PNG")) {
         Err() << "cannot write " << path << Qt::endl;
         failed = true;
@@ -61,10 +64,11 @@ bool SavePicture(QWidget* window, const QString& name) {
 
 // Saves the window as it is and maximised (then back); the cut cells of
 // both count. prepare runs before each picture (a tab chosen, a row shown).
-void Save(QWidget* window, const QString& stem, const std::function<void()>& prepare = nullptr) {
+// A guide's picture is the one at the opening size.
+void Save(QWidget* window, const QString& stem, const std::function<void()>& prepare = nullptr, bool guide = false) {
     if (prepare) prepare();
     QApplication::processEvents();
-    if (SavePicture(window, stem + QStringLiteral(".png"))) cut += screenshot::CutInWindow(window);
+    if (SavePicture(window, stem + QStringLiteral(".png"), guide)) cut += screenshot::CutInWindow(window);
     window->showMaximized();
     QApplication::processEvents();
     if (prepare) prepare();
@@ -134,12 +138,13 @@ QTreeWidgetItem* PolicyWithParts(ZMainScreen& w) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setCursorFlashTime(0);
-    if (argc != 4) {
-        Err() << "usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER" << Qt::endl;
+    if (argc != 5) {
+        Err() << "usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER PICTURES-FOLDER" << Qt::endl;
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[3]);
+    picturesFolder = QString::fromLocal8Bit(argv[4]);
     // The central store of this computer in the tool's world.
     ADMXDirectory = QStringLiteral("C:\\Windows\\PolicyDefinitions");
     if (!CopyFolder(QString::fromLocal8Bit(argv[2]), ToLinuxPath(ADMXDirectory))) {
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
         dialog->show();
         QApplication::processEvents();
         if (auto* edit = qobject_cast<ZFullEdit*>(dialog)) {
-            Save(dialog, QStringLiteral("quintal-editpolicy"), [edit] { edit->SSTab1->setCurrentIndex(0); });
+            Save(
+                dialog, QStringLiteral("quintal-editpolicy"), [edit] { edit->SSTab1->setCurrentIndex(0); }, true);
             Save(dialog, QStringLiteral("quintal-editpolicy-properties"), [edit] { edit->SSTab1->setCurrentIndex(1); });
         } else if (auto* adml = qobject_cast<ZADMLScreen*>(dialog)) {
             if (!QTest::qWaitFor([adml] { return adml->windowTitle() == QLatin1String("ADML Entries"); }, 60000)) {
@@ -177,7 +183,7 @@ int main(int argc, char** argv) {
                     adml->tree->setCurrentItem(*it);
                     break;
                 }
-            Save(dialog, QStringLiteral("quintal-admleditor"));
+            Save(dialog, QStringLiteral("quintal-admleditor"), nullptr, true);
         } else {
             Save(dialog, QStringLiteral("quintal-") + QString::fromLatin1(dialog->metaObject()->className()));
         }
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
     w->PolView->setCurrentItem(row);
     w->PolView_ItemClick(row);
     w->tree->scrollToItem(w->tree->currentItem());
-    Save(w, QStringLiteral("quintal-folder"));
+    Save(w, QStringLiteral("quintal-folder"), nullptr, true);
     w->EditPol_Click();
     w->ManAdml->trigger();
 
