@@ -14,11 +14,14 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace editortest;
@@ -70,6 +73,46 @@ TEST_F(ZMainScreenTest, TheQuintalEditionOpensOnMachineAndUserWithItsOwnMenus) {
         ResetPlatformState();
         InstallProgramWiring();
     }
+}
+
+// The tooltip a node shows where the mouse rests; empty for none.
+QString ZMainScreenTestNodeTip(ZMainScreen& w, const QString& key) {
+    QTreeWidgetItem* item = w.TreeHost->Item(w.TreeHost->FindNode(key));
+    if (!item) return "no node " + key;
+    w.tree->scrollToItem(item);
+    const QPoint at = w.tree->visualItemRect(item).center();
+    // A tip already showing stays a while after it is hidden: a placeholder
+    // tells whether the node showed one.
+    const QString none = QStringLiteral("(none)");
+    QToolTip::showText(w.tree->viewport()->mapToGlobal(at), none);
+    QHelpEvent help(QEvent::ToolTip, at, w.tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.tree->viewport(), &help);
+    const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    return shown == none ? QString() : shown;
+}
+
+TEST_F(ZMainScreenTest, ACategoryNameTheTreeCutsShowsWholeAsTheTooltip) {
+    const QString longName = "Settings of the browser data backup and the clear data when closed";
+    ZMainScreen& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenAdm(w, "a.adm",
+            ToCodePage("CLASS MACHINE\r\nCATEGORY \"" + longName +
+                       "\"\r\nKEYNAME \"Software\\Contoso\"\r\n"
+                       "POLICY First\r\nVALUENAME One\r\nEND POLICY\r\nEND CATEGORY\r\nCATEGORY Apps\r\n"
+                       "KEYNAME \"Software\\Apps\"\r\nPOLICY Second\r\nVALUENAME Two\r\nEND POLICY\r\n"
+                       "END CATEGORY\r\nCLASS USER\r\n"));
+    QString cut, whole;
+    for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
+        const QString key = w.TreeHost->NodeKey(w.TreeHost->IdOf(*it));
+        if ((*it)->text(0) == longName) cut = key;
+        if ((*it)->text(0) == "Apps") whole = key;
+    }
+    ASSERT_FALSE(cut.isEmpty()) << Tree(w).join("\n").toStdString();
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_GT(w.tree->fontMetrics().horizontalAdvance(longName), w.tree->viewport()->width());
+    EXPECT_EQ(ZMainScreenTestNodeTip(w, cut), longName);
+    EXPECT_EQ(ZMainScreenTestNodeTip(w, whole), "");
 }
 
 TEST_F(ZMainScreenTest, GeneralSetupShowsOrHidesTheADMXCommandsAtOnce) {
