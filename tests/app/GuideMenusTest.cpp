@@ -10,6 +10,7 @@
 #include "logviewer/EnvLogFrm.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
+#include "scanning/CheckSynch.h"
 #include "templatemodel/TemplateTreeWidget.h"
 #include "viewer/VarnekFrm.h"
 
@@ -61,7 +62,8 @@ void AddWindowMenuPaths(const QWidget* window, QSet<QString>& paths) {
 // name's words capitalised but for a few small ones between them ("Add
 // Existing ADMX File(s)...", "Convert ADM to ADMX"), read across line breaks.
 QStringList GuideMenuPaths(const QString& text) {
-    static const QString word = QStringLiteral(R"([A-Z][\w'()]*(?:\.{2,3})?)");
+    // A bracket only as part of a word ("File(s)"), not one closing the prose's.
+    static const QString word = QStringLiteral(R"([A-Z][\w']*(?:\(\w+\))?(?:\.{2,3})?)");
     static const QString name =
         word + QStringLiteral(R"((?: (?:(?:to |with |for |this )*)") + word + QStringLiteral(R"(|\.{2,3}))*)");
     static const QRegularExpression path(name + QStringLiteral("(?: > ") + name + QStringLiteral(")+"));
@@ -81,9 +83,10 @@ QString ReadGuide(const QString& relative) {
 TEST(GuideMenus, ReadsPathsAcrossLinesAndStopsAtTheProse) {
     EXPECT_EQ(GuideMenuPaths("then File > Save As writes it; Edit >\nPolicy opens, File > Add Existing ADMX "
                              "File(s)... loads, Options > Log Options.. shows, File > Convert ADM to ADMX makes "
-                             "and Help > Help for this Screen opens"),
+                             "and Help > Help for this Screen opens (or Check > Individual Policy)"),
               (QStringList{"File > Save As", "Edit > Policy", "File > Add Existing ADMX File(s)...",
-                           "Options > Log Options..", "File > Convert ADM to ADMX", "Help > Help for this Screen"}));
+                           "Options > Log Options..", "File > Convert ADM to ADMX", "Help > Help for this Screen",
+                           "Check > Individual Policy"}));
 }
 
 TEST(GuideMenus, EveryMenuPathTheGuidesNameIsInAWindow) {
@@ -94,6 +97,8 @@ TEST(GuideMenus, EveryMenuPathTheGuidesNameIsInAWindow) {
     {
         VarnekFrm varnek;
         AddWindowMenuPaths(&varnek, paths);
+        CheckSynch replication;
+        AddWindowMenuPaths(&replication, paths);
     }
     // The template editor as the analysis edition's screen and as its own edition.
     for (const bool quintal : {false, true}) {
