@@ -153,6 +153,7 @@ void ZMainScreen::BuildControls() {
     // A long key, value name or policy name cut by its column shows whole as the tooltip.
     ShowCutCellTips(ViewKeys);
     ShowCutCellTips(PolView);
+    UseFreeWidthIn(PolView, 0);
     // So does a category name the narrow tree cuts.
     ShowCutCellTips(tree);
 

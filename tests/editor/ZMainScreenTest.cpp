@@ -3,6 +3,7 @@
 // the data-set reload that asks it first.
 #include "ZMainScreenTestSupport.h"
 
+#include "acquisition/DomainInfo.h"
 #include "acquisition/LoadDataSet.h"
 #include "foundation/Regedit.h"
 #include "platform/PlatformState.h"
@@ -19,6 +20,7 @@
 #include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -113,6 +115,58 @@ TEST_F(ZMainScreenTest, ACategoryNameTheTreeCutsShowsWholeAsTheTooltip) {
     ASSERT_GT(w.tree->fontMetrics().horizontalAdvance(longName), w.tree->viewport()->width());
     EXPECT_EQ(ZMainScreenTestNodeTip(w, cut), longName);
     EXPECT_EQ(ZMainScreenTestNodeTip(w, whole), "");
+}
+
+// The policy list shows both its columns whatever the window's size: the
+// Setting column keeps its contents' width, the names take the rest and a
+// name cut shows whole as its tooltip.
+TEST_F(ZMainScreenTest, ThePolicyListShowsTheSettingColumnAndALongNameWholeAsTheTooltip) {
+    const QString longName =
+        "Allow the browser to keep the data of every site open in the background after the last window closes";
+    ZMainScreen& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenAdm(w, "a.adm",
+            ToCodePage("CLASS MACHINE\r\nCATEGORY Apps\r\nKEYNAME \"Software\\Apps\"\r\nPOLICY \"" + longName +
+                       "\"\r\nVALUENAME One\r\nEND POLICY\r\nPOLICY Short\r\nVALUENAME Two\r\nEND POLICY\r\n"
+                       "END CATEGORY\r\nCLASS USER\r\n"));
+    DomainInfo.assign(2, DomainEntry{});
+    DomainInfo[1].Domain = "CORP";
+    QString category;
+    for (QTreeWidgetItemIterator it(w.tree); *it; ++it)
+        if ((*it)->text(0) == "Apps") category = w.TreeHost->NodeKey(w.TreeHost->IdOf(*it));
+    ASSERT_FALSE(category.isEmpty()) << Tree(w).join("\n").toStdString();
+    QTreeWidget* list = w.PolView;
+    int openingWidth = 0;
+    for (const bool wider : {false, true}) {
+        SCOPED_TRACE(wider ? "wider" : "opening size");
+        if (wider) w.resize(w.width() + 600, w.height());
+        QApplication::processEvents();
+        Click(w, category);
+        QApplication::processEvents();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        QTreeWidgetItem* longRow =
+            list->topLevelItem(0)->text(0) == longName ? list->topLevelItem(0) : list->topLevelItem(1);
+        ASSERT_EQ(longRow->text(0), longName);
+        const int setting = list->header()->sectionViewportPosition(1);
+        EXPECT_LE(setting + list->columnWidth(1), list->viewport()->width());
+        EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance("Not Configured"));
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        // The names take the free width: the columns fill the list.
+        EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+        // A wider window shows more of the names.
+        if (wider) EXPECT_GT(list->columnWidth(0), openingWidth);
+        openingWidth = list->columnWidth(0);
+        const bool cut = list->fontMetrics().horizontalAdvance(longName) > list->columnWidth(0);
+        if (!wider) EXPECT_TRUE(cut);
+        const QPoint at = list->visualItemRect(longRow).topLeft() + QPoint(20, 4);
+        const QString none = QStringLiteral("(none)");
+        QToolTip::showText(list->viewport()->mapToGlobal(at), none);
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().simplified();
+        EXPECT_EQ(shown, cut ? longName : none);
+    }
 }
 
 TEST_F(ZMainScreenTest, GeneralSetupShowsOrHidesTheADMXCommandsAtOnce) {
