@@ -5,6 +5,7 @@
 #include "admleditor/ZADMLSupported.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/WindowsMngmt.h"
@@ -133,10 +134,10 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
     tree = new QTreeWidget(client);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setHeaderHidden(true);
-    // Long category names scroll rather than being cut.
-    tree->setTextElideMode(Qt::ElideNone);
-    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tree->header()->setStretchLastSection(false);
+    // The names' column is the tree's width, so the selection bar spans the
+    // row and nothing scrolls sideways; a name it cuts shows whole as its tip.
+    tree->header()->setStretchLastSection(true);
+    ShowCutCellTips(tree);
     tree->setGeometry(TwipsRect(120, 2040, 3600, 5840));
     treeHost_ = std::make_unique<TemplateTreeWidget>(tree);
     std::vector<QIcon>& images = treeHost_->images;
