@@ -8,6 +8,8 @@
 // window the load shows (named after its class). The guides' pictures (the
 // main window, Edit Policy's Parts tab and the ADML editor at their opening
 // size) go into the pictures folder, every other one into the output folder.
+// The developer windows (the Developer menu's and the ADML editor's Debug
+// button's) are pictured on the loaded folder too.
 // A list cell or column header that a picture shows cut is reported, and the
 // exit code is 3 then.
 //
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -184,6 +187,8 @@ int main(int argc, char** argv) {
                     break;
                 }
             Save(dialog, QStringLiteral("quintal-admleditor"), nullptr, true);
+            // Its developer inspector, behind the Debug button.
+            adml->Command1->click();
         } else {
             Save(dialog, QStringLiteral("quintal-") + QString::fromLatin1(dialog->metaObject()->className()));
         }
@@ -197,6 +202,8 @@ int main(int argc, char** argv) {
     InstallProgramWiring();
     QuintalMode = true;
     IgnoreADMX = false;
+    // The developer entries shown, so their windows are pictured too.
+    DeveloperOption = true;
     auto* w = qobject_cast<ZMainScreen*>(ZMainScreenWindow(true));
     if (!w) {
         Err() << "no template editor window" << Qt::endl;
@@ -218,6 +225,9 @@ int main(int argc, char** argv) {
     Save(w, QStringLiteral("quintal-folder"), nullptr, true);
     w->EditPol_Click();
     w->ManAdml->trigger();
+    // The developer windows of the Developer menu, on the loaded folder.
+    for (QAction* entry : w->DeveloperMenu->actions())
+        if (!entry->isSeparator()) entry->trigger();
 
     if (failed) return 1;
     if (cut > 0) {
