@@ -202,8 +202,6 @@ int main(int argc, char** argv) {
     InstallProgramWiring();
     QuintalMode = true;
     IgnoreADMX = false;
-    // The developer entries shown, so their windows are pictured too.
-    DeveloperOption = true;
     auto* w = qobject_cast<ZMainScreen*>(ZMainScreenWindow(true));
     if (!w) {
         Err() << "no template editor window" << Qt::endl;
@@ -225,7 +223,8 @@ int main(int argc, char** argv) {
     Save(w, QStringLiteral("quintal-folder"), nullptr, true);
     w->EditPol_Click();
     w->ManAdml->trigger();
-    // The developer windows of the Developer menu, on the loaded folder.
+    // The developer windows of the Developer menu, on the loaded folder
+    // (the menu itself stays out of the guides' pictures).
     for (QAction* entry : w->DeveloperMenu->actions())
         if (!entry->isSeparator()) entry->trigger();
 
