@@ -531,9 +531,10 @@ std::pair<qint64, QString> SnapshotFileFault(const QByteArray& bytes, SnapshotKi
         int tabs = 0;
         for (qsizetype i = pos; i < last; ++i) {
             const uchar c = uchar(p[i]);
-            if (c == '\t')
-                ++tabs;
-            else if (c < 0x20)
+            if (c == '\t') ++tabs;
+            // A multi-string value keeps the NULs between its strings, as
+            // Save As writes it.
+            else if (c < 0x20 && !(c == 0 && kind == SnapshotKind::Settings))
                 return {line, QStringLiteral("holds a control character, which no snapshot file holds")};
         }
         const char* text = p + pos;

@@ -5,6 +5,7 @@
 #include "admleditor/ZADMLSupported.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/WindowsMngmt.h"
@@ -133,10 +134,10 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
     tree = new QTreeWidget(client);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setHeaderHidden(true);
-    // Long category names scroll rather than being cut.
-    tree->setTextElideMode(Qt::ElideNone);
-    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tree->header()->setStretchLastSection(false);
+    // The names' column is the tree's width, so the selection bar spans the
+    // row and nothing scrolls sideways; a name it cuts shows whole as its tip.
+    tree->header()->setStretchLastSection(true);
+    ShowCutCellTips(tree);
     tree->setGeometry(TwipsRect(120, 2040, 3600, 5840));
     treeHost_ = std::make_unique<TemplateTreeWidget>(tree);
     std::vector<QIcon>& images = treeHost_->images;
@@ -333,14 +334,21 @@ void ZADMLScreen::BuildLanguage(TreeNodeId language) {
         redFor_ = {cls, l};
     }
     const QString letter = cls == 0 ? QStringLiteral("M") : QStringLiteral("U");
+    QTreeWidgetItem* languageItem = treeHost_->Item(language);
+    // Taken out of the view, the node loses its opened state and, when it is
+    // the current node, the view's current: both are given back below, so a
+    // node opened by Right or a click stays open and current.
+    const bool opened = !loading_ && languageItem && languageItem->isExpanded();
+    const bool wasCurrent = opened && tree->currentItem() == languageItem;
     // The branch is built out of the view and shown whole.
     treeHost_->BeginBranch(language);
     for (qint32 f = 1; f < qint32(TemplateFiles.size()); ++f)
         if (ADMLPairTakesPart(l, f)) AddADMLFile(language, letter, cls, l, f);
     treeHost_->EndBranch(language);
-    if (QTreeWidgetItem* item = treeHost_->Item(language))
-        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (languageItem) languageItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     if (loading_) return;
+    if (wasCurrent) tree->setCurrentItem(languageItem);
+    if (opened) languageItem->setExpanded(true);
     // Opened later: the selection stays the user's, the images are set at once.
     SelectedLanguage = selected;
     for (size_t i = first; i < shownCategories_.size(); ++i) {

@@ -71,7 +71,9 @@ void ADMXL_Debug::Rebuild() {
         for (int c = 0; c < int(lists[k].Headers.size()); ++c)
             ListView1[k]->setColumnHidden(c, lists[k].Headers[c].isEmpty());
         Tables[k]->SetRows(std::move(lists[k]));
-        FitColumnsToHeaders(ListView1[k]);
+        // Cells read whole up to a third of the list's width (an explanation
+        // would take a screen); their tooltips show the rest.
+        FitColumnsToHeaders(ListView1[k], true, TwipsRect(0, 0, 12255 / 3, 0).width());
     }
 }
 

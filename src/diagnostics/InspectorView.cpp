@@ -28,11 +28,13 @@ QTreeView* MakeInspectorView(QWidget* parent, const QString& arrayName, short in
     return view;
 }
 
-void FitColumnsToHeaders(QTreeView* view, bool cells) {
+void FitColumnsToHeaders(QTreeView* view, bool cells, int widest) {
     QHeaderView* header = view->header();
     for (int c = 0; c < header->count(); ++c) {
-        const int wanted = std::max(header->sectionSizeHint(c),
-                                    cells ? static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c) : 0);
+        int fit = cells ? static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c) : 0;
+        // A column of long texts stops at the widest size; its tooltips show the rest.
+        if (widest > 0) fit = std::min(fit, widest);
+        const int wanted = std::max(header->sectionSizeHint(c), fit);
         if (header->sectionSize(c) < wanted) header->resizeSection(c, wanted);
     }
 }

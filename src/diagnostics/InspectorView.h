@@ -10,6 +10,6 @@ class QWidget;
 QTreeView* MakeInspectorView(QWidget* parent, const QString& arrayName, short index, InspectorTable* table);
 // Widens every column narrower than its caption, and with cells narrower
 // than the cells in sight too (costly: for the short lists only).
-void FitColumnsToHeaders(QTreeView* view, bool cells = false);
+void FitColumnsToHeaders(QTreeView* view, bool cells = false, int widest = 0);
 // The column headers as the list shows them.
 QStringList InspectorHeaders(const QTreeView* view);

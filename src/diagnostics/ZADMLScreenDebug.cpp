@@ -75,9 +75,12 @@ void ZADMLScreenDebug::Command1_Click() {
     for (size_t k = 0; k < Tables3.size(); ++k) Tables3[k]->SetRows(std::move(lists.ListView3[k]));
     Table1->SetRows(std::move(lists.ListView1));
     Table2->SetRows(std::move(lists.ListView2));
-    for (QTreeView* view : ListView3) FitColumnsToHeaders(view);
-    FitColumnsToHeaders(ListView1);
-    FitColumnsToHeaders(ListView2);
+    // Cells read whole up to a third of the list's width (an explanation
+    // would take a screen); their tooltips show the rest.
+    const int widest = TwipsRect(0, 0, 12015 / 3, 0).width();
+    for (QTreeView* view : ListView3) FitColumnsToHeaders(view, true, widest);
+    FitColumnsToHeaders(ListView1, true, widest);
+    FitColumnsToHeaders(ListView2, true, widest);
     QApplication::restoreOverrideCursor();
 }
 

@@ -153,6 +153,9 @@ void ZMainScreen::BuildControls() {
     // A long key, value name or policy name cut by its column shows whole as the tooltip.
     ShowCutCellTips(ViewKeys);
     ShowCutCellTips(PolView);
+    UseFreeWidthIn(PolView, 0);
+    // So does a category name the narrow tree cuts.
+    ShowCutCellTips(tree);
 
     // Tab goes from the tree to the policies it lists, then to what shows
     // the chosen policy, then to the category's fields.

@@ -4,6 +4,7 @@
 #include "acquisition/DomainInfo.h"
 #include "admx/ADMXTree.h"
 #include "editor/ZMainScreen.h"
+#include "foundation/ListColumns.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/PolicyState.h"
@@ -149,7 +150,7 @@ void ShowPlainText(QPlainTextEdit* box, const QString& text) {
 // not by laying every cell out as the view's own fit does: the texts are
 // taken widest estimate first and measured only while an estimate can still
 // beat the widest measured so far.
-void FitColumns(QTreeWidget* list) {
+std::vector<int> ColumnWidthsOf(QTreeWidget* list) {
     QFont boldFont = list->font();
     boldFont.setBold(true);
     TextWidths& plain = WidthsIn(list->font());
@@ -163,6 +164,7 @@ void FitColumns(QTreeWidget* list) {
     };
     std::vector<Candidate> candidates;
     candidates.reserve(size_t(rows));
+    std::vector<int> widths;
     for (int c = 0; c < list->columnCount(); ++c) {
         int width = plain.Width(list->headerItem()->text(c)) + margin + 8;
         candidates.clear();
@@ -184,8 +186,14 @@ void FitColumns(QTreeWidget* list) {
             widest = std::max(widest, k.in->Width(k.text));
         }
         if (!candidates.empty()) width = std::max(width, widest + margin);
-        list->setColumnWidth(c, width);
+        widths.push_back(width);
     }
+    return widths;
+}
+
+void FitColumns(QTreeWidget* list) {
+    const std::vector<int> widths = ColumnWidthsOf(list);
+    for (size_t c = 0; c < widths.size(); ++c) list->setColumnWidth(int(c), widths[c]);
 }
 }  // namespace
 
@@ -433,7 +441,9 @@ void ZMainScreen::FillPolicyList(const DecodedNodeKey& d) {
         PolView->addTopLevelItems(rows);
     }
     if (ADMXEditing) SetListViewSort(PolView, 1, 0);
-    FitColumns(PolView);
+    // Every column in sight: the Setting column keeps its contents' width
+    // and the policy names take the rest, a cut name showing whole as its tip.
+    FitColumnsToWidths(PolView, ColumnWidthsOf(PolView), true);
     const bool any = PolView->topLevelItemCount() > 0;
     CopyPol->setEnabled(any);
     CutPol->setEnabled(any);

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -309,7 +310,10 @@ void RefitToWidth(QTreeWidget* list, ColumnMemory* memory) {
 }
 }  // namespace
 
-void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
+namespace {
+// The fit of FitColumnsToContents with each column's measure of its rows
+// taken from measure.
+void FitColumnsByMeasure(QTreeWidget* list, bool allInSight, const std::function<int(int)>& measure) {
     if (!list || list->topLevelItemCount() == 0) return;
     ColumnMemory* memory = MemoryOf(list, true);
     TakeBackStretch(list, memory);
@@ -323,14 +327,25 @@ void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
         const bool sameColumn = known != memory->fitted.end() && known->second.title == title;
         // Moved by hand since it was fitted: the user's width stays.
         if (sameColumn && known->second.width != current) continue;
-        // The view's measure of the rows (public where the view is seen as an item view).
-        const int rows = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
-        memory->natural[c] = std::max(header->sectionSizeHint(c), rows + kSlack);
+        memory->natural[c] = std::max(header->sectionSizeHint(c), measure(c));
         fittedNow.push_back(c);
     }
     memory->allInSight = allInSight;
     SizeFittedColumns(list, memory, fittedNow);
     UseFreeWidth(list);
+}
+}  // namespace
+
+void FitColumnsToContents(QTreeWidget* list, bool allInSight) {
+    // The view's measure of the rows (public where the view is seen as an item view).
+    FitColumnsByMeasure(list, allInSight, [list](int c) {
+        return static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c) + kSlack;
+    });
+}
+
+void FitColumnsToWidths(QTreeWidget* list, std::span<const int> widths, bool allInSight) {
+    FitColumnsByMeasure(list, allInSight,
+                        [widths](int c) { return size_t(c) < widths.size() ? widths[size_t(c)] : 0; });
 }
 
 bool HeaderCutsTitle(const QHeaderView* header, int section) {

@@ -46,6 +46,10 @@ bool HasStoredColumnWidth(const QTreeWidget* list, int column0);
 // ones give up width until all are in sight (a list of few columns whose
 // last one matters, such as the settings lists).
 void FitColumnsToContents(QTreeWidget* list, bool allInSight = false);
+// As FitColumnsToContents, each column's measure of its rows (widths, by
+// column, margins included) taken by the caller: a long list measured its
+// own faster way.
+void FitColumnsToWidths(QTreeWidget* list, std::span<const int> widths, bool allInSight = false);
 // Notes the columns' present widths as the list's designed ones (before any
 // stored width is applied).
 void NoteDesignColumnWidths(QTreeWidget* list);

@@ -119,7 +119,7 @@ void Wiz1::CreateBut_Click(int index) {
                                  WizPolName + QStringLiteral("'");
             ADMName->setText(name);
             CurrentFileName = WizDirName + QLatin1Char('\\') + WizFileName;
-            TemplateWizardCalls.SetCaption(QStringLiteral("Tavrin - ") + CurrentFileName);
+            TemplateWizardCalls.SetCaption(QStringLiteral("Quintal - ") + CurrentFileName);
             TemplateTreeHost* tree = TemplateWizardCalls.Tree();
             if (!tree) return;
             ScopedWaitCursor busy;

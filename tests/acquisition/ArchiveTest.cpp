@@ -251,6 +251,31 @@ TEST_F(ArchiveTest, LoadAltArchiveFillsDataSetOne) {
     EXPECT_TRUE(QFile::exists(ToLinuxPath(GPOs[size_t(FirstGPO[1] + 2)].RootDirectory + G2 + "\\ADM\\system.adm")));
 }
 
+// A multi-string value holds a NUL between its strings (as the Registry.pol
+// reader gives it), and Save As writes it so: the archive loads back whole.
+TEST_F(ArchiveTest, AMultiStringValueIsSavedAndLoadedBackWithItsSeparators) {
+    IgnoreADMX = true;
+    MakeFolder("C:\\Archives");
+    ASSERT_GT(NumSettings[0], 0);
+    SettingEntry& multi = Settings[size_t(FirstSettings[0] + 1)];
+    multi.Type = QStringLiteral("REG_MULTI_SZ");
+    multi.Value = QStringLiteral("first") + QChar(0) + QStringLiteral("second");
+    Choose("C:\\Archives", QStringLiteral("Multi"));
+    SaveArchive();
+    const model::DataSetCopy base = model::Copy(0);
+
+    Choose("C:\\Archives\\Multi");
+    testworld::Ui().Clear();
+    short k = 1;
+    LoadHistory(k);
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(DataSetDescription[1], "C:\\Archives\\Multi");
+    model::DataSetCopy loaded = model::Copy(1);
+    for (auto& g : loaded.gpos) g.RootDirectory = kSysvol;
+    model::ExpectSame(base, loaded);
+}
+
 TEST_F(ArchiveTest, FoldersThatAreNoArchive) {
     IgnoreADMX = true;
     MakeFolder("C:\\Archives");

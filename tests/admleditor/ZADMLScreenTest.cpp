@@ -19,15 +19,20 @@
 #include "runstate/StartupState.h"
 #include "startup/StartupSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -274,6 +279,40 @@ TEST_F(ZADMLScreenTest, RenamingACategoryChangesEveryNodeOfItInThatLanguageOnly)
     EXPECT_EQ(testworld::Ui().MsgBoxTexts(), QStringList{kReport});
 }
 
+// The tree's names fill its width: no sideways scrolling, a selection bar
+// across the row, and a name it cuts shown whole as the tooltip.
+TEST_F(ZADMLScreenTest, TheTreeFitsItsWidthAndACutNameShowsWholeAsTheTooltip) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    const qint32 cat = CategoryNamed("Every");
+    const QString longName = "Alle Einstellungen der Anwendungen und ihrer Erweiterungen";
+    Click(Key("C", German, every, cat));
+    w.CatName->setFocus();
+    w.CatName->selectAll();
+    QTest::keyClicks(w.CatName, longName);
+    QApplication::processEvents();
+    QTreeWidget* tree = w.tree;
+    QTreeWidgetItem* item = screen->TreeHost().Item(screen->TreeHost().FindNode(Key("C", German, every, cat)));
+    ASSERT_EQ(item->text(0), longName);
+    tree->scrollToItem(item);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width());
+    const QRect row = tree->visualItemRect(item);
+    EXPECT_GE(row.right(), tree->viewport()->width() - 1);
+    auto tipAt = [tree](QTreeWidgetItem* at) {
+        const QPoint point = tree->visualItemRect(at).center();
+        const QString none = QStringLiteral("(none)");
+        QToolTip::showText(tree->viewport()->mapToGlobal(point), none);
+        QHelpEvent help(QEvent::ToolTip, point, tree->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(tree->viewport(), &help);
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().simplified();
+        return shown == none ? QString() : shown;
+    };
+    EXPECT_EQ(tipAt(item), longName);
+    EXPECT_EQ(tipAt(screen->TreeHost().Item(screen->TreeHost().FindNode("M"))), "");
+}
+
 TEST_F(ZADMLScreenTest, ALanguageOpenedLaterLeavesTheSelectionAndShowsItsImages) {
     PlaceLanguages();
     ZADMLScreen& w = Open();
@@ -294,6 +333,33 @@ TEST_F(ZADMLScreenTest, ALanguageOpenedLaterLeavesTheSelectionAndShowsItsImages)
     QTest::keyClicks(w.CatName, "Alles");
     EXPECT_EQ(NodeText(Key("C", German, every, cat)), "Alles");
     EXPECT_EQ(NodeText(Key("C", English, every, cat)), "Every & all");
+}
+
+TEST_F(ZADMLScreenTest, RightOpensALanguageNotYetBuiltAndLeftClosesIt) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    TemplateTreeWidget& host = w.TreeHost();
+    // The closed languages (French still unbuilt, English) and the German one the load opened.
+    for (qint32 language : {French, English, German}) {
+        SCOPED_TRACE(language);
+        const TreeNodeId node = host.FindNode(Key("L", language, 0));
+        QTreeWidgetItem* item = host.Item(node);
+        w.tree->setFocus();
+        w.tree->setCurrentItem(item);
+        item->setExpanded(false);
+        QTest::keyClick(w.tree, Qt::Key_Right);
+        EXPECT_TRUE(host.Item(node)->isExpanded());
+        EXPECT_EQ(w.tree->currentItem(), host.Item(node));
+        EXPECT_EQ(w.SelectedNode, node);
+        // The next Right goes down to the language's first file.
+        QTest::keyClick(w.tree, Qt::Key_Right);
+        EXPECT_EQ(w.SelectedNode, host.FirstChild(node));
+        QTest::keyClick(w.tree, Qt::Key_Left);
+        EXPECT_EQ(w.SelectedNode, node);
+        QTest::keyClick(w.tree, Qt::Key_Left);
+        EXPECT_FALSE(host.Item(node)->isExpanded());
+    }
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
 TEST_F(ZADMLScreenTest, AnotherFilesCategoryIsChangedOnlyAfterOneQuestion) {

@@ -8,14 +8,17 @@
 #include "diagnostics/InspectorTable.h"
 #include "diagnostics/InspectorView.h"
 #include "diagnostics/ZADMLScreenDebug.h"
+#include "foundation/WindowsMngmt.h"
 #include "runstate/StartupState.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <set>
 
 using namespace admledtest;
@@ -151,6 +154,30 @@ TEST_F(ADMLInspectorTest, PartCaptionsFollowALanguageThatHoldsItsPartsInAnotherO
     for (const char* row : {"|||Anzahl|Count||Nombre", "|||Big|Big||Big", "|||Eins wählen|Pick one||Choisir",
                             "|||Modus|Mode||Mode", "|||Server|Servers||Servers"})
         EXPECT_EQ(captions.count(row), 1) << row << "\n" << captions.join("\n").toStdString();
+}
+
+// Every column opens as wide as its cells, up to a third of the list; the
+// tooltips show the rest.
+TEST_F(ADMLInspectorTest, ColumnsShowTheirCellsWholeUpToAThirdOfTheList) {
+    Open();
+    ZADMLScreenDebug w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int third = TwipsRect(0, 0, 12015 / 3, 0).width();
+    std::vector<QTreeView*> lists(w.ListView3.begin(), w.ListView3.end());
+    lists.push_back(w.ListView1);
+    lists.push_back(w.ListView2);
+    int widerThanTitle = 0;
+    for (QTreeView* list : lists) {
+        SCOPED_TRACE(list->objectName().toStdString() + " " + list->property("ControlIndex").toString().toStdString());
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
+            const int cells = static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c);
+            if (cells > list->header()->sectionSizeHint(c)) ++widerThanTitle;
+            EXPECT_GE(list->columnWidth(c), std::min(cells, third)) << c;
+        }
+    }
+    // The fixture has cells wider than their titles.
+    EXPECT_GT(widerThanTitle, 0);
 }
 
 TEST_F(ADMLInspectorTest, WithoutTheOptionTheDebugButtonIsHidden) {

@@ -9,6 +9,7 @@
 #include "diagnostics/InspectorView.h"
 #include "diagnostics/ModelInspectorRows.h"
 #include "editor/ZMainScreen.h"
+#include "foundation/WindowsMngmt.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/TemplateModel.h"
 
@@ -288,6 +289,31 @@ TEST_F(ModelInspectorWindowTest, EveryColumnShownSaysWhatItHolds) {
     }
     EXPECT_EQ(InspectorHeaders(w.ListView1[Text]).first(), "text Name");
     EXPECT_TRUE(w.ListView1[Text]->isColumnHidden(1));
+}
+
+TEST_F(ModelInspectorWindowTest, ColumnsShowTheirCellsWholeUpToAThirdOfTheList) {
+    ResetTemplateModel();
+    TemplateFileEntry f;
+    f.Name = "firefox";
+    TemplateFiles.push_back(f);
+    const QString id = "AIControls_SmartTabGroups_group";
+    const QString explain = QString("If this policy is enabled, the user cannot change the setting. ").repeated(4);
+    AddString(id, explain, 1);
+    AddString("B", "short", 1);
+    TemplateFiles[1].FirstString = 1;
+    TemplateFiles[1].LastString = 2;
+    ADMXL_Debug w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QTreeView* list = w.ListView1[Strings];
+    const QFontMetrics metrics(list->font());
+    EXPECT_GT(list->columnWidth(0), metrics.horizontalAdvance(id));
+    // The explanation's column stops at a third of the list; the tooltip holds it whole.
+    const int third = TwipsRect(0, 0, 12255 / 3, 0).width();
+    EXPECT_EQ(list->columnWidth(2), third);
+    EXPECT_EQ(list->model()->index(0, 2).data(Qt::ToolTipRole).toString(), explain);
+    // A short column keeps its design width.
+    EXPECT_EQ(list->columnWidth(1), TwipsRect(0, 0, 1440, 0).width());
 }
 
 TEST_F(ModelInspectorWindowTest, MoreThan32767StringsAreAllListed) {

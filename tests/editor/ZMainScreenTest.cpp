@@ -3,6 +3,7 @@
 // the data-set reload that asks it first.
 #include "ZMainScreenTestSupport.h"
 
+#include "acquisition/DomainInfo.h"
 #include "acquisition/LoadDataSet.h"
 #include "foundation/Regedit.h"
 #include "platform/PlatformState.h"
@@ -14,11 +15,15 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace editortest;
@@ -69,6 +74,98 @@ TEST_F(ZMainScreenTest, TheQuintalEditionOpensOnMachineAndUserWithItsOwnMenus) {
         EXPECT_EQ(w.MRU.size(), 1u);
         ResetPlatformState();
         InstallProgramWiring();
+    }
+}
+
+// The tooltip a node shows where the mouse rests; empty for none.
+QString ZMainScreenTestNodeTip(ZMainScreen& w, const QString& key) {
+    QTreeWidgetItem* item = w.TreeHost->Item(w.TreeHost->FindNode(key));
+    if (!item) return "no node " + key;
+    w.tree->scrollToItem(item);
+    const QPoint at = w.tree->visualItemRect(item).center();
+    // A tip already showing stays a while after it is hidden: a placeholder
+    // tells whether the node showed one.
+    const QString none = QStringLiteral("(none)");
+    QToolTip::showText(w.tree->viewport()->mapToGlobal(at), none);
+    QHelpEvent help(QEvent::ToolTip, at, w.tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.tree->viewport(), &help);
+    const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    return shown == none ? QString() : shown;
+}
+
+TEST_F(ZMainScreenTest, ACategoryNameTheTreeCutsShowsWholeAsTheTooltip) {
+    const QString longName = "Settings of the browser data backup and the clear data when closed";
+    ZMainScreen& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenAdm(w, "a.adm",
+            ToCodePage("CLASS MACHINE\r\nCATEGORY \"" + longName +
+                       "\"\r\nKEYNAME \"Software\\Contoso\"\r\n"
+                       "POLICY First\r\nVALUENAME One\r\nEND POLICY\r\nEND CATEGORY\r\nCATEGORY Apps\r\n"
+                       "KEYNAME \"Software\\Apps\"\r\nPOLICY Second\r\nVALUENAME Two\r\nEND POLICY\r\n"
+                       "END CATEGORY\r\nCLASS USER\r\n"));
+    QString cut, whole;
+    for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
+        const QString key = w.TreeHost->NodeKey(w.TreeHost->IdOf(*it));
+        if ((*it)->text(0) == longName) cut = key;
+        if ((*it)->text(0) == "Apps") whole = key;
+    }
+    ASSERT_FALSE(cut.isEmpty()) << Tree(w).join("\n").toStdString();
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_GT(w.tree->fontMetrics().horizontalAdvance(longName), w.tree->viewport()->width());
+    EXPECT_EQ(ZMainScreenTestNodeTip(w, cut), longName);
+    EXPECT_EQ(ZMainScreenTestNodeTip(w, whole), "");
+}
+
+// The policy list shows both its columns whatever the window's size: the
+// Setting column keeps its contents' width, the names take the rest and a
+// name cut shows whole as its tooltip.
+TEST_F(ZMainScreenTest, ThePolicyListShowsTheSettingColumnAndALongNameWholeAsTheTooltip) {
+    const QString longName =
+        "Allow the browser to keep the data of every site open in the background after the last window closes";
+    ZMainScreen& w = Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenAdm(w, "a.adm",
+            ToCodePage("CLASS MACHINE\r\nCATEGORY Apps\r\nKEYNAME \"Software\\Apps\"\r\nPOLICY \"" + longName +
+                       "\"\r\nVALUENAME One\r\nEND POLICY\r\nPOLICY Short\r\nVALUENAME Two\r\nEND POLICY\r\n"
+                       "END CATEGORY\r\nCLASS USER\r\n"));
+    DomainInfo.assign(2, DomainEntry{});
+    DomainInfo[1].Domain = "CORP";
+    QString category;
+    for (QTreeWidgetItemIterator it(w.tree); *it; ++it)
+        if ((*it)->text(0) == "Apps") category = w.TreeHost->NodeKey(w.TreeHost->IdOf(*it));
+    ASSERT_FALSE(category.isEmpty()) << Tree(w).join("\n").toStdString();
+    QTreeWidget* list = w.PolView;
+    int openingWidth = 0;
+    for (const bool wider : {false, true}) {
+        SCOPED_TRACE(wider ? "wider" : "opening size");
+        if (wider) w.resize(w.width() + 600, w.height());
+        QApplication::processEvents();
+        Click(w, category);
+        QApplication::processEvents();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        QTreeWidgetItem* longRow =
+            list->topLevelItem(0)->text(0) == longName ? list->topLevelItem(0) : list->topLevelItem(1);
+        ASSERT_EQ(longRow->text(0), longName);
+        const int setting = list->header()->sectionViewportPosition(1);
+        EXPECT_LE(setting + list->columnWidth(1), list->viewport()->width());
+        EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance("Not Configured"));
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        // The names take the free width: the columns fill the list.
+        EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+        // A wider window shows more of the names.
+        if (wider) EXPECT_GT(list->columnWidth(0), openingWidth);
+        openingWidth = list->columnWidth(0);
+        const bool cut = list->fontMetrics().horizontalAdvance(longName) > list->columnWidth(0);
+        if (!wider) EXPECT_TRUE(cut);
+        const QPoint at = list->visualItemRect(longRow).topLeft() + QPoint(20, 4);
+        const QString none = QStringLiteral("(none)");
+        QToolTip::showText(list->viewport()->mapToGlobal(at), none);
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().simplified();
+        EXPECT_EQ(shown, cut ? longName : none);
     }
 }
 

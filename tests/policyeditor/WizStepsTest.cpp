@@ -749,7 +749,7 @@ TEST_F(WizGpoChoiceTest, AGpoWithOneTemplateIsTakenDirectlyAndOneWithTwoAsksWhic
         EXPECT_EQ(reached, "ADM file '" + c.file + "' from Policy '" + c.gpo + "'");
         if (c.asks) {
             EXPECT_EQ(offered, QStringList({"a.adm", "b.adm"}));
-            EXPECT_EQ(Window().windowTitle(), "Tavrin - " + folder + "\\b.adm");
+            EXPECT_EQ(Window().windowTitle(), "Quintal - " + folder + "\\b.adm");
         }
         for (size_t f = 1; f < TemplateFiles.size(); ++f) TemplateFiles[f].Changed = false;
     }

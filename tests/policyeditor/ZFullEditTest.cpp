@@ -19,6 +19,7 @@
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/ValuePanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -705,4 +706,36 @@ TEST(FullEditChecks, CheckListViewFindsTheFirstRepeatedPairAndAskUserTakesYes) {
     EXPECT_EQ(ui.Prompts().back().style, vbYesNo | vbQuestion);
     EXPECT_FALSE(ZFullEdit::AskUser("Again."));
 }
+
+// The window's growth goes where its layout table says: the tabs and their
+// lists take all of it, the part list's window its height, the file name its
+// width; the button rows move down by all of it and right by half.
+TEST_F(FullEditTest, AGrownWindowMovesAndStretchesItsControlsByTheLayoutTable) {
+    ZFullEdit w(PolicyNamed("Lock screen"), QString(), nullptr);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Share {
+        QWidget* control;
+        int left, top, width, height;  // per cent of the growth
+    };
+    const Share shares[] = {{w.SSTab1, 0, 0, 100, 100},      {w.ExplainEditFull, 0, 0, 100, 100},
+                            {w.CheckList(), 0, 0, 100, 100}, {w.PartListFrame2, 0, 0, 0, 100},
+                            {w.VScroll1, 0, 0, 0, 100},      {w.ActionButtonFrame, 50, 100, 0, 0},
+                            {w.Frame2, 50, 100, 0, 0},       {w.ADMXFileName, 0, 0, 100, 0}};
+    std::vector<QRect> before;
+    for (const Share& s : shares) before.push_back(s.control->geometry());
+    const QSize grow(600, 300);
+    w.resize(w.size() + grow);
+    QApplication::processEvents();
+    for (size_t i = 0; i < std::size(shares); ++i) {
+        const Share& s = shares[i];
+        SCOPED_TRACE(s.control->objectName().toStdString());
+        const QRect now = s.control->geometry();
+        EXPECT_NEAR(now.x() - before[i].x(), grow.width() * s.left / 100, 1);
+        EXPECT_NEAR(now.y() - before[i].y(), grow.height() * s.top / 100, 1);
+        EXPECT_NEAR(now.width() - before[i].width(), grow.width() * s.width / 100, 1);
+        EXPECT_NEAR(now.height() - before[i].height(), grow.height() * s.height / 100, 1);
+    }
+}
+
 }  // namespace

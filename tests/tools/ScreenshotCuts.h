@@ -2,22 +2,88 @@
 // What a screenshot tool checks in a picture: the list cells and column
 // headers that their column shows cut (drawn shortened, with an ellipsis).
 // Only what the picture shows counts: rows and columns past the list's
-// visible part are reached by its scroll bars. A header cut with a tooltip
-// that names it whole still counts: the picture shows it cut.
+// visible part are reached by its scroll bars. A cell is cut as the style
+// draws it: its text wider than the text rect the style gives the cell, less
+// the style's text margins. A cut cell whose tooltip shows its whole text
+// does not count: the user reads it there. A header cut with a tooltip that
+// names it whole still counts: the picture shows it cut.
 #include "ScreenshotUi.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
 
 namespace screenshot {
 
-// Room the style keeps round a cell's or a header's text.
-constexpr int kCellMargins = 2 * 4;
+// The delegate's own filling of a cell's style option (protected in Qt).
+class CellOptionFiller : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::initStyleOption;
+};
+
+// The style option the view draws the cell with.
+inline QStyleOptionViewItem CellOption(const QTreeView* list, const QModelIndex& cell, const QRect& rect) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    option.rect = rect;
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.textElideMode = list->textElideMode();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    const int icon = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(icon, icon);
+    CellOptionFiller().initStyleOption(&option, cell);
+    return option;
+}
+
+// Whether the style draws the cell's text shortened: the text against the
+// style's text rect, less the margins it keeps on either side.
+inline bool StyleCutsCell(const QTreeView* list, const QStyleOptionViewItem& option) {
+    const QStyle* style = list->style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return option.fontMetrics.horizontalAdvance(option.text) > textRect.width() - 2 * margin;
+}
+
+// Whether the tooltip the cell shows where the mouse rests holds its whole text.
+inline bool TipShowsWhole(const QTreeView* list, const QModelIndex& cell, const QStyleOptionViewItem& option) {
+    // Line breaks and blanks aside (the view draws a line break as a line
+    // separator, a tip breaks long lines).
+    auto bare = [](QString text) {
+        static const QRegularExpression space(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption);
+        text.remove(space);
+        return text;
+    };
+    const QString whole = bare(option.text);
+    const QString own = cell.data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty()) return bare(QTextDocumentFragment::fromHtml(own).toPlainText()).contains(whole);
+    QAbstractItemDelegate* delegate = list->itemDelegateForIndex(cell);
+    if (!delegate) return false;
+    const QPoint at = option.rect.center();
+    QWidget* viewport = list->viewport();
+    // A tip already up stays a while after it is hidden: a placeholder tells
+    // whether the cell put up one of its own.
+    const QString none = QStringLiteral("(no tip)");
+    QToolTip::showText(viewport->mapToGlobal(at), none, viewport);
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    delegate->helpEvent(&help, const_cast<QTreeView*>(list), option, cell);
+    const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    QToolTip::hideText();
+    return shown != none && bare(shown).contains(whole);
+}
 
 inline QString ListName(const QTreeView* list) {
     const QVariant index = list->property("ControlIndex");
@@ -50,11 +116,9 @@ inline int CutInList(const QTreeView* list) {
             const QModelIndex cell = row.siblingAtColumn(c);
             const QString text = cell.data(Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
-            const QVariant font = cell.data(Qt::FontRole);
-            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : list->font());
-            // A tree column starts its text after the branch indentation.
-            const int room = rect.width();
-            if (metrics.horizontalAdvance(text) + kCellMargins <= room) continue;
+            // A tree column's rect starts after the branch indentation.
+            const QStyleOptionViewItem option = CellOption(list, cell, rect);
+            if (!StyleCutsCell(list, option) || TipShowsWhole(list, cell, option)) continue;
             Err() << "cut: " << ListName(list) << " column " << model->headerData(c, Qt::Horizontal).toString() << ": "
                   << text << Qt::endl;
             ++cut;

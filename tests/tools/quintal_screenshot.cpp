@@ -5,10 +5,15 @@
 // policy with parts (its Parts and Policy Properties tabs) and the ADML
 // editor, and saves each. Every window is saved at the size it opens with
 // and maximised (NAME.png, NAME-maximised.png), and so is every other modal
-// window the load shows (named after its class). A list cell or column
-// header that a picture shows cut is reported, and the exit code is 3 then.
+// window the load shows (named after its class). The guides' pictures (the
+// main window, Edit Policy's Parts tab and the ADML editor at their opening
+// size) go into the pictures folder, every other one into the output folder.
+// The developer windows (the Developer menu's and the ADML editor's Debug
+// button's) are pictured on the loaded folder too.
+// A list cell or column header that a picture shows cut is reported, and the
+// exit code is 3 then.
 //
-// Usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER
+// Usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER PICTURES-FOLDER
 // The world (OLTRANE_WORLD, TEMP) comes from the script; the ADMX folder is
 // copied into it as the central store.
 #include "admleditor/ZADMLScreen.h"
@@ -33,6 +38,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -44,12 +50,12 @@
 namespace {
 using screenshot::Err;
 
-QString outputFolder;
+QString outputFolder, picturesFolder;
 bool failed = false;
 int cut = 0;
 
-bool SavePicture(QWidget* window, const QString& name) {
-    const QString path = outputFolder + QLatin1Char('/') + name;
+bool SavePicture(QWidget* window, const QString& name, bool guide = false) {
+    const QString path = (guide ? picturesFolder : outputFolder) + QLatin1Char('/') + name;
     if (!window->grab().save(path, "PNG")) {
         Err() << "cannot write " << path << Qt::endl;
         failed = true;
@@ -61,10 +67,11 @@ bool SavePicture(QWidget* window, const QString& name) {
 
 // Saves the window as it is and maximised (then back); the cut cells of
 // both count. prepare runs before each picture (a tab chosen, a row shown).
-void Save(QWidget* window, const QString& stem, const std::function<void()>& prepare = nullptr) {
+// A guide's picture is the one at the opening size.
+void Save(QWidget* window, const QString& stem, const std::function<void()>& prepare = nullptr, bool guide = false) {
     if (prepare) prepare();
     QApplication::processEvents();
-    if (SavePicture(window, stem + QStringLiteral(".png"))) cut += screenshot::CutInWindow(window);
+    if (SavePicture(window, stem + QStringLiteral(".png"), guide)) cut += screenshot::CutInWindow(window);
     window->showMaximized();
     QApplication::processEvents();
     if (prepare) prepare();
@@ -91,41 +98,56 @@ bool CopyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-// The first policy row of a category node whose policies have parts of the
-// kinds that show most (a drop-down list first); the node is clicked.
+// The policy row that shows most in Edit Policy: of the policies with a
+// drop-down list, the one with the most parts that still fit the window
+// (six), else the one with the most parts; its category node is clicked.
 QTreeWidgetItem* PolicyWithParts(ZMainScreen& w) {
-    QTreeWidgetItem* fallback = nullptr;
+    constexpr qint32 kPartsThatFit = 6;
+    TreeNodeId bestNode = 0;
+    qint32 bestPolicy = 0, bestScore = 0;
     for (QTreeWidgetItemIterator it(w.tree); *it; ++it) {
         const TreeNodeId node = w.TreeHost->IdOf(*it);
         const QString key = w.TreeHost->NodeKey(node);
         if (key.size() < 2 || key.at(1) != QLatin1Char('C')) continue;
         w.tree_NodeClick(node);
         for (int r = 0; r < w.PolView->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* row = w.PolView->topLevelItem(r);
-            const qint32 p = row->data(0, Qt::UserRole).toInt();
+            const qint32 p = w.PolView->topLevelItem(r)->data(0, Qt::UserRole).toInt();
             if (p <= 0 || size_t(p) >= PolicyArray.size()) continue;
             const PolicyEntry& policy = PolicyArray[size_t(p)];
-            if (policy.NumParts > 1 && !fallback) fallback = row;
+            if (policy.NumParts < 1 || policy.NumParts > kPartsThatFit) continue;
+            bool dropDown = false;
             for (qint32 k = 0; k < policy.NumParts; ++k) {
                 const qint32 part = policy.FirstPart + k;
                 if (part > 0 && size_t(part) < PartIndex.size() && PartIndex[size_t(part)].PartType == PartDropDownList)
-                    return row;
+                    dropDown = true;
+            }
+            const qint32 score = policy.NumParts + (dropDown ? kPartsThatFit : 0);
+            if (score > bestScore) {
+                bestScore = score;
+                bestNode = node;
+                bestPolicy = p;
             }
         }
     }
-    return fallback;
+    if (!bestNode) return nullptr;
+    w.TreeHost->SetSelected(bestNode);
+    w.tree_NodeClick(bestNode);
+    for (int r = 0; r < w.PolView->topLevelItemCount(); ++r)
+        if (w.PolView->topLevelItem(r)->data(0, Qt::UserRole).toInt() == bestPolicy) return w.PolView->topLevelItem(r);
+    return nullptr;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setCursorFlashTime(0);
-    if (argc != 4) {
-        Err() << "usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER" << Qt::endl;
+    if (argc != 5) {
+        Err() << "usage: quintal_screenshot PROGRAM-FOLDER ADMX-FOLDER OUTPUT-FOLDER PICTURES-FOLDER" << Qt::endl;
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
     outputFolder = QString::fromLocal8Bit(argv[3]);
+    picturesFolder = QString::fromLocal8Bit(argv[4]);
     // The central store of this computer in the tool's world.
     ADMXDirectory = QStringLiteral("C:\\Windows\\PolicyDefinitions");
     if (!CopyFolder(QString::fromLocal8Bit(argv[2]), ToLinuxPath(ADMXDirectory))) {
@@ -149,7 +171,8 @@ int main(int argc, char** argv) {
         dialog->show();
         QApplication::processEvents();
         if (auto* edit = qobject_cast<ZFullEdit*>(dialog)) {
-            Save(dialog, QStringLiteral("quintal-editpolicy"), [edit] { edit->SSTab1->setCurrentIndex(0); });
+            Save(
+                dialog, QStringLiteral("quintal-editpolicy"), [edit] { edit->SSTab1->setCurrentIndex(0); }, true);
             Save(dialog, QStringLiteral("quintal-editpolicy-properties"), [edit] { edit->SSTab1->setCurrentIndex(1); });
         } else if (auto* adml = qobject_cast<ZADMLScreen*>(dialog)) {
             if (!QTest::qWaitFor([adml] { return adml->windowTitle() == QLatin1String("ADML Entries"); }, 60000)) {
@@ -163,7 +186,9 @@ int main(int argc, char** argv) {
                     adml->tree->setCurrentItem(*it);
                     break;
                 }
-            Save(dialog, QStringLiteral("quintal-admleditor"));
+            Save(dialog, QStringLiteral("quintal-admleditor"), nullptr, true);
+            // Its developer inspector, behind the Debug button.
+            adml->Command1->click();
         } else {
             Save(dialog, QStringLiteral("quintal-") + QString::fromLatin1(dialog->metaObject()->className()));
         }
@@ -195,9 +220,13 @@ int main(int argc, char** argv) {
     w->PolView->setCurrentItem(row);
     w->PolView_ItemClick(row);
     w->tree->scrollToItem(w->tree->currentItem());
-    Save(w, QStringLiteral("quintal-folder"));
+    Save(w, QStringLiteral("quintal-folder"), nullptr, true);
     w->EditPol_Click();
     w->ManAdml->trigger();
+    // The developer windows of the Developer menu, on the loaded folder
+    // (the menu itself stays out of the guides' pictures).
+    for (QAction* entry : w->DeveloperMenu->actions())
+        if (!entry->isSeparator()) entry->trigger();
 
     if (failed) return 1;
     if (cut > 0) {
