@@ -122,6 +122,21 @@ bool Write(const QString& winPath, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// An empty model holding one ADMX file of the folder, as the folder load
+// announces a file before it reads it.
+void StartOneFile(const QString& folder, const QString& name) {
+    ResetTemplateModel();
+    ADMXLoadErrorRows.clear();
+    ADMXResolveErrorRows.clear();
+    TemplateFiles.emplace_back();
+    TemplateFiles.back().Folder = folder;
+    TemplateFiles.back().Name = name;
+    TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
+    TemplateFiles.back().IsADMX = true;
+    CurrentFileIndex = 1;
+    ADMLMode = 1;
+}
+
 void BM_ReadADMXPair(benchmark::State& state) {
     World();
     QString admx, adml;
@@ -138,16 +153,7 @@ void BM_ReadADMXPair(benchmark::State& state) {
     double worked = 0, read = 0, parsed = 0, walked = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetTemplateModel();
-        ADMXLoadErrorRows.clear();
-        ADMXResolveErrorRows.clear();
-        TemplateFiles.emplace_back();
-        TemplateFiles.back().Folder = folder;
-        TemplateFiles.back().Name = QStringLiteral("bench");
-        TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
-        TemplateFiles.back().IsADMX = true;
-        CurrentFileIndex = 1;
-        ADMLMode = 1;
+        StartOneFile(folder, QStringLiteral("bench"));
         state.ResumeTiming();
 
         Clock::time_point start = Clock::now();
@@ -211,14 +217,7 @@ void BM_ReadFurtherLanguage(benchmark::State& state) {
     double worked = 0, based = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetTemplateModel();
-        TemplateFiles.emplace_back();
-        TemplateFiles.back().Folder = folder;
-        TemplateFiles.back().Name = QStringLiteral("lang");
-        TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
-        TemplateFiles.back().IsADMX = true;
-        CurrentFileIndex = 1;
-        ADMLMode = 1;
+        StartOneFile(folder, QStringLiteral("lang"));
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
         LoadADMLFile();
@@ -309,16 +308,7 @@ void BM_ReadManyElements(benchmark::State& state) {
     double worked = 0, parsed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetTemplateModel();
-        ADMXLoadErrorRows.clear();
-        ADMXResolveErrorRows.clear();
-        TemplateFiles.emplace_back();
-        TemplateFiles.back().Folder = folder;
-        TemplateFiles.back().Name = QStringLiteral("many");
-        TemplateFiles.back().CultureFolder = QStringLiteral("en-US");
-        TemplateFiles.back().IsADMX = true;
-        CurrentFileIndex = 1;
-        ADMLMode = 1;
+        StartOneFile(folder, QStringLiteral("many"));
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
         {
