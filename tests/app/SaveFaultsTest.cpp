@@ -16,6 +16,8 @@
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
 #include "admleditor/ZSaveADMLFiles.h"
+#include "admx/NewADMXFile.h"
+#include "editor/ZADMXProperties.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/RegeditGood.h"
 #include "logviewer/EnvLogFrm.h"
@@ -288,6 +290,35 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          dialog.OkCmd->click();
                          return CancelFlag == 0;
                      },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    paths.push_back({"a new ADMX file made over one on disk (Add New ADMX File, then its save)",
+                     writertest::Folder,
+                     {QStringLiteral("fresh.admx"), QStringLiteral("en-US/fresh.adml")},
+                     [&trees] {
+                         LoadEveryAndBase(trees);
+                         admxtest::Place(writertest::Folder + QStringLiteral("\\fresh.admx"), "<policyDefinitions/>");
+                         admxtest::Place(writertest::Folder + QStringLiteral("\\en-US\\fresh.adml"),
+                                         "<policyDefinitionResources/>");
+                         auto& ui = testworld::Ui();
+                         ui.AnswerInput(QStringLiteral("fresh"),
+                                        QStringLiteral("enter the name for the new ADMX file"));
+                         ui.AnswerMsgBox(vbYes, QStringLiteral("Replace it?"));
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* p = qobject_cast<ZADMXProperties*>(d);
+                                 EXPECT_NE(p, nullptr);
+                                 if (!p) return 0;
+                                 p->Command1[0]->click();
+                                 return p->result();
+                             },
+                             QStringLiteral("ZADMXProperties"));
+                         CancelFlag = VbTrue;
+                         NewADMXFile(QString(), trees.admx.tree);
+                         ASSERT_EQ(CancelFlag, 0);
+                         ASSERT_TRUE(ui.AllAnswered());
+                     },
+                     [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("fresh"))); },
                      QStringLiteral("Error printing:"),
                      vbOK});
     paths.push_back(
