@@ -18,6 +18,7 @@
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/NewADMXFile.h"
 #include "editor/ZADMXProperties.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/RegeditGood.h"
 #include "logviewer/EnvLogFrm.h"
@@ -28,7 +29,9 @@
 #include "platform/Win32Errors.h"
 #include "writers/SaveADMFile.h"
 #include "writers/SaveADMX.h"
+#include "writers/ZConvertADMForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -289,6 +292,67 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          if (!row) return false;
                          dialog.OkCmd->click();
                          return CancelFlag == 0;
+                     },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    // The editor window's conversion makes a new ADMX file; its first save
+    // (on a sound disk) leaves the files a later save must keep.
+    paths.push_back({"the conversion of an .adm file, saved again",
+                     writertest::Folder,
+                     {QStringLiteral("allparts.admx"), QStringLiteral("en-US/allparts.adml")},
+                     [] {
+                         delete TheZMainScreen.data();
+                         ResetTemplateModel();
+                         ADMXDirectory = writertest::Folder;
+                         DefaultLanguage = QStringLiteral("en-US");
+                         QuintalMode = true;
+                         QDir().mkpath(ToLinuxPath(writertest::Folder + QStringLiteral("\\en-US")));
+                         ZMainScreen& w = *static_cast<ZMainScreen*>(ZMainScreenWindow(true));
+                         auto& ui = testworld::Ui();
+                         ui.SetLenientMsgBoxes(true);
+                         admtest::Place(QStringLiteral("C:\\Templates\\allparts.adm"),
+                                        admtest::FixtureBytes(QStringLiteral("allparts.adm")));
+                         ui.AnswerFile(ToLinuxPath(QStringLiteral("C:\\Templates\\allparts.adm")));
+                         w.AddFile_Click();
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* f = qobject_cast<ZConvertADMForm*>(d);
+                                 EXPECT_NE(f, nullptr);
+                                 if (!f || f->ListView1->topLevelItemCount() == 0) return 0;
+                                 f->show();
+                                 f->ListView1->topLevelItem(0)->setSelected(true);
+                                 f->ConvertIt->click();
+                                 return f->result();
+                             },
+                             QStringLiteral("ZConvertADMForm"));
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* p = qobject_cast<ZADMXProperties*>(d);
+                                 EXPECT_NE(p, nullptr);
+                                 if (!p) return 0;
+                                 p->Command1[0]->click();
+                                 return p->result();
+                             },
+                             QStringLiteral("ZADMXProperties"));
+                         w.ConvertADMToADMX->trigger();
+                         ui.SetLenientMsgBoxes(false);
+                         const qint32 made = writertest::FileNamed(QStringLiteral("allparts"));
+                         ASSERT_NE(made, 0);
+                         ASSERT_TRUE(TemplateFiles[size_t(made)].IsADMX);
+                         SaveFileIndex = made;
+                         ADMLMode = 1;
+                         SaveLanguageIndex = 0;
+                         ResetWrittenFlags();
+                         ASSERT_TRUE(SaveADMX(*w.TreeHost))
+                             << ui.MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+                         TemplateFiles[size_t(made)].Changed = true;
+                     },
+                     [] {
+                         SaveFileIndex = writertest::FileNamed(QStringLiteral("allparts"));
+                         ADMLMode = 1;
+                         SaveLanguageIndex = 0;
+                         ResetWrittenFlags();
+                         return SaveADMX(*TheZMainScreen->TreeHost);
                      },
                      QStringLiteral("Error printing:"),
                      vbOK});
