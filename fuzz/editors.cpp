@@ -6,6 +6,7 @@
 // and a default no longer than it).
 #include "FuzzWorld.h"
 
+#include "admx/ADMLLanguages.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
