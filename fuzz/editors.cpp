@@ -80,9 +80,9 @@ void NewAdmxName(const QByteArray& input) {
     const QString prefix = NewADMXPrefix(name);
     for (qsizetype i = 0; i < prefix.size(); ++i) {
         const QChar c = prefix[i];
-        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
-        const bool digit = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
+        // Letters and digits of any script, as an XML name takes them.
+        const bool letter = c.isLetter() || c == QLatin1Char('_');
+        const bool digit = c.isDigit() || c == QLatin1Char('-');
         if (!letter && !(i > 0 && digit)) Broken("a prefix no target can hold", prefix);
     }
 
