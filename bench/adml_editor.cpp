@@ -35,6 +35,19 @@ using namespace pdfolder;
 using benchclock::Clock;
 using benchclock::Seconds;
 
+// The template editor's model and tree as Manage ADML leaves them: every
+// ADMX file of ADMXDirectory loaded.
+void LoadEveryADMXFile(TemplateTreeWidget& editorTree) {
+    ResetTemplateModel();
+    ADMXLoadErrorRows.clear();
+    ADMXResolveErrorRows.clear();
+    ADMLMode = 1;
+    ResetTemplateTree(editorTree);
+    LoadADMXCatalogue(&editorTree, 2);
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
+    LoadMarkedADMXFiles(editorTree, QString(), false);
+}
+
 void BM_ADMLEditorLoad(benchmark::State& state) {
     World();
     InstallProgramWiring();
@@ -51,14 +64,7 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
         // The template editor's model and tree, as Manage ADML leaves them.
         QTreeWidget editorWidget;
         TemplateTreeWidget editorTree(&editorWidget);
-        ResetTemplateModel();
-        ADMXLoadErrorRows.clear();
-        ADMXResolveErrorRows.clear();
-        ADMLMode = 1;
-        ResetTemplateTree(editorTree);
-        LoadADMXCatalogue(&editorTree, 2);
-        for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
-        LoadMarkedADMXFiles(editorTree, QString(), false);
+        LoadEveryADMXFile(editorTree);
 
         ZADMLScreen screen(editorTree);
         Clock::time_point start = Clock::now();
@@ -163,14 +169,7 @@ void BM_ADMLEditorLargePresentation(benchmark::State& state) {
     for (auto _ : state) {
         QTreeWidget editorWidget;
         TemplateTreeWidget editorTree(&editorWidget);
-        ResetTemplateModel();
-        ADMXLoadErrorRows.clear();
-        ADMXResolveErrorRows.clear();
-        ADMLMode = 1;
-        ResetTemplateTree(editorTree);
-        LoadADMXCatalogue(&editorTree, 2);
-        for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
-        LoadMarkedADMXFiles(editorTree, QString(), false);
+        LoadEveryADMXFile(editorTree);
 
         Clock::time_point start = Clock::now();
         LoadADMLLanguages(editorTree);

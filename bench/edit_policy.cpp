@@ -3,7 +3,9 @@
 // and placed by a plain loop. The registry browser expanding a key of 2,500
 // to 10,000 subkeys and listing as many values, beside its floor: the
 // registry listings and as many plain tree and list items. Both should grow
-// linearly with the count.
+// linearly with the count. The window opened on a policy whose explain text
+// is 1 to 4 MB on one line: open_ms on its Parts tab, window_ms until its
+// Explain tab shows the text, beside a bare QPlainTextEdit given the text.
 #include "BenchClock.h"
 #include "BenchWorld.h"
 #include "policyeditor/ZFullEdit.h"
@@ -192,7 +194,7 @@ double ExplainFloor(const QString& text) {
 void BM_EditPolicyOpenWithLongExplain(benchmark::State& state) {
     bench::World();
     const QString text = LongExplain(int(state.range(0)));
-    std::vector<double> window, floor;
+    std::vector<double> window, opened, floor;
     for (auto _ : state) {
         const qint32 policy = PolicyOfParts(7);
         SetTemplateString(text, PolicyArray[size_t(policy)].Explain);
@@ -202,6 +204,8 @@ void BM_EditPolicyOpenWithLongExplain(benchmark::State& state) {
             edit.show();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
+            // Open on its Parts tab, as the window opens.
+            opened.push_back(Seconds(from));
             edit.SSTab1->setCurrentIndex(2);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
@@ -213,6 +217,7 @@ void BM_EditPolicyOpenWithLongExplain(benchmark::State& state) {
         floor.push_back(ExplainFloor(text));
     }
     state.counters["MB"] = double(state.range(0));
+    state.counters["open_ms"] = 1e3 * Median(opened);
     state.counters["window_ms"] = 1e3 * Median(window);
     state.counters["floor_ms"] = 1e3 * Median(floor);
     state.counters["x_floor"] = Median(window) / Median(floor);

@@ -5,6 +5,7 @@
 // that stops the input instead of the process. The input's files go to a
 // fixed folder of drive C:; an input naming several files holds them one
 // after the other, separated by kSeparator.
+#include "../tests/support/WorldFolders.h"
 #include "platform/EndProgram.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -38,21 +39,7 @@ inline void SetUpWorld() {
     static bool done = false;
     if (done) return;
     done = true;
-    const QString root = Dir().path();
-    QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/shares/C$/Windows"));
-    QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/registry"));
-    QDir().mkpath(root + QStringLiteral("/temp"));
-    QDir().mkpath(root + QStringLiteral("/appdata"));
-    QFile::setPermissions(root + QStringLiteral("/temp"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("OLTRANE_WORLD", (root + QStringLiteral("/world")).toLocal8Bit());
-    qputenv("TEMP", (root + QStringLiteral("/temp")).toLocal8Bit());
-    qputenv("TMP", (root + QStringLiteral("/temp")).toLocal8Bit());
-    qputenv("APPDATA", (root + QStringLiteral("/appdata")).toLocal8Bit());
-    qputenv("COMPUTERNAME", "TESTPC");
-    qputenv("OLTRANE_HOSTS_ONLY", "1");
-    qunsetenv("USERDNSDOMAIN");
-    qunsetenv("LOGONSERVER");
+    testworld::MakeWorldFolders(Dir().path());
 }
 
 // A fresh Ui for each input, so its record of prompts stays small.

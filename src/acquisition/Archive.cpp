@@ -173,10 +173,11 @@ void SaveArchive() {
     Viewer().SetBusyPointer(true);
     MakeDirLogged(folder);
     folder += QLatin1Char('\\');
-    SaveSnapshot(folder, 0);
+    bool whole = SaveSnapshot(folder, 0).AllSaved();
     LocCopyADM(folder);
     if (!IgnoreADMX) CopyAdmxFiles(folder);
     SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
+    whole = whole && FileErrorState == 0;
     Viewer().SetBusyPointer(false);
     Progress(QString());
     if (CollectMode) {
@@ -187,7 +188,11 @@ void SaveArchive() {
     // Where the archive went, in the line under the tree, until the next
     // node is chosen.
     folder.chop(1);
-    Progress(QStringLiteral("Archive saved in '") + folder + QStringLiteral("'"), true);
+    // A file the boxes said could not be written leaves the archive short.
+    Progress(whole ? QStringLiteral("Archive saved in '") + folder + QStringLiteral("'")
+                   : QStringLiteral("Archive not saved in full in '") + folder +
+                         QStringLiteral("': a file of it could not be written"),
+             true);
 }
 
 void LocCopyADM(const QString& archiveFolder) {

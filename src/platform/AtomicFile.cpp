@@ -107,7 +107,12 @@ bool AtomicFile::Write(const char* data, qsizetype size) {
     return true;
 }
 
-bool AtomicFile::Commit(DiskSync sync) {
+void AtomicFile::StartWriteBack() {
+    if (!failed_ && fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool AtomicFile::Finish(DiskSync sync) {
+    if (finished_ && !failed_) return true;
     if (!failed_ && fd_ < 0) Fail(EBADF, false);
     if (!failed_ && sync == DiskSync::Wait) {
         int r;
@@ -119,17 +124,29 @@ bool AtomicFile::Commit(DiskSync sync) {
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0 && errno != EINTR) Fail(errno, false);
     }
-    if (!failed_ && ::rename(temporary_.constData(), target_.constData()) != 0) Fail(errno, false);
     if (failed_) {
         Cancel();
         return false;
     }
+    finished_ = true;
+    return true;
+}
+
+bool AtomicFile::Commit(DiskSync sync) {
+    if (!Finish(sync)) return false;
+    if (::rename(temporary_.constData(), target_.constData()) != 0) {
+        Fail(errno, false);
+        Cancel();
+        return false;
+    }
     temporary_.clear();
+    finished_ = false;
     PathEntryAdded(path_);
     return true;
 }
 
 void AtomicFile::Cancel() {
+    finished_ = false;
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
     temporary_.clear();

@@ -32,9 +32,17 @@ public:
     // the others do nothing and Commit fails.
     bool Write(const char* data, qsizetype size);
     bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
-    // Waits for the disk (unless Skip), closes and renames the file over the
-    // target; false, with the target untouched and the temporary file gone,
-    // when any step or an earlier write failed.
+    // Starts the bytes written so far on their way to the disk without
+    // waiting, so that the files of one save travel together.
+    void StartWriteBack();
+    // Waits for the disk (unless Skip) and closes the file, keeping it
+    // beside the target; false, the temporary file gone, when this or an
+    // earlier write failed. A save of several files finishes each before it
+    // renames any.
+    bool Finish(DiskSync sync = DiskSync::Wait);
+    // Finishes the file unless done and renames it over the target; false,
+    // with the target untouched and the temporary file gone, when any step
+    // or an earlier write failed.
     bool Commit(DiskSync sync = DiskSync::Wait);
     // Throws the temporary file away; the target stays as it was.
     void Cancel();
@@ -53,6 +61,7 @@ private:
     QString error_;
     bool openFailed_ = false;
     bool failed_ = false;
+    bool finished_ = false;
 };
 
 // The system calls every AtomicFile makes for its bytes, which a test

@@ -131,6 +131,12 @@ void TextLineReader::DecodeBytes(const char* bytes, qsizetype count, qsizetype e
     if (endBytes > 0) line.chop(1);
 }
 
+// The whole text's decoder takes a mark that follows the file's own mark as
+// a second mark: a first line of only those bytes and no line end is no line.
+static bool TextLinesIsLoneSecondMark(bool firstUtf8Line, const char* bytes, qsizetype count) {
+    return firstUtf8Line && count == 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0;
+}
+
 bool TextLineReader::Next(QString& line) {
     if (coding_ == Coding::Decoded) {
         const qsizetype n = decoded_.size();
@@ -163,7 +169,11 @@ bool TextLineReader::Next(QString& line) {
             return true;
         }
         if (atEnd_) {
-            if (begin_ == end_) return false;
+            if (begin_ == end_ || TextLinesIsLoneSecondMark(coding_ == Coding::Utf8 && !pastFirstLine_,
+                                                            buffer_.constData() + begin_, end_ - begin_)) {
+                begin_ = end_;
+                return false;
+            }
             DecodeBytes(buffer_.constData() + begin_, end_ - begin_, 0, line);
             begin_ = end_;
             return true;
@@ -191,7 +201,13 @@ qint64 TextLineReader::CountLines() {
     // Line ends are LFs and CRs, a CR LF pair counting once.
     qint64 ends = 0;
     char last = '\n';
+    // The first bytes after the mark, to tell a file that holds only a
+    // second mark (which makes no line).
+    char head[3] = {};
+    qint64 seen = 0;
     auto count = [&](const char* d, qsizetype n) {
+        for (qsizetype i = 0; i < n && seen + i < 3; ++i) head[seen + i] = d[i];
+        seen += n;
         char before = last;
         for (qsizetype i = 0; i < n; ++i) {
             ends += (d[i] == '\n' && before != '\r') | (d[i] == '\r');
@@ -209,6 +225,8 @@ qint64 TextLineReader::CountLines() {
             at += r;
         }
     }
+    if (ends == 0 && seen == 3 && TextLinesIsLoneSecondMark(coding_ == Coding::Utf8 && !pastFirstLine_, head, 3))
+        return 0;
     // A last line without an end.
     return ends + (last != '\r' && last != '\n' ? 1 : 0);
 }

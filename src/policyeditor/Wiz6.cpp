@@ -32,8 +32,7 @@ void Wiz6::Form_Load(const QString& policyLine) {
     Label1->setText(policyLine);
     SetAdvice({QStringLiteral("You can add or modify the text that will appear in the Explanation tab of the MMC")});
     KeepFormOnScreen(this);
-    if (const ZFullEdit* editor = WizardPolicyEditor)
-        ExplainEditFull->setPlainText(editor->ExplainEditFull->toPlainText());
+    if (const ZFullEdit* editor = WizardPolicyEditor) ExplainEditFull->setPlainText(editor->ExplainText());
 }
 
 void Wiz6::WriteBack() {

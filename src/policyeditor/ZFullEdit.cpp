@@ -245,7 +245,12 @@ ZFullEdit::ZFullEdit(qint32 policy, const QString& nodeKey, QWidget* beside, QWi
     connect(SaveIt, &QPushButton::clicked, this, &ZFullEdit::SaveIt_Click);
     connect(Helper, &QPushButton::clicked, this, &ZFullEdit::Helper_Click);
     connect(CancelIt, &QPushButton::clicked, this, &ZFullEdit::CancelIt_Click);
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] {
+        FillExplainWhenSeen();
+        SSTab1_Click();
+    });
+    // Any change of the box (a paste, a wizard's text) makes it the text.
+    connect(ExplainEditFull, &QPlainTextEdit::textChanged, this, [this] { explainInBox_ = true; });
     resize(TwipsRect(0, 0, 9720, 6420).size());
 
     Form_Load();
@@ -303,7 +308,10 @@ void ZFullEdit::LoadEditPolicy() {
     frameHeights_ = PartFrameHeights(600, 400);
     setWindowTitle(QStringLiteral("Edit Policy - ") + PolicyText(LocalPolicySelected));
     HeaderLoad();
-    ExplainEditFull->setPlainText(GetPolicyExplain(LocalPolicySelected));
+    ExplainEditFull->clear();
+    pendingExplain_ = GetPolicyExplain(LocalPolicySelected);
+    explainInBox_ = false;
+    FillExplainWhenSeen();
     const PolicyEntry* p = LocalPolicySelected > 0 && size_t(LocalPolicySelected) < PolicyArray.size()
                                ? &PolicyArray[size_t(LocalPolicySelected)]
                                : nullptr;
@@ -424,8 +432,18 @@ void ZFullEdit::SSTab1_Click() {
     if (!loadingParts_ && AutoHelp) Helper_Click();
 }
 
+void ZFullEdit::FillExplainWhenSeen() {
+    if (explainInBox_ || !isVisible() || SSTab1->currentWidget() != ExplainEditFull->parentWidget()) return;
+    ExplainEditFull->setPlainText(pendingExplain_);
+    pendingExplain_.clear();
+    explainInBox_ = true;
+}
+
+QString ZFullEdit::ExplainText() const { return explainInBox_ ? ExplainEditFull->toPlainText() : pendingExplain_; }
+
 void ZFullEdit::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    FillExplainWhenSeen();
     ShowHelp(HelpContext, true);
 }
 
@@ -471,6 +489,8 @@ bool ZFullEdit::SaveIt_Click() {
     for (int r = 0; r < CheckListControl->topLevelItemCount(); ++r)
         CheckListControl->topLevelItem(r)->setText(0, rows[size_t(r)].Key);
     if (PromptADMChanges) {
+        // The stamp is added to the text in the box.
+        if (!explainInBox_) ExplainEditFull->setPlainText(ExplainText());
         ZAutoExplain stamp(ExplainEditFull, this);
         ShowModal(&stamp);
     }
@@ -478,7 +498,7 @@ bool ZFullEdit::SaveIt_Click() {
     form.Title = HeadTitle->text();
     form.ClientExt = HeadClientext->currentText();
     form.SupportedOn = BuildSupportedOnEntryAt(HeadSupportedText->currentIndex());
-    form.Explain = ExplainEditFull->toPlainText();
+    form.Explain = ExplainText();
     // The box's lines are LF; the model's texts keep CR LF.
     form.Explain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), CrLf);
     form.Rows = rows;

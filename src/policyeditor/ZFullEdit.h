@@ -168,6 +168,9 @@ public:
     // The selected part's position in WorkPartList (0 none).
     qint32 PartSelected() const { return partSelected_; }
     bool ReadOnly() const { return readOnly_; }
+    // The explain text as it stands: the box's once it holds it, else the
+    // policy's own, which the box takes when its tab is first shown.
+    QString ExplainText() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -191,6 +194,9 @@ private:
     // The template file being edited: the file of the main window's selected
     // node, else (no node given) the policy's own file.
     qint32 EditedFile() const;
+    // Puts the policy's explain text into its box once the Explain tab is
+    // seen: a long paragraph is laid out once, at the size it is shown at.
+    void FillExplainWhenSeen();
 
     QString nodeKey_;
     qint32 partSelected_ = 0;
@@ -199,6 +205,8 @@ private:
     std::vector<FormLayoutEntry> layout_;
     std::vector<qint32> frameHeights_;
     qint32 partListTop_ = 0;
+    QString pendingExplain_;
+    bool explainInBox_ = true;
 };
 
 // The Edit Policy window the template wizard drives hidden: a fresh one for

@@ -6,6 +6,7 @@
 #include "acquisition/GpoModel.h"
 #include "admx/ADMLLanguages.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,17 +72,14 @@ namespace {
 // blocks of this size.
 constexpr qsizetype kDrainAt = 1 << 20;
 
-// One output file: written whole to a temporary in the target's folder,
-// then renamed over the target by the commit.
+// One output file of a save: written whole beside the target through the
+// platform's atomic file, renamed over the target only once every file of
+// the save is complete.
 class PendingFile {
 public:
     PendingFile(QString shown, QString target, qint64 failAt)
-        : shown_(std::move(shown)), target_(std::move(target)), failAt_(failAt) {}
+        : shown_(std::move(shown)), target_(std::move(target)), failAt_(failAt), file_(target_) {}
     ~PendingFile() {
-        if (temp_) {
-            temp_->close();
-            temp_->remove();
-        }
         if (!backup_.isEmpty()) QFile::remove(backup_);
     }
 
@@ -95,60 +95,38 @@ public:
             message = OpenError(QStringLiteral("A folder has that name."));
             return false;
         }
-        // A name of its own beside the target, so the rename stays in one folder.
-        static quint32 serial = 0;
-        const QString stem = folder + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                             QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temp_ = std::make_unique<QFile>(stem + QString::number(++serial) + QStringLiteral(".tmp"));
-            if (temp_->open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-            if (temp_->error() != QFileDevice::OpenError || !temp_->exists()) break;
-        }
-        message = OpenError(temp_->errorString());
-        temp_.reset();
+        if (file_.Open()) return true;
+        message = OpenError(file_.Error());
         return false;
     }
 
-    // Drains the buffer; after a failure only remembers the first error.
+    // Drains the buffer; after a failure only the first error counts.
     void Write(QByteArray& buffer) {
-        if (!error_.isEmpty() || buffer.isEmpty()) {
+        if (!injected_.isEmpty() || buffer.isEmpty()) {
             buffer.clear();
             return;
         }
         qint64 wanted = buffer.size();
-        bool injected = false;
+        bool inject = false;
         if (failAt_ >= 0 && written_ + wanted > failAt_) {
             wanted = std::max<qint64>(0, failAt_ - written_);
-            injected = true;
+            inject = true;
         }
-        if (temp_->write(buffer.constData(), wanted) != wanted)
-            error_ = temp_->errorString();
-        else if (injected)
-            error_ = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        if (file_.Write(buffer.constData(), qsizetype(wanted)) && inject)
+            injected_ = QString::fromLocal8Bit(std::strerror(ENOSPC));
         written_ += wanted;
         buffer.clear();
     }
 
-    // Hands the bytes to the system and starts their way to the disk, so
-    // that the two files of a save travel together.
-    void StartFlush() {
-        if (error_.isEmpty() && !temp_->flush()) error_ = temp_->errorString();
-        if (error_.isEmpty()) ::sync_file_range(temp_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
+    void StartFlush() { file_.StartWriteBack(); }
 
-    // Waits until the bytes are on the disk, as the platform's atomic write does.
+    // Waits until the bytes are on the disk; the file stays beside the target.
     bool Finish() {
-        if (error_.isEmpty() && ::fdatasync(temp_->handle()) != 0)
-            error_ = QString::fromLocal8Bit(std::strerror(errno));
-        if (error_.isEmpty()) {
-            // The replacement keeps the permissions the file had.
-            const QFileInfo old(target_);
-            temp_->setPermissions(old.exists() ? old.permissions()
-                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (!injected_.isEmpty()) {
+            file_.Cancel();
+            return false;
         }
-        temp_->close();
-        return error_.isEmpty();
+        return file_.Finish(DiskSync::Wait);
     }
 
     // Puts the new file in place, keeping the old one under a second name
@@ -156,25 +134,34 @@ public:
     // Only a file that may have to come back keeps its old form: a failed
     // rename leaves the target as it was.
     bool Replace(bool keepOld, bool injectFailure, QString& message) {
-        hadOriginal_ = QFileInfo::exists(target_);
+        const QByteArray target = QFile::encodeName(target_);
+        // The entry itself: a link in the folder comes back as the link.
+        struct stat st {};
+        hadOriginal_ = ::lstat(target.constData(), &st) == 0;
         if (hadOriginal_ && keepOld) {
-            backup_ = temp_->fileName() + QStringLiteral(".old");
+            static quint32 serial = 0;
+            const QFileInfo info(target_);
+            backup_ = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                      QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                      QString::number(++serial) + QStringLiteral(".old");
             QFile::remove(backup_);
-            const QByteArray from = QFile::encodeName(target_), to = QFile::encodeName(backup_);
-            if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(target_, backup_)) {
+            const QByteArray to = QFile::encodeName(backup_);
+            if (::link(target.constData(), to.constData()) != 0 && !QFile::copy(target_, backup_)) {
                 message = ReplaceError(QString::fromLocal8Bit(std::strerror(errno)));
                 backup_.clear();
                 return false;
             }
         }
-        const QByteArray from = QFile::encodeName(temp_->fileName()), to = QFile::encodeName(target_);
-        if (injectFailure || ::rename(from.constData(), to.constData()) != 0) {
-            message = ReplaceError(QString::fromLocal8Bit(std::strerror(injectFailure ? EIO : errno)));
+        if (injectFailure) {
+            file_.Cancel();
+            message = ReplaceError(QString::fromLocal8Bit(std::strerror(EIO)));
             return false;
         }
-        temp_.reset();
+        if (!file_.Commit(DiskSync::Wait)) {
+            message = ReplaceError(file_.Error());
+            return false;
+        }
         replaced_ = true;
-        PathEntryAdded(target_);
         return true;
     }
 
@@ -192,8 +179,8 @@ public:
     }
 
     QString WriteMessage() const {
-        return QStringLiteral("Error printing:") + Cr + error_ + Cr + Cr + QStringLiteral("'") + shown_ +
-               QStringLiteral("' could not be written; no file was changed.");
+        return QStringLiteral("Error printing:") + Cr + (injected_.isEmpty() ? file_.Error() : injected_) + Cr + Cr +
+               QStringLiteral("'") + shown_ + QStringLiteral("' could not be written; no file was changed.");
     }
 
 private:
@@ -208,8 +195,8 @@ private:
     QString shown_, target_;
     qint64 failAt_ = -1;
     qint64 written_ = 0;
-    std::unique_ptr<QFile> temp_;
-    QString error_;
+    AtomicFile file_;
+    QString injected_;  // the failure a test made happen
     QString backup_;
     bool hadOriginal_ = false;
     bool replaced_ = false;

@@ -46,8 +46,8 @@ public:
         if (!testpaths::TestDcCache().isEmpty()) args << testpaths::TestDcCache();
         if (!Run(QStringLiteral("setup"), args, why)) return false;
         if (faults && !Run(QStringLiteral("fill-faults"), {folder_}, why)) return false;
-        values_ = ReadEnv(testpaths::Tests(QStringLiteral("directory-dc/domain.env")));
-        const QHash<QString, QString> state = ReadEnv(folder_ + QStringLiteral("/state.env"));
+        values_ = testdomain::ReadEnvFile(testpaths::Tests(QStringLiteral("directory-dc/domain.env")));
+        const QHash<QString, QString> state = testdomain::ReadEnvFile(folder_ + QStringLiteral("/state.env"));
         for (auto it = state.begin(); it != state.end(); ++it) values_.insert(it.key(), it.value());
         return !Value("DC_ADDRESS").isEmpty();
     }
@@ -60,12 +60,14 @@ public:
         const QString where = Value("DC_ADDRESS") + QLatin1Char(' ') + Value("LDAP_PORT");
         const QString fqdn = Value("DC_NAME").toLower() + QLatin1Char('.') + Value("DNS_DOMAIN");
         const QString line = QStringLiteral("%1 %2\n");
-        Append(world + QStringLiteral("/hosts"),
-               (line.arg(Value("DC_NAME"), where) + line.arg(fqdn, where) + line.arg(Value("DNS_DOMAIN"), where))
-                   .toUtf8());
-        Append(world + QStringLiteral("/env"), QStringLiteral("USERDNSDOMAIN=%1\nUSERDOMAIN=%2\nLOGONSERVER=\\\\%3\n")
-                                                   .arg(Value("REALM"), Value("NETBIOS_DOMAIN"), Value("DC_NAME"))
-                                                   .toUtf8());
+        testdomain::AppendFile(
+            world + QStringLiteral("/hosts"),
+            (line.arg(Value("DC_NAME"), where) + line.arg(fqdn, where) + line.arg(Value("DNS_DOMAIN"), where))
+                .toUtf8());
+        testdomain::AppendFile(world + QStringLiteral("/env"),
+                               QStringLiteral("USERDNSDOMAIN=%1\nUSERDOMAIN=%2\nLOGONSERVER=\\\\%3\n")
+                                   .arg(Value("REALM"), Value("NETBIOS_DOMAIN"), Value("DC_NAME"))
+                                   .toUtf8());
         testworld::WriteFile(world + QStringLiteral("/directory.conf"),
                              QStringLiteral("mechanism=SIMPLE\nuser=%1\npassword-file=%2\n")
                                  .arg(Value("ADMIN_UPN"), Value("ADMIN_PASSWORD_FILE"))
@@ -102,26 +104,6 @@ private:
             return false;
         }
         return true;
-    }
-
-    static QHash<QString, QString> ReadEnv(const QString& path) {
-        QHash<QString, QString> values;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return values;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (line.startsWith(QLatin1Char('#')) || eq <= 0) continue;
-            values.insert(line.left(eq), line.mid(eq + 1));
-        }
-        return values;
-    }
-
-    static void Append(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::Append)) << path.toStdString();
-        f.write(bytes);
     }
 
     // Whether a connection to the LDAP port is refused (nothing listens).

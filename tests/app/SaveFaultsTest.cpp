@@ -7,23 +7,37 @@
 // otherwise the platform's writes are made to fail as a full disk fails.
 #define ADM_FIXTURES testworld::Fixture(QStringLiteral("writers/adm"))
 #include "../acquisition/ModelBuilder.h"
+#include "../admleditor/ADMLDialogTestSupport.h"
 #include "../templatemodel/AdmTestSupport.h"
 #include "../writers/WriterTestSupport.h"
 
+#include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/Snapshot.h"
+#include "acquisition/ViewerServices.h"
+#include "admleditor/ZSaveADMLFiles.h"
+#include "admx/NewADMXFile.h"
+#include "editor/ZADMXProperties.h"
+#include "editor/ZMainScreen.h"
+#include "foundation/OKGeneral.h"
 #include "foundation/RegeditGood.h"
+#include "logviewer/EnvLogFrm.h"
+#include "logviewer/EnvLogOptions.h"
 #include "logviewer/LogRules.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "platform/Win32Errors.h"
 #include "writers/SaveADMFile.h"
 #include "writers/SaveADMX.h"
+#include "writers/ZConvertADMForm.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -45,19 +59,25 @@ public:
     }
     ~FullDisk() {
         SetFileWriteCalls({});
-        SaveADMXFaults = SaveADMXFaultPlan{};
         if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
     }
     // Takes the disk's last byte: each write after it fails.
     void Fill() {
         if (!mounted_) {
-            SetFileWriteCalls({[](int, const char*, size_t) -> ssize_t {
-                                   errno = ENOSPC;
-                                   return -1;
+            // Only the files of the folder: the disk of the program's
+            // settings stays sound, as it would.
+            const QByteArray folder = QFile::encodeName(QFileInfo(folder_).canonicalFilePath()) + '/';
+            SetFileWriteCalls({[folder](int fd, const char* data, size_t bytes) -> ssize_t {
+                                   char path[4096];
+                                   const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+                                   const ssize_t n = ::readlink(link.constData(), path, sizeof path - 1);
+                                   if (n > 0 && QByteArray(path, n).startsWith(folder)) {
+                                       errno = ENOSPC;
+                                       return -1;
+                                   }
+                                   return ::write(fd, data, bytes);
                                },
                                {}});
-            SaveADMXFaults.FailAdmxWriteAt = 0;
-            SaveADMXFaults.FailAdmlWriteAt = 0;
             return;
         }
         const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/.filler")).constData(),
@@ -71,7 +91,7 @@ public:
     // The folder's entries but the filler.
     QStringList Entries() const {
         QStringList names;
-        for (const QString& sub : {QString(), QStringLiteral("/en-US")})
+        for (const QString& sub : {QString(), QStringLiteral("/en-US"), QStringLiteral("/Old")})
             for (const QString& n :
                  QDir(folder_ + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
                 if (n != QStringLiteral(".filler")) names << sub + QLatin1Char('/') + n;
@@ -95,6 +115,8 @@ struct SavePath {
     int answer;                     // the answer to that box
     int boxes = 1;                  // how many such boxes a full disk gives
     QString then{};                 // a box of the caller's that follows them (answered OK)
+    QString thenDialog{};           // a dialog of the caller's that follows them (closed)
+    QString askedFirst{};           // a question the save asks before it writes (answered Yes)
 };
 
 enum class Trouble { None, FullDisk, Link };
@@ -106,7 +128,49 @@ struct Trees {
     writertest::EditorTree admx;
 };
 
-std::vector<SavePath> SavePaths(Trees& trees) {
+// The settings viewer's side of Save As: the line under its tree.
+struct ArchiveViewer : ViewerServices {
+    QStringList progress;
+    ArchiveViewer() { Viewer.Register(this); }
+    ~ArchiveViewer() override { Viewer.Withdraw(this); }
+    void SetProgress(const QString& text, bool) override { progress << text; }
+};
+
+// Save As into C:\Archives\Old, the chooser answering with it.
+bool SaveArchiveAsOld(ArchiveViewer& viewer) {
+    ArchiveCalls.ChooseDirectory = [](const QString&, QString& path, QString& sub) {
+        path = QStringLiteral("C:\\Archives");
+        sub = QStringLiteral("Old");
+        return true;
+    };
+    viewer.progress.clear();
+    SaveArchive();
+    return viewer.progress.contains(QStringLiteral("Archive saved in 'C:\\Archives\\Old'"));
+}
+
+// One data set of one GPO, as the snapshot and archive rows save it.
+void OneGpoDataSet() {
+    model::NewModel();
+    MoveOtherDataSetToFront(0);
+    model::GpoSpec a;
+    a.guid = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000001}");
+    a.name = QStringLiteral("Earlier");
+    a.listed = {{0, 8}};
+    a.rows = {model::Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"), QStringLiteral("earlier"))};
+    model::AddGpo(a);
+    SetDataSetCounts(0);
+}
+
+// every and base of the writer fixture loaded in the template editor.
+void LoadEveryAndBase(Trees& trees) {
+    writertest::PlaceEvery();
+    // The fixture's reference to a file it does not load.
+    testworld::Ui().AnswerModal([](QDialog*) { return 0; }, QStringLiteral("ADMXResolveErrors"));
+    writertest::LoadFolder(trees.admx, {QStringLiteral("every"), QStringLiteral("base")});
+    testworld::Ui().SetLenientMsgBoxes(false);
+}
+
+std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
     std::vector<SavePath> paths;
     paths.push_back({"the .adm save",
                      QStringLiteral("C:\\Templates"),
@@ -128,13 +192,7 @@ std::vector<SavePath> SavePaths(Trees& trees) {
     paths.push_back({"the ADMX and ADML save",
                      writertest::Folder,
                      {QStringLiteral("every.admx"), QStringLiteral("en-US/every.adml")},
-                     [&trees] {
-                         writertest::PlaceEvery();
-                         // The fixture's reference to a file it does not load.
-                         testworld::Ui().AnswerModal([](QDialog*) { return 0; }, QStringLiteral("ADMXResolveErrors"));
-                         writertest::LoadFolder(trees.admx, {QStringLiteral("every"), QStringLiteral("base")});
-                         testworld::Ui().SetLenientMsgBoxes(false);
-                     },
+                     [&trees] { LoadEveryAndBase(trees); },
                      [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("every"))); },
                      QStringLiteral("Error printing:"),
                      vbOK});
@@ -144,16 +202,7 @@ std::vector<SavePath> SavePaths(Trees& trees) {
                       QStringLiteral("SIDInfo.Txt")},
                      [] {
                          QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Snap")));
-                         model::NewModel();
-                         MoveOtherDataSetToFront(0);
-                         model::GpoSpec a;
-                         a.guid = QStringLiteral("{A1B2C3D4-0000-4000-8000-000000000001}");
-                         a.name = QStringLiteral("Earlier");
-                         a.listed = {{0, 8}};
-                         a.rows = {model::Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"),
-                                              QStringLiteral("earlier"))};
-                         model::AddGpo(a);
-                         SetDataSetCounts(0);
+                         OneGpoDataSet();
                          ASSERT_TRUE(SaveSnapshot(QStringLiteral("C:\\Snap\\"), 0).AllSaved());
                          GPOs[1].name = QStringLiteral("Later");
                      },
@@ -215,6 +264,165 @@ std::vector<SavePath> SavePaths(Trees& trees) {
                      },
                      QStringLiteral("Unable to save the registry file '"),
                      vbIgnore});
+    paths.push_back({"the ADML editor's save (Save ADML Files)",
+                     writertest::Folder,
+                     {QStringLiteral("en-US/every.adml")},
+                     [&trees] {
+                         LoadEveryAndBase(trees);
+                         testworld::Ui().SetLenientMsgBoxes(true);
+                         LoadADMLLanguages(trees.admx.tree);
+                         // A text of every retyped in its own language.
+                         const qint32 every = writertest::FileNamed(QStringLiteral("every"));
+                         const qint32 en = LanguageNumber(QStringLiteral("en-US"));
+                         for (size_t i = 1; i < StringTable.size(); ++i) {
+                             if (StringTable[i].OwnerFile != every || StringTable[i].Text.isEmpty()) continue;
+                             qint32 index = qint32(i);
+                             SaveADMLString(index, en, QStringLiteral("Retyped"));
+                             break;
+                         }
+                         ADMLChanged[size_t(en)][size_t(every)].Changed = true;
+                     },
+                     [&trees] {
+                         bool ownCultureWritten = false;
+                         CancelFlag = VbTrue;
+                         ZSaveADMLFiles dialog(trees.admx.tree, ownCultureWritten);
+                         QTreeWidgetItem* row = admldialogtest::FindRow(dialog.ListView1, QStringLiteral("en-US"),
+                                                                        QStringLiteral("every"));
+                         EXPECT_NE(row, nullptr);
+                         if (!row) return false;
+                         dialog.OkCmd->click();
+                         return CancelFlag == 0;
+                     },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    // The editor window's conversion makes a new ADMX file; its first save
+    // (on a sound disk) leaves the files a later save must keep.
+    paths.push_back({"the conversion of an .adm file, saved again",
+                     writertest::Folder,
+                     {QStringLiteral("allparts.admx"), QStringLiteral("en-US/allparts.adml")},
+                     [] {
+                         delete TheZMainScreen.data();
+                         ResetTemplateModel();
+                         ADMXDirectory = writertest::Folder;
+                         DefaultLanguage = QStringLiteral("en-US");
+                         QuintalMode = true;
+                         QDir().mkpath(ToLinuxPath(writertest::Folder + QStringLiteral("\\en-US")));
+                         ZMainScreen& w = *static_cast<ZMainScreen*>(ZMainScreenWindow(true));
+                         auto& ui = testworld::Ui();
+                         ui.SetLenientMsgBoxes(true);
+                         admtest::Place(QStringLiteral("C:\\Templates\\allparts.adm"),
+                                        admtest::FixtureBytes(QStringLiteral("allparts.adm")));
+                         ui.AnswerFile(ToLinuxPath(QStringLiteral("C:\\Templates\\allparts.adm")));
+                         w.AddFile_Click();
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* f = qobject_cast<ZConvertADMForm*>(d);
+                                 EXPECT_NE(f, nullptr);
+                                 if (!f || f->ListView1->topLevelItemCount() == 0) return 0;
+                                 f->show();
+                                 f->ListView1->topLevelItem(0)->setSelected(true);
+                                 f->ConvertIt->click();
+                                 return f->result();
+                             },
+                             QStringLiteral("ZConvertADMForm"));
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* p = qobject_cast<ZADMXProperties*>(d);
+                                 EXPECT_NE(p, nullptr);
+                                 if (!p) return 0;
+                                 p->Command1[0]->click();
+                                 return p->result();
+                             },
+                             QStringLiteral("ZADMXProperties"));
+                         w.ConvertADMToADMX->trigger();
+                         ui.SetLenientMsgBoxes(false);
+                         const qint32 made = writertest::FileNamed(QStringLiteral("allparts"));
+                         ASSERT_NE(made, 0);
+                         ASSERT_TRUE(TemplateFiles[size_t(made)].IsADMX);
+                         SaveFileIndex = made;
+                         ADMLMode = 1;
+                         SaveLanguageIndex = 0;
+                         ResetWrittenFlags();
+                         ASSERT_TRUE(SaveADMX(*w.TreeHost))
+                             << ui.MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+                         TemplateFiles[size_t(made)].Changed = true;
+                     },
+                     [] {
+                         SaveFileIndex = writertest::FileNamed(QStringLiteral("allparts"));
+                         ADMLMode = 1;
+                         SaveLanguageIndex = 0;
+                         ResetWrittenFlags();
+                         return SaveADMX(*TheZMainScreen->TreeHost);
+                     },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    paths.push_back({"a new ADMX file made over one on disk (Add New ADMX File, then its save)",
+                     writertest::Folder,
+                     {QStringLiteral("fresh.admx"), QStringLiteral("en-US/fresh.adml")},
+                     [&trees] {
+                         LoadEveryAndBase(trees);
+                         admxtest::Place(writertest::Folder + QStringLiteral("\\fresh.admx"), "<policyDefinitions/>");
+                         admxtest::Place(writertest::Folder + QStringLiteral("\\en-US\\fresh.adml"),
+                                         "<policyDefinitionResources/>");
+                         auto& ui = testworld::Ui();
+                         ui.AnswerInput(QStringLiteral("fresh"),
+                                        QStringLiteral("enter the name for the new ADMX file"));
+                         ui.AnswerMsgBox(vbYes, QStringLiteral("Replace it?"));
+                         ui.AnswerModal(
+                             [](QDialog* d) {
+                                 auto* p = qobject_cast<ZADMXProperties*>(d);
+                                 EXPECT_NE(p, nullptr);
+                                 if (!p) return 0;
+                                 p->Command1[0]->click();
+                                 return p->result();
+                             },
+                             QStringLiteral("ZADMXProperties"));
+                         CancelFlag = VbTrue;
+                         NewADMXFile(QString(), trees.admx.tree);
+                         ASSERT_EQ(CancelFlag, 0);
+                         ASSERT_TRUE(ui.AllAnswered());
+                     },
+                     [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("fresh"))); },
+                     QStringLiteral("Error printing:"),
+                     vbOK});
+    paths.push_back(
+        {"archive Save As over an earlier archive",
+         QStringLiteral("C:\\Archives"),
+         {QStringLiteral("Old/Settings.Txt"), QStringLiteral("Old/GPOInfo.TXT"), QStringLiteral("Old/LinkInfo.Txt"),
+          QStringLiteral("Old/SIDInfo.Txt"), QStringLiteral("Old/Version.txt")},
+         [&viewer] {
+             QDir().mkpath(ToLinuxPath(QStringLiteral("C:\\Archives")));
+             IgnoreADMX = true;
+             OneGpoDataSet();
+             ASSERT_TRUE(SaveArchiveAsOld(viewer));
+             GPOs[1].name = QStringLiteral("Later");
+         },
+         [&viewer] { return SaveArchiveAsOld(viewer); },
+         QStringLiteral("C:\\Archives\\Old\\"),
+         vbIgnore,
+         5,
+         QString(),
+         QString(),
+         QStringLiteral("'C:\\Archives\\Old' already contains an archive.")});
+    paths.push_back(
+        {"the log options window's OK",
+         hives,
+         {QStringLiteral("HKEY_LOCAL_MACHINE.reg")},
+         [earlierHive] {
+             earlierHive();
+             EnvLogFrmPublic::MachineName.clear();
+         },
+         [] {
+             EnvLogOptions options;
+             options.ActivateUserEnv->setChecked(!options.ActivateUserEnv->isChecked());
+             options.Command1->click();
+             return FailedRegUpdates.size() == 1;
+         },
+         QStringLiteral("Unable to save the registry file '") + hives + QStringLiteral("/HKEY_LOCAL_MACHINE.reg'"),
+         vbIgnore,
+         1,
+         QString(),
+         QStringLiteral("envStoredErrors")});
     return paths;
 }
 
@@ -252,18 +460,21 @@ void RunSave(const SavePath& p, Trouble trouble) {
             ASSERT_TRUE(QFile::link(away, Under(p, f)));
         }
     }
+    if (!p.askedFirst.isEmpty()) ui.AnswerMsgBox(vbYes, p.askedFirst);
     QStringList entries;
     if (disk) {
         entries = disk->Entries();
         disk->Fill();
         for (int b = 0; b < p.boxes; ++b) ui.AnswerMsgBox(p.answer, p.failure);
         if (!p.then.isEmpty()) ui.AnswerMsgBox(vbOK, p.then);
+        if (!p.thenDialog.isEmpty()) ui.AnswerModal([](QDialog*) { return 0; }, p.thenDialog);
     }
     ui.SetLenientMsgBoxes(false);
     const bool saved = p.save();
     if (trouble == Trouble::FullDisk) {
         EXPECT_FALSE(saved);
         QStringList boxes = ui.MsgBoxTexts();
+        if (!p.askedFirst.isEmpty() && !boxes.isEmpty()) boxes.removeFirst();
         EXPECT_EQ(boxes.size(), p.boxes + (p.then.isEmpty() ? 0 : 1))
             << boxes.join(QStringLiteral(" // ")).toStdString();
         if (!p.then.isEmpty() && !boxes.isEmpty()) boxes.removeLast();
@@ -276,7 +487,8 @@ void RunSave(const SavePath& p, Trouble trouble) {
         EXPECT_EQ(disk->Entries(), entries);
     } else {
         EXPECT_TRUE(saved);
-        EXPECT_TRUE(ui.MsgBoxTexts().isEmpty()) << ui.MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+        EXPECT_EQ(ui.MsgBoxTexts().size(), p.askedFirst.isEmpty() ? 0 : 1)
+            << ui.MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
         for (const QString& f : p.files) {
             EXPECT_FALSE(testworld::ReadFile(Under(p, f)).isEmpty()) << f.toStdString();
             if (trouble != Trouble::Link) continue;
@@ -294,7 +506,8 @@ void RunSave(const SavePath& p, Trouble trouble) {
 TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
     InstallProgramWiring();
     Trees trees;
-    for (const SavePath& p : SavePaths(trees)) {
+    ArchiveViewer viewer;
+    for (const SavePath& p : SavePaths(trees, viewer)) {
         SCOPED_TRACE(p.what);
         RunSave(p, Trouble::FullDisk);
     }
@@ -303,7 +516,8 @@ TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
 TEST(SaveFaults, EverySaveReplacesALinkAndNeverWritesThroughIt) {
     InstallProgramWiring();
     Trees trees;
-    for (const SavePath& p : SavePaths(trees)) {
+    ArchiveViewer viewer;
+    for (const SavePath& p : SavePaths(trees, viewer)) {
         SCOPED_TRACE(p.what);
         RunSave(p, Trouble::Link);
     }
@@ -313,7 +527,8 @@ TEST(SaveFaults, EverySaveReplacesALinkAndNeverWritesThroughIt) {
 TEST(SaveFaults, EverySaveOnASoundDiskSucceeds) {
     InstallProgramWiring();
     Trees trees;
-    for (const SavePath& p : SavePaths(trees)) {
+    ArchiveViewer viewer;
+    for (const SavePath& p : SavePaths(trees, viewer)) {
         SCOPED_TRACE(p.what);
         RunSave(p, Trouble::None);
     }

@@ -35,6 +35,12 @@ TEST(TextLines, ReaderGivesTheLinesOfTheWholeText) {
         QByteArray("caf\xE9 \x80\x81\x9D\xFF\r\nlast"),
         QByteArray("\xEF\xBB\xBF\xC5\x81ukasz\r\n\xE2\x82\r\nx\xC3\r\n\xF0\x9F\x98\r\n\xEF\xBB\xBFmark\r\nabc\xE2\x82"),
         QByteArray("\xEF\xBB\xBF"),
+        // A second mark after the first is a mark to the whole-text decoder.
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "a"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB"),
         QByteArray("\xFF\xFE"
                    "a\0\r\0\n\0\x41\x01\r\0b\0",
                    14),

@@ -414,7 +414,7 @@ TEST_F(WizStepsTest, AFullRunAddsAPolicyWithEntriesPartsAndExplainAfterTheSelect
         for (size_t i = 1; i < WorkPartList.size(); ++i)
             captions << edit.LabelPart[size_t(WorkPartList[i].FrameIndex)]->text();
         EXPECT_EQ(captions, QStringList({"Read this", "Count"}));
-        EXPECT_EQ(edit.ExplainEditFull->toPlainText(), "Why it matters");
+        EXPECT_EQ(edit.ExplainText(), "Why it matters");
         edit.CancelIt_Click();
     }
 
@@ -536,14 +536,14 @@ TEST_F(WizStepsTest, TheExplanationStepKeepsItsTextOnSaveAndTitleBarAndDropsItOn
     ToPolicies("Apps", [&](Wiz3& w3) {
         for (const Case& c : cases) {
             Next<Wiz4>([&](Wiz4& w4) {
-                const QString before = WizardPolicyEditor->ExplainEditFull->toPlainText();
+                const QString before = WizardPolicyEditor->ExplainText();
                 Next<Wiz6>([&](Wiz6& w6) {
                     EXPECT_EQ(w6.ExplainEditFull->toPlainText(), before);
                     w6.ExplainEditFull->setPlainText("Typed");
                     c.close(w6);
                 });
                 w4.Command3->click();
-                EXPECT_EQ(WizardPolicyEditor->ExplainEditFull->toPlainText(), c.kept ? "Typed" : before) << c.way;
+                EXPECT_EQ(WizardPolicyEditor->ExplainText(), c.kept ? "Typed" : before) << c.way;
                 w4.Command1->click();
             });
             w3.NextBut->click();

@@ -126,11 +126,17 @@ TEST_F(FullEditTest, OpensOnThePolicyWithItsPartsRowsAndFile) {
     EXPECT_TRUE(w.HeadEditCommand->isEnabled());
     EXPECT_EQ(w.HeadSupportedText->currentText(), "At least Windows 7");
     EXPECT_TRUE(w.EditSupported->isEnabled());
-    EXPECT_EQ(w.ExplainEditFull->toPlainText().left(20), GetPolicyExplain(policy).left(20));
+    // The explain text reaches its box when its tab is first seen.
+    EXPECT_TRUE(w.ExplainEditFull->toPlainText().isEmpty());
+    EXPECT_EQ(w.ExplainText().left(20), GetPolicyExplain(policy).left(20));
     EXPECT_EQ(DefaultRegKey, p.Key);
     // No smaller than designed.
     const QSize designed = w.size();
     w.show();
+    EXPECT_TRUE(w.ExplainEditFull->toPlainText().isEmpty());
+    w.SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(w.ExplainEditFull->toPlainText().left(20), GetPolicyExplain(policy).left(20));
+    w.SSTab1->setCurrentIndex(0);
     w.resize(100, 100);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return w.width() >= designed.width() && w.height() >= designed.height(); }, 5000));
@@ -628,7 +634,7 @@ TEST_F(FullEditTest, FiveThousandPartsAMegabyteOfExplainAndALongValueOpenAndSave
     PolicyArray[size_t(policy)].NumValues = 1;
     ZFullEdit w(policy, QString(), nullptr);
     EXPECT_EQ(WorkPartList.size(), 5001u);
-    EXPECT_EQ(w.ExplainEditFull->toPlainText().size(), explain.size());
+    EXPECT_EQ(w.ExplainText().size(), explain.size());
     EXPECT_EQ(w.CheckListControl->topLevelItem(0)->text(3), longValue);
     // The last part is placed below all the others, 400 twips each.
     EXPECT_EQ(w.PartListHeight, 360 + 5000 * 400 + 100);

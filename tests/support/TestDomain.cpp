@@ -12,25 +12,13 @@
 #include <QStandardPaths>
 
 namespace {
-QHash<QString, QString> ReadEnvFile(const QString& path) {
-    QHash<QString, QString> values;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return values;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (line.startsWith(QLatin1Char('#')) || eq <= 0) continue;
-        values.insert(line.left(eq), line.mid(eq + 1));
-    }
-    return values;
-}
-
 QString StateFile(int dc) { return testpaths::TestDcDir(dc == 2 ? 2 : 1) + QStringLiteral("/state.env"); }
 
 QHash<QString, QString> Read(int dc) {
-    QHash<QString, QString> v = ReadEnvFile(dc == 2 ? testpaths::Tests(QStringLiteral("directory-dc/second.env"))
-                                                    : testpaths::Tests(QStringLiteral("directory-dc/domain.env")));
-    const QHash<QString, QString> state = ReadEnvFile(StateFile(dc));
+    QHash<QString, QString> v =
+        testdomain::ReadEnvFile(dc == 2 ? testpaths::Tests(QStringLiteral("directory-dc/second.env"))
+                                        : testpaths::Tests(QStringLiteral("directory-dc/domain.env")));
+    const QHash<QString, QString> state = testdomain::ReadEnvFile(StateFile(dc));
     for (auto it = state.begin(); it != state.end(); ++it) v.insert(it.key(), it.value());
     return v;
 }
@@ -48,6 +36,22 @@ QByteArray HostsLines(int dc) {
            DnsDomain(dc).toUtf8() + ' ' + where + '\n';
 }
 
+}  // namespace
+
+namespace testdomain {
+QHash<QString, QString> ReadEnvFile(const QString& path) {
+    QHash<QString, QString> values;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return values;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('#')) || eq <= 0) continue;
+        values.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return values;
+}
+
 void AppendFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -57,9 +61,7 @@ void AppendFile(const QString& path, const QByteArray& bytes) {
     }
     f.write(bytes);
 }
-}  // namespace
 
-namespace testdomain {
 bool Available(int dc) { return QFile::exists(StateFile(dc)) && !Value(QStringLiteral("DC_ADDRESS"), dc).isEmpty(); }
 QString Value(const QString& key, int dc) { return All(dc).value(key); }
 int IntValue(const QString& key, int dc) { return Value(key, dc).toInt(); }

@@ -5,6 +5,8 @@
 // test shares. Test suites that use them are named Live...; ctest starts
 // both DCs before them. Every function takes the domain: 1 the first
 // (domain.env, the user's own), 2 the second, a forest of its own.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace testdomain {
@@ -27,6 +29,11 @@ QString AdminUpn(int dc = 1);
 QString AdminPasswordFile(int dc = 1);  // 0600, in the fixture folder
 QString SysvolPath(int dc = 1);         // the DC's sysvol folder (Linux path)
 QString Krb5Config(int dc = 1);         // a krb5.conf naming the DC's KDC
+
+// KEY=VALUE lines of a file (# starts a comment); empty when unreadable.
+QHash<QString, QString> ReadEnvFile(const QString& path);
+// Appends bytes to a file, its folders made; a failure fails the test.
+void AppendFile(const QString& path, const QByteArray& bytes);
 
 enum class Bind { Simple, Kerberos };
 // Writes into the running test's world: hosts (the DC's name, its DNS name

@@ -1,5 +1,7 @@
 #include "TestWorld.h"
 
+#include "WorldFolders.h"
+
 #include "platform/EndProgram.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -24,21 +26,7 @@ ScriptedUi* gUi = nullptr;
 class WorldListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         gDir = std::make_unique<QTemporaryDir>();
-        const QString root = gDir->path();
-        QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/shares/C$/Windows"));
-        QDir().mkpath(root + QStringLiteral("/world/machines/TESTPC/registry"));
-        QDir().mkpath(root + QStringLiteral("/temp"));
-        QDir().mkpath(root + QStringLiteral("/appdata"));
-        QFile::setPermissions(root + QStringLiteral("/temp"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("OLTRANE_WORLD", (root + QStringLiteral("/world")).toLocal8Bit());
-        qputenv("TEMP", (root + QStringLiteral("/temp")).toLocal8Bit());
-        qputenv("TMP", (root + QStringLiteral("/temp")).toLocal8Bit());
-        qputenv("APPDATA", (root + QStringLiteral("/appdata")).toLocal8Bit());
-        qputenv("COMPUTERNAME", "TESTPC");
-        qputenv("OLTRANE_HOSTS_ONLY", "1");  // names resolve through the world's hosts file only
-        qunsetenv("USERDNSDOMAIN");
-        qunsetenv("LOGONSERVER");
+        testworld::MakeWorldFolders(gDir->path());
         ResetPlatformState();
         SetProgramFolder(testpaths::BinDir());
         auto ui = std::make_unique<ScriptedUi>();
