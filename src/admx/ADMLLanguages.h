@@ -5,6 +5,8 @@
 // ADML writer fills the file's own culture and writes one language's file;
 // the multilingual ADML editor shows and edits them. Languages count from 1;
 // index 0 is never a language.
+#include "templatemodel/TemplateKept.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,9 @@ struct LocalizedPart {
     std::array<QString, 3> Parameters;  // 1 the default, 2 no-sort or spin step; 0 unused
     QStringList Suggestions{QString()};
     std::vector<qint32> LanguageMatch;
+    // What the language's file gave beyond these fields (a number's spinner
+    // as written, attributes the schema does not define), for its save.
+    KeptPart Kept;
 };
 
 // One cell: a policy's parts in one language (row 0 records the column's
@@ -62,6 +67,8 @@ struct ADMLFileMark {
     bool HeaderRead = false;
     QString DisplayName;
     QString Description;
+    // Its annotations, as a further-language read found them.
+    std::vector<KeptAnnotation> Annotations;
 };
 
 // [language 0..n][template file 0..last at the load]; all false at the start.

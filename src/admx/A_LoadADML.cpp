@@ -277,7 +277,10 @@ void ReadControl(int level, std::string_view name, Control kind) {
         // One the schema does not define: reported, never taken for another,
         // and kept as read for the save.
         ReportAdmlAttribute(level, n);
-        if (keeps) kept().AdmlExtra.emplace_back(NameText(n), v.Text());
+        if (keeps)
+            kept().AdmlExtra.emplace_back(NameText(n), v.Text());
+        else if (LocalizedPart* l = part())
+            l->Kept.AdmlExtra.emplace_back(NameText(n), v.Text());
     };
     // The refId attribute is taken first, wherever it stands, so that in
     // mode 3 the values written before it still reach the part it makes.
@@ -297,8 +300,9 @@ void ReadControl(int level, std::string_view name, Control kind) {
         // for a spinner, nothing without) would say it otherwise.
         const bool writerForm = (!spinRead || spinText == QLatin1StringView("true")) &&
                                 (spin != 0 ? !stepRead || stepText == QString::number(spin) : !stepRead && !spinRead);
-        if (keeps && !writerForm) {
-            KeptPart& k = kept();
+        KeptPart* target = keeps ? &kept() : part() ? &part()->Kept : nullptr;
+        if (target != nullptr && !writerForm) {
+            KeptPart& k = *target;
             k.SpinKept = true;
             k.SpinRead = spinRead;
             k.SpinStepRead = stepRead;
@@ -664,7 +668,8 @@ void Process_L_headerText(int level, bool description) {
     ReadContent(ADMLWalker, level, r);
 }
 
-// An annotation: its attributes and text kept for the file (base mode).
+// An annotation: its attributes and text kept for the file (base mode) or
+// for the language's file (mode 3).
 void Process_L_annotation(int level) {
     Enter(level);
     KeptAnnotation a;
@@ -676,7 +681,10 @@ void Process_L_annotation(int level) {
     };
     r.Text = takeText;
     ReadContent(ADMLWalker, level, r);
-    if (Mode1()) KeptFiles[CurrentFileIndex].AdmlAnnotations.push_back(std::move(a));
+    if (Mode1())
+        KeptFiles[CurrentFileIndex].AdmlAnnotations.push_back(std::move(a));
+    else
+        LanguageHeader().Annotations.push_back(std::move(a));
 }
 
 void Process_L_policyDefinitionResources(int level) {

@@ -451,8 +451,17 @@ void WriteADMLHeader() {
     out.AddText(displayName->isEmpty() && f.NewFile ? QStringLiteral("Enter Display Name here") : *displayName);
     out.AddElement(QStringLiteral("policyDefinitionResources"), QStringLiteral("description"));
     out.AddText(description->isEmpty() && f.NewFile ? QStringLiteral("Enter Description here") : *description);
-    if (const KeptFile* kept = FindKept(KeptFiles, SaveFileIndex); kept && ADMLMode != 4)
-        WriteKeptAnnotations(out, QStringLiteral("policyDefinitionResources"), kept->AdmlAnnotations);
+    // Annotations likewise: a further language's from its own file, the own
+    // culture's from the file read with the template.
+    const KeptFile* kept = FindKept(KeptFiles, SaveFileIndex);
+    const std::vector<KeptAnnotation>* annotations = kept ? &kept->AdmlAnnotations : nullptr;
+    if (ADMLMode == 4 && SaveLanguageIndex != f.Language) {
+        annotations = nullptr;
+        if (SaveLanguageIndex > 0 && size_t(SaveLanguageIndex) < ADMLChanged.size() &&
+            size_t(SaveFileIndex) < ADMLChanged[size_t(SaveLanguageIndex)].size())
+            annotations = &ADMLChanged[size_t(SaveLanguageIndex)][size_t(SaveFileIndex)].Annotations;
+    }
+    if (annotations) WriteKeptAnnotations(out, QStringLiteral("policyDefinitionResources"), *annotations);
 }
 
 // One node of the walk: the policies of its category for the pass, and in

@@ -44,8 +44,19 @@ void KeptExtra(TemplateXmlOutput& out, const KeptAttributes& attributes) {
 void AdmxExtra(short type, qint32 position) {
     if (const KeptPart* kept = KeptOf(type, position)) KeptExtra(ADMXOut(), kept->AdmxExtra);
 }
-void AdmlExtra(short type, qint32 position) {
-    if (const KeptPart* kept = KeptOf(type, position)) KeptExtra(ADMLOut(), kept->AdmlExtra);
+LocalizedPart* LanguagePart(qint32 position, qint32 column);
+// What is kept of a presentation part: in a one-language save the
+// language's record's (the localized part at its place in the column), else
+// the model part's.
+const KeptPart* AdmlKept(short type, qint32 position, qint32 localized, qint32 column) {
+    if (ADMLMode == 4) {
+        const LocalizedPart* l = LanguagePart(localized, column);
+        return l ? &l->Kept : nullptr;
+    }
+    return KeptOf(type, position);
+}
+void AdmlExtra(short type, qint32 position, qint32 localized, qint32 column) {
+    if (const KeptPart* kept = AdmlKept(type, position, localized, column)) KeptExtra(ADMLOut(), kept->AdmlExtra);
 }
 
 }  // namespace
@@ -166,9 +177,14 @@ LocalizedPart* LanguagePart(qint32 position, qint32 column) {
     return &parts[size_t(position)];
 }
 
-LocalizedPart* StoreLocal(short type, const QString& caption, const QString& refId) {
+// A part of the own culture's record, with what the model keeps of the part
+// (so a save of that language alone writes it too).
+LocalizedPart* StoreLocal(short type, qint32 position, const QString& caption, const QString& refId) {
     if (!StoreLocalizedPart(type, caption, refId, false)) return nullptr;
-    return CurrentLocalizedPart();
+    LocalizedPart* l = CurrentLocalizedPart();
+    if (l != nullptr)
+        if (const KeptPart* kept = KeptOf(type, position)) l->Kept = *kept;
+    return l;
 }
 
 // The policy's own part of a kind whose refId is given (mode 4 takes the
@@ -260,7 +276,7 @@ void SaveNumeric(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartNumeric, work.Text, work.RefId)) {
+        if (LocalizedPart* l = StoreLocal(PartNumeric, position, work.Text, work.RefId)) {
             l->Parameters[1] = work.Default.trimmed();
             l->Parameters[2] = NumberText(work.Spin);
         }
@@ -270,7 +286,7 @@ void SaveNumeric(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"),
                    work.LongDecimal ? QStringLiteral("longDecimalTextBox") : QStringLiteral("decimalTextBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
-    const KeptPart* kept = KeptOf(PartNumeric, position);
+    const KeptPart* kept = AdmlKept(PartNumeric, position, position, column);
     if (kept && kept->SpinKept && kept->SpinAsRead == work.Spin) {
         // The spinner as the file wrote it, while it is unchanged.
         if (kept->SpinStepRead) out.AddAttribute(QStringLiteral("spinStep"), kept->SpinStepText, true);
@@ -280,7 +296,7 @@ void SaveNumeric(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("spin"), kTrue);
     }
     out.AddAttribute(QStringLiteral("defaultValue"), work.Default);
-    AdmlExtra(PartNumeric, position);
+    AdmlExtra(PartNumeric, position, position, column);
     out.AddText(work.Text);
 }
 
@@ -294,11 +310,11 @@ void SaveLabel(qint32 position, qint32 column) {
         text = part->Text;
     }
     if (ADMLMode == 2) {
-        StoreLocal(PartText, text, QString());
+        StoreLocal(PartText, position, text, QString());
         return;
     }
     ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("text"));
-    AdmlExtra(PartText, position);
+    AdmlExtra(PartText, position, position, column);
     ADMLOut().AddText(text);
 }
 
@@ -331,7 +347,8 @@ void SaveTextBox(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartEditText, work.Text, work.RefId)) l->Parameters[1] = work.Default;
+        if (LocalizedPart* l = StoreLocal(PartEditText, position, work.Text, work.RefId))
+            l->Parameters[1] = work.Default;
         return;
     }
     TemplateXmlOutput& out = ADMLOut();
@@ -342,7 +359,7 @@ void SaveTextBox(qint32 position, qint32 column) {
         out.AddAttribute(QStringLiteral("showAsDialog"), Flag(work.ShowAsDialog));
         out.AddAttribute(QStringLiteral("defaultHeight"), work.DefaultHeight);
     }
-    AdmlExtra(PartEditText, position);
+    AdmlExtra(PartEditText, position, position, column);
     // A language file keeps a text box's label even when empty: the schema
     // asks for one.
     if (!work.Text.isEmpty() || (ADMLMode == 4 && !work.MultiLine)) {
@@ -403,7 +420,7 @@ void SaveCheckBox(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartCheckBox, work.Text, work.RefId))
+        if (LocalizedPart* l = StoreLocal(PartCheckBox, position, work.Text, work.RefId))
             l->Parameters[1] = BoolText(work.DefChecked);
         return;
     }
@@ -411,7 +428,7 @@ void SaveCheckBox(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"), QStringLiteral("checkBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
     out.AddAttribute(QStringLiteral("defaultChecked"), Flag(work.DefChecked));
-    AdmlExtra(PartCheckBox, position);
+    AdmlExtra(PartCheckBox, position, position, column);
     out.AddText(work.Text);
 }
 
@@ -439,7 +456,7 @@ void SaveComboBox(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartComboBox, work.Text, work.RefId)) {
+        if (LocalizedPart* l = StoreLocal(PartComboBox, position, work.Text, work.RefId)) {
             l->Parameters[1] = work.Default;
             l->Parameters[2] = BoolText(work.NoSort);
             l->Suggestions = work.Suggestions;
@@ -450,7 +467,7 @@ void SaveComboBox(qint32 position, qint32 column) {
     out.AddElement(QStringLiteral("Presentation"), QStringLiteral("comboBox"));
     out.AddAttribute(QStringLiteral("refId"), work.RefId);
     out.AddAttribute(QStringLiteral("noSort"), Flag(work.NoSort));
-    AdmlExtra(PartComboBox, position);
+    AdmlExtra(PartComboBox, position, position, column);
     out.AddElement(QStringLiteral("comboBox"), QStringLiteral("label"));
     out.AddText(work.Text);
     if (!work.Default.isEmpty()) {
@@ -485,12 +502,12 @@ void SaveListBox(qint32 position, qint32 column) {
         return;
     }
     if (ADMLMode == 2) {
-        StoreLocal(PartListBox, work.Text, work.RefId);
+        StoreLocal(PartListBox, position, work.Text, work.RefId);
         return;
     }
     ADMLOut().AddElement(QStringLiteral("Presentation"), QStringLiteral("listBox"));
     ADMLOut().AddAttribute(QStringLiteral("refId"), work.RefId);
-    AdmlExtra(PartListBox, position);
+    AdmlExtra(PartListBox, position, position, column);
     ADMLOut().AddText(work.Text);
 }
 
@@ -565,7 +582,7 @@ void SaveDropList(qint32 position, qint32 localized, qint32 column) {
         text = l->Caption;
     }
     if (ADMLMode == 2) {
-        if (LocalizedPart* l = StoreLocal(PartDropDownList, text, refId)) {
+        if (LocalizedPart* l = StoreLocal(PartDropDownList, position, text, refId)) {
             l->Parameters[1] = NumberText(defaultItem);
             l->Parameters[2] = BoolText(noSort);
             if (size_t(LocalizedLanguageIndex) < LanguageParts.size() &&
@@ -580,7 +597,7 @@ void SaveDropList(qint32 position, qint32 localized, qint32 column) {
     out.AddAttribute(QStringLiteral("refId"), refId);
     out.AddAttribute(QStringLiteral("noSort"), Flag(noSort));
     if (defaultItem > 0) out.AddAttribute(QStringLiteral("defaultItem"), QString::number(defaultItem - 1));
-    AdmlExtra(PartDropDownList, position);
+    AdmlExtra(PartDropDownList, position, localized, column);
     out.AddText(text);
 }
 

@@ -182,16 +182,24 @@ inline PolicyWrites OfPolicy(qint32 policy, int side) {
     return w;
 }
 
-// Every policy of the file, found through the categories' chains (so each
-// with its class), sorted by class and name.
+// Every policy of the file, sorted by class and name: its class from the
+// category chain that holds it (category 0 holds those whose parent did not
+// resolve), else from the class the file gave it.
 inline std::vector<PolicyWrites> OfFile(qint32 file) {
-    std::vector<PolicyWrites> all;
-    for (size_t c = 1; c < Categories.size(); ++c)
+    std::vector<int> sideOf(PolicyArray.size(), -1);
+    for (size_t c = 0; c < Categories.size(); ++c)
         for (int side = 0; side < 2; ++side)
             for (qint32 p = Categories[c].FirstPolicy[size_t(side)], guard = 0;
                  p > 0 && size_t(p) < PolicyArray.size() && guard <= PolicyCount;
                  p = PolicyArray[size_t(p)].NextPolicy, ++guard)
-                if (PolicyArray[size_t(p)].OwnerFile == file) all.push_back(OfPolicy(p, side));
+                sideOf[size_t(p)] = side;
+    std::vector<PolicyWrites> all;
+    for (qint32 p = 1; p <= PolicyCount && size_t(p) < PolicyArray.size(); ++p) {
+        if (PolicyArray[size_t(p)].OwnerFile != file) continue;
+        int side = sideOf[size_t(p)];
+        if (side < 0) side = PolicyClasses.value(p).compare(QStringLiteral("User"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        all.push_back(OfPolicy(p, side));
+    }
     std::stable_sort(all.begin(), all.end(), [](const PolicyWrites& a, const PolicyWrites& b) {
         return a.Class != b.Class ? a.Class < b.Class : a.Name < b.Name;
     });

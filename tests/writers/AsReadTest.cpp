@@ -215,6 +215,10 @@ TEST(AsRead, AStoreSavedAndReloadedWritesTheSameRegistryValues) {
     qsizetype all = 0;
     for (const QString& name : files) all += (writes[name] = writesOf(name)).size();
     EXPECT_GT(all, 1000);
+    // The policies whose parent did not resolve are compared too.
+    EXPECT_FALSE(writes["orphan"].filter("User|Parentless|enable|part 1|").isEmpty())
+        << writes["orphan"].join("\n").toStdString();
+    EXPECT_FALSE(writes["orphan"].filter("Machine|Orphaned|enable|").isEmpty());
     for (const QString& name : files) ASSERT_TRUE(Save(editor, FileNamed(name))) << name.toStdString();
     std::map<QString, QString> saved;
     auto undated = [](const QByteArray& bytes) {
