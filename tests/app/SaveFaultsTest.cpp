@@ -50,6 +50,19 @@ namespace {
 
 const QString kNoSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
+// The ADMX properties a new or converted file asks for, taken as offered.
+void AnswerADMXPropertiesWithOk(ScriptedUi& ui) {
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* p = qobject_cast<ZADMXProperties*>(d);
+            EXPECT_NE(p, nullptr);
+            if (!p) return 0;
+            p->Command1[0]->click();
+            return p->result();
+        },
+        QStringLiteral("ZADMXProperties"));
+}
+
 // A full disk under a folder for as long as it lives.
 class FullDisk {
 public:
@@ -325,15 +338,7 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                                  return f->result();
                              },
                              QStringLiteral("ZConvertADMForm"));
-                         ui.AnswerModal(
-                             [](QDialog* d) {
-                                 auto* p = qobject_cast<ZADMXProperties*>(d);
-                                 EXPECT_NE(p, nullptr);
-                                 if (!p) return 0;
-                                 p->Command1[0]->click();
-                                 return p->result();
-                             },
-                             QStringLiteral("ZADMXProperties"));
+                         AnswerADMXPropertiesWithOk(ui);
                          w.ConvertADMToADMX->trigger();
                          ui.SetLenientMsgBoxes(false);
                          const qint32 made = writertest::FileNamed(QStringLiteral("allparts"));
@@ -368,15 +373,7 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          ui.AnswerInput(QStringLiteral("fresh"),
                                         QStringLiteral("enter the name for the new ADMX file"));
                          ui.AnswerMsgBox(vbYes, QStringLiteral("Replace it?"));
-                         ui.AnswerModal(
-                             [](QDialog* d) {
-                                 auto* p = qobject_cast<ZADMXProperties*>(d);
-                                 EXPECT_NE(p, nullptr);
-                                 if (!p) return 0;
-                                 p->Command1[0]->click();
-                                 return p->result();
-                             },
-                             QStringLiteral("ZADMXProperties"));
+                         AnswerADMXPropertiesWithOk(ui);
                          CancelFlag = VbTrue;
                          NewADMXFile(QString(), trees.admx.tree);
                          ASSERT_EQ(CancelFlag, 0);
