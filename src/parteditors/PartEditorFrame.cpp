@@ -250,9 +250,10 @@ bool LeadingInteger(const QString& text, WholeNumber& number) {
     return true;
 }
 
-bool StoredMaxLength(const QString& text, qint32& value) {
+bool StoredMaxLength(const QString& text, qint32& value, qint32 asRead) {
     WholeNumber n;
-    if (!LeadingInteger(text, n) || n.Negative || n.Magnitude > 32767) return false;
+    if (!LeadingInteger(text, n) || n.Negative) return false;
+    if (n.Magnitude > 32767 && !(asRead > 32767 && n.Magnitude == quint64(asRead))) return false;
     value = qint32(n.Magnitude);
     return true;
 }

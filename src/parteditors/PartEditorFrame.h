@@ -194,5 +194,6 @@ struct WholeNumber {
 };
 bool LeadingInteger(const QString& text, WholeNumber& number);
 // A maximum length as a 16-bit record field stores it: true with the value
-// when the text's leading number, rounded half to even, lies in 0..32767.
-bool StoredMaxLength(const QString& text, qint32& value);
+// when the text's leading number, rounded half to even, lies in 0..32767, or
+// is the part's maximum as read (a template may hold a longer one).
+bool StoredMaxLength(const QString& text, qint32& value, qint32 asRead = 0);

@@ -299,7 +299,7 @@ void ZEditCombo::OkCmd_Click() {
     const int count = ComboSuggestionList->topLevelItemCount();
     if (count == 0) return void(Refuse(QStringLiteral("You must have at least one suggestion"), RegKey));
     qint32 maxLen = 0;
-    if (!StoredMaxLength(ComboMaxLen->text(), maxLen))
+    if (!StoredMaxLength(ComboMaxLen->text(), maxLen, WorkComboBoxParts[i].MaxLen))
         return void(Refuse(QStringLiteral("The Max Length must be a number from 0 to 32767"), ComboMaxLen));
     TakeDefaultKey(RegKey->text());
     EditPartTitle = Title->text();

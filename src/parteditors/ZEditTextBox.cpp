@@ -75,7 +75,7 @@ void ZEditTextBox::OkCmd_Click() {
     if (i >= WorkEditTextParts.size()) return;
     if (!RefuseEmptyKey(RegKey)) return;
     qint32 maxLen = 0;
-    if (!StoredMaxLength(EditTextMaxLen->text(), maxLen))
+    if (!StoredMaxLength(EditTextMaxLen->text(), maxLen, WorkEditTextParts[i].MaxLen))
         return void(Refuse(QStringLiteral("The Maximum Length must be a number from 0 to 32767"), EditTextMaxLen));
     // The box takes no more than the maximum: a longer default could never
     // be shown or kept as it is.

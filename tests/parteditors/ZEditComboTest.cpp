@@ -85,6 +85,20 @@ TEST_F(ComboTest, AddTypesIntoTheNewRowAndOKStoresTheListInDisplayOrder) {
     EXPECT_TRUE(p.NoSort);
 }
 
+// A template's maximum above the typed range stays as read through an OK
+// that leaves it alone.
+TEST_F(ComboTest, AReadMaximumAboveTheTypedRangeStaysAsRead) {
+    Existing({QStringLiteral("one")}, QString());
+    WorkComboBoxParts[1].MaxLen = 1000000;
+    CancelFlag = VbTrue;
+    ZEditCombo editor(nullptr);
+    ShowActive(&editor);
+    EXPECT_EQ(editor.ComboMaxLen->text(), QStringLiteral("1000000"));
+    editor.OkCmd->click();
+    EXPECT_EQ(CancelFlag, 0);
+    EXPECT_EQ(WorkComboBoxParts[1].MaxLen, 1000000);
+}
+
 TEST_F(ComboTest, UpAndDownCarryTheDefaultMarkerAndStopAtTheEnds) {
     Existing({"one", "two", "three"}, "two");
     ZEditCombo editor(nullptr);

@@ -63,6 +63,39 @@ TEST_F(TextBoxTest, TheMaximumLengthIsItsLeadingNumberAndMustFitTheField) {
     EXPECT_TRUE(ui.AllAnswered());
 }
 
+// A template may hold a longer maximum than a user may type: it stays as read
+// through an OK that leaves it alone, while a typed one above 32767 is refused.
+TEST_F(TextBoxTest, AReadMaximumAboveTheTypedRangeStaysAsReadUntilChanged) {
+    struct Case {
+        QString typed;  // empty: left as the editor shows it
+        bool accepted;
+        qint32 stored;
+    };
+    const Case cases[] = {
+        {QString(), true, 1000000},
+        {QStringLiteral("40000"), false, 1000000},
+        {QStringLiteral("100"), true, 100},
+    };
+    auto& ui = testworld::Ui();
+    WorkEditTextParts.resize(2);
+    for (const Case& c : cases) {
+        WorkEditTextParts[1] = EditTextPart{};
+        WorkEditTextParts[1].Key = QStringLiteral("K");
+        WorkEditTextParts[1].MaxLen = 1000000;
+        EditPartIndex = 1;
+        CancelFlag = VbTrue;
+        ZEditTextBox editor(nullptr);
+        ShowActive(&editor);
+        EXPECT_EQ(editor.EditTextMaxLen->text(), QStringLiteral("1000000"));
+        if (!c.typed.isEmpty()) editor.EditTextMaxLen->setText(c.typed);
+        if (!c.accepted) ui.AnswerMsgBox(vbOK, QStringLiteral("The Maximum Length must be a number from 0 to 32767"));
+        editor.OkCmd->click();
+        EXPECT_EQ(CancelFlag, c.accepted ? 0 : VbTrue) << c.typed.toStdString();
+        EXPECT_EQ(WorkEditTextParts[1].MaxLen, c.stored) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(ui.AllAnswered());
+}
+
 // A default the box could never hold is refused with the lengths the
 // maximum may take; no maximum (0 or empty) takes a default of any length.
 TEST_F(TextBoxTest, ADefaultLongerThanTheMaximumLengthIsRefusedWithTheRange) {
