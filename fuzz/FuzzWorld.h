@@ -12,6 +12,7 @@
 #include "platform/ScriptedUi.h"
 #include "platform/Ui.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,18 @@ namespace fuzz {
 struct ProgramEnded {};
 
 inline constexpr char kSeparator[] = "\n@@@@\n";
+
+// The one application of a target that opens windows, drawn nowhere.
+inline QApplication& OffscreenApplication() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
 
 inline QTemporaryDir& Dir() {
     static QTemporaryDir dir;

@@ -32,17 +32,6 @@
 #include <cstdio>
 
 namespace {
-QApplication& EditorsApplication() {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 [[noreturn]] void Broken(const char* what, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", what, text.toUtf8().toHex().constData());
     std::abort();
@@ -172,7 +161,7 @@ void PartEditors(const QByteArray& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EditorsApplication();
+    fuzz::OffscreenApplication();
     const QByteArray input = fuzz::Bytes(data, size);
     fuzz::Run([&] {
 #if FUZZ_EDITOR == 1

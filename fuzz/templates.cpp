@@ -35,17 +35,6 @@
 #include <QTreeWidget>
 
 namespace {
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 [[maybe_unused]] ScriptedUi& TemplatesUi() { return static_cast<ScriptedUi&>(CurrentUi()); }
 
 #if FUZZ_TEMPLATE == 4 || FUZZ_TEMPLATE == 5
@@ -100,7 +89,7 @@ bool LoadAdmx(TemplateTreeWidget& host) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Application();
+    fuzz::OffscreenApplication();
     const QByteArray input = fuzz::Bytes(data, size);
     fuzz::Run([&] {
         InstallProgramWiring();
