@@ -85,6 +85,10 @@ QStringList ListFiles(const QString& pattern) {
     return names;
 }
 
+// A folder of the archive made or already there (MakeDirLogged says false
+// for both a failure and a folder already there).
+bool FolderReady(const QString& folder) { return MakeDirLogged(folder) || (GetFileAttr(folder, MayExist) & 16) != 0; }
+
 std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
     std::vector<AdmxCatalogueEntry> entries;
     for (const QString& name : ListFiles(admxFolder + QStringLiteral("\\*.admx")))
@@ -92,9 +96,11 @@ std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
     return entries;
 }
 
-void CopyAdmxFiles(const QString& archiveFolder) {
+// False when a file or folder of the copy could not be made; a language
+// file the folder lacks is said in its box and leaves the copy whole.
+bool CopyAdmxFiles(const QString& archiveFolder) {
     Progress(QStringLiteral("Saving ADMX files..."));
-    MakeDirLogged(archiveFolder + QStringLiteral("PolicyDefinitions"));
+    bool whole = FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions"));
     QString admx = ADMXDirectory;
     while (admx.endsWith(QLatin1Char('\\'))) admx.chop(1);
     const std::vector<AdmxCatalogueEntry> catalogue =
@@ -102,8 +108,9 @@ void CopyAdmxFiles(const QString& archiveFolder) {
     for (const AdmxCatalogueEntry& entry : catalogue) {
         if (!entry.Listed) continue;
         Progress(QStringLiteral("Saving ADMX file: ") + entry.Name);
-        CopyFileLogged(admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
-                       archiveFolder + QStringLiteral("PolicyDefinitions\\") + entry.Name + QStringLiteral(".admx"));
+        whole &= CopyFileLogged(
+            admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
+            archiveFolder + QStringLiteral("PolicyDefinitions\\") + entry.Name + QStringLiteral(".admx"));
         const QString languageFile = QLatin1Char('\\') + entry.Name + QStringLiteral(".adml");
         QString culture = QStringLiteral("\\EN-US");
         if (!entry.FallbackCulture.isEmpty() && Exists(admx + QLatin1Char('\\') + entry.FallbackCulture + languageFile))
@@ -113,9 +120,10 @@ void CopyAdmxFiles(const QString& archiveFolder) {
             MsgBox(QStringLiteral("Unable to locate ADML File '") + source + QStringLiteral("'."), vbOKOnly);
             continue;
         }
-        MakeDirLogged(archiveFolder + QStringLiteral("PolicyDefinitions") + culture);
-        CopyFileLogged(source, archiveFolder + QStringLiteral("PolicyDefinitions") + culture + languageFile);
+        whole &= FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions") + culture);
+        whole &= CopyFileLogged(source, archiveFolder + QStringLiteral("PolicyDefinitions") + culture + languageFile);
     }
+    return whole;
 }
 
 // Rows of the four extensions whose settings come with .adm files.
@@ -174,8 +182,8 @@ void SaveArchive() {
     MakeDirLogged(folder);
     folder += QLatin1Char('\\');
     bool whole = SaveSnapshot(folder, 0).AllSaved();
-    LocCopyADM(folder);
-    if (!IgnoreADMX) CopyAdmxFiles(folder);
+    whole &= LocCopyADM(folder);
+    if (!IgnoreADMX) whole &= CopyAdmxFiles(folder);
     SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
     whole = whole && FileErrorState == 0;
     Viewer().SetBusyPointer(false);
@@ -195,8 +203,9 @@ void SaveArchive() {
              true);
 }
 
-void LocCopyADM(const QString& archiveFolder) {
+bool LocCopyADM(const QString& archiveFolder) {
     std::vector<CopiedFile> copied;
+    bool whole = true;
     QElapsedTimer sinceProgress;
     bool shown = false;
     const qint32 last = std::min<qint32>(FirstGPO[0] + NumGPO[0], qint32(GPOs.size()) - 1);
@@ -216,10 +225,10 @@ void LocCopyADM(const QString& archiveFolder) {
         }
         const QString relative = gpo.Domain + QLatin1Char('\\') + gpo.GUID + QStringLiteral("\\ADM");
         const QString target = archiveFolder + relative;
-        MakeDirLogged(target);
+        whole &= FolderReady(target);
         for (const QString& file : files) {
             if (!CollectMode) {
-                CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
+                whole &= CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
                 continue;
             }
             // Collect mode: a file already copied in this save (same length,
@@ -235,12 +244,17 @@ void LocCopyADM(const QString& archiveFolder) {
                 }
             if (same) {
                 SaveLines(target + QLatin1Char('\\') + file, {same->RelativePath}, true);
+                whole &= FileErrorState == 0;
             } else {
-                CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
+                if (!CopyFileLogged(source + file, target + QLatin1Char('\\') + file)) {
+                    whole = false;
+                    continue;
+                }
                 copied.push_back({relative + QLatin1Char('\\') + file, length, written});
             }
         }
     }
+    return whole;
 }
 
 void LocCopyDir(const QString& source, const QString& target) {

@@ -50,8 +50,9 @@ inline ArchiveWindowCalls ArchiveCalls;
 // (asks first when the folder already holds an archive).
 void SaveArchive();
 // Copies the .adm files of data set 0's GPOs with administrative-template
-// rows into archiveFolder (ending with a backslash).
-void LocCopyADM(const QString& archiveFolder);
+// rows into archiveFolder (ending with a backslash); false when a file or
+// folder of them could not be made.
+bool LocCopyADM(const QString& archiveFolder);
 // Copies a folder tree: every file and sub-folder of source into target
 // (created when missing). Links to folders are not followed.
 void LocCopyDir(const QString& source, const QString& target);

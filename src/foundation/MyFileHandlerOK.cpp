@@ -290,7 +290,7 @@ void SetFileAttr(const QString& name, short attributes, int mayMustExist) {
     }
 }
 
-void CopyFileLogged(const QString& source, const QString& target) {
+bool CopyFileLogged(const QString& source, const QString& target) {
     QString from, to;
     if (Resolve(source, from) == 0 && Resolve(target, to) == 0) {
         // The same length and a time within a minute, or within a minute of
@@ -301,7 +301,7 @@ void CopyFileLogged(const QString& source, const QString& target) {
             const qint64 d = qAbs(s.modifiedMs - t.modifiedMs);
             if (d < minute || qAbs(d - hour) < minute) {
                 LogMessage(QStringLiteral("Target=") + target + QStringLiteral(" already in place"));
-                return;
+                return true;
             }
         }
     }
@@ -331,13 +331,14 @@ void CopyFileLogged(const QString& source, const QString& target) {
         if (!RetryAfter(message)) {
             // The copy failed, so the old target stays as it was, bits included.
             if (kept) SetFileAttr(target, kept, MayExist);
-            return;
+            return false;
         }
     }
     if (kept) SetFileAttr(target, kept, MayExist);
     LogMessage(QStringLiteral("File Successfully Copied:"));
     LogMessage(QStringLiteral("Source=") + Tab + source);
     LogMessage(QStringLiteral("Target=") + Tab + target);
+    return true;
 }
 
 void KillFileLogged(const QString& name, int mayMustExist) {

@@ -54,7 +54,9 @@ std::optional<qint64> GetFileLen(const QString& name);
 short GetFileAttr(const QString& name, int mayMustExist);
 void SetFileAttr(const QString& name, short attributes, int mayMustExist);
 
-void CopyFileLogged(const QString& source, const QString& target);
+// False when the copy was not made (the user gave up at the box); a copy
+// already in place counts as made.
+bool CopyFileLogged(const QString& source, const QString& target);
 void KillFileLogged(const QString& name, int mayMustExist);
 void RenameFileLogged(const QString& source, const QString& target);
 void RemoveDirLogged(const QString& folder, int mayMustExist);

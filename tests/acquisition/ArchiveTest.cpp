@@ -439,6 +439,32 @@ TEST_F(ArchiveTest, ASubFolderNameThatIsAPathIsRefused) {
     EXPECT_EQ(progress.last(), "Archive saved in 'C:\\Archives\\Friday'");
 }
 
+// A template the save could not copy (the user gave up at the box) leaves
+// the archive short, and the line under the tree says so.
+TEST_F(ArchiveTest, ATemplateThatCouldNotBeCopiedLeavesTheArchiveShort) {
+    const QString parent = MakeFolder("C:\\Archives");
+    const struct {
+        const char* name;
+        QString blocked;  // a folder where the copy must write a file
+    } cases[] = {
+        {"an .adm file", "\\CORP\\" + G2 + "\\ADM\\system.adm"},
+        {"an .admx file", "\\PolicyDefinitions\\inetres.admx"},
+        {"an .adml file", "\\PolicyDefinitions\\EN-US\\french.adml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sub = QString::fromLatin1(c.name).remove(' ').remove('.');
+        testworld::Ui().Clear();
+        MakeFolder(parent + "\\" + sub + c.blocked);
+        Choose(parent, sub);
+        testworld::Ui().AnswerMsgBox(vbIgnore, "in Filecopy");
+        testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate ADML File 'C:\\PolicyDefinitions\\EN-US\\orphan.adml'.");
+        SaveArchive();
+        EXPECT_EQ(progress.last(),
+                  "Archive not saved in full in 'C:\\Archives\\" + sub + "': a file of it could not be written");
+        EXPECT_TRUE(QFile::exists(ToLinuxPath(parent + "\\" + sub + "\\GPOInfo.TXT")));
+    }
+}
 TEST_F(ArchiveTest, LocCopyDirCopiesATree) {
     WriteLines("C:\\Tree\\a.txt", {"a"});
     WriteLines("C:\\Tree\\Sub\\Deeper\\b.adm", {"b"});
