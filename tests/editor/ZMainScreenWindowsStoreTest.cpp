@@ -1,7 +1,8 @@
 // The template tree of a store shaped like Windows' PolicyDefinitions folder,
-// browsed through the view as a user browses it: every category node keeps
-// the children, arrow, image and policies the model gives it, in the model
-// and in the rows the view shows.
+// browsed through the view as a user browses it, with a converted file saved
+// and read again beside it, and with its base file read again while the
+// tree stays: every category node keeps the children, arrow, image and
+// policies the model gives it, in the model and in the rows the view shows.
 #include "WindowsShapedStore.h"
 #include "ZMainScreenCommandsTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include "writers/ZSaveADMFiles.h"
 
 #include <QAbstractItemModel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -139,7 +141,8 @@ protected:
                     const QString what = TemplateFiles[f].Name + " " + letter + " " +
                                          (category ? Text(category) : QStringLiteral("file node"));
                     QStringList expected, shownModel;
-                    for (qint32 c : o.children.at(category)) expected << Text(c);
+                    if (const auto kids = o.children.find(category); kids != o.children.end())
+                        for (qint32 c : kids->second) expected << Text(c);
                     expected.sort(Qt::CaseInsensitive);
                     QTreeWidgetItem* item = w.TreeHost->Item(node);
                     const QModelIndex index = w.tree->indexFromItem(item);
@@ -246,6 +249,27 @@ protected:
         }
         return done == count ? QString() : QStringLiteral("only %1 nodes to open").arg(done);
     }
+    // Each category node of a file's branches by its path of texts, with its
+    // image and the policies its click lists.
+    static QMap<QString, QString> BranchOf(ZMainScreen& w, qint32 file) {
+        QMap<QString, QString> out;
+        const QString suffix = "-A" + QString::number(file);
+        std::vector<TreeNodeId> nodes;
+        for (QTreeWidgetItemIterator it(w.tree); *it; ++it) nodes.push_back(w.TreeHost->IdOf(*it));
+        for (const TreeNodeId n : nodes) {
+            const QString key = w.TreeHost->NodeKey(n);
+            if (key.size() < 2 || key[1] != QLatin1Char('C') || !key.endsWith(suffix)) continue;
+            QString path;
+            for (const QTreeWidgetItem* i = w.TreeHost->Item(n); i; i = i->parent()) path.prepend(i->text(0) + "/");
+            w.tree_NodeClick(n);
+            QStringList policies;
+            for (int r = 0; r < w.PolView->topLevelItemCount(); ++r) policies << w.PolView->topLevelItem(r)->text(0);
+            policies.sort();
+            out[path] += QString::number(w.TreeHost->NodeImage(n)) + ":" + policies.join(",") + ";";
+        }
+        return out;
+    }
+    // The ADMX files whose branches the tree shows.
     static int Branches() {
         int shown = 0;
         for (size_t f = 1; f < TemplateFiles.size(); ++f)
@@ -328,6 +352,8 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
         },
         "ZConvertADMForm");
     w.ConvertADMToADMX_Click();
+    const QMap<QString, QString> converted = BranchOf(w, FileRow("conv"));
+    ASSERT_EQ(converted.size(), 10);
     QStringList faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << "converted\n" << faults.mid(0, 30).join("\n").toStdString();
     faults = ListFaults(w);
@@ -354,6 +380,7 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
     LoadThroughDialog(w, [](const QString&) { return true; });
     ASSERT_GT(FileRow("conv"), 0);
     ASSERT_EQ(TemplateFiles[size_t(FileRow("conv"))].ExplicitMark, 2);
+    EXPECT_EQ(BranchOf(w, FileRow("conv")), converted);
     faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << "reloaded\n" << faults.mid(0, 30).join("\n").toStdString();
     // The ADML editor saved its own language: every local file is read again.
@@ -361,8 +388,55 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
     w.ManAdml_Click();
     faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << "read again\n" << faults.mid(0, 30).join("\n").toStdString();
+    EXPECT_EQ(BranchOf(w, FileRow("conv")), converted);
     faults = ListFaults(w);
     EXPECT_TRUE(faults.isEmpty()) << "lists read again\n" << faults.mid(0, 30).join("\n").toStdString();
+}
+
+TEST_F(WindowsStoreTest, ABaseFileReadAgainWithTheTreeKeptTakesTheFilesUsingItAlong) {
+    PlaceWindowsStore(60);
+    ZMainScreen& w = Window();
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    CloseLoadReports();
+    LoadThroughDialog(w, [](const QString&) { return true; });
+    std::map<QString, QMap<QString, QString>> shown;
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].ExplicitMark == 2) shown[TemplateFiles[f].Name] = BranchOf(w, qint32(f));
+    ASSERT_EQ(shown.size(), 63u);
+    // Manage ADML saves the changed base file and reads it again; the
+    // Clear's save prompt, which a changed .adm file brings, is cancelled,
+    // so the tree stays.
+    const QString adm = OpenAdm(w, "a.adm",
+                                ToCodePage(QStringLiteral("CLASS MACHINE\r\nCATEGORY Apps\r\nPOLICY P\r\nKEYNAME "
+                                                          "K\r\nVALUENAME V\r\nEND POLICY\r\nEND CATEGORY\r\n")));
+    TemplateFiles[size_t(FileRow(adm))].Changed = true;
+    TemplateFiles[size_t(FileRow("windows"))].Changed = true;
+    testworld::Ui().AnswerMsgBox(vbYes, "There are some changes to ADMX files outstanding.");
+    testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
+    EditorCalls.ShowADMLEditor = [](TemplateTreeHost&, bool&) {};
+    w.ManAdml_Click();
+    ASSERT_TRUE(w.TreeHost->FindNode("MF-A" + QString::number(FileRow(adm))));
+    auto same = [&](const char* when) {
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+            if (!TemplateFiles[f].IsADMX || TemplateFiles[f].ExplicitMark != 2) continue;
+            EXPECT_EQ(BranchOf(w, qint32(f)), shown[TemplateFiles[f].Name])
+                << when << " " << TemplateFiles[f].Name.toStdString();
+        }
+        QStringList faults = Faults(w);
+        EXPECT_TRUE(faults.isEmpty()) << when << "\n" << faults.mid(0, 30).join("\n").toStdString();
+        faults = ListFaults(w);
+        EXPECT_TRUE(faults.isEmpty()) << when << "\n" << faults.mid(0, 30).join("\n").toStdString();
+    };
+    EXPECT_EQ(Branches(), 63);
+    same("tree kept");
+    // The branches built from the model as it stands now show the same.
+    TemplateFiles[size_t(FileRow(adm))].Changed = false;
+    w.ClearIt_Click();
+    LoadThroughDialog(w, [](const QString&) { return true; });
+    EXPECT_EQ(Branches(), 63);
+    same("cleared and loaded");
 }
 
 }  // namespace windowsstoretest
