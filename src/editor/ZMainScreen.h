@@ -403,7 +403,8 @@ private:
     bool SaveChangedADMXBeforeADML(std::vector<RememberedADMX>& files, std::vector<qint32>& saved, bool& declined);
     // Clears the tree and reads the remembered files again, the shown ones
     // with their branches; when the user keeps the tree (the save prompt
-    // cancelled), only the files `detached` are taken out and read again.
+    // cancelled), only the files `detached` and the loaded files that use
+    // them are taken out and read again.
     void ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached);
     // The View-via-ADM window's load: the set's templates, from the kept
     // copies of the "-Used" folder when Ignore ADMX is on and they exist.

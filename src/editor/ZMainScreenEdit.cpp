@@ -152,16 +152,40 @@ bool ZMainScreen::SaveChangedADMXBeforeADML(std::vector<RememberedADMX>& files, 
     return true;
 }
 
+namespace {
+// The files given and every loaded local ADMX file that uses one of them,
+// directly or through another.
+std::vector<qint32> WithTheirUsers(std::vector<qint32> files) {
+    std::vector<bool> taken(TemplateFiles.size(), false);
+    for (const qint32 i : files)
+        if (i > 0 && size_t(i) < taken.size()) taken[size_t(i)] = true;
+    for (size_t next = 0; next < files.size(); ++next) {
+        for (size_t i = 1; i < TemplateFiles.size(); ++i) {
+            const TemplateFileEntry& f = TemplateFiles[i];
+            if (taken[i] || !f.IsADMX || f.Source != 2 || f.LoadMark == 0) continue;
+            for (size_t u = 1; u < f.Using.size() && !taken[i]; ++u) taken[i] = f.Using[u].FileIndex == files[next];
+            if (taken[i]) files.push_back(qint32(i));
+        }
+    }
+    return files;
+}
+}  // namespace
+
 void ZMainScreen::ReloadLocalADMX(const std::vector<RememberedADMX>& files, const std::vector<qint32>& detached) {
     // detached: the files read again when the user keeps the tree.
     ClearIt_Click();
     const bool cleared = !CancelFlag;
     QHash<QString, bool> remembered;  // upper-cased name: it was shown
     for (const RememberedADMX& r : files) remembered[r.Name.toUpper()] = remembered.value(r.Name.toUpper()) || r.Shown;
+    // A file read again gets records of its own: a file that uses it and
+    // stayed would keep its categories and policies under the old ones, which
+    // no branch built from then on shows. It is read again with it (every
+    // changed file is saved by now, so nothing is lost).
+    const std::vector<qint32> only = cleared ? detached : WithTheirUsers(detached);
     if (!cleared) {
-        // The user kept the tree: only the saved files' branches go, to be
-        // read again beside the others.
-        for (qint32 i : detached) {
+        // The user kept the tree: only those files' branches go, to be read
+        // again beside the others.
+        for (qint32 i : only) {
             for (const QString& side : {QStringLiteral("MF-A"), QStringLiteral("UF-A")})
                 if (const TreeNodeId n = TreeHost->FindNode(side + QString::number(i))) TreeHost->RemoveNode(n);
             TemplateFiles[size_t(i)].ExplicitMark = 0;
@@ -169,7 +193,6 @@ void ZMainScreen::ReloadLocalADMX(const std::vector<RememberedADMX>& files, cons
     }
     ADMXEditing = true;
     LoadADMXCatalogue(TreeHost.get(), 2);
-    const std::vector<qint32>& only = detached;
     for (size_t i = 1; i < TemplateFiles.size(); ++i) {
         TemplateFileEntry& f = TemplateFiles[i];
         if (!f.IsADMX || f.Source != 2) continue;
