@@ -165,6 +165,11 @@ void BM_ADMLEditorLargePresentation(benchmark::State& state) {
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     ADMXEditing = true;
+    // The language model a load of a whole folder left (the benchmark
+    // before) is dropped untimed: else the first timed load frees it.
+    LanguageList = QStringList{QString()};
+    LanguageParts.clear();
+    ADMLChanged.clear();
     double load = 0, save = 0;
     for (auto _ : state) {
         QTreeWidget editorWidget;

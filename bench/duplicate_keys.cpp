@@ -8,9 +8,10 @@
 #include "editor/AuditErrors.h"
 #include "templatemodel/PolicyState.h"
 
+#include "WidgetBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QHash>
 #include <QSet>
 
@@ -68,10 +69,4 @@ void BM_DuplicateCheck(benchmark::State& state) {
 BENCHMARK(BM_DuplicateCheck)->Arg(25000)->Arg(50000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithWidgets(argc, argv); }

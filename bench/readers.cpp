@@ -1,14 +1,21 @@
 // The GPO content readers on large generated files: each must grow
-// linearly with its input.
+// linearly with its input. Beside each, a floor measured in the same run:
+// for the security template the file read whole, decoded from UTF-16LE and
+// cut into lines; for Preferences the XML reader alone loading and walking
+// the same file.
 #include "BenchWorld.h"
 
 #include "acquisition/GpoModel.h"
+#include "foundation/A_MyXML_2.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
 
 namespace {
 using bench::FreshModel;
@@ -34,13 +41,24 @@ void BM_SecurityTemplate(benchmark::State& state) {
     FreshModel();
     AddGpoEntry();
     size_t rows = 0;
-    for (auto _ : state) {
-        NewSettings.assign(1, SettingEntry{});
-        CurrentExt = SecurityExt;
-        ProcessPolFile(path, 1);
-        rows = NewSettings.size() - 1;
-        benchmark::DoNotOptimize(rows);
-    }
+    qsizetype floorLines = 0;
+    bench::Measure(
+        state,
+        [&] {
+            QFile f(ToLinuxPath(path));
+            if (!f.open(QIODevice::ReadOnly)) return;
+            const QByteArray bytes = f.readAll();
+            const QString decoded =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+            floorLines = decoded.split(QStringLiteral("\r\n")).size();
+        },
+        [&] {
+            NewSettings.assign(1, SettingEntry{});
+            CurrentExt = SecurityExt;
+            ProcessPolFile(path, 1);
+            rows = NewSettings.size() - 1;
+        });
+    benchmark::DoNotOptimize(floorLines);
     if (rows == 0) state.SkipWithError("no rows");
     state.SetItemsProcessed(state.iterations() * lines);
     state.counters["lines"] = double(lines);
@@ -55,19 +73,28 @@ void BM_Preferences(benchmark::State& state) {
     FreshModel();
     AddGpoEntry();
     size_t rows = 0;
-    for (auto _ : state) {
-        NewSettings.assign(1, SettingEntry{});
-        CurrentExt = PreferencesExt;
-        ProcessPreferences(path, 1);
-        rows = NewSettings.size() - 1;
-        benchmark::DoNotOptimize(rows);
-    }
+    long long nodes = 0;
+    bench::Measure(
+        state,
+        [&] {
+            XMLWalker walker;
+            LoadXMLFile(walker, path);
+            nodes = 0;
+            while (GetNextXMLInfo(walker) != XMLEndOfDocument) ++nodes;
+        },
+        [&] {
+            NewSettings.assign(1, SettingEntry{});
+            CurrentExt = PreferencesExt;
+            ProcessPreferences(path, 1);
+            rows = NewSettings.size() - 1;
+        });
+    benchmark::DoNotOptimize(nodes);
     if (rows != size_t(items)) state.SkipWithError("items lost");
     state.SetItemsProcessed(state.iterations() * items);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SecurityTemplate)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Preferences)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecurityTemplate)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preferences)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

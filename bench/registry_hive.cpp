@@ -7,6 +7,7 @@
 #include "HiveExport.h"
 #include "platform/PlatformState.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "platform/Win32Errors.h"
 
 #include <benchmark/benchmark.h>
@@ -98,7 +99,9 @@ void BM_LoadHive(benchmark::State& state) {
 }
 
 // One value written into a key as deep as Windows allows (512 levels): the
-// whole hive is rewritten, which must cost in proportion to its text.
+// whole hive is rewritten, which must cost in proportion to its text. The
+// floor, in the same run: the hive's bytes written with the same atomic
+// write (temporary file, sync, rename).
 void BM_DeepKeyWrite(benchmark::State& state) {
     QTemporaryDir world;
     QDir().mkpath(world.path() + QStringLiteral("/machines/BENCHPC/registry"));
@@ -110,20 +113,37 @@ void BM_DeepKeyWrite(benchmark::State& state) {
     HKEY k = 0;
     RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &k);
     const QString file = world.path() + QStringLiteral("/machines/BENCHPC/registry/HKEY_CURRENT_USER.reg");
+    const QString copy = world.path() + QStringLiteral("/floor.reg");
+    double write = 0, floor = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         if (RegSetValueEx(k, "v", REG_DWORD, QByteArray(4, '\1')) != ERROR_SUCCESS) state.SkipWithError("write failed");
+        const double t = Seconds(start);
+        write += t;
+        state.SetIterationTime(t);
+        QFile written(file);
+        written.open(QIODevice::ReadOnly);
+        const QByteArray text = written.readAll();
+        start = std::chrono::steady_clock::now();
+        if (!WriteFileAtomically(copy, text)) state.SkipWithError("floor write failed");
+        floor += Seconds(start);
     }
     RegCloseKey(k);
     const qint64 bytes = QFileInfo(file).size();
     ResetPlatformState();
+    const double n = double(state.iterations());
     state.counters["depth"] = double(state.range(0));
     state.counters["file_MB"] = double(bytes) / double(1 << 20);
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = write / floor;
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 // A hostile hive file: one key header nested depth levels deep among a few
 // ordinary keys (two characters a level, so 20,000 levels are 40 KB). The
 // deep key is refused, so loading it and rewriting the hive after one change
-// cost in proportion to the file, and the rewritten file keeps its size.
+// cost in proportion to the file, and the rewritten file keeps its size. The
+// floor, in the same run: the file read and decoded, and its bytes written
+// with the same atomic write.
 void BM_HostileDeepHive(benchmark::State& state) {
     QTemporaryDir world;
     QDir().mkpath(world.path() + QStringLiteral("/machines/BENCHPC/registry"));
@@ -136,23 +156,39 @@ void BM_HostileDeepHive(benchmark::State& state) {
                              deep + QStringLiteral("]\r\n\"Deep\"=\"x\"\r\n\r\n"))
                                 .toLatin1();
     const QString file = world.path() + QStringLiteral("/machines/BENCHPC/registry/HKEY_CURRENT_USER.reg");
+    const QString copy = world.path() + QStringLiteral("/floor.reg");
     qint64 written = 0;
+    double work = 0, floor = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         ResetPlatformState();
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size()) state.SkipWithError("no file");
         out.close();
-        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         HKEY k = 0;
         // Loads the hive, then rewrites it for the new value.
         if (RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Before"), KEY_ALL_ACCESS, &k) != ERROR_SUCCESS ||
             RegSetValueEx(k, "v", REG_DWORD, QByteArray(4, '\1')) != ERROR_SUCCESS)
             state.SkipWithError("write failed");
         RegCloseKey(k);
+        const double t = Seconds(start);
+        work += t;
+        state.SetIterationTime(t);
         written = QFileInfo(file).size();
+        start = std::chrono::steady_clock::now();
+        {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            const QByteArray bytes = in.readAll();
+            benchmark::DoNotOptimize(QString::fromLatin1(bytes).size());
+            if (!WriteFileAtomically(copy, bytes)) state.SkipWithError("floor write failed");
+        }
+        floor += Seconds(start);
     }
     ResetPlatformState();
+    const double n = double(state.iterations());
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = work / floor;
     state.counters["depth"] = double(state.range(0));
     state.counters["file_KB"] = double(text.size()) / 1e3;
     state.counters["written_per_file"] = double(written) / double(text.size());
@@ -160,7 +196,7 @@ void BM_HostileDeepHive(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoadHive)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DeepKeyWrite)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostileDeepHive)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepKeyWrite)->Arg(128)->Arg(256)->Arg(512)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileDeepHive)->Arg(5000)->Arg(20000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,17 @@
 // Loading and walking a large ADMX-like document, as a PolicyDefinitions
-// folder of several-MB files needs.
+// folder of several-MB files needs. The file's load for the walker stands
+// beside its floor, measured in the same run: the file read whole and parsed
+// by pugixml from the buffer, with no walk.
+#include "BenchClock.h"
 #include "foundation/A_MyXML_2.h"
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,14 +84,33 @@ BenchFiles& Files() {
 }
 
 void BM_LoadXMLFile(benchmark::State& state, bool utf16) {
+    using benchclock::Clock;
+    using benchclock::Seconds;
     const QString name = utf16 ? Files().utf16 : Files().utf8;
     XMLWalker walker;
+    double load = 0, floor = 0;
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            QFile f(name);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            pugi::xml_document document;
+            if (!document.load_buffer(bytes.constData(), size_t(bytes.size()))) state.SkipWithError("parse failed");
+        }
+        floor += Seconds(start);
+        start = Clock::now();
         QString r = LoadXMLFile(walker, name);
         if (!r.isEmpty()) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(walker.NodeLists[0].size());
+        const double t = Seconds(start);
+        load += t;
+        state.SetIterationTime(t);
     }
+    const double n = double(std::max<int64_t>(1, state.iterations()));
     state.SetBytesProcessed(state.iterations() * (utf16 ? Files().utf16Size : Files().utf8Size));
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = floor > 0 ? load / floor : 0;
 }
 
 void BM_LoadAndWalk(benchmark::State& state) {
@@ -112,8 +136,8 @@ void BM_DecodeUTF8(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_LoadXMLFile, utf8, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_LoadXMLFile, utf16, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadXMLFile, utf8, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadXMLFile, utf16, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUTF8)->Unit(benchmark::kMillisecond);
 

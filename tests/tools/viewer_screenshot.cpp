@@ -7,8 +7,11 @@
 // each; then loads a copy of the sample, one value changed, as the alternate
 // data set from Load Archive and saves the compare view. With a third folder
 // each window is also saved maximised there (NAME-maximised.png), on the
-// screen the script gives the offscreen platform. A list cell or column
-// header that a picture shows cut is reported, and the exit code is 3 then.
+// screen the script gives the offscreen platform, and the link diagram's
+// windows, the task wizard, the Policies Applied window and the workstation
+// results screen (on scan results in that archive) are saved there only. A
+// list cell or column header that a picture shows cut is reported, and the
+// exit code is 3 then.
 //
 // Usage: viewer_screenshot PROGRAM-FOLDER OUTPUT-FOLDER [MAXIMISED-FOLDER]
 // The world (OLTRANE_WORLD, TEMP) comes from the script, which makes a
@@ -25,6 +28,7 @@
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+#include "rsop/WhatIfSelection.h"
 #include "runstate/ExtensionTable.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
@@ -144,6 +148,67 @@ QString AlternateSample() {
     if (!version.open(QIODevice::WriteOnly) || version.write("V2\r\n") != 4) return {};
     return folder;
 }
+
+// The what-if case of the Policies Applied picture as the subject dialog
+// saves it: in data set 0 a computer and a user of OU=Payroll, the user with
+// one group; no change when the sample has no such container.
+void PayrollCase() {
+    qint32 payroll = 0;
+    for (qint32 i = FirstOU[0] + 1; i <= FirstOU[0] + NumOU[0] && !payroll; ++i)
+        if (OU[size_t(i)].ADsPath.endsWith(QStringLiteral("/OU=Payroll,OU=Finance,OU=Head Office"))) payroll = i;
+    if (!payroll) return;
+    // Computer and user; the user's one group is the first name of the list.
+    const QString names[] = {QStringLiteral("MVWS031"), QStringLiteral("pmartin")};
+    for (size_t kind = 0; kind < 2; ++kind) {
+        RPSSubject& s = RPSSavedSelection[0][kind];
+        s.Name = names[kind];
+        s.OUIndex = payroll;
+        s.OUPath = OU[size_t(payroll)].name;
+        s.FirstGroup = 0;
+        s.GroupCount = kind == 1 ? 1 : 0;
+    }
+    RPSSavedGroupNames.assign({QString(), QStringLiteral("MORVITDOM\\Payroll Auditors")});
+}
+
+// Scan results of two workstations of the sample's domain (their GPOs those
+// of the sample, one of them a version old) as an archive holds them, in
+// its pcdata2.txt; false on failure.
+bool ArchiveWorkstationResults(const QString& archive) {
+    // Extensions by their index in the extension table (4 Security, 8 Admin
+    // Template, 21 Preferences); versions the side's 16 bits, as the scanner
+    // reports them.
+    const char* const rows[] = {
+        "[MVWS014",
+        "Scan Time = 46005.3958333333 ",
+        "Domain =morvitdom",
+        "UserName =jdupont",
+        "UserDomain =morvitdom",
+        "WinVersion =10.0.19045 Windows 10 Enterprise",
+        "LoopBack = 0 ",
+        "Default Domain Policy\t 4 \t 0 \t 1 \tDC=morvitdom,DC=test\t 1 "
+        "\tmorvitdom\t{31B2F340-016D-11D2-945F-00C04FB984F9}",
+        "Workstation Baseline\t 8 \t 0 \t 7 \tOU=Head Office,DC=morvitdom,DC=test\t 2 "
+        "\tmorvitdom\t{3B9F2C1E-7A4D-4E8B-9C61-0D2E4F6A8B10}",
+        "Finance Desktop\t 8 \t 1 \t 4 \tOU=Finance,OU=Head Office,DC=morvitdom,DC=test\t 1 "
+        "\tmorvitdom\t{8D41E7B2-5C0F-4A93-B2D6-1E7F3A9C5B20}",
+        "Finance Desktop\t 21 \t 1 \t 4 \tOU=Finance,OU=Head Office,DC=morvitdom,DC=test\t 1 "
+        "\tmorvitdom\t{8D41E7B2-5C0F-4A93-B2D6-1E7F3A9C5B20}",
+        "[MVWS022",
+        "Scan Time = 46005.4166666667 ",
+        "Domain =morvitdom",
+        "UserName =",
+        "WinVersion =10.0.22631 Windows 11 Pro",
+        "LoopBack = 3 ",
+        "Default Domain Policy\t 4 \t 0 \t 1 \tDC=morvitdom,DC=test\t 1 "
+        "\tmorvitdom\t{31B2F340-016D-11D2-945F-00C04FB984F9}",
+        "Kiosk Lockdown\t 8 \t 0 \t 2 \tOU=Branches,DC=morvitdom,DC=test\t 2 "
+        "\tmorvitdom\t{1E6B8D30-4F2C-4A75-8E91-3C5D7B9F0A42}",
+    };
+    QByteArray text;
+    for (const char* row : rows) text += QByteArray(row) + "\r\n";
+    QFile file(ToLinuxPath(archive + QStringLiteral("\\pcdata2.txt")));
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +309,21 @@ int main(int argc, char** argv) {
                 failed = true;
             }
         }
+        // "Policies Applied to Machine and User", from the resultant view's
+        // "View Resultant Policies" as the user opens it, on a base case
+        // whose rows have a status: computer and user in Payroll, the user
+        // a Payroll Auditor (Payroll Lockdown denies them) and no Finance
+        // Staff (Finance Desktop applies to them only).
+        if (auto* resultant = qobject_cast<VarnekFrm*>(MainScreens[3].Window(false))) {
+            PayrollCase();
+            modalPicture = QStringLiteral("varnek-policiesapplied.png");
+            resultant->ResPol->trigger();
+            if (!modalPicture.isEmpty()) {
+                Err() << "the Policies Applied window did not open" << Qt::endl;
+                modalPicture.clear();
+                failed = true;
+            }
+        }
         cut += modalCut;
         failed = failed || modalFailed;
         // The task wizard from the main window's menu.
@@ -281,6 +361,28 @@ int main(int argc, char** argv) {
             MainVarnekFrm->ViewBoth->trigger();
             cut += Picture(MainVarnekFrm->RegTree, QStringLiteral("Machine/Security/Account Lockout Policy"),
                            folder + QStringLiteral("varnek-compare.png"), &failed);
+        }
+    }
+    // The workstation results screen ("Result" on the navigation bar) on
+    // the results the archive just loaded holds, its first workstation
+    // chosen as the screen opens: the GPOs it applied, its system, user and
+    // loopback. The bar opens the screen only on a domain workstation, so it
+    // is opened as the bar opens it there.
+    if (!maximisedFolder.isEmpty() && !alternate.isEmpty()) {
+        if (!ArchiveWorkstationResults(alternate)) {
+            Err() << "cannot write the archive's workstation results" << Qt::endl;
+            failed = true;
+        } else {
+            MainScreens[5].Prepare();
+            RestoreAndShowForm(MainScreens[5].Window(true));
+            QApplication::processEvents();
+            QWidget* results = MainScreens[5].Window(false);
+            if (!results || !results->isVisible()) {
+                Err() << "screen 5 did not open" << Qt::endl;
+                failed = true;
+            } else {
+                cut += Save(results, maximisedFolder + QStringLiteral("/varnek-results.png"), &failed);
+            }
         }
     }
     if (failed) return 1;
