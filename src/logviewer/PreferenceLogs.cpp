@@ -22,7 +22,7 @@ const bool kRegisteredPreferenceLogs =
 const QLatin1String kEnteringPreferenceLogs("Entering ProcessGroupPolicyEx");
 const QLatin1String kApplyMachine("Apply machine policy rather than user policy");
 
-bool Contains(const QString& line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
+bool Contains(QStringView line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
 
 // Three whole numbers separated by "-", "/" or "."; false otherwise.
 bool DateParts(QStringView text, int parts[3], int& firstDigits) {
@@ -88,19 +88,22 @@ bool ParseTraceDate(const QString& text, double& date) {
 
 void ProcessPreference(qint32 fileIndex) {
     LogFile& file = LogFiles[size_t(fileIndex)];
-    while (file.LastLine >= file.FirstLine && !Contains(LineBuffer[file.LastLine], kEnteringPreferenceLogs))
+    // The lines as UTF-16, widened into one text kept from line to line.
+    QString scratch;
+    while (file.LastLine >= file.FirstLine &&
+           !Contains(ReadLines.Text(file.LastLine).WideIn(scratch), kEnteringPreferenceLogs))
         --file.LastLine;
 
     int side = 0;
     quint16 extension = 0;
     qint32 processingStart = 0;  // the "Entering" line of the current processing
     for (qint32 i = file.LastLine; i >= file.FirstLine; --i) {
-        const QString& raw = LineBuffer[i];
+        const QStringView raw = ReadLines.Text(i).WideIn(scratch);
         TraceLineEntry& entry = TraceLineInfo[size_t(i)];
         entry.FileIndex = fileIndex;
         if (const qsizetype at = raw.indexOf(kEnteringPreferenceLogs, 0, Qt::CaseInsensitive); at >= 0) {
             side = 0;
-            QString name = raw.mid(at + kEnteringPreferenceLogs.size());
+            QString name = raw.mid(at + kEnteringPreferenceLogs.size()).toString();
             if (const qsizetype open = name.indexOf(u'('); open >= 0) name.truncate(open);
             extension = ExtensionNameIndex(name);
             processingStart = i;
@@ -129,7 +132,7 @@ void FetchDate(int fileIndex, int side) {
             return;
         }
     } while (TraceLineInfo[size_t(file.MergeLine)].Side != side);
-    const QString s = TrimBlanks(LineBuffer[file.MergeLine]);
+    const QString s = TrimBlanks(ReadLines.String(file.MergeLine));
     if (s.startsWith(u'<')) return;
     const qsizetype blank = s.indexOf(u' ');
     const QString rest = blank >= 0 ? TrimBlanks(s.mid(blank + 1)) : QString();
@@ -186,16 +189,22 @@ double TimeOfDay(QStringView timeText) {
     return h / 24 + m / (24 * 60) + s / (24 * 60 * 60);
 }
 
-void AppendTraceLine(qint32 bufferIndex) {
-    // The line is shared with LineBuffer; its fields are spans of it.
-    const QString& whole = LineBuffer[bufferIndex];
+void AppendTraceLine(qint32 bufferIndex, QString& scratch) {
+    // The line is shared with ReadLines; its fields are spans of it, found
+    // in its UTF-16 form (the same places).
+    const ReadLine& read = ReadLines[bufferIndex];
+    const QStringView whole = read.Text().WideIn(scratch);
+    const auto from = [&](QStringView field) { return field.isEmpty() ? 0 : field.utf16() - whole.utf16(); };
     QStringView s = whole;
     while (!s.isEmpty() && s.front() == u' ') s = s.mid(1);
     while (!s.isEmpty() && s.back() == u' ') s.chop(1);
     const TraceLineEntry& info = TraceLineInfo[size_t(bufferIndex)];
     LogLine& line = LogLines.emplace_back();
     if (s.startsWith(u'<')) {
-        line.SetFields(whole, {}, {}, {}, s);
+        FieldSpans spans;
+        spans.textFrom = from(s);
+        spans.textSize = s.size();
+        line.SetFields(read, spans);
     } else {
         QStringView rest = s;
         const qsizetype b1 = rest.indexOf(u' ');
@@ -210,7 +219,15 @@ void AppendTraceLine(qint32 bufferIndex) {
         const QStringView text = b3 >= 0 ? rest.mid(b3 + 1) : QStringView();
         // The time column is the date, a blank and the time: the line's own
         // text from its start, unless the line has no blank at all.
-        line.SetFields(whole, b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView(), hex, {}, text);
+        const QStringView shownTime = b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView();
+        FieldSpans spans;
+        spans.timeFrom = from(shownTime);
+        spans.timeSize = shownTime.size();
+        spans.hexFrom = from(hex);
+        spans.hexSize = hex.size();
+        spans.textFrom = from(text);
+        spans.textSize = text.size();
+        line.SetFields(read, spans);
         if (b1 < 0) line.SetCol(EnvLogFrmPublic::TimeCol, dateText.toString() + u' ');
         const double time = TimeOfDay(timeText);
         if (time != 0) {
@@ -226,11 +243,12 @@ void AppendTraceLine(qint32 bufferIndex) {
 void ProcessPreferenceLogs() {
     gDateBoxShown.clear();
     gRunStart = 0;
+    QString scratch;
     for (const int side : {1, 2}) {
         Rank(side, true);
         while (BestDate != EnvLogFrmPublic::EndOfLogDate) {
             LogFile& best = LogFiles[size_t(BestFile)];
-            AppendTraceLine(best.MergeLine);
+            AppendTraceLine(best.MergeLine, scratch);
             FetchDate(BestFile, side);
             if (best.MergeDate == EnvLogFrmPublic::EndOfLogDate || best.MergeDate > SecondDate) Rank(side, false);
         }
