@@ -609,13 +609,8 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
-    // The records, and the pass's own entries of each line below, are fresh
-    // memory of tens of bytes a line: taken from the system a few megabytes
-    // at a time (FreshMemory.h), breathing. A Cancel here leaves the file's
-    // lines unread, as one in the pass below.
-    const std::function<bool()> breath =
-        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>();
-    if (!PopulateForWriting(LogLines.data() + LogLines.size(), LogLines.data() + LogLines.capacity(), breath)) return;
+    // A Cancel here leaves the file's lines unread, as one in the pass below.
+    if (breathe && !breathe(first)) return;
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -624,16 +619,22 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    // Left unset until the pass writes each line's entries.
-    const std::unique_ptr<quint16[]> phrases(new quint16[size_t(count)]);
-    const std::unique_ptr<double[]> times(new double[size_t(count)]);
-    // The thread chains beside the records as well: the run pass follows
-    // them from line to line, and a record per step is a cache miss per step.
-    const std::unique_ptr<qint32[]> next(new qint32[size_t(count)]);
-    if (!PopulateForWriting(phrases.get(), phrases.get() + count, breath) ||
-        !PopulateForWriting(times.get(), times.get() + count, breath) ||
-        !PopulateForWriting(next.get(), next.get() + count, breath))
-        return;
+    // Each line's time, phrases and next line of its thread beside the
+    // records, left unset until the pass writes them: the run pass follows
+    // the thread chains from line to line, and a record per step is a cache
+    // miss per step.
+    struct Entry {
+        double time;
+        qint32 next;
+        quint16 phrases;
+    };
+    const std::unique_ptr<Entry[]> entries(new Entry[size_t(count)]);
+    // The records and the entries are fresh memory of some 56 bytes a line:
+    // its pages are made present ahead of the pass, beside it.
+    PagesAhead pages;
+    if (count > 65536)
+        pages.Start(
+            {{LogLines.data() + first, LogLines.data() + end, false}, {entries.get(), entries.get() + count, false}});
     // Neighbouring lines mostly share their thread and often their time:
     // the previous line's fields (views into that line, which LogLines and
     // `held` keep).
@@ -656,18 +657,23 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         hex = cut.hex;
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
-        times[size_t(i - first)] = time;
-        next[size_t(i - first)] = 0;
+        Entry& entry = entries[size_t(i - first)];
+        entry.time = time;
+        entry.next = 0;
         bool ascii = true;
-        phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii, read.ascii);
+        entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
         // Held until the next line is compared with this one's fields.
         linestore::Ref(read.block);
         line.AdoptFields(read, cut.spans);
         linestore::Unref(held.block);
         held = read;
         if (parsed) parsed(i, ascii);
-        // A Cancel ends the parse here: the lines not cut stay unread.
-        if (((i - first) & 4095) == 4095 && breathe && !breathe(i)) return;
+        if (((i - first) & 4095) == 4095) {
+            pages.Advance(0, &line);
+            pages.Advance(1, &entry);
+            // A Cancel ends the parse here: the lines not cut stay unread.
+            if (breathe && !breathe(i)) return;
+        }
 
         const bool sameThread = g != 0 && (!hexChanged || hex.WideIn(wideHex).compare(PolicyRuns[size_t(g)].ThreadKey,
                                                                                       Qt::CaseInsensitive) == 0);
@@ -682,10 +688,12 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
             groupOfKey.insert(key, g);
         } else {
             LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
-            next[size_t(PolicyRuns[size_t(g)].LastLine - first)] = i;
+            entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
         }
         PolicyRuns[size_t(g)].LastLine = i;
     }
+
+    pages.Stop();
 
     // The run kinds also side by side, so a fill lists its tabs' lines
     // without reading every record again.
@@ -707,10 +715,10 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         while (i != 0) {
             if ((++steps & 4095) == 0 && breathe && !breathe(-1)) return;
             LogLine& line = LogLines[size_t(i)];
-            const quint16 m = phrases[size_t(i - first)];
+            const quint16 m = entries[size_t(i - first)].phrases;
             bool found = false;
             bool split = false;
-            const double time = times[size_t(i - first)];
+            const double time = entries[size_t(i - first)].time;
             const auto startPhrase = [&](int newState, bool restartOnly) {
                 if (state == 0) {
                     state = newState;
@@ -739,7 +747,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
                 copy.FirstLine = i;
                 PolicyRuns.push_back(copy);
                 LogLines[size_t(previous)].NextInThread = 0;
-                next[size_t(previous - first)] = 0;
+                entries[size_t(previous - first)].next = 0;
                 i = previous;
                 lastOfGroup = true;
                 continue;
@@ -775,7 +783,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
                 previous = 0;
             } else {
                 previous = i;
-                i = next[size_t(i - first)];
+                i = entries[size_t(i - first)].next;
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "logviewer/ReadBackwardsMod.h"
 
+#include "logviewer/FreshMemory.h"
+
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
@@ -13,16 +15,10 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,105 +76,17 @@ PendingText Text;
 // Bytes in the file's own encoding (one a character, or two for UTF-16LE).
 qsizetype UnitBytes() { return Text.encoding == Encoding::Utf16LE ? 2 : 1; }
 
-// This thread exists only so that the system's cost of handing over fresh
-// pages for the piece (faults and zeroing, most of a large read) is paid
-// beside the read rather than in it: it asks the system to make the pages
-// below the read's front present, never writing them itself, and touches
-// no file, window or Qt object. The read writes its text whether or not a
-// page was made present, so what is read never depends on the timing.
+// The pages of a large piece are made present ahead of the read, beside it
+// (FreshMemory.h): most of what reading a large file costs is the system's
+// handing over of fresh pages.
 class PiecePreparer {
 public:
-    ~PiecePreparer() { Stop(); }
-
-    // Prepares base .. base + bytes - 1 from its end down, ahead of the read.
-    // Without a thread (the system refused one) the read takes its pages
-    // as it writes them.
-    void Start(char* base, size_t bytes) {
-        Stop();
-        base_ = base;
-        front_.store(bytes, std::memory_order_relaxed);
-        wakeAt_.store(0, std::memory_order_relaxed);
-        stop_ = false;
-        try {
-            thread_ = std::thread([this, bytes] { Run(bytes); });
-            // Named, so that a look at the process (or a test) can tell it
-            // from the threads of the libraries.
-            pthread_setname_np(thread_.native_handle(), PreparerThreadName);
-        } catch (const std::system_error&) {}
-    }
-
-    // The read's front (bytes from the start of the piece). The thread is
-    // woken only when it waits and the read came near enough.
-    void Advance(size_t front) {
-        if (!thread_.joinable()) return;
-        front_.store(front, std::memory_order_relaxed);
-        if (front < wakeAt_.load(std::memory_order_relaxed)) {
-            {
-                std::lock_guard lock(mutex_);
-                wakeAt_.store(0, std::memory_order_relaxed);
-            }
-            wake_.notify_one();
-        }
-    }
-
-    void Stop() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
+    void Start(char* base, size_t bytes) { pages_.Start({{base, base + bytes, true}}); }
+    void Advance(const char* front) { pages_.Advance(0, front); }
+    void Stop() { pages_.Stop(); }
 
 private:
-    // The thread stays at most this far ahead of the read, and is woken
-    // again when the read has taken half of it.
-    static constexpr size_t kAhead = size_t(32) << 20;
-    static constexpr size_t kStep = size_t(2) << 20;
-
-    void Run(size_t low) {
-#if defined(MADV_POPULATE_WRITE)
-        static const auto page = size_t(::sysconf(_SC_PAGESIZE));
-        const auto start = quintptr(base_);
-        for (;;) {
-            const size_t front = front_.load(std::memory_order_relaxed);
-            low = std::min(low, front);
-            if (low == 0) return;
-            if (front - low >= kAhead) {
-                std::unique_lock lock(mutex_);
-                wakeAt_.store(low + kAhead / 2, std::memory_order_relaxed);
-                wake_.wait(lock, [&] {
-                    return stop_ || front_.load(std::memory_order_relaxed) - low < kAhead / 2 ||
-                           wakeAt_.load(std::memory_order_relaxed) == 0;
-                });
-                if (stop_) return;
-                continue;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                if (stop_) return;
-            }
-            const size_t from = low > kStep ? low - kStep : 0;
-            // Whole pages only: the page the read writes into already is left to it.
-            const quintptr a = (start + from + page - 1) & ~(page - 1);
-            const quintptr b = (start + low) & ~(page - 1);
-            if (b > a && ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
-                return;  // a system without it: the read takes its pages itself
-            low = from;
-        }
-#else
-        Q_UNUSED(low);
-#endif
-    }
-
-    char* base_ = nullptr;
-    std::atomic<size_t> front_{0};
-    std::atomic<size_t> wakeAt_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    bool stop_ = false;
+    PagesAhead pages_;
 };
 PiecePreparer Preparer;
 
@@ -231,7 +139,7 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
         }
         Reader.cache.resize(got);
         Reader.cacheStart = chunkStart;
-        if (Text.data != nullptr) Preparer.Advance(size_t(Text.front * UnitBytes()));
+        if (Text.data != nullptr) Preparer.Advance(Text.data + Text.front * UnitBytes());
     }
     const qint64 from = start - Reader.cacheStart;
     const qint64 size = std::clamp<qint64>(Reader.cache.size() - from, 0, end - start);

@@ -12,6 +12,7 @@
 // ASCII) gets a text of its own. A piece lives as long as any line cut from
 // it. The file is read, never mapped, so a log cut short while it is read
 // gives what was read up to then.
+#include "logviewer/FreshMemory.h"
 #include "logviewer/LineStore.h"
 
 #include <QString>
@@ -60,9 +61,6 @@ void StopBackwards();
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.
-// The name of the thread that prepares the pages of a large read ahead of
-// it (at most 15 characters, the system's limit).
-inline constexpr const char* PreparerThreadName = "log-prepare";
 
 bool ReadBackwardsModResetLinked();
 inline const bool ReadBackwardsModResetAnchor = ReadBackwardsModResetLinked();
