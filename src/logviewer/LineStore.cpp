@@ -27,8 +27,8 @@ void ReleaseShared() {
 }  // namespace
 
 Table& Blocks() {
-    static Table* const table = new Table;
-    return *table;
+    if (TheTable == nullptr) TheTable = new Table;
+    return *TheTable;
 }
 
 quint32 NewBlock(size_t bytes) {
@@ -94,14 +94,6 @@ bool LineText::IsAscii() const {
     const auto* b = reinterpret_cast<const uchar*>(Latin1());
     for (qsizetype i = 0; i < size_; ++i) high |= b[i];
     return high < 0x80;
-}
-
-bool operator==(const LineText& a, const LineText& b) {
-    if (a.size_ != b.size_) return false;
-    if (a.wide_ == b.wide_) return std::memcmp(a.data_, b.data_, size_t(a.size_) * (a.wide_ ? 2 : 1)) == 0;
-    for (qsizetype i = 0; i < a.size_; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
 }
 
 ReadLine OwnLine(QStringView text) { return OwnLine(LineText(text)); }

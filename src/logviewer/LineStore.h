@@ -26,19 +26,21 @@ struct Table {
     std::vector<Block> blocks = std::vector<Block>(1);  // 0 holds nothing
     std::vector<quint32> freeIds;
 };
-// Never destroyed: lines still held at the program's end give their counts back.
+// Never destroyed: lines still held at the program's end give their counts
+// back. Made with the first block, so every block id but 0 finds it.
+inline Table* TheTable = nullptr;
 Table& Blocks();
-inline char* BlockData(quint32 id) { return Blocks().blocks[id].data; }
+inline char* BlockData(quint32 id) { return TheTable->blocks[id].data; }
 
 // A block of `bytes` (not zeroed), counted once for the caller.
 quint32 NewBlock(size_t bytes);
 void FreeBlock(quint32 id);
 inline void Ref(quint32 id, qint64 n = 1) {
-    if (id != 0) Blocks().blocks[id].refs += n;
+    if (id != 0) TheTable->blocks[id].refs += n;
 }
 inline void Unref(quint32 id, qint64 n = 1) {
     if (id == 0) return;
-    Block& b = Blocks().blocks[id];
+    Block& b = TheTable->blocks[id];
     b.refs -= n;
     if (b.refs <= 0) FreeBlock(id);
 }
@@ -86,7 +88,22 @@ public:
     // Every character below 0x80.
     bool IsAscii() const;
 
-    friend bool operator==(const LineText& a, const LineText& b);
+    friend bool operator==(const LineText& a, const LineText& b) {
+        if (a.size_ != b.size_) return false;
+        if (a.wide_ == b.wide_) {
+            // Mostly a few characters (a thread, a time): compared inline.
+            const auto* p = static_cast<const uchar*>(a.data_);
+            const auto* q = static_cast<const uchar*>(b.data_);
+            const qsizetype bytes = a.size_ * (a.wide_ ? 2 : 1);
+            if (bytes > 32) return std::memcmp(p, q, size_t(bytes)) == 0;
+            for (qsizetype i = 0; i < bytes; ++i)
+                if (p[i] != q[i]) return false;
+            return true;
+        }
+        for (qsizetype i = 0; i < a.size_; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
     friend bool operator!=(const LineText& a, const LineText& b) { return !(a == b); }
     friend bool operator==(const LineText& a, QStringView b) { return a == LineText(b); }
     friend bool operator==(const LineText& a, const QString& b) { return a == LineText(QStringView(b)); }

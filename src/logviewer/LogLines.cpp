@@ -13,6 +13,10 @@
 
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -182,6 +186,17 @@ struct LineCut {
 // (the cuts mostly find theirs there, where a call costs more than the search).
 template <typename C>
 qsizetype IndexOfNear(Chars<C> s, char16_t c, qsizetype from = 0) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(C) == 1) {
+        // Bytes: the first sixteen in one compare, when the line holds them.
+        if (from + 16 <= s.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p + from));
+            const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(c)))));
+            if (hits != 0) return from + __builtin_ctz(hits);
+            return from + 16 < s.size() ? s.indexOf(c, from + 16) : -1;
+        }
+    }
+#endif
     const qsizetype near = std::min(s.size(), from + 24);
     for (qsizetype i = from; i < near; ++i)
         if (s[i] == c) return i;
