@@ -52,6 +52,12 @@ struct OpenFileState {
     qint64 length = 0;
     QByteArray cache;  // bytes cacheStart .. cacheStart + size - 1
     qint64 cacheStart = 0;
+    // Blocks read straight into the piece, each right before the next, the
+    // last right before the pending text: directFirst .. directLast (0 none).
+    qint32 directFirst = 0, directLast = 0;
+    // Blocks from here up to the chunk's last go through the cache (their
+    // chunk held a NUL or came back short); 0 none.
+    qint32 cachedFrom = 0;
 };
 OpenFileState Reader;
 
@@ -372,9 +378,55 @@ char* Room(qsizetype bound) {
     return data + (Text.front - bound) * unit;
 }
 
+// Bytes of a Windows-1252 or UTF-8 file are read straight into the piece,
+// a chunk of blocks at once, when they hold no NUL: no copy of the file's
+// bytes but the system's own. Block k in front of the pending text so; the
+// count of bytes it added, -1 on a read error (errno set), -2 when the
+// chunk goes through the cache instead.
+qsizetype DirectBlockInFront(qint32 k) {
+    if (Reader.cachedFrom != 0 && k >= Reader.cachedFrom) return -2;
+    Reader.cachedFrom = 0;
+    if (Reader.directLast == 0 || k != Reader.directLast) {
+        const qint32 first = std::max<qint32>(1, k - qint32(kBlocksPerRead) + 1);
+        const qint64 start = qint64(first - 1) * BackwardsBlockSize;
+        const qint64 end = std::min(qint64(k) * BackwardsBlockSize, Reader.length);
+        const qsizetype bytes = qsizetype(std::max<qint64>(end - start, 0));
+        char* const o = Room(bytes);
+        qint64 got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(Reader.fd, o + got, size_t(bytes - got), off_t(start + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        Preparer.Advance(o);
+        if (got < bytes || std::memchr(o, 0, size_t(bytes)) != nullptr) {
+            Reader.directFirst = Reader.directLast = 0;
+            Reader.cachedFrom = first;
+            return -2;
+        }
+        Reader.directFirst = first;
+        Reader.directLast = k;
+    }
+    const qint64 start = qint64(k - 1) * BackwardsBlockSize;
+    qsizetype n = qsizetype(std::clamp<qint64>(Reader.length - start, 0, BackwardsBlockSize));
+    Reader.directLast = k - 1 >= Reader.directFirst ? k - 1 : 0;
+    // The UTF-8 mark is no text: it stays in front of the text.
+    if (k == 1 && Text.encoding == Encoding::Utf8) n -= std::min<qsizetype>(3, n);
+    Text.front -= n;
+    return n;
+}
+
 // Block k in front of the pending text, NULs dropped; the count of units it
 // added, -1 on a read error (errno set).
 qsizetype PutBlockInFront(qint32 k) {
+    if (Text.encoding != Encoding::Utf16LE) {
+        const qsizetype direct = DirectBlockInFront(k);
+        if (direct != -2) return direct;
+    }
     QByteArray bytes;
     if (!BlockBytes(k, bytes)) return -1;
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
