@@ -15,6 +15,8 @@
 namespace {
 QSet<int> gDateBoxShown;  // files whose unreadable date was shown this merge
 double gRunStart = 0;
+// FetchDate's widened line, kept from line to line of a merge.
+QString gDateScratch;
 
 const bool kRegisteredPreferenceLogs =
     KeepStartValues(TraceLineInfo, BestDate, BestFile, SecondDate, gDateBoxShown, gRunStart);
@@ -23,6 +25,13 @@ const QLatin1String kEnteringPreferenceLogs("Entering ProcessGroupPolicyEx");
 const QLatin1String kApplyMachine("Apply machine policy rather than user policy");
 
 bool Contains(QStringView line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
+
+// Blanks (not TABs) off both ends, as TrimBlanks does, without a copy.
+QStringView BlanksTrimmed(QStringView text) {
+    while (!text.isEmpty() && text.front() == u' ') text = text.mid(1);
+    while (!text.isEmpty() && text.back() == u' ') text.chop(1);
+    return text;
+}
 
 // Three whole numbers separated by "-", "/" or "."; false otherwise.
 bool DateParts(QStringView text, int parts[3], int& firstDigits) {
@@ -132,15 +141,18 @@ void FetchDate(int fileIndex, int side) {
             return;
         }
     } while (TraceLineInfo[size_t(file.MergeLine)].Side != side);
-    const QString s = TrimBlanks(ReadLines.String(file.MergeLine));
+    // The line as UTF-16, widened into a text kept from line to line.
+    const QStringView s = BlanksTrimmed(ReadLines.Text(file.MergeLine).WideIn(gDateScratch));
     if (s.startsWith(u'<')) return;
     const qsizetype blank = s.indexOf(u' ');
-    const QString rest = blank >= 0 ? TrimBlanks(s.mid(blank + 1)) : QString();
+    const QStringView rest = blank >= 0 ? BlanksTrimmed(s.mid(blank + 1)) : QStringView();
     const qsizetype dot = rest.indexOf(u'.');
-    const QString d = (blank >= 0 ? s.left(blank) : s) + u' ' + (dot >= 0 ? rest.left(dot) : rest);
+    QString d = (blank >= 0 ? s.left(blank) : s).toString();
+    d += u' ';
+    d += dot >= 0 ? rest.left(dot) : rest;
     double date = 0;
     if (ParseTraceDate(d, date)) {
-        QString ms = dot >= 0 ? rest.mid(dot + 1) : QString();
+        QString ms = dot >= 0 ? rest.mid(dot + 1).toString() : QString();
         if (const qsizetype b = ms.indexOf(u' '); b >= 0) ms.truncate(b);
         file.MergeDate = date + LeadingNumber(ms) / (24.0 * 60 * 60 * 1000);
         return;
@@ -253,4 +265,5 @@ void ProcessPreferenceLogs() {
             if (best.MergeDate == EnvLogFrmPublic::EndOfLogDate || best.MergeDate > SecondDate) Rank(side, false);
         }
     }
+    gDateScratch = QString();
 }
