@@ -236,7 +236,8 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     const QString nul(QChar(0));
     const QStringList lines = {
         "GPSVC(3a8.4f0) 10:00:00:000 ProcessGPOs(Machine): Starting computer Group Policy (Background) processing...",
-        QString::fromUtf8("GPSVC(3a8.4f0) 10:00:00:100 ProcessGPO(Machine):  Found display name of:  <École Straße ÿ µ>"),
+        QString::fromUtf8(
+            "GPSVC(3a8.4f0) 10:00:00:100 ProcessGPO(Machine):  Found display name of:  <École Straße ÿ µ>"),
         "GPSVC(3a8.4f0) 10:00:00:200 ProcessGPO(Machine):  Searching <cn={31B2F340},cn=policies>",
         "GPSVC(3a8.5b4) 10:00:01:000 ProcessGPOs(User): Starting user Group Policy (Foreground) processing...",
         QString::fromUtf8("GPSVC(3a8.5b4) 10:00:01:250 Fonction(Usér): Réglage ‚quoted‘ ƒ € Ÿ done"),
@@ -270,9 +271,17 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     rule("", "", QString::fromUtf8("µ"), "micro");
     BuildHashTable();
 
-    const QStringList searches = {"GROUP POLICY", QString::fromUtf8("ÉCOLE"), "STRASSE", QString::fromUtf8("STRAßE"),
-                                  QString::fromUtf8("Ÿ"), QString::fromUtf8("ÿ"), QString::fromUtf8("Μ"),
-                                  QString::fromUtf8("€"), QString::fromUtf8("‚QUOTED‘"), "X", ""};
+    const QStringList searches = {"GROUP POLICY",
+                                  QString::fromUtf8("ÉCOLE"),
+                                  "STRASSE",
+                                  QString::fromUtf8("STRAßE"),
+                                  QString::fromUtf8("Ÿ"),
+                                  QString::fromUtf8("ÿ"),
+                                  QString::fromUtf8("Μ"),
+                                  QString::fromUtf8("€"),
+                                  QString::fromUtf8("‚QUOTED‘"),
+                                  "X",
+                                  ""};
     struct Read {
         std::vector<Shown> parsed;
         std::vector<std::vector<int>> found;
@@ -317,7 +326,8 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     EXPECT_EQ(narrow.found[4], std::vector<int>({2, 5}));  // ÿ folds with Ÿ
     EXPECT_EQ(narrow.found[6], std::vector<int>{2});       // µ folds with Greek capital mu
     EXPECT_EQ(narrow.found[8], std::vector<int>{5});
-    EXPECT_EQ(narrow.nodes.filter(QString::fromUtf8("GPO ") + "  <" + QString::fromUtf8("École Straße ÿ µ>")).size(), 1);
+    EXPECT_EQ(narrow.nodes.filter(QString::fromUtf8("GPO ") + "  <" + QString::fromUtf8("École Straße ÿ µ>")).size(),
+              1);
     for (const char* shown : {"strasse", "done", "quoted", "start", "micro"})
         EXPECT_TRUE(narrow.nodes.contains(QString::fromLatin1(shown))) << shown;
 }
