@@ -125,7 +125,7 @@ void StartLoad(const QStringList& paths) {
         f.Path = p;
         LogFiles.push_back(f);
     }
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
 }
 
 // Reads the files through the loading dialog, as a load does.
@@ -165,7 +165,7 @@ double TacSeconds(const QString& path, double* cpu = nullptr) {
 double UpperPassSeconds() {
     const auto start = Clock::now();
     qsizetype n = 0;
-    for (qsizetype i = 1; i < LineBuffer.size(); ++i) n += UpperText(LineBuffer[i]).size();
+    for (qint32 i = 1; i < ReadLines.size(); ++i) n += UpperText(ReadLines.String(i)).size();
     benchmark::DoNotOptimize(n);
     return Seconds(start);
 }
@@ -221,7 +221,7 @@ double FreshMemorySeconds(qint64 bytes, double* cpu) {
     return t;
 }
 
-// The whole read into LineBuffer: cold (the line memory fresh from the
+// The whole read into ReadLines: cold (the line memory fresh from the
 // system, as at a program's first load) and warm (the memory of the previous
 // read reused, so only the reader's own work is left).
 void BM_BackwardsRead(benchmark::State& state) {
@@ -248,9 +248,9 @@ void BM_BackwardsRead(benchmark::State& state) {
         cold += t;
         const qint64 used = StatusBytes("VmHWM:") - before;
         peak = std::max(peak, used);
-        lines = LineBuffer.size() - 1;
+        lines = ReadLines.size() - 1;
         state.SetIterationTime(t);
-        LineBuffer = QStringList{QString()};  // freed, kept by the allocator
+        ReadLines.Clear();  // freed, kept by the allocator
         LogFiles[1] = LogFile{path};
         cpuBefore = ThreadCpuSeconds();
         start = Clock::now();
@@ -281,6 +281,57 @@ void BM_BackwardsRead(benchmark::State& state) {
     state.counters["process_cpu_ms"] = coldProcessCpu / n * 1000;
     state.counters["warm_cpu_ms"] = warmCpu / n * 1000;
     state.counters["fresh_memory_cpu_ms"] = freshCpu / n * 1000;
+}
+
+// The model's whole read and parse of a machine-shaped log, as a load does
+// it (the loading dialog's read, then the parse of ParseReadLogs), against
+// `tac` of the same file. Every iteration starts from memory given back to
+// the system (StartLoad frees the previous load and trims the heap; blocks
+// of a megabyte or more are mappings of their own, freed at once), so the
+// figure pays for fresh memory as the program's first load does. The time
+// per megabyte tells whether it grows linearly with the file.
+void BM_ReadAndParse(benchmark::State& state) {
+    const int mb = int(state.range(0));
+    const QString path = MakeDebugLog(mb, 2);
+    const double bytes = double(QFile(path).size());
+    TacSeconds(path);  // the file in the page cache for both
+    double total = 0, read = 0, parse = 0, floor = 0, cpu = 0, floorCpu = 0;
+    qint64 peak = 0, lines = 0;
+    for (auto _ : state) {
+        floor += TacSeconds(path, &floorCpu);
+        StartLoad({path});
+        ResetPeak();
+        const qint64 before = StatusBytes("VmRSS:");
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        const double r = Seconds(start);
+        ParseReadLogs();
+        const double t = Seconds(start);
+        cpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;
+        read += r;
+        parse += t - r;
+        total += t;
+        peak = std::max(peak, StatusBytes("VmHWM:") - before);
+        lines = qint64(LogLines.size()) - 1;
+        state.SetIterationTime(t);
+        StartLoad({});
+    }
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = bytes / (1 << 20);
+    state.counters["lines"] = double(lines);
+    state.counters["read_ms"] = read / n * 1000;
+    state.counters["parse_ms"] = parse / n * 1000;
+    state.counters["tac_ms"] = floor / n * 1000;
+    state.counters["ratio_to_tac"] = total / floor;
+    state.counters["target_ratio"] = 3;
+    state.counters["ms_per_MB"] = total / n * 1000 / (bytes / (1 << 20));
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["process_cpu_ms"] = cpu / n * 1000;
+    state.counters["tac_cpu_ms"] = floorCpu / n * 1000;
 }
 
 std::map<int, double> gParseSmall, gMergeSmall;
@@ -328,7 +379,7 @@ void BM_TraceMerge(benchmark::State& state) {
         }
         floor += UpperPassSeconds();
         LogLines.assign(1, LogLine());
-        TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+        TraceLineInfo.assign(size_t(ReadLines.size()), TraceLineEntry());
         const auto start = Clock::now();
         ProcessPreference(1);
         ProcessPreference(2);
@@ -336,7 +387,7 @@ void BM_TraceMerge(benchmark::State& state) {
         const double t = Seconds(start);
         merge += t;
         state.SetIterationTime(t);
-        if (LogLines.size() != size_t(LineBuffer.size())) state.SkipWithError("lines lost in the merge");
+        if (LogLines.size() != size_t(ReadLines.size())) state.SkipWithError("lines lost in the merge");
     }
     const double n = double(state.iterations());
     const double perRun = merge / n;
@@ -373,6 +424,7 @@ BENCHMARK(BM_BackwardsRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_ReadAndParse)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseUserEnv)->Args({2, 0})->Args({2, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ParseUserEnv)
     ->Args({200, 0})

@@ -81,7 +81,7 @@ void StartLoad(const QStringList& paths) {
         f.Path = p;
         LogFiles.push_back(f);
     }
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
     LogLines.assign(1, LogLine());
     for (LogTab& tab : LogTabs) tab = LogTab();
 }
@@ -398,7 +398,7 @@ void BM_LogWindowCancel(benchmark::State& state) {
     }
     const std::pair<const char*, std::function<bool(EnvLoadBackwards&)>> phases[] = {
         {"cancel_reading_to_shown_ms",
-         [lines](EnvLoadBackwards& d) { return !d.AllRead() && LineBuffer.size() > lines / 2; }},
+         [lines](EnvLoadBackwards& d) { return !d.AllRead() && ReadLines.size() > lines / 2; }},
         {"cancel_cutting_ms",
          [lines](EnvLoadBackwards& d) { return d.AllRead() && qint64(LogLines.size()) > lines / 2; }},
         {"cancel_finding_runs_ms",

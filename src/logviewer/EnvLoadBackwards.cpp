@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,11 +39,12 @@ constexpr int kProgressSteps = 1000;
 // Whether d[at ..] begins with the lower-case ASCII phrase in any case, as
 // a case-insensitive comparison of the two texts finds: the only characters
 // outside ASCII that fold to a letter are the long s (to s) and the Kelvin
-// sign (to k).
-bool PhraseAt(const char16_t* d, qsizetype size, qsizetype at, std::string_view phrase) {
+// sign (to k), neither of them in Latin-1.
+template <typename C>
+bool PhraseAt(const C* d, qsizetype size, qsizetype at, std::string_view phrase) {
     if (at < 0 || at + qsizetype(phrase.size()) > size) return false;
     for (size_t j = 0; j < phrase.size(); ++j) {
-        const char16_t c = d[at + qsizetype(j)];
+        const char16_t c = char16_t(std::make_unsigned_t<C>(d[at + qsizetype(j)]));
         const char p = phrase[j];
         if (p >= 'a' && p <= 'z') {
             if ((c | 0x20) != p && !(p == 's' && c == u'\u017F') && !(p == 'k' && c == u'\u212A')) return false;
@@ -56,16 +58,48 @@ bool PhraseAt(const char16_t* d, qsizetype size, qsizetype at, std::string_view 
 // Which processing start a line holds, the first rule that matches winning.
 enum class StartKind { None, Start, Machine, User };
 
+// Sixteen characters from d: one bit a character that is a y in either case or an "=".
+unsigned MarkBits(const char16_t* d) {
+#if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i y = _mm_set1_epi16('y');
+    const __m128i equals = _mm_set1_epi16('=');
+    const auto hits = [&](const __m128i v) {
+        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+    };
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k)
+        if ((d[k] | 0x20) == u'y' || d[k] == u'=') bits |= 1u << k;
+    return bits;
+#endif
+}
+unsigned MarkBits(const char* d) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('y')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k)
+        if ((uchar(d[k]) | 0x20) == 'y' || d[k] == '=') bits |= 1u << k;
+    return bits;
+#endif
+}
+
 // Every phrase of a start ends in the y of "policy" or has the "=" of
 // "bMachine = ", so only those characters are looked at; nearly no line
 // holds either phrase.
-StartKind StartKindOf(const QString& line) {
-    const auto* d = reinterpret_cast<const char16_t*>(line.constData());
-    const qsizetype n = line.size();
+template <typename C>
+StartKind StartKindOf(const C* d, qsizetype n) {
     bool machine = false, user = false;
     // True when the line holds a "Starting ... Group Policy".
     const auto look = [&](qsizetype i) {
-        if (d[i] == u'=') {
+        if (d[i] == '=') {
             machine = machine || PhraseAt(d, n, i - 9, "bmachine = 1");
             user = user || PhraseAt(d, n, i - 9, "bmachine = 0");
             return false;
@@ -74,34 +108,26 @@ StartKind StartKindOf(const QString& line) {
                PhraseAt(d, n, i - 25, "starting user group policy");
     };
     qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i fold = _mm_set1_epi16(0x20);
-    const __m128i y = _mm_set1_epi16('y');
-    const __m128i equals = _mm_set1_epi16('=');
-    const auto hits = [&](const __m128i v) {
-        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
-    };
     // Sixteen characters at a time, one bit of the mask each.
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 8));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b)))); mask != 0;
-             mask &= mask - 1)
+    for (; i + 16 <= n; i += 16)
+        for (unsigned mask = MarkBits(d + i); mask != 0; mask &= mask - 1)
             if (look(i + qsizetype(__builtin_ctz(mask)))) return StartKind::Start;
+    for (; i < n; ++i) {
+        const char16_t c = char16_t(std::make_unsigned_t<C>(d[i]));
+        if (((c | 0x20) == u'y' || c == u'=') && look(i)) return StartKind::Start;
     }
-#endif
-    for (; i < n; ++i)
-        if (((d[i] | 0x20) == u'y' || d[i] == u'=') && look(i)) return StartKind::Start;
     return machine ? StartKind::Machine : user ? StartKind::User : StartKind::None;
 }
 }  // namespace
 
-QString ProcessingStartEntry(const QString& line) {
-    const StartKind kind = StartKindOf(line);
+QString ProcessingStartEntry(const LineText& line) {
+    const StartKind kind =
+        line.IsWide() ? StartKindOf(line.Utf16(), line.size()) : StartKindOf(line.Latin1(), line.size());
     if (kind == StartKind::None) return QString();
-    const qsizetype close = line.indexOf(u')');
+    const QString whole = line.toString();
+    const qsizetype close = whole.indexOf(u')');
     // Trimmed in place: one copy of the entry's text, not two.
-    QStringView rest = QStringView(line).mid(close + 1);
+    QStringView rest = QStringView(whole).mid(close + 1);
     while (rest.startsWith(u' ')) rest = rest.mid(1);
     while (rest.endsWith(u' ')) rest.chop(1);
     const QString t = rest.toString();
@@ -109,6 +135,8 @@ QString ProcessingStartEntry(const QString& line) {
     return t.section(u' ', 0, 0) + (kind == StartKind::Machine ? QStringLiteral(" Processing Machine Policy")
                                                                : QStringLiteral(" Processing User Policy"));
 }
+
+QString ProcessingStartEntry(const QString& line) { return ProcessingStartEntry(LineText(QStringView(line))); }
 
 EnvLoadBackwards::EnvLoadBackwards(QWidget* parent)
     : QDialog(parent),
@@ -186,7 +214,7 @@ void EnvLoadBackwards::ShowPath(const QString& path) {
 void EnvLoadBackwards::StartNextLog() {
     const auto show = qScopeGuard([this] { ShowLastListed(); });
     for (;;) {
-        const qint32 upper = qint32(LineBuffer.size()) - 1;
+        const qint32 upper = ReadLines.size() - 1;
         if (CurrentLog >= 1) LogFiles[size_t(CurrentLog)].LastLine = upper;
         ++CurrentLog;
         if (CurrentLog > int(LogFiles.size()) - 1) {
@@ -211,17 +239,17 @@ void EnvLoadBackwards::StartNextLog() {
         CancelFlag = VbFalse;
         ShowPath(file.Path);
         DebugLog(QStringLiteral("Loading Log:") + file.Path);
-        QString line;
-        OpenBackwards(file.Path, line);
+        ReadLine line;
+        const int opened = OpenBackwards(file.Path, line);
         if (BackwardsFileOpen) {
             // Room for the file's lines at the length of a short log line,
             // taken at once: growing a list of millions copies it, a long
             // stop of the slices. Only what the lines use is touched.
             constexpr qint64 kShortLineBytes = 48;
-            LineBuffer.reserve(LineBuffer.size() +
-                               qsizetype(qint64(BlockCount) * BackwardsBlockSize / kShortLineBytes));
-            LineBuffer.append(line);
-            if (LastLineHasMarks()) NoteProcessingStart(line);
+            ReadLines.reserve(ReadLines.size() + qsizetype(qint64(BlockCount) * BackwardsBlockSize / kShortLineBytes));
+            // A file without a line still gives one, empty.
+            ReadLines.Append(opened == 0 ? line : ReadLine());
+            if (opened == 0 && LastLineHasMarks()) NoteProcessingStart(ReadLines.Last().Text());
             ProgressBar1->setRange(0, std::max(BlockCount, 1));  // not the busy bar for an empty file
             Timer1->start();
             return;
@@ -229,10 +257,10 @@ void EnvLoadBackwards::StartNextLog() {
     }
 }
 
-void EnvLoadBackwards::NoteProcessingStart(const QString& line) {
+void EnvLoadBackwards::NoteProcessingStart(const LineText& line) {
     const QString entry = ProcessingStartEntry(line);
     if (entry.isEmpty()) return;
-    DebugLog(QStringLiteral("Processing line: ") + line);
+    DebugLog(QStringLiteral("Processing line: ") + line.toString());
     // The entries are added, the last selected and the list shown at most
     // every few milliseconds and when the slice ends: a log with tens of
     // thousands of starts would spend far longer adding them one by one,
@@ -295,7 +323,7 @@ void EnvLoadBackwards::Timer1_Timer() {
     QElapsedTimer slice;
     slice.start();
     ProgressBar1->setValue(BlockCount - CurrentBlock);
-    QString line;
+    ReadLine line;
     // The clock is looked at after the slice's first line and then every few
     // lines, and after every long one.
     int sinceClockLook = kLinesPerClockLook - 1;
@@ -309,11 +337,11 @@ void EnvLoadBackwards::Timer1_Timer() {
             StartNextLog();
             return;
         }
-        LineBuffer.append(std::move(line));
+        ReadLines.Append(line);
         // The line that ends the slice is still looked at; a line without
         // a mark holds no start.
-        if (LastLineHasMarks()) NoteProcessingStart(LineBuffer.constLast());
-        if (++sinceClockLook >= kLinesPerClockLook || LineBuffer.constLast().size() > 4 * BackwardsBlockSize) {
+        if (LastLineHasMarks()) NoteProcessingStart(line.Text());
+        if (++sinceClockLook >= kLinesPerClockLook || line.size > 4 * BackwardsBlockSize) {
             sinceClockLook = 0;
             if (slice.elapsed() > SliceMilliseconds) break;
         }
@@ -348,7 +376,7 @@ void EnvLoadBackwards::done(int result) {
     Timer2->stop();
     if (!allRead_) {
         // Closed by its close box: the whole load ends here.
-        const qint32 upper = qint32(LineBuffer.size()) - 1;
+        const qint32 upper = ReadLines.size() - 1;
         for (size_t k = size_t(std::max(CurrentLog, 1)); k < LogFiles.size(); ++k) {
             if (int(k) == CurrentLog) {
                 LogFiles[k].LastLine = upper;

@@ -1,9 +1,11 @@
 #pragma once
-// "Loading Log": reads every entry of LogFiles backwards into LineBuffer in
+// "Loading Log": reads every entry of LogFiles backwards into ReadLines in
 // time slices, records each file's line range, lists the processing starts it
 // meets, and stops a file on Cancel or after about 100 KB. Closing it with
 // its close box ends the whole load: the file being read keeps what was read,
 // the files after it get empty ranges.
+#include "logviewer/LineStore.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -69,7 +71,7 @@ public:
 private:
     bool LimitReached() const;
     void ShowPath(const QString& path);
-    void NoteProcessingStart(const QString& line);
+    void NoteProcessingStart(const LineText& line);
     // Adds the starts met since the last showing to the list, selects the
     // last and repaints the list.
     void ShowLastListed();
@@ -89,4 +91,5 @@ private:
 
 // The entry the loading dialog lists for a processing start, or "" when the
 // line is none.
+QString ProcessingStartEntry(const LineText& line);
 QString ProcessingStartEntry(const QString& line);

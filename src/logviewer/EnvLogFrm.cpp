@@ -62,9 +62,9 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
     const qint32* lines = tab.RowLines.data();
     const LogLine* records = LogLines.data();
     const auto prefetchText = [&](qint32 r) {
-        const QStringView text = records[lines[r]].Text();
+        const LineText text = records[lines[r]].Text();
         const qsizetype at = finder.FirstRead(text.size());
-        if (at >= 0) __builtin_prefetch(text.utf16() + at);
+        if (at >= 0) __builtin_prefetch(text.At(at));
     };
     for (qint32 r = first; r <= std::min(rows, first + kTextAhead - 1); ++r) prefetchText(r);
     for (qint32 r = first; r <= rows; ++r) {
@@ -509,7 +509,7 @@ int EnvLogFrm::FirstTabToShow(const TabFillShare& share) const {
 void EnvLogFrm::FinishFirstTab(TabFillShare* parsed, const LoadBreath& breathe) {
     fillPending_.fill(false);
     const int first = FirstTabToShow(*parsed);
-    const qint64 read = qint64(LineBuffer.size());
+    const qint64 read = qint64(ReadLines.size());
     if (first >= 0 && first < HistoryTab && !(breathe && CancelFlag != VbFalse)) {
         TabCount = 1;
         ProgressBase = 0;
@@ -623,7 +623,7 @@ void EnvLogFrm::Processtext(TabFillShare* parsed, const LoadBreath& breathe) {
     std::optional<DebugLogBatch> batch;
     if (!DebugLogFile.isEmpty()) batch.emplace();
     // The parse was the first sixth of the work the breath counts; each tab is one more.
-    const qint64 read = qint64(LineBuffer.size());
+    const qint64 read = qint64(ReadLines.size());
     for (int t = 0; t < 5; ++t) {
         // Cancel in the loading dialog: the tabs not filled yet stay empty.
         if (breathe && CancelFlag != VbFalse) break;

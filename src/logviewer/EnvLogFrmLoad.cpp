@@ -66,9 +66,10 @@ LogFileKind RecognizeLogFile(const LogFile& file) {
     // Enough lines to outvote a few odd ones, few enough to cost nothing.
     constexpr int kLinesLooked = 2000;
     int debug = 0, trace = 0, text = 0;
+    QString scratch;
     for (qint32 i = file.FirstLine; i <= file.LastLine && text < kLinesLooked; ++i) {
-        if (i < 1 || i >= LineBuffer.size()) break;
-        const QStringView line = QStringView(LineBuffer[i]).trimmed();
+        if (i < 1 || i >= ReadLines.size()) break;
+        const QStringView line = ReadLines.Text(i).WideIn(scratch).trimmed();
         if (line.isEmpty()) continue;
         ++text;
         // A trace's continuation lines (XML) vote for neither.
@@ -166,7 +167,7 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
     LogLines.assign(1, LogLine());
     ForgetExtensionNames();
     TraceLineInfo.assign(1, TraceLineEntry());
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
     if (LogFiles.size() == 1) {
         MsgBox(QStringLiteral("Could not locate '") + folder + QStringLiteral("\\UserEnv.log' or '") + folder +
                    QStringLiteral("\\gpsvc.log' or any preference logs.") + Cr + Cr +
@@ -200,18 +201,18 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     // entry per read line (millions of them, fresh memory each).
     const bool traced =
         std::any_of(LogFiles.begin() + 1, LogFiles.end(), [](const LogFile& f) { return f.IsTraceLog; });
-    TraceLineInfo.assign(traced ? size_t(LineBuffer.size()) : 1, TraceLineEntry());
+    TraceLineInfo.assign(traced ? size_t(ReadLines.size()) : 1, TraceLineEntry());
     std::optional<LineMatcher> matcher;
     std::function<void(qint32, bool)> parsed;
     if (matches) {
         *matches = TabFillShare();
         // Room for every line at once (touched as the lines are matched), not
         // grown by copying it again and again.
-        matches->MatchAt.reserve(size_t(LineBuffer.size()) + 1);
+        matches->MatchAt.reserve(size_t(ReadLines.size()) + 1);
         matcher.emplace(*matches);
     }
     // The parse is a sixth of the work after the read: the five tabs' fills follow.
-    const qint64 total = qint64(LineBuffer.size()) * 6;
+    const qint64 total = qint64(ReadLines.size()) * 6;
     if (matches) parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
     std::function<bool(qint32)> parseBreath;
     if (breathe) parseBreath = [&breathe, total](qint32 line) { return breathe(line < 0 ? total / 6 : line, total); };

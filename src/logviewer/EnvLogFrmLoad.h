@@ -17,7 +17,7 @@ struct TabFillShare;
 // nothing is loaded and the old display stays.
 bool ChooseLogLocation();
 
-// Fills LogFiles, LineBuffer, TraceLineInfo and LogLines. treatAsTrace marks
+// Fills LogFiles, ReadLines, TraceLineInfo and LogLines. treatAsTrace marks
 // the single file of a ByFile load as a Preferences trace log. The window's
 // reset of its two Preferences type boxes runs where the load empties its
 // data. False when no log was found (after the "Could not locate" box).

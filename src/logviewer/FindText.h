@@ -4,6 +4,7 @@
 // An ASCII search over ASCII messages, nearly all a log holds, runs a
 // Horspool search that folds case inline; QStringMatcher folds every
 // character through the Unicode tables and costs several times more.
+#include "logviewer/LineStore.h"
 #include "platform/Text.h"
 
 #include <QString>
@@ -30,11 +31,22 @@ public:
     // ASCII: some of those fold onto ASCII letters (U+017F onto s, U+212A
     // onto k), so only the Unicode tables can tell. Characters skipped over
     // unread do not count: a skip rests only on the character it read.
-    Found In(QStringView text) const {
-        const qsizetype m = pattern_.size(), n = text.size();
+    // A narrow text (Latin-1 bytes) is searched as it stands: a byte of 0x80
+    // or above is as unsure as the character it stands for.
+    Found In(QStringView text) const { return In(text.utf16(), text.size()); }
+    Found In(const LineText& text) const {
+        return text.IsWide() ? In(text.Utf16(), text.size())
+                             : In(reinterpret_cast<const uchar*>(text.Latin1()), text.size());
+    }
+
+    qsizetype Size() const { return pattern_.size(); }
+
+private:
+    template <typename C>
+    Found In(const C* t, qsizetype n) const {
+        const qsizetype m = pattern_.size();
         if (m == 0) return Found::Yes;  // as QStringMatcher: found at 0, also in an empty text
         if (n < m) return Found::No;
-        const char16_t* t = text.utf16();
         const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
         const char16_t last = p[m - 1];
         for (qsizetype end = m - 1; end < n;) {
@@ -42,7 +54,7 @@ public:
             if (c >= 0x80) return Found::Unsure;
             const char16_t lc = Lower(c);
             if (lc == last) {
-                const char16_t* w = t + end - (m - 1);
+                const C* w = t + end - (m - 1);
                 qsizetype k = m - 2;
                 for (; k >= 0; --k) {
                     const char16_t d = w[k];
@@ -56,9 +68,6 @@ public:
         return Found::No;
     }
 
-    qsizetype Size() const { return pattern_.size(); }
-
-private:
     static char16_t Lower(char16_t c) { return unsigned(c - u'A') < 26u ? char16_t(c + (u'a' - u'A')) : c; }
 
     QString pattern_;  // lower-cased
@@ -71,12 +80,15 @@ public:
     explicit MessageFinder(const QString& search) : ascii_(IsAscii(search)), matcher_(search, Qt::CaseInsensitive) {
         if (ascii_) fast_ = AsciiFoldSearch(search);
     }
-    bool In(QStringView message) const {
+    bool In(QStringView message) const { return In(LineText(message)); }
+    // A narrow message the fast search cannot decide is searched as the
+    // UTF-16 text it stands for, so both forms give the same answer.
+    bool In(const LineText& message) const {
         if (ascii_) {
             const AsciiFoldSearch::Found f = fast_.In(message);
             if (f != AsciiFoldSearch::Found::Unsure) return f == AsciiFoldSearch::Found::Yes;
         }
-        return matcher_.indexIn(message) >= 0;
+        return matcher_.indexIn(message.WideIn(scratch_)) >= 0;
     }
     // How far into a message of n characters the search first reads (-1:
     // not at all), for prefetching it.
@@ -89,4 +101,5 @@ private:
     bool ascii_;
     AsciiFoldSearch fast_;
     QStringMatcher matcher_;
+    mutable QString scratch_;
 };

@@ -5,8 +5,16 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -39,3 +47,156 @@ inline bool PopulateForWriting(const void* begin, const void* end, const std::fu
     }
     return true;
 }
+
+// The name of the thread that prepares the pages of a large read or parse
+// ahead of it (at most 15 characters, the system's limit).
+inline constexpr const char* PreparerThreadName = "log-prepare";
+
+// Makes the pages of a few ranges present ahead of the work that writes
+// them, each range from one end to the other, on a thread of its own, so
+// that the system's cost of fresh pages (faults and zeroing, most of what a
+// large load costs beyond its own work) is paid beside the work rather than
+// in it. The thread only asks the system to make pages present, never
+// writing them, and touches nothing else: the work writes its data whether
+// or not a page was made present, so what it does never depends on the
+// timing. Without a second core, or without the system's call, the work
+// takes its pages itself as it writes them.
+class PagesAhead {
+public:
+    struct Range {
+        const void* begin;
+        const void* end;
+        bool downward;  // written from its end to its begin
+    };
+
+    PagesAhead() = default;
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+    ~PagesAhead() { Stop(); }
+
+    void Start(const std::vector<Range>& ranges) {
+        Stop();
+        tracks_ = std::vector<Track>(ranges.size());
+        for (size_t t = 0; t < ranges.size(); ++t) {
+            tracks_[t].range = ranges[t];
+            tracks_[t].length =
+                size_t(static_cast<const char*>(ranges[t].end) - static_cast<const char*>(ranges[t].begin));
+        }
+        stop_ = false;
+        waiting_.store(false);
+        try {
+            thread_ = std::thread([this] { Run(); });
+            // Named, so that a look at the process (or a test) can tell it
+            // from the threads of the libraries.
+            pthread_setname_np(thread_.native_handle(), PreparerThreadName);
+        } catch (const std::system_error&) {}
+    }
+
+    // Where the work on range t writes now. The thread is woken only when
+    // it waits and the work has come within half its reach.
+    void Advance(size_t t, const void* front) {
+        if (!thread_.joinable() || t >= tracks_.size()) return;
+        Track& track = tracks_[t];
+        // (The front's store and the look at `waiting_`, and the thread's
+        // own two in the other order, are sequentially consistent: one of
+        // the two sides sees the other's, so no wake is lost.)
+        track.front.store(track.Distance(front));
+        if (waiting_.load() && Behind(track, kAhead / 2)) {
+            {
+                std::lock_guard lock(mutex_);
+                waiting_.store(false);
+            }
+            wake_.notify_one();
+        }
+    }
+
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+private:
+    // At most this far ahead of the work on each range, a step a call.
+    static constexpr size_t kAhead = size_t(32) << 20;
+    static constexpr size_t kStep = size_t(2) << 20;
+
+    struct Track {
+        Range range{};
+        size_t length = 0;
+        std::atomic<size_t> front{0};  // bytes of the range the work has reached
+        std::atomic<size_t> done{0};   // bytes of the range made present
+        // How far into the range, in its own direction, an address lies.
+        size_t Distance(const void* at) const {
+            const auto* p = static_cast<const char*>(at);
+            const auto* b = static_cast<const char*>(range.begin);
+            const auto* e = static_cast<const char*>(range.end);
+            p = std::clamp(p, b, e);
+            return size_t(range.downward ? e - p : p - b);
+        }
+    };
+
+    // Whether less than `reach` of the range ahead of its work is made present.
+    static bool Behind(const Track& t, size_t reach) {
+        const size_t front = t.front.load();
+        const size_t from = std::max(t.done.load(), front);
+        return from < t.length && from - front < reach;
+    }
+
+    // One step on the track when it is behind; false when it needs none.
+    bool Step(Track& t) {
+        if (!Behind(t, kAhead)) return false;
+        const size_t front = t.front.load(std::memory_order_relaxed);
+        const size_t from = std::max(t.done.load(std::memory_order_relaxed), front);
+        const size_t to = std::min(t.length, from + kStep);
+        const auto* b = static_cast<const char*>(t.range.begin);
+        const auto* e = static_cast<const char*>(t.range.end);
+        const bool made =
+            t.range.downward ? PopulateForWriting(e - to, e - from) : PopulateForWriting(b + from, b + to);
+        // A system without the call: the work takes its pages itself.
+        if (!made && errno == EINVAL) {
+            t.done.store(t.length, std::memory_order_relaxed);
+            return false;
+        }
+        t.done.store(to, std::memory_order_relaxed);
+        return true;
+    }
+
+    void Run() {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_) return;
+            }
+            bool stepped = false;
+            bool left = false;
+            for (Track& t : tracks_) {
+                stepped = Step(t) || stepped;
+                left = left || t.done.load(std::memory_order_relaxed) < t.length;
+            }
+            if (!left) return;
+            if (stepped) continue;
+            std::unique_lock lock(mutex_);
+            waiting_.store(true);
+            if (stop_) return;
+            // A front that moved meanwhile is seen here, or its Advance sees `waiting_`.
+            if (std::any_of(tracks_.begin(), tracks_.end(), [](const Track& t) { return Behind(t, kAhead); })) {
+                waiting_.store(false);
+                continue;
+            }
+            wake_.wait(lock, [&] { return stop_ || !waiting_.load(); });
+            if (stop_) return;
+        }
+    }
+
+    std::vector<Track> tracks_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::atomic<bool> waiting_{false};
+    bool stop_ = false;
+};

@@ -9,6 +9,13 @@
 #include "platform/Ui.h"
 
 #include <QHash>
+#include <QScopeGuard>
+
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -27,8 +34,33 @@ QHash<QString, quint16> ExtensionIndex;
 
 const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex);
 
+// A line's characters, one byte (Latin-1) or one UTF-16 code unit each:
+// the parse reads both forms through the same code.
+template <typename C>
+struct Chars {
+    const C* p = nullptr;
+    qsizetype n = 0;
+    qsizetype size() const { return n; }
+    bool isEmpty() const { return n == 0; }
+    char16_t operator[](qsizetype i) const { return char16_t(std::make_unsigned_t<C>(p[i])); }
+    Chars mid(qsizetype from) const { return {p + from, n - from}; }
+    Chars mid(qsizetype from, qsizetype size) const { return {p + from, size}; }
+    Chars left(qsizetype size) const { return {p, size}; }
+    LineText Text() const { return LineText(p, n); }
+    qsizetype indexOf(char16_t c, qsizetype from) const {
+        if (from >= n) return -1;
+        if constexpr (sizeof(C) == 1) {
+            const void* hit = c < 0x100 ? std::memchr(p + from, int(c), size_t(n - from)) : nullptr;
+            return hit ? static_cast<const C*>(hit) - p : -1;
+        } else {
+            return QStringView(p, n).indexOf(QChar(c), from);
+        }
+    }
+};
+
 // Blanks (not TABs) off both ends, without a copy.
-QStringView TrimmedView(QStringView text) {
+template <typename C>
+Chars<C> TrimmedView(Chars<C> text) {
     qsizetype from = 0, to = text.size();
     while (from < to && text[from] == u' ') ++from;
     while (to > from && text[to - 1] == u' ') --to;
@@ -59,8 +91,8 @@ constexpr int kPhraseCount = int(std::size(kPhrases));
 
 // The general search: the text upper-cased as UpperText does (so also
 // characters beyond ASCII that upper-case into ASCII letters), then each phrase.
-quint16 PhrasesOfUpperCased(QStringView text) {
-    const QString upper = text.toString().toUpper();
+quint16 PhrasesOfUpperCased(const QString& text) {
+    const QString upper = text.toUpper();
     quint16 marks = 0;
     for (const auto& [phrase, mark] : kPhrases)
         if (upper.contains(QLatin1String(phrase))) marks |= mark;
@@ -76,16 +108,16 @@ constexpr int kHashBits = 10;
 // Upper-case letters, digits and most signs have their own low five bits.
 constexpr unsigned PairHash(char16_t a, char16_t b) { return (unsigned(a) & 31u) << 5 | (unsigned(b) & 31u); }
 
-quint16 PhrasesOf(QStringView text, bool& ascii) {
-    struct Table {
-        qsizetype window = 0;  // the shortest phrase
-        std::array<quint8, 1 << kHashBits> shift{};
-        // The phrases whose window ends in each pair hash.
-        std::array<quint16, 1 << kHashBits> candidates{};
-        std::array<qsizetype, kPhraseCount> length{};
-    };
-    static const Table kTable = [] {
-        Table t;
+struct PhraseTable {
+    qsizetype window = 0;  // the shortest phrase
+    std::array<quint8, 1 << kHashBits> shift{};
+    // The phrases whose window ends in each pair hash.
+    std::array<quint16, 1 << kHashBits> candidates{};
+    std::array<qsizetype, kPhraseCount> length{};
+};
+const PhraseTable& Phrases() {
+    static const PhraseTable kTable = [] {
+        PhraseTable t;
         t.window = 1 << 20;
         for (int k = 0; k < kPhraseCount; ++k) {
             t.length[size_t(k)] = qsizetype(strlen(kPhrases[k].first));
@@ -102,25 +134,38 @@ quint16 PhrasesOf(QStringView text, bool& ascii) {
         }
         return t;
     }();
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    ascii = IsAscii(text);
-    if (!ascii) return PhrasesOfUpperCased(text);
+    return kTable;
+}
+
+template <typename C>
+bool AllAscii(Chars<C> text) {
+    std::make_unsigned_t<C> high = 0;
+    for (qsizetype i = 0; i < text.n; ++i) high |= std::make_unsigned_t<C>(text.p[i]);
+    return high < 0x80;
+}
+
+// `ascii` tells whether the text is ASCII; knownAscii spares the look.
+template <typename C>
+quint16 PhrasesOf(Chars<C> s, bool& ascii, bool knownAscii = false) {
+    const PhraseTable& table = Phrases();
+    const qsizetype n = s.size();
+    ascii = knownAscii || AllAscii(s);
+    if (!ascii) return PhrasesOfUpperCased(s.Text().toString());
     const auto up = [](char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; };
     quint16 marks = 0;
-    const qsizetype m = kTable.window;
+    const qsizetype m = table.window;
     for (qsizetype end = m - 1; end < n;) {
         const unsigned h = PairHash(up(s[end - 1]), up(s[end]));
-        const quint8 shift = kTable.shift[h];
+        const quint8 shift = table.shift[h];
         if (shift != 0) {
             end += shift;
             continue;
         }
         // Every phrase whose window ends in this pair, compared from the window's start.
         const qsizetype at = end - (m - 1);
-        for (quint16 c = kTable.candidates[h]; c != 0; c &= quint16(c - 1)) {
+        for (quint16 c = table.candidates[h]; c != 0; c &= quint16(c - 1)) {
             const int k = std::countr_zero(unsigned(c));
-            const qsizetype length = kTable.length[size_t(k)];
+            const qsizetype length = table.length[size_t(k)];
             if (at + length > n) continue;
             const char* phrase = kPhrases[k].first;
             qsizetype q = 0;
@@ -133,22 +178,36 @@ quint16 PhrasesOf(QStringView text, bool& ascii) {
 }
 
 // A line's fields as views into it (CutDebugLine's cuts).
+template <typename C>
 struct LineCut {
-    QStringView hex, time, function, text;
+    Chars<C> hex, time, function, text;
 };
 // indexOf of one letter, looked for letter by letter over the first few
 // (the cuts mostly find theirs there, where a call costs more than the search).
-qsizetype IndexOfNear(QStringView s, char16_t c, qsizetype from = 0) {
+template <typename C>
+qsizetype IndexOfNear(Chars<C> s, char16_t c, qsizetype from = 0) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(C) == 1) {
+        // Bytes: the first sixteen in one compare, when the line holds them.
+        if (from + 16 <= s.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p + from));
+            const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(c)))));
+            if (hits != 0) return from + __builtin_ctz(hits);
+            return from + 16 < s.size() ? s.indexOf(c, from + 16) : -1;
+        }
+    }
+#endif
     const qsizetype near = std::min(s.size(), from + 24);
     for (qsizetype i = from; i < near; ++i)
         if (s[i] == c) return i;
     return near < s.size() ? s.indexOf(c, near) : -1;
 }
 
-LineCut CutViews(QStringView raw) {
+template <typename C>
+LineCut<C> CutViews(Chars<C> raw) {
     // Only blanks are trimmed by the cuts; a TAB stays part of a field.
-    LineCut cut;
-    QStringView s = TrimmedView(raw);
+    LineCut<C> cut;
+    Chars<C> s = TrimmedView(raw);
     if (const qsizetype open = IndexOfNear(s, u'('); open >= 0) s = s.mid(open + 1);
     const qsizetype close = IndexOfNear(s, u')');
     if (close >= 0) cut.hex = TrimmedView(s.left(close));
@@ -166,6 +225,21 @@ LineCut CutViews(QStringView raw) {
     return cut;
 }
 
+// The cut's fields as places in the line.
+template <typename C>
+FieldSpans SpansOf(const LineCut<C>& cut, const C* line) {
+    FieldSpans f;
+    const auto at = [&](Chars<C> field, qsizetype& from, qsizetype& size) {
+        from = field.isEmpty() ? 0 : field.p - line;
+        size = field.size();
+    };
+    at(cut.time, f.timeFrom, f.timeSize);
+    at(cut.hex, f.hexFrom, f.hexSize);
+    at(cut.function, f.functionFrom, f.functionSize);
+    at(cut.text, f.textFrom, f.textSize);
+    return f;
+}
+
 // A damaged time ("99:99:99:999") is no moment of a day: the line it
 // stands on gets no time difference.
 constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
@@ -173,11 +247,25 @@ bool IsTimeOfDay(double h, double m, double sec) {
     return h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60;
 }
 
+// TimeSeconds of a shape other than "hh:mm:ss:mmm".
+double GeneralTimeSeconds(const QString& text) {
+    QStringView rest = text;
+    double parts[3] = {0, 0, 0};
+    for (double& part : parts) {
+        const qsizetype colon = rest.indexOf(u':');
+        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
+        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
+    }
+    if (!IsTimeOfDay(parts[0], parts[1], parts[2])) return kNoTime;
+    return ConvertToSeconds(text);
+}
+
 // ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
 // shapes go the general way. The sums are the general way's, so the value
 // is the same to the bit. kNoTime for hours, minutes or seconds out of range.
-double TimeSeconds(QStringView t) {
-    const auto digit = [&](qsizetype i) { return unsigned(t[i].unicode() - u'0'); };
+template <typename C>
+double TimeSeconds(Chars<C> t) {
+    const auto digit = [&](qsizetype i) { return unsigned(t[i] - u'0'); };
     if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
         bool digits = true;
         for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
@@ -188,15 +276,30 @@ double TimeSeconds(QStringView t) {
             return (h * 60 + m) * 60 + sec + ms / 1000;
         }
     }
-    QStringView rest = t;
-    double parts[3] = {0, 0, 0};
-    for (double& part : parts) {
-        const qsizetype colon = rest.indexOf(u':');
-        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
-        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
-    }
-    if (!IsTimeOfDay(parts[0], parts[1], parts[2])) return kNoTime;
-    return ConvertToSeconds(t.toString());
+    return GeneralTimeSeconds(t.Text().toString());
+}
+
+// What the parse takes from one line.
+struct ParsedLine {
+    FieldSpans spans;
+    LineText hex, time, text;
+};
+template <typename C>
+ParsedLine ParseLine(Chars<C> line) {
+    const LineCut<C> cut = CutViews(line);
+    return {SpansOf(cut, line.p), cut.hex.Text(), cut.time.Text(), cut.text.Text()};
+}
+ParsedLine ParseLine(const LineText& line) {
+    if (line.IsWide()) return ParseLine(Chars<char16_t>{line.Utf16(), line.size()});
+    return ParseLine(Chars<char>{line.Latin1(), line.size()});
+}
+double TimeSeconds(const LineText& t) {
+    if (t.IsWide()) return TimeSeconds(Chars<char16_t>{t.Utf16(), t.size()});
+    return TimeSeconds(Chars<char>{t.Latin1(), t.size()});
+}
+quint16 PhrasesOf(const LineText& t, bool& ascii, bool knownAscii) {
+    if (t.IsWide()) return PhrasesOf(Chars<char16_t>{t.Utf16(), t.size()}, ascii, knownAscii);
+    return PhrasesOf(Chars<char>{t.Latin1(), t.size()}, ascii, knownAscii);
 }
 
 }  // namespace
@@ -204,10 +307,11 @@ double TimeSeconds(QStringView t) {
 bool LogLinesResetLinked() { return kRegistered; }
 
 // The records are millions: what one costs is what a load of them costs.
-static_assert(sizeof(LogLine) <= 72, "a log line's record grew");
+static_assert(sizeof(LogLine) <= 40, "a log line's record grew");
 
-QString FormatSeconds(double seconds, bool thousands) {
-    const qint64 thousandths = std::llround(seconds * 1000.0);
+namespace {
+// Seconds as FormatSeconds shows them, from their thousandths.
+QString FormatThousandths(qint64 thousandths, bool thousands) {
     const bool negative = thousandths < 0;
     qint64 v = negative ? -thousandths : thousandths;
     // Built from the right in one buffer: three decimals, then the whole part.
@@ -226,26 +330,58 @@ QString FormatSeconds(double seconds, bool thousands) {
     return QString::fromLatin1(p, buffer + sizeof buffer - p);
 }
 
-LogLine::Range LogLine::RangeOf(QStringView field) const {
-    const qsizetype from = field.utf16() - reinterpret_cast<const char16_t*>(line_.constData());
-    if (field.isEmpty() || from < 0 || from + field.size() > line_.size()) return {};
-    return {qint32(from), qint32(field.size())};
+// Whether the thousandths of the seconds fit the record's 32 bits.
+bool FitsThousandths(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) < 2.0e6; }
+}  // namespace
+
+QString FormatSeconds(double seconds, bool thousands) {
+    return FormatThousandths(std::llround(seconds * 1000.0), thousands);
 }
+
+LineText LogLine::Field(int field) const {
+    if (block_ == 0) return {};
+    qsizetype from = 0, size = 0;
+    const char* chars = Base();
+    if (bits_ & kBig) {
+        const BigFields& big = Big();
+        from = big.from[field];
+        size = big.size[field];
+        chars += sizeof(BigFields);
+    } else if (field == kText) {
+        from = textFrom_;
+        size = textSize_;
+    } else if (field == kDiffText) {
+        from = quint16(diff_);
+        size = quint16(quint32(diff_) >> 16);
+    } else {
+        const size_t at = field == kTime ? 0 : field == kHex ? 2 : 4;
+        from = small_[at];
+        size = small_[at + 1];
+    }
+    if (bits_ & kWide) return LineText(reinterpret_cast<const char16_t*>(chars) + from, size);
+    return LineText(chars + from, size);
+}
+
+double LogLine::DiffSeconds() const { return (bits_ & kBig) ? Big().diffSeconds : diff_ / 1000.0; }
 
 QString LogLine::Col(int column) const {
     switch (column) {
-        case 0: return Span(time_).toString();
+        case 0: return Field(kTime).toString();
         case 1:
-            switch (diffKind_) {
+            switch (DiffKind()) {
                 case Diff::None: return QString();
                 case Diff::Blank: return QStringLiteral(" ");
-                case Diff::Text: return Span(diffText_).toString();
-                case Diff::Thousands: return FormatSeconds(diffSeconds_, true);
-                case Diff::Plain: return FormatSeconds(diffSeconds_, false);
+                case Diff::Text: return Field(kDiffText).toString();
+                case Diff::Thousands:
+                case Diff::Plain: {
+                    const bool thousands = DiffKind() == Diff::Thousands;
+                    return (bits_ & kBig) ? FormatSeconds(Big().diffSeconds, thousands)
+                                          : FormatThousandths(diff_, thousands);
+                }
             }
             return QString();
-        case 2: return Span(hex_).toString();
-        case 3: return Span(text_).toString();
+        case 2: return Field(kHex).toString();
+        case 3: return Field(kText).toString();
         default: return QString();
     }
 }
@@ -279,51 +415,176 @@ quint16 ExtensionNameIndex(const QString& name) {
 
 void LogLine::SetExtension(const QString& name) { extension_ = ExtensionNameIndex(name); }
 
-QString LogLine::FunctionName() const { return UpperText(Span(function_).toString()); }
+QString LogLine::FunctionName() const { return UpperText(Field(kFunction).toString()); }
 
 void LogLine::SetFunctionName(const QString& name) { SetOwnText(4, name); }
 
-void LogLine::SetOwnText(int field, const QString& text) {
-    // The fields are written one after the other into a line of their own.
-    std::array<QString, 5> fields;
-    for (int f = 0; f < 4; ++f) fields[size_t(f)] = f == field ? text : Col(f);
-    fields[4] = field == 4 ? text : Span(function_).toString();
-    QString joined;
-    std::array<Range, 5> ranges;
-    for (int f = 0; f < 5; ++f) {
-        ranges[size_t(f)] = {qint32(joined.size()), qint32(fields[size_t(f)].size())};
-        joined += fields[size_t(f)];
+void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double seconds) {
+    if (kind != Diff::Text) fields[kDiffText] = LineText();
+    bool narrow = true;
+    qsizetype total = 0;
+    for (const LineText& f : fields) {
+        total += f.size();
+        if (f.IsWide())
+            for (qsizetype i = 0; i < f.size() && narrow; ++i) narrow = f.Utf16()[i] < 0x100;
     }
-    const bool hadDiff = diffKind_ != Diff::None;
-    line_ = std::move(joined);
-    time_ = ranges[0];
-    hex_ = ranges[2];
-    text_ = ranges[3];
-    function_ = ranges[4];
-    if (field == 1 || hadDiff) {
-        diffKind_ = Diff::Text;
-        diffText_ = ranges[1];
+    const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
+    const bool big = total > 0xFFFF || (numeric && !FitsThousandths(seconds));
+    const size_t unit = narrow ? 1 : 2;
+    const size_t head = big ? sizeof(BigFields) : 0;
+    quint32 block = 0, offset = 0;
+    BigFields header{};
+    std::array<qint32, kFields> from{}, size{};
+    if (total > 0 || big) {
+        const linestore::Room room = linestore::OwnRoom(head + size_t(total) * unit);
+        block = room.block;
+        offset = room.offset;
+        char* o = room.data + head;
+        qsizetype at = 0;
+        for (int f = 0; f < kFields; ++f) {
+            const LineText& t = fields[size_t(f)];
+            from[size_t(f)] = qint32(at);
+            size[size_t(f)] = qint32(t.size());
+            if (narrow) {
+                for (qsizetype i = 0; i < t.size(); ++i) o[at + i] = char(t[i]);
+            } else if (t.IsWide()) {
+                std::memcpy(o + at * 2, t.Utf16(), size_t(t.size()) * 2);
+            } else {
+                auto* w = reinterpret_cast<char16_t*>(o) + at;
+                for (qsizetype i = 0; i < t.size(); ++i) w[i] = t[i];
+            }
+            at += t.size();
+        }
+        if (big) {
+            for (int f = 0; f < kFields; ++f) header.from[f] = from[size_t(f)], header.size[f] = size[size_t(f)];
+            header.diffSeconds = seconds;
+            std::memcpy(room.data, &header, sizeof header);
+        }
+    }
+    // The old text is given back only now: the fields may have stood in it.
+    linestore::Unref(block_);
+    block_ = block;
+    offset_ = offset;
+    bits_ = quint8((narrow ? 0 : kWide) | (big ? kBig : 0));
+    SetDiffKind(kind);
+    if (!big) {
+        small_ = {quint16(from[kTime]), quint16(size[kTime]),     quint16(from[kHex]),
+                  quint16(size[kHex]),  quint16(from[kFunction]), quint16(size[kFunction])};
+        textFrom_ = quint16(from[kText]);
+        textSize_ = quint32(size[kText]);
+        if (kind == Diff::Text)
+            diff_ = qint32(quint32(from[kDiffText]) | quint32(size[kDiffText]) << 16);
+        else if (numeric)
+            diff_ = qint32(std::llround(seconds * 1000.0));
+        else
+            diff_ = 0;
+    } else {
+        small_ = {};
+        textFrom_ = 0;
+        textSize_ = 0;
+        diff_ = 0;
     }
 }
 
-void LogLine::SetFields(QString line, QStringView time, QStringView hex, QStringView function, QStringView text) {
-    // A time difference kept as a span would point into the old line.
-    if (diffKind_ == Diff::Text) diffKind_ = Diff::None;
-    line_ = std::move(line);
-    time_ = RangeOf(time);
-    hex_ = RangeOf(hex);
-    function_ = RangeOf(function);
-    text_ = RangeOf(text);
+void LogLine::SetDiffNumber(Diff kind, double seconds) {
+    if (!(bits_ & kBig) && FitsThousandths(seconds)) {
+        SetDiffKind(kind);
+        diff_ = qint32(std::llround(seconds * 1000.0));
+        return;
+    }
+    Join({Field(kTime), {}, Field(kHex), Field(kText), Field(kFunction)}, kind, seconds);
+}
+
+void LogLine::SetOwnText(int field, const QString& text) {
+    // The fields are written one after the other into a text of their own.
+    const QString diff = field == 1 ? text : Col(1);
+    // (The columns 0 to 3 and the function are the fields in their order.)
+    std::array<LineText, kFields> fields = {Field(kTime), LineText(QStringView(diff)), Field(kHex), Field(kText),
+                                            Field(kFunction)};
+    fields[size_t(field)] = QStringView(text);
+    const bool hadDiff = DiffKind() != Diff::None;
+    Join(fields, field == 1 || hadDiff ? Diff::Text : Diff::None, 0);
+}
+
+bool LogLine::TakeSpans(const ReadLine& counted, const FieldSpans& s) {
+    const auto fits = [](qsizetype from, qsizetype size, qsizetype most) {
+        return size == 0 || (from <= 0xFFFF && size <= most);
+    };
+    if (!fits(s.timeFrom, s.timeSize, 0xFFFF) || !fits(s.hexFrom, s.hexSize, 0xFFFF) ||
+        !fits(s.functionFrom, s.functionSize, 0xFFFF) || !fits(s.textFrom, s.textSize, 0xFFFFFFFFLL))
+        return false;
+    const Diff kind = DiffKind();
+    const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
+    const double seconds = numeric ? DiffSeconds() : 0;
+    if (numeric && !FitsThousandths(seconds)) return false;
+    // An empty field keeps no place in the line.
+    const auto at = [](qsizetype from, qsizetype size) { return quint16(size > 0 ? from : 0); };
+    linestore::Unref(block_);
+    block_ = counted.block;
+    offset_ = counted.offset;
+    bits_ = quint8(counted.wide ? kWide : 0);
+    small_ = {at(s.timeFrom, s.timeSize),         quint16(s.timeSize),    at(s.hexFrom, s.hexSize), quint16(s.hexSize),
+              at(s.functionFrom, s.functionSize), quint16(s.functionSize)};
+    textFrom_ = at(s.textFrom, s.textSize);
+    textSize_ = quint32(s.textSize);
+    // A time difference kept as text would stand in the old line.
+    if (kind == Diff::Text) {
+        SetDiffKind(Diff::None);
+        diff_ = 0;
+    } else {
+        SetDiffKind(kind);
+        diff_ = numeric ? qint32(std::llround(seconds * 1000.0)) : 0;
+    }
+    return true;
+}
+
+void LogLine::AdoptFields(const ReadLine& counted, const FieldSpans& s) {
+    if (TakeSpans(counted, s)) return;
+    SetFields(counted, s);
+    linestore::Unref(counted.block);
+}
+
+void LogLine::SetFields(const ReadLine& line, const FieldSpans& s) {
+    linestore::Ref(line.block);
+    if (TakeSpans(line, s)) return;
+    linestore::Unref(line.block);
+    // Too far into a long line for the record: the fields in a text of their own.
+    const LineText t = line.Text();
+    const Diff kind = DiffKind() == Diff::Text ? Diff::None : DiffKind();
+    const double seconds = kind == Diff::Thousands || kind == Diff::Plain ? DiffSeconds() : 0;
+    Join({t.mid(s.timeFrom, s.timeSize),
+          {},
+          t.mid(s.hexFrom, s.hexSize),
+          t.mid(s.textFrom, s.textSize),
+          t.mid(s.functionFrom, s.functionSize)},
+         kind, seconds);
+}
+
+void LogLine::SetFields(const QString& line, QStringView time, QStringView hex, QStringView function,
+                        QStringView text) {
+    const auto* base = reinterpret_cast<const char16_t*>(line.constData());
+    const auto span = [&](QStringView field, qsizetype& from, qsizetype& size) {
+        const qsizetype at = field.utf16() - base;
+        if (field.isEmpty() || at < 0 || at + field.size() > line.size()) return;
+        from = at;
+        size = field.size();
+    };
+    FieldSpans s;
+    span(time, s.timeFrom, s.timeSize);
+    span(hex, s.hexFrom, s.hexSize);
+    span(function, s.functionFrom, s.functionSize);
+    span(text, s.textFrom, s.textSize);
+    const ReadLine own = OwnLine(QStringView(line));
+    AdoptFields(own, s);
 }
 
 void LogLine::SetTimeDiff(double seconds, bool thousands) {
-    diffSeconds_ = seconds;
-    diffKind_ = thousands ? Diff::Thousands : Diff::Plain;
+    SetDiffNumber(thousands ? Diff::Thousands : Diff::Plain, seconds);
 }
 
 void CutDebugLine(const QString& raw, LogLine& line) {
-    const LineCut cut = CutViews(raw);
-    line.SetFields(raw, cut.time, cut.hex, cut.function, cut.text);
+    const ReadLine own = OwnLine(QStringView(raw));
+    line.AdoptFields(own, ParseLine(own.Text()).spans);
 }
 
 double ConvertToSeconds(const QString& timeText) {
@@ -363,13 +624,8 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
     LogLines.reserve(size_t(first + count));
-    // The records, and the pass's own entries of each line below, are fresh
-    // memory of tens of bytes a line: taken from the system a few megabytes
-    // at a time (FreshMemory.h), breathing. A Cancel here leaves the file's
-    // lines unread, as one in the pass below.
-    const std::function<bool()> breath =
-        breathe ? std::function<bool()>([&] { return breathe(first); }) : std::function<bool()>();
-    if (!PopulateForWriting(LogLines.data() + LogLines.size(), LogLines.data() + LogLines.capacity(), breath)) return;
+    // A Cancel here leaves the file's lines unread, as one in the pass below.
+    if (breathe && !breathe(first)) return;
     const qint32 end = first + count;
 
     // One pass cuts each line, groups it and finds its phrases and time.
@@ -378,45 +634,64 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    // Left unset until the pass writes each line's entries.
-    const std::unique_ptr<quint16[]> phrases(new quint16[size_t(count)]);
-    const std::unique_ptr<double[]> times(new double[size_t(count)]);
-    // The thread chains beside the records as well: the run pass follows
-    // them from line to line, and a record per step is a cache miss per step.
-    const std::unique_ptr<qint32[]> next(new qint32[size_t(count)]);
-    if (!PopulateForWriting(phrases.get(), phrases.get() + count, breath) ||
-        !PopulateForWriting(times.get(), times.get() + count, breath) ||
-        !PopulateForWriting(next.get(), next.get() + count, breath))
-        return;
+    // Each line's time, phrases and next line of its thread beside the
+    // records, left unset until the pass writes them: the run pass follows
+    // the thread chains from line to line, and a record per step is a cache
+    // miss per step.
+    struct Entry {
+        double time;
+        qint32 next;
+        quint16 phrases;
+    };
+    const std::unique_ptr<Entry[]> entries(new Entry[size_t(count)]);
+    // The records and the entries are fresh memory of some 56 bytes a line:
+    // its pages are made present ahead of the pass, beside it.
+    PagesAhead pages;
+    if (count > 65536)
+        pages.Start(
+            {{LogLines.data() + first, LogLines.data() + end, false}, {entries.get(), entries.get() + count, false}});
     // Neighbouring lines mostly share their thread and often their time:
-    // the previous line's fields (views into that line, which LogLines holds).
-    QStringView hex, timeText;
+    // the previous line's fields (views into that line, which LogLines and
+    // `held` keep).
+    LineText hex, timeText;
     double time = 0;
+    ReadLine held;
+    const auto release = qScopeGuard([&] { linestore::Unref(held.block); });
+    QString wideHex;
     for (qint32 i = first; i < end; ++i) {
         // The line a few places on is fetched ahead: no cache holds the text.
         constexpr qint32 kAhead = 8;
-        if (i + kAhead < end) PrefetchText(LineBuffer[size_t(file.LastLine - (i + kAhead - first))]);
-        // The line moves out of LineBuffer into its LogLine whole; the
+        if (i + kAhead < end) PrefetchText(ReadLines.Text(file.LastLine - (i + kAhead - first)));
+        // The line moves out of ReadLines into its LogLine whole; the
         // fields are spans of it.
-        QString raw = std::move(LineBuffer[file.LastLine - (i - first)]);
-        const LineCut cut = CutViews(raw);
+        const ReadLine read = ReadLines.Take(file.LastLine - (i - first));
+        const ParsedLine cut = ParseLine(read.Text());
         LogLine& line = LogLines.emplace_back();
         // The same thread text as the line before stays in that line's group.
         const bool hexChanged = i == first || cut.hex != hex;
         hex = cut.hex;
         if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
         timeText = cut.time;
-        times[size_t(i - first)] = time;
-        next[size_t(i - first)] = 0;
+        Entry& entry = entries[size_t(i - first)];
+        entry.time = time;
+        entry.next = 0;
         bool ascii = true;
-        phrases[size_t(i - first)] = PhrasesOf(cut.text, ascii);
-        line.SetFields(std::move(raw), cut.time, cut.hex, cut.function, cut.text);
+        entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
+        // Held until the next line is compared with this one's fields.
+        linestore::Ref(read.block);
+        line.AdoptFields(read, cut.spans);
+        linestore::Unref(held.block);
+        held = read;
         if (parsed) parsed(i, ascii);
-        // A Cancel ends the parse here: the lines not cut stay unread.
-        if (((i - first) & 4095) == 4095 && breathe && !breathe(i)) return;
+        if (((i - first) & 4095) == 4095) {
+            pages.Advance(0, &line);
+            pages.Advance(1, &entry);
+            // A Cancel ends the parse here: the lines not cut stay unread.
+            if (breathe && !breathe(i)) return;
+        }
 
-        const bool sameThread =
-            g != 0 && (!hexChanged || hex.compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
+        const bool sameThread = g != 0 && (!hexChanged || hex.WideIn(wideHex).compare(PolicyRuns[size_t(g)].ThreadKey,
+                                                                                      Qt::CaseInsensitive) == 0);
         QString key;
         if (!sameThread) {
             key = UpperText(hex.toString());
@@ -428,10 +703,12 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
             groupOfKey.insert(key, g);
         } else {
             LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
-            next[size_t(PolicyRuns[size_t(g)].LastLine - first)] = i;
+            entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
         }
         PolicyRuns[size_t(g)].LastLine = i;
     }
+
+    pages.Stop();
 
     // The run kinds also side by side, so a fill lists its tabs' lines
     // without reading every record again.
@@ -453,10 +730,10 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
         while (i != 0) {
             if ((++steps & 4095) == 0 && breathe && !breathe(-1)) return;
             LogLine& line = LogLines[size_t(i)];
-            const quint16 m = phrases[size_t(i - first)];
+            const quint16 m = entries[size_t(i - first)].phrases;
             bool found = false;
             bool split = false;
-            const double time = times[size_t(i - first)];
+            const double time = entries[size_t(i - first)].time;
             const auto startPhrase = [&](int newState, bool restartOnly) {
                 if (state == 0) {
                     state = newState;
@@ -485,7 +762,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
                 copy.FirstLine = i;
                 PolicyRuns.push_back(copy);
                 LogLines[size_t(previous)].NextInThread = 0;
-                next[size_t(previous - first)] = 0;
+                entries[size_t(previous - first)].next = 0;
                 i = previous;
                 lastOfGroup = true;
                 continue;
@@ -521,7 +798,7 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
                 previous = 0;
             } else {
                 previous = i;
-                i = next[size_t(i - first)];
+                i = entries[size_t(i - first)].next;
             }
         }
     }

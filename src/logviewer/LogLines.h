@@ -3,6 +3,8 @@
 // (userenv.log, gpsvc.log): each line is cut into its fields, the lines are
 // grouped by process and thread, and every computer or user processing run
 // gives its lines their run kind and their time difference to its start.
+#include "logviewer/LineStore.h"
+
 #include <QString>
 
 #include <array>
@@ -11,25 +13,56 @@
 
 // Asks the processor to fetch a text ahead of its use: a load and a fill
 // walk hundreds of megabytes of line text that no cache holds.
-inline void PrefetchText(QStringView text) {
-    const char* p = reinterpret_cast<const char*>(text.utf16());
-    for (const char* end = p + text.size() * 2; p < end; p += 64) __builtin_prefetch(p);
+inline void PrefetchText(const LineText& text) {
+    const char* p = static_cast<const char*>(text.At(0));
+    for (const char* end = static_cast<const char*>(text.At(text.size())); p < end; p += 64) __builtin_prefetch(p);
 }
 
+// Where the fields of a line stand in it (an empty field anywhere stands
+// for an empty field).
+struct FieldSpans {
+    qsizetype timeFrom = 0, timeSize = 0, hexFrom = 0, hexSize = 0;
+    qsizetype functionFrom = 0, functionSize = 0, textFrom = 0, textSize = 0;
+};
+
 // One parsed line. Its columns are kept as spans of the line as read (the
-// line itself shared with the read's storage, not copied) and its time
-// difference as a number, made into text when a view asks: a load holds
-// millions of lines, and a fresh text per field and line cost more than the
-// parse itself.
+// line itself shared with the read's storage, not copied: bytes of a
+// Windows-1252 file, code units of a UTF-16 one) and its time difference as
+// a number, made into text when a view asks: a load holds millions of
+// lines, and a fresh text per field and line cost more than the parse
+// itself. A line whose fields stand beyond the first 64 K characters, or
+// whose time difference is too large for the record, keeps its fields in a
+// text of its own.
 class LogLine {
 public:
+    LogLine() = default;
+    LogLine(const LogLine& other) : LogLine(other, 0) { linestore::Ref(block_); }
+    LogLine(LogLine&& other) noexcept : LogLine(other, 0) { other.block_ = 0; }
+    LogLine& operator=(const LogLine& other) {
+        if (this != &other) {
+            linestore::Ref(other.block_);
+            linestore::Unref(block_);
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    LogLine& operator=(LogLine&& other) noexcept {
+        if (this != &other) {
+            linestore::Unref(block_);
+            CopyFrom(other);
+            other.block_ = 0;
+        }
+        return *this;
+    }
+    ~LogLine() { linestore::Unref(block_); }
+
     // The text of a column of the log list (EnvLogFrm::TimeCol, TimeDiffCol,
     // HexCol, TextCol); column 4 is not used and is always empty.
     QString Col(int column) const;
     // The message (TextCol) without a copy.
-    QStringView Text() const { return Span(text_); }
+    LineText Text() const { return Field(kText); }
     // Asks the processor to fetch the message ahead of its use (the free
-    // PrefetchText below).
+    // PrefetchText above).
     void PrefetchText() const;
     // Gives one column a text of its own; the others keep theirs.
     void SetCol(int column, const QString& text);
@@ -37,19 +70,81 @@ public:
     // The parsers' setters. The line as read and its time, process/thread,
     // function and message fields as views into it (an empty view anywhere
     // stands for an empty field); the time difference stays as it was.
-    void SetFields(QString line, QStringView time, QStringView hex, QStringView function, QStringView text);
+    void SetFields(const QString& line, QStringView time, QStringView hex, QStringView function, QStringView text);
+    // The same for a line as read: counted once more in its block (SetFields)
+    // or taking the caller's count (AdoptFields).
+    void SetFields(const ReadLine& line, const FieldSpans& spans);
+    void AdoptFields(const ReadLine& counted, const FieldSpans& spans);
     // A time difference in seconds, shown with three decimals, with
     // thousands separators when asked ("1,234.500").
     void SetTimeDiff(double seconds, bool thousands);
     // The time difference of a line before its run's start: one blank.
-    void SetBlankTimeDiff() { diffKind_ = Diff::Blank; }
+    void SetBlankTimeDiff() { SetDiffKind(Diff::Blank); }
 
     // The function part of the line, upper-cased; "" for Preferences lines.
     QString FunctionName() const;
     // The function part as written (FunctionName() upper-cases it).
-    QStringView FunctionText() const { return Span(function_); }
+    LineText FunctionText() const { return Field(kFunction); }
     void SetFunctionName(const QString& name);
 
+private:
+    enum class Diff : quint8 { None, Blank, Text, Thousands, Plain };
+    // The fields by their place in a text of their own.
+    enum Field : int { kTime, kDiffText, kHex, kText, kFunction, kFields };
+    // The fields of a line kept in a text of its own, before the text.
+    struct BigFields {
+        qint32 from[kFields];
+        qint32 size[kFields];
+        double diffSeconds;
+    };
+    static constexpr quint8 kDiffBits = 7, kWide = 8, kBig = 16;
+
+    LogLine(const LogLine& other, int) { CopyFrom(other); }
+    void CopyFrom(const LogLine& o) {
+        block_ = o.block_;
+        offset_ = o.offset_;
+        NextInThread = o.NextInThread;
+        textSize_ = o.textSize_;
+        small_ = o.small_;
+        textFrom_ = o.textFrom_;
+        extension_ = o.extension_;
+        RunKind = o.RunKind;
+        bits_ = o.bits_;
+        diff_ = o.diff_;
+    }
+    const char* Base() const { return linestore::BlockData(block_) + offset_; }
+    const BigFields& Big() const { return *reinterpret_cast<const BigFields*>(Base()); }
+    Diff DiffKind() const { return Diff(bits_ & kDiffBits); }
+    void SetDiffKind(Diff d) { bits_ = quint8((bits_ & ~kDiffBits) | quint8(d)); }
+    LineText Field(int field) const;
+    // The seconds of a number-made time difference.
+    double DiffSeconds() const;
+    // A number-made time difference, in the record when it fits there.
+    void SetDiffNumber(Diff kind, double seconds);
+    // The fields written one after the other into a text of their own,
+    // with the time difference given.
+    void Join(std::array<LineText, kFields> fields, Diff kind, double seconds);
+    // Takes a counted line with its fields; false (nothing changed) when
+    // a field stands beyond what the record holds.
+    bool TakeSpans(const ReadLine& counted, const FieldSpans& s);
+    // Gives one field (the four columns, 4 the function) a text of its own.
+    void SetOwnText(int field, const QString& text);
+
+    quint32 block_ = 0, offset_ = 0;
+
+public:
+    // The next line of the same process and thread; 0 = none.
+    qint32 NextInThread = 0;
+
+private:
+    quint32 textSize_ = 0;
+    // From and size of the time, the process/thread and the function.
+    std::array<quint16, 6> small_{};
+    quint16 textFrom_ = 0;
+    // The extension as an index into the load's few names (ExtensionNames).
+    quint16 extension_ = 0;
+
+public:
     // 0 not in a run, 1 computer run, 2 user run, 9 after the end of a run,
     // 3 and 4 Preferences computer and user lines.
     quint8 RunKind = 0;
@@ -61,32 +156,10 @@ public:
     void SetExtensionIndex(quint16 index) { extension_ = index; }
 
 private:
-    // Beside the run kind: the records are millions, their size counts.
-    enum class Diff : quint8 { None, Blank, Text, Thousands, Plain };
-    Diff diffKind_ = Diff::None;
-    // The extension as an index into the load's few names (ExtensionNames).
-    quint16 extension_ = 0;
-
-public:
-    // The next line of the same process and thread; 0 = none.
-    qint32 NextInThread = 0;
-
-private:
-    struct Range {
-        qint32 from, size;
-    };
-    QStringView Span(Range r) const { return QStringView(line_).mid(r.from, r.size); }
-    Range RangeOf(QStringView field) const;
-    // Gives one field (the four columns, 4 the function) a text of its own.
-    void SetOwnText(int field, const QString& text);
-
-    QString line_;
-    Range time_{}, hex_{}, text_{}, function_{};
-    // The time difference: its seconds, or its span of line_ (Diff::Text).
-    union {
-        double diffSeconds_ = 0;
-        Range diffText_;
-    };
+    quint8 bits_ = 0;
+    // The time difference in thousandths of a second, or its text's from
+    // and size (Diff::Text) in a text of its own.
+    qint32 diff_ = 0;
 };
 inline void LogLine::PrefetchText() const { ::PrefetchText(Text()); }
 
@@ -107,10 +180,10 @@ struct PolicyRun {
 // The groups and runs of the debug log being parsed, at 1..size-1.
 inline std::vector<PolicyRun> PolicyRuns(1);
 
-// Parses LogFiles(fileIndex), whose lines stand in LineBuffer from FirstLine
+// Parses LogFiles(fileIndex), whose lines stand in ReadLines from FirstLine
 // (newest) to LastLine (oldest), appending them to LogLines. The lines move
-// out of LineBuffer (their messages are cut from them in place), leaving
-// those entries empty.
+// out of ReadLines (their fields are spans of them), leaving those entries
+// empty.
 // Each line's index goes to parsed once the line is cut, while its text is
 // still at hand, with whether its message is ASCII. runKinds, when given,
 // gets the lines' run kinds appended (one byte a line, in LogLines order).

@@ -32,7 +32,7 @@ struct EnvLogFrmPublic {
 struct LogFile {
     // For another machine a path through its administrative share.
     QString Path;
-    // LineBuffer indexes of the newest and the oldest line read; FirstLine =
+    // ReadLines indexes of the newest and the oldest line read; FirstLine =
     // LastLine + 1 when nothing was read.
     qint32 FirstLine = 0;
     qint32 LastLine = 0;

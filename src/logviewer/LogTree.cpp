@@ -28,7 +28,7 @@ constexpr int kMaxClassDepth = 15;
 // A line's class phrase, as a fill's share keeps it beside its rules.
 constexpr int kNoClassPhrase = 0, kHandleChildrenPhrase = 1, kCompletedClassPhrase = 2;
 
-QStringView Message(qint32 line) { return LogLines[size_t(line)].Text(); }
+QString Message(qint32 line) { return LogLines[size_t(line)].Text().toString(); }
 
 // Exact comparisons of the upper-cased texts, inline: the matching makes
 // several per line and tab.
@@ -342,6 +342,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     QElapsedTimer progressClock;
     progressClock.start();
     QString upper;
+    // A narrow message widened, into room kept from line to line.
+    QString wide;
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
@@ -389,7 +391,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         QStringView message;
         bool ascii = true;
         if (!cached || prefTab) {
-            message = line.Text();
+            message = line.Text().WideIn(wide);
             // The upper-cased text: for the phrase of the Preferences tabs,
             // and for every test on a text beyond ASCII (where upper-casing
             // may change letters and lengths). ASCII is matched as it stands.
@@ -408,7 +410,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 classStack.push_back(name);
             }
         } else if (phrase == kCompletedClassPhrase) {
-            const QString name = ClassName(line.Text());
+            const QString name = ClassName(line.Text().toString());
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
                     classDepth = k - 1;
@@ -540,7 +542,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
 struct LineMatcher::State {
     RuleSet set;
-    QString upper;
+    QString upper, wide;
     std::vector<qint32> matched;
 };
 
@@ -552,7 +554,7 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
         share_.MatchAt.resize(size_t(lineIndex) + 1, -1);  // grows its room by half or more
     State& s = *state_;
     const LogLine& line = LogLines[size_t(lineIndex)];
-    const QStringView message = line.Text();
+    const QStringView message = line.Text().WideIn(s.wide);
     const bool ascii = knownAscii || IsAscii(message);
     if (!ascii) UpperInto(message, s.upper);
     const int phrase = ClassPhraseOf(message, ascii, s.upper);
@@ -565,7 +567,8 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
     // Cut as a view of the line: one copy, of the parameter alone.
-    QStringView m = Message(lineIndex);
+    const QString whole = Message(lineIndex);
+    QStringView m = whole;
     m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QStringView();
     if (m.size() <= rule.ScanSuf.size()) return QString();
     return m.chopped(rule.ScanSuf.size()).toString();

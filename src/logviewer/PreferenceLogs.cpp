@@ -15,6 +15,8 @@
 namespace {
 QSet<int> gDateBoxShown;  // files whose unreadable date was shown this merge
 double gRunStart = 0;
+// FetchDate's widened line, kept from line to line of a merge.
+QString gDateScratch;
 
 const bool kRegisteredPreferenceLogs =
     KeepStartValues(TraceLineInfo, BestDate, BestFile, SecondDate, gDateBoxShown, gRunStart);
@@ -22,7 +24,14 @@ const bool kRegisteredPreferenceLogs =
 const QLatin1String kEnteringPreferenceLogs("Entering ProcessGroupPolicyEx");
 const QLatin1String kApplyMachine("Apply machine policy rather than user policy");
 
-bool Contains(const QString& line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
+bool Contains(QStringView line, QLatin1String phrase) { return line.contains(phrase, Qt::CaseInsensitive); }
+
+// Blanks (not TABs) off both ends, as TrimBlanks does, without a copy.
+QStringView BlanksTrimmed(QStringView text) {
+    while (!text.isEmpty() && text.front() == u' ') text = text.mid(1);
+    while (!text.isEmpty() && text.back() == u' ') text.chop(1);
+    return text;
+}
 
 // Three whole numbers separated by "-", "/" or "."; false otherwise.
 bool DateParts(QStringView text, int parts[3], int& firstDigits) {
@@ -88,19 +97,22 @@ bool ParseTraceDate(const QString& text, double& date) {
 
 void ProcessPreference(qint32 fileIndex) {
     LogFile& file = LogFiles[size_t(fileIndex)];
-    while (file.LastLine >= file.FirstLine && !Contains(LineBuffer[file.LastLine], kEnteringPreferenceLogs))
+    // The lines as UTF-16, widened into one text kept from line to line.
+    QString scratch;
+    while (file.LastLine >= file.FirstLine &&
+           !Contains(ReadLines.Text(file.LastLine).WideIn(scratch), kEnteringPreferenceLogs))
         --file.LastLine;
 
     int side = 0;
     quint16 extension = 0;
     qint32 processingStart = 0;  // the "Entering" line of the current processing
     for (qint32 i = file.LastLine; i >= file.FirstLine; --i) {
-        const QString& raw = LineBuffer[i];
+        const QStringView raw = ReadLines.Text(i).WideIn(scratch);
         TraceLineEntry& entry = TraceLineInfo[size_t(i)];
         entry.FileIndex = fileIndex;
         if (const qsizetype at = raw.indexOf(kEnteringPreferenceLogs, 0, Qt::CaseInsensitive); at >= 0) {
             side = 0;
-            QString name = raw.mid(at + kEnteringPreferenceLogs.size());
+            QString name = raw.mid(at + kEnteringPreferenceLogs.size()).toString();
             if (const qsizetype open = name.indexOf(u'('); open >= 0) name.truncate(open);
             extension = ExtensionNameIndex(name);
             processingStart = i;
@@ -129,15 +141,18 @@ void FetchDate(int fileIndex, int side) {
             return;
         }
     } while (TraceLineInfo[size_t(file.MergeLine)].Side != side);
-    const QString s = TrimBlanks(LineBuffer[file.MergeLine]);
+    // The line as UTF-16, widened into a text kept from line to line.
+    const QStringView s = BlanksTrimmed(ReadLines.Text(file.MergeLine).WideIn(gDateScratch));
     if (s.startsWith(u'<')) return;
     const qsizetype blank = s.indexOf(u' ');
-    const QString rest = blank >= 0 ? TrimBlanks(s.mid(blank + 1)) : QString();
+    const QStringView rest = blank >= 0 ? BlanksTrimmed(s.mid(blank + 1)) : QStringView();
     const qsizetype dot = rest.indexOf(u'.');
-    const QString d = (blank >= 0 ? s.left(blank) : s) + u' ' + (dot >= 0 ? rest.left(dot) : rest);
+    QString d = (blank >= 0 ? s.left(blank) : s).toString();
+    d += u' ';
+    d += dot >= 0 ? rest.left(dot) : rest;
     double date = 0;
     if (ParseTraceDate(d, date)) {
-        QString ms = dot >= 0 ? rest.mid(dot + 1) : QString();
+        QString ms = dot >= 0 ? rest.mid(dot + 1).toString() : QString();
         if (const qsizetype b = ms.indexOf(u' '); b >= 0) ms.truncate(b);
         file.MergeDate = date + LeadingNumber(ms) / (24.0 * 60 * 60 * 1000);
         return;
@@ -186,16 +201,22 @@ double TimeOfDay(QStringView timeText) {
     return h / 24 + m / (24 * 60) + s / (24 * 60 * 60);
 }
 
-void AppendTraceLine(qint32 bufferIndex) {
-    // The line is shared with LineBuffer; its fields are spans of it.
-    const QString& whole = LineBuffer[bufferIndex];
+void AppendTraceLine(qint32 bufferIndex, QString& scratch) {
+    // The line is shared with ReadLines; its fields are spans of it, found
+    // in its UTF-16 form (the same places).
+    const ReadLine& read = ReadLines[bufferIndex];
+    const QStringView whole = read.Text().WideIn(scratch);
+    const auto from = [&](QStringView field) { return field.isEmpty() ? 0 : field.utf16() - whole.utf16(); };
     QStringView s = whole;
     while (!s.isEmpty() && s.front() == u' ') s = s.mid(1);
     while (!s.isEmpty() && s.back() == u' ') s.chop(1);
     const TraceLineEntry& info = TraceLineInfo[size_t(bufferIndex)];
     LogLine& line = LogLines.emplace_back();
     if (s.startsWith(u'<')) {
-        line.SetFields(whole, {}, {}, {}, s);
+        FieldSpans spans;
+        spans.textFrom = from(s);
+        spans.textSize = s.size();
+        line.SetFields(read, spans);
     } else {
         QStringView rest = s;
         const qsizetype b1 = rest.indexOf(u' ');
@@ -210,7 +231,15 @@ void AppendTraceLine(qint32 bufferIndex) {
         const QStringView text = b3 >= 0 ? rest.mid(b3 + 1) : QStringView();
         // The time column is the date, a blank and the time: the line's own
         // text from its start, unless the line has no blank at all.
-        line.SetFields(whole, b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView(), hex, {}, text);
+        const QStringView shownTime = b1 >= 0 ? s.left(b1 + 1 + timeText.size()) : QStringView();
+        FieldSpans spans;
+        spans.timeFrom = from(shownTime);
+        spans.timeSize = shownTime.size();
+        spans.hexFrom = from(hex);
+        spans.hexSize = hex.size();
+        spans.textFrom = from(text);
+        spans.textSize = text.size();
+        line.SetFields(read, spans);
         if (b1 < 0) line.SetCol(EnvLogFrmPublic::TimeCol, dateText.toString() + u' ');
         const double time = TimeOfDay(timeText);
         if (time != 0) {
@@ -226,13 +255,15 @@ void AppendTraceLine(qint32 bufferIndex) {
 void ProcessPreferenceLogs() {
     gDateBoxShown.clear();
     gRunStart = 0;
+    QString scratch;
     for (const int side : {1, 2}) {
         Rank(side, true);
         while (BestDate != EnvLogFrmPublic::EndOfLogDate) {
             LogFile& best = LogFiles[size_t(BestFile)];
-            AppendTraceLine(best.MergeLine);
+            AppendTraceLine(best.MergeLine, scratch);
             FetchDate(BestFile, side);
             if (best.MergeDate == EnvLogFrmPublic::EndOfLogDate || best.MergeDate > SecondDate) Rank(side, false);
         }
     }
+    gDateScratch = QString();
 }

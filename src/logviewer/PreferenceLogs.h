@@ -14,7 +14,7 @@ struct TraceLineEntry {
     // among the load's extension names (LogLines.h ExtensionNameIndex); 0 none.
     quint16 Extension = 0;
 };
-// One entry per LineBuffer element.
+// One entry per ReadLines element.
 inline std::vector<TraceLineEntry> TraceLineInfo;
 
 // The merge's best and second-best file.

@@ -1,5 +1,7 @@
 #include "logviewer/ReadBackwardsMod.h"
 
+#include "logviewer/FreshMemory.h"
+
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
@@ -14,15 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,59 +43,68 @@ enum class Encoding { CodePage, Utf16LE, Utf8 };
 // Blocks are fetched from the file this many at a time and handed out one by
 // one, so a backwards read costs one system call per 64 KB, not per block.
 constexpr qint64 kBlocksPerRead = 32;
-// Characters of one piece of decoded text (about 512 KB).
-constexpr qsizetype kPieceChars = qsizetype(1) << 18;
+// The most bytes of one piece of the file's text: a larger file takes
+// several, a line across two is moved whole into the newer.
+constexpr qsizetype kMaxPieceBytes = qsizetype(1) << 30;
 
 struct OpenFileState {
     int fd = -1;
     qint64 length = 0;
-    Encoding encoding = Encoding::CodePage;
     QByteArray cache;  // bytes cacheStart .. cacheStart + size - 1
     qint64 cacheStart = 0;
-    QByteArray utf8Carry;  // continuation bytes that began the block read last
+    // Blocks read straight into the piece, each right before the next, the
+    // last right before the pending text: directFirst .. directLast (0 none).
+    qint32 directFirst = 0, directLast = 0;
+    // Blocks from here up to the chunk's last go through the cache (their
+    // chunk held a NUL or came back short); 0 none.
+    qint32 cachedFrom = 0;
 };
 OpenFileState Reader;
 
-// The text read but not yet handed out: characters front .. end - 1 of a
-// piece shared with the lines already cut from it. Each block is decoded
-// straight into the room in front of it, and a line is cut off its end by
-// sharing the piece. The character at `end` is always one no longer needed
-// (a terminator already taken off, or the NUL after the piece's last
-// character), so every line handed out is followed by a NUL, as QString
-// promises for its text.
-using Piece = QString::DataPointer;
-// References to the piece are taken for the lines still to be cut from it
-// in batches: one atomic addition per batch rather than one per line.
-constexpr int kLineRefsPerBatch = 4096;
+// The text read but not yet handed out: units front .. end - 1 of a piece
+// (a block of the line store) shared with the lines already cut from it.
+// Each block of the file goes straight into the room in front of it, as
+// its bytes stand but for NULs, and a line is cut off its end by counting
+// it in the piece. The units are the file's bytes (Windows-1252, UTF-8)
+// or UTF-16 code units; a line that needs decoding gets a text of its own.
 struct PendingText {
-    Piece piece;
-    qsizetype capacity = 0;  // characters before the closing NUL
+    // The file's, kept after the file is closed: the text read stays in it.
+    Encoding encoding = Encoding::CodePage;
+    quint32 block = 0;  // counted once by the reader
+    char* data = nullptr;
+    qsizetype capacity = 0;  // in units
     qsizetype front = 0;
     qsizetype end = 0;
-    int spareRefs = 0;  // references taken for lines and not yet handed out
     qsizetype size() const { return end - front; }
-    char16_t* data() { return piece.data(); }
 };
 PendingText Text;
 
-// Gives back the references no line took, so that a piece is freed with
-// the last line cut from it.
-void ReturnSpareRefs() {
-    if (Text.spareRefs > 0) Text.piece.d->ref_.fetchAndSubRelaxed(Text.spareRefs);
-    Text.spareRefs = 0;
-}
+// Bytes in the file's own encoding (one a character, or two for UTF-16LE).
+qsizetype UnitBytes() { return Text.encoding == Encoding::Utf16LE ? 2 : 1; }
 
-void StopPreparing();
+// The pages of a large piece are made present ahead of the read, beside it
+// (FreshMemory.h): most of what reading a large file costs is the system's
+// handing over of fresh pages.
+class PiecePreparer {
+public:
+    void Start(char* base, size_t bytes) { pages_.Start({{base, base + bytes, true}}); }
+    void Advance(const char* front) { pages_.Advance(0, front); }
+    void Stop() { pages_.Stop(); }
+
+private:
+    PagesAhead pages_;
+};
+PiecePreparer Preparer;
 
 void CloseReader() {
-    StopPreparing();
+    Preparer.Stop();
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }
 
 void ResetReader() {
     CloseReader();
-    ReturnSpareRefs();
+    linestore::Unref(Text.block);
     Text = PendingText();
 }
 
@@ -118,6 +123,8 @@ QString ErrnoText(int err) {
 
 // The bytes of block k (1-based); bytes beyond the end of the file are left
 // out (they would be NULs, which are dropped). errno is set on failure.
+// The file is read, never mapped: a log the system truncates while it is
+// read must not take the program down, and what was read stays as read.
 bool BlockBytes(qint32 k, QByteArray& bytes) {
     const qint64 start = qint64(k - 1) * BackwardsBlockSize;
     const qint64 end = std::min(start + BackwardsBlockSize, Reader.length);
@@ -138,6 +145,7 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
         }
         Reader.cache.resize(got);
         Reader.cacheStart = chunkStart;
+        if (Text.data != nullptr) Preparer.Advance(Text.data + Text.front * UnitBytes());
     }
     const qint64 from = start - Reader.cacheStart;
     const qint64 size = std::clamp<qint64>(Reader.cache.size() - from, 0, end - start);
@@ -145,67 +153,21 @@ bool BlockBytes(qint32 k, QByteArray& bytes) {
     return true;
 }
 
-#if defined(READER_HAS_AVX2_PATH)
-// Most processors here have the wider instructions; the two passes over
-// every character (decoding, finding line ends) take them where they can
-// (ReaderWideInstructions).
-// The ASCII run at the start of b[0 .. n - 1] widened, 32 bytes at a time;
-// the bytes done.
-__attribute__((target("avx2"))) qsizetype WidenAsciiAvx2(const uchar* b, qsizetype n, char16_t* o) {
-    const __m256i zero = _mm256_setzero_si256();
-    qsizetype i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        if ((_mm256_movemask_epi8(v) | _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero))) != 0) break;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i + 16),
-                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+// Bytes without their NULs; the count written. o may be b itself or lie
+// before it.
+qsizetype CopyWithoutNuls(const char* b, qsizetype n, char* o) {
+    if (std::memchr(b, 0, size_t(n)) == nullptr) {
+        std::memmove(o, b, size_t(n));
+        return n;
     }
-    return i;
-}
-#endif
-
-// Windows-1252 bytes into characters, NULs dropped; the count written.
-qsizetype DecodeCodePage(const uchar* b, qsizetype n, char16_t* o) {
-    const std::array<char16_t, 256>& table = CodePageTable();
-    char16_t* const start = o;
-    qsizetype i = 0;
-#if defined(READER_HAS_AVX2_PATH)
-    if (ReaderWideInstructions) {
-        // Runs of plain ASCII widen as they stand; a group of 32 that is
-        // not goes through the table below.
-        while (i + 32 <= n) {
-            const qsizetype run = WidenAsciiAvx2(b + i, n - i, o);
-            i += run;
-            o += run;
-            if (i + 32 > n) break;
-            for (const qsizetype to = i + 32; i < to; ++i)
-                if (b[i] != 0) *o++ = table[b[i]];
-        }
-    }
-#endif
-#if defined(__SSE2__)
-    // Sixteen bytes of plain ASCII without a NUL widen as they stand.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
-            o += 16;
-            continue;
-        }
-        for (qsizetype j = i; j < i + 16; ++j)
-            if (b[j] != 0) *o++ = table[b[j]];
-    }
-#endif
-    for (; i < n; ++i)
-        if (b[i] != 0) *o++ = table[b[i]];
+    char* const start = o;
+    for (qsizetype i = 0; i < n; ++i)
+        if (b[i] != 0) *o++ = b[i];
     return o - start;
 }
 
-// UTF-16LE bytes (whole code units only) into characters, NULs dropped.
-qsizetype DecodeUtf16(const uchar* b, qsizetype n, char16_t* o) {
+// UTF-16LE bytes (whole code units only) as units, NUL units dropped.
+qsizetype CopyUnitsWithoutNuls(const uchar* b, qsizetype n, char16_t* o) {
     char16_t* const start = o;
     qsizetype i = 0;
 #if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -235,11 +197,17 @@ bool LineHasMarks = false;
 
 bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
 
+// What a search for the start of a line finds past the terminator it stops at.
+struct LineFacts {
+    bool marks = false;
+    bool high = false;  // a byte of 0x80 or above (byte text only)
+};
+
 #if defined(READER_HAS_AVX2_PATH)
 // LastTerminator's search, sixteen characters a compare, down to fewer than
 // sixteen left; -1 with `i` where it stopped when no terminator was found.
 __attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char16_t* d, qsizetype from, qsizetype& i,
-                                                             bool& marks) {
+                                                             LineFacts& facts) {
     const __m256i cr = _mm256_set1_epi16('\r');
     const __m256i lf = _mm256_set1_epi16('\n');
     const __m256i fold = _mm256_set1_epi16(0x20);
@@ -254,23 +222,50 @@ __attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char16_t* d, 
             _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi16(v, equals)))));
         if (endBits != 0) {
             const int at = (31 - __builtin_clz(endBits)) / 2;
-            marks = marks || (markBits >> (2 * at + 2)) != 0;
+            facts.marks = facts.marks || (markBits >> (2 * at + 2)) != 0;
             return i - 16 + at;
         }
-        marks = marks || markBits != 0;
+        facts.marks = facts.marks || markBits != 0;
+    }
+    return -1;
+}
+
+// The same over bytes, 32 a compare, with the bytes of 0x80 and above.
+__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char* d, qsizetype from, qsizetype& i,
+                                                             LineFacts& facts) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    const __m256i y = _mm256_set1_epi8('y');
+    const __m256i equals = _mm256_set1_epi8('=');
+    for (; i - 32 >= from; i -= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 32));
+        const auto endBits =
+            quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
+        const auto markBits = quint64(quint32(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi8(v, equals)))));
+        const auto highBits = quint64(quint32(_mm256_movemask_epi8(v)));
+        if (endBits != 0) {
+            const int at = 31 - __builtin_clz(endBits);
+            facts.marks = facts.marks || (markBits >> (at + 1)) != 0;
+            facts.high = facts.high || (highBits >> (at + 1)) != 0;
+            return i - 32 + at;
+        }
+        facts.marks = facts.marks || markBits != 0;
+        facts.high = facts.high || highBits != 0;
     }
     return -1;
 }
 #endif
 
-// Position of the last CR or LF in d[from .. to - 1], or -1. `marks` is set
-// when a mark stands after that position, so the line's marks are found in
-// the same pass as its start.
-qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& marks) {
+// Position of the last CR or LF in d[from .. to - 1], or -1. `facts` tells
+// what stands after that position, so the line's marks (and for bytes,
+// whether it is plain ASCII) are found in the same pass as its start.
+qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, LineFacts& facts) {
     qsizetype i = to;
 #if defined(READER_HAS_AVX2_PATH)
     if (ReaderWideInstructions) {
-        const qsizetype p = LastTerminatorAvx2(d, from, i, marks);
+        const qsizetype p = LastTerminatorAvx2(d, from, i, facts);
         if (p >= 0) return p;
     }
 #endif
@@ -292,231 +287,170 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, bool& 
         const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
         if (endBits != 0) {
             const int at = 31 - __builtin_clz(endBits);
-            marks = marks || (markBits >> (at + 1)) != 0;
+            facts.marks = facts.marks || (markBits >> (at + 1)) != 0;
             return i - 16 + at;
         }
-        marks = marks || markBits != 0;
+        facts.marks = facts.marks || markBits != 0;
     }
 #endif
     while (i > from) {
         --i;
         if (d[i] == u'\r' || d[i] == u'\n') return i;
-        marks = marks || IsMark(d[i]);
+        facts.marks = facts.marks || IsMark(d[i]);
     }
     return -1;
 }
 
-// A piece is filled whole, so its fresh pages are taken from the system in
-// one call rather than one fault a page; where the system cannot, they fault
-// in as they are written. Ahead of the read they are touched one write a
-// page instead: the one call holds the process's memory map locked while it
-// runs, so the reading thread's own small allocations, which grow the heap,
-// would wait for it; a fault locks only the mapping it falls in.
-void PrefaultPiece(char16_t* data, qsizetype count, bool aheadOfRead = false) {
-    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    auto from = (quintptr(data) + page - 1) & ~(page - 1);
-    const auto to = quintptr(data + count) & ~(page - 1);
-    if (to <= from) return;
-    if (aheadOfRead) {
-        for (; from < to; from += page) *reinterpret_cast<volatile char16_t*>(from) = 0;
-        return;
+qsizetype LastTerminator(const char* d, qsizetype from, qsizetype to, LineFacts& facts) {
+    qsizetype i = to;
+#if defined(READER_HAS_AVX2_PATH)
+    if (ReaderWideInstructions) {
+        const qsizetype p = LastTerminatorAvx2(d, from, i, facts);
+        if (p >= 0) return p;
     }
-#if defined(MADV_POPULATE_WRITE)
-    ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE);
 #endif
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i fold = _mm_set1_epi8(0x20);
+    const __m128i y = _mm_set1_epi8('y');
+    const __m128i equals = _mm_set1_epi8('=');
+    for (; i - 16 >= from; i -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 16));
+        const unsigned endBits =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const unsigned markBits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, fold), y), _mm_cmpeq_epi8(v, equals))));
+        const unsigned highBits = unsigned(_mm_movemask_epi8(v));
+        if (endBits != 0) {
+            const int at = 31 - __builtin_clz(endBits);
+            facts.marks = facts.marks || (markBits >> (at + 1)) != 0;
+            facts.high = facts.high || (highBits >> (at + 1)) != 0;
+            return i - 16 + at;
+        }
+        facts.marks = facts.marks || markBits != 0;
+        facts.high = facts.high || highBits != 0;
+    }
+#endif
+    while (i > from) {
+        --i;
+        const char16_t c = uchar(d[i]);
+        if (c == u'\r' || c == u'\n') return i;
+        facts.marks = facts.marks || IsMark(c);
+        facts.high = facts.high || c >= 0x80;
+    }
+    return -1;
 }
 
-// A piece of the full size, fresh from the allocator, its pages touched.
-struct PreparedPiece {
-    QTypedArrayData<char16_t>* header = nullptr;
-    char16_t* data = nullptr;
-};
-
-PreparedPiece NewFullPiece() {
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(kPieceChars + 1);
-    if (header == nullptr) return {};
-    PrefaultPiece(data, kPieceChars + 1, true);
-    return {header, data};
+qsizetype LastTerminator(qsizetype from, qsizetype to, LineFacts& facts) {
+    if (Text.encoding == Encoding::Utf16LE)
+        return LastTerminator(reinterpret_cast<const char16_t*>(Text.data), from, to, facts);
+    return LastTerminator(Text.data, from, to, facts);
 }
 
-// Freed as Qt frees a string's text.
-void FreePiece(PreparedPiece p) {
-    if (p.header != nullptr) Piece(p.header, p.data, 0);
-}
-
-// This thread exists only so that the system's cost of handing over fresh
-// pages for the decoded text (faults and zeroing, half of a large read) is
-// paid beside the read rather than in it: it touches nothing but the raw
-// memory of the pieces it prepares, never a file, a window or another Qt
-// object. The read stays on the reading thread, which takes a prepared piece
-// when one is ready and allocates its own otherwise, so what is read never
-// depends on the timing.
-class PiecePreparer {
-public:
-    ~PiecePreparer() { Stop(); }
-
-    // Prepares at most `pieces` pieces, up to kAhead ahead of the read.
-    // Without a thread (the system refused one) the reading thread takes
-    // every piece itself.
-    void Start(qsizetype pieces) {
-        Stop();
-        if (pieces <= 0) return;
-        budget_ = pieces;
-        stop_ = false;
-        try {
-            thread_ = std::thread([this] { Run(); });
-            // Named, so that a look at the process (or a test) can tell it
-            // from the threads of the libraries.
-            pthread_setname_np(thread_.native_handle(), PreparerThreadName);
-        } catch (const std::system_error&) {
-            budget_ = 0;
-        }
-    }
-
-    // A prepared piece, or none when none is ready yet.
-    PreparedPiece Take() {
-        PreparedPiece p;
-        bool low = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (count_ == 0) return p;
-            p = ring_[head_];
-            head_ = (head_ + 1) % kAhead;
-            low = --count_ == kLow;
-        }
-        // Waking the thread costs the reading thread a system call, so it
-        // is woken once for several pieces, not for each.
-        if (low) wake_.notify_one();
-        return p;
-    }
-
-    // Ends the thread and frees the pieces no read took.
-    void Stop() {
-        if (!thread_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-        for (; count_ > 0; --count_, head_ = (head_ + 1) % kAhead) FreePiece(ring_[head_]);
-        head_ = 0;
-    }
-
-private:
-    // Pieces ready at most (8 MB); the thread sleeps until no more than kLow
-    // are left, then fills the ring again.
-    static constexpr int kAhead = 16;
-    static constexpr int kLow = 8;
-
-    void Run() {
-        bool filling = true;
-        for (;;) {
-            {
-                std::unique_lock lock(mutex_);
-                if (count_ == kAhead) filling = false;
-                wake_.wait(lock, [&] { return stop_ || (budget_ > 0 && (filling || count_ <= kLow)); });
-                if (stop_) return;
-                filling = true;
-                --budget_;
-            }
-            const PreparedPiece p = NewFullPiece();
-            if (p.header == nullptr) return;  // the reading thread allocates its own and reports
-            std::lock_guard lock(mutex_);
-            if (stop_) {
-                FreePiece(p);
-                return;
-            }
-            ring_[(head_ + count_) % kAhead] = p;
-            ++count_;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    std::array<PreparedPiece, kAhead> ring_{};
-    int head_ = 0;
-    int count_ = 0;
-    qsizetype budget_ = 0;
-    bool stop_ = false;
-};
-PiecePreparer Preparer;
-
-void StopPreparing() { Preparer.Stop(); }
-
-// Makes room for `bound` characters in front of the pending text; a new
-// piece takes the pending text to its end. A piece is no larger than the
-// rest of the file needs, and at least twice the pending text, so a line
-// longer than a piece is assembled in linear time.
-char16_t* Room(qsizetype bound) {
-    if (Text.piece.d != nullptr && Text.front >= bound) return Text.data() + Text.front - bound;
+// Makes room for `bound` units in front of the pending text; a new piece
+// takes the pending text to its end. A piece takes what is left of the file
+// (pages that no text reaches are never touched), up to kMaxPieceBytes,
+// and at least twice the pending text, so a line longer than a piece is
+// assembled in linear time.
+char* Room(qsizetype bound) {
+    const qsizetype unit = UnitBytes();
+    if (Text.block != 0 && Text.front >= bound) return Text.data + (Text.front - bound) * unit;
     const qsizetype pending = Text.size();
-    // No more characters than bytes are left; a UTF-16 file has half as many.
-    qsizetype rest = qsizetype(CurrentBlock) * BackwardsBlockSize + 4;
-    if (Reader.encoding == Encoding::Utf16LE) rest /= 2;
-    const qsizetype capacity = std::max({std::min(kPieceChars, pending + rest), pending + bound, 2 * pending});
-    PreparedPiece fresh = capacity == kPieceChars ? Preparer.Take() : PreparedPiece();
-    if (fresh.header == nullptr) {
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1);
-        if (header == nullptr) qBadAlloc();
-        PrefaultPiece(data, capacity + 1);
-        fresh = {header, data};
-    }
-    char16_t* const data = fresh.data;
-    data[capacity] = 0;
+    // No more units than bytes are left; a UTF-16 file has half as many.
+    const qsizetype rest = (qsizetype(CurrentBlock) * BackwardsBlockSize + 4) / unit;
+    const qsizetype capacity =
+        std::max({std::min(kMaxPieceBytes / unit, pending + rest), pending + bound, 2 * pending});
+    Preparer.Stop();
+    const quint32 block = linestore::NewBlock(size_t(capacity * unit));
+    char* const data = linestore::BlockData(block);
     if (pending > 0)
-        std::memcpy(data + capacity - pending, Text.data() + Text.front, size_t(pending) * sizeof(char16_t));
+        std::memcpy(data + (capacity - pending) * unit, Text.data + Text.front * unit, size_t(pending * unit));
     // The old piece lives on in the lines cut from it.
-    ReturnSpareRefs();
-    Text.piece = Piece(fresh.header, data, 0);
+    linestore::Unref(Text.block);
+    Text.block = block;
+    Text.data = data;
     Text.capacity = capacity;
     Text.front = capacity - pending;
     Text.end = capacity;
-    return data + Text.front - bound;
+    // A piece of many megabytes gets its pages prepared ahead.
+    if (capacity * unit >= qsizetype(4) << 20) Preparer.Start(data, size_t(Text.front * unit));
+    return data + (Text.front - bound) * unit;
 }
 
-// Block k decoded in the file's encoding, NULs dropped, in front of the
-// pending text; the count of characters it added, -1 on a read error (errno
-// set).
-qsizetype DecodeBlockInFront(qint32 k) {
+// Bytes of a Windows-1252 or UTF-8 file are read straight into the piece,
+// a chunk of blocks at once, when they hold no NUL: no copy of the file's
+// bytes but the system's own. Block k in front of the pending text so; the
+// count of bytes it added, -1 on a read error (errno set), -2 when the
+// chunk goes through the cache instead.
+qsizetype DirectBlockInFront(qint32 k) {
+    if (Reader.cachedFrom != 0 && k >= Reader.cachedFrom) return -2;
+    Reader.cachedFrom = 0;
+    if (Reader.directLast == 0 || k != Reader.directLast) {
+        const qint32 first = std::max<qint32>(1, k - qint32(kBlocksPerRead) + 1);
+        const qint64 start = qint64(first - 1) * BackwardsBlockSize;
+        const qint64 end = std::min(qint64(k) * BackwardsBlockSize, Reader.length);
+        const qsizetype bytes = qsizetype(std::max<qint64>(end - start, 0));
+        char* const o = Room(bytes);
+        qint64 got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(Reader.fd, o + got, size_t(bytes - got), off_t(start + got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        Preparer.Advance(o);
+        if (got < bytes || std::memchr(o, 0, size_t(bytes)) != nullptr) {
+            Reader.directFirst = Reader.directLast = 0;
+            Reader.cachedFrom = first;
+            return -2;
+        }
+        Reader.directFirst = first;
+        Reader.directLast = k;
+    }
+    const qint64 start = qint64(k - 1) * BackwardsBlockSize;
+    qsizetype n = qsizetype(std::clamp<qint64>(Reader.length - start, 0, BackwardsBlockSize));
+    Reader.directLast = k - 1 >= Reader.directFirst ? k - 1 : 0;
+    // The UTF-8 mark is no text: it stays in front of the text.
+    if (k == 1 && Text.encoding == Encoding::Utf8) n -= std::min<qsizetype>(3, n);
+    Text.front -= n;
+    return n;
+}
+
+// Block k in front of the pending text, NULs dropped; the count of units it
+// added, -1 on a read error (errno set).
+qsizetype PutBlockInFront(qint32 k) {
+    if (Text.encoding != Encoding::Utf16LE) {
+        const qsizetype direct = DirectBlockInFront(k);
+        if (direct != -2) return direct;
+    }
     QByteArray bytes;
     if (!BlockBytes(k, bytes)) return -1;
     const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
     qsizetype n = bytes.size();
     qsizetype count = 0;
-    char16_t* o = nullptr;
-    if (Reader.encoding == Encoding::Utf8) {
-        QByteArray whole = bytes + Reader.utf8Carry;
-        Reader.utf8Carry.clear();
-        qsizetype from = 0;
-        if (k == 1) {
-            from = 3;
-        } else {
-            // Continuation bytes at the start belong to a character that
-            // began in the previous block: they go with that block.
-            while (from < 3 && from < whole.size() && (uchar(whole[from]) & 0xC0) == 0x80) ++from;
-            Reader.utf8Carry = whole.left(from);
-        }
-        from = std::min(from, whole.size());
-        const QString decoded = QString::fromUtf8(whole.constData() + from, whole.size() - from);
-        o = Room(decoded.size());
-        for (QChar c : decoded)
-            if (c.unicode() != 0) o[count++] = c.unicode();
-        n = decoded.size();
-    } else if (Reader.encoding == Encoding::CodePage) {
-        o = Room(n);
-        count = DecodeCodePage(b, n, o);
-    } else {
+    char* o = nullptr;
+    if (Text.encoding == Encoding::Utf16LE) {
         // Blocks start at even offsets, so code units never straddle two;
         // a surrogate pair split between blocks joins up in the text.
         const qsizetype skip = k == 1 ? std::min<qsizetype>(2, n) : 0;
         n = (n - skip) / 2;
         o = Room(n);
-        count = DecodeUtf16(b + skip, 2 * n, o);
+        count = CopyUnitsWithoutNuls(b + skip, 2 * n, reinterpret_cast<char16_t*>(o));
+        // Copied forward into room for n units: close up to the pending text.
+        if (count < n) std::memmove(o + (n - count) * 2, o, size_t(count) * 2);
+    } else {
+        // The UTF-8 mark is no text; a character split between blocks joins
+        // up in the bytes, and lines are decoded whole.
+        const qsizetype skip = k == 1 && Text.encoding == Encoding::Utf8 ? std::min<qsizetype>(3, n) : 0;
+        n -= skip;
+        o = Room(n);
+        count = CopyWithoutNuls(reinterpret_cast<const char*>(b + skip), n, o);
+        if (count < n) std::memmove(o + (n - count), o, size_t(count));
     }
-    // Decoded forward into room for n characters: close up to the pending text.
-    if (count < n) std::memmove(o + n - count, o, size_t(count) * sizeof(char16_t));
     Text.front -= count;
     return count;
 }
@@ -531,7 +465,7 @@ void ReadErrorBox(int err) {
 
 enum class BlockRead { Read, StartReached, Failed };
 
-// The previous block in front of the pending text; `added` its characters.
+// The previous block in front of the pending text; `added` its units.
 BlockRead PreviousBlock(qsizetype& added) {
     added = 0;
     if (CurrentBlock <= 1) {
@@ -540,7 +474,7 @@ BlockRead PreviousBlock(qsizetype& added) {
         return BlockRead::StartReached;
     }
     --CurrentBlock;
-    added = DecodeBlockInFront(CurrentBlock);
+    added = PutBlockInFront(CurrentBlock);
     if (added < 0) {
         added = 0;
         ReadErrorBox(errno);
@@ -549,19 +483,41 @@ BlockRead PreviousBlock(qsizetype& added) {
     return BlockRead::Read;
 }
 
-// The pending text's characters from .. end - 1 as a line that shares the
-// piece; `end` is followed by a character no longer needed, which becomes
-// the line's closing NUL.
-QString SharedLine(qsizetype from) {
-    char16_t* d = Text.data();
-    d[Text.end] = 0;
-    if (Text.spareRefs == 0) {
-        // Our own reference keeps the piece alive, so the batch needs no order.
-        Text.piece.d->ref_.fetchAndAddRelaxed(kLineRefsPerBatch);
-        Text.spareRefs = kLineRefsPerBatch;
+// Whether Windows-1252 bytes hold one of 0x80 to 0x9F, which stand for
+// characters beyond Latin-1.
+bool HasCodePageOnlyBytes(const char* b, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if ((uchar(b[i]) & 0xE0) == 0x80) return true;
+    return false;
+}
+
+// The pending text's units from .. end - 1 as a line, counted for the caller:
+// the units themselves where they are the line's characters, else the line
+// decoded into a text of its own.
+ReadLine CutLine(qsizetype from, bool high) {
+    const qsizetype n = Text.end - from;
+    ReadLine line;
+    line.size = quint32(n);
+    if (Text.encoding == Encoding::Utf16LE) {
+        line.wide = true;
+        line.ascii = false;  // not looked at
+    } else if (high) {
+        const char* b = Text.data + from;
+        if (Text.encoding == Encoding::Utf8) return OwnLine(QStringView(QString::fromUtf8(b, n)));
+        if (HasCodePageOnlyBytes(b, n)) {
+            const std::array<char16_t, 256>& table = CodePageTable();
+            const linestore::Room room = linestore::OwnRoom(size_t(n) * 2);
+            auto* o = reinterpret_cast<char16_t*>(room.data);
+            for (qsizetype i = 0; i < n; ++i) o[i] = table[uchar(b[i])];
+            return ReadLine{room.block, room.offset, quint32(n), true, false};
+        }
+        line.ascii = false;
     }
-    --Text.spareRefs;
-    return QString(Piece(Text.piece.d, d + from, Text.end - from));
+    if (n == 0) return ReadLine();
+    line.block = Text.block;
+    line.offset = quint32(from * UnitBytes());
+    linestore::Ref(Text.block);
+    return line;
 }
 
 const bool kRegisteredReadBackwardsMod =
@@ -575,7 +531,16 @@ bool LastLineHasMarks() { return LineHasMarks; }
 
 QString BackwardsBuffer() {
     if (Text.size() == 0) return QString();
-    return QString(reinterpret_cast<const QChar*>(Text.data() + Text.front), Text.size());
+    const char* d = Text.data + Text.front * UnitBytes();
+    switch (Text.encoding) {
+        case Encoding::Utf16LE: return QString(reinterpret_cast<const QChar*>(d), Text.size());
+        case Encoding::Utf8: return QString::fromUtf8(d, Text.size());
+        case Encoding::CodePage: break;
+    }
+    const std::array<char16_t, 256>& table = CodePageTable();
+    QString out(Text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < Text.size(); ++i) out[i] = QChar(table[uchar(d[i])]);
+    return out;
 }
 
 bool ReadPreviousBlock() {
@@ -583,7 +548,7 @@ bool ReadPreviousBlock() {
     return PreviousBlock(added) != BlockRead::Failed;
 }
 
-int ReadPreviousLine(QString& line) {
+int ReadPreviousLine(ReadLine& line) {
     if (!BackwardsFileOpen) {
         LoggedMsgBox(QStringLiteral("No file is open"), vbOKCancel);
         return 1;
@@ -596,41 +561,45 @@ int ReadPreviousLine(QString& line) {
         while (PreviousBlock(added) == BlockRead::Read && Text.size() == 0) {}
     }
     if (Text.size() == 0) return 2;
-    const char16_t* d = Text.data();
-    const char16_t last = d[Text.end - 1];
-    // Whether the character after the line is a terminator taken off here,
-    // so it may become the line's NUL.
-    bool terminated = false;
+    const bool wide = Text.encoding == Encoding::Utf16LE;
+    const auto at = [&](qsizetype i) {
+        return wide ? reinterpret_cast<const char16_t*>(Text.data)[i] : char16_t(uchar(Text.data[i]));
+    };
+    const char16_t last = at(Text.end - 1);
     if (last == u'\r' || last == u'\n') {
         --Text.end;
-        terminated = true;
         const char16_t other = last == u'\r' ? u'\n' : u'\r';
-        if (Text.size() > 0 && d[Text.end - 1] == other) --Text.end;
+        if (Text.size() > 0 && at(Text.end - 1) == other) --Text.end;
     }
     if (Text.size() == 0) {
-        line.clear();
+        line = ReadLine();
         return 0;
     }
-    qsizetype p = LastTerminator(d, Text.front, Text.end, LineHasMarks);
+    LineFacts facts;
+    qsizetype p = LastTerminator(Text.front, Text.end, facts);
     // The line began before what is held: blocks are put in front until one
     // holds a terminator, each searched once, so a long line costs its length.
     while (p < 0 && CurrentBlock != 0) {
         qsizetype added = 0;
         if (PreviousBlock(added) != BlockRead::Read) break;
-        p = LastTerminator(Text.data(), Text.front, Text.front + added, LineHasMarks);
+        p = LastTerminator(Text.front, Text.front + added, facts);
     }
+    LineHasMarks = facts.marks;
     const qsizetype from = p >= 0 ? p + 1 : Text.front;
-    // A line at the very end of a piece has the piece's closing NUL after it
-    // (the file's last line, or text moved on to a new piece).
-    if (terminated || Text.end == Text.capacity)
-        line = SharedLine(from);
-    else
-        line = QString(reinterpret_cast<const QChar*>(Text.data() + from), Text.end - from);
+    line = CutLine(from, facts.high);
     Text.end = from;
     return 0;
 }
 
-int OpenBackwards(const QString& path, QString& line) {
+int ReadPreviousLine(QString& line) {
+    ReadLine read;
+    const int result = ReadPreviousLine(read);
+    if (result == 0) line = read.Text().toString();
+    linestore::Unref(read.block);
+    return result;
+}
+
+int OpenBackwards(const QString& path, ReadLine& line) {
     ResetReader();
     BackwardsFileOpen = false;
     if (MyDir1(path).isEmpty()) {
@@ -667,16 +636,20 @@ int OpenBackwards(const QString& path, QString& line) {
     char mark[3] = {};
     const ssize_t n = Reader.length > 0 ? ::pread(fd, mark, sizeof mark, 0) : 0;
     if (n >= 2 && uchar(mark[0]) == 0xFF && uchar(mark[1]) == 0xFE)
-        Reader.encoding = Encoding::Utf16LE;
+        Text.encoding = Encoding::Utf16LE;
     else if (n == 3 && uchar(mark[0]) == 0xEF && uchar(mark[1]) == 0xBB && uchar(mark[2]) == 0xBF)
-        Reader.encoding = Encoding::Utf8;
+        Text.encoding = Encoding::Utf8;
     BackwardsFileOpen = true;
-    // The reading thread takes the first piece itself; a file that needs
-    // more than a few gets them prepared ahead.
-    const qint64 chars = Reader.encoding == Encoding::Utf16LE ? Reader.length / 2 : Reader.length;
-    if (chars / kPieceChars >= 3) Preparer.Start(chars / kPieceChars - 1);
     ReadPreviousBlock();
     return ReadPreviousLine(line);
+}
+
+int OpenBackwards(const QString& path, QString& line) {
+    ReadLine read;
+    const int result = OpenBackwards(path, read);
+    if (result == 0 && BackwardsFileOpen) line = read.Text().toString();
+    linestore::Unref(read.block);
+    return result;
 }
 
 void StopBackwards() {

@@ -5,10 +5,16 @@
 // a UTF-8 mark UTF-8 (a character split between blocks is joined again),
 // anything else Windows-1252; NUL characters are dropped. A line ends at
 // CR LF, LF CR, a lone CR or a lone LF.
-// The decoded text is kept in large shared pieces and every line handed out
-// shares the piece it lies in (a copy is taken only when a line is changed),
-// so reading costs no allocation or copy per line. A piece (at most about
-// 512 KB) lives as long as any line cut from it.
+// The text is kept as the file's own bytes (or UTF-16 code units) in large
+// pieces of the line store, and every line handed out is a span of the piece
+// it lies in, so reading costs no allocation or copy per line; only a line
+// that needs decoding (Windows-1252 bytes beyond Latin-1, UTF-8 beyond
+// ASCII) gets a text of its own. A piece lives as long as any line cut from
+// it. The file is read, never mapped, so a log cut short while it is read
+// gives what was read up to then.
+#include "logviewer/FreshMemory.h"
+#include "logviewer/LineStore.h"
+
 #include <QString>
 
 constexpr qint32 BackwardsBlockSize = 2000;
@@ -35,8 +41,13 @@ QString BackwardsBuffer();
 // Opens the file and hands out its last line. Success is told by
 // BackwardsFileOpen; the result is that of ReadPreviousLine, 1 when the file
 // does not exist, 0 when it cannot be opened (after the error box).
-int OpenBackwards(const QString& path, QString& line);
+// A line handed out is counted for the caller, who gives the count back
+// (ReadLineList::Append takes it).
+int OpenBackwards(const QString& path, ReadLine& line);
 // 0 a line was handed out; 1 no file is open (after a box); 2 nothing left.
+int ReadPreviousLine(ReadLine& line);
+// The same with the line as a text of its own.
+int OpenBackwards(const QString& path, QString& line);
 int ReadPreviousLine(QString& line);
 // Whether the line handed out last holds a mark: a y in either case or an
 // "=". Every processing start the loader lists holds one (the y of "policy",
@@ -50,9 +61,6 @@ void StopBackwards();
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.
-// The name of the thread that prepares memory ahead of a large read (at
-// most 15 characters, the system's limit).
-inline constexpr const char* PreparerThreadName = "log-prepare";
 
 bool ReadBackwardsModResetLinked();
 inline const bool ReadBackwardsModResetAnchor = ReadBackwardsModResetLinked();

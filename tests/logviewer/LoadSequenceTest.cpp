@@ -44,7 +44,7 @@ void StartLoad(const QStringList& paths) {
         f.Path = p;
         LogFiles.push_back(f);
     }
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
 }
 
 // Runs the dialog's timers as the event loop would, until it unloads itself.
@@ -56,7 +56,8 @@ void RunToEnd(EnvLoadBackwards& d) {
 
 QStringList Range(int file) {
     QStringList out;
-    for (int i = LogFiles[size_t(file)].FirstLine; i <= LogFiles[size_t(file)].LastLine; ++i) out << LineBuffer[i];
+    for (int i = LogFiles[size_t(file)].FirstLine; i <= LogFiles[size_t(file)].LastLine; ++i)
+        out << ReadLines.String(i);
     return out;
 }
 
@@ -255,7 +256,7 @@ TEST(DoLoadFile, AMachineWithADebugLogAndTwoTracedExtensions) {
     EXPECT_EQ(LogFiles[1].Path, "\\\\PC7\\C$\\Windows\\debug\\UserMode\\gpsvc.log");
     EXPECT_FALSE(LogFiles[1].IsTraceLog);
     EXPECT_TRUE(LogFiles[3].IsTraceLog);
-    EXPECT_EQ(LineBuffer.size(), 7);
+    EXPECT_EQ(ReadLines.size(), 7);
     EXPECT_EQ(TraceLineInfo.size(), 7u);
     ASSERT_EQ(LogLines.size(), 7u);
     EXPECT_EQ(LogLines[2].Col(1), "2.000");
@@ -289,7 +290,7 @@ TEST(DoLoadFile, AMachineWithoutLogsNamesItsUserModeFolderTwice) {
     EXPECT_FALSE(DoLoadFile(false, [&] { reset = true; }));
     EXPECT_TRUE(TheUi().AllAnswered());
     EXPECT_TRUE(reset);
-    EXPECT_EQ(LineBuffer.size(), 1);
+    EXPECT_EQ(ReadLines.size(), 1);
 }
 
 TEST(DoLoadFile, AChosenFileIsReadAsItIsAndACancelledLocationLoadsNothing) {
@@ -417,8 +418,8 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
         c.run();
         if (c.bigLines >= 0) {
             EXPECT_EQ(LogFiles[1].LastLine - LogFiles[1].FirstLine + 1, c.bigLines) << c.name;
-            EXPECT_EQ(LineBuffer[1], Numbered(300000)) << c.name;
-            EXPECT_EQ(LineBuffer[300000], Numbered(1)) << c.name;
+            EXPECT_EQ(ReadLines.String(1), Numbered(300000)) << c.name;
+            EXPECT_EQ(ReadLines.String(300000), Numbered(1)) << c.name;
             EXPECT_EQ(Range(2), QStringList({Numbered(3), Numbered(2), Numbered(1)})) << c.name;
         }
         StartLoad({});

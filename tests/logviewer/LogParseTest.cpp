@@ -14,21 +14,21 @@
 #include <tuple>
 
 namespace {
-// Puts the files' lines (each oldest first) into LineBuffer newest first, as
+// Puts the files' lines (each oldest first) into ReadLines newest first, as
 // the loading dialog leaves them, with their LogFiles ranges.
 void LoadFiles(const std::vector<std::pair<QStringList, bool>>& files) {
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
     LogFiles.assign(1, LogFile());
     for (const auto& [lines, trace] : files) {
         LogFile f;
         f.IsTraceLog = trace;
-        f.FirstLine = qint32(LineBuffer.size());
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) LineBuffer << lines[i];
-        f.LastLine = qint32(LineBuffer.size()) - 1;
+        f.FirstLine = ReadLines.size();
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) ReadLines.Append(QStringView(lines[i]));
+        f.LastLine = ReadLines.size() - 1;
         LogFiles.push_back(f);
     }
     LogLines.assign(1, LogLine());
-    TraceLineInfo.assign(size_t(LineBuffer.size()), TraceLineEntry());
+    TraceLineInfo.assign(size_t(ReadLines.size()), TraceLineEntry());
 }
 
 struct Shown {
@@ -263,7 +263,7 @@ TEST(UserEnvParse, UnusualTimesAndLettersReadAsTheUsualOnes) {
                     "GPSVC(2.b) 10:00:01:000 F: same time",
                 },
                 false}});
-    const QString keep = LineBuffer[2];
+    const QString keep = ReadLines.String(2);
     ProcessUserEnv(1);
     const std::vector<std::tuple<int, QString, QString>> expected = {
         {1, "0.000", "\u017Ftarting computer Group Policy"},
@@ -284,7 +284,7 @@ TEST(UserEnvParse, UnusualTimesAndLettersReadAsTheUsualOnes) {
 
 TEST(UserEnvParse, ColumnsOutliveTheReadAndChangeOneAtATime) {
     // The columns are spans of the lines as read: they must survive the next
-    // load emptying LineBuffer and LogLines moving, and a trace line without
+    // load emptying ReadLines and LogLines moving, and a trace line without
     // a blank (its time column is no span) still shows its text and a blank.
     const QString day = "2012-10-11 ";
     LoadFiles(
@@ -297,7 +297,7 @@ TEST(UserEnvParse, ColumnsOutliveTheReadAndChangeOneAtATime) {
     ProcessPreference(2);
     testworld::Ui().AnswerMsgBox(vbOK, "lonely");
     ProcessPreferenceLogs();
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
     LogLines.reserve(LogLines.capacity() * 2 + 1);
     const std::vector<std::array<QString, 4>> expected = {
         {"09:00:00:000", "0.000", "1.a", "Starting computer Group Policy"},

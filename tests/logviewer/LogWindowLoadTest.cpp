@@ -98,7 +98,7 @@ TEST(LogWindowLoad, EveryListedStartIsSizedToShowItsWholeText) {
     testworld::WriteFile(path, text);
     LogFiles.assign(1, LogFile());
     LogFiles.push_back(LogFile{path});
-    LineBuffer = QStringList{QString()};
+    ReadLines.Clear();
     EnvLoadBackwards d;
     d.show();
     d.Timer2_Timer();
@@ -406,7 +406,8 @@ TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
         {{"", "  "}, LogFileKind::Empty},
     };
     for (const Case& c : cases) {
-        LineBuffer = QStringList{QString()} + c.lines;
+        ReadLines.Clear();
+        for (const QString& line : c.lines) ReadLines.Append(QStringView(line));
         LogFile f;
         f.FirstLine = 1;
         f.LastLine = qint32(c.lines.size());

@@ -1,0 +1,333 @@
+// The lines of a load kept as the file's own bytes: which lines stay spans
+// of the file and which get a text of their own, a file cut short while it
+// is read, records whose fields lie beyond their reach, the blocks given
+// back with the last line, and a log read as Windows-1252 and as UTF-16LE
+// giving the same lines, runs, rule matches and finds.
+#include "TestWorld.h"
+#include "logviewer/EnvLoadBackwards.h"
+#include "logviewer/EnvLogFrmLoad.h"
+#include "logviewer/FindText.h"
+#include "logviewer/LineStore.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
+#include "logviewer/LogRules.h"
+#include "logviewer/LogTree.h"
+#include "logviewer/PreferenceLogs.h"
+#include "logviewer/ReadBackwardsMod.h"
+#include "platform/PlatformState.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringMatcher>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace linestoretest {
+using testworld::Root;
+using testworld::WriteFile;
+
+QByteArray Utf16Bytes(const QString& text) {
+    QByteArray out("\xFF\xFE", 2);
+    out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return out;
+}
+
+// Every line of the file, newest first, in the form the reader hands out.
+std::vector<ReadLine> ReadLinesOf(const QString& path) {
+    std::vector<ReadLine> out;
+    ReadLine line;
+    int result = OpenBackwards(path, line);
+    while (result == 0) {
+        out.push_back(line);
+        result = ReadPreviousLine(line);
+    }
+    return out;
+}
+void GiveBack(const std::vector<ReadLine>& lines) {
+    for (const ReadLine& l : lines) linestore::Unref(l.block);
+}
+
+// Reads the files through the loading dialog and parses them, as a load does.
+void Load(const QStringList& paths) {
+    LogFiles.assign(1, LogFile());
+    for (const QString& p : paths) LogFiles.push_back(LogFile{p});
+    ReadLines.Clear();
+    LogLines.assign(1, LogLine());
+    EnvLoadBackwards d;
+    d.Timer2_Timer();
+    for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
+    ASSERT_TRUE(d.AllRead());
+    ParseReadLogs();
+}
+
+struct Shown {
+    std::array<QString, 4> cols;
+    QString function;
+    int kind;
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+std::vector<Shown> Parsed() {
+    std::vector<Shown> out;
+    for (size_t i = 1; i < LogLines.size(); ++i) {
+        const LogLine& l = LogLines[i];
+        out.push_back({{l.Col(0), l.Col(1), l.Col(2), l.Col(3)}, l.FunctionName(), l.RunKind});
+    }
+    return out;
+}
+}  // namespace linestoretest
+
+using namespace linestoretest;
+
+TEST(LineStore, PlainLinesStaySpansOfTheFileAndOnlyLinesThatNeedDecodingGetTheirOwn) {
+    const QString path = Root() + "/forms.log";
+    // Newest first as read: UTF-8 beyond Latin-1, UTF-8 Latin-1, ASCII.
+    WriteFile(path, "\xEF\xBB\xBFplain\r\n" + QString::fromUtf8("café\r\n中文\r\n").toUtf8());
+    std::vector<ReadLine> lines = ReadLinesOf(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Text(), QString::fromUtf8("中文"));
+    EXPECT_TRUE(lines[0].wide);
+    EXPECT_EQ(lines[1].Text(), QString::fromUtf8("café"));
+    EXPECT_FALSE(lines[1].wide);  // Latin-1: one byte a character, decoded
+    EXPECT_EQ(lines[2].Text(), QString("plain"));
+    EXPECT_TRUE(lines[2].ascii);
+    // The decoded lines have texts of their own; the plain one is a span of the piece.
+    EXPECT_NE(lines[0].block, lines[2].block);
+    EXPECT_NE(lines[1].block, lines[2].block);
+    GiveBack(lines);
+
+    // Windows-1252: ASCII and Latin-1 bytes stand as they are; a line with a
+    // byte of 0x80 to 0x9F is decoded (those are no Latin-1 characters).
+    WriteFile(path, QByteArray("ascii\r\nd\xE9j\xE0 vu\r\n\x80 5 \x9F\r\nlast"));
+    lines = ReadLinesOf(path);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].Text(), QString("last"));
+    EXPECT_EQ(lines[1].Text(), QString::fromUtf8("€ 5 Ÿ"));
+    EXPECT_TRUE(lines[1].wide);
+    EXPECT_FALSE(lines[1].ascii);
+    EXPECT_EQ(lines[2].Text(), QString::fromUtf8("déjà vu"));
+    EXPECT_FALSE(lines[2].wide);
+    EXPECT_FALSE(lines[2].ascii);
+    EXPECT_EQ(lines[3].Text(), QString("ascii"));
+    EXPECT_TRUE(lines[3].ascii);
+    EXPECT_EQ(lines[0].block, lines[2].block);
+    EXPECT_EQ(lines[0].block, lines[3].block);
+    EXPECT_NE(lines[0].block, lines[1].block);
+    GiveBack(lines);
+
+    // UTF-16LE: every line a span of the code units, aligned as UTF-16.
+    WriteFile(path, Utf16Bytes(QString::fromUtf8("one\r\nΓειά\r\nthree")));
+    lines = ReadLinesOf(path);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].Text(), QString::fromUtf8("Γειά"));
+    for (const ReadLine& l : lines) {
+        EXPECT_TRUE(l.wide);
+        EXPECT_EQ(l.block, lines[0].block);
+        EXPECT_EQ(quintptr(l.Text().Utf16()) % alignof(char16_t), 0u);
+    }
+    GiveBack(lines);
+}
+
+TEST(LineStore, AFileCutShortWhileItIsReadGivesWhatItStillHoldsAndKeepsWhatWasRead) {
+    // 2 MB of numbered lines; after the newest lines are read the system
+    // cuts the file to its first half. The file is read, not mapped: the
+    // reading goes on over what the file still holds.
+    QByteArray bytes;
+    int count = 0;
+    while (bytes.size() < 2'000'000) bytes += "line " + QByteArray::number(++count).rightJustified(8, '0') + "\r\n";
+    const QString path = Root() + "/cut.log";
+    WriteFile(path, bytes);
+    ReadLine line;
+    ASSERT_EQ(OpenBackwards(path, line), 0);
+    std::vector<ReadLine> newest{line};
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(ReadPreviousLine(line), 0);
+        newest.push_back(line);
+    }
+    const qint64 half = 1'000'000;
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), half), 0);
+    std::vector<ReadLine> rest;
+    while (ReadPreviousLine(line) == 0) rest.push_back(line);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(newest[size_t(i)].Text().toString(), "line " + QString::number(count - i).rightJustified(8, '0'));
+    // The whole lines of the first half all come, oldest last.
+    ASSERT_GE(rest.size(), size_t(half / 15));
+    EXPECT_EQ(rest.back().Text().toString(), "line 00000001");
+    const qsizetype whole = half / 15;
+    for (qsizetype n = 1; n <= whole; ++n)
+        ASSERT_EQ(rest[rest.size() - size_t(n)].Text().toString(), "line " + QString::number(n).rightJustified(8, '0'));
+    GiveBack(newest);
+    GiveBack(rest);
+}
+
+TEST(LineStore, FieldsBeyondTheRecordsReachAndHugeDifferencesKeepTheirTexts) {
+    // A function of 70,000 characters puts the message beyond the 64 K the
+    // record reaches; a thread text of 70,000 the time too.
+    const QString longFunction(70000, u'f'), longThread(70000, u'a');
+    const QStringList lines = {"GPSVC(1.2) 10:00:00:000 " + longFunction + ": Starting computer Group Policy",
+                               "GPSVC(" + longThread + ") 10:00:01:000 F: on a long thread",
+                               "GPSVC(1.2) 10:00:02:500 F: " + QString(70000, u'm')};
+    ReadLines.Clear();
+    LogFiles.assign(1, LogFile());
+    LogFile f;
+    f.FirstLine = 1;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) ReadLines.Append(QStringView(lines[i]));
+    f.LastLine = ReadLines.size() - 1;
+    LogFiles.push_back(f);
+    LogLines.assign(1, LogLine());
+    ProcessUserEnv(1);
+    ASSERT_EQ(LogLines.size(), 4u);
+    EXPECT_EQ(LogLines[1].FunctionName(), longFunction.toUpper());
+    EXPECT_EQ(LogLines[1].Col(3), "Starting computer Group Policy");
+    EXPECT_EQ(LogLines[1].RunKind, 1);
+    EXPECT_EQ(LogLines[2].Col(2), longThread);
+    EXPECT_EQ(LogLines[2].Col(0), "10:00:01:000");
+    EXPECT_EQ(LogLines[2].Col(3), "on a long thread");
+    EXPECT_EQ(LogLines[3].Col(3), QString(70000, u'm'));
+    EXPECT_EQ(LogLines[3].Col(1), "2.500");
+
+    // A time difference beyond what the record holds, and one that is no number.
+    LogLine l = LogLines[3];
+    for (const double seconds : {1.0e12, -3.0e9, 86399.9995}) {
+        l.SetTimeDiff(seconds, true);
+        EXPECT_EQ(l.Col(1), FormatSeconds(seconds, true)) << seconds;
+        EXPECT_EQ(l.Col(3), QString(70000, u'm')) << seconds;
+        l.SetTimeDiff(seconds, false);
+        EXPECT_EQ(l.Col(1), FormatSeconds(seconds, false)) << seconds;
+    }
+    l.SetCol(0, QString(70000, u't'));
+    EXPECT_EQ(l.Col(0), QString(70000, u't'));
+    EXPECT_EQ(l.Col(1), FormatSeconds(86399.9995, false));  // now a text of its own
+    EXPECT_EQ(l.Col(2), "1.2");
+    // The copies and the lines they came from keep their own texts.
+    EXPECT_EQ(LogLines[3].Col(0), "10:00:02:500");
+    EXPECT_EQ(LogLines[3].Col(1), "2.500");
+}
+
+TEST(LineStore, EveryBlockIsGivenBackWithTheLastLineThatHoldsIt) {
+    ResetPlatformState();
+    ASSERT_EQ(linestore::LiveBlocks(), 0);
+    QByteArray bytes;
+    for (int n = 0; n < 40000; ++n) bytes += "GPSVC(1.2) 10:00:00:000 F: line " + QByteArray::number(n) + " \x80\r\n";
+    const QString path = Root() + "/blocks.log";
+    WriteFile(path, bytes);
+    Load({path});
+    ASSERT_EQ(LogLines.size(), 40001u);
+    EXPECT_GT(linestore::LiveBlocks(), 1);  // the piece and the decoded lines' blocks
+    // A line kept outlives the load that read it, and holds its block alone.
+    std::optional<LogLine> kept = LogLines[7];
+    ReadLines.Clear();
+    LogLines.assign(1, LogLine());
+    StopBackwards();
+    EXPECT_EQ(kept->Col(3), QString::fromUtf8("line 6 €"));
+    ResetPlatformState();
+    EXPECT_EQ(linestore::LiveBlocks(), 1);
+    kept.reset();
+    EXPECT_EQ(linestore::LiveBlocks(), 0);
+}
+
+TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds) {
+    // Latin-1 letters that fold and upper-case beyond themselves (ß, µ, ÿ),
+    // the characters of bytes 0x80 to 0x9F, NULs, fields beyond the
+    // record's reach, a thread written in two cases, empty lines.
+    const QString nul(QChar(0));
+    const QStringList lines = {
+        "GPSVC(3a8.4f0) 10:00:00:000 ProcessGPOs(Machine): Starting computer Group Policy (Background) processing...",
+        QString::fromUtf8(
+            "GPSVC(3a8.4f0) 10:00:00:100 ProcessGPO(Machine):  Found display name of:  <École Straße ÿ µ>"),
+        "GPSVC(3a8.4f0) 10:00:00:200 ProcessGPO(Machine):  Searching <cn={31B2F340},cn=policies>",
+        "GPSVC(3a8.5b4) 10:00:01:000 ProcessGPOs(User): Starting user Group Policy (Foreground) processing...",
+        QString::fromUtf8("GPSVC(3a8.5b4) 10:00:01:250 Fonction(Usér): Réglage ‚quoted‘ ƒ € Ÿ done"),
+        "GPSVC(3A8.5B4) 10:00:02:000 ProcessGPOs(User): User Group Policy has been applied.",
+        "GPSVC(3a8.4f0) 10:00:03:000 ProcessGPOs(Machine): Computer Group Policy has" + nul + " been applied.",
+        "GPSVC(3a8.4f0) 10:00:04:000 " + QString(70000, u'x') + QString::fromUtf8(": beyond the record é"),
+        "",
+        "  ",
+        "GPSVC(3a8.4f0) 10:00:05:000 F: the end",
+    };
+    const QString text = lines.join("\r\n") + "\r\n";
+    const QString narrowPath = Root() + "/narrow.log", widePath = Root() + "/wide.log";
+    WriteFile(narrowPath, ToCodePage(text));
+    WriteFile(widePath, Utf16Bytes(text));
+
+    LogRules.assign(1, LogRule());
+    const auto rule = [](QString pre, QString suf, QString contains, QString display) {
+        LogRule r;
+        r.ScanPre = pre;
+        r.ScanSuf = suf;
+        r.Contains = contains;
+        r.Display = display;
+        r.Level = 1;
+        LogRules.push_back(r);
+    };
+    rule("Found display name of:", "", QString::fromUtf8("école"), "GPO &PARM&");
+    rule("", "", "STRASSE", "strasse");
+    rule("", "DONE", "", "done");
+    rule("", "", QString::fromUtf8("‚QUOTED‘"), "quoted");
+    rule("Starting", "", "", "start");
+    rule("", "", QString::fromUtf8("µ"), "micro");
+    BuildHashTable();
+
+    const QStringList searches = {"GROUP POLICY",
+                                  QString::fromUtf8("ÉCOLE"),
+                                  "STRASSE",
+                                  QString::fromUtf8("STRAßE"),
+                                  QString::fromUtf8("Ÿ"),
+                                  QString::fromUtf8("ÿ"),
+                                  QString::fromUtf8("Μ"),
+                                  QString::fromUtf8("€"),
+                                  QString::fromUtf8("‚QUOTED‘"),
+                                  "X",
+                                  ""};
+    struct Read {
+        std::vector<Shown> parsed;
+        std::vector<std::vector<int>> found;
+        std::vector<qint32> rowRules;
+        QStringList nodes;
+    };
+    const auto read = [&](const QString& path) {
+        Load({path});
+        Read r;
+        r.parsed = Parsed();
+        for (const QString& s : searches) {
+            const MessageFinder finder(s);
+            std::vector<int> hits;
+            for (size_t i = 1; i < LogLines.size(); ++i) {
+                const bool found = finder.In(LogLines[i].Text());
+                // The truth: QStringMatcher over the message's UTF-16 text.
+                EXPECT_EQ(found, QStringMatcher(s, Qt::CaseInsensitive).indexIn(LogLines[i].Col(3)) >= 0)
+                    << s.toStdString() << " in line " << i;
+                if (found) hits.push_back(int(i));
+            }
+            r.found.push_back(hits);
+        }
+        ProcessTab(4, ProcessTabOptions());
+        r.rowRules = LogTabs[4].RowRules;
+        for (const LogTreeNode& n : LogTabs[4].Nodes) r.nodes << n.Text;
+        return r;
+    };
+    const Read narrow = read(narrowPath);
+    const Read wide = read(widePath);
+    ASSERT_EQ(narrow.parsed.size(), size_t(lines.size()));
+    EXPECT_TRUE(narrow.parsed == wide.parsed);
+    EXPECT_EQ(narrow.found, wide.found);
+    EXPECT_EQ(narrow.rowRules, wide.rowRules);
+    EXPECT_EQ(narrow.nodes, wide.nodes);
+    // What the lines show, and that the rules and the finds did find.
+    EXPECT_EQ(narrow.parsed[4].cols[3], QString::fromUtf8("Réglage ‚quoted‘ ƒ € Ÿ done"));
+    EXPECT_EQ(narrow.parsed[6].cols[3], "Computer Group Policy has been applied.");
+    EXPECT_EQ(narrow.parsed[7].function, QString(70000, u'X'));
+    EXPECT_EQ(narrow.parsed[7].cols[3], QString::fromUtf8("beyond the record é"));
+    EXPECT_EQ(narrow.parsed[4].kind, 2);
+    EXPECT_EQ(narrow.found[1], std::vector<int>{2});
+    EXPECT_EQ(narrow.found[4], std::vector<int>({2, 5}));  // ÿ folds with Ÿ
+    EXPECT_EQ(narrow.found[6], std::vector<int>{2});       // µ folds with Greek capital mu
+    EXPECT_EQ(narrow.found[8], std::vector<int>{5});
+    EXPECT_EQ(narrow.nodes.filter(QString::fromUtf8("GPO ") + "  <" + QString::fromUtf8("École Straße ÿ µ>")).size(),
+              1);
+    for (const char* shown : {"strasse", "done", "quoted", "start", "micro"})
+        EXPECT_TRUE(narrow.nodes.contains(QString::fromLatin1(shown))) << shown;
+}
