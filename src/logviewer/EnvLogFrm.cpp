@@ -608,6 +608,8 @@ void EnvLogFrm::FinishFirstTab(TabFillShare* parsed, const LoadBreath& breathe) 
         if (breathe) tabBreath = [&breathe, read](qint32 line) { return breathe(read + line * 5, read * 6); };
         const QString caption = windowTitle();
         ProcessTab(first, parsed, tabBreath);
+        // A breath between the tab shown and the rest of the load's tail.
+        if (tabBreath) tabBreath(qint32(LogLines.size()) - 1);
         setWindowTitle(caption);
         // A Cancel leaves the tabs not filled yet empty.
         if (!(breathe && CancelFlag != VbFalse))
@@ -751,6 +753,11 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(
     TreeModels[size_t(t)]->Reset(true);
     ListModels[size_t(t)]->Reset(true);
     ::ProcessTab(t, options);
+    // The fill's last stretch and the views' reset are not one stretch
+    // without a repaint (the views still show nothing). Not after a fill
+    // that stopped (its tab left empty): a command waiting for it runs
+    // once it has returned, not inside this breath.
+    if (breathe && !LogTabs[size_t(t)].Nodes.empty()) breathe(qint32(LogLines.size()) - 1);
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
