@@ -32,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -226,9 +227,17 @@ void LogListView::TakeRowHeight() {
         const QModelIndex cell = m->index(0, c);
         if (cell.isValid()) height = std::max(height, itemDelegateForIndex(cell)->sizeHint(option, cell).height());
     }
-    if (height <= 0 || height == verticalHeader()->defaultSectionSize()) return;
-    verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
-    verticalHeader()->setDefaultSectionSize(height);
+    QHeaderView* rows = verticalHeader();
+    if (height <= 0 || height == rows->defaultSectionSize()) return;
+    {
+        // The header would tell the view of each row's new height, a
+        // million times; the view takes them all at once below.
+        const QSignalBlocker quiet(rows);
+        rows->setMinimumSectionSize(std::min(height, rows->minimumSectionSize()));
+        rows->setDefaultSectionSize(height);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {

@@ -187,6 +187,34 @@ TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {
     EXPECT_EQ(w.SelectedRows(0), std::vector<qint32>{2});
 }
 
+TEST(LogWindowLoad, TheListsRowsAreAsTallAsTheirTextInTheListsFont) {
+    // Every row takes the first row's height, measured in the font the
+    // list has when it is filled, not the one it had when it was made.
+    const QString path = RunsLog("runs.log", 2, 50);
+    EnvLogFrm w;
+    LogListView* list = w.ListView1[0];
+    QFont big = list->font();
+    big.setPointSize(big.pointSize() * 3);
+    list->setFont(big);
+    LoadShown(w, path);
+    ASSERT_GT(list->model()->rowCount(), 2);
+    const QModelIndex first = list->model()->index(0, 3);
+    const QStyleOptionViewItem option = [&] {
+        QStyleOptionViewItem o;
+        o.initFrom(list);
+        o.font = big;
+        o.fontMetrics = QFontMetrics(big);
+        return o;
+    }();
+    const int needed = list->itemDelegateForIndex(first)->sizeHint(option, first).height();
+    EXPECT_GE(list->rowHeight(0), QFontMetrics(big).height());
+    EXPECT_EQ(list->rowHeight(0), needed);
+    EXPECT_EQ(list->rowHeight(list->model()->rowCount() - 1), needed);
+    // The rows are placed at that height, and the list scrolls by them.
+    EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).top() - list->visualRect(list->model()->index(1, 0)).top(),
+              needed);
+}
+
 TEST(LogWindowLoad, TheLoadingDialogStaysOverTheWindow) {
     // Its parent is the log viewer: the system keeps it over that window
     // while it shows, not behind it once the window is clicked.
