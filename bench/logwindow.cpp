@@ -148,7 +148,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || !loading || loadReturned) return false;
+        if (!loading || loadReturned) return false;
+        if (event->type() == QEvent::Hide && qobject_cast<EnvLoadBackwards*>(watched)) {
+            // An offscreen window gets no expose when a dialog over it
+            // closes: the list shown is asked to repaint, so that its next
+            // paint, as it shows again, is the first screen, whether or not
+            // it painted its rows under the dialog before.
+            const int t = window.SSTab1->currentIndex();
+            if (t >= 0 && t < 5) window.ListView1[size_t(t)]->viewport()->update();
+            return false;
+        }
+        if (event->type() != QEvent::Paint) return false;
         if (firstScreen) {
             // The window in use while the other tabs are filled.
             const auto now = Clock::now();

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -57,7 +58,10 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly) {
     CaptureListView(static_cast<QTreeView*>(listView), selectedOnly);
 }
 
-void CaptureListView(QTreeView* listView, bool selectedOnly) {
+namespace {
+// Both kinds of model-backed list: a tree view's top-level rows, a table's rows.
+template <typename View>
+void CaptureModelRows(View* listView, bool selectedOnly) {
     ReportColumns.assign(1, ReportColumn());
     ReportFitsPage = true;
     const QAbstractItemModel* model = listView->model();
@@ -83,6 +87,11 @@ void CaptureListView(QTreeView* listView, bool selectedOnly) {
         ++LineCount;
     }
 }
+}  // namespace
+
+void CaptureListView(QTreeView* listView, bool selectedOnly) { CaptureModelRows(listView, selectedOnly); }
+
+void CaptureListView(QTableView* listView, bool selectedOnly) { CaptureModelRows(listView, selectedOnly); }
 
 void ShowPrintDialog(const QString& reportKey, bool tooWide) {
     PrintMsgBox dialog(QApplication::activeWindow());

@@ -11,6 +11,7 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QTableView;
 class QTreeView;
 class QTreeWidget;
 
@@ -19,6 +20,7 @@ class QTreeWidget;
 void CaptureListView(QTreeWidget* listView, bool selectedOnly);
 // The same for a list shown through a model (one row per top-level index).
 void CaptureListView(QTreeView* listView, bool selectedOnly);
+void CaptureListView(QTableView* listView, bool selectedOnly);
 // Opens the print dialog for the report in the buffers and returns when it
 // closes. A too-wide report cannot be printed.
 void ShowPrintDialog(const QString& reportKey, bool tooWide);

@@ -31,6 +31,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -167,6 +170,106 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < 4 ? QString::fromLatin1(titles[section]) : QVariant();
 }
 
+// ---- The list view ----
+
+LogListView::LogListView(QWidget* parent) : QTableView(parent) {
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setEditTriggers(DoubleClicked | EditKeyPressed);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    QHeaderView* columns = horizontalHeader();
+    columns->setSectionsMovable(true);
+    columns->setFirstSectionMovable(false);
+    columns->setSectionsClickable(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    // The height a one-line text takes in the list's font, set while the
+    // list is empty: changing it later resizes every row one by one.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    rows->setMinimumSectionSize(height);
+    rows->setDefaultSectionSize(height);
+}
+
+void LogListView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    TakeRowHeight();
+}
+
+void LogListView::reset() {
+    QTableView::reset();
+    TakeRowHeight();
+}
+
+void LogListView::TakeRowHeight() {
+    const QAbstractItemModel* m = model();
+    if (!m || m->rowCount() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // The columns in view, as a list measures its first row.
+    const QHeaderView* columns = horizontalHeader();
+    int first = columns->visualIndexAt(0), last = columns->visualIndexAt(viewport()->width());
+    if (first < 0) first = 0;
+    if (last < 0) last = columns->count() - 1;
+    int height = -1;
+    for (int v = first; v <= last; ++v) {
+        const int c = columns->logicalIndex(v);
+        if (columns->isSectionHidden(c)) continue;
+        const QModelIndex cell = m->index(0, c);
+        if (cell.isValid()) height = std::max(height, itemDelegateForIndex(cell)->sizeHint(option, cell).height());
+    }
+    QHeaderView* rows = verticalHeader();
+    if (height <= 0 || height == rows->defaultSectionSize()) return;
+    {
+        // The header would tell the view of each row's new height, a
+        // million times; the view takes them all at once below.
+        const QSignalBlocker quiet(rows);
+        rows->setMinimumSectionSize(std::min(height, rows->minimumSectionSize()));
+        rows->setDefaultSectionSize(height);
+    }
+    updateGeometries();
+    viewport()->update();
+}
+
+void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Right after a reset the scroll bar still has the old rows' range,
+    // which the row asked for may lie beyond: it is brought up to date first.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    QTableView::scrollTo(index, hint);
+}
+
+QModelIndex LogListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    const QAbstractItemModel* m = model();
+    switch (cursorAction) {
+        case MoveHome:
+        case MoveEnd: {
+            // The first or last line, with or without Ctrl.
+            if (!m || m->rowCount() == 0) return {};
+            const int column = current.isValid() ? current.column() : 0;
+            return m->index(cursorAction == MoveHome ? 0 : m->rowCount() - 1, column);
+        }
+        case MoveLeft:
+        case MoveRight: {
+            // Whole lines are selected: the arrows show more of them sideways.
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() + (cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+            return current;
+        }
+        default: return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
+
 // ---- The window ----
 
 EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
@@ -250,11 +353,8 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
         ShowCutCellTips(tree);
         TreeView1[size_t(t)] = tree;
 
-        auto* list = new QTreeView(page);
+        auto* list = new LogListView(page);
         SetControlArrayMember(list, QStringLiteral("ListView1"), short(t));
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setAllColumnsShowFocus(true);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setGeometry(4 + treeW + 8, 4, pageW - treeW - 16, pageH - 8);
@@ -269,13 +369,13 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
 
         connect(tree, &QTreeView::clicked, this,
                 [this, t](const QModelIndex& i) { TreeView1_NodeClick(t, qint32(i.internalId())); });
-        connect(list, &QTreeView::clicked, this,
+        connect(list, &QTableView::clicked, this,
                 [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
         connect(tree, &QTreeView::doubleClicked, this, [this, t](const QModelIndex& i) {
             TreeView1_NodeClick(t, qint32(i.internalId()));
             TreeView1_DblClick(t);
         });
-        connect(list, &QTreeView::doubleClicked, this, [this, t](const QModelIndex& i) {
+        connect(list, &QTableView::doubleClicked, this, [this, t](const QModelIndex& i) {
             ListView1_ItemClick(t, i.row() + 1);
             ListView1_DblClick(t);
         });
@@ -353,7 +453,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
 EnvLogFrm::~EnvLogFrm() {
     // The views go before the tab data they read.
     for (QTreeView* v : TreeView1) v->setModel(nullptr);
-    for (QTreeView* v : ListView1) v->setModel(nullptr);
+    for (LogListView* v : ListView1) v->setModel(nullptr);
 }
 
 void EnvLogFrm::Form_Load() {
@@ -517,6 +617,8 @@ void EnvLogFrm::FinishFirstTab(TabFillShare* parsed, const LoadBreath& breathe) 
         if (breathe) tabBreath = [&breathe, read](qint32 line) { return breathe(read + line * 5, read * 6); };
         const QString caption = windowTitle();
         ProcessTab(first, parsed, tabBreath);
+        // A breath between the tab shown and the rest of the load's tail.
+        if (tabBreath) tabBreath(qint32(LogLines.size()) - 1);
         setWindowTitle(caption);
         // A Cancel leaves the tabs not filled yet empty.
         if (!(breathe && CancelFlag != VbFalse))
@@ -660,6 +762,11 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(
     TreeModels[size_t(t)]->Reset(true);
     ListModels[size_t(t)]->Reset(true);
     ::ProcessTab(t, options);
+    // The fill's last stretch and the views' reset are not one stretch
+    // without a repaint (the views still show nothing). Not after a fill
+    // that stopped (its tab left empty): a command waiting for it runs
+    // once it has returned, not inside this breath.
+    if (breathe && !LogTabs[size_t(t)].Nodes.empty()) breathe(qint32(LogLines.size()) - 1);
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
@@ -679,7 +786,7 @@ void EnvLogFrm::ShowNewestRunWhenShown() {
 
 void EnvLogFrm::ShowNewestRun(int t) {
     const LogTab& tab = LogTabs[size_t(t)];
-    QTreeView* list = ListView1[size_t(t)];
+    LogListView* list = ListView1[size_t(t)];
     if (tab.Nodes.empty() || tab.Nodes[0].Children.empty()) {
         list->scrollToBottom();
         return;
@@ -726,7 +833,7 @@ void EnvLogFrm::TreeView1_NodeClick(int t, qint32 node) {
     TabSelectedNode[size_t(t)] = node;
     const LogTab& tab = LogTabs[size_t(t)];
     const qint32 r = size_t(node) < tab.Nodes.size() ? tab.Nodes[size_t(node)].TagRow : 0;
-    QTreeView* list = ListView1[size_t(t)];
+    LogListView* list = ListView1[size_t(t)];
     list->clearSelection();
     const qint32 rows = tab.RowCount();
     if (r + 10 < rows) list->scrollTo(ListModels[size_t(t)]->index(r + 10 - 1, 0));

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QPointer>
+#include <QTableView>
 
 #include <array>
 #include <functional>
@@ -70,8 +71,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& = QModelIndex()) const override { return 4; }
     // The base class's answers without its calls back into rowCount and
-    // columnCount: the view asks both for every row when it lays out the
-    // list, millions of rows at once.
+    // columnCount: a print of the selected lines asks for every row's
+    // cells, millions of them.
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -86,6 +87,30 @@ public:
 private:
     int tab_;
     bool held_ = false;
+};
+
+// The view of a tab's log list. A tree view lays out every row of its model
+// before it scrolls or paints (a million rows of a large log take it a
+// quarter of a second); a table whose rows share one height finds any row
+// by arithmetic. It keeps the looks and keys of a list: no grid or row
+// numbers, headers to the left and not highlighted, the last column taking
+// the free width; Home and End go to the first and last line, Left and
+// Right scroll sideways, Tab leaves the list.
+class LogListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit LogListView(QWidget* parent = nullptr);
+    QHeaderView* header() const { return horizontalHeader(); }
+    void setModel(QAbstractItemModel* model) override;
+    void reset() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    // Every row takes the height of the first, as a list of uniform rows does.
+    void TakeRowHeight();
 };
 
 class EnvLogFrm : public QDialog, public EnvLogFrmPublic {
@@ -110,7 +135,7 @@ public:
     QWidget* Client;
     QTabWidget* SSTab1;
     std::array<QTreeView*, 5> TreeView1{};
-    std::array<QTreeView*, 5> ListView1{};
+    std::array<LogListView*, 5> ListView1{};
     std::array<LogTreeModel*, 5> TreeModels{};
     std::array<LogListModel*, 5> ListModels{};
     std::array<QComboBox*, 5> PreferenceTypes{};  // tabs 2 and 3 only

@@ -15,6 +15,7 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -182,7 +183,12 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
     const auto finish = [&](EnvLoadBackwards* dialog) {
         finished = true;
         LoadBreath breathe;
-        if (dialog) breathe = [dialog](qint64 done, qint64 total) { return dialog->Breathe(done, total); };
+        if (dialog) {
+            breathe = [dialog](qint64 done, qint64 total) { return dialog->Breathe(done, total); };
+            // The read's last slice ran up to here: the windows repaint and
+            // Cancel answers before the parse's first stretch begins.
+            QCoreApplication::processEvents();
+        }
         if (EnvLogFrmPublic::ByFile && !treatAsTrace) RecognizeChosenFile();
         ParseReadLogs(matches, breathe);
         if (fill) fill(breathe);
@@ -191,6 +197,9 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         EnvLoadBackwards dialog(window);
         dialog.AfterRead = [&] { finish(&dialog); };
         ShowModal(&dialog);
+        // The window shows what the load made before the dialog and its
+        // list of starts (tens of thousands in a large log) are freed.
+        if (finished) QCoreApplication::processEvents();
     }
     if (!finished) finish(nullptr);
     return true;

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +138,81 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     QApplication::processEvents();
     EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(),
               LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
+}
+
+TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {
+    // Lines are selected whole: Home and End, with Ctrl or without, reach
+    // the first and the last line (Ctrl moves without selecting, as in any
+    // list); Up and Down go a line; Left and Right show more of the lines
+    // sideways and keep the line.
+    const QString path = RunsLog("runs.log", 3, 400);
+    EnvLogFrm w;
+    LoadShown(w, path);
+    LogListView* list = w.ListView1[0];
+    const int last = LogTabs[0].RowCount() - 1;
+    ASSERT_GT(last, 100);
+    list->scrollToTop();
+    const QModelIndex tenth = list->model()->index(9, 3);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(tenth).center());
+    ASSERT_EQ(w.SelectedRows(0), std::vector<qint32>{10});
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current, selected;  // rows from 0
+    };
+    const Key keys[] = {
+        {Qt::Key_End, {}, last, last},
+        {Qt::Key_Home, {}, 0, 0},
+        {Qt::Key_Down, {}, 1, 1},
+        {Qt::Key_End, Qt::ControlModifier, last, 1},
+        {Qt::Key_Up, {}, last - 1, last - 1},
+        {Qt::Key_Home, Qt::ControlModifier, 0, last - 1},
+        {Qt::Key_Down, {}, 1, 1},
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(list, k.key, k.modifiers);
+        const std::string key = QKeySequence(k.key | k.modifiers).toString().toStdString();
+        EXPECT_EQ(list->currentIndex().row(), k.current) << key;
+        EXPECT_EQ(list->currentIndex().column(), 3) << key;
+        EXPECT_EQ(w.SelectedRows(0), std::vector<qint32>{k.selected + 1}) << key;
+    }
+    QScrollBar* sideways = list->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), sideways->singleStep());
+    sideways->setValue(0);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(sideways->value(), sideways->singleStep());
+    QTest::keyClick(list, Qt::Key_Left);
+    EXPECT_EQ(sideways->value(), 0);
+    EXPECT_EQ(list->currentIndex(), list->model()->index(1, 3));
+    EXPECT_EQ(w.SelectedRows(0), std::vector<qint32>{2});
+}
+
+TEST(LogWindowLoad, TheListsRowsAreAsTallAsTheirTextInTheListsFont) {
+    // Every row takes the first row's height, measured in the font the
+    // list has when it is filled, not the one it had when it was made.
+    const QString path = RunsLog("runs.log", 2, 50);
+    EnvLogFrm w;
+    LogListView* list = w.ListView1[0];
+    QFont big = list->font();
+    big.setPointSize(big.pointSize() * 3);
+    list->setFont(big);
+    LoadShown(w, path);
+    ASSERT_GT(list->model()->rowCount(), 2);
+    const QModelIndex first = list->model()->index(0, 3);
+    const QStyleOptionViewItem option = [&] {
+        QStyleOptionViewItem o;
+        o.initFrom(list);
+        o.font = big;
+        o.fontMetrics = QFontMetrics(big);
+        return o;
+    }();
+    const int needed = list->itemDelegateForIndex(first)->sizeHint(option, first).height();
+    EXPECT_GE(list->rowHeight(0), QFontMetrics(big).height());
+    EXPECT_EQ(list->rowHeight(0), needed);
+    EXPECT_EQ(list->rowHeight(list->model()->rowCount() - 1), needed);
+    // The rows are placed at that height, and the list scrolls by them.
+    EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).top() - list->visualRect(list->model()->index(1, 0)).top(),
+              needed);
 }
 
 TEST(LogWindowLoad, TheLoadingDialogStaysOverTheWindow) {

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeView>
@@ -32,7 +33,7 @@ public:
 };
 
 // The style option the view draws the cell with.
-inline QStyleOptionViewItem CellOption(const QTreeView* list, const QModelIndex& cell, const QRect& rect) {
+inline QStyleOptionViewItem CellOption(const QAbstractItemView* list, const QModelIndex& cell, const QRect& rect) {
     QStyleOptionViewItem option;
     option.initFrom(list);
     option.widget = list;
@@ -51,7 +52,7 @@ inline QStyleOptionViewItem CellOption(const QTreeView* list, const QModelIndex&
 
 // Whether the style draws the cell's text shortened: the text against the
 // style's text rect, less the margins it keeps on either side.
-inline bool StyleCutsCell(const QTreeView* list, const QStyleOptionViewItem& option) {
+inline bool StyleCutsCell(const QAbstractItemView* list, const QStyleOptionViewItem& option) {
     const QStyle* style = list->style();
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
@@ -59,7 +60,7 @@ inline bool StyleCutsCell(const QTreeView* list, const QStyleOptionViewItem& opt
 }
 
 // Whether the tooltip the cell shows where the mouse rests holds its whole text.
-inline bool TipShowsWhole(const QTreeView* list, const QModelIndex& cell, const QStyleOptionViewItem& option) {
+inline bool TipShowsWhole(const QAbstractItemView* list, const QModelIndex& cell, const QStyleOptionViewItem& option) {
     // Line breaks and blanks aside (the view draws a line break as a line
     // separator, a tip breaks long lines).
     auto bare = [](QString text) {
@@ -79,22 +80,23 @@ inline bool TipShowsWhole(const QTreeView* list, const QModelIndex& cell, const 
     const QString none = QStringLiteral("(no tip)");
     QToolTip::showText(viewport->mapToGlobal(at), none, viewport);
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
-    delegate->helpEvent(&help, const_cast<QTreeView*>(list), option, cell);
+    delegate->helpEvent(&help, const_cast<QAbstractItemView*>(list), option, cell);
     const QString shown = QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
     QToolTip::hideText();
     return shown != none && bare(shown).contains(whole);
 }
 
-inline QString ListName(const QTreeView* list) {
+inline QString ListName(const QAbstractItemView* list) {
     const QVariant index = list->property("ControlIndex");
     return list->objectName() + (index.isValid() ? QStringLiteral("(%1)").arg(index.toInt()) : QString());
 }
 
-// The cut cells and headers of one list, each reported on stderr.
-inline int CutInList(const QTreeView* list) {
+// The cut cells and headers of one list, each reported on stderr: its
+// header, and the row below a row (a tree's next row shown, a table's next).
+template <typename List, typename Below>
+int CutInList(const List* list, const QHeaderView* header, Below below) {
     if (!list->isVisible() || !list->model()) return 0;
     const QAbstractItemModel* model = list->model();
-    const QHeaderView* header = list->header();
     const int right = list->viewport()->width();
     int cut = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -102,7 +104,7 @@ inline int CutInList(const QTreeView* list) {
         const int left = header->sectionViewportPosition(c);
         if (left >= right) continue;
         const int width = list->columnWidth(c);
-        if (!list->isHeaderHidden()) {
+        if (!header->isHidden()) {
             const QString title = model->headerData(c, Qt::Horizontal).toString();
             const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
             if (!title.isEmpty() && header->fontMetrics().horizontalAdvance(title) + margins > width) {
@@ -110,7 +112,7 @@ inline int CutInList(const QTreeView* list) {
                 ++cut;
             }
         }
-        for (QModelIndex row = list->indexAt(QPoint(1, 1)); row.isValid(); row = list->indexBelow(row)) {
+        for (QModelIndex row = list->indexAt(QPoint(1, 1)); row.isValid(); row = below(row)) {
             const QRect rect = list->visualRect(row.siblingAtColumn(c));
             if (rect.top() >= list->viewport()->height()) break;
             const QModelIndex cell = row.siblingAtColumn(c);
@@ -127,12 +129,23 @@ inline int CutInList(const QTreeView* list) {
     return cut;
 }
 
-// The cut cells and headers of every list-form tree (a list view: no root
-// decoration) shown in a window.
+inline int CutInList(const QTreeView* list) {
+    return CutInList(list, list->header(), [list](const QModelIndex& row) { return list->indexBelow(row); });
+}
+
+inline int CutInList(const QTableView* list) {
+    return CutInList(list, list->horizontalHeader(),
+                     [](const QModelIndex& row) { return row.siblingAtRow(row.row() + 1); });
+}
+
+// The cut cells and headers of every list shown in a window: list-form
+// trees (no root decoration) and tables.
 inline int CutInWindow(const QWidget* window) {
     int cut = 0;
     for (const QTreeView* list : window->findChildren<QTreeView*>())
         if (!list->rootIsDecorated() && list->isVisible()) cut += CutInList(list);
+    for (const QTableView* list : window->findChildren<QTableView*>())
+        if (list->isVisible()) cut += CutInList(list);
     return cut;
 }
 
