@@ -28,8 +28,6 @@ constexpr int kMaxClassDepth = 15;
 // A line's class phrase, as a fill's share keeps it beside its rules.
 constexpr int kNoClassPhrase = 0, kHandleChildrenPhrase = 1, kCompletedClassPhrase = 2;
 
-QString Message(qint32 line) { return LogLines[size_t(line)].Text().toString(); }
-
 // Exact comparisons of the upper-cased texts, inline: the matching makes
 // several per line and tab.
 bool HasPrefix(QStringView text, const QString& prefix) {
@@ -44,17 +42,35 @@ bool HasSuffix(QStringView text, const QString& suffix) {
 }
 
 char16_t FoldAscii(char16_t c) { return unsigned(c - u'a') < 26u ? char16_t(c - (u'a' - u'A')) : c; }
+
+// An ASCII message as it stands, UTF-16 or the line's own bytes: matched
+// without a widened copy (a byte is the character of its Latin-1 code).
+template <typename C>
+struct AsciiText {
+    const C* data;
+    qsizetype n;
+    qsizetype size() const { return n; }
+    bool isEmpty() const { return n == 0; }
+    char16_t operator[](qsizetype k) const { return char16_t(std::make_unsigned_t<C>(data[k])); }
+    AsciiText last(qsizetype k) const { return {data + (n - k), k}; }
+};
+AsciiText<char16_t> AsciiOf(QStringView text) { return {text.utf16(), text.size()}; }
+AsciiText<char> AsciiOf(const LineText& text) { return {text.Latin1(), text.size()}; }
+
 // Whether ASCII text upper-cased begins with, or is, the upper-cased phrase.
-bool FoldedStartsWith(QStringView text, const QString& phrase) {
+template <typename C>
+bool FoldedStartsWith(AsciiText<C> text, const QString& phrase) {
     if (text.size() < phrase.size()) return false;
     for (qsizetype k = 0; k < phrase.size(); ++k)
-        if (FoldAscii(text[k].unicode()) != phrase[k].unicode()) return false;
+        if (FoldAscii(text[k]) != phrase[k].unicode()) return false;
     return true;
 }
-bool FoldedEquals(QStringView text, const QString& phrase) {
+template <typename C>
+bool FoldedEquals(AsciiText<C> text, const QString& phrase) {
     return text.size() == phrase.size() && FoldedStartsWith(text, phrase);
 }
-bool FoldedEndsWith(QStringView text, const QString& phrase) {
+template <typename C>
+bool FoldedEndsWith(AsciiText<C> text, const QString& phrase) {
     return text.size() >= phrase.size() && FoldedStartsWith(text.last(phrase.size()), phrase);
 }
 
@@ -73,28 +89,33 @@ public:
             s = quint16(std::min<qsizetype>(s, m - 1 - q));
         }
     }
-    bool In(QStringView text) const { return Search<false>(text); }
+    bool In(QStringView text) const { return Search<false>(text.utf16(), text.size()); }
     // The same over ASCII text as it would read upper-cased.
-    bool InFolded(QStringView text) const { return Search<true>(text); }
+    template <typename C>
+    bool InFolded(AsciiText<C> text) const {
+        return Search<true>(text.data, text.size());
+    }
 
 private:
-    template <bool Folded>
-    bool Search(QStringView text) const {
-        const qsizetype m = pattern_.size(), n = text.size();
+    template <bool Folded, typename C>
+    bool Search(const C* t, qsizetype n) const {
+        const qsizetype m = pattern_.size();
         if (m == 0) return true;
-        const char16_t* t = text.utf16();
         const char16_t* p = reinterpret_cast<const char16_t*>(pattern_.constData());
-        const auto letter = [](char16_t c) { return Folded ? FoldAscii(c) : c; };
+        const auto letter = [](C c) {
+            const auto u = char16_t(std::make_unsigned_t<C>(c));
+            return Folded ? FoldAscii(u) : u;
+        };
         const char16_t last = p[m - 1];
         for (qsizetype end = m - 1; end < n;) {
             const char16_t c = letter(t[end]);
             if (c == last) {
-                const char16_t* w = t + end - (m - 1);
+                const C* w = t + end - (m - 1);
                 if constexpr (Folded) {
                     qsizetype q = 0;
                     while (q < m - 1 && letter(w[q]) == p[q]) ++q;
                     if (q == m - 1) return true;
-                } else if (memcmp(w, p, size_t(m - 1) * sizeof(char16_t)) == 0) {
+                } else if (memcmp(w, p, size_t(m - 1) * sizeof(C)) == 0) {
                     return true;
                 }
             }
@@ -107,6 +128,84 @@ private:
     std::array<quint16, 128> skip_{};
 };
 
+enum Mark {
+    IncPar = 1,
+    NoIncPar = 2,
+    ParentOk = 4,
+    ParentSkip = 8,
+    ParentMessage = 16,
+    ParentFailedFilter = 32,
+    ClearFilterFailed = 64
+};
+
+// A display text cut once at its placeholders: a fill makes a node text
+// for nearly every line, and looking for a dozen placeholders in any case
+// cost more than the rest of the node.
+class DisplayPlan {
+public:
+    explicit DisplayPlan(const QString& s) {
+        struct Token {
+            QLatin1String text;
+            int kind;  // 0 parameter, 1 OU, 2 policy, 3 policy share, 4 start time, else a Mark
+        };
+        static const Token tokens[] = {
+            {QLatin1String("&PARM&"), 0},
+            {QLatin1String("&OU&"), 1},
+            {QLatin1String("&POL&"), 2},
+            {QLatin1String("&POLSHARE&"), 3},
+            {QLatin1String("&INCPAR&"), 100 + IncPar},
+            {QLatin1String("&NOINCPAR&"), 100 + NoIncPar},
+            {QLatin1String("&STARTTIME&"), 4},
+            {QLatin1String("&ADDPARENTOK&"), 100 + ParentOk},
+            {QLatin1String("&ADDPARENTSKIP&"), 100 + ParentSkip},
+            {QLatin1String("&ADDPARENTMESSAGE&"), 100 + ParentMessage},
+            {QLatin1String("&ADDPARENTFAILEDFILTER&"), 100 + ParentFailedFilter},
+            {QLatin1String("&CLEARFILTERFAILED&"), 100 + ClearFilterFailed},
+        };
+        // The text before "&ADDPARENTMESSAGE&" is kept only where it is used.
+        prefixTaken_ = !s.contains(QLatin1String("&ADDPARENTMESSAGE&"), Qt::CaseInsensitive);
+        Piece piece;
+        qsizetype from = 0;
+        while (from < s.size()) {
+            const qsizetype amp = s.indexOf(u'&', from);
+            if (amp < 0) break;
+            const Token* hit = nullptr;
+            for (const Token& t : tokens)
+                if (QStringView(s).mid(amp).startsWith(t.text, Qt::CaseInsensitive)) {
+                    hit = &t;
+                    break;
+                }
+            piece.plain += QStringView(s).mid(from, amp - from);
+            if (!hit) {
+                piece.plain += u'&';
+                from = amp + 1;
+                continue;
+            }
+            piece.kind = hit->kind;
+            piece.token = s.mid(amp, hit->text.size());
+            pieces_.push_back(std::move(piece));
+            piece = Piece();
+            from = amp + hit->text.size();
+        }
+        piece.plain += QStringView(s).mid(from);
+        pieces_.push_back(std::move(piece));
+    }
+
+    // The node text of the line, and the marks on the parent node. One pass
+    // over the display text: what a placeholder is replaced by is never read
+    // again, so log text holding "&PARM&" stays as it is.
+    QString Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) const;
+
+private:
+    struct Piece {
+        QString plain;  // the text before the placeholder
+        int kind = -1;  // -1: the text's end, no placeholder
+        QString token;  // the placeholder as written
+    };
+    std::vector<Piece> pieces_;
+    bool prefixTaken_ = true;
+};
+
 // A rule's texts upper-cased once per tab, not once per line; a searched
 // text with its skip table made once.
 struct CompiledRule {
@@ -114,6 +213,8 @@ struct CompiledRule {
     TextSearch ContainsSearch;
     QStringMatcher ProgramMatcher;
     bool DisplayHasMark = false;
+    // Made for a display text with placeholders.
+    std::shared_ptr<const DisplayPlan> Display;
 };
 
 // A line's function upper-cased the first time a rule's Program asks for it.
@@ -131,30 +232,57 @@ private:
     mutable bool made_ = false;
 };
 
-// The upper-cased message, or (folded) an ASCII message as it stands: its
-// upper-cased form differs from it in the letters a to z alone.
-bool Matches(const CompiledRule& rule, QStringView text, bool folded, const LineFunction& function) {
-    if (text.isEmpty() || !(folded ? FoldedStartsWith(text, rule.Pre) : HasPrefix(text, rule.Pre))) return false;
-    if (!rule.Suf.isEmpty() && !(folded ? FoldedEndsWith(text, rule.Suf) : HasSuffix(text, rule.Suf))) return false;
-    if (!rule.Contains.isEmpty() && !(folded ? rule.ContainsSearch.InFolded(text) : rule.ContainsSearch.In(text)))
-        return false;
+// The upper-cased message.
+bool Matches(const CompiledRule& rule, QStringView text, const LineFunction& function) {
+    if (text.isEmpty() || !HasPrefix(text, rule.Pre)) return false;
+    if (!rule.Suf.isEmpty() && !HasSuffix(text, rule.Suf)) return false;
+    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.In(text)) return false;
+    if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
+    return true;
+}
+// An ASCII message as it stands: its upper-cased form differs from it in
+// the letters a to z alone.
+template <typename C>
+bool Matches(const CompiledRule& rule, AsciiText<C> text, const LineFunction& function) {
+    if (text.isEmpty() || !FoldedStartsWith(text, rule.Pre)) return false;
+    if (!rule.Suf.isEmpty() && !FoldedEndsWith(text, rule.Suf)) return false;
+    if (!rule.Contains.isEmpty() && !rule.ContainsSearch.InFolded(text)) return false;
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
 
 CompiledRule Compile(const LogRule& r) {
-    CompiledRule c{UpperText(r.ScanPre),    UpperText(r.ScanSuf), UpperText(r.Contains), UpperText(r.Program), {}, {},
-                   r.Display.contains(u'&')};
+    CompiledRule c{UpperText(r.ScanPre),
+                   UpperText(r.ScanSuf),
+                   UpperText(r.Contains),
+                   UpperText(r.Program),
+                   {},
+                   {},
+                   r.Display.contains(u'&'),
+                   {}};
     c.ContainsSearch = TextSearch(c.Contains);
     c.ProgramMatcher.setPattern(c.Program);
+    if (c.DisplayHasMark) c.Display = std::make_shared<const DisplayPlan>(r.Display);
     return c;
 }
 
-// The class name between the first "<" and the next ">", upper-cased.
-QString ClassName(QStringView message) {
-    const qsizetype open = message.indexOf(u'<');
+// Where the character first stands in the text from `from` on, or -1.
+qsizetype IndexOf(const LineText& text, char16_t c, qsizetype from = 0) {
+    if (from >= text.size()) return -1;
+    if (!text.IsWide()) {
+        if (c > 0xFF) return -1;
+        const void* at = std::memchr(text.Latin1() + from, int(c), size_t(text.size() - from));
+        return at ? static_cast<const char*>(at) - text.Latin1() : -1;
+    }
+    return text.Wide().indexOf(QChar(c), from);
+}
+
+// The class name between the first "<" and the next ">", upper-cased:
+// only the name is copied out of the line.
+QString ClassName(const LineText& message) {
+    const qsizetype open = IndexOf(message, u'<');
     if (open < 0) return QString();
-    const qsizetype close = message.indexOf(u'>', open + 1);
+    const qsizetype close = IndexOf(message, u'>', open + 1);
     if (close < 0) return QString();
     return UpperText(message.mid(open + 1, close - open - 1).toString());
 }
@@ -242,41 +370,60 @@ struct RuleSet {
     }
 };
 
-// A line's class phrase from its message (ASCII read as it stands, other
-// text from its upper-cased form).
-int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
-    if (ascii ? FoldedEquals(message, kHandleChildren) : upper == kHandleChildren) return kHandleChildrenPhrase;
-    if (ascii ? FoldedStartsWith(message, kCompletedClass) : HasPrefix(upper, kCompletedClass))
-        return kCompletedClassPhrase;
+// A line's class phrase: from an ASCII message as it stands, or from the
+// upper-cased text of any other.
+template <typename C>
+int ClassPhraseOf(AsciiText<C> message) {
+    if (FoldedEquals(message, kHandleChildren)) return kHandleChildrenPhrase;
+    if (FoldedStartsWith(message, kCompletedClass)) return kCompletedClassPhrase;
     return kNoClassPhrase;
+}
+int ClassPhraseOf(const QString& upper) {
+    if (upper == kHandleChildren) return kHandleChildrenPhrase;
+    if (HasPrefix(upper, kCompletedClass)) return kCompletedClassPhrase;
+    return kNoClassPhrase;
+}
+int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
+    return ascii ? ClassPhraseOf(AsciiOf(message)) : ClassPhraseOf(upper);
 }
 
 // The rules that match the line, in chain order (its own bucket, then
-// bucket 0), into matched, ended by a 0. An ASCII message is matched as it
-// stands (upper unused), any other through its upper-cased text.
-void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
-                std::vector<qint32>& matched) {
-    const QStringView text = ascii ? message : QStringView(upper);
-    int h = 0;
-    if (!ascii) {
-        h = RuleHash(message.toString());
-    } else if (text.size() >= 11) {
-        for (int k = 0; k < 11; ++k) h += set.hashCode[FoldAscii(text[k].unicode())];
-        h = h % 255 + 1;
-    }
+// bucket 0), into matched, ended by a 0: text is an ASCII message as it
+// stands (AsciiText) or the upper-cased text of any other (its bucket h).
+char16_t FirstLetter(QStringView upper) { return upper[0].unicode(); }
+template <typename C>
+char16_t FirstLetter(AsciiText<C> text) {
+    return FoldAscii(text[0]);
+}
+template <typename Text>
+void MatchRulesIn(const RuleSet& set, const LogLine& line, Text text, int h, std::vector<qint32>& matched) {
     matched.clear();
     const LineFunction function(line);
     // The first letter turns most rules away before the call.
-    const char16_t first = text.isEmpty() ? u'\0' : ascii ? FoldAscii(text[0].unicode()) : text[0].unicode();
+    const char16_t first = text.isEmpty() ? u'\0' : FirstLetter(text);
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && h == 0) break;
         for (const RuleSet::Link& link : set.chains[size_t(pass == 0 ? h : 0)]) {
             if (link.first != u'\0' && (link.first != first || text.isEmpty())) continue;
             const CompiledRule& rule = set.rules[size_t(link.rule)];
-            if (Matches(rule, text, ascii, function)) matched.push_back(link.rule);
+            if (Matches(rule, text, function)) matched.push_back(link.rule);
         }
     }
     matched.push_back(0);
+}
+template <typename C>
+void MatchRules(const RuleSet& set, const LogLine& line, AsciiText<C> text, std::vector<qint32>& matched) {
+    int h = 0;
+    if (text.size() >= 11) {
+        for (int k = 0; k < 11; ++k) h += set.hashCode[FoldAscii(text[k])];
+        h = h % 255 + 1;
+    }
+    MatchRulesIn(set, line, text, h, matched);
+}
+void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
+                std::vector<qint32>& matched) {
+    if (ascii) return MatchRules(set, line, AsciiOf(message), matched);
+    MatchRulesIn(set, line, QStringView(upper), RuleHash(message.toString()), matched);
 }
 
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
@@ -292,15 +439,6 @@ void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matc
     share.MatchAt[size_t(line)] = at << 2 | phrase;
 }
 
-enum Mark {
-    IncPar = 1,
-    NoIncPar = 2,
-    ParentOk = 4,
-    ParentSkip = 8,
-    ParentMessage = 16,
-    ParentFailedFilter = 32,
-    ClearFilterFailed = 64
-};
 }  // namespace
 
 QString LogTreeNode::Tag() const {
@@ -315,7 +453,8 @@ QString LogTab::RowTag(qint32 row) const {
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
-    return Matches(Compile(LogRules[size_t(ruleIndex)]), UpperText(line.Text().toString()), false, LineFunction(line));
+    return Matches(Compile(LogRules[size_t(ruleIndex)]), QStringView(UpperText(line.Text().toString())),
+                   LineFunction(line));
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
@@ -390,8 +529,11 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         const bool cached = known >= 0;
         QStringView message;
         bool ascii = true;
-        if (!cached || prefTab) {
-            message = line.Text().WideIn(wide);
+        // An ASCII line of bytes is matched as it stands, not widened.
+        const LineText text = line.Text();
+        const bool narrowAscii = !cached && !prefTab && !text.IsWide() && text.IsAscii();
+        if ((!cached || prefTab) && !narrowAscii) {
+            message = text.WideIn(wide);
             // The upper-cased text: for the phrase of the Preferences tabs,
             // and for every test on a text beyond ASCII (where upper-casing
             // may change letters and lengths). ASCII is matched as it stands.
@@ -400,17 +542,19 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             else if (!(ascii = IsAscii(message)))
                 UpperInto(message, upper);
         }
-        const int phrase = cached ? known & 3 : ClassPhraseOf(message, ascii, upper);
+        const int phrase = cached        ? known & 3
+                           : narrowAscii ? ClassPhraseOf(AsciiOf(text))
+                                         : ClassPhraseOf(message, ascii, upper);
 
         if (phrase == kHandleChildrenPhrase) {
-            const QString name = i > 1 ? ClassName(Message(i - 1)) : QString();
+            const QString name = i > 1 ? ClassName(LogLines[size_t(i - 1)].Text()) : QString();
             if (!name.isEmpty() && classDepth < kMaxClassDepth) {
                 ++classDepth;
                 classStack.resize(size_t(classDepth));
                 classStack.push_back(name);
             }
         } else if (phrase == kCompletedClassPhrase) {
-            const QString name = ClassName(line.Text().toString());
+            const QString name = ClassName(line.Text());
             for (int k = 1; k <= classDepth; ++k) {
                 if (classStack[size_t(k)] == name) {
                     classDepth = k - 1;
@@ -437,7 +581,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         if (cached) {
             hits = share->Rules.data() + (known >> 2);
         } else {
-            MatchRules(set, line, message, ascii, upper, matched);
+            if (narrowAscii)
+                MatchRules(set, line, AsciiOf(text), matched);
+            else
+                MatchRules(set, line, message, ascii, upper, matched);
             if (share) KeepMatch(*share, i, matched, phrase);
             hits = matched.data();
         }
@@ -481,7 +628,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             const qint32 parent = levelNodes[size_t(target)];
             const qint32 node = AddNode(tab, parent, QString(), row, r);
             tab.Nodes[size_t(node)].TagIsRule = true;
-            QString text = rules[size_t(r)].DisplayHasMark ? ReplaceBits(tab, parent, r, i) : rule.Display;
+            QString text =
+                rules[size_t(r)].DisplayHasMark ? rules[size_t(r)].Display->Text(tab, parent, r, i) : rule.Display;
             if (timed) text = timeDiff + QStringLiteral(" - ") + text;
             tab.Nodes[size_t(node)].Text = std::move(text);
             tab.RowRules[size_t(row)] = r;
@@ -554,7 +702,15 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
         share_.MatchAt.resize(size_t(lineIndex) + 1, -1);  // grows its room by half or more
     State& s = *state_;
     const LogLine& line = LogLines[size_t(lineIndex)];
-    const QStringView message = line.Text().WideIn(s.wide);
+    const LineText text = line.Text();
+    // An ASCII line of bytes is matched as it stands, not widened.
+    if (!text.IsWide() && (knownAscii || text.IsAscii())) {
+        const AsciiText<char> narrow = AsciiOf(text);
+        MatchRules(s.set, line, narrow, s.matched);
+        KeepMatch(share_, lineIndex, s.matched, ClassPhraseOf(narrow));
+        return;
+    }
+    const QStringView message = text.WideIn(s.wide);
     const bool ascii = knownAscii || IsAscii(message);
     if (!ascii) UpperInto(message, s.upper);
     const int phrase = ClassPhraseOf(message, ascii, s.upper);
@@ -566,12 +722,11 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
 
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
-    // Cut as a view of the line: one copy, of the parameter alone.
-    const QString whole = Message(lineIndex);
-    QStringView m = whole;
-    m = m.size() > rule.ScanPre.size() ? m.mid(rule.ScanPre.size()) : QStringView();
-    if (m.size() <= rule.ScanSuf.size()) return QString();
-    return m.chopped(rule.ScanSuf.size()).toString();
+    // Cut from the line's own text: one copy, of the parameter alone.
+    const LineText whole = LogLines[size_t(lineIndex)].Text();
+    const qsizetype pre = rule.ScanPre.size(), suf = rule.ScanSuf.size();
+    if (whole.size() <= pre || whole.size() - pre <= suf) return QString();
+    return whole.mid(pre, whole.size() - pre - suf).toString();
 }
 
 QString ResolveOU(const QString& distinguishedName) {
@@ -635,31 +790,9 @@ void IncrementParent(QString& nodeText, bool noIncrement) {
     nodeText = nodeText.left(p + 1) + QStringLiteral("(Found ") + QString::number(n) + u')';
 }
 
-QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) {
-    const QString& s = LogRules[size_t(ruleIndex)].Display;
-    struct Token {
-        QLatin1String text;
-        int kind;  // 0 parameter, 1 OU, 2 policy, 3 policy share, 4 start time, else a Mark
-    };
-    static const Token tokens[] = {
-        {QLatin1String("&PARM&"), 0},
-        {QLatin1String("&OU&"), 1},
-        {QLatin1String("&POL&"), 2},
-        {QLatin1String("&POLSHARE&"), 3},
-        {QLatin1String("&INCPAR&"), 100 + IncPar},
-        {QLatin1String("&NOINCPAR&"), 100 + NoIncPar},
-        {QLatin1String("&STARTTIME&"), 4},
-        {QLatin1String("&ADDPARENTOK&"), 100 + ParentOk},
-        {QLatin1String("&ADDPARENTSKIP&"), 100 + ParentSkip},
-        {QLatin1String("&ADDPARENTMESSAGE&"), 100 + ParentMessage},
-        {QLatin1String("&ADDPARENTFAILEDFILTER&"), 100 + ParentFailedFilter},
-        {QLatin1String("&CLEARFILTERFAILED&"), 100 + ClearFilterFailed},
-    };
-    // One pass over the display text: what a placeholder is replaced by is
-    // never read again, so log text holding "&PARM&" stays as it is.
+QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) const {
     QString out, messagePrefix;
-    // The text before "&ADDPARENTMESSAGE&" is kept only where it is used.
-    bool prefixTaken = !s.contains(QLatin1String("&ADDPARENTMESSAGE&"), Qt::CaseInsensitive);
+    bool prefixTaken = prefixTaken_;
     bool haveParm = false;
     QString parm;
     int marks = 0;
@@ -667,46 +800,29 @@ QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lin
         if (!haveParm) parm = getParm(lineIndex, ruleIndex), haveParm = true;
         return parm;
     };
-    qsizetype from = 0;
-    while (from < s.size()) {
-        const qsizetype amp = s.indexOf(u'&', from);
-        if (amp < 0) break;
-        const Token* hit = nullptr;
-        for (const Token& t : tokens)
-            if (QStringView(s).mid(amp).startsWith(t.text, Qt::CaseInsensitive)) {
-                hit = &t;
-                break;
-            }
-        const QStringView plain = QStringView(s).mid(from, amp - from);
-        out += plain;
-        if (!prefixTaken) messagePrefix += plain;
-        if (!hit) {
-            out += u'&';
-            if (!prefixTaken) messagePrefix += u'&';
-            from = amp + 1;
-            continue;
-        }
+    for (const Piece& piece : pieces_) {
+        out += piece.plain;
+        if (!prefixTaken) messagePrefix += piece.plain;
+        if (piece.kind < 0) break;
         QString replacement;
-        switch (hit->kind) {
+        switch (piece.kind) {
             case 0: replacement = parameter(); break;
             case 1: replacement = ResolveOU(parameter()); break;
             case 2: replacement = ResolvePolicy(parameter()); break;
             case 3: replacement = ResolvePolicyShare(parameter()); break;
             case 4: replacement = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
-            default: marks |= hit->kind - 100; break;
+            default: marks |= piece.kind - 100; break;
         }
         out += replacement;
         if (!prefixTaken) {
-            if (hit->kind == 100 + ParentMessage)
+            if (piece.kind == 100 + ParentMessage)
                 prefixTaken = true;
-            else if (hit->kind == 100 + ParentFailedFilter || hit->kind == 100 + ClearFilterFailed)
-                messagePrefix += QStringView(s).mid(amp, hit->text.size());  // replaced after the message
+            else if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed)
+                messagePrefix += piece.token;  // replaced after the message
             else
                 messagePrefix += replacement;
         }
-        from = amp + hit->text.size();
     }
-    out += QStringView(s).mid(from);
     if (marks == 0 || parentNode < 0) return out;
 
     QString& parent = tab.Nodes[size_t(parentNode)].Text;
@@ -721,6 +837,10 @@ QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lin
     if (marks & ParentFailedFilter) append(QStringLiteral("- Failed Filter"));
     if (marks & ClearFilterFailed) parent.remove(QStringLiteral("- Failed Filter"));
     return out;
+}
+
+QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) {
+    return DisplayPlan(LogRules[size_t(ruleIndex)].Display).Text(tab, parentNode, ruleIndex, lineIndex);
 }
 
 QString WithoutTimePrefix(const QString& text, const QString& timeDiff) {
