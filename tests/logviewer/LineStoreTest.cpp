@@ -51,8 +51,9 @@ void GiveBack(const std::vector<ReadLine>& lines) {
     for (const ReadLine& l : lines) linestore::Unref(l.block);
 }
 
-// Reads the files through the loading dialog and parses them, as a load does.
-void Load(const QStringList& paths) {
+// Reads the files through the loading dialog and parses them, as a load
+// does (matching the lines into the share, when one is given).
+void Load(const QStringList& paths, TabFillShare* share = nullptr) {
     LogFiles.assign(1, LogFile());
     for (const QString& p : paths) LogFiles.push_back(LogFile{p});
     ReadLines.Clear();
@@ -61,7 +62,7 @@ void Load(const QStringList& paths) {
     d.Timer2_Timer();
     for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
     ASSERT_TRUE(d.AllRead());
-    ParseReadLogs();
+    ParseReadLogs(share);
 }
 
 struct Shown {
@@ -247,6 +248,13 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
         "",
         "  ",
         "GPSVC(3a8.4f0) 10:00:05:000 F: the end",
+        // ASCII in mixed case, matched from the bytes as they stand: a class
+        // opened and closed, prefixes, suffixes and contained texts folded.
+        "GPSVC(3a8.4f0) 10:00:06:000 ProcessGPOs(Machine): Searching class <RSOP_Policy>",
+        "GPSVC(3a8.4f0) 10:00:06:100 ProcessGPOs(Machine): handle Children.",
+        "GPSVC(3a8.4f0) 10:00:06:200 ProcessGPOs(Machine): Inner step {7B} Applied Ok",
+        "GPSVC(3a8.4f0) 10:00:06:300 ProcessGPOs(Machine): completed Class <rsop_policy> done",
+        "GPSVC(3a8.4f0) 10:00:06:400 ProcessGPOs(Machine): found Display Name of: <Plain>",
     };
     const QString text = lines.join("\r\n") + "\r\n";
     const QString narrowPath = Root() + "/narrow.log", widePath = Root() + "/wide.log";
@@ -269,6 +277,10 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     rule("", "", QString::fromUtf8("‚QUOTED‘"), "quoted");
     rule("Starting", "", "", "start");
     rule("", "", QString::fromUtf8("µ"), "micro");
+    rule("Inner", "applied ok", "STEP {", "inner &PARM& &STARTTIME&");
+    LogRules.back().Program = "processgpo";
+    LogRules.back().ParentText = "Steps";
+    rule("", "", "class <", "class");
     BuildHashTable();
 
     const QStringList searches = {"GROUP POLICY",
@@ -287,6 +299,10 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
         std::vector<std::vector<int>> found;
         std::vector<qint32> rowRules;
         QStringList nodes;
+        std::vector<qint32> parents;
+        // Tabs 0 and 4 filled from the rules the parse matched.
+        std::array<std::vector<qint32>, 2> sharedRowRules;
+        std::array<QStringList, 2> sharedNodes;
     };
     const auto read = [&](const QString& path) {
         Load({path});
@@ -306,7 +322,22 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
         }
         ProcessTab(4, ProcessTabOptions());
         r.rowRules = LogTabs[4].RowRules;
-        for (const LogTreeNode& n : LogTabs[4].Nodes) r.nodes << n.Text;
+        for (const LogTreeNode& n : LogTabs[4].Nodes) {
+            r.nodes << n.Text;
+            r.parents.push_back(n.Parent);
+        }
+        TabFillShare share;
+        Load({path}, &share);
+        ProcessTabOptions options;
+        options.Share = &share;
+        for (int k = 0; k < 2; ++k) {
+            const int tab = k == 0 ? 0 : 4;
+            ProcessTab(tab, options);
+            r.sharedRowRules[size_t(k)] = LogTabs[size_t(tab)].RowRules;
+            // Where each node hangs, with its text.
+            for (const LogTreeNode& n : LogTabs[size_t(tab)].Nodes)
+                r.sharedNodes[size_t(k)] << QString::number(n.Parent) + ':' + n.Text;
+        }
         return r;
     };
     const Read narrow = read(narrowPath);
@@ -316,6 +347,15 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     EXPECT_EQ(narrow.found, wide.found);
     EXPECT_EQ(narrow.rowRules, wide.rowRules);
     EXPECT_EQ(narrow.nodes, wide.nodes);
+    EXPECT_EQ(narrow.sharedRowRules, wide.sharedRowRules);
+    EXPECT_EQ(narrow.sharedNodes, wide.sharedNodes);
+    // The parse's matches fill All Entries as a fill of its own does.
+    EXPECT_EQ(narrow.sharedRowRules[1], narrow.rowRules);
+    EXPECT_EQ(narrow.parents, wide.parents);
+    QStringList placed;
+    for (size_t k = 0; k < narrow.parents.size(); ++k)
+        placed << QString::number(narrow.parents[k]) + ':' + narrow.nodes[qsizetype(k)];
+    EXPECT_EQ(narrow.sharedNodes[1], placed);
     // What the lines show, and that the rules and the finds did find.
     EXPECT_EQ(narrow.parsed[4].cols[3], QString::fromUtf8("Réglage ‚quoted‘ ƒ € Ÿ done"));
     EXPECT_EQ(narrow.parsed[6].cols[3], "Computer Group Policy has been applied.");
@@ -328,6 +368,14 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
     EXPECT_EQ(narrow.found[8], std::vector<int>{5});
     EXPECT_EQ(narrow.nodes.filter(QString::fromUtf8("GPO ") + "  <" + QString::fromUtf8("École Straße ÿ µ>")).size(),
               1);
-    for (const char* shown : {"strasse", "done", "quoted", "start", "micro"})
+    for (const char* shown : {"strasse", "done", "quoted", "start", "micro", "class", "Steps"})
         EXPECT_TRUE(narrow.nodes.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_TRUE(narrow.nodes.contains("inner  step {7B}  10:00:06:200")) << narrow.nodes.join("|").toStdString();
+    // The rules of the lines in the class sit one deeper than the class's own.
+    const std::vector<qint32>& rows = narrow.rowRules;
+    ASSERT_EQ(rows.size(), size_t(lines.size()) + 1);
+    EXPECT_EQ(rows[12], 8);
+    EXPECT_EQ(rows[14], 7);
+    EXPECT_EQ(rows[15], 8);
+    EXPECT_EQ(rows[16], 0);  // the prefix folds, the contained text is not there
 }
