@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 const bool kRegisteredLogTree = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
@@ -210,6 +211,10 @@ private:
 // text with its skip table made once.
 struct CompiledRule {
     QString Pre, Suf, Contains, Program;
+    // The upper-cased prefix and suffix as bytes, when they are ASCII (an
+    // ASCII message of bytes is compared with them eight letters at a time).
+    std::string PreBytes, SufBytes;
+    bool PreAscii = false, SufAscii = false;
     TextSearch ContainsSearch;
     QStringMatcher ProgramMatcher;
     bool DisplayHasMark = false;
@@ -240,12 +245,53 @@ bool Matches(const CompiledRule& rule, QStringView text, const LineFunction& fun
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
 }
+// Eight ASCII bytes upper-cased at once: a byte from "a" to "z" loses its
+// case bit (no byte carries into the next, as none is beyond 0x7F).
+quint64 FoldAscii8(quint64 x) {
+    constexpr quint64 ones = 0x0101010101010101u;
+    const quint64 fromA = x + ones * (0x80 - 'a');
+    const quint64 pastZ = x + ones * (0x80 - 'z' - 1);
+    const quint64 lower = fromA & ~pastZ & (ones * 0x80);
+    return x - (lower >> 2);
+}
+// Whether ASCII bytes upper-cased are the (upper-cased, ASCII) phrase.
+bool FoldedBytesEqual(const char* text, const std::string& phrase) {
+    const size_t n = phrase.size();
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        quint64 a, b;
+        memcpy(&a, text + k, 8);
+        memcpy(&b, phrase.data() + k, 8);
+        if (FoldAscii8(a) != b) return false;
+    }
+    for (; k < n; ++k)
+        if (FoldAscii(char16_t(uchar(text[k]))) != char16_t(uchar(phrase[k]))) return false;
+    return true;
+}
+template <typename C>
+bool PrefixMatches(const CompiledRule& rule, AsciiText<C> text) {
+    return FoldedStartsWith(text, rule.Pre);
+}
+bool PrefixMatches(const CompiledRule& rule, AsciiText<char> text) {
+    if (!rule.PreAscii) return false;  // an ASCII message has no letter beyond ASCII
+    return text.size() >= qsizetype(rule.PreBytes.size()) && FoldedBytesEqual(text.data, rule.PreBytes);
+}
+template <typename C>
+bool SuffixMatches(const CompiledRule& rule, AsciiText<C> text) {
+    return FoldedEndsWith(text, rule.Suf);
+}
+bool SuffixMatches(const CompiledRule& rule, AsciiText<char> text) {
+    if (!rule.SufAscii) return false;
+    const qsizetype n = qsizetype(rule.SufBytes.size());
+    return text.size() >= n && FoldedBytesEqual(text.data + (text.size() - n), rule.SufBytes);
+}
+
 // An ASCII message as it stands: its upper-cased form differs from it in
 // the letters a to z alone.
 template <typename C>
 bool Matches(const CompiledRule& rule, AsciiText<C> text, const LineFunction& function) {
-    if (text.isEmpty() || !FoldedStartsWith(text, rule.Pre)) return false;
-    if (!rule.Suf.isEmpty() && !FoldedEndsWith(text, rule.Suf)) return false;
+    if (text.isEmpty() || !PrefixMatches(rule, text)) return false;
+    if (!rule.Suf.isEmpty() && !SuffixMatches(rule, text)) return false;
     if (!rule.Contains.isEmpty() && !rule.ContainsSearch.InFolded(text)) return false;
     if (!rule.Program.isEmpty() && rule.ProgramMatcher.indexIn(function.Upper()) < 0) return false;
     return true;
@@ -258,8 +304,20 @@ CompiledRule Compile(const LogRule& r) {
                    UpperText(r.Program),
                    {},
                    {},
+                   false,
+                   false,
+                   {},
+                   {},
                    r.Display.contains(u'&'),
                    {}};
+    const auto bytes = [](const QString& t, std::string& out) {
+        for (const QChar c : t)
+            if (c.unicode() >= 0x80) return false;
+        out = t.toStdString();
+        return true;
+    };
+    c.PreAscii = bytes(c.Pre, c.PreBytes);
+    c.SufAscii = bytes(c.Suf, c.SufBytes);
     c.ContainsSearch = TextSearch(c.Contains);
     c.ProgramMatcher.setPattern(c.Program);
     if (c.DisplayHasMark) c.Display = std::make_shared<const DisplayPlan>(r.Display);
@@ -350,6 +408,11 @@ struct RuleSet {
     struct Link {
         qint32 rule;
         char16_t first;
+        // The prefix's first eight letters as bytes (an ASCII message's
+        // upper-cased head is compared with them at once), and which bytes
+        // count; a prefix beyond ASCII there never matches an ASCII message.
+        bool asciiNever;
+        quint64 head, headMask;
     };
     std::vector<std::vector<Link>> chains = std::vector<std::vector<Link>>(RuleHashTable.size());
     RuleSet() {
@@ -365,7 +428,14 @@ struct RuleSet {
         for (size_t h = 0; h < chains.size(); ++h)
             for (int r = RuleHashTable[h]; r != 0; r = LogRules[size_t(r)].NextInHash) {
                 const QString& pre = rules[size_t(r)].Pre;
-                chains[h].push_back({r, pre.isEmpty() ? u'\0' : char16_t(pre[0].unicode())});
+                Link link{r, pre.isEmpty() ? u'\0' : char16_t(pre[0].unicode()), false, 0, 0};
+                for (qsizetype k = 0; k < std::min<qsizetype>(pre.size(), 8); ++k) {
+                    const char16_t c = pre[k].unicode();
+                    if (c >= 0x80) link.asciiNever = true;
+                    link.head |= quint64(c & 0xFFu) << (8 * k);
+                    link.headMask |= quint64(0xFFu) << (8 * k);
+                }
+                chains[h].push_back(link);
             }
     }
 };
@@ -391,20 +461,46 @@ int ClassPhraseOf(QStringView message, bool ascii, const QString& upper) {
 // bucket 0), into matched, ended by a 0: text is an ASCII message as it
 // stands (AsciiText) or the upper-cased text of any other (its bucket h).
 char16_t FirstLetter(QStringView upper) { return upper[0].unicode(); }
-template <typename C>
-char16_t FirstLetter(AsciiText<C> text) {
-    return FoldAscii(text[0]);
+// Whether a rule's prefix may begin the text: its first letter (any text
+// upper-cased), or its first eight letters at once (ASCII as it stands).
+// Only a rule that may is tested.
+struct FirstLetterTest {
+    char16_t first;
+    explicit FirstLetterTest(QStringView upper) : first(upper.isEmpty() ? u'\0' : FirstLetter(upper)) {}
+    bool May(const RuleSet::Link& link, bool empty) const {
+        return link.first == u'\0' || (link.first == first && !empty);
+    }
+};
+struct HeadTest {
+    // The text's first eight letters upper-cased, as bytes, 0 past its end.
+    quint64 head = 0;
+    template <typename C>
+    explicit HeadTest(AsciiText<C> text) {
+        const qsizetype n = std::min<qsizetype>(text.size(), 8);
+        for (qsizetype k = 0; k < n; ++k) head |= quint64(FoldAscii(text[k]) & 0xFFu) << (8 * k);
+    }
+    bool May(const RuleSet::Link& link, bool) const { return !link.asciiNever && (head & link.headMask) == link.head; }
+};
+template <typename Text>
+FirstLetterTest PrefixTestOf(Text text) {
+    return FirstLetterTest(text);
 }
+template <typename C>
+HeadTest PrefixTestOf(AsciiText<C> text) {
+    return HeadTest(text);
+}
+
 template <typename Text>
 void MatchRulesIn(const RuleSet& set, const LogLine& line, Text text, int h, std::vector<qint32>& matched) {
     matched.clear();
     const LineFunction function(line);
-    // The first letter turns most rules away before the call.
-    const char16_t first = text.isEmpty() ? u'\0' : FirstLetter(text);
+    // The prefix's first letters turn most rules away before the call.
+    const auto test = PrefixTestOf(text);
+    const bool empty = text.isEmpty();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && h == 0) break;
         for (const RuleSet::Link& link : set.chains[size_t(pass == 0 ? h : 0)]) {
-            if (link.first != u'\0' && (link.first != first || text.isEmpty())) continue;
+            if (!test.May(link, empty)) continue;
             const CompiledRule& rule = set.rules[size_t(link.rule)];
             if (Matches(rule, text, function)) matched.push_back(link.rule);
         }

@@ -334,6 +334,49 @@ TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
               10);
 }
 
+TEST(Resolve, PrefixesComparedByTheirFirstEightLettersAtOnceAgreeWithTheUpperCasedForm) {
+    // An ASCII message's first eight letters are compared with a rule's
+    // prefix in one step: prefixes shorter and longer than eight, differing
+    // at each place (in the case bit alone, which changes a letter's case
+    // but turns "@" into "`" and "[" into "{"), messages shorter than the
+    // prefix, and prefixes beyond ASCII before and after the eighth letter.
+    const QStringList prefixes{"a",         "Ab",          "a@[",     "Group po",       "group pol", "[Gp]@x`{~",
+                               "Policy A1", "Policy A1b2", "x\u00C9", "abcdefgh\u00C9", "^_ab",      "abcdefg"};
+    std::vector<RuleSpec> specs;
+    for (const QString& p : prefixes) specs.push_back({p, 0, "", ""});
+    specs.push_back({"", 0, "", ""});  // no prefix: every message but the empty one
+    Rules(specs);
+    QStringList messages{"", "A", "@", "abcdefgh", "abcdefg"};
+    for (const QString& p : prefixes) {
+        messages << p << p.toLower() << p.toUpper() << p + " tail" << p.left(p.size() - 1) << p.toLower() + "Z";
+        for (qsizetype k = 0; k < p.size(); ++k) {
+            QString flipped = p;
+            flipped[k] = QChar(char16_t(p[k].unicode() ^ 0x20));
+            messages << flipped + " more text here";
+        }
+    }
+    LinesLogTreeTest(messages);
+    TabFillShare share;
+    {
+        LineMatcher matcher(share);
+        for (qint32 i = 1; i <= qint32(messages.size()); ++i) matcher.Match(i);
+    }
+    int matches = 0;
+    for (qint32 i = 1; i <= qint32(messages.size()); ++i) {
+        std::vector<qint32> found;
+        for (size_t k = size_t(share.MatchAt[size_t(i)] >> 2); share.Rules[k] != 0; ++k)
+            found.push_back(share.Rules[k]);
+        std::sort(found.begin(), found.end());
+        std::vector<qint32> exact;
+        for (qint32 r = 1; r < qint32(LogRules.size()); ++r)
+            if (Resolve(i, r)) exact.push_back(r);
+        EXPECT_EQ(found, exact) << messages[i - 1].toStdString();
+        matches += int(exact.size());
+    }
+    // Not a table that matches nothing but the rule without a prefix.
+    EXPECT_GT(matches, 2 * int(messages.size()));
+}
+
 // ---- Placeholders ----
 
 namespace {
