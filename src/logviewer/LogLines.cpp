@@ -247,17 +247,29 @@ bool IsTimeOfDay(double h, double m, double sec) {
     return h >= 0 && h < 24 && m >= 0 && m < 60 && sec >= 0 && sec < 60;
 }
 
+// Hours, minutes and seconds of a time text cut at its colons (parts that
+// are no number count 0), and what follows the seconds (the milliseconds).
+struct TimeParts {
+    double hours = 0, minutes = 0, seconds = 0;
+    QStringView rest;
+    double Seconds() const { return (hours * 60 + minutes) * 60 + seconds + LeadingNumber(rest.toString()) / 1000; }
+};
+TimeParts SplitTime(QStringView text) {
+    TimeParts t;
+    t.rest = text;
+    for (double* part : {&t.hours, &t.minutes, &t.seconds}) {
+        const qsizetype colon = t.rest.indexOf(u':');
+        *part = LeadingNumber((colon >= 0 ? t.rest.left(colon) : t.rest).toString());
+        t.rest = colon >= 0 ? t.rest.mid(colon + 1) : QStringView();
+    }
+    return t;
+}
+
 // TimeSeconds of a shape other than "hh:mm:ss:mmm".
 double GeneralTimeSeconds(const QString& text) {
-    QStringView rest = text;
-    double parts[3] = {0, 0, 0};
-    for (double& part : parts) {
-        const qsizetype colon = rest.indexOf(u':');
-        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
-        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
-    }
-    if (!IsTimeOfDay(parts[0], parts[1], parts[2])) return kNoTime;
-    return ConvertToSeconds(text);
+    const TimeParts t = SplitTime(text);
+    if (!IsTimeOfDay(t.hours, t.minutes, t.seconds)) return kNoTime;
+    return t.Seconds();
 }
 
 // ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
@@ -587,16 +599,7 @@ void CutDebugLine(const QString& raw, LogLine& line) {
     line.AdoptFields(own, ParseLine(own.Text()).spans);
 }
 
-double ConvertToSeconds(const QString& timeText) {
-    QStringView rest = timeText;
-    double parts[3] = {0, 0, 0};
-    for (double& part : parts) {
-        const qsizetype colon = rest.indexOf(u':');
-        part = LeadingNumber((colon >= 0 ? rest.left(colon) : rest).toString());
-        rest = colon >= 0 ? rest.mid(colon + 1) : QStringView();
-    }
-    return (parts[0] * 60 + parts[1]) * 60 + parts[2] + LeadingNumber(rest.toString()) / 1000;
-}
+double ConvertToSeconds(const QString& timeText) { return SplitTime(timeText).Seconds(); }
 
 QString GetExplain(const QString& text) {
     const qsizetype at = text.indexOf(QLatin1String("with flags 0x"), 0, Qt::CaseInsensitive);

@@ -8,6 +8,7 @@
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
 #include "editor/LoadingADMData.h"
+#include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 #include "writers/AdmSaveCalls.h"
+#include "writers/ZConvertADMForm.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -61,6 +65,29 @@ inline void AnswerSetLoad() {
             return 1;
         },
         "LoadingADMData");
+}
+
+// Convert ADM to ADMX answered as a user would: the first listed file
+// chosen, Convert pressed, the new file's properties window taken with OK.
+inline void AnswerConvertFirstListed() {
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* c = qobject_cast<ZConvertADMForm*>(d);
+            EXPECT_NE(c, nullptr);
+            if (!c || c->ListView1->topLevelItemCount() == 0) return 0;
+            c->ListView1->topLevelItem(0)->setSelected(true);
+            testworld::Ui().AnswerModal(
+                [](QDialog* pd) {
+                    auto* p = qobject_cast<ZADMXProperties*>(pd);
+                    EXPECT_NE(p, nullptr);
+                    if (p) QTest::mouseClick(p->Command1[0], Qt::LeftButton);
+                    return pd->result();
+                },
+                "ZADMXProperties");
+            c->ConvertIt->click();
+            return d->result();
+        },
+        "ZConvertADMForm");
 }
 
 // The catalogue fixture (base, dep and alpha, which use base's namespace

@@ -239,24 +239,7 @@ TEST_F(TreeBranchesTest, AConvertedFileSavedAndLoadedAgainShowsItsCategoriesWith
     testworld::WriteFile(adm, FixtureBytes("writers/adm/allparts.adm"));
     ui.AnswerFile(adm);
     w.AddFile_Click();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            auto* c = qobject_cast<ZConvertADMForm*>(d);
-            EXPECT_NE(c, nullptr);
-            if (!c || c->ListView1->topLevelItemCount() == 0) return 0;
-            c->ListView1->topLevelItem(0)->setSelected(true);
-            testworld::Ui().AnswerModal(
-                [](QDialog* pd) {
-                    auto* p = qobject_cast<ZADMXProperties*>(pd);
-                    EXPECT_NE(p, nullptr);
-                    if (p) QTest::mouseClick(p->Command1[0], Qt::LeftButton);
-                    return pd->result();
-                },
-                "ZADMXProperties");
-            c->ConvertIt->click();
-            return d->result();
-        },
-        "ZConvertADMForm");
+    AnswerConvertFirstListed();
     w.ConvertADMToADMX_Click();
     const qint32 conv = FileRow("conv");
     ASSERT_GT(conv, 0);

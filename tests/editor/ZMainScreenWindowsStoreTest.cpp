@@ -77,6 +77,15 @@ QString Text(qint32 c) { return TemplateText(Categories[size_t(c)].DisplayName);
 
 class WindowsStoreTest : public CommandsTest {
 protected:
+    // The window shown at a size that shows a few levels, its load reports closed.
+    ZMainScreen& ShownWindow() {
+        ZMainScreen& w = Window();
+        w.resize(1000, 700);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        CloseLoadReports();
+        return w;
+    }
     // Loads the files of the store whose names `take` accepts through Load
     // ADMX Files.
     void LoadThroughDialog(ZMainScreen& w, const std::function<bool(const QString&)>& take) {
@@ -281,11 +290,7 @@ protected:
 TEST_F(WindowsStoreTest, AFolderOpenedEveryWayThenTheFirefoxPairKeepEveryBranchAndList) {
     PlaceWindowsStore(240);
     PlaceFirefox();
-    ZMainScreen& w = Window();
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    CloseLoadReports();
+    ZMainScreen& w = ShownWindow();
     LoadThroughDialog(w, [](const QString& n) { return n != "firefox" && n != "mozilla"; });
     ASSERT_EQ(Branches(), 243);
     QStringList faults = Faults(w);
@@ -308,11 +313,7 @@ TEST_F(WindowsStoreTest, AFolderOpenedEveryWayThenTheFirefoxPairKeepEveryBranchA
 
 TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEveryBranchAndList) {
     PlaceWindowsStore(60);
-    ZMainScreen& w = Window();
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    CloseLoadReports();
+    ZMainScreen& w = ShownWindow();
     LoadThroughDialog(w, [](const QString&) { return true; });
     // An .adm file with a category under both classes, one only under one
     // class and one with nothing in it.
@@ -333,24 +334,7 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
     testworld::WriteFile(adm, ToCodePage(admText));
     ui.AnswerFile(adm);
     w.AddFile_Click();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            auto* c = qobject_cast<ZConvertADMForm*>(d);
-            EXPECT_NE(c, nullptr);
-            if (!c || c->ListView1->topLevelItemCount() == 0) return 0;
-            c->ListView1->topLevelItem(0)->setSelected(true);
-            testworld::Ui().AnswerModal(
-                [](QDialog* pd) {
-                    auto* p = qobject_cast<ZADMXProperties*>(pd);
-                    EXPECT_NE(p, nullptr);
-                    if (p) QTest::mouseClick(p->Command1[0], Qt::LeftButton);
-                    return pd->result();
-                },
-                "ZADMXProperties");
-            c->ConvertIt->click();
-            return d->result();
-        },
-        "ZConvertADMForm");
+    AnswerConvertFirstListed();
     w.ConvertADMToADMX_Click();
     const QMap<QString, QString> converted = BranchOf(w, FileRow("conv"));
     ASSERT_EQ(converted.size(), 10);
@@ -395,11 +379,7 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
 
 TEST_F(WindowsStoreTest, ABaseFileReadAgainWithTheTreeKeptTakesTheFilesUsingItAlong) {
     PlaceWindowsStore(60);
-    ZMainScreen& w = Window();
-    w.resize(1000, 700);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    CloseLoadReports();
+    ZMainScreen& w = ShownWindow();
     LoadThroughDialog(w, [](const QString&) { return true; });
     std::map<QString, QMap<QString, QString>> shown;
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
