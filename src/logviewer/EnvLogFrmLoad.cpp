@@ -212,7 +212,6 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
         std::any_of(LogFiles.begin() + 1, LogFiles.end(), [](const LogFile& f) { return f.IsTraceLog; });
     TraceLineInfo.assign(traced ? size_t(ReadLines.size()) : 1, TraceLineEntry());
     std::optional<LineMatcher> matcher;
-    std::function<void(qint32, bool)> parsed;
     if (matches) {
         *matches = TabFillShare();
         // Room for every line at once (touched as the lines are matched), not
@@ -222,7 +221,6 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     }
     // The parse is a sixth of the work after the read: the five tabs' fills follow.
     const qint64 total = qint64(ReadLines.size()) * 6;
-    if (matches) parsed = [&matcher](qint32 line, bool ascii) { matcher->Match(line, ascii); };
     std::function<bool(qint32)> parseBreath;
     if (breathe) parseBreath = [&breathe, total](qint32 line) { return breathe(line < 0 ? total / 6 : line, total); };
     std::vector<quint8> kinds;
@@ -230,7 +228,7 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
         if (LogFiles[i].IsTraceLog)
             ProcessPreference(qint32(i));
         else
-            ProcessUserEnv(qint32(i), parsed, matches ? &kinds : nullptr, parseBreath);
+            ProcessUserEnv(qint32(i), matcher ? &*matcher : nullptr, matches ? &kinds : nullptr, parseBreath);
         // Cancel in the loading dialog: the parse ends; the fill that
         // follows leaves every tab empty.
         if (breathe && CancelFlag != VbFalse) return;

@@ -27,7 +27,10 @@ void ReleaseShared() {
 }  // namespace
 
 Table& Blocks() {
-    if (TheTable == nullptr) TheTable = new Table;
+    if (TheTable == nullptr) {
+        TheTable = new Table;
+        TheTable->segments[0] = new Block[Table::kSegmentSize];
+    }
     return *TheTable;
 }
 
@@ -40,18 +43,24 @@ quint32 NewBlock(size_t bytes) {
         id = t.freeIds.back();
         t.freeIds.pop_back();
     } else {
-        id = quint32(t.blocks.size());
-        t.blocks.emplace_back();
+        id = t.made;
+        if ((id >> Table::kSegmentBits) >= Table::kSegments) {
+            std::free(data);
+            throw std::bad_alloc();
+        }
+        Block*& segment = t.segments[id >> Table::kSegmentBits];
+        if (segment == nullptr) segment = new Block[Table::kSegmentSize];
+        ++t.made;
     }
-    t.blocks[id] = Block{data, 1};
+    t[id] = Block{data, 1};
     ++LiveCount;
     return id;
 }
 
 void FreeBlock(quint32 id) {
     Table& t = Blocks();
-    std::free(t.blocks[id].data);
-    t.blocks[id] = Block();
+    std::free(t[id].data);
+    t[id] = Block();
     t.freeIds.push_back(id);
     --LiveCount;
 }

@@ -10,10 +10,13 @@
 // The texts live in blocks, each freed with the last line that refers to it:
 // the reader's large pieces of the file, and small blocks shared by the
 // texts of their own that lines are given (decoded lines, changed columns).
-// One thread: the counts are plain numbers.
+// The counts are plain numbers, kept by the load's own thread alone; the
+// threads of a parse only read the texts of the lines handed to them.
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -22,25 +25,33 @@ struct Block {
     char* data = nullptr;
     qint64 refs = 0;
 };
+// The blocks by their ids, in segments that never move once made: a parse's
+// threads look up the texts of their lines while its own thread makes new
+// blocks.
 struct Table {
-    std::vector<Block> blocks = std::vector<Block>(1);  // 0 holds nothing
+    static constexpr int kSegmentBits = 12;
+    static constexpr quint32 kSegmentSize = quint32(1) << kSegmentBits;
+    static constexpr size_t kSegments = 4096;
+    std::array<Block*, kSegments> segments{};
+    quint32 made = 1;  // ids handed out so far; 0 holds nothing
     std::vector<quint32> freeIds;
+    Block& operator[](quint32 id) { return segments[id >> kSegmentBits][id & (kSegmentSize - 1)]; }
 };
 // Never destroyed: lines still held at the program's end give their counts
 // back. Made with the first block, so every block id but 0 finds it.
 inline Table* TheTable = nullptr;
 Table& Blocks();
-inline char* BlockData(quint32 id) { return TheTable->blocks[id].data; }
+inline char* BlockData(quint32 id) { return (*TheTable)[id].data; }
 
 // A block of `bytes` (not zeroed), counted once for the caller.
 quint32 NewBlock(size_t bytes);
 void FreeBlock(quint32 id);
 inline void Ref(quint32 id, qint64 n = 1) {
-    if (id != 0) TheTable->blocks[id].refs += n;
+    if (id != 0) (*TheTable)[id].refs += n;
 }
 inline void Unref(quint32 id, qint64 n = 1) {
     if (id == 0) return;
-    Block& b = TheTable->blocks[id];
+    Block& b = (*TheTable)[id];
     b.refs -= n;
     if (b.refs <= 0) FreeBlock(id);
 }
@@ -157,6 +168,11 @@ public:
         ReadLine line = lines_[size_t(i)];
         lines_[size_t(i)] = ReadLine();
         return line;
+    }
+    // The lines from..to (both included) left empty, their counts now held
+    // by what took their texts (the parse's records).
+    void Release(qsizetype from, qsizetype to) {
+        std::fill(lines_.begin() + from, lines_.begin() + to + 1, ReadLine());
     }
     void reserve(qsizetype n) { lines_.reserve(size_t(n)); }
     // Only the empty element 0 left; every line's count given back.

@@ -9,7 +9,6 @@
 #include "platform/Ui.h"
 
 #include <QHash>
-#include <QScopeGuard>
 
 #include <type_traits>
 
@@ -18,11 +17,22 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 // The extension names of the lines, each once; index 0 is "". A load holds
@@ -32,7 +42,7 @@ constexpr size_t kMaxExtensionNames = 0xFFFF;
 std::vector<QString> ExtensionNames(1);
 QHash<QString, quint16> ExtensionIndex;
 
-const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex);
+const bool kRegistered = KeepStartValues(LogLines, PolicyRuns, ExtensionNames, ExtensionIndex, LogParseThreads);
 
 // A line's characters, one byte (Latin-1) or one UTF-16 code unit each:
 // the parse reads both forms through the same code.
@@ -294,12 +304,12 @@ double TimeSeconds(Chars<C> t) {
 // What the parse takes from one line.
 struct ParsedLine {
     FieldSpans spans;
-    LineText hex, time, text;
+    LineText hex, time, text, function;
 };
 template <typename C>
 ParsedLine ParseLine(Chars<C> line) {
     const LineCut<C> cut = CutViews(line);
-    return {SpansOf(cut, line.p), cut.hex.Text(), cut.time.Text(), cut.text.Text()};
+    return {SpansOf(cut, line.p), cut.hex.Text(), cut.time.Text(), cut.text.Text(), cut.function.Text()};
 }
 ParsedLine ParseLine(const LineText& line) {
     if (line.IsWide()) return ParseLine(Chars<char16_t>{line.Utf16(), line.size()});
@@ -621,8 +631,230 @@ QString GetExplain(const QString& text) {
     return result;
 }
 
-void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed,
-                    std::vector<quint8>* runKinds, const std::function<bool(qint32 line)>& breathe) {
+namespace {
+// Each line's time, phrases and next line of its thread beside the records,
+// left unset until the cut writes them: the run pass follows the thread
+// chains from line to line, and a record per step is a cache miss per step.
+struct Entry {
+    double time;
+    qint32 next;
+    quint16 phrases;
+};
+
+// The lines cut on one thread at a time, and so the lines between two
+// breaths of the parse.
+constexpr qint32 kStretchLines = 4096;
+// A thread that cuts asks this often whether to stop.
+constexpr qint32 kStopLooks = 64;
+
+// One stretch of lines cut: their records, not yet counted in their blocks
+// (the records ahead of the parse's own thread hold no counts), and what
+// the work found.
+struct CutStretch {
+    qint32 from = 0, to = 0;
+    std::vector<LogLine> records;
+    // The lines whose fields stand beyond what a record holds: their fields
+    // get texts of their own on the parse's own thread.
+    std::vector<std::pair<qint32, FieldSpans>> beyond;
+    std::unique_ptr<LineWork::Stretch> work;
+    bool cut = false;
+    ~CutStretch() { Forget(); }
+    void Forget() {
+        for (LogLine& r : records) r.Uncount();
+        records.clear();
+    }
+};
+
+// Cuts the stretches of one debug log: only reads ReadLines and the blocks,
+// and writes the stretch and the entries of its own lines, so any thread
+// may cut any stretch.
+struct LineCutter {
+    const LogFile& file;
+    qint32 first = 0, end = 0;
+    Entry* entries = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+
+    qint32 ReadIndex(qint32 i) const { return file.LastLine - (i - first); }
+    // False when asked to stop before the stretch's end.
+    bool Cut(CutStretch& s, qint32 stretch) const {
+        s.from = first + stretch * kStretchLines;
+        s.to = std::min(end, s.from + kStretchLines);
+        s.records.assign(size_t(s.to - s.from), LogLine());
+        s.beyond.clear();
+        if (s.work) s.work->Begin(s.from);
+        // Neighbouring lines often share their time.
+        LineText timeText;
+        double time = 0;
+        for (qint32 i = s.from; i < s.to; ++i) {
+            if ((i - s.from) % kStopLooks == kStopLooks - 1 && stop && stop->load(std::memory_order_relaxed))
+                return false;
+            // The line a few places on is fetched ahead: no cache holds the text.
+            constexpr qint32 kAhead = 8;
+            if (i + kAhead < end) PrefetchText(ReadLines.Text(ReadIndex(i + kAhead)));
+            const ReadLine& read = ReadLines[ReadIndex(i)];
+            const ParsedLine cut = ParseLine(read.Text());
+            if (i == s.from || cut.time != timeText) time = TimeSeconds(cut.time);
+            timeText = cut.time;
+            Entry& entry = entries[size_t(i - first)];
+            entry.time = time;
+            entry.next = 0;
+            bool ascii = true;
+            entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
+            if (!s.records[size_t(i - s.from)].SpanUncounted(read, cut.spans)) s.beyond.emplace_back(i, cut.spans);
+            if (s.work) s.work->Line(cut.text, cut.function, ascii);
+        }
+        return true;
+    }
+};
+
+// The processors this program may run on (a machine's share of them, not
+// all it has), at least 1.
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+}
+
+// The threads for a parse: as many as asked, or as the program's processors
+// run at once (at most 8), and no more than there are stretches.
+int CutThreads(qint32 stretches) {
+    int threads = LogParseThreads;
+    if (threads <= 0) threads = std::min(UsableProcessors(), 8);
+    return int(std::clamp<qint32>(threads, 1, std::max<qint32>(stretches, 1)));
+}
+
+// The stretches of one debug log, cut by helper threads ahead of the
+// parse's own thread, which takes them in their order and cuts one itself
+// whenever it would wait. A few stretches for each thread are under way at
+// once; a stretch's room is used again once it is taken.
+class StretchQueue {
+public:
+    StretchQueue(const LineCutter& cutter, qint32 stretches, int threads, LineWork* work)
+        : cutter_(cutter), count_(stretches) {
+        cutter_.stop = &stop_;
+        slots_.resize(size_t(std::min<qint32>(stretches, qint32(threads) * 3)));
+        for (auto& slot : slots_) {
+            slot = std::make_unique<CutStretch>();
+            if (work) slot->work = work->NewStretch();
+        }
+        for (int t = 1; t < threads; ++t) {
+            try {
+                helpers_.emplace_back([this] { Help(); });
+                pthread_setname_np(helpers_.back().native_handle(), "log-parse");
+            } catch (const std::system_error&) {
+                break;  // the threads already there (or this one alone) cut the rest
+            }
+        }
+    }
+    ~StretchQueue() { Stop(); }
+    StretchQueue(const StretchQueue&) = delete;
+    StretchQueue& operator=(const StretchQueue&) = delete;
+
+    // The next stretch in order, cut; nullptr when breathe, called while
+    // the parse waits for it, asked to stop.
+    CutStretch* Next(const std::function<bool()>& breathe) {
+        std::unique_lock lock(mutex_);
+        CutStretch& wanted = Slot(taken_);
+        while (!wanted.cut) {
+            if (failure_) {
+                const std::exception_ptr failure = failure_;
+                failure_ = nullptr;
+                lock.unlock();
+                Stop();
+                std::rethrow_exception(failure);
+            }
+            qint32 k = 0;
+            if (Claim(k)) {
+                lock.unlock();
+                CutStretch& s = Slot(k);
+                const bool whole = cutter_.Cut(s, k);
+                lock.lock();
+                s.cut = whole;
+                continue;
+            }
+            cutDone_.wait_for(lock, std::chrono::milliseconds(10));
+            if (wanted.cut || !breathe) continue;
+            lock.unlock();
+            const bool go = breathe();
+            lock.lock();
+            if (!go) return nullptr;
+        }
+        return &wanted;
+    }
+    // The stretch Next gave is kept: its room takes a later one.
+    void Taken() {
+        {
+            std::lock_guard lock(mutex_);
+            Slot(taken_).cut = false;
+            ++taken_;
+        }
+        roomFree_.notify_all();
+    }
+    // The helpers stopped (within a few dozen lines) and gone; the
+    // stretches not taken are let go uncounted.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_.store(true);
+        }
+        roomFree_.notify_all();
+        for (std::thread& t : helpers_) t.join();
+        helpers_.clear();
+        for (auto& slot : slots_) slot->Forget();
+    }
+
+private:
+    CutStretch& Slot(qint32 k) { return *slots_[size_t(k) % slots_.size()]; }
+    // The next stretch not yet begun, when there is room for it.
+    bool Claim(qint32& k) {
+        if (stop_.load() || begun_ >= count_ || begun_ >= taken_ + qint32(slots_.size())) return false;
+        k = begun_++;
+        return true;
+    }
+    void Help() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            qint32 k = 0;
+            if (!Claim(k)) {
+                if (stop_.load() || begun_ >= count_) return;
+                roomFree_.wait(lock);
+                continue;
+            }
+            lock.unlock();
+            CutStretch& s = Slot(k);
+            bool whole = false;
+            try {
+                whole = cutter_.Cut(s, k);
+            } catch (...) {
+                // (Memory ran out.) The parse's own thread meets it when it
+                // comes to this stretch, as it would have cutting it itself.
+                lock.lock();
+                failure_ = std::current_exception();
+                stop_.store(true);
+                cutDone_.notify_one();
+                return;
+            }
+            lock.lock();
+            s.cut = whole;
+            if (k == taken_) cutDone_.notify_one();
+        }
+    }
+
+    LineCutter cutter_;
+    const qint32 count_;
+    std::vector<std::unique_ptr<CutStretch>> slots_;
+    std::vector<std::thread> helpers_;
+    std::mutex mutex_;
+    std::condition_variable cutDone_, roomFree_;
+    qint32 begun_ = 0, taken_ = 0;
+    std::atomic<bool> stop_{false};
+    std::exception_ptr failure_;
+};
+}  // namespace
+
+void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKinds,
+                    const std::function<bool(qint32 line)>& breathe) {
     const LogFile& file = LogFiles[size_t(fileIndex)];
     const qint32 first = qint32(LogLines.size());
     const qint32 count = std::max(file.LastLine - file.FirstLine + 1, 0);
@@ -631,21 +863,13 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     if (breathe && !breathe(first)) return;
     const qint32 end = first + count;
 
-    // One pass cuts each line, groups it and finds its phrases and time.
+    // The lines are cut in stretches (on several threads), then each stretch
+    // in its order is taken into LogLines and its lines grouped.
     // Grouping: keys are unique while lines are grouped, so a hash finds the
     // group a thread change goes back to.
     PolicyRuns.assign(1, PolicyRun());
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
-    // Each line's time, phrases and next line of its thread beside the
-    // records, left unset until the pass writes them: the run pass follows
-    // the thread chains from line to line, and a record per step is a cache
-    // miss per step.
-    struct Entry {
-        double time;
-        qint32 next;
-        quint16 phrases;
-    };
     const std::unique_ptr<Entry[]> entries(new Entry[size_t(count)]);
     // The records and the entries are fresh memory of some 56 bytes a line:
     // its pages are made present ahead of the pass, beside it.
@@ -653,64 +877,56 @@ void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool
     if (count > 65536)
         pages.Start(
             {{LogLines.data() + first, LogLines.data() + end, false}, {entries.get(), entries.get() + count, false}});
-    // Neighbouring lines mostly share their thread and often their time:
-    // the previous line's fields (views into that line, which LogLines and
-    // `held` keep).
-    LineText hex, timeText;
-    double time = 0;
-    ReadLine held;
-    const auto release = qScopeGuard([&] { linestore::Unref(held.block); });
+    const qint32 stretches = (count + kStretchLines - 1) / kStretchLines;
+    StretchQueue queue(LineCutter{file, first, end, entries.get()}, stretches, CutThreads(stretches), work);
+    const std::function<bool()> wait =
+        breathe ? std::function<bool()>([&] { return breathe(qint32(LogLines.size()) - 1); }) : std::function<bool()>();
+    // The previous line's thread text (a view into that line, which LogLines keeps).
+    LineText hex;
     QString wideHex;
-    for (qint32 i = first; i < end; ++i) {
-        // The line a few places on is fetched ahead: no cache holds the text.
-        constexpr qint32 kAhead = 8;
-        if (i + kAhead < end) PrefetchText(ReadLines.Text(file.LastLine - (i + kAhead - first)));
-        // The line moves out of ReadLines into its LogLine whole; the
-        // fields are spans of it.
-        const ReadLine read = ReadLines.Take(file.LastLine - (i - first));
-        const ParsedLine cut = ParseLine(read.Text());
-        LogLine& line = LogLines.emplace_back();
-        // The same thread text as the line before stays in that line's group.
-        const bool hexChanged = i == first || cut.hex != hex;
-        hex = cut.hex;
-        if (i == first || cut.time != timeText) time = TimeSeconds(cut.time);
-        timeText = cut.time;
-        Entry& entry = entries[size_t(i - first)];
-        entry.time = time;
-        entry.next = 0;
-        bool ascii = true;
-        entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
-        // Held until the next line is compared with this one's fields.
-        linestore::Ref(read.block);
-        line.AdoptFields(read, cut.spans);
-        linestore::Unref(held.block);
-        held = read;
-        if (parsed) parsed(i, ascii);
-        if (((i - first) & 4095) == 4095) {
-            pages.Advance(0, &line);
-            pages.Advance(1, &entry);
-            // A Cancel ends the parse here: the lines not cut stay unread.
-            if (breathe && !breathe(i)) return;
+    for (qint32 k = 0; k < stretches; ++k) {
+        CutStretch* s = queue.Next(wait);
+        // A Cancel ends the parse here: the lines not taken stay unread.
+        if (!s) return;
+        // The records take over the lines' counts from ReadLines.
+        LogLines.insert(LogLines.end(), std::make_move_iterator(s->records.begin()),
+                        std::make_move_iterator(s->records.end()));
+        for (const auto& [i, spans] : s->beyond)
+            LogLines[size_t(i)].AdoptFields(ReadLines.Take(file.LastLine - (i - first)), spans);
+        ReadLines.Release(file.LastLine - (s->to - 1 - first), file.LastLine - (s->from - first));
+        if (work && s->work) work->Keep(*s->work);
+        for (qint32 i = s->from; i < s->to; ++i) {
+            // The same thread text as the line before stays in that line's group.
+            const LineText lineHex = LogLines[size_t(i)].HexText();
+            const bool hexChanged = i == first || lineHex != hex;
+            hex = lineHex;
+            const bool sameThread =
+                g != 0 &&
+                (!hexChanged || hex.WideIn(wideHex).compare(PolicyRuns[size_t(g)].ThreadKey, Qt::CaseInsensitive) == 0);
+            QString key;
+            if (!sameThread) {
+                key = UpperText(hex.toString());
+                g = groupOfKey.value(key, 0);
+            }
+            if (g == 0) {
+                PolicyRuns.push_back({key, i, i});
+                g = qint32(PolicyRuns.size() - 1);
+                groupOfKey.insert(key, g);
+            } else {
+                LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
+                entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
+            }
+            PolicyRuns[size_t(g)].LastLine = i;
         }
-
-        const bool sameThread = g != 0 && (!hexChanged || hex.WideIn(wideHex).compare(PolicyRuns[size_t(g)].ThreadKey,
-                                                                                      Qt::CaseInsensitive) == 0);
-        QString key;
-        if (!sameThread) {
-            key = UpperText(hex.toString());
-            g = groupOfKey.value(key, 0);
+        const qint32 last = s->to - 1;
+        queue.Taken();
+        if ((last - first) % kStretchLines == kStretchLines - 1) {
+            pages.Advance(0, &LogLines[size_t(last)]);
+            pages.Advance(1, &entries[size_t(last - first)]);
+            if (breathe && !breathe(last)) return;
         }
-        if (g == 0) {
-            PolicyRuns.push_back({key, i, i});
-            g = qint32(PolicyRuns.size() - 1);
-            groupOfKey.insert(key, g);
-        } else {
-            LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
-            entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
-        }
-        PolicyRuns[size_t(g)].LastLine = i;
     }
-
+    queue.Stop();
     pages.Stop();
 
     // The run kinds also side by side, so a fill lists its tabs' lines

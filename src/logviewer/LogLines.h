@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Asks the processor to fetch a text ahead of its use: a load and a fill
@@ -75,6 +76,14 @@ public:
     // or taking the caller's count (AdoptFields).
     void SetFields(const ReadLine& line, const FieldSpans& spans);
     void AdoptFields(const ReadLine& counted, const FieldSpans& spans);
+    // For the threads of a parse, which keep no counts: a new record takes
+    // the fields of a line as read without counting it (the count the line
+    // has in ReadLines moves to the record when the parse's own thread takes
+    // it from there); false, the record left empty, when a field stands
+    // beyond what the record holds. A record so made that is not kept is
+    // let go uncounted (Uncount) before it is destroyed.
+    bool SpanUncounted(const ReadLine& line, const FieldSpans& spans) { return block_ == 0 && TakeSpans(line, spans); }
+    void Uncount() { block_ = 0; }
     // A time difference in seconds, shown with three decimals, with
     // thousands separators when asked ("1,234.500").
     void SetTimeDiff(double seconds, bool thousands);
@@ -85,6 +94,8 @@ public:
     QString FunctionName() const;
     // The function part as written (FunctionName() upper-cases it).
     LineText FunctionText() const { return Field(kFunction); }
+    // The process and thread (HexCol) without a copy.
+    LineText HexText() const { return Field(kHex); }
     void SetFunctionName(const QString& name);
 
 private:
@@ -180,18 +191,49 @@ struct PolicyRun {
 // The groups and runs of the debug log being parsed, at 1..size-1.
 inline std::vector<PolicyRun> PolicyRuns(1);
 
+// Work a parse does on each line beside its cut, while the line's text is at
+// hand (the rules' matching), on whichever thread cuts the line. The lines
+// are cut in stretches of consecutive lines, each stretch on one thread,
+// and each stretch's results are kept on the parse's own thread in line
+// order: what is kept is the same on any number of threads.
+class LineWork {
+public:
+    // The results of one stretch.
+    class Stretch {
+    public:
+        virtual ~Stretch() = default;
+        // A new stretch whose first line is LogLines(first).
+        virtual void Begin(qint32 first) = 0;
+        // The stretch's next line, cut: its message and function as views
+        // into the line as read, and whether the message is ASCII. Touches
+        // nothing but the stretch and what its thread may only read.
+        virtual void Line(const LineText& message, const LineText& function, bool ascii) = 0;
+    };
+    virtual ~LineWork() = default;
+    // Room for one stretch's results (made on the parse's own thread).
+    virtual std::unique_ptr<Stretch> NewStretch() = 0;
+    // Keeps a stretch's results: one stretch after the other in line order,
+    // on the parse's own thread.
+    virtual void Keep(Stretch& stretch) = 0;
+};
+
+// How many threads cut the lines of a debug log: 0 as many as the processor
+// runs at once, up to 8; 1 the parse's own thread alone.
+inline int LogParseThreads = 0;
+
 // Parses LogFiles(fileIndex), whose lines stand in ReadLines from FirstLine
 // (newest) to LastLine (oldest), appending them to LogLines. The lines move
 // out of ReadLines (their fields are spans of them), leaving those entries
 // empty.
-// Each line's index goes to parsed once the line is cut, while its text is
-// still at hand, with whether its message is ASCII. runKinds, when given,
-// gets the lines' run kinds appended (one byte a line, in LogLines order).
-// breathe, when given, is called every few thousand lines of the pass over
-// the lines (with the line reached) and of the pass that finds the runs
-// (with -1); false ends the parse there (a Cancel), its work unfinished.
-void ProcessUserEnv(qint32 fileIndex, const std::function<void(qint32 line, bool ascii)>& parsed = {},
-                    std::vector<quint8>* runKinds = nullptr, const std::function<bool(qint32 line)>& breathe = {});
+// work, when given, gets every line once it is cut (LineWork). runKinds,
+// when given, gets the lines' run kinds appended (one byte a line, in
+// LogLines order). breathe, when given, is called every few thousand lines
+// of the pass over the lines (with the line reached, also while the parse
+// waits for the threads that cut them) and of the pass that finds the runs
+// (with -1); false ends the parse there (a Cancel), its work unfinished:
+// the lines not yet taken stay in ReadLines.
+void ProcessUserEnv(qint32 fileIndex, LineWork* work = nullptr, std::vector<quint8>* runKinds = nullptr,
+                    const std::function<bool(qint32 line)>& breathe = {});
 // Seconds since midnight of "hh:mm:ss:mmm"; parts that are no number count 0.
 double ConvertToSeconds(const QString& timeText);
 // The explanations of the "with flags 0x" value of a message, each after a CR.

@@ -222,17 +222,18 @@ struct CompiledRule {
     std::shared_ptr<const DisplayPlan> Display;
 };
 
-// A line's function upper-cased the first time a rule's Program asks for it.
+// A line's function upper-cased (as LogLine::FunctionName does) the first
+// time a rule's Program asks for it.
 class LineFunction {
 public:
-    explicit LineFunction(const LogLine& line) : line_(line) {}
+    explicit LineFunction(const LineText& function) : function_(function) {}
     const QString& Upper() const {
-        if (!made_) upper_ = line_.FunctionName(), made_ = true;
+        if (!made_) upper_ = UpperText(function_.toString()), made_ = true;
         return upper_;
     }
 
 private:
-    const LogLine& line_;
+    LineText function_;
     mutable QString upper_;
     mutable bool made_ = false;
 };
@@ -491,9 +492,9 @@ HeadTest PrefixTestOf(AsciiText<C> text) {
 }
 
 template <typename Text>
-void MatchRulesIn(const RuleSet& set, const LogLine& line, Text text, int h, std::vector<qint32>& matched) {
+void MatchRulesIn(const RuleSet& set, const LineText& functionText, Text text, int h, std::vector<qint32>& matched) {
     matched.clear();
-    const LineFunction function(line);
+    const LineFunction function(functionText);
     // The prefix's first letters turn most rules away before the call.
     const auto test = PrefixTestOf(text);
     const bool empty = text.isEmpty();
@@ -507,19 +508,46 @@ void MatchRulesIn(const RuleSet& set, const LogLine& line, Text text, int h, std
     }
     matched.push_back(0);
 }
+// (function: the line's function as written.)
 template <typename C>
-void MatchRules(const RuleSet& set, const LogLine& line, AsciiText<C> text, std::vector<qint32>& matched) {
+void MatchRules(const RuleSet& set, const LineText& function, AsciiText<C> text, std::vector<qint32>& matched) {
     int h = 0;
     if (text.size() >= 11) {
         for (int k = 0; k < 11; ++k) h += set.hashCode[FoldAscii(text[k])];
         h = h % 255 + 1;
     }
-    MatchRulesIn(set, line, text, h, matched);
+    MatchRulesIn(set, function, text, h, matched);
+}
+void MatchRules(const RuleSet& set, const LineText& function, QStringView message, bool ascii, const QString& upper,
+                std::vector<qint32>& matched) {
+    if (ascii) return MatchRules(set, function, AsciiOf(message), matched);
+    MatchRulesIn(set, function, QStringView(upper), RuleHash(message.toString()), matched);
+}
+template <typename C>
+void MatchRules(const RuleSet& set, const LogLine& line, AsciiText<C> text, std::vector<qint32>& matched) {
+    MatchRules(set, line.FunctionText(), text, matched);
 }
 void MatchRules(const RuleSet& set, const LogLine& line, QStringView message, bool ascii, const QString& upper,
                 std::vector<qint32>& matched) {
-    if (ascii) return MatchRules(set, line, AsciiOf(message), matched);
-    MatchRulesIn(set, line, QStringView(upper), RuleHash(message.toString()), matched);
+    MatchRules(set, line.FunctionText(), message, ascii, upper, matched);
+}
+
+// The rules that match a message (into matched, ended by a 0) and its class
+// phrase, as a tab finds them: an ASCII message of bytes as it stands, any
+// other widened (into wide) and upper-cased (into upper) where it is not ASCII.
+int MatchMessage(const RuleSet& set, const LineText& text, const LineText& function, bool knownAscii, QString& wide,
+                 QString& upper, std::vector<qint32>& matched) {
+    if (!text.IsWide() && (knownAscii || text.IsAscii())) {
+        const AsciiText<char> narrow = AsciiOf(text);
+        MatchRules(set, function, narrow, matched);
+        return ClassPhraseOf(narrow);
+    }
+    const QStringView message = text.WideIn(wide);
+    const bool ascii = knownAscii || IsAscii(message);
+    if (!ascii) UpperInto(message, upper);
+    const int phrase = ClassPhraseOf(message, ascii, upper);
+    MatchRules(set, function, message, ascii, upper, matched);
+    return phrase;
 }
 
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
@@ -550,7 +578,7 @@ QString LogTab::RowTag(qint32 row) const {
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
     const LogLine& line = LogLines[size_t(lineIndex)];
     return Matches(Compile(LogRules[size_t(ruleIndex)]), QStringView(UpperText(line.Text().toString())),
-                   LineFunction(line));
+                   LineFunction(line.FunctionText()));
 }
 
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
@@ -790,6 +818,64 @@ struct LineMatcher::State {
     std::vector<qint32> matched;
 };
 
+namespace {
+// One stretch of a parse's lines matched on one thread: each line's rules
+// in a list of the stretch's own, to be kept in the share in line order.
+class MatchStretch final : public LineWork::Stretch {
+public:
+    explicit MatchStretch(const RuleSet& set) : set_(set) {}
+    void Begin(qint32 first) override {
+        first_ = first;
+        lines_.clear();
+        rules_.clear();
+        longest_ = 1;
+    }
+    void Line(const LineText& message, const LineText& function, bool ascii) override {
+        const int phrase = MatchMessage(set_, message, function, ascii, wide_, upper_, matched_);
+        // (Where the line's list starts in the stretch's lists, plus one; 0 none.)
+        qint32 at = 0;
+        if (matched_.size() > 1) {
+            at = qint32(rules_.size()) + 1;
+            rules_.insert(rules_.end(), matched_.begin(), matched_.end());
+        }
+        longest_ = std::max(longest_, matched_.size());
+        lines_.push_back(at << 2 | phrase);
+    }
+    // Keeps the lines' rules in the share, as KeepMatch keeps them line by line.
+    void KeepIn(TabFillShare& share) const {
+        const size_t end = size_t(first_) + lines_.size();
+        if (share.MatchAt.size() < end) share.MatchAt.resize(end, -1);
+        const size_t base = share.Rules.size();
+        if (base + rules_.size() + longest_ < (size_t(1) << 29)) {
+            share.Rules.insert(share.Rules.end(), rules_.begin(), rules_.end());
+            for (size_t k = 0; k < lines_.size(); ++k) {
+                const qint32 local = lines_[k] >> 2;
+                const qint32 at = local == 0 ? 0 : qint32(base) + local - 1;
+                share.MatchAt[size_t(first_) + k] = at << 2 | (lines_[k] & 3);
+            }
+            return;
+        }
+        // Near the share's limit: each line as it would have been kept alone.
+        std::vector<qint32> matched;
+        for (size_t k = 0; k < lines_.size(); ++k) {
+            matched.clear();
+            for (qint32 r = lines_[k] >> 2; r != 0 && rules_[size_t(r - 1)] != 0; ++r)
+                matched.push_back(rules_[size_t(r - 1)]);
+            matched.push_back(0);
+            KeepMatch(share, first_ + qint32(k), matched, lines_[k] & 3);
+        }
+    }
+
+private:
+    const RuleSet& set_;
+    QString upper_, wide_;
+    std::vector<qint32> matched_;
+    qint32 first_ = 0;
+    std::vector<qint32> lines_, rules_;
+    size_t longest_ = 1;
+};
+}  // namespace
+
 LineMatcher::LineMatcher(TabFillShare& share) : share_(share), state_(std::make_unique<State>()) {}
 LineMatcher::~LineMatcher() = default;
 
@@ -798,21 +884,13 @@ void LineMatcher::Match(qint32 lineIndex, bool knownAscii) {
         share_.MatchAt.resize(size_t(lineIndex) + 1, -1);  // grows its room by half or more
     State& s = *state_;
     const LogLine& line = LogLines[size_t(lineIndex)];
-    const LineText text = line.Text();
-    // An ASCII line of bytes is matched as it stands, not widened.
-    if (!text.IsWide() && (knownAscii || text.IsAscii())) {
-        const AsciiText<char> narrow = AsciiOf(text);
-        MatchRules(s.set, line, narrow, s.matched);
-        KeepMatch(share_, lineIndex, s.matched, ClassPhraseOf(narrow));
-        return;
-    }
-    const QStringView message = text.WideIn(s.wide);
-    const bool ascii = knownAscii || IsAscii(message);
-    if (!ascii) UpperInto(message, s.upper);
-    const int phrase = ClassPhraseOf(message, ascii, s.upper);
-    MatchRules(s.set, line, message, ascii, s.upper, s.matched);
+    const int phrase = MatchMessage(s.set, line.Text(), line.FunctionText(), knownAscii, s.wide, s.upper, s.matched);
     KeepMatch(share_, lineIndex, s.matched, phrase);
 }
+
+std::unique_ptr<LineWork::Stretch> LineMatcher::NewStretch() { return std::make_unique<MatchStretch>(state_->set); }
+
+void LineMatcher::Keep(LineWork::Stretch& stretch) { static_cast<const MatchStretch&>(stretch).KeepIn(share_); }
 
 // ---- Node texts ----
 

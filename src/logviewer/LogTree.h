@@ -5,6 +5,8 @@
 // depth, under a parent carrying the rule's parent text, with the rule's
 // display text made from the line (the placeholders &PARM&, &OU&, &POL& ...).
 // The window shows these through views; nothing here is a widget.
+#include "logviewer/LogLines.h"
+
 #include <QString>
 
 #include <array>
@@ -74,18 +76,24 @@ struct ProcessTabOptions {
 // Fills one tab from LogLines with the rules of LogRules.
 void ProcessTab(int tab, const ProcessTabOptions& options);
 
-// Matches lines one at a time into a share for a fill to come, as its tabs
-// would: the parse matches each line while it is at hand, instead of the
-// fill reading hundreds of megabytes of messages again. The share is good
-// for the fill that follows, while LogRules and those lines stay as they are.
-class LineMatcher {
+// Matches lines into a share for a fill to come, as its tabs would: the
+// parse matches each line while it is at hand (on the threads that cut the
+// lines, as its LineWork), instead of the fill reading hundreds of megabytes
+// of messages again. The share is good for the fill that follows, while
+// LogRules and those lines stay as they are.
+class LineMatcher : public LineWork {
 public:
     explicit LineMatcher(TabFillShare& share);
-    ~LineMatcher();
+    ~LineMatcher() override;
     LineMatcher(const LineMatcher&) = delete;
     LineMatcher& operator=(const LineMatcher&) = delete;
-    // knownAscii: the caller has seen the message is ASCII (else it is looked at).
+    // One line of LogLines. knownAscii: the caller has seen the message is
+    // ASCII (else it is looked at).
     void Match(qint32 line, bool knownAscii = false);
+    // A parse's stretches: matched on any thread (they only read the rules
+    // compiled here), kept in the share in line order.
+    std::unique_ptr<Stretch> NewStretch() override;
+    void Keep(Stretch& stretch) override;
 
 private:
     struct State;
