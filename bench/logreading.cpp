@@ -8,7 +8,9 @@
 // lines for the parse and the merge; the parse and the merge also print their
 // growth against the small size (linear: 100 times the input, at most 110
 // times the time). The backwards read also prints its processor time beside
-// that of `tac`, which the load of a shared machine sways far less.
+// that of `tac`, which the load of a shared machine sways far less. The read
+// and parse of the machine-shaped log with the rules matched, as the log
+// window loads it, stand beside `tac` on one, two and every thread.
 #include "BenchClock.h"
 #include "BenchPaths.h"
 #include "GpLogGenerator.h"
@@ -19,6 +21,7 @@
 #include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
+#include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
 #include "logviewer/ReadBackwardsMod.h"
@@ -44,6 +47,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -334,6 +338,56 @@ void BM_ReadAndParse(benchmark::State& state) {
     state.counters["tac_cpu_ms"] = floorCpu / n * 1000;
 }
 
+// The same read and parse of a machine-shaped log with the shipped rules
+// matched into the fill's share as the parse goes, as the log window's load
+// does it, on one thread, on two (a small machine's), and on as many as the
+// program's processors run (0). The figure the load aims at is the read and
+// parse within 3 times `tac`; process_cpu_ms is the work of every thread.
+void BM_ReadAndMatch(benchmark::State& state) {
+    const int mb = int(state.range(0));
+    const QString path = MakeDebugLog(mb, 2);
+    TacSeconds(path);
+    double read = 0, parse = 0, floor = 0, cpu = 0;
+    qint64 lines = 0, matched = 0;
+    for (auto _ : state) {
+        floor += TacSeconds(path);
+        StartLoad({path});
+        SetProgramFolder(BenchDataDir());
+        AddExtensionNames();
+        LoadLogRules();
+        LogParseThreads = int(state.range(1));
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        const double r = Seconds(start);
+        TabFillShare share;
+        ParseReadLogs(&share);
+        const double t = Seconds(start);
+        cpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;
+        read += r;
+        parse += t - r;
+        state.SetIterationTime(t);
+        lines = qint64(LogLines.size()) - 1;
+        matched = std::count_if(share.MatchAt.begin(), share.MatchAt.end(), [](qint32 at) { return at >> 2 != 0; });
+        LogLines.assign(1, LogLine());
+        StartLoad({});
+    }
+    LogParseThreads = 0;
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = double(QFile(path).size()) / (1 << 20);
+    state.counters["lines"] = double(lines);
+    state.counters["matched_lines"] = double(matched);
+    state.counters["read_ms"] = read / n * 1000;
+    state.counters["parse_ms"] = parse / n * 1000;
+    state.counters["tac_ms"] = floor / n * 1000;
+    state.counters["ratio_to_tac"] = (read + parse) / floor;
+    state.counters["target_ratio"] = 3;
+    state.counters["process_cpu_ms"] = cpu / n * 1000;
+}
+
 std::map<int, double> gParseSmall, gMergeSmall;
 
 void BM_ParseUserEnv(benchmark::State& state) {
@@ -425,6 +479,13 @@ BENCHMARK(BM_BackwardsRead)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK(BM_ReadAndParse)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAndMatch)
+    ->Args({200, 1})
+    ->Args({200, 2})
+    ->Args({200, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ParseUserEnv)->Args({2, 0})->Args({2, 2})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ParseUserEnv)
     ->Args({200, 0})

@@ -217,6 +217,8 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
         // Room for every line at once (touched as the lines are matched), not
         // grown by copying it again and again.
         matches->MatchAt.reserve(size_t(ReadLines.size()) + 1);
+        // The rules of a machine's lines take about two entries a line.
+        matches->Rules.reserve(size_t(ReadLines.size()) * 2 + 1);
         matcher.emplace(*matches);
     }
     // The parse is a sixth of the work after the read: the five tabs' fills follow.

@@ -353,7 +353,9 @@ QString FormatThousandths(qint64 thousandths, bool thousands) {
 }
 
 // Whether the thousandths of the seconds fit the record's 32 bits.
-bool FitsThousandths(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) < 2.0e6; }
+bool FitsThousandths(double seconds) {
+    return std::isfinite(seconds) && std::fabs(seconds) < LogLine::kMostDiffSeconds;
+}
 }  // namespace
 
 QString FormatSeconds(double seconds, bool thousands) {
@@ -600,10 +602,6 @@ void LogLine::SetFields(const QString& line, QStringView time, QStringView hex, 
     AdoptFields(own, s);
 }
 
-void LogLine::SetTimeDiff(double seconds, bool thousands) {
-    SetDiffNumber(thousands ? Diff::Thousands : Diff::Plain, seconds);
-}
-
 void CutDebugLine(const QString& raw, LogLine& line) {
     const ReadLine own = OwnLine(QStringView(raw));
     line.AdoptFields(own, ParseLine(own.Text()).spans);
@@ -656,6 +654,9 @@ struct CutStretch {
     // The lines whose fields stand beyond what a record holds: their fields
     // get texts of their own on the parse's own thread.
     std::vector<std::pair<qint32, FieldSpans>> beyond;
+    // Per line but the first: whether its thread text is the line before's
+    // (so the parse's own thread reads no line's text to group it).
+    std::vector<bool> sameThreadText;
     std::unique_ptr<LineWork::Stretch> work;
     bool cut = false;
     ~CutStretch() { Forget(); }
@@ -681,9 +682,10 @@ struct LineCutter {
         s.to = std::min(end, s.from + kStretchLines);
         s.records.assign(size_t(s.to - s.from), LogLine());
         s.beyond.clear();
+        s.sameThreadText.assign(size_t(s.to - s.from), false);
         if (s.work) s.work->Begin(s.from);
-        // Neighbouring lines often share their time.
-        LineText timeText;
+        // Neighbouring lines often share their time and mostly their thread.
+        LineText timeText, hex;
         double time = 0;
         for (qint32 i = s.from; i < s.to; ++i) {
             if ((i - s.from) % kStopLooks == kStopLooks - 1 && stop && stop->load(std::memory_order_relaxed))
@@ -695,6 +697,14 @@ struct LineCutter {
             const ParsedLine cut = ParseLine(read.Text());
             if (i == s.from || cut.time != timeText) time = TimeSeconds(cut.time);
             timeText = cut.time;
+            // A line on the thread of the line before follows it in the
+            // same group (as the parse's own thread would chain it).
+            if (i > s.from && cut.hex == hex) {
+                s.sameThreadText[size_t(i - s.from)] = true;
+                s.records[size_t(i - 1 - s.from)].NextInThread = i;
+                entries[size_t(i - 1 - first)].next = i;
+            }
+            hex = cut.hex;
             Entry& entry = entries[size_t(i - first)];
             entry.time = time;
             entry.next = 0;
@@ -784,12 +794,15 @@ public:
     }
     // The stretch Next gave is kept: its room takes a later one.
     void Taken() {
+        bool waiting = false;
         {
             std::lock_guard lock(mutex_);
             Slot(taken_).cut = false;
             ++taken_;
+            waiting = waitingHelpers_ > 0;
         }
-        roomFree_.notify_all();
+        // (A wake costs a call into the system: only for a helper that waits.)
+        if (waiting) roomFree_.notify_one();
     }
     // The helpers stopped (within a few dozen lines) and gone; the
     // stretches not taken are let go uncounted.
@@ -818,7 +831,9 @@ private:
             qint32 k = 0;
             if (!Claim(k)) {
                 if (stop_.load() || begun_ >= count_) return;
+                ++waitingHelpers_;
                 roomFree_.wait(lock);
+                --waitingHelpers_;
                 continue;
             }
             lock.unlock();
@@ -848,6 +863,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cutDone_, roomFree_;
     qint32 begun_ = 0, taken_ = 0;
+    int waitingHelpers_ = 0;
     std::atomic<bool> stop_{false};
     std::exception_ptr failure_;
 };
@@ -896,7 +912,12 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
         ReadLines.Release(file.LastLine - (s->to - 1 - first), file.LastLine - (s->from - first));
         if (work && s->work) work->Keep(*s->work);
         for (qint32 i = s->from; i < s->to; ++i) {
-            // The same thread text as the line before stays in that line's group.
+            // The same thread text as the line before stays in that line's
+            // group, the stretch's cut chained the two already.
+            if (i != s->from && s->sameThreadText[size_t(i - s->from)]) {
+                PolicyRuns[size_t(g)].LastLine = i;
+                continue;
+            }
             const LineText lineHex = LogLines[size_t(i)].HexText();
             const bool hexChanged = i == first || lineHex != hex;
             hex = lineHex;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,8 +86,32 @@ public:
     bool SpanUncounted(const ReadLine& line, const FieldSpans& spans) { return block_ == 0 && TakeSpans(line, spans); }
     void Uncount() { block_ = 0; }
     // A time difference in seconds, shown with three decimals, with
-    // thousands separators when asked ("1,234.500").
-    void SetTimeDiff(double seconds, bool thousands);
+    // thousands separators when asked ("1,234.500"). (Inline where it fits
+    // the record: the parse sets one for nearly every line.)
+    void SetTimeDiff(double seconds, bool thousands) {
+        const Diff kind = thousands ? Diff::Thousands : Diff::Plain;
+        if (!(bits_ & kBig) && std::fabs(seconds) < kMostDiffSeconds) {
+            SetDiffKind(kind);
+            diff_ = qint32(RoundedThousandths(seconds));
+            return;
+        }
+        SetDiffNumber(kind, seconds);
+    }
+    // The thousandths of seconds rounded half away from zero, as llround
+    // rounds them, for seconds within what a record holds.
+    static qint64 RoundedThousandths(double seconds) {
+        const double x = seconds * 1000.0;
+        // (The fraction left after the whole part is exact.)
+        qint64 whole = qint64(x);
+        const double rest = x - double(whole);
+        if (rest >= 0.5)
+            ++whole;
+        else if (rest <= -0.5)
+            --whole;
+        return whole;
+    }
+    // The largest time difference a record holds in thousandths.
+    static constexpr double kMostDiffSeconds = 2.0e6;
     // The time difference of a line before its run's start: one blank.
     void SetBlankTimeDiff() { SetDiffKind(Diff::Blank); }
 

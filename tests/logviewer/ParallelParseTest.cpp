@@ -393,4 +393,57 @@ TEST(ParallelParse, TheLoadingDialogsCancelStopsTheThreadsWhileTheyCut) {
     EXPECT_GT(w.ListModels[0]->rowCount(), 10000);
     EXPECT_EQ(ParseThreadsLeft(), 0);
 }
+TEST(ParallelParse, TimeDifferencesAreRoundedAsTheirTextsRoundThem) {
+    // The parse sets a difference for nearly every line, rounded inline:
+    // each thousandth as FormatSeconds rounds it (half away from zero), up
+    // to the largest a record holds and beyond it.
+    LogLine line;
+    CutDebugLine("GPSVC(1.2) 10:00:00:000 F: text", line);
+    for (const double seconds : {0.0,
+                                 0.0005,
+                                 -0.0005,
+                                 0.0015,
+                                 0.0025,
+                                 0.00049999999999999999,
+                                 0.0004999999999999999,
+                                 -0.0004999999999999999,
+                                 1.2345,
+                                 59.9995,
+                                 86399.9995,
+                                 1999999.9994999,
+                                 1999999.9995,
+                                 -1999999.9995,
+                                 2.0e6,
+                                 2.0e6 + 0.0005,
+                                 1.0e12,
+                                 -3.0e9,
+                                 0.1 + 0.2,
+                                 1.0 / 3.0}) {
+        for (const bool thousands : {false, true}) {
+            line.SetTimeDiff(seconds, thousands);
+            EXPECT_EQ(line.Col(1), FormatSeconds(seconds, thousands)) << seconds << ' ' << thousands;
+        }
+    }
+    EXPECT_EQ(line.Col(3), "text");
+    // The doubles next to half thousandths, on both sides: where a sum of a
+    // half would round up a value just below one.
+    for (const double half : {0.0005, 0.0015, 0.0025, 1.0005, 1234.5675, 1999999.9985}) {
+        for (const double sign : {1.0, -1.0}) {
+            double seconds = sign * half;
+            for (int k = 0; k < 64; ++k) seconds = std::nextafter(seconds, 0.0);
+            for (int k = 0; k < 128; ++k, seconds = std::nextafter(seconds, sign * 1.0e7)) {
+                line.SetTimeDiff(seconds, false);
+                ASSERT_EQ(line.Col(1), FormatSeconds(seconds, false)) << seconds;
+            }
+        }
+    }
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> any(-2.0e6, 2.0e6);
+    for (int k = 0; k < 100000; ++k) {
+        // Values that stand on a half thousandth, and any others.
+        const double seconds = k % 2 ? any(random) : (std::round(any(random) * 1000) + 0.5) / 1000;
+        line.SetTimeDiff(seconds, false);
+        ASSERT_EQ(line.Col(1), FormatSeconds(seconds, false)) << seconds;
+    }
+}
 }  // namespace parallelparsetest
