@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -243,6 +244,11 @@ void ParseReadLogs(TabFillShare* matches, const LoadBreath& breathe) {
     // from their records.
     for (auto& list : matches->Lines) list.clear();
     const auto lastLine = qint32(LogLines.size()) - 1;
+    // Each list's room taken once (a list of millions grown step by step is
+    // copied again and again): the debug logs' kinds counted first.
+    std::array<size_t, 5> ofKind{};
+    for (const quint8 kind : kinds) ++ofKind[kind >= 1 && kind <= 4 ? kind : 0];
+    for (size_t k = 0; k < 4; ++k) matches->Lines[k].reserve(ofKind[k + 1]);
     for (qint32 i = 1; i <= lastLine; ++i) {
         // Millions of lines: the windows repaint and Cancel answers meanwhile.
         if ((i & 16383) == 0 && breathe && !breathe(total / 6, total)) {
