@@ -58,35 +58,44 @@ bool PhraseAt(const C* d, qsizetype size, qsizetype at, std::string_view phrase)
 // Which processing start a line holds, the first rule that matches winning.
 enum class StartKind { None, Start, Machine, User };
 
-// Sixteen characters from d: one bit a character that is a y in either case or an "=".
+// Sixteen characters from d (d[-1] readable): one bit a character that may
+// end a phrase of a start, a y in either case after a c in either case (the
+// end of "policy") or an "=" after a blank (that of "bMachine = "). Only
+// those are looked at: a line holds few, where it holds many y and "=".
 unsigned MarkBits(const char16_t* d) {
 #if defined(__SSE2__)
     const __m128i fold = _mm_set1_epi16(0x20);
-    const __m128i y = _mm_set1_epi16('y');
-    const __m128i equals = _mm_set1_epi16('=');
-    const auto hits = [&](const __m128i v) {
-        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+    const __m128i y = _mm_set1_epi16('y'), c = _mm_set1_epi16('c');
+    const __m128i equals = _mm_set1_epi16('='), blank = _mm_set1_epi16(' ');
+    const auto hits = [&](const __m128i v, const __m128i before) {
+        return _mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(_mm_or_si128(before, fold), c)),
+            _mm_and_si128(_mm_cmpeq_epi16(v, equals), _mm_cmpeq_epi16(before, blank)));
     };
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 8));
-    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+    const auto at = [d](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)); };
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(at(0), at(-1)), hits(at(8), at(7)))));
 #else
     unsigned bits = 0;
     for (int k = 0; k < 16; ++k)
-        if ((d[k] | 0x20) == u'y' || d[k] == u'=') bits |= 1u << k;
+        if (((d[k] | 0x20) == u'y' && (d[k - 1] | 0x20) == u'c') || (d[k] == u'=' && d[k - 1] == u' ')) bits |= 1u << k;
     return bits;
 #endif
 }
 unsigned MarkBits(const char* d) {
 #if defined(__SSE2__)
+    const __m128i fold = _mm_set1_epi8(0x20);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    return unsigned(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('y')),
-                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d - 1));
+    const __m128i hits =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v, fold), _mm_set1_epi8('y')),
+                                   _mm_cmpeq_epi8(_mm_or_si128(before, fold), _mm_set1_epi8('c'))),
+                     _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(before, _mm_set1_epi8(' '))));
+    return unsigned(_mm_movemask_epi8(hits));
 #else
     unsigned bits = 0;
     for (int k = 0; k < 16; ++k)
-        if ((uchar(d[k]) | 0x20) == 'y' || d[k] == '=') bits |= 1u << k;
+        if (((uchar(d[k]) | 0x20) == 'y' && (uchar(d[k - 1]) | 0x20) == 'c') || (d[k] == '=' && d[k - 1] == ' '))
+            bits |= 1u << k;
     return bits;
 #endif
 }
@@ -107,14 +116,17 @@ StartKind StartKindOf(const C* d, qsizetype n) {
         return PhraseAt(d, n, i - 29, "starting computer group policy") ||
                PhraseAt(d, n, i - 25, "starting user group policy");
     };
-    qsizetype i = 0;
+    // (The first character ends no phrase.)
+    qsizetype i = 1;
     // Sixteen characters at a time, one bit of the mask each.
     for (; i + 16 <= n; i += 16)
         for (unsigned mask = MarkBits(d + i); mask != 0; mask &= mask - 1)
             if (look(i + qsizetype(__builtin_ctz(mask)))) return StartKind::Start;
     for (; i < n; ++i) {
         const char16_t c = char16_t(std::make_unsigned_t<C>(d[i]));
-        if (((c | 0x20) == u'y' || c == u'=') && look(i)) return StartKind::Start;
+        const char16_t before = char16_t(std::make_unsigned_t<C>(d[i - 1]));
+        if ((((c | 0x20) == u'y' && (before | 0x20) == u'c') || (c == u'=' && before == u' ')) && look(i))
+            return StartKind::Start;
     }
     return machine ? StartKind::Machine : user ? StartKind::User : StartKind::None;
 }

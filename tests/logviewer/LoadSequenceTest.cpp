@@ -330,20 +330,31 @@ TEST(EnvLoadBackwards, ProcessingStartsAreFoundInAnyCaseAndAnywhereInTheLine) {
         {"Starting computer GroupPolicy, bMachine = 2, policy = y", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ProcessingStartEntry(c.line), c.entry) << c.line.toStdString();
-    // A decoy y and = at every place of a group of 16 characters, and the
+    // A line of bytes (Latin-1) as the one of UTF-16 code units.
+    const auto entryOf = [](const QString& line) {
+        const QString wide = ProcessingStartEntry(line);
+        if (line.contains(QChar(0x17F))) return wide;
+        const QByteArray bytes = line.toLatin1();
+        EXPECT_EQ(ProcessingStartEntry(LineText(bytes.constData(), bytes.size())), wide) << line.toStdString();
+        return wide;
+    };
+    for (const auto& c : cases) EXPECT_EQ(entryOf(c.line), c.entry) << c.line.toStdString();
+    // A decoy y and = (alone, and after the c and the blank the phrases'
+    // own stand after) at every place of a group of 16 characters, and the
     // phrase at every distance after it, in lines long enough for several
     // groups.
     const QString tail(40, u'c');
-    for (int k = 0; k < 32; ++k) {
-        for (int gap = 0; gap < 32; ++gap) {
-            const QString lead = QString(k, u'a') + "y=" + QString(gap, u'b') + ") ";
-            EXPECT_EQ(ProcessingStartEntry(lead + "Starting user Group Policy" + tail),
-                      "Starting user Group Policy" + tail)
-                << k << " " << gap;
-            EXPECT_EQ(ProcessingStartEntry(lead + "x bMachine = 0" + tail), "x Processing User Policy")
-                << k << " " << gap;
-            EXPECT_EQ(ProcessingStartEntry(lead + "Starting user Group Polic" + tail), "") << k << " " << gap;
+    for (const QString& decoy : {QString("y="), QString("cy ="), QString("CY ="), QString("c\u00FF ")}) {
+        for (int k = 0; k < 32; ++k) {
+            for (int gap = 0; gap < 32; ++gap) {
+                const QString lead = QString(k, u'a') + decoy + QString(gap, u'b') + ") ";
+                EXPECT_EQ(entryOf(lead + "Starting user Group Policy" + tail), "Starting user Group Policy" + tail)
+                    << k << " " << gap;
+                EXPECT_EQ(entryOf(lead + "x bMachine = 0" + tail), "x Processing User Policy") << k << " " << gap;
+                EXPECT_EQ(entryOf(lead + "Starting user Group Polic" + tail), "") << k << " " << gap;
+                EXPECT_EQ(entryOf(lead + "Starting user Group PolicY"), "Starting user Group PolicY")
+                    << k << " " << gap;
+            }
         }
     }
 }
