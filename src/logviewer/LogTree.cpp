@@ -1010,7 +1010,6 @@ QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint
         QString text;
         LineText part;  // the parameter as it stands in the line
         bool isPart = false;
-        qsizetype size() const { return isPart ? part.size() : text.size(); }
     };
     QVarLengthArray<Replacement, 8> replacements;
     replacements.reserve(qsizetype(pieces_.size()));
