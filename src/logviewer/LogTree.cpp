@@ -359,22 +359,35 @@ QString BracedGuid(const QString& text) {
 
 // Whether a node's text holds a parent text, in any case: mostly it begins
 // with it as written (the node was made from it), which is looked at first.
+// Else, as often (lines that take turns with two parents at one depth), it
+// is not there at all: two ASCII texts are compared letter by letter, as
+// Qt folds ASCII letters; any other text as Qt compares it.
 bool HoldsParentText(const QString& nodeText, const QString& parentText) {
-    const qsizetype n = parentText.size();
-    if (nodeText.size() >= n && memcmp(nodeText.constData(), parentText.constData(), size_t(n) * sizeof(QChar)) == 0)
-        return true;
-    return nodeText.contains(parentText, Qt::CaseInsensitive);
+    const qsizetype n = parentText.size(), size = nodeText.size();
+    if (size >= n && memcmp(nodeText.constData(), parentText.constData(), size_t(n) * sizeof(QChar)) == 0) return true;
+    if (n == 0 || !IsAscii(nodeText) || !IsAscii(parentText)) return nodeText.contains(parentText, Qt::CaseInsensitive);
+    const auto* text = reinterpret_cast<const char16_t*>(nodeText.constData());
+    const auto* want = reinterpret_cast<const char16_t*>(parentText.constData());
+    const char16_t first = FoldAscii(want[0]);
+    for (qsizetype at = 0; at + n <= size; ++at) {
+        if (FoldAscii(text[at]) != first) continue;
+        qsizetype k = 1;
+        while (k < n && FoldAscii(text[at + k]) == FoldAscii(want[k])) ++k;
+        if (k == n) return true;
+    }
+    return false;
 }
 
-qint32 AddNode(LogTab& tab, qint32 parent, const QString& text, qint32 row, qint32 number) {
+qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
     const qint32 id = qint32(tab.Nodes.size());
-    LogTreeNode node;
-    node.Text = text;
+    const auto rowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
+    // Made in its place (a node a line): the parent is looked up again after.
+    LogTreeNode& node = tab.Nodes.emplace_back();
+    node.Text = std::move(text);
     node.Parent = parent;
-    node.RowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
+    node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
-    tab.Nodes.push_back(std::move(node));
     tab.Nodes[size_t(parent)].Children.push_back(id);
     return id;
 }
@@ -845,53 +858,57 @@ void AppendText(QString& out, const LineText& text) {
         out.append(text.Narrow());
 }
 
-// Where the upper-cased ASCII phrase first stands in ASCII text read
-// upper-cased, or -1.
-qsizetype FoldedIndexOf(QStringView text, std::u16string_view phrase) {
-    const char16_t* t = text.utf16();
-    const auto n = qsizetype(phrase.size());
-    for (qsizetype at = 0; at + n <= text.size(); ++at) {
-        qsizetype k = 0;
-        while (k < n && FoldAscii(t[at + k]) == phrase[size_t(k)]) ++k;
-        if (k == n) return at;
-    }
-    return -1;
-}
-
 // Whether the text holds the phrase as written.
 bool HoldsText(const QString& text, std::u16string_view phrase) {
     return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())).find(phrase) !=
            std::u16string_view::npos;
 }
 
+bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
 // The cache entry of an ASCII parameter's path, found as ResolvePolicy
-// finds it (the first entry whose path is the parameter upper-cased, less
-// an "LDAP://" before it and its angle brackets, with "CN=" before it), but
-// compared letter by letter instead of made: a fill looks a GPO up at every
-// line that names it. 0 when there is none, or the text is not ASCII.
-size_t CachedPolicyEntry(QStringView text) {
-    if (PolicyNameCache.size() < 2 || !IsAscii(text)) return 0;
-    QStringView p = text.trimmed();
-    const qsizetype at = FoldedIndexOf(p, u"LDAP://");
-    if (at >= 0) p = p.sliced(at + 7);
-    if (p.endsWith(u'>')) p.chop(1);
-    if (p.startsWith(u'<')) p = p.sliced(1);
-    const bool named = p.startsWith(QLatin1String("CN="), Qt::CaseInsensitive);
-    const qsizetype size = p.size() + (named ? 0 : 3);
-    const char16_t* want = p.utf16();
-    for (size_t e = 1; e < PolicyNameCache.size(); ++e) {
-        const QString& path = PolicyNameCache[e].Path;
+// finds it (the first entry whose path is the parameter upper-cased and
+// trimmed, less what comes up to an "LDAP://" in it and the angle brackets
+// around it, with "CN=" before it), but compared letter by letter instead
+// of made: a fill looks a GPO up at every line that names it. 0 when there
+// is none.
+template <typename C>
+size_t CachedPolicyEntry(const C* text, qsizetype n) {
+    if (PolicyNameCache.size() < 2) return 0;
+    const auto at = [text](qsizetype k) { return FoldAscii(char16_t(std::make_unsigned_t<C>(text[k]))); };
+    qsizetype b = 0, e = n;
+    while (b < e && IsAsciiSpace(at(b))) ++b;
+    while (e > b && IsAsciiSpace(at(e - 1))) --e;
+    constexpr std::u16string_view ldap = u"LDAP://";
+    for (qsizetype k = b; k + qsizetype(ldap.size()) <= e; ++k) {
+        size_t q = 0;
+        while (q < ldap.size() && at(k + qsizetype(q)) == ldap[q]) ++q;
+        if (q == ldap.size()) {
+            b = k + qsizetype(q);
+            break;
+        }
+    }
+    if (e > b && at(e - 1) == u'>') --e;
+    if (e > b && at(b) == u'<') ++b;
+    const bool named = e - b >= 3 && at(b) == u'C' && at(b + 1) == u'N' && at(b + 2) == u'=';
+    const qsizetype size = e - b + (named ? 0 : 3);
+    for (size_t entry = 1; entry < PolicyNameCache.size(); ++entry) {
+        const QString& path = PolicyNameCache[entry].Path;
         if (path.size() != size) continue;
         const auto* have = reinterpret_cast<const char16_t*>(path.constData());
         if (!named) {
             if (have[0] != u'C' || have[1] != u'N' || have[2] != u'=') continue;
             have += 3;
         }
-        qsizetype k = 0;
-        while (k < p.size() && FoldAscii(want[k]) == have[k]) ++k;
-        if (k == p.size()) return e;
+        qsizetype k = b;
+        while (k < e && at(k) == *have) ++k, ++have;
+        if (k == e) return entry;
     }
     return 0;
+}
+size_t CachedPolicyEntry(const LineText& text) {
+    if (!text.IsAscii()) return 0;
+    return text.IsWide() ? CachedPolicyEntry(text.Utf16(), text.size()) : CachedPolicyEntry(text.Latin1(), text.size());
 }
 
 // Where " (Found " first stands in the text, or -1.
@@ -926,7 +943,7 @@ QString ResolveOU(const QString& distinguishedName) {
 }
 
 QString ResolvePolicy(const QString& text) {
-    if (const size_t e = CachedPolicyEntry(text)) return PolicyNameCache[e].DisplayName;
+    if (const size_t e = CachedPolicyEntry(LineText(QStringView(text)))) return PolicyNameCache[e].DisplayName;
     QString p = text.toUpper().trimmed();
     const qsizetype at = p.indexOf(QLatin1String("LDAP://"));
     if (at >= 0) p = p.mid(at + 7);
@@ -1029,7 +1046,12 @@ QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint
                 r.isPart = true;
                 break;
             case 1: r.text = ResolveOU(parameter().toString()); break;
-            case 2: r.text = ResolvePolicy(parameter().toString()); break;
+            case 2: {
+                // Mostly a GPO met before: its name without the parameter made into text.
+                const size_t cached = CachedPolicyEntry(parameter());
+                r.text = cached ? PolicyNameCache[cached].DisplayName : ResolvePolicy(parameter().toString());
+                break;
+            }
             case 3: r.text = ResolvePolicyShare(parameter().toString()); break;
             case 4: r.text = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
             default: marks |= piece.kind - 100; break;

@@ -259,3 +259,53 @@ TEST(ReplaceBits, TheParentsMessageIsTheTextBeforeItsMarkWithEachPlaceholderInIt
         EXPECT_EQ(parent, c.parent) << c.display.toStdString();
     }
 }
+
+TEST(ReplaceBits, APolicyPlaceholderNamesTheCachedGpoFromTheLinesOwnText) {
+    DirectoryUnavailable = true;
+    PolicyNameCache.assign(1, PolicyNameEntry());
+    PolicyNameCache.push_back({"A1", "Sales Policy", "CN={A1},CN=POLICIES,DC=X"});
+    PolicyNameCache.push_back({"\u00C91", "Accented", QString("CN={\u00C91},CN=POLICIES,DC=X")});
+    struct Case {
+        QString message, text;
+    } cases[] = {
+        {"Value is <cn={a1},cn=policies,DC=x>", "Checking Sales Policy"},
+        {"Value is LDAP://{A1},CN=POLICIES,DC=X", "Checking Sales Policy"},
+        {QString("Value is <cn={\u00E91},cn=policies,dc=x>"), "Checking Accented"},
+        {QString("Value is <cn={\u00E91},cn=policies,dc=x\u20AC>"),
+         QString("Checking CN={\u00C91},CN=POLICIES,DC=X\u20AC")},
+        {"Value is cn={a2},cn=policies,DC=x", "Checking CN={A2},CN=POLICIES,DC=X"},
+    };
+    for (const Case& c : cases) {
+        RulesNodeTextTest({{"Value is ", 0, "", "Checking &POL&"}});
+        LinesNodeTextTest({c.message});
+        LogTab& tab = LogTabs[0];
+        tab = LogTab();
+        tab.Nodes.resize(1);
+        EXPECT_EQ(ReplaceBits(tab, 0, 1, 1), c.text) << c.message.toStdString();
+    }
+    EXPECT_EQ(PolicyNameCache.size(), 5u);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+}
+
+TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
+    // The Kelvin sign folds to "k"; "ß" stays one letter, never "ss".
+    RulesNodeTextTest({
+        {"Start", 1, QString("\u212Aelvin list"), "x"},
+        {"Next", 1, "KELVIN LIST", "y"},
+        {"Again", 1, "kelvin list", "z"},
+        {"Other", 1, QString("Stra\u00DFe"), "w"},
+        {"More", 1, "STRASSE", "v"},
+        {"Last", 1, QString("stra\u00DFe"), "u"},
+    });
+    LinesNodeTextTest({"Start", "Next", "Again", "Other", "More", "Last"});
+    ProcessTab(0, {});
+    const LogTab& tab = LogTabs[0];
+    QStringList parents;
+    for (const qint32 p : tab.Nodes[0].Children) {
+        QStringList lines;
+        for (const qint32 c : tab.Nodes[size_t(p)].Children) lines << tab.Nodes[size_t(c)].Text;
+        parents << tab.Nodes[size_t(p)].Text + ": " + lines.join(",");
+    }
+    EXPECT_EQ(parents, QStringList({QString("\u212Aelvin list: x,y,z"), QString("Stra\u00DFe: w"), "STRASSE: v",
+                                    QString("stra\u00DFe: u")}));
+}
