@@ -879,14 +879,17 @@ size_t CachedPolicyEntry(const C* text, qsizetype n) {
     qsizetype b = 0, e = n;
     while (b < e && IsAsciiSpace(at(b))) ++b;
     while (e > b && IsAsciiSpace(at(e - 1))) --e;
-    constexpr std::u16string_view ldap = u"LDAP://";
-    for (qsizetype k = b; k + qsizetype(ldap.size()) <= e; ++k) {
-        size_t q = 0;
-        while (q < ldap.size() && at(k + qsizetype(q)) == ldap[q]) ++q;
-        if (q == ldap.size()) {
-            b = k + qsizetype(q);
+    // The first "LDAP://": each colon is looked at, the four letters before it and the two after.
+    for (const C* colon = text + b + 4; e - b >= 7 && colon < text + e - 2;) {
+        colon = std::find(colon, text + e - 2, C(':'));
+        if (colon == text + e - 2) break;
+        const qsizetype k = colon - text;
+        if (at(k - 4) == u'L' && at(k - 3) == u'D' && at(k - 2) == u'A' && at(k - 1) == u'P' && at(k + 1) == u'/' &&
+            at(k + 2) == u'/') {
+            b = k + 3;
             break;
         }
+        ++colon;
     }
     if (e > b && at(e - 1) == u'>') --e;
     if (e > b && at(b) == u'<') ++b;
@@ -928,15 +931,29 @@ QString getParm(qint32 lineIndex, qint32 ruleIndex) {
 }
 
 QString ResolveOU(const QString& distinguishedName) {
-    QString s = distinguishedName;
-    const qsizetype dc = s.indexOf(QLatin1String(",DC="), 0, Qt::CaseInsensitive);
+    // Read as views of the name, the parts written once each.
+    QStringView s = distinguishedName;
+    // The domain's part: in ASCII each comma is looked at with the three
+    // letters after it (as Qt folds ASCII letters); other text as Qt compares it.
+    qsizetype dc = -1;
+    if (IsAscii(s)) {
+        for (qsizetype c = s.indexOf(u','); c >= 0 && c + 4 <= s.size(); c = s.indexOf(u',', c + 1))
+            if (FoldAscii(s[c + 1].unicode()) == u'D' && FoldAscii(s[c + 2].unicode()) == u'C' && s[c + 3] == u'=') {
+                dc = c;
+                break;
+            }
+    } else {
+        dc = s.indexOf(QLatin1String(",DC="), 0, Qt::CaseInsensitive);
+    }
     if (dc >= 0) s.truncate(dc);
     QString out;
+    out.reserve(s.size());
     while (!s.isEmpty()) {
         const qsizetype eq = s.lastIndexOf(u'=');
-        out += (eq >= 0 ? s.mid(eq + 1) : s) + u'\\';
+        out += eq >= 0 ? s.sliced(eq + 1) : s;
+        out += u'\\';
         const qsizetype comma = s.lastIndexOf(u',');
-        s = comma >= 0 ? s.left(comma) : QString();
+        s = comma >= 0 ? s.first(comma) : QStringView();
     }
     out.chop(1);
     return out;

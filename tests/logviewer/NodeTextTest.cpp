@@ -309,3 +309,45 @@ TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
     EXPECT_EQ(parents, QStringList({QString("\u212Aelvin list: x,y,z"), QString("Stra\u00DFe: w"), "STRASSE: v",
                                     QString("stra\u00DFe: u")}));
 }
+
+TEST(ReplaceBits, OuPathsReadFromTheTopDownWhateverTheirParts) {
+    const std::pair<QString, QString> cases[] = {
+        {"OU=Workstations,OU=Berlin,DC=corp,DC=example", "Berlin\\Workstations"},
+        {"ou=a,ou=b,dc=x", "b\\a"},
+        // A value holding a comma is read whole, and again from its comma.
+        {"OU=a,b", "a,b\\a"},
+        {"OU=a,,OU=b", "b\\a,\\a"},
+        {"OU=a,", "a,\\a"},
+        {"=x", "x"},
+        {"noequals,OU=y", "y\\noequals"},
+        {",DC=only", ""},
+        {"OU=x,dC=a,DC=b", "x"},
+        {"OU=x,DC", "x,DC\\x"},
+        {"OU=x,D C=a", "a\\x"},
+        {"OU=x,,DC=a", "x,\\x"},
+        {"OU=\u00E9t\u00E9,DC=x", "\u00E9t\u00E9"},
+    };
+    for (const auto& [dn, shown] : cases) EXPECT_EQ(ResolveOU(dn), shown) << dn.toStdString();
+}
+
+TEST(ResolvePolicy, AnLdapPrefixIsFoundWhereverItStandsAndOnlyTheFirstCounts) {
+    DirectoryUnavailable = true;
+    PolicyNameCache.assign(1, PolicyNameEntry());
+    PolicyNameCache.push_back({"", "Plain", "CN=X"});
+    PolicyNameCache.push_back({"", "Odd", "CN=A:B"});
+    const std::pair<QString, QString> cases[] = {
+        {"ldap://x", "Plain"},
+        {"<LdAp://CN=x>", "Plain"},
+        {"see LDAP://x", "Plain"},
+        {"a:b", "Odd"},
+        {"LDAP:/x", "CN=LDAP:/X"},
+        {"LDAP://LDAP://x", "CN=LDAP://X"},
+        {"DAP://x", "CN=DAP://X"},
+        {"xLDAP://x", "Plain"},
+        {"LDAP://", "CN="},
+        {":LDAP://x", "Plain"},
+        {"LDAP:://x", "CN=LDAP:://X"},
+        {"xDAP://x", "CN=XDAP://X"},
+    };
+    for (const auto& [text, name] : cases) EXPECT_EQ(ResolvePolicy(text), name) << text.toStdString();
+}
