@@ -6,7 +6,10 @@
 // the loading dialog gone and the log list painted with its rows. The floor,
 // in the same iteration: the model's read and parse of the same file in a
 // window never shown (the loading dialog's slices called in a loop, the
-// parse), and beside it the fill of the five tabs, and `tac` on the file.
+// parse), and beside it the fill of the tab shown first alone and of all
+// five tabs, and `tac` on the file. What the first screen takes beyond the
+// floor is the first tab's fill and what the shown window adds to the
+// model's own work (the loading dialog, its repaints and breaths).
 // Beside them: the longest gap between two repaints of any window during
 // the load, the longest the event loop stayed away (the largest gap between
 // the ticks of a 5 ms timer), the processor time of the load, and how long
@@ -96,7 +99,7 @@ std::unique_ptr<bench::BenchWorld> FreshWorld() {
 
 // The floor: the model's read, parse and fill, the window never shown.
 struct Floor {
-    double read = 0, parse = 0, fill = 0, cpu = 0;
+    double read = 0, parse = 0, firstTab = 0, fill = 0, cpu = 0;
 };
 Floor ModelLoad(const QString& path) {
     auto world = FreshWorld();
@@ -117,6 +120,11 @@ Floor ModelLoad(const QString& path) {
     ParseReadLogs(&parsed);
     f.parse = Seconds(start);
     f.cpu = CpuSeconds(RUSAGE_THREAD) - cpu;
+    // The tab a window opens on (Machine Policy), as the shown window fills
+    // it before its first screen; then all five from the same parse.
+    start = Clock::now();
+    window->ProcessTab(0, &parsed);
+    f.firstTab = Seconds(start);
     start = Clock::now();
     window->FinishLoad(&parsed);
     f.fill = Seconds(start);
@@ -324,7 +332,8 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
     const int mb = int(state.range(0));
     const auto shape = benchlogs::LogShape(state.range(1));
     const QString path = benchlogs::MakeShapedLog(shape, mb);
-    double screen = 0, open = 0, floorRead = 0, floorParse = 0, floorFill = 0, paintGap = 0, blocked = 0;
+    double screen = 0, open = 0, floorRead = 0, floorParse = 0, floorFirstTab = 0, floorFill = 0, paintGap = 0,
+           blocked = 0;
     double tac = 0, tacCpu = 0, floorCpu = 0, windowCpu = 0, rest = 0, gapAfter = 0, blockedAfter = 0;
     qint64 lines = 0;
     int round = 0;
@@ -349,6 +358,7 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
         open += w.fromOpen;
         floorRead += f.read;
         floorParse += f.parse;
+        floorFirstTab += f.firstTab;
         floorFill += f.fill;
         floorCpu += f.cpu;
         windowCpu += w.cpu;
@@ -369,7 +379,10 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
     state.counters["read_parse_ms"] = floor * 1000;
     state.counters["floor_read_ms"] = floorRead / n * 1000;
     state.counters["floor_parse_ms"] = floorParse / n * 1000;
+    state.counters["first_tab_fill_ms"] = floorFirstTab / n * 1000;
     state.counters["all_tabs_fill_ms"] = floorFill / n * 1000;
+    state.counters["beyond_floor_ms"] = (screen / n - floor) * 1000;
+    state.counters["window_adds_ms"] = (screen - floorFirstTab) / n * 1000 - floor * 1000;
     state.counters["ratio_to_read_parse"] = screen / n / floor;
     state.counters["target_ratio"] = 1.5;
     state.counters["tac_ms"] = tac / n * 1000;

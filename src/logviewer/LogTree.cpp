@@ -10,12 +10,15 @@
 
 #include <QElapsedTimer>
 #include <QStringMatcher>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 const bool kRegisteredLogTree = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
@@ -355,15 +358,37 @@ QString BracedGuid(const QString& text) {
     return text.mid(open + 1, close - open - 1).toUpper();
 }
 
-qint32 AddNode(LogTab& tab, qint32 parent, const QString& text, qint32 row, qint32 number) {
+// Whether a node's text holds a parent text, in any case: mostly it begins
+// with it as written (the node was made from it), which is looked at first.
+// Else, as often (lines that take turns with two parents at one depth), it
+// is not there at all: two ASCII texts are compared letter by letter, as
+// Qt folds ASCII letters; any other text as Qt compares it.
+bool HoldsParentText(const QString& nodeText, const QString& parentText) {
+    const qsizetype n = parentText.size(), size = nodeText.size();
+    if (size >= n && memcmp(nodeText.constData(), parentText.constData(), size_t(n) * sizeof(QChar)) == 0) return true;
+    if (n == 0 || !IsAscii(nodeText) || !IsAscii(parentText)) return nodeText.contains(parentText, Qt::CaseInsensitive);
+    const auto* text = reinterpret_cast<const char16_t*>(nodeText.constData());
+    const auto* want = reinterpret_cast<const char16_t*>(parentText.constData());
+    const char16_t first = FoldAscii(want[0]);
+    for (qsizetype at = 0; at + n <= size; ++at) {
+        if (FoldAscii(text[at]) != first) continue;
+        qsizetype k = 1;
+        while (k < n && FoldAscii(text[at + k]) == FoldAscii(want[k])) ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
     const qint32 id = qint32(tab.Nodes.size());
-    LogTreeNode node;
-    node.Text = text;
+    const auto rowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
+    // Made in its place (a node a line): the parent is looked up again after.
+    LogTreeNode& node = tab.Nodes.emplace_back();
+    node.Text = std::move(text);
     node.Parent = parent;
-    node.RowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
+    node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
-    tab.Nodes.push_back(std::move(node));
     tab.Nodes[size_t(parent)].Children.push_back(id);
     return id;
 }
@@ -739,8 +764,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 }
                 currentLevel = target;
                 // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                if (target > 0 &&
-                    !tab.Nodes[size_t(levelNodes[size_t(target)])].Text.contains(rule.ParentText, Qt::CaseInsensitive))
+                if (target > 0 && !HoldsParentText(tab.Nodes[size_t(levelNodes[size_t(target)])].Text, rule.ParentText))
                     levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
             }
             while (target >= currentLevel + 1) {
@@ -894,31 +918,127 @@ void LineMatcher::Keep(LineWork::Stretch& stretch) { static_cast<const MatchStre
 
 // ---- Node texts ----
 
-QString getParm(qint32 lineIndex, qint32 ruleIndex) {
+namespace {
+// The parameter of the line for the rule: its message less as many letters
+// as the rule's prefix and suffix hold, a part of the line's own text.
+LineText ParameterOf(qint32 lineIndex, qint32 ruleIndex) {
     const LogRule& rule = LogRules[size_t(ruleIndex)];
-    // Cut from the line's own text: one copy, of the parameter alone.
     const LineText whole = LogLines[size_t(lineIndex)].Text();
     const qsizetype pre = rule.ScanPre.size(), suf = rule.ScanSuf.size();
-    if (whole.size() <= pre || whole.size() - pre <= suf) return QString();
-    return whole.mid(pre, whole.size() - pre - suf).toString();
+    if (whole.size() <= pre || whole.size() - pre <= suf) return LineText();
+    return whole.mid(pre, whole.size() - pre - suf);
+}
+
+void AppendText(QString& out, const LineText& text) {
+    if (text.IsWide())
+        out.append(text.Wide());
+    else
+        out.append(text.Narrow());
+}
+
+// Whether the text holds the phrase as written.
+bool HoldsText(const QString& text, std::u16string_view phrase) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())).find(phrase) !=
+           std::u16string_view::npos;
+}
+
+bool IsAsciiSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The cache entry of an ASCII parameter's path, found as ResolvePolicy
+// finds it (the first entry whose path is the parameter upper-cased and
+// trimmed, less what comes up to an "LDAP://" in it and the angle brackets
+// around it, with "CN=" before it), but compared letter by letter instead
+// of made: a fill looks a GPO up at every line that names it. 0 when there
+// is none.
+template <typename C>
+size_t CachedPolicyEntry(const C* text, qsizetype n) {
+    if (PolicyNameCache.size() < 2) return 0;
+    const auto at = [text](qsizetype k) { return FoldAscii(char16_t(std::make_unsigned_t<C>(text[k]))); };
+    qsizetype b = 0, e = n;
+    while (b < e && IsAsciiSpace(at(b))) ++b;
+    while (e > b && IsAsciiSpace(at(e - 1))) --e;
+    // The first "LDAP://": each colon is looked at, the four letters before it and the two after.
+    for (const C* colon = text + b + 4; e - b >= 7 && colon < text + e - 2;) {
+        colon = std::find(colon, text + e - 2, C(':'));
+        if (colon == text + e - 2) break;
+        const qsizetype k = colon - text;
+        if (at(k - 4) == u'L' && at(k - 3) == u'D' && at(k - 2) == u'A' && at(k - 1) == u'P' && at(k + 1) == u'/' &&
+            at(k + 2) == u'/') {
+            b = k + 3;
+            break;
+        }
+        ++colon;
+    }
+    if (e > b && at(e - 1) == u'>') --e;
+    if (e > b && at(b) == u'<') ++b;
+    const bool named = e - b >= 3 && at(b) == u'C' && at(b + 1) == u'N' && at(b + 2) == u'=';
+    const qsizetype size = e - b + (named ? 0 : 3);
+    for (size_t entry = 1; entry < PolicyNameCache.size(); ++entry) {
+        const QString& path = PolicyNameCache[entry].Path;
+        if (path.size() != size) continue;
+        const auto* have = reinterpret_cast<const char16_t*>(path.constData());
+        if (!named) {
+            if (have[0] != u'C' || have[1] != u'N' || have[2] != u'=') continue;
+            have += 3;
+        }
+        qsizetype k = b;
+        while (k < e && at(k) == *have) ++k, ++have;
+        if (k == e) return entry;
+    }
+    return 0;
+}
+size_t CachedPolicyEntry(const LineText& text) {
+    if (!text.IsAscii()) return 0;
+    return text.IsWide() ? CachedPolicyEntry(text.Utf16(), text.size()) : CachedPolicyEntry(text.Latin1(), text.size());
+}
+
+// Where " (Found " first stands in the text, or -1.
+qsizetype FoundAt(QStringView text) {
+    for (qsizetype open = text.indexOf(u'('); open >= 0; open = text.indexOf(u'(', open + 1))
+        if (open >= 1 && text[open - 1] == u' ' && text.sliced(open + 1).startsWith(QLatin1String("Found ")))
+            return open - 1;
+    return -1;
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+}  // namespace
+
+QString getParm(qint32 lineIndex, qint32 ruleIndex) {
+    // Cut from the line's own text: one copy, of the parameter alone.
+    return ParameterOf(lineIndex, ruleIndex).toString();
 }
 
 QString ResolveOU(const QString& distinguishedName) {
-    QString s = distinguishedName;
-    const qsizetype dc = s.indexOf(QLatin1String(",DC="), 0, Qt::CaseInsensitive);
+    // Read as views of the name, the parts written once each.
+    QStringView s = distinguishedName;
+    // The domain's part: in ASCII each comma is looked at with the three
+    // letters after it (as Qt folds ASCII letters); other text as Qt compares it.
+    qsizetype dc = -1;
+    if (IsAscii(s)) {
+        for (qsizetype c = s.indexOf(u','); c >= 0 && c + 4 <= s.size(); c = s.indexOf(u',', c + 1))
+            if (FoldAscii(s[c + 1].unicode()) == u'D' && FoldAscii(s[c + 2].unicode()) == u'C' && s[c + 3] == u'=') {
+                dc = c;
+                break;
+            }
+    } else {
+        dc = s.indexOf(QLatin1String(",DC="), 0, Qt::CaseInsensitive);
+    }
     if (dc >= 0) s.truncate(dc);
     QString out;
+    out.reserve(s.size());
     while (!s.isEmpty()) {
         const qsizetype eq = s.lastIndexOf(u'=');
-        out += (eq >= 0 ? s.mid(eq + 1) : s) + u'\\';
+        out += eq >= 0 ? s.sliced(eq + 1) : s;
+        out += u'\\';
         const qsizetype comma = s.lastIndexOf(u',');
-        s = comma >= 0 ? s.left(comma) : QString();
+        s = comma >= 0 ? s.first(comma) : QStringView();
     }
     out.chop(1);
     return out;
 }
 
 QString ResolvePolicy(const QString& text) {
+    if (const size_t e = CachedPolicyEntry(LineText(QStringView(text)))) return PolicyNameCache[e].DisplayName;
     QString p = text.toUpper().trimmed();
     const qsizetype at = p.indexOf(QLatin1String("LDAP://"));
     if (at >= 0) p = p.mid(at + 7);
@@ -953,63 +1073,139 @@ QString ResolvePolicyShare(const QString& text) {
 }
 
 void IncrementParent(QString& nodeText, bool noIncrement) {
-    const QLatin1String found(" (Found ");
-    qsizetype p = nodeText.indexOf(found);
+    qsizetype p = FoundAt(nodeText);
     if (p < 0) {
         nodeText += QLatin1String(" (Found 0)");
-        p = nodeText.indexOf(found);
+        p = FoundAt(nodeText);
     }
-    qint64 n = qint64(LeadingNumber(nodeText.mid(p + 7)));
+    // A count of plain digits, as this writes it, is read and written again
+    // in place; anything else is read as a number is read from text.
+    const qsizetype from = p + 8;
+    qsizetype end = from;
+    while (end < nodeText.size() && end - from <= 15 && IsDigit(nodeText[end])) ++end;
+    if (end == from || end - from > 15 || (end < nodeText.size() && nodeText[end] == u'.')) {
+        qint64 n = qint64(LeadingNumber(nodeText.mid(p + 7)));
+        if (!noIncrement) ++n;
+        nodeText = nodeText.left(p + 1) + QStringLiteral("(Found ") + QString::number(n) + u')';
+        return;
+    }
+    qint64 n = 0;
+    for (qsizetype k = from; k < end; ++k) n = n * 10 + (nodeText[k].unicode() - u'0');
     if (!noIncrement) ++n;
-    nodeText = nodeText.left(p + 1) + QStringLiteral("(Found ") + QString::number(n) + u')';
+    char digits[24];
+    const qsizetype count = std::to_chars(digits, digits + sizeof digits, n).ptr - digits;
+    const qsizetype size = from + count + 1;
+    if (nodeText.isDetached() && nodeText.capacity() >= size) {
+        nodeText.truncate(from);
+    } else {
+        QString counted;
+        counted.reserve(size);
+        counted.append(QStringView(nodeText).first(from));
+        nodeText = std::move(counted);
+    }
+    nodeText.append(QLatin1String(digits, count));
+    nodeText.append(u')');
 }
 
 QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) const {
-    QString out, messagePrefix;
-    bool prefixTaken = prefixTaken_;
-    bool haveParm = false;
-    QString parm;
     int marks = 0;
-    const auto parameter = [&]() -> const QString& {
-        if (!haveParm) parm = getParm(lineIndex, ruleIndex), haveParm = true;
+    bool haveParm = false;
+    LineText parm;
+    const auto parameter = [&]() -> const LineText& {
+        if (!haveParm) parm = ParameterOf(lineIndex, ruleIndex), haveParm = true;
         return parm;
     };
+    // What each placeholder stands for, in their order (a lookup may ask the
+    // directory), and then the text at its length in one piece: a node keeps
+    // its text as long as its tab shows.
+    struct Replacement {
+        QString text;
+        LineText part;  // the parameter as it stands in the line
+        bool isPart = false;
+    };
+    QVarLengthArray<Replacement, 8> replacements;
+    replacements.reserve(qsizetype(pieces_.size()));
+    qsizetype length = 0, pieces = 0;
+    const QString* only = nullptr;
+    const auto count = [&](const QString& t) {
+        length += t.size();
+        if (!t.isEmpty()) ++pieces, only = &t;
+    };
     for (const Piece& piece : pieces_) {
-        out += piece.plain;
-        if (!prefixTaken) messagePrefix += piece.plain;
+        count(piece.plain);
         if (piece.kind < 0) break;
-        QString replacement;
+        Replacement& r = replacements.emplace_back();
         switch (piece.kind) {
-            case 0: replacement = parameter(); break;
-            case 1: replacement = ResolveOU(parameter()); break;
-            case 2: replacement = ResolvePolicy(parameter()); break;
-            case 3: replacement = ResolvePolicyShare(parameter()); break;
-            case 4: replacement = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
+            case 0:
+                r.part = parameter();
+                r.isPart = true;
+                break;
+            case 1: r.text = ResolveOU(parameter().toString()); break;
+            case 2: {
+                // Mostly a GPO met before: its name without the parameter made into text.
+                const size_t cached = CachedPolicyEntry(parameter());
+                r.text = cached ? PolicyNameCache[cached].DisplayName : ResolvePolicy(parameter().toString());
+                break;
+            }
+            case 3: r.text = ResolvePolicyShare(parameter().toString()); break;
+            case 4: r.text = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
             default: marks |= piece.kind - 100; break;
         }
-        out += replacement;
-        if (!prefixTaken) {
-            if (piece.kind == 100 + ParentMessage)
-                prefixTaken = true;
-            else if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed)
-                messagePrefix += piece.token;  // replaced after the message
-            else
-                messagePrefix += replacement;
+        if (r.isPart) {
+            length += r.part.size();
+            if (!r.part.isEmpty()) pieces += 2;  // never shared as it stands
+        } else {
+            count(r.text);
+        }
+    }
+    const auto append = [&](QString& to, const Replacement& r) {
+        if (r.isPart)
+            AppendText(to, r.part);
+        else
+            to += r.text;
+    };
+    QString out;
+    if (pieces == 1) {
+        out = *only;
+    } else if (length > 0) {
+        out.reserve(length);
+        qsizetype k = 0;
+        for (const Piece& piece : pieces_) {
+            out += piece.plain;
+            if (piece.kind < 0) break;
+            append(out, replacements[k++]);
         }
     }
     if (marks == 0 || parentNode < 0) return out;
 
+    // The text before "&ADDPARENTMESSAGE&", its marks written as they stand.
+    QString messagePrefix;
+    if (!prefixTaken_) {
+        qsizetype k = 0;
+        for (const Piece& piece : pieces_) {
+            messagePrefix += piece.plain;
+            if (piece.kind < 0 || piece.kind == 100 + ParentMessage) break;
+            if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed)
+                messagePrefix += piece.token;  // replaced after the message
+            else
+                append(messagePrefix, replacements[k]);
+            ++k;
+        }
+    }
+
     QString& parent = tab.Nodes[size_t(parentNode)].Text;
     if (marks & IncPar) IncrementParent(parent, false);
     if (marks & NoIncPar) IncrementParent(parent, true);
-    const auto append = [&](const QString& mark) {
-        if (!parent.contains(mark)) parent += mark;
+    const auto mark = [&](std::u16string_view text) {
+        if (!HoldsText(parent, text)) parent.append(QStringView(text.data(), qsizetype(text.size())));
     };
-    if (marks & ParentOk) append(QStringLiteral("- OK"));
-    if (marks & ParentSkip) append(QStringLiteral("- Skipped"));
+    constexpr std::u16string_view failedFilter = u"- Failed Filter";
+    if (marks & ParentOk) mark(u"- OK");
+    if (marks & ParentSkip) mark(u"- Skipped");
     if (marks & ParentMessage) parent += QStringLiteral(" - ") + messagePrefix;
-    if (marks & ParentFailedFilter) append(QStringLiteral("- Failed Filter"));
-    if (marks & ClearFilterFailed) parent.remove(QStringLiteral("- Failed Filter"));
+    if (marks & ParentFailedFilter) mark(failedFilter);
+    if ((marks & ClearFilterFailed) && HoldsText(parent, failedFilter))
+        parent.remove(QStringLiteral("- Failed Filter"));
     return out;
 }
 
