@@ -3,6 +3,7 @@
 // is read, records whose fields lie beyond their reach, the blocks given
 // back with the last line, and a log read as Windows-1252 and as UTF-16LE
 // giving the same lines, runs, rule matches and finds.
+#include "LogTestSupport.h"
 #include "TestWorld.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrmLoad.h"
@@ -54,14 +55,8 @@ void GiveBack(const std::vector<ReadLine>& lines) {
 // Reads the files through the loading dialog and parses them, as a load
 // does (matching the lines into the share, when one is given).
 void Load(const QStringList& paths, TabFillShare* share = nullptr) {
-    LogFiles.assign(1, LogFile());
-    for (const QString& p : paths) LogFiles.push_back(LogFile{p});
-    ReadLines.Clear();
-    LogLines.assign(1, LogLine());
-    EnvLoadBackwards d;
-    d.Timer2_Timer();
-    for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
-    ASSERT_TRUE(d.AllRead());
+    logtest::ReadThroughDialog(paths);
+    if (::testing::Test::HasFatalFailure()) return;
     ParseReadLogs(share);
 }
 

@@ -1,5 +1,6 @@
 // Rule matching into the log tree on small rule sets (parents, fillers,
 // buckets, nesting, depths beyond the usual) and the node-text placeholders.
+#include "LogTestSupport.h"
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "logviewer/LogLines.h"
@@ -13,46 +14,6 @@
 #include <tuple>
 
 namespace {
-struct RuleSpec {
-    QString pre;
-    int level = 0;
-    QString parent;
-    QString display;
-    QString suf = {};
-    QString contains = {};
-    QString program = {};
-};
-
-void Rules(const std::vector<RuleSpec>& specs) {
-    LogRules.assign(1, LogRule());
-    for (const RuleSpec& s : specs) {
-        LogRule r;
-        r.ScanPre = s.pre;
-        r.Level = s.level;
-        r.ParentText = s.parent;
-        r.Display = s.display;
-        r.ScanSuf = s.suf;
-        r.Contains = s.contains;
-        r.Program = s.program;
-        LogRules.push_back(r);
-    }
-    BuildHashTable();
-}
-
-// Lines of one run kind (1 computer unless given), time differences 0.000, 1.000, ...
-void LinesLogTreeTest(const QStringList& messages, int runKind = 1) {
-    LogLines.assign(1, LogLine());
-    for (const QString& m : messages) {
-        LogLine l;
-        l.SetCol(0, "10:00:00:000");
-        l.SetCol(1, QString::number(LogLines.size() - 1) + ".000");
-        l.SetCol(3, m);
-        l.RunKind = runKind;
-        l.SetFunctionName("PROCESSGPO");
-        LogLines.push_back(l);
-    }
-}
-
 // The tree as "depth text [tag]" lines, depth first.
 QStringList Tree(int tab = 0, bool tags = false) {
     const LogTab& t = LogTabs[size_t(tab)];
@@ -73,10 +34,10 @@ void Fill(int tab = 0, ProcessTabOptions options = {}) { ProcessTab(tab, options
 }  // namespace
 
 TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
-    Rules({{"Group line number", 2, "Group A", "Line"},
-           {"Top level line", 1, "", "Top"},
-           {"Deep line here", 4, "", "Deep"}});
-    LinesLogTreeTest({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
+    logtest::SetRules({{"Group line number", 2, "Group A", "Line"},
+                       {"Top level line", 1, "", "Top"},
+                       {"Deep line here", 4, "", "Deep"}});
+    logtest::SetLines({"Group line number 1", "Group line number 2", "Deep line here", "Top level line"});
     Fill();
     EXPECT_EQ(Tree(0, true), QStringList({"0 Root []", "1 Unknown - Full File not loaded [1 - 1]", "2 Group A [1 - 2]",
                                           "3 Line [1 - 1]", "3 Line [2 - 1]", "4 Unknown [3 - 3]", "5 Deep [3 - 3]",
@@ -86,16 +47,16 @@ TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
 }
 
 TEST(ProcessTab, ALineMatchedByABucketRuleAndABucketZeroRuleGetsANodeForEach) {
-    Rules({{"", 0, "", "Any"}, {"Starting processing", 0, "", "Start"}, {"Short", 0, "", "Short"}});
-    LinesLogTreeTest({"Starting processing now", "Short"});
+    logtest::SetRules({{"", 0, "", "Any"}, {"Starting processing", 0, "", "Start"}, {"Short", 0, "", "Short"}});
+    logtest::SetLines({"Starting processing now", "Short"});
     Fill();
     EXPECT_EQ(Tree(), QStringList({"0 Root", "1 Start", "1 Any", "1 Any", "1 Short"}));
     EXPECT_EQ(LogTabs[0].RowTag(1), "1");  // the bucket-0 rule came last
 }
 
 TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
-    Rules({});
-    LinesLogTreeTest({"a", "b", "c", "d"});
+    logtest::SetRules({});
+    logtest::SetLines({"a", "b", "c", "d"});
     LogLines[1].RunKind = 0;
     LogLines[2].RunKind = 2;
     LogLines[3].RunKind = 9;
@@ -106,8 +67,8 @@ TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
 }
 
 TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
-    Rules({});
-    LinesLogTreeTest(
+    logtest::SetRules({});
+    logtest::SetLines(
         {"Entering ProcessGroupPolicyExDrives(x)", "drive work", "Entering ProcessGroupPolicyExFiles()", "file work"},
         3);
     for (int i = 1; i <= 4; ++i) LogLines[size_t(i)].SetExtension(i <= 2 ? "Drives" : "Files");
@@ -126,14 +87,14 @@ TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
 }
 
 TEST(ProcessTab, NestedClassesHangTheirNodesDeeperUntilTheirClassCompletes) {
-    Rules({{"Item line number", 0, "", "Item"}, {"Completed class <", 0, "", "Done"}});
+    logtest::SetRules({{"Item line number", 0, "", "Item"}, {"Completed class <", 0, "", "Done"}});
     QStringList lines{"Item line number <Outer>", "Handle children.",        "Item line number <Inner>",
                       "handle CHILDREN.",         "Item line number x",      "Completed class <inner>",
                       "Item line number y",       "Completed class <Outer>", "Item line number z"};
     // Sixteen more nested classes: the sixteenth open one is not stacked.
     for (int k = 0; k < 16; ++k) lines << QStringLiteral("Item line number <C%1>").arg(k) << "Handle children.";
     lines << "Item line number deepest";
-    LinesLogTreeTest(lines);
+    logtest::SetLines(lines);
     Fill();
     const QStringList tree = Tree();
     EXPECT_EQ(tree.mid(0, 9),
@@ -146,11 +107,11 @@ TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
     // The parse matches each line into a share while its text is at hand;
     // lines added after it (Preferences lines) are matched by the fill. Every
     // tab must come out as a fill that matches everything itself makes it.
-    Rules({{"Item line number", 1, "Items", "Item&PARM&"},
-           {"Completed class <", 0, "", "Done"},
-           {"", 2, "", "Failed", "", "FAILED WITH"},
-           {"Stra\u00DFe line", 1, "", "Street"},
-           {"Short", 0, "", "Short"}});
+    logtest::SetRules({{"Item line number", 1, "Items", "Item&PARM&"},
+                       {"Completed class <", 0, "", "Done"},
+                       {"", 2, "", "Failed", "", "FAILED WITH"},
+                       {"Stra\u00DFe line", 1, "", "Street"},
+                       {"Short", 0, "", "Short"}});
     QStringList messages{"Item line number <Outer>",
                          "Handle children.",
                          "item LINE number 2 failed with 5",
@@ -162,7 +123,7 @@ TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
                          "Short",
                          "nothing matches this",
                          "x failed with y"};
-    LinesLogTreeTest(messages);
+    logtest::SetLines(messages);
     LogLines[2].RunKind = 2;
     LogLines[5].RunKind = 0;
     LogLines[6].RunKind = 9;
@@ -194,24 +155,14 @@ TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
     EXPECT_EQ(parsed.MatchAt.size(), 9u);
     EXPECT_EQ(fillAll(parsed), expected);
     // Each line's rules and class phrase, wherever the share keeps them.
-    const auto perLine = [](const TabFillShare& share) {
-        std::vector<std::vector<qint32>> out;
-        for (const qint32 at : share.MatchAt) {
-            std::vector<qint32> line{at < 0 ? -1 : at & 3};
-            for (size_t k = at < 0 ? 0 : size_t(at >> 2); at >= 0 && share.Rules[k] != 0; ++k)
-                line.push_back(share.Rules[k]);
-            out.push_back(line);
-        }
-        return out;
-    };
-    EXPECT_EQ(perLine(parsed), perLine(fresh));
+    EXPECT_EQ(logtest::PerLineMatches(parsed), logtest::PerLineMatches(fresh));
 }
 
 TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
-    Rules({{"Very deep line", 25, "Deep parent", "Deep"},
-           {"Negative level", -3, "", "Negative"},
-           {"Root parent line", 0, "Top", "Under the root"}});
-    LinesLogTreeTest({"Very deep line", "Negative level", "Root parent line"});
+    logtest::SetRules({{"Very deep line", 25, "Deep parent", "Deep"},
+                       {"Negative level", -3, "", "Negative"},
+                       {"Root parent line", 0, "Top", "Under the root"}});
+    logtest::SetLines({"Very deep line", "Negative level", "Root parent line"});
     Fill();
     const QStringList tree = Tree();
     ASSERT_EQ(tree.size(), 29);
@@ -223,8 +174,8 @@ TEST(ProcessTab, LevelsBeyondTwentyAndNegativeLevelsArePlaced) {
 }
 
 TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
-    Rules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
-    LinesLogTreeTest({"Top line here", "Child line here", "Child line here"});
+    logtest::SetRules({{"Top line here", 0, "", "Top"}, {"Child line here", 1, "Parent", "Child"}});
+    logtest::SetLines({"Top line here", "Child line here", "Child line here"});
     LogLines[3].SetCol(1, " ");  // before the run's start
     ProcessTabOptions o;
     o.ShowTimes = true;
@@ -235,8 +186,8 @@ TEST(ProcessTab, ShowTimesPrefixesTheTimeDifferenceExceptAtLevelZero) {
 }
 
 TEST(Resolve, EveryConditionOnUpperCasedTexts) {
-    Rules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
-    LinesLogTreeTest({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
+    logtest::SetRules({{"value is", 0, "", "", "DONE", "mid", "gpo"}});
+    logtest::SetLines({"Value is mid and done", "Value is and done", "Value is mid", "", "VALUE IS MID DONE"});
     LogLines[5].SetFunctionName("OTHER");
     EXPECT_TRUE(Resolve(1, 1));
     EXPECT_FALSE(Resolve(2, 1));
@@ -259,13 +210,13 @@ TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
         {"faileD WITh" + e + n, true},    {e + n + "failed with", true},
         {"FAIL" + e + "D WITH", false},   {"failed wi" + n + "h failed with", true},
     };
-    Rules({{"", 0, "", "", "", "failed with"}, {"", 0, "", "", "", "aab"}});
+    logtest::SetRules({{"", 0, "", "", "", "failed with"}, {"", 0, "", "", "", "aab"}});
     QStringList messages;
     for (const auto& c : cases) messages << c.first;
     messages << "aaab"
              << "abaab"
              << "abab";
-    LinesLogTreeTest(messages);
+    logtest::SetLines(messages);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Resolve(qint32(i + 1), 1), cases[i].second) << cases[i].first.toStdString();
     const qint32 k = qint32(std::size(cases));
@@ -277,14 +228,14 @@ TEST(Resolve, AContainedTextIsFoundWhereverItStands) {
 TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
     // A fill matches an ASCII message without upper-casing it: every rule
     // must match a line exactly when it matches the upper-cased line.
-    Rules({{"Loopback", 1, "", "", "", "mode"},
-           {"", 0, "", "", "", "failed with"},
-           {"Extension ", 0, "", "", "returned 0x0."},
-           {"checking access to gpo", 0, "", ""},
-           {"Stra\u00DFe", 0, "", ""},
-           {"a", 0, "", "", "z", "mid"},
-           {"Program line", 0, "", "", "", "", "processgpo"},
-           {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 0, "", ""}});
+    logtest::SetRules({{"Loopback", 1, "", "", "", "mode"},
+                       {"", 0, "", "", "", "failed with"},
+                       {"Extension ", 0, "", "", "returned 0x0."},
+                       {"checking access to gpo", 0, "", ""},
+                       {"Stra\u00DFe", 0, "", ""},
+                       {"a", 0, "", "", "z", "mid"},
+                       {"Program line", 0, "", "", "", "", "processgpo"},
+                       {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 0, "", ""}});
     QStringList messages{"loopback merge MODE",
                          "LOOPBACKmode",
                          "loopback",
@@ -313,7 +264,7 @@ TEST(Resolve, ASCIIMessagesMatchedAsTheyStandAgreeWithTheirUpperCasedForm) {
     for (int at = 0; at <= 24; ++at)
         messages << filler.left(at) + "FaIlEd WiTh" + filler.mid(at) << filler.left(at) + "Failed With"
                  << filler.left(at) + "failed wit(" + filler.mid(at) << "(AILED WITH" + filler.left(at);
-    LinesLogTreeTest(messages);
+    logtest::SetLines(messages);
     TabFillShare share;
     {
         LineMatcher matcher(share);
@@ -342,10 +293,10 @@ TEST(Resolve, PrefixesComparedByTheirFirstEightLettersAtOnceAgreeWithTheUpperCas
     // prefix, and prefixes beyond ASCII before and after the eighth letter.
     const QStringList prefixes{"a",         "Ab",          "a@[",     "Group po",       "group pol", "[Gp]@x`{~",
                                "Policy A1", "Policy A1b2", "x\u00C9", "abcdefgh\u00C9", "^_ab",      "abcdefg"};
-    std::vector<RuleSpec> specs;
+    std::vector<logtest::RuleSpec> specs;
     for (const QString& p : prefixes) specs.push_back({p, 0, "", ""});
     specs.push_back({"", 0, "", ""});  // no prefix: every message but the empty one
-    Rules(specs);
+    logtest::SetRules(specs);
     QStringList messages{"", "A", "@", "abcdefgh", "abcdefg"};
     for (const QString& p : prefixes) {
         messages << p << p.toLower() << p.toUpper() << p + " tail" << p.left(p.size() - 1) << p.toLower() + "Z";
@@ -355,7 +306,7 @@ TEST(Resolve, PrefixesComparedByTheirFirstEightLettersAtOnceAgreeWithTheUpperCas
             messages << flipped + " more text here";
         }
     }
-    LinesLogTreeTest(messages);
+    logtest::SetLines(messages);
     TabFillShare share;
     {
         LineMatcher matcher(share);
@@ -383,8 +334,8 @@ namespace {
 // The node text of a rule's display for one message, under a parent with the given text.
 QString TextLogTreeTest(const QString& display, const QString& message, QString* parent = nullptr,
                         const QString& pre = "Value is ") {
-    Rules({{pre, 0, "", display}});
-    LinesLogTreeTest({message});
+    logtest::SetRules({{pre, 0, "", display}});
+    logtest::SetLines({message});
     LogTab& tab = LogTabs[0];
     tab = LogTab();
     tab.Nodes.resize(1);

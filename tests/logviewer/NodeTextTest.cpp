@@ -2,6 +2,7 @@
 // kept in a parent's text, marks added and taken away, the parent a line
 // hangs under, and GPO paths looked up in the name cache in every form a
 // log writes them.
+#include "LogTestSupport.h"
 #include "TestWorld.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
@@ -10,42 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct NodeTextRule {
-    QString pre;
-    int level = 0;
-    QString parent;
-    QString display;
-    QString suf = {};
-};
-
-void RulesNodeTextTest(const std::vector<NodeTextRule>& specs) {
-    LogRules.assign(1, LogRule());
-    for (const NodeTextRule& s : specs) {
-        LogRule r;
-        r.ScanPre = s.pre;
-        r.Level = s.level;
-        r.ParentText = s.parent;
-        r.Display = s.display;
-        r.ScanSuf = s.suf;
-        LogRules.push_back(r);
-    }
-    BuildHashTable();
-}
-
-// Computer lines, time differences 0.000, 1.000, ...
-void LinesNodeTextTest(const QStringList& messages) {
-    LogLines.assign(1, LogLine());
-    for (const QString& m : messages) {
-        LogLine l;
-        l.SetCol(0, "10:00:00:000");
-        l.SetCol(1, QString::number(LogLines.size() - 1) + ".000");
-        l.SetCol(3, m);
-        l.RunKind = 1;
-        l.SetFunctionName("PROCESSGPO");
-        LogLines.push_back(l);
-    }
-}
-
 QString Counted(const QString& text, bool noIncrement) {
     QString t = text;
     IncrementParent(t, noIncrement);
@@ -117,7 +82,7 @@ TEST(IncrementParent, ATextSharedWithAnotherIsCountedAloneAndCountsRunOnPastEach
 }
 
 TEST(ProcessTab, CountsAndMarksGatherOnTheParentTheLinesHangUnderInAnyCase) {
-    RulesNodeTextTest({
+    logtest::SetRules({
         {"Searching <", 1, "GPO List", "Checking access to &PARM&", ">"},
         // The parent text in another case: the node "Checking access to ..." holds it.
         {"Found extensions:", 2, "checking ACCESS to", "Found &PARM& &IncPar&"},
@@ -135,7 +100,7 @@ TEST(ProcessTab, CountsAndMarksGatherOnTheParentTheLinesHangUnderInAnyCase) {
              << "Found extensions:z"
              << "Elsewhere"
              << "Elsewhere";
-    LinesNodeTextTest(messages);
+    logtest::SetLines(messages);
     for (const bool times : {false, true}) {
         SCOPED_TRACE(times ? "Show Times" : "no times");
         ProcessTabOptions options;
@@ -225,8 +190,8 @@ namespace {
 // The node text of a rule's display for "Value is 7" under a parent "P",
 // and the parent's text after it.
 std::pair<QString, QString> TextNodeTextTest(const QString& display) {
-    RulesNodeTextTest({{"Value is ", 0, "", display}});
-    LinesNodeTextTest({"Value is 7"});
+    logtest::SetRules({{"Value is ", 0, "", display}});
+    logtest::SetLines({"Value is 7"});
     LogTab& tab = LogTabs[0];
     tab = LogTab();
     tab.Nodes.resize(1);
@@ -276,8 +241,8 @@ TEST(ReplaceBits, APolicyPlaceholderNamesTheCachedGpoFromTheLinesOwnText) {
         {"Value is cn={a2},cn=policies,DC=x", "Checking CN={A2},CN=POLICIES,DC=X"},
     };
     for (const Case& c : cases) {
-        RulesNodeTextTest({{"Value is ", 0, "", "Checking &POL&"}});
-        LinesNodeTextTest({c.message});
+        logtest::SetRules({{"Value is ", 0, "", "Checking &POL&"}});
+        logtest::SetLines({c.message});
         LogTab& tab = LogTabs[0];
         tab = LogTab();
         tab.Nodes.resize(1);
@@ -289,7 +254,7 @@ TEST(ReplaceBits, APolicyPlaceholderNamesTheCachedGpoFromTheLinesOwnText) {
 
 TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
     // The Kelvin sign folds to "k"; "ß" stays one letter, never "ss".
-    RulesNodeTextTest({
+    logtest::SetRules({
         {"Start", 1, QString("\u212Aelvin list"), "x"},
         {"Next", 1, "KELVIN LIST", "y"},
         {"Again", 1, "kelvin list", "z"},
@@ -297,7 +262,7 @@ TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
         {"More", 1, "STRASSE", "v"},
         {"Last", 1, QString("stra\u00DFe"), "u"},
     });
-    LinesNodeTextTest({"Start", "Next", "Again", "Other", "More", "Last"});
+    logtest::SetLines({"Start", "Next", "Again", "Other", "More", "Last"});
     ProcessTab(0, {});
     const LogTab& tab = LogTabs[0];
     QStringList parents;

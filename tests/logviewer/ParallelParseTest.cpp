@@ -5,6 +5,7 @@
 // of the stretches the threads cut, damaged times and threads that come
 // back; and a Cancel while the threads cut leaves what the one thread leaves
 // and no thread behind.
+#include "LogTestSupport.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "logviewer/EnvLoadBackwards.h"
@@ -138,31 +139,6 @@ void ShippedRules() {
     ASSERT_GT(LogRules.size(), 50u);
 }
 
-// Reads the file through the loading dialog, its lines left in ReadLines.
-void ReadLog(const QString& path) {
-    LogFiles.assign(1, LogFile());
-    LogFiles.push_back(LogFile{path});
-    ReadLines.Clear();
-    LogLines.assign(1, LogLine());
-    EnvLoadBackwards d;
-    d.Timer2_Timer();
-    for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
-    ASSERT_TRUE(d.AllRead());
-}
-
-// Each line's rules as the share keeps them: its class phrase, then its
-// rules; -1 alone for a line not matched.
-std::vector<std::vector<qint32>> PerLine(const TabFillShare& share) {
-    std::vector<std::vector<qint32>> out;
-    for (const qint32 at : share.MatchAt) {
-        std::vector<qint32> line{at < 0 ? -1 : at & 3};
-        for (size_t k = at < 0 ? 0 : size_t(at >> 2); at >= 0 && share.Rules[k] != 0; ++k)
-            line.push_back(share.Rules[k]);
-        out.push_back(line);
-    }
-    return out;
-}
-
 // What a parse leaves, for a comparison field by field.
 struct Parse {
     std::vector<std::array<QString, 4>> cols;
@@ -191,7 +167,7 @@ Parse Snapshot(const TabFillShare* share) {
     if (share) {
         p.matchAt = share->MatchAt;
         p.rules = share->Rules;
-        p.perLine = PerLine(*share);
+        p.perLine = logtest::PerLineMatches(*share);
         p.tabLines = share->Lines;
     }
     return p;
@@ -214,7 +190,7 @@ void FillTabs(Parse& p, TabFillShare& share) {
 // The file read and parsed on `threads` threads, the tabs filled.
 Parse ParsedOn(const QString& path, int threads) {
     LogParseThreads = threads;
-    ReadLog(path);
+    logtest::ReadThroughDialog({path});
     TabFillShare share;
     ParseReadLogs(&share);
     Parse p = Snapshot(&share);
@@ -274,7 +250,7 @@ TEST(ParallelParse, EveryThreadCountGivesWhatTheParsesOwnThreadGivesAlone) {
             TabFillShare single;
             LineMatcher matcher(single);
             for (qint32 i = 1; i < qint32(LogLines.size()); ++i) matcher.Match(i);
-            EXPECT_EQ(alone.perLine, PerLine(single)) << name;
+            EXPECT_EQ(alone.perLine, logtest::PerLineMatches(single)) << name;
         }
         for (const int threads : {2, 3, 8}) {
             const Parse parsed = ParsedOn(path, threads);
@@ -305,7 +281,7 @@ TEST(ParallelParse, ACancelWhileTheThreadsCutLeavesWhatOneThreadLeaves) {
         EXPECT_EQ(linestore::LiveBlocks(), 0);
         LogParseThreads = threads;
         ShippedRules();
-        ReadLog(path);
+        logtest::ReadThroughDialog({path});
         Left left;
         TabFillShare share;
         {
