@@ -3,8 +3,8 @@
 // set straight into the model, or a log read through the loading dialog.
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrmLoad.h"
-#include "logviewer/LogLocation.h"
 #include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
 
