@@ -55,8 +55,9 @@ using benchclock::Seconds;
 
 double Between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Processor time, user and system: of this thread, or of the finished
-// children. On a machine others load, it swings far less than the clock.
+// Processor time, user and system: of the whole program (the parse's
+// helper threads with its own), or of the finished children. On a machine
+// others load, it swings far less than the clock.
 double CpuSeconds(int who) {
     rusage r{};
     ::getrusage(who, &r);
@@ -107,7 +108,7 @@ Floor ModelLoad(const QString& path) {
     auto window = std::make_unique<EnvLogFrm>();
     window->Timer1->stop();
     Floor f;
-    const double cpu = CpuSeconds(RUSAGE_THREAD);
+    const double cpu = CpuSeconds(RUSAGE_SELF);
     auto start = Clock::now();
     {
         EnvLoadBackwards d;
@@ -119,7 +120,7 @@ Floor ModelLoad(const QString& path) {
     TabFillShare parsed;
     ParseReadLogs(&parsed);
     f.parse = Seconds(start);
-    f.cpu = CpuSeconds(RUSAGE_THREAD) - cpu;
+    f.cpu = CpuSeconds(RUSAGE_SELF) - cpu;
     // The tab a window opens on (Machine Policy), as the shown window fills
     // it before its first screen; then all five from the same parse.
     start = Clock::now();
@@ -230,7 +231,7 @@ WindowLoad ShownWindowLoad(const QString& path) {
     first.setInterval(window->Timer1->interval());
     double cpuStart = 0;
     QObject::connect(&first, &QTimer::timeout, [&] {
-        cpuStart = CpuSeconds(RUSAGE_THREAD);
+        cpuStart = CpuSeconds(RUSAGE_SELF);
         loadStart = Clock::now();
         lastTick = loadStart;
         watch.loading = true;
@@ -257,7 +258,7 @@ WindowLoad ShownWindowLoad(const QString& path) {
     first.start();
     giveUp.start(300000);
     loop.exec();
-    result.cpu = CpuSeconds(RUSAGE_THREAD) - cpuStart;
+    result.cpu = CpuSeconds(RUSAGE_SELF) - cpuStart;
     qApp->removeEventFilter(&watch);
     result.lines = qint64(LogLines.size()) - 1;
     if (watch.firstScreen) {
