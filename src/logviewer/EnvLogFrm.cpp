@@ -111,7 +111,7 @@ int LogTreeModel::rowCount(const QModelIndex& parent) const {
 
 QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return {};
-    return TabData(tab_).Nodes[size_t(index.internalId())].Text;
+    return TabData(tab_).NodeText(qint32(index.internalId()));
 }
 
 QModelIndex LogTreeModel::NodeIndex(qint32 node) const {
@@ -897,12 +897,13 @@ void EnvLogFrm::RewriteNode(qint32 start, int t) {
         const qint32 n = pending.back();
         pending.pop_back();
         LogTreeNode& node = tab.Nodes[size_t(n)];
-        const bool underRoot = node.Parent >= 0 && tab.Nodes[size_t(node.Parent)].Text == QLatin1String("Root");
+        const bool underRoot = node.Parent >= 0 && tab.NodeText(node.Parent) == QLatin1String("Root");
         if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
             node.TagRow <= tab.RowCount()) {
             const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Col(TimeDiffCol).trimmed();
             if (!d.isEmpty()) {
-                node.Text = ticked ? d + QStringLiteral(" - ") + node.Text : WithoutTimePrefix(node.Text, d);
+                QString& text = tab.EditNodeText(n);
+                text = ticked ? d + QStringLiteral(" - ") + text : WithoutTimePrefix(text, d);
                 TreeModels[size_t(t)]->NodeChanged(n);
             }
         }

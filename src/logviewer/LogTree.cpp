@@ -187,6 +187,8 @@ public:
             }
             piece.kind = hit->kind;
             piece.token = s.mid(amp, hit->text.size());
+            if (hit->kind >= 100) marks_ |= hit->kind - 100;
+            if (hit->kind == 2 || hit->kind == 3) lineAlone_ = false;
             pieces_.push_back(std::move(piece));
             piece = Piece();
             from = amp + hit->text.size();
@@ -195,10 +197,25 @@ public:
         pieces_.push_back(std::move(piece));
     }
 
-    // The node text of the line, and the marks on the parent node. One pass
-    // over the display text: what a placeholder is replaced by is never read
-    // again, so log text holding "&PARM&" stays as it is.
-    QString Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) const;
+    // How many letters of a line's message its rule's prefix and suffix
+    // take: the parameter is what stands between.
+    struct Cut {
+        qsizetype pre = 0, suf = 0;
+    };
+
+    // The node text of the line, and then the marks on the parent node (a
+    // parentNode of -1 takes none). One pass over the display text: what a
+    // placeholder is replaced by is never read again, so log text holding
+    // "&PARM&" stays as it is.
+    QString Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
+    // Whether the node text depends on the line alone: a GPO's name
+    // (&POL&, &POLSHARE&) comes from the names looked up so far, and may be
+    // looked up in the directory, so it is made in the fill's order.
+    bool LineAlone() const { return lineAlone_; }
+    // The two halves of Text for a text of the line alone: the marks on the
+    // parent now, in the fill's order, and the node text when it is read.
+    void MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
+    QString TextOf(qint32 lineIndex, Cut cut) const;
 
 private:
     struct Piece {
@@ -206,10 +223,44 @@ private:
         int kind = -1;  // -1: the text's end, no placeholder
         QString token;  // the placeholder as written
     };
+    // What each placeholder of a line stands for, in their order, and the
+    // length of the text they make.
+    struct Replacement {
+        QString text;
+        LineText part;  // the parameter as it stands in the line
+        bool isPart = false;
+    };
+    struct Replaced {
+        QVarLengthArray<Replacement, 8> replacements;
+        qsizetype length = 0, pieces = 0;
+        const QString* only = nullptr;  // the one piece that is not empty, when there is one
+    };
+    void Replace(qint32 lineIndex, Cut cut, Replaced& out) const;
+    QString Compose(const Replaced& replaced) const;
+    void Mark(QString& parent, const Replaced& replaced) const;
+
     std::vector<Piece> pieces_;
     bool prefixTaken_ = true;
+    bool lineAlone_ = true;
+    int marks_ = 0;
 };
 
+DisplayPlan::Cut CutOf(const LogRule& rule) { return {rule.ScanPre.size(), rule.ScanSuf.size()}; }
+}  // namespace
+
+// What a tab's deferred node texts are made from, as its fill had them.
+struct NodeTextRules {
+    struct Rule {
+        std::shared_ptr<const DisplayPlan> plan;  // none: the display text as it stands
+        QString display;
+        DisplayPlan::Cut cut;
+        int level = 0;
+    };
+    std::vector<Rule> rules;
+    bool showTimes = false;
+};
+
+namespace {
 // A rule's texts upper-cased once per tab, not once per line; a searched
 // text with its skip table made once.
 struct CompiledRule {
@@ -384,12 +435,12 @@ qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 numb
     const auto rowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
     // Made in its place (a node a line): the parent is looked up again after.
     LogTreeNode& node = tab.Nodes.emplace_back();
-    node.Text = std::move(text);
     node.Parent = parent;
     node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
     tab.Nodes[size_t(parent)].Children.push_back(id);
+    tab.EditNodeText(id) = std::move(text);
     return id;
 }
 
@@ -609,12 +660,21 @@ bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     LogTab& tab = LogTabs[size_t(tabIndex)];
     tab = LogTab();
-    LogTreeNode root;
-    root.Text = QStringLiteral("Root");
-    tab.Nodes.push_back(root);
+    tab.Nodes.emplace_back();
+    tab.EditNodeText(0) = QStringLiteral("Root");
 
     const RuleSet set;
     const std::vector<CompiledRule>& rules = set.rules;
+    // A line node's text is made when the views first read it (a screen
+    // shows some fifty of a tab's nodes), from the rules as they are now.
+    {
+        auto textRules = std::make_shared<NodeTextRules>();
+        textRules->showTimes = options.ShowTimes;
+        textRules->rules.reserve(LogRules.size());
+        for (size_t r = 0; r < LogRules.size(); ++r)
+            textRules->rules.push_back({rules[r].Display, LogRules[r].Display, CutOf(LogRules[r]), LogRules[r].Level});
+        tab.TextRules = std::move(textRules);
+    }
     // Room for the deepest rule with every class open, and its line node.
     std::vector<qint32> levelNodes(size_t(set.deepest + kMaxClassDepth + 2), 0);
     int currentLevel = 0;
@@ -764,7 +824,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
                 }
                 currentLevel = target;
                 // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                if (target > 0 && !HoldsParentText(tab.Nodes[size_t(levelNodes[size_t(target)])].Text, rule.ParentText))
+                if (target > 0 && !HoldsParentText(tab.NodeText(levelNodes[size_t(target)]), rule.ParentText))
                     levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
             }
             while (target >= currentLevel + 1) {
@@ -776,10 +836,16 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             const qint32 parent = levelNodes[size_t(target)];
             const qint32 node = AddNode(tab, parent, QString(), row, r);
             tab.Nodes[size_t(node)].TagIsRule = true;
-            QString text =
-                rules[size_t(r)].DisplayHasMark ? rules[size_t(r)].Display->Text(tab, parent, r, i) : rule.Display;
-            if (timed) text = timeDiff + QStringLiteral(" - ") + text;
-            tab.Nodes[size_t(node)].Text = std::move(text);
+            const DisplayPlan* plan = rules[size_t(r)].Display.get();
+            if (plan && !plan->LineAlone()) {
+                QString text = plan->Text(tab, parent, i, CutOf(rule));
+                if (timed) text = timeDiff + QStringLiteral(" - ") + text;
+                tab.EditNodeText(node) = std::move(text);
+            } else {
+                // The parent's marks now, in order; the text when it is read.
+                if (plan) plan->MarkParent(tab, parent, i, CutOf(rule));
+                tab.DeferNodeText(node);
+            }
             tab.RowRules[size_t(row)] = r;
             levelNodes[size_t(currentLevel)] = node;
         }
@@ -921,10 +987,9 @@ void LineMatcher::Keep(LineWork::Stretch& stretch) { static_cast<const MatchStre
 namespace {
 // The parameter of the line for the rule: its message less as many letters
 // as the rule's prefix and suffix hold, a part of the line's own text.
-LineText ParameterOf(qint32 lineIndex, qint32 ruleIndex) {
-    const LogRule& rule = LogRules[size_t(ruleIndex)];
+LineText ParameterOf(qint32 lineIndex, DisplayPlan::Cut cut) {
     const LineText whole = LogLines[size_t(lineIndex)].Text();
-    const qsizetype pre = rule.ScanPre.size(), suf = rule.ScanSuf.size();
+    const qsizetype pre = cut.pre, suf = cut.suf;
     if (whole.size() <= pre || whole.size() - pre <= suf) return LineText();
     return whole.mid(pre, whole.size() - pre - suf);
 }
@@ -1005,7 +1070,7 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString getParm(qint32 lineIndex, qint32 ruleIndex) {
     // Cut from the line's own text: one copy, of the parameter alone.
-    return ParameterOf(lineIndex, ruleIndex).toString();
+    return ParameterOf(lineIndex, CutOf(LogRules[size_t(ruleIndex)])).toString();
 }
 
 QString ResolveOU(const QString& distinguishedName) {
@@ -1107,34 +1172,24 @@ void IncrementParent(QString& nodeText, bool noIncrement) {
     nodeText.append(u')');
 }
 
-QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) const {
-    int marks = 0;
+void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
     bool haveParm = false;
     LineText parm;
     const auto parameter = [&]() -> const LineText& {
-        if (!haveParm) parm = ParameterOf(lineIndex, ruleIndex), haveParm = true;
+        if (!haveParm) parm = ParameterOf(lineIndex, cut), haveParm = true;
         return parm;
     };
     // What each placeholder stands for, in their order (a lookup may ask the
-    // directory), and then the text at its length in one piece: a node keeps
-    // its text as long as its tab shows.
-    struct Replacement {
-        QString text;
-        LineText part;  // the parameter as it stands in the line
-        bool isPart = false;
-    };
-    QVarLengthArray<Replacement, 8> replacements;
-    replacements.reserve(qsizetype(pieces_.size()));
-    qsizetype length = 0, pieces = 0;
-    const QString* only = nullptr;
+    // directory), and the length of the text they make.
+    out.replacements.reserve(qsizetype(pieces_.size()));
     const auto count = [&](const QString& t) {
-        length += t.size();
-        if (!t.isEmpty()) ++pieces, only = &t;
+        out.length += t.size();
+        if (!t.isEmpty()) ++out.pieces, out.only = &t;
     };
     for (const Piece& piece : pieces_) {
         count(piece.plain);
         if (piece.kind < 0) break;
-        Replacement& r = replacements.emplace_back();
+        Replacement& r = out.replacements.emplace_back();
         switch (piece.kind) {
             case 0:
                 r.part = parameter();
@@ -1149,35 +1204,45 @@ QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint
             }
             case 3: r.text = ResolvePolicyShare(parameter().toString()); break;
             case 4: r.text = LogLines[size_t(lineIndex)].Col(EnvLogFrmPublic::TimeCol); break;
-            default: marks |= piece.kind - 100; break;
+            default: break;  // a mark
         }
         if (r.isPart) {
-            length += r.part.size();
-            if (!r.part.isEmpty()) pieces += 2;  // never shared as it stands
+            out.length += r.part.size();
+            if (!r.part.isEmpty()) out.pieces += 2;  // never shared as it stands
         } else {
             count(r.text);
         }
     }
-    const auto append = [&](QString& to, const Replacement& r) {
-        if (r.isPart)
-            AppendText(to, r.part);
-        else
-            to += r.text;
-    };
+}
+
+namespace {
+void AppendReplacement(QString& to, const LineText& part, bool isPart, const QString& text) {
+    if (isPart)
+        AppendText(to, part);
+    else
+        to += text;
+}
+}  // namespace
+
+QString DisplayPlan::Compose(const Replaced& replaced) const {
+    // The text at its length in one piece: a node keeps its text as long as its tab shows.
     QString out;
-    if (pieces == 1) {
-        out = *only;
-    } else if (length > 0) {
-        out.reserve(length);
+    if (replaced.pieces == 1) {
+        out = *replaced.only;
+    } else if (replaced.length > 0) {
+        out.reserve(replaced.length);
         qsizetype k = 0;
         for (const Piece& piece : pieces_) {
             out += piece.plain;
             if (piece.kind < 0) break;
-            append(out, replacements[k++]);
+            const Replacement& r = replaced.replacements[k++];
+            AppendReplacement(out, r.part, r.isPart, r.text);
         }
     }
-    if (marks == 0 || parentNode < 0) return out;
+    return out;
+}
 
+void DisplayPlan::Mark(QString& parent, const Replaced& replaced) const {
     // The text before "&ADDPARENTMESSAGE&", its marks written as they stand.
     QString messagePrefix;
     if (!prefixTaken_) {
@@ -1185,15 +1250,17 @@ QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint
         for (const Piece& piece : pieces_) {
             messagePrefix += piece.plain;
             if (piece.kind < 0 || piece.kind == 100 + ParentMessage) break;
-            if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed)
+            if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed) {
                 messagePrefix += piece.token;  // replaced after the message
-            else
-                append(messagePrefix, replacements[k]);
+            } else {
+                const Replacement& r = replaced.replacements[k];
+                AppendReplacement(messagePrefix, r.part, r.isPart, r.text);
+            }
             ++k;
         }
     }
 
-    QString& parent = tab.Nodes[size_t(parentNode)].Text;
+    const int marks = marks_;
     if (marks & IncPar) IncrementParent(parent, false);
     if (marks & NoIncPar) IncrementParent(parent, true);
     const auto mark = [&](std::u16string_view text) {
@@ -1206,11 +1273,46 @@ QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint
     if (marks & ParentFailedFilter) mark(failedFilter);
     if ((marks & ClearFilterFailed) && HoldsText(parent, failedFilter))
         parent.remove(QStringLiteral("- Failed Filter"));
+}
+
+QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const {
+    Replaced replaced;
+    Replace(lineIndex, cut, replaced);
+    QString out = Compose(replaced);
+    if (marks_ != 0 && parentNode >= 0) Mark(tab.EditNodeText(parentNode), replaced);
     return out;
 }
 
+void DisplayPlan::MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const {
+    if (marks_ == 0 || parentNode < 0) return;
+    Replaced replaced;
+    // Only the parent's message takes the replaced placeholders.
+    if (!prefixTaken_) Replace(lineIndex, cut, replaced);
+    Mark(tab.EditNodeText(parentNode), replaced);
+}
+
+QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut) const {
+    Replaced replaced;
+    Replace(lineIndex, cut, replaced);
+    return Compose(replaced);
+}
+
+void LogTab::MakeNodeText(const LogTreeNode& node) const {
+    // As the fill would have made it: see ProcessTab.
+    const NodeTextRules::Rule& rule = TextRules->rules[size_t(node.TagNumber)];
+    const qint32 line = RowLines[size_t(node.TagRow)];
+    QString text = rule.plan ? rule.plan->TextOf(line, rule.cut) : rule.display;
+    if (TextRules->showTimes && rule.level != 0) {
+        const QString timeDiff = LogLines[size_t(line)].Col(EnvLogFrmPublic::TimeDiffCol);
+        if (!timeDiff.trimmed().isEmpty()) text = timeDiff + QStringLiteral(" - ") + text;
+    }
+    node.text_ = std::move(text);
+    node.textPending_ = false;
+}
+
 QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) {
-    return DisplayPlan(LogRules[size_t(ruleIndex)].Display).Text(tab, parentNode, ruleIndex, lineIndex);
+    const LogRule& rule = LogRules[size_t(ruleIndex)];
+    return DisplayPlan(rule.Display).Text(tab, parentNode, lineIndex, CutOf(rule));
 }
 
 QString WithoutTimePrefix(const QString& text, const QString& timeDiff) {

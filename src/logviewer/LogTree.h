@@ -15,7 +15,6 @@
 #include <vector>
 
 struct LogTreeNode {
-    QString Text;
     qint32 Parent = -1;  // the root has none
     qint32 RowInParent = 0;
     // The tag: the list row of the line that made the node, " - " and the
@@ -27,17 +26,50 @@ struct LogTreeNode {
     bool TagIsRule = false;
     std::vector<qint32> Children;
     QString Tag() const;
+
+private:
+    friend struct LogTab;
+    // Read and written through its tab (NodeText, EditNodeText): most of a
+    // tab's nodes are line nodes, a screen shows some fifty of them, and
+    // their texts are made from the line and the rule when first read.
+    mutable QString text_;
+    mutable bool textPending_ = false;
 };
+
+// What a tab's deferred node texts are made from: the rules as the fill
+// used them (a rule edited before the tabs are filled again leaves the
+// texts as they were) and its Show Times. Made in LogTree.cpp.
+struct NodeTextRules;
 
 struct LogTab {
     // Node 0 is "Root".
     std::vector<LogTreeNode> Nodes;
+    // A node's text, made on its first reading where the fill left it to be
+    // made (GUI thread only, as the views read it).
+    const QString& NodeText(qint32 node) const {
+        const LogTreeNode& n = Nodes[size_t(node)];
+        if (n.textPending_) MakeNodeText(n);
+        return n.text_;
+    }
+    QString& EditNodeText(qint32 node) {
+        LogTreeNode& n = Nodes[size_t(node)];
+        if (n.textPending_) MakeNodeText(n);
+        return n.text_;
+    }
+    // A line node whose text is to be made from its line (RowLines[TagRow])
+    // and its rule (TagNumber) with TextRules when first read.
+    void DeferNodeText(qint32 node) { Nodes[size_t(node)].textPending_ = true; }
+    bool NodeTextMade(qint32 node) const { return !Nodes[size_t(node)].textPending_; }
+    std::shared_ptr<const NodeTextRules> TextRules;
     // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag
     // is the last rule that matched it (0 = none), shown in bold.
     std::vector<qint32> RowLines{0};
     std::vector<qint32> RowRules{0};
     qint32 RowCount() const { return qint32(RowLines.size()) - 1; }
     QString RowTag(qint32 row) const;
+
+private:
+    void MakeNodeText(const LogTreeNode& node) const;
 };
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
 inline std::array<LogTab, 5> LogTabs;

@@ -53,7 +53,7 @@ QString TreeText(int tab) {
     while (!pending.empty()) {
         const auto [n, depth] = pending.back();
         pending.pop_back();
-        out += QString(depth * 2, u' ') + t.Nodes[size_t(n)].Text + u'\n';
+        out += QString(depth * 2, u' ') + t.NodeText(n) + u'\n';
         const auto& kids = t.Nodes[size_t(n)].Children;
         for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
     }
@@ -167,7 +167,7 @@ QString LogCopy(const QString& name) {
 qint32 NodeWithText(int tab, const QString& text) {
     const LogTab& t = LogTabs[size_t(tab)];
     for (size_t n = 0; n < t.Nodes.size(); ++n)
-        if (t.Nodes[n].Text == text) return qint32(n);
+        if (t.NodeText(qint32(n)) == text) return qint32(n);
     return -1;
 }
 }  // namespace
@@ -289,7 +289,7 @@ TEST(EnvLogFrmDisplay, ShowTimesRewritesTabsZeroToTwoAndKeepsTextsWithoutATime) 
     EnvLogFrm w;
     LoadFile(w, Fixture("logs/gpsvc-run.log"), false);
     // A filler of the outline whose text holds " - " of its own.
-    LogTabs[0].Nodes[size_t(NodeWithText(0, "Fast link"))].Text = "Unknown - Full File not loaded";
+    LogTabs[0].EditNodeText(NodeWithText(0, "Fast link")) = "Unknown - Full File not loaded";
     const QString tab4Before = TreeText(4);
     QTest::mouseClick(w.ShowTimes, Qt::LeftButton);
     ASSERT_TRUE(w.ShowTimes->isChecked());
@@ -320,7 +320,7 @@ TEST(EnvLogFrmDisplay, ResetColumnsTypeBoxAndTooltip) {
     QComboBox* box = w.PreferenceTypes[3];
     ASSERT_EQ(box->itemText(1), "ScheduledTasks");
     const int all = LogTabs[3].RowCount();
-    LogTabs[2].Nodes[0].Text = "kept";
+    LogTabs[2].EditNodeText(0) = "kept";
     box->addItem("Drives");
     box->setCurrentIndex(2);
     Q_EMIT box->activated(2);
@@ -329,7 +329,7 @@ TEST(EnvLogFrmDisplay, ResetColumnsTypeBoxAndTooltip) {
     box->setCurrentIndex(0);
     Q_EMIT box->activated(0);
     EXPECT_EQ(LogTabs[3].RowCount(), all);
-    EXPECT_EQ(LogTabs[2].Nodes[0].Text, "kept");
+    EXPECT_EQ(LogTabs[2].NodeText(0), "kept");
 
     LoadFile(w, Fixture("logs/gpsvc-run.log"), false);
     const LogTab& tab = LogTabs[0];

@@ -317,9 +317,9 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
         }
         ProcessTab(4, ProcessTabOptions());
         r.rowRules = LogTabs[4].RowRules;
-        for (const LogTreeNode& n : LogTabs[4].Nodes) {
-            r.nodes << n.Text;
-            r.parents.push_back(n.Parent);
+        for (size_t n = 0; n < LogTabs[4].Nodes.size(); ++n) {
+            r.nodes << LogTabs[4].NodeText(qint32(n));
+            r.parents.push_back(LogTabs[4].Nodes[n].Parent);
         }
         TabFillShare share;
         Load({path}, &share);
@@ -330,8 +330,9 @@ TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds)
             ProcessTab(tab, options);
             r.sharedRowRules[size_t(k)] = LogTabs[size_t(tab)].RowRules;
             // Where each node hangs, with its text.
-            for (const LogTreeNode& n : LogTabs[size_t(tab)].Nodes)
-                r.sharedNodes[size_t(k)] << QString::number(n.Parent) + ':' + n.Text;
+            const LogTab& t = LogTabs[size_t(tab)];
+            for (size_t n = 0; n < t.Nodes.size(); ++n)
+                r.sharedNodes[size_t(k)] << QString::number(t.Nodes[n].Parent) + ':' + t.NodeText(qint32(n));
         }
         return r;
     };

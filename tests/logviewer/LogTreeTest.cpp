@@ -22,7 +22,7 @@ QStringList Tree(int tab = 0, bool tags = false) {
     while (!pending.empty()) {
         const auto [n, depth] = pending.back();
         pending.pop_back();
-        out << QString::number(depth) + " " + t.Nodes[size_t(n)].Text +
+        out << QString::number(depth) + " " + t.NodeText(n) +
                    (tags ? " [" + t.Nodes[size_t(n)].Tag() + "]" : QString());
         const auto& kids = t.Nodes[size_t(n)].Children;
         for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
@@ -339,9 +339,9 @@ QString TextLogTreeTest(const QString& display, const QString& message, QString*
     LogTab& tab = LogTabs[0];
     tab = LogTab();
     tab.Nodes.resize(1);
-    tab.Nodes[0].Text = parent ? *parent : QString("P");
+    tab.EditNodeText(0) = parent ? *parent : QString("P");
     const QString text = ReplaceBits(tab, 0, 1, 1);
-    if (parent) *parent = tab.Nodes[0].Text;
+    if (parent) *parent = tab.NodeText(0);
     return text;
 }
 }  // namespace

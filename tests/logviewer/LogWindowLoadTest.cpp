@@ -331,11 +331,11 @@ TEST(LogWindowLoad, TheWindowIsInUseOnceItsFirstTabShows) {
     EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
     // The tab filled after the command is the one a fill with the tick gives.
     QStringList texts;
-    for (const LogTreeNode& n : LogTabs[4].Nodes) texts << n.Text;
+    for (size_t n = 0; n < LogTabs[4].Nodes.size(); ++n) texts << LogTabs[4].NodeText(qint32(n));
     ASSERT_GT(texts.size(), 1);
     w.ProcessTab(4);
     QStringList again;
-    for (const LogTreeNode& n : LogTabs[4].Nodes) again << n.Text;
+    for (size_t n = 0; n < LogTabs[4].Nodes.size(); ++n) again << LogTabs[4].NodeText(qint32(n));
     EXPECT_EQ(texts, again);
 }
 

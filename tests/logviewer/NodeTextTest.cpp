@@ -109,7 +109,7 @@ TEST(ProcessTab, CountsAndMarksGatherOnTheParentTheLinesHangUnderInAnyCase) {
         const LogTab& tab = LogTabs[0];
         // Root, "GPO List", its two GPOs, the lines under them, "Another parent" and its two.
         ASSERT_EQ(tab.Nodes.size(), size_t(1 + 1 + 2 + 1003 + 1 + 1 + 2));
-        const auto text = [&](qint32 n) { return tab.Nodes[size_t(n)].Text; };
+        const auto text = [&](qint32 n) { return tab.NodeText(n); };
         // The time difference of line n (1-based) as Show Times writes it.
         const auto at = [&](int n) { return times ? QString::number(n - 1) + ".000 - " : QString(); };
         EXPECT_EQ(text(1), at(1) + "GPO List");
@@ -195,9 +195,9 @@ std::pair<QString, QString> TextNodeTextTest(const QString& display) {
     LogTab& tab = LogTabs[0];
     tab = LogTab();
     tab.Nodes.resize(1);
-    tab.Nodes[0].Text = "P";
+    tab.EditNodeText(0) = "P";
     const QString text = ReplaceBits(tab, 0, 1, 1);
-    return {text, tab.Nodes[0].Text};
+    return {text, tab.NodeText(0)};
 }
 }  // namespace
 
@@ -268,8 +268,8 @@ TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
     QStringList parents;
     for (const qint32 p : tab.Nodes[0].Children) {
         QStringList lines;
-        for (const qint32 c : tab.Nodes[size_t(p)].Children) lines << tab.Nodes[size_t(c)].Text;
-        parents << tab.Nodes[size_t(p)].Text + ": " + lines.join(",");
+        for (const qint32 c : tab.Nodes[size_t(p)].Children) lines << tab.NodeText(c);
+        parents << tab.NodeText(p) + ": " + lines.join(",");
     }
     EXPECT_EQ(parents, QStringList({QString("\u212Aelvin list: x,y,z"), QString("Stra\u00DFe: w"), "STRASSE: v",
                                     QString("stra\u00DFe: u")}));

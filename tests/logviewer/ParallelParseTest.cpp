@@ -16,6 +16,7 @@
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
+#include "logviewer/ReadBackwardsMod.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "runstate/ExtensionTable.h"
@@ -182,8 +183,9 @@ void FillTabs(Parse& p, TabFillShare& share) {
         const LogTab& tab = LogTabs[size_t(t)];
         p.rowLines[size_t(t)] = tab.RowLines;
         p.rowRules[size_t(t)] = tab.RowRules;
-        for (const LogTreeNode& n : tab.Nodes)
-            p.nodes[size_t(t)] << QString::number(n.Parent) + ':' + n.Tag() + ':' + n.Text;
+        for (size_t n = 0; n < tab.Nodes.size(); ++n)
+            p.nodes[size_t(t)] << QString::number(tab.Nodes[n].Parent) + ':' + tab.Nodes[n].Tag() + ':' +
+                                      tab.NodeText(qint32(n));
     }
 }
 

@@ -127,8 +127,10 @@ TEST(RuleEditor, AnUnrecognisedLineBecomesARuleThatPlacesANodeAfterRebuild) {
     rw.w.RebuildHash->trigger();
     EXPECT_EQ(LogTabs[4].RowRules[size_t(row)], added);
     bool placed = false;
-    for (const LogTreeNode& n : LogTabs[4].Nodes)
-        placed = placed || (n.TagIsRule && n.TagNumber == added && n.Text == "Made by hand");
+    for (size_t k = 0; k < LogTabs[4].Nodes.size(); ++k) {
+        const LogTreeNode& n = LogTabs[4].Nodes[k];
+        placed = placed || (n.TagIsRule && n.TagNumber == added && LogTabs[4].NodeText(qint32(k)) == "Made by hand");
+    }
     EXPECT_TRUE(placed);
     EXPECT_TRUE(TheUiRuleEditorsTest().AllAnswered());
 }
@@ -141,11 +143,11 @@ TEST(RuleEditor, OnlyNodesThatNameARuleOpenIt) {
     // A "Full File not loaded" filler carries a depth as every parent does.
     const qint32 filler = qint32(tab.Nodes.size());
     LogTreeNode fillerNode;
-    fillerNode.Text = "Unknown - Full File not loaded";
     fillerNode.Parent = 0;
     fillerNode.TagRow = 1;
     fillerNode.TagNumber = 2;
     tab.Nodes.push_back(fillerNode);
+    tab.EditNodeText(filler) = "Unknown - Full File not loaded";
     int parents = 0, opened = 0;
     for (qint32 n = 0; n < qint32(tab.Nodes.size()); ++n) {
         const LogTreeNode& node = tab.Nodes[size_t(n)];

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     // The first GPO's node, as a click selects it and its line in the list.
     const LogTab& tab = LogTabs[0];
     for (size_t n = 0; n < tab.Nodes.size(); ++n) {
-        if (!tab.Nodes[n].Text.startsWith(QLatin1String("Checking access to"))) continue;
+        if (!tab.NodeText(qint32(n)).startsWith(QLatin1String("Checking access to"))) continue;
         const QModelIndex index = window.TreeModels[0]->NodeIndex(qint32(n));
         tree->setCurrentIndex(index);
         window.TreeView1_NodeClick(0, qint32(n));
