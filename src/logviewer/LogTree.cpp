@@ -236,6 +236,7 @@ private:
         const QString* only = nullptr;  // the one piece that is not empty, when there is one
     };
     void Replace(qint32 lineIndex, Cut cut, Replaced& out) const;
+    static void Append(QString& to, const Replacement& r);
     QString Compose(const Replaced& replaced) const;
     void Mark(QString& parent, const Replaced& replaced) const;
 
@@ -1215,14 +1216,12 @@ void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
     }
 }
 
-namespace {
-void AppendReplacement(QString& to, const LineText& part, bool isPart, const QString& text) {
-    if (isPart)
-        AppendText(to, part);
+void DisplayPlan::Append(QString& to, const Replacement& r) {
+    if (r.isPart)
+        AppendText(to, r.part);
     else
-        to += text;
+        to += r.text;
 }
-}  // namespace
 
 QString DisplayPlan::Compose(const Replaced& replaced) const {
     // The text at its length in one piece: a node keeps its text as long as its tab shows.
@@ -1235,8 +1234,7 @@ QString DisplayPlan::Compose(const Replaced& replaced) const {
         for (const Piece& piece : pieces_) {
             out += piece.plain;
             if (piece.kind < 0) break;
-            const Replacement& r = replaced.replacements[k++];
-            AppendReplacement(out, r.part, r.isPart, r.text);
+            Append(out, replaced.replacements[k++]);
         }
     }
     return out;
@@ -1253,8 +1251,7 @@ void DisplayPlan::Mark(QString& parent, const Replaced& replaced) const {
             if (piece.kind == 100 + ParentFailedFilter || piece.kind == 100 + ClearFilterFailed) {
                 messagePrefix += piece.token;  // replaced after the message
             } else {
-                const Replacement& r = replaced.replacements[k];
-                AppendReplacement(messagePrefix, r.part, r.isPart, r.text);
+                Append(messagePrefix, replaced.replacements[k]);
             }
             ++k;
         }

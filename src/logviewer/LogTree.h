@@ -59,6 +59,7 @@ struct LogTab {
     // A line node whose text is to be made from its line (RowLines[TagRow])
     // and its rule (TagNumber) with TextRules when first read.
     void DeferNodeText(qint32 node) { Nodes[size_t(node)].textPending_ = true; }
+    // Whether the node's text is made (or was never left to be made).
     bool NodeTextMade(qint32 node) const { return !Nodes[size_t(node)].textPending_; }
     std::shared_ptr<const NodeTextRules> TextRules;
     // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag

@@ -151,8 +151,8 @@ TEST(NodeTextOnRead, TheTextsReadAreTheFillsThroughTheTabAndThroughTheTree) {
             Window win;
             win.Fill(times);
             // The line nodes wait to be read, but those the fill read itself
-            // (lines 1, 2 and 5, which parents are looked for in or marked)
-            // and those naming a GPO (lines 9 to 12).
+            // (of lines 1, 2 and 5: a parent text looked for in them, or
+            // their marks) and those naming a GPO (lines 9 to 12).
             EXPECT_EQ(Pending(LogTabs[0]), 8);
             const QStringList got = throughModel ? ModelTree(*win.w.TreeModels[0]) : TabTree(LogTabs[0]);
             EXPECT_EQ(got, Expected(times));
