@@ -381,15 +381,15 @@ bool HoldsParentText(const QString& nodeText, const QString& parentText) {
 
 qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
     const qint32 id = qint32(tab.Nodes.size());
-    const auto rowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
-    // Made in its place (a node a line): the parent is looked up again after.
+    // The children's lists are made when the fill ends: a count here.
+    const qint32 rowInParent = tab.Nodes[size_t(parent)].ChildCount++;
+    // Made in its place (a node a line).
     LogTreeNode& node = tab.Nodes.emplace_back();
     node.Text = std::move(text);
     node.Parent = parent;
     node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
-    tab.Nodes[size_t(parent)].Children.push_back(id);
     return id;
 }
 
@@ -593,6 +593,22 @@ void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matc
 QString LogTreeNode::Tag() const {
     if (TagRow == 0 && TagNumber == 0) return QString();
     return QString::number(TagRow) + QStringLiteral(" - ") + QString::number(TagNumber);
+}
+
+void LogTab::MakeChildren() {
+    const size_t n = Nodes.size();
+    ChildStart.assign(n + 1, 0);
+    // Every node but the root is one node's child.
+    ChildNodes.assign(n > 0 ? n - 1 : 0, 0);
+    // A parent comes before its children, so its start is known when they are placed.
+    qint32 at = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const LogTreeNode& node = Nodes[k];
+        ChildStart[k] = at;
+        at += node.ChildCount;
+        if (node.Parent >= 0) ChildNodes[size_t(ChildStart[size_t(node.Parent)] + node.RowInParent)] = qint32(k);
+    }
+    ChildStart[n] = at;
 }
 
 QString LogTab::RowTag(qint32 row) const {
@@ -818,6 +834,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             if (!progress(at[k], qint32(k + 1))) return;
             place(at[k]);
         }
+        tab.MakeChildren();
         return;
     }
     // Every line is traced, taken by the tab or not.
@@ -834,6 +851,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         }
         place(i);
     }
+    tab.MakeChildren();
 }
 
 struct LineMatcher::State {

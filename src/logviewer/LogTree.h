@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct LogTreeNode {
@@ -25,13 +26,28 @@ struct LogTreeNode {
     qint32 TagNumber = 0;
     // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
     bool TagIsRule = false;
-    std::vector<qint32> Children;
+    // How many children the node has (the next child's RowInParent while
+    // the tab is filled); the children themselves are the tab's.
+    qint32 ChildCount = 0;
     QString Tag() const;
 };
 
 struct LogTab {
     // Node 0 is "Root".
     std::vector<LogTreeNode> Nodes;
+    // The children of node n, in order: ChildNodes from ChildStart[n] to
+    // ChildStart[n + 1]. Made in one pass when the fill ends (a vector per
+    // parent grown child by child cost more than the nodes' own making), so
+    // empty while a tab is filled: the fill itself goes by ChildCount.
+    std::vector<qint32> ChildStart;
+    std::vector<qint32> ChildNodes;
+    std::span<const qint32> Children(qint32 node) const {
+        if (node < 0 || size_t(node) + 1 >= ChildStart.size()) return {};
+        const qint32 from = ChildStart[size_t(node)];
+        return {ChildNodes.data() + from, size_t(ChildStart[size_t(node) + 1] - from)};
+    }
+    // The children's list of every node from the nodes' parents and rows.
+    void MakeChildren();
     // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag
     // is the last rule that matched it (0 = none), shown in bold.
     std::vector<qint32> RowLines{0};
