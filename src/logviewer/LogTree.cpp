@@ -1,6 +1,7 @@
 #include "logviewer/LogTree.h"
 
 #include "foundation/OKMsgfile.h"
+#include "logviewer/FreshMemory.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
@@ -575,6 +576,16 @@ int MatchMessage(const RuleSet& set, const LineText& text, const LineText& funct
     return phrase;
 }
 
+// The whole pages of a vector's room beyond its elements given back to the
+// system (they read as zeros if ever used).
+template <typename T>
+void DropUnusedPages(const std::vector<T>& v) {
+    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(v.data() + v.size()) + page - 1) & ~(page - 1);
+    const auto to = quintptr(v.data() + v.capacity()) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_DONTNEED);
+}
+
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
 void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
     // (A list too long to be kept this way is found again on the next tab.)
@@ -678,6 +689,28 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // nodes' room is taken once (only what is used is touched), not grown by
     // moving every node made so far again and again.
     tab.Nodes.reserve(rowsAhead + rowsAhead / 8 + 16);
+    tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
+    tab.ChildNodes.reserve(tab.Nodes.capacity());
+    // That room, the children's lists' and the rows' are fresh pages, made
+    // present ahead of the fill on a thread of their own rather than faulted
+    // in one by one (the lists' ahead of the fill's end, which writes them).
+    PagesAhead pages;
+    const LogTreeNode* const nodesAt = tab.Nodes.data();
+    const auto room = [](const auto& v) -> PagesAhead::Range { return {v.data(), v.data() + v.capacity(), false}; };
+    if (rowsAhead > 65536)
+        pages.Start(
+            {room(tab.Nodes), room(tab.RowLines), room(tab.RowRules), room(tab.ChildStart), room(tab.ChildNodes)});
+    // Once filled, the room left over is given back: the thread may have
+    // made its pages present.
+    const auto finish = [&] {
+        pages.Stop();
+        tab.MakeChildren();
+        if (rowsAhead > 65536) {
+            DropUnusedPages(tab.Nodes);
+            DropUnusedPages(tab.ChildStart);
+            DropUnusedPages(tab.ChildNodes);
+        }
+    };
     std::vector<qint32> matched;
 
     const auto place = [&](qint32 i) {
@@ -804,7 +837,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // False once the breath asked to stop: the tab is then left empty.
     const auto progress = [&](qint32 i, qint32 count) {
         if ((count & 1023) != 0) return true;
+        // (Nodes beyond the room taken moved them elsewhere: that is not made ahead.)
+        if (tab.Nodes.data() != nodesAt) pages.Stop();
+        pages.Advance(0, tab.Nodes.data() + tab.Nodes.size());
+        pages.Advance(1, tab.RowLines.data() + tab.RowLines.size());
+        pages.Advance(2, tab.RowRules.data() + tab.RowRules.size());
         if (options.Breathe && !options.Breathe(i)) {
+            pages.Stop();
             tab = LogTab();
             return false;
         }
@@ -834,7 +873,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             if (!progress(at[k], qint32(k + 1))) return;
             place(at[k]);
         }
-        tab.MakeChildren();
+        finish();
         return;
     }
     // Every line is traced, taken by the tab or not.
@@ -851,7 +890,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         }
         place(i);
     }
-    tab.MakeChildren();
+    finish();
 }
 
 struct LineMatcher::State {
