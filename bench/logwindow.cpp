@@ -101,6 +101,9 @@ std::unique_ptr<bench::BenchWorld> FreshWorld() {
 // The floor: the model's read, parse and fill, the window never shown.
 struct Floor {
     double read = 0, parse = 0, firstTab = 0, fill = 0, cpu = 0;
+    // The first tab's fill on its own thread: processor time (less moved by
+    // the machine's other work than the time taken) and fresh pages faulted in.
+    double firstTabCpu = 0, firstTabFaults = 0;
 };
 Floor ModelLoad(const QString& path) {
     auto world = FreshWorld();
@@ -123,9 +126,16 @@ Floor ModelLoad(const QString& path) {
     f.cpu = CpuSeconds(RUSAGE_SELF) - cpu;
     // The tab a window opens on (Machine Policy), as the shown window fills
     // it before its first screen; then all five from the same parse.
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_THREAD, &before);
     start = Clock::now();
     window->ProcessTab(0, &parsed);
     f.firstTab = Seconds(start);
+    ::getrusage(RUSAGE_THREAD, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    f.firstTabCpu =
+        seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+    f.firstTabFaults = double(after.ru_minflt - before.ru_minflt);
     start = Clock::now();
     window->FinishLoad(&parsed);
     f.fill = Seconds(start);
@@ -336,6 +346,7 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
     double screen = 0, open = 0, floorRead = 0, floorParse = 0, floorFirstTab = 0, floorFill = 0, paintGap = 0,
            blocked = 0;
     double tac = 0, tacCpu = 0, floorCpu = 0, windowCpu = 0, rest = 0, gapAfter = 0, blockedAfter = 0;
+    double firstTabCpu = 0, firstTabFaults = 0;
     qint64 lines = 0;
     int round = 0;
     for (auto _ : state) {
@@ -360,6 +371,8 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
         floorRead += f.read;
         floorParse += f.parse;
         floorFirstTab += f.firstTab;
+        firstTabCpu += f.firstTabCpu;
+        firstTabFaults += f.firstTabFaults;
         floorFill += f.fill;
         floorCpu += f.cpu;
         windowCpu += w.cpu;
@@ -382,6 +395,8 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
     state.counters["floor_parse_ms"] = floorParse / n * 1000;
     state.counters["first_tab_fill_ms"] = floorFirstTab / n * 1000;
     state.counters["all_tabs_fill_ms"] = floorFill / n * 1000;
+    state.counters["first_tab_fill_cpu_ms"] = firstTabCpu / n * 1000;
+    state.counters["first_tab_fill_faults"] = firstTabFaults / n;
     state.counters["beyond_floor_ms"] = (screen / n - floor) * 1000;
     state.counters["window_adds_ms"] = (screen - floorFirstTab) / n * 1000 - floor * 1000;
     state.counters["ratio_to_read_parse"] = screen / n / floor;

@@ -89,9 +89,9 @@ QModelIndex LogTreeModel::index(int row, int column, const QModelIndex& parent) 
     const LogTab& tab = TabData(tab_);
     if (held_ || column != 0 || tab.Nodes.empty()) return {};
     if (!parent.isValid()) return row == 0 ? createIndex(0, 0, quintptr(0)) : QModelIndex();
-    const LogTreeNode& p = tab.Nodes[size_t(parent.internalId())];
-    if (row < 0 || size_t(row) >= p.Children.size()) return {};
-    return createIndex(row, 0, quintptr(p.Children[size_t(row)]));
+    const std::span<const qint32> kids = tab.Children(qint32(parent.internalId()));
+    if (row < 0 || size_t(row) >= kids.size()) return {};
+    return createIndex(row, 0, quintptr(kids[size_t(row)]));
 }
 
 QModelIndex LogTreeModel::parent(const QModelIndex& child) const {
@@ -106,7 +106,7 @@ int LogTreeModel::rowCount(const QModelIndex& parent) const {
     const LogTab& tab = TabData(tab_);
     if (held_ || tab.Nodes.empty()) return 0;
     if (!parent.isValid()) return 1;
-    return int(tab.Nodes[size_t(parent.internalId())].Children.size());
+    return int(tab.Children(qint32(parent.internalId())).size());
 }
 
 QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
@@ -787,11 +787,12 @@ void EnvLogFrm::ShowNewestRunWhenShown() {
 void EnvLogFrm::ShowNewestRun(int t) {
     const LogTab& tab = LogTabs[size_t(t)];
     LogListView* list = ListView1[size_t(t)];
-    if (tab.Nodes.empty() || tab.Nodes[0].Children.empty()) {
+    const std::span<const qint32> runs = tab.Children(0);
+    if (runs.empty()) {
         list->scrollToBottom();
         return;
     }
-    const qint32 run = tab.Nodes[0].Children.back();
+    const qint32 run = runs.back();
     const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(run);
     TreeView1[size_t(t)]->selectionModel()->setCurrentIndex(node, QItemSelectionModel::NoUpdate);
     TreeView1[size_t(t)]->scrollTo(node);
@@ -907,7 +908,8 @@ void EnvLogFrm::RewriteNode(qint32 start, int t) {
                 TreeModels[size_t(t)]->NodeChanged(n);
             }
         }
-        for (auto c = node.Children.rbegin(); c != node.Children.rend(); ++c) pending.push_back(*c);
+        const std::span<const qint32> kids = tab.Children(n);
+        for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back(*c);
     }
 }
 

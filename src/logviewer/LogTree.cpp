@@ -1,6 +1,7 @@
 #include "logviewer/LogTree.h"
 
 #include "foundation/OKMsgfile.h"
+#include "logviewer/FreshMemory.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
@@ -433,14 +434,14 @@ bool HoldsParentText(const QString& nodeText, const QString& parentText) {
 
 qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
     const qint32 id = qint32(tab.Nodes.size());
-    const auto rowInParent = qint32(tab.Nodes[size_t(parent)].Children.size());
-    // Made in its place (a node a line): the parent is looked up again after.
+    // The children's lists are made when the fill ends: a count here.
+    const qint32 rowInParent = tab.Nodes[size_t(parent)].ChildCount++;
+    // Made in its place (a node a line).
     LogTreeNode& node = tab.Nodes.emplace_back();
     node.Parent = parent;
     node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
-    tab.Nodes[size_t(parent)].Children.push_back(id);
     tab.EditNodeText(id) = std::move(text);
     return id;
 }
@@ -627,6 +628,16 @@ int MatchMessage(const RuleSet& set, const LineText& text, const LineText& funct
     return phrase;
 }
 
+// The whole pages of a vector's room beyond its elements given back to the
+// system (they read as zeros if ever used).
+template <typename T>
+void DropUnusedPages(const std::vector<T>& v) {
+    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto from = (quintptr(v.data() + v.size()) + page - 1) & ~(page - 1);
+    const auto to = quintptr(v.data() + v.capacity()) & ~(page - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_DONTNEED);
+}
+
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
 void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
     // (A list too long to be kept this way is found again on the next tab.)
@@ -645,6 +656,22 @@ void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matc
 QString LogTreeNode::Tag() const {
     if (TagRow == 0 && TagNumber == 0) return QString();
     return QString::number(TagRow) + QStringLiteral(" - ") + QString::number(TagNumber);
+}
+
+void LogTab::MakeChildren() {
+    const size_t n = Nodes.size();
+    ChildStart.assign(n + 1, 0);
+    // Every node but the root is one node's child.
+    ChildNodes.assign(n > 0 ? n - 1 : 0, 0);
+    // A parent comes before its children, so its start is known when they are placed.
+    qint32 at = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const LogTreeNode& node = Nodes[k];
+        ChildStart[k] = at;
+        at += node.ChildCount;
+        if (node.Parent >= 0) ChildNodes[size_t(ChildStart[size_t(node.Parent)] + node.RowInParent)] = qint32(k);
+    }
+    ChildStart[n] = at;
 }
 
 QString LogTab::RowTag(qint32 row) const {
@@ -723,6 +750,28 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // nodes' room is taken once (only what is used is touched), not grown by
     // moving every node made so far again and again.
     tab.Nodes.reserve(rowsAhead + rowsAhead / 8 + 16);
+    tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
+    tab.ChildNodes.reserve(tab.Nodes.capacity());
+    // That room, the children's lists' and the rows' are fresh pages, made
+    // present ahead of the fill on a thread of their own rather than faulted
+    // in one by one (the lists' ahead of the fill's end, which writes them).
+    PagesAhead pages;
+    const LogTreeNode* const nodesAt = tab.Nodes.data();
+    const auto room = [](const auto& v) -> PagesAhead::Range { return {v.data(), v.data() + v.capacity(), false}; };
+    if (rowsAhead > 65536)
+        pages.Start(
+            {room(tab.Nodes), room(tab.RowLines), room(tab.RowRules), room(tab.ChildStart), room(tab.ChildNodes)});
+    // Once filled, the room left over is given back: the thread may have
+    // made its pages present.
+    const auto finish = [&] {
+        pages.Stop();
+        tab.MakeChildren();
+        if (rowsAhead > 65536) {
+            DropUnusedPages(tab.Nodes);
+            DropUnusedPages(tab.ChildStart);
+            DropUnusedPages(tab.ChildNodes);
+        }
+    };
     std::vector<qint32> matched;
 
     const auto place = [&](qint32 i) {
@@ -855,7 +904,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // False once the breath asked to stop: the tab is then left empty.
     const auto progress = [&](qint32 i, qint32 count) {
         if ((count & 1023) != 0) return true;
+        // (Nodes beyond the room taken moved them elsewhere: that is not made ahead.)
+        if (tab.Nodes.data() != nodesAt) pages.Stop();
+        pages.Advance(0, tab.Nodes.data() + tab.Nodes.size());
+        pages.Advance(1, tab.RowLines.data() + tab.RowLines.size());
+        pages.Advance(2, tab.RowRules.data() + tab.RowRules.size());
         if (options.Breathe && !options.Breathe(i)) {
+            pages.Stop();
             tab = LogTab();
             return false;
         }
@@ -885,6 +940,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             if (!progress(at[k], qint32(k + 1))) return;
             place(at[k]);
         }
+        finish();
         return;
     }
     // Every line is traced, taken by the tab or not.
@@ -901,6 +957,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         }
         place(i);
     }
+    finish();
 }
 
 struct LineMatcher::State {

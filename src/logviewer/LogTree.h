@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct LogTreeNode {
@@ -22,9 +23,11 @@ struct LogTreeNode {
     // "Unknown" fillers). The root has no tag (TagRow 0).
     qint32 TagRow = 0;
     qint32 TagNumber = 0;
+    // How many children the node has (the next child's RowInParent while
+    // the tab is filled); the children themselves are the tab's.
+    qint32 ChildCount = 0;
     // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
     bool TagIsRule = false;
-    std::vector<qint32> Children;
     QString Tag() const;
 
 private:
@@ -32,8 +35,9 @@ private:
     // Read and written through its tab (NodeText, EditNodeText): most of a
     // tab's nodes are line nodes, a screen shows some fifty of them, and
     // their texts are made from the line and the rule when first read.
-    mutable QString text_;
+    // (The flags side by side: a record of 48 bytes.)
     mutable bool textPending_ = false;
+    mutable QString text_;
 };
 
 // What a tab's deferred node texts are made from: the rules as the fill
@@ -62,6 +66,19 @@ struct LogTab {
     // Whether the node's text is made (or was never left to be made).
     bool NodeTextMade(qint32 node) const { return !Nodes[size_t(node)].textPending_; }
     std::shared_ptr<const NodeTextRules> TextRules;
+    // The children of node n, in order: ChildNodes from ChildStart[n] to
+    // ChildStart[n + 1]. Made in one pass when the fill ends (a vector per
+    // parent grown child by child cost more than the nodes' own making), so
+    // empty while a tab is filled: the fill itself goes by ChildCount.
+    std::vector<qint32> ChildStart;
+    std::vector<qint32> ChildNodes;
+    std::span<const qint32> Children(qint32 node) const {
+        if (node < 0 || size_t(node) + 1 >= ChildStart.size()) return {};
+        const qint32 from = ChildStart[size_t(node)];
+        return {ChildNodes.data() + from, size_t(ChildStart[size_t(node) + 1] - from)};
+    }
+    // The children's list of every node from the nodes' parents and rows.
+    void MakeChildren();
     // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag
     // is the last rule that matched it (0 = none), shown in bold.
     std::vector<qint32> RowLines{0};

@@ -54,7 +54,7 @@ QString TreeText(int tab) {
         const auto [n, depth] = pending.back();
         pending.pop_back();
         out += QString(depth * 2, u' ') + t.NodeText(n) + u'\n';
-        const auto& kids = t.Nodes[size_t(n)].Children;
+        const auto kids = t.Children(n);
         for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
     }
     return out;

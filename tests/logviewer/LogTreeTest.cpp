@@ -24,7 +24,7 @@ QStringList Tree(int tab = 0, bool tags = false) {
         pending.pop_back();
         out << QString::number(depth) + " " + t.NodeText(n) +
                    (tags ? " [" + t.Nodes[size_t(n)].Tag() + "]" : QString());
-        const auto& kids = t.Nodes[size_t(n)].Children;
+        const auto kids = t.Children(n);
         for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
     }
     return out;

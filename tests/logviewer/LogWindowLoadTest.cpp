@@ -123,8 +123,8 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     LoadShown(w, path);
     // Root's children are the runs; the newest is the last.
     const LogTab& tab = LogTabs[0];
-    ASSERT_EQ(tab.Nodes[0].Children.size(), 3u);
-    const qint32 newest = tab.Nodes[0].Children.back();
+    ASSERT_EQ(tab.Children(0).size(), 3u);
+    const qint32 newest = tab.Children(0).back();
     EXPECT_EQ(w.TreeView1[0]->currentIndex().internalId(), quintptr(newest));
     const qint32 row = tab.Nodes[size_t(newest)].TagRow;
     ASSERT_GE(row, 1);
@@ -137,7 +137,7 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     w.SSTab1->setCurrentIndex(4);
     QApplication::processEvents();
     EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(),
-              LogTabs[4].Nodes[size_t(LogTabs[4].Nodes[0].Children.back())].TagRow - 1);
+              LogTabs[4].Nodes[size_t(LogTabs[4].Children(0).back())].TagRow - 1);
 }
 
 TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {

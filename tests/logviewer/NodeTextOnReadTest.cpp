@@ -104,7 +104,7 @@ QStringList TabTree(const LogTab& tab) {
         const auto [n, depth] = pending.back();
         pending.pop_back();
         out << QString::number(depth) + " " + tab.NodeText(n);
-        const auto& kids = tab.Nodes[size_t(n)].Children;
+        const auto kids = tab.Children(n);
         for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back({*c, depth + 1});
     }
     return out;
@@ -199,7 +199,9 @@ TEST(NodeTextOnRead, ShowTimesTickedAfterTheFillRewritesTheTextsTheFillWouldHave
         for (const bool readFirst : {false, true}) {
             Window win;
             win.Fill(times);
-            if (readFirst) EXPECT_EQ(TabTree(LogTabs[0]), Expected(times));
+            if (readFirst) {
+                EXPECT_EQ(TabTree(LogTabs[0]), Expected(times));
+            }
             QTest::mouseClick(win.w.ShowTimes, Qt::LeftButton);
             ASSERT_EQ(win.w.ShowTimes->isChecked(), !times);
             after[readFirst ? 1 : 0] = ModelTree(*win.w.TreeModels[0]);

@@ -113,11 +113,11 @@ TEST(ProcessTab, CountsAndMarksGatherOnTheParentTheLinesHangUnderInAnyCase) {
         // The time difference of line n (1-based) as Show Times writes it.
         const auto at = [&](int n) { return times ? QString::number(n - 1) + ".000 - " : QString(); };
         EXPECT_EQ(text(1), at(1) + "GPO List");
-        ASSERT_EQ(tab.Nodes[1].Children.size(), 3u);
-        const qint32 a = tab.Nodes[1].Children[0], b = tab.Nodes[1].Children[1], other = tab.Nodes[1].Children[2];
+        ASSERT_EQ(tab.Children(1).size(), 3u);
+        const qint32 a = tab.Children(1)[0], b = tab.Children(1)[1], other = tab.Children(1)[2];
         // The log's own count goes on, the filter's mark comes and goes.
         EXPECT_EQ(text(a), at(1) + "Checking access to A (Found 1003)- OK");
-        const auto& lines = tab.Nodes[size_t(a)].Children;
+        const auto lines = tab.Children(a);
         ASSERT_EQ(lines.size(), 1003u);
         EXPECT_EQ(text(lines[0]), at(2) + "Found x ");
         EXPECT_EQ(text(lines[1000]), at(1002) + "Found y ");
@@ -126,7 +126,7 @@ TEST(ProcessTab, CountsAndMarksGatherOnTheParentTheLinesHangUnderInAnyCase) {
         EXPECT_EQ(text(b), at(1005) + "Checking access to B (Found 1)");
         // A parent text the node above does not hold makes a parent of its own.
         EXPECT_EQ(text(other), at(1007) + "Another parent (Found 2)");
-        EXPECT_EQ(tab.Nodes[size_t(other)].Children.size(), 2u);
+        EXPECT_EQ(tab.Children(other).size(), 2u);
     }
 }
 
@@ -266,9 +266,9 @@ TEST(ProcessTab, AParentTextBeyondASCIIIsFoundAsQtFoldsItsLetters) {
     ProcessTab(0, {});
     const LogTab& tab = LogTabs[0];
     QStringList parents;
-    for (const qint32 p : tab.Nodes[0].Children) {
+    for (const qint32 p : tab.Children(0)) {
         QStringList lines;
-        for (const qint32 c : tab.Nodes[size_t(p)].Children) lines << tab.NodeText(c);
+        for (const qint32 c : tab.Children(p)) lines << tab.NodeText(c);
         parents << tab.NodeText(p) + ": " + lines.join(",");
     }
     EXPECT_EQ(parents, QStringList({QString("\u212Aelvin list: x,y,z"), QString("Stra\u00DFe: w"), "STRASSE: v",
