@@ -10,7 +10,9 @@
 // times the time). The backwards read also prints its processor time beside
 // that of `tac`, which the load of a shared machine sways far less. The read
 // and parse of the machine-shaped log with the rules matched, as the log
-// window loads it, stand beside `tac` on one, two and every thread.
+// window loads it, stand beside `tac` on one, two and every thread. The read
+// of the machine-shaped log through the loading dialog shown stands beside
+// the same read with the dialog never shown.
 #include "BenchClock.h"
 #include "BenchPaths.h"
 #include "GpLogGenerator.h"
@@ -287,6 +289,59 @@ void BM_BackwardsRead(benchmark::State& state) {
     state.counters["fresh_memory_cpu_ms"] = freshCpu / n * 1000;
 }
 
+// The read of a machine-shaped log through the loading dialog shown, as a
+// load runs it (its timers in the event loop, the list of processing starts
+// and the progress bar painted as it goes), against the same read with the
+// dialog never shown. What the shown read adds is the list and the painting:
+// it must grow with the starts listed, not with their square.
+void BM_ReadShown(benchmark::State& state) {
+    const QString path = benchlogs::MakeRealShapedLog(int(state.range(0)));
+    double shown = 0, hidden = 0, shownCpu = 0, hiddenCpu = 0;
+    int listed = 0, round = 0;
+    const auto read = [&](bool show, double& cpu) {
+        StartLoad({path});
+        const double cpuBefore = ThreadCpuSeconds();
+        const auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            if (show) {
+                d.exec();
+                listed = d.List1->count();
+            } else {
+                ReadAll(d);
+            }
+        }
+        const double t = Seconds(start);
+        cpu += ThreadCpuSeconds() - cpuBefore;
+        return t;
+    };
+    for (auto _ : state) {
+        // Which goes first alternates: the first read of a round takes its
+        // memory fresh from the system.
+        double s = 0;
+        if (round++ % 2 == 0) {
+            s = read(true, shownCpu);
+            hidden += read(false, hiddenCpu);
+        } else {
+            hidden += read(false, hiddenCpu);
+            s = read(true, shownCpu);
+        }
+        shown += s;
+        state.SetIterationTime(s);
+    }
+    StartLoad({});
+    const double n = double(state.iterations());
+    state.counters["file_MB"] = double(state.range(0));
+    state.counters["starts_listed"] = listed;
+    state.counters["shown_ms"] = shown / n * 1000;
+    state.counters["hidden_ms"] = hidden / n * 1000;
+    state.counters["shown_adds_ms"] = (shown - hidden) / n * 1000;
+    state.counters["ratio_to_hidden"] = shown / hidden;
+    state.counters["shown_cpu_ms"] = shownCpu / n * 1000;
+    state.counters["hidden_cpu_ms"] = hiddenCpu / n * 1000;
+    state.counters["shown_adds_cpu_ms"] = (shownCpu - hiddenCpu) / n * 1000;
+}
+
 // The model's whole read and parse of a machine-shaped log, as a load does
 // it (the loading dialog's read, then the parse of ParseReadLogs), against
 // `tac` of the same file. Every iteration starts from memory given back to
@@ -478,6 +533,7 @@ BENCHMARK(BM_BackwardsRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_ReadShown)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_ReadAndParse)->Arg(50)->Arg(100)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadAndMatch)
     ->Args({200, 1})

@@ -7,14 +7,16 @@
 #include "logviewer/ReadBackwardsMod.h"
 #include "platform/Text.h"
 
+#include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,8 +33,10 @@ namespace {
 constexpr qint32 kLimitBlocks = 50;
 // Lines read between two looks at the clock.
 constexpr int kLinesPerClockLook = 64;
-// The least time between two showings of the processing starts listed.
-constexpr qint64 kShowEveryMilliseconds = 40;
+// The most time the starts met in a slice wait to be shown. Longer than a
+// slice: a slice shows its starts once, at its end, where the windows
+// repaint; only a slice that overruns shows them (and paints) on the way.
+constexpr qint64 kShowWithinSliceMilliseconds = 80;
 // The steps of the progress bar while the read lines are parsed and shown.
 constexpr int kProgressSteps = 1000;
 
@@ -150,11 +154,123 @@ QString ProcessingStartEntry(const LineText& line) {
 
 QString ProcessingStartEntry(const QString& line) { return ProcessingStartEntry(LineText(QStringView(line))); }
 
+class StartsListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : int(entries.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+        return entries[index.row()];
+    }
+    void Append(const QStringList& more) {
+        beginInsertRows(QModelIndex(), int(entries.size()), int(entries.size() + more.size()) - 1);
+        entries += more;
+        endInsertRows();
+    }
+    QStringList entries;
+};
+
+StartsList::StartsList(QWidget* parent) : QTableView(parent), model_(new StartsListModel(this)) {
+    // A list: no headers, no grid, whole rows selected one at a time, the
+    // text on one line, sideways a pixel at a time.
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollMode(ScrollPerPixel);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setModel(model_);
+}
+
+int StartsList::count() const { return int(model_->entries.size()); }
+
+QString StartsList::text(int row) const { return model_->entries.value(row); }
+
+int StartsList::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+int StartsList::EntryWidth(const QString& entry) {
+    // The advances of single characters, kept: measuring each entry's
+    // shaped text costs some ten microseconds, and the sum of its
+    // characters' advances is never narrower than the text.
+    const QFontMetrics metrics(font());
+    if (advances_.empty()) {
+        advances_.resize(128);
+        for (int c = 0; c < 128; ++c) advances_[size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    int width = 0;
+    for (const QChar c : entry)
+        width += c.unicode() < 128 ? advances_[size_t(c.unicode())] : metrics.horizontalAdvance(c);
+    return width;
+}
+
+void StartsList::Append(const QStringList& entries) {
+    if (entries.isEmpty()) return;
+    const bool first = model_->entries.isEmpty();
+    model_->Append(entries);
+    if (first) {
+        // The first entry is sized by the view's own item, and gives the
+        // height of every row and the margin around the text.
+        const QSize size = sizeHintForIndex(model_->index(0, 0));
+        verticalHeader()->setDefaultSectionSize(size.height());
+        entryMargin_ = std::max(0, size.width() - EntryWidth(entries.first())) + 2;
+    }
+    int widest = widest_;
+    for (const QString& entry : entries) widest = std::max(widest, EntryWidth(entry) + entryMargin_);
+    if (widest > widest_) {
+        widest_ = widest;
+        FitWidth();
+    }
+    setCurrentIndex(model_->index(count() - 1, 0));
+}
+
+void StartsList::FitWidth() {
+    const int width = std::max(widest_, viewport()->width());
+    if (columnWidth(0) != width) setColumnWidth(0, width);
+}
+
+void StartsList::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitWidth();
+}
+
+void StartsList::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    AlignTopRow();
+}
+
+void StartsList::updateGeometries() {
+    QTableView::updateGeometries();
+    AlignTopRow();
+}
+
+QModelIndex StartsList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    if (count() > 0 && cursorAction == MoveHome) return model_->index(0, 0);
+    if (count() > 0 && cursorAction == MoveEnd) return model_->index(count() - 1, 0);
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void StartsList::AlignTopRow() {
+    if (verticalScrollMode() != ScrollPerItem || count() == 0) return;
+    const int top = verticalHeader()->sectionPosition(std::min(verticalScrollBar()->value(), count() - 1));
+    if (verticalHeader()->offset() == top) return;
+    verticalHeader()->setOffset(top);
+    viewport()->update();
+}
+
 EnvLoadBackwards::EnvLoadBackwards(QWidget* parent)
     : QDialog(parent),
       Label1(new QLabel(QStringLiteral("Note: Most recent entries are loaded first."), this)),
       File(new QLabel(this)),
-      List1(new QListWidget(this)),
+      List1(new StartsList(this)),
       ProgressBar1(new QProgressBar(this)),
       LimitLoad(new QPushButton(QStringLiteral("Only Load most recent 100KB"), this)),
       Command2(new QPushButton(QStringLiteral("Cancel"), this)),
@@ -273,52 +389,21 @@ void EnvLoadBackwards::NoteProcessingStart(const LineText& line) {
     const QString entry = ProcessingStartEntry(line);
     if (entry.isEmpty()) return;
     DebugLog(QStringLiteral("Processing line: ") + line.toString());
-    // The entries are added, the last selected and the list shown at most
-    // every few milliseconds and when the slice ends: a log with tens of
-    // thousands of starts would spend far longer adding them one by one,
-    // selecting and painting than reading.
+    // The entries are added, the last selected and the list shown when the
+    // slice ends (the first at once): a log with tens of thousands of starts
+    // would spend far longer adding them one by one, selecting and painting
+    // than reading.
     notListed_.append(entry);
-    if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowEveryMilliseconds) return;
+    if (sinceShown_.isValid() && sinceShown_.elapsed() < kShowWithinSliceMilliseconds) return;
     ShowLastListed();
-}
-
-int EnvLoadBackwards::EntryWidth(const QString& entry) {
-    // The advances of single characters, kept: measuring each entry's
-    // shaped text costs some ten microseconds, and the sum of its
-    // characters' advances is never narrower than the text.
-    const QFontMetrics metrics(List1->font());
-    if (advances_.empty()) {
-        advances_.resize(128);
-        for (int c = 0; c < 128; ++c) advances_[size_t(c)] = metrics.horizontalAdvance(QChar(c));
-    }
-    int width = 0;
-    for (const QChar c : entry)
-        width += c.unicode() < 128 ? advances_[size_t(c.unicode())] : metrics.horizontalAdvance(c);
-    return width;
+    // Inside the slice: the windows repaint only once it ends.
+    if (List1->isVisible()) List1->repaint();
 }
 
 void EnvLoadBackwards::ShowLastListed() {
     if (notListed_.isEmpty()) return;
-    // Each entry carries its size: a list without one lays out its text
-    // again for every entry at every showing, which for a log with tens of
-    // thousands of starts took far longer than reading the log. The first
-    // entry is sized by the list itself, and gives the margin around the text.
-    qsizetype from = 0;
-    if (List1->count() == 0) {
-        List1->addItem(notListed_.first());
-        const QSize size = List1->sizeHintForIndex(List1->model()->index(0, 0));
-        entryHeight_ = size.height();
-        entryMargin_ = std::max(0, size.width() - EntryWidth(notListed_.first())) + 2;
-        from = 1;
-    }
-    for (qsizetype i = from; i < notListed_.size(); ++i) {
-        auto* item = new QListWidgetItem(notListed_[i]);
-        item->setSizeHint(QSize(EntryWidth(notListed_[i]) + entryMargin_, entryHeight_));
-        List1->addItem(item);
-    }
+    List1->Append(notListed_);
     notListed_.clear();
-    List1->setCurrentRow(List1->count() - 1);
-    if (List1->isVisible()) List1->repaint();
     sinceShown_.start();
 }
 

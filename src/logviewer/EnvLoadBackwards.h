@@ -10,15 +10,56 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class StartsListModel;
+
+// The processing starts the loading dialog lists: one line of text each, in
+// rows of one height, each as wide as the widest (or the view), the last
+// selected. A table of one column, not a list view: a list view lays out
+// every row again whenever rows are added, which for the tens of thousands
+// of starts of a large log grows with the square of their number; rows of
+// one height in a table are laid out by their count alone.
+class StartsList : public QTableView {
+    Q_OBJECT
+public:
+    explicit StartsList(QWidget* parent = nullptr);
+
+    int count() const;
+    QString text(int row) const;
+    int currentRow() const;
+    // Adds the entries after the others, selects the last and scrolls to it.
+    void Append(const QStringList& entries);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    // Home and End go to the first and the last row, as in a list.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    // The top row whole, as a list scrolled by rows keeps it: at the end a
+    // table puts the last row at the bottom edge and cuts the top one.
+    void AlignTopRow();
+    // The width of an entry's text in the list's font, at least.
+    int EntryWidth(const QString& entry);
+    // The column as wide as the widest entry, or as the view where wider.
+    void FitWidth();
+
+    StartsListModel* model_;
+    std::vector<int> advances_;
+    // The widest entry's width, with the margin around the text, and that
+    // margin.
+    int widest_ = 0, entryMargin_ = 0;
+};
 
 class EnvLoadBackwards : public QDialog {
     Q_OBJECT
@@ -29,7 +70,7 @@ public:
 
     QLabel* Label1;
     QLabel* File;
-    QListWidget* List1;
+    StartsList* List1;
     QProgressBar* ProgressBar1;
     QPushButton* LimitLoad;
     QPushButton* Command2;
@@ -72,19 +113,14 @@ private:
     bool LimitReached() const;
     void ShowPath(const QString& path);
     void NoteProcessingStart(const LineText& line);
-    // Adds the starts met since the last showing to the list, selects the
-    // last and repaints the list.
+    // Adds the starts met since the last showing to the list and selects the
+    // last; the list repaints with the window.
     void ShowLastListed();
-
-    // The width of an entry's text in the list's font, at least.
-    int EntryWidth(const QString& entry);
 
     bool allRead_ = false;
     // AfterRead is running: the close box asks to stop instead of closing.
     bool finishing_ = false;
     QElapsedTimer sinceBreath_;
-    std::vector<int> advances_;
-    int entryHeight_ = 0, entryMargin_ = 0;
     QStringList notListed_;
     QElapsedTimer sinceShown_;
 };

@@ -19,8 +19,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTest>
 #include <QTimer>
 
 #include <malloc.h>
@@ -75,6 +81,59 @@ QByteArray NumberedLines(int count) {
 }
 QString Numbered(int n) { return "L" + QString::number(n).rightJustified(17, '0'); }
 
+// A log of `count` processing starts, each after a line that is none, with
+// the entries the loading dialog lists for them, newest first. The widest
+// entry is neither the first nor the last listed; some entries go beyond
+// Latin-1.
+struct StartsLog {
+    QString path;
+    QStringList entries;
+    qsizetype widest = 0;
+};
+StartsLog StartsLogOf(const QString& name, int count) {
+    const QStringList names = {"Machine", "User", QString::fromUtf8("Ünïcödé ÄÖÜ Ωμέγα"),
+                               "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+    StartsLog log;
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        const QString time = QString("08:%1:%2:000").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+        const QString name = i == count / 2 ? names[3] : names[i % 3];
+        const QString entry =
+            time + " ProcessGPOs(" + name + "): Starting computer Group Policy processing " + QString::number(i);
+        text += ("GPSVC(3a8.4f0) " + time + " ProcessGPOs: nothing to see " + QString::number(i) + "\r\n").toUtf8();
+        text += ("GPSVC(3a8.4f0) " + entry + "\r\n").toUtf8();
+        log.entries.prepend(entry);
+    }
+    log.widest = count - 1 - count / 2;
+    log.path = Root() + "/" + name;
+    WriteFile(log.path, "\xEF\xBB\xBF" + text);
+    return log;
+}
+
+QStringList Listed(const StartsList& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) out << list.text(i);
+    return out;
+}
+
+// The width a row needs to paint `text` whole: the style draws an item's
+// text inside its rect less a margin on either side.
+int WholeTextWidth(const QWidget& list, const QString& text) {
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return QFontMetrics(list.font()).horizontalAdvance(text) + 2 * margin;
+}
+
+// Counts the sizes a view asks of its entries.
+class SizeCountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++asked;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable qint64 asked = 0;
+};
+
 // Threads of this process, from the system's own count.
 // The threads that prepare memory ahead of a read: counted by their name,
 // so the libraries' own threads, which come and go with the machine's load,
@@ -127,12 +186,160 @@ TEST(EnvLoadBackwards, ReadsEachFileIntoItsRangeAndListsTheStartsMet) {
     EXPECT_EQ(LogFiles[2].FirstLine, 4);
     EXPECT_EQ(Range(3), QStringList({"only line"}));
     QStringList listed;
-    for (int i = 0; i < d.List1->count(); ++i) listed << d.List1->item(i)->text();
+    for (int i = 0; i < d.List1->count(); ++i) listed << d.List1->text(i);
     EXPECT_EQ(listed, QStringList({"09:00:00:000 F: Starting user Group Policy processing",
                                    "08:00:01:000 Processing User Policy",
                                    "08:00:00:000 F: Starting computer Group Policy processing"}));
     EXPECT_EQ(d.List1->currentRow(), 2);
     EXPECT_TRUE(TheUi().Prompts().empty());
+}
+
+TEST(EnvLoadBackwards, TheListShowsEveryStartWholeInOrderWithTheOldestSelected) {
+    const StartsLog log = StartsLogOf("starts.log", 400);
+    // A plain list's own row for an entry: the height every row keeps.
+    QListWidget plain;
+    plain.addItem(log.entries.first());
+    const int rowHeight = plain.sizeHintForIndex(plain.model()->index(0, 0)).height();
+    const struct {
+        const char* name;
+        int sliceMilliseconds;
+    } cases[] = {
+        {"a showing for each start", -1},  // one line per slice
+        {"one showing for all", 1000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLoad({log.path});
+        EnvLoadBackwards d;
+        d.SliceMilliseconds = c.sliceMilliseconds;
+        // The list as it stands while the lines read are parsed, the
+        // dialog still up.
+        bool looked = false;
+        d.AfterRead = [&] {
+            looked = true;
+            const StartsList& list = *d.List1;
+            ASSERT_TRUE(list.isVisible());
+            EXPECT_EQ(Listed(list), log.entries);
+            ASSERT_EQ(list.count(), log.entries.size());
+            const int last = list.count() - 1;
+            EXPECT_EQ(list.currentRow(), last);
+            const QModelIndexList selected = list.selectionModel()->selectedIndexes();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.first().row(), last);
+            // Scrolled to the last, from the top, and to the lines' start.
+            const QRect lastRect = list.visualRect(list.model()->index(last, 0));
+            EXPECT_GE(lastRect.top(), 0);
+            EXPECT_LE(lastRect.bottom(), list.viewport()->height() - 1);
+            EXPECT_LT(list.visualRect(list.model()->index(0, 0)).top(), 0);
+            EXPECT_EQ(list.visualRect(list.indexAt(QPoint(1, 0))).top(), 0) << "the top row whole";
+            EXPECT_EQ(list.horizontalScrollBar()->value(), 0);
+            // Every row as high as a plain list's, and wide enough for its
+            // text: the widest too, which the scroll bar reaches.
+            for (int i = 0; i < list.count(); ++i) {
+                const QRect rect = list.visualRect(list.model()->index(i, 0));
+                EXPECT_EQ(rect.height(), rowHeight) << i;
+                EXPECT_GE(rect.width(), WholeTextWidth(list, list.text(i))) << i;
+                EXPECT_GE(rect.width(), list.viewport()->width()) << i;
+            }
+            const int widest = WholeTextWidth(list, log.entries[log.widest]);
+            ASSERT_GT(widest, list.viewport()->width());
+            EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), widest);
+            EXPECT_EQ(list.font(), plain.font());
+        };
+        d.show();
+        RunToEnd(d);
+        EXPECT_TRUE(looked);
+    }
+}
+
+// Presses keys in a list of 400 starts, its last current, and in a plain
+// list of the same entries: each key makes the same row current and
+// selected in both, and the current row is in sight.
+void PressKeys(StartsList& list) {
+    ASSERT_TRUE(list.isVisible());
+    ASSERT_EQ(list.count(), 400);
+    QListWidget plain;
+    for (int i = 0; i < list.count(); ++i) plain.addItem(list.text(i));
+    plain.setCurrentRow(399);
+    plain.show();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+    } keys[] = {
+        {Qt::Key_Home, {}, 0},
+        {Qt::Key_Down, {}, 1},
+        {Qt::Key_End, {}, 399},
+        {Qt::Key_Up, {}, 398},
+        {Qt::Key_Home, Qt::ControlModifier, 0},
+        {Qt::Key_Right, {}, 0},
+        {Qt::Key_Down, {}, 1},
+        {Qt::Key_End, Qt::ControlModifier, 399},
+        {Qt::Key_Up, Qt::ControlModifier, 398},
+        {Qt::Key_Space, Qt::ControlModifier, 398},
+    };
+    const auto selectedRows = [](const QAbstractItemView& view) {
+        std::vector<int> rows;
+        for (const QModelIndex& index : view.selectionModel()->selectedIndexes()) rows.push_back(index.row());
+        return rows;
+    };
+    for (const auto& k : keys) {
+        const std::string key = QKeySequence(k.key | k.modifiers).toString().toStdString();
+        QTest::keyClick(&list, k.key, k.modifiers);
+        QTest::keyClick(&plain, k.key, k.modifiers);
+        EXPECT_EQ(list.currentRow(), k.current) << key;
+        EXPECT_EQ(plain.currentRow(), k.current) << key;
+        EXPECT_EQ(selectedRows(list), selectedRows(plain)) << key;
+        const QRect current = list.visualRect(list.currentIndex());
+        EXPECT_TRUE(list.viewport()->rect().contains(current.topLeft())) << key;
+    }
+}
+
+TEST(EnvLoadBackwards, TheListsKeysGoByRows) {
+    const StartsLog log = StartsLogOf("starts.log", 400);
+    StartLoad({log.path});
+    EnvLoadBackwards d;
+    // Keys pressed in the list while the lines read are parsed.
+    d.AfterRead = [&d] { PressKeys(*d.List1); };
+    d.show();
+    RunToEnd(d);
+}
+
+TEST(EnvLoadBackwards, AShowingOfTheStartsAsksNoSizeOfTheEntriesListedBefore) {
+    // A showing for each of 300 starts: were every entry listed asked for
+    // its size again at each, that would be 45,000 sizes.
+    const StartsLog log = StartsLogOf("starts.log", 300);
+    StartLoad({log.path});
+    EnvLoadBackwards d;
+    auto* counting = new SizeCountingDelegate(d.List1);
+    d.List1->setItemDelegate(counting);
+    d.SliceMilliseconds = -1;  // one line per slice
+    d.show();
+    RunToEnd(d);
+    ASSERT_EQ(d.List1->count(), 300);
+    EXPECT_LE(counting->asked, 3 * 300);
+}
+
+TEST(EnvLoadBackwards, ACancelWhileReadingKeepsWhatWasListed) {
+    const StartsLog first = StartsLogOf("first.log", 200);
+    const StartsLog second = StartsLogOf("second.log", 30);
+    for (const int listedBefore : {1, 70}) {
+        SCOPED_TRACE(listedBefore);
+        StartLoad({first.path, second.path});
+        EnvLoadBackwards d;
+        d.SliceMilliseconds = -1;  // one line per slice
+        d.show();
+        d.Timer2_Timer();
+        while (d.List1->count() < listedBefore) d.Timer1_Timer();
+        ASSERT_EQ(d.CurrentLog, 1);
+        d.Command2->click();
+        RunToEnd(d);
+        // The first file's starts listed before the Cancel, then all of the next file's.
+        EXPECT_EQ(Listed(*d.List1), first.entries.mid(0, listedBefore) + second.entries);
+        EXPECT_EQ(d.List1->currentRow(), d.List1->count() - 1);
+        const QRect lastRect = d.List1->visualRect(d.List1->model()->index(d.List1->count() - 1, 0));
+        EXPECT_TRUE(d.List1->viewport()->rect().contains(lastRect.topLeft()));
+    }
 }
 
 TEST(EnvLoadBackwards, TheLimitStopsEachFileAfter52Blocks) {

@@ -107,12 +107,11 @@ TEST(LogWindowLoad, EveryListedStartIsSizedToShowItsWholeText) {
     ASSERT_EQ(d.List1->count(), 400);
     const QFontMetrics metrics(d.List1->font());
     for (int i = 0; i < d.List1->count(); ++i) {
-        QListWidgetItem* item = d.List1->item(i);
         const int width = d.List1->sizeHintForIndex(d.List1->model()->index(i, 0)).width();
-        EXPECT_GE(width, metrics.horizontalAdvance(item->text())) << i;
+        EXPECT_GE(width, metrics.horizontalAdvance(d.List1->text(i))) << i;
     }
     EXPECT_EQ(d.List1->currentRow(), 399);
-    EXPECT_EQ(d.List1->item(0)->text(),
+    EXPECT_EQ(d.List1->text(0),
               "00:00:00:399 ProcessGPOs(WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW): Starting computer "
               "Group Policy (Background) processing 399");
 }
