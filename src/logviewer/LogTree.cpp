@@ -216,7 +216,8 @@ public:
     // The two halves of Text for a text of the line alone: the marks on the
     // parent now, in the fill's order, and the node text when it is read.
     void MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
-    QString TextOf(qint32 lineIndex, Cut cut) const;
+    // (room: letters more the text's room takes, for marks written into it after.)
+    QString TextOf(qint32 lineIndex, Cut cut, qsizetype room = 0) const;
 
 private:
     struct Piece {
@@ -238,7 +239,7 @@ private:
     };
     void Replace(qint32 lineIndex, Cut cut, Replaced& out) const;
     static void Append(QString& to, const Replacement& r);
-    QString Compose(const Replaced& replaced) const;
+    QString Compose(const Replaced& replaced, qsizetype room = 0) const;
     void Mark(QString& parent, const Replaced& replaced) const;
 
     std::vector<Piece> pieces_;
@@ -1280,13 +1281,13 @@ void DisplayPlan::Append(QString& to, const Replacement& r) {
         to += r.text;
 }
 
-QString DisplayPlan::Compose(const Replaced& replaced) const {
+QString DisplayPlan::Compose(const Replaced& replaced, qsizetype room) const {
     // The text at its length in one piece: a node keeps its text as long as its tab shows.
     QString out;
     if (replaced.pieces == 1) {
         out = *replaced.only;
     } else if (replaced.length > 0) {
-        out.reserve(replaced.length);
+        out.reserve(replaced.length + room);
         qsizetype k = 0;
         for (const Piece& piece : pieces_) {
             out += piece.plain;
@@ -1345,20 +1346,27 @@ void DisplayPlan::MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, C
     Mark(tab.EditNodeText(parentNode), replaced);
 }
 
-QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut) const {
+QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut, qsizetype room) const {
     Replaced replaced;
     Replace(lineIndex, cut, replaced);
-    return Compose(replaced);
+    return Compose(replaced, room);
 }
 
-void LogTab::MakeNodeText(const LogTreeNode& node) const {
+void LogTab::MakeNodeText(const LogTreeNode& node, qsizetype room) const {
     // As the fill would have made it: see ProcessTab.
     const NodeTextRules::Rule& rule = TextRules->rules[size_t(node.TagNumber)];
     const qint32 line = RowLines[size_t(node.TagRow)];
-    QString text = rule.plan ? rule.plan->TextOf(line, rule.cut) : rule.display;
+    QString text = rule.plan ? rule.plan->TextOf(line, rule.cut, room) : rule.display;
     if (TextRules->showTimes && rule.level != 0) {
         const QString timeDiff = LogLines[size_t(line)].Col(EnvLogFrmPublic::TimeDiffCol);
-        if (!timeDiff.trimmed().isEmpty()) text = timeDiff + QStringLiteral(" - ") + text;
+        if (!timeDiff.trimmed().isEmpty()) {
+            QString timed;
+            timed.reserve(timeDiff.size() + 3 + text.size() + room);
+            timed += timeDiff;
+            timed += QLatin1String(" - ");
+            timed += text;
+            text = std::move(timed);
+        }
     }
     node.text_ = std::move(text);
     node.textPending_ = false;

@@ -57,7 +57,9 @@ struct LogTab {
     }
     QString& EditNodeText(qint32 node) {
         LogTreeNode& n = Nodes[size_t(node)];
-        if (n.textPending_) MakeNodeText(n);
+        // A text made to be written into: the fill's marks on a line node
+        // that is a parent ("- OK", a count) fit without moving it again.
+        if (n.textPending_) MakeNodeText(n, kEditRoom);
         return n.text_;
     }
     // A line node whose text is to be made from its line (RowLines[TagRow])
@@ -87,7 +89,8 @@ struct LogTab {
     QString RowTag(qint32 row) const;
 
 private:
-    void MakeNodeText(const LogTreeNode& node) const;
+    static constexpr qsizetype kEditRoom = 24;
+    void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
 };
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
 inline std::array<LogTab, 5> LogTabs;
