@@ -208,7 +208,7 @@ public:
     // parentNode of -1 takes none). One pass over the display text: what a
     // placeholder is replaced by is never read again, so log text holding
     // "&PARM&" stays as it is.
-    QString Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
+    QString Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut, qsizetype room = 0) const;
     // Whether the node text depends on the line alone: a GPO's name
     // (&POL&, &POLSHARE&) comes from the names looked up so far, and may be
     // looked up in the directory, so it is made in the fill's order.
@@ -889,7 +889,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             tab.Nodes[size_t(node)].TagIsRule = true;
             const DisplayPlan* plan = rules[size_t(r)].Display.get();
             if (plan && !plan->LineAlone()) {
-                QString text = plan->Text(tab, parent, i, CutOf(rule));
+                // (Such a node is mostly a parent whose marks are written into its text.)
+                QString text = plan->Text(tab, parent, i, CutOf(rule), LogTab::kEditRoom);
                 if (timed) text = timeDiff + QStringLiteral(" - ") + text;
                 tab.EditNodeText(node) = std::move(text);
             } else {
@@ -1330,10 +1331,10 @@ void DisplayPlan::Mark(QString& parent, const Replaced& replaced) const {
         parent.remove(QStringLiteral("- Failed Filter"));
 }
 
-QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const {
+QString DisplayPlan::Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut, qsizetype room) const {
     Replaced replaced;
     Replace(lineIndex, cut, replaced);
-    QString out = Compose(replaced);
+    QString out = Compose(replaced, room);
     if (marks_ != 0 && parentNode >= 0) Mark(tab.EditNodeText(parentNode), replaced);
     return out;
 }

@@ -55,6 +55,8 @@ struct LogTab {
         if (n.textPending_) MakeNodeText(n);
         return n.text_;
     }
+    // The room a text made to be written into takes beyond its letters.
+    static constexpr qsizetype kEditRoom = 24;
     QString& EditNodeText(qint32 node) {
         LogTreeNode& n = Nodes[size_t(node)];
         // A text made to be written into: the fill's marks on a line node
@@ -89,7 +91,6 @@ struct LogTab {
     QString RowTag(qint32 row) const;
 
 private:
-    static constexpr qsizetype kEditRoom = 24;
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
 };
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
