@@ -18,20 +18,40 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+// The whole pages that lie in [begin, end): [from, to), empty when to <= from.
+struct WholePages {
+    quintptr from, to;
+    WholePages(const void* begin, const void* end) {
+        static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+        from = (quintptr(begin) + page - 1) & ~(page - 1);
+        to = quintptr(end) & ~(page - 1);
+    }
+    bool Empty() const { return to <= from; }
+    void* Begin() const { return reinterpret_cast<void*>(from); }
+    size_t Size() const { return size_t(to - from); }
+};
+
 // The whole pages of [begin, end) made present and writable; their contents
 // stay as they are. False where the system cannot (they fault in as written).
 inline bool PopulateForWriting(const void* begin, const void* end) {
 #if defined(MADV_POPULATE_WRITE)
-    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(begin) + page - 1) & ~(page - 1);
-    const auto to = quintptr(end) & ~(page - 1);
-    if (to <= from) return true;
-    return ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_POPULATE_WRITE) == 0;
+    const WholePages pages(begin, end);
+    if (pages.Empty()) return true;
+    return ::madvise(pages.Begin(), pages.Size(), MADV_POPULATE_WRITE) == 0;
 #else
     Q_UNUSED(begin);
     Q_UNUSED(end);
     return false;
 #endif
+}
+
+// The whole pages of a vector's room beyond its elements given back to the
+// system (they read as zeros if ever used), once pages made present ahead
+// of the work are no longer needed.
+template <typename T>
+void DropUnusedPages(const std::vector<T>& v) {
+    const WholePages pages(v.data() + v.size(), v.data() + v.capacity());
+    if (!pages.Empty()) ::madvise(pages.Begin(), pages.Size(), MADV_DONTNEED);
 }
 
 // The same a few megabytes a call (about a hundredth of a second of the

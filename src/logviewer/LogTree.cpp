@@ -629,16 +629,6 @@ int MatchMessage(const RuleSet& set, const LineText& text, const LineText& funct
     return phrase;
 }
 
-// The whole pages of a vector's room beyond its elements given back to the
-// system (they read as zeros if ever used).
-template <typename T>
-void DropUnusedPages(const std::vector<T>& v) {
-    static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-    const auto from = (quintptr(v.data() + v.size()) + page - 1) & ~(page - 1);
-    const auto to = quintptr(v.data() + v.capacity()) & ~(page - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), size_t(to - from), MADV_DONTNEED);
-}
-
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
 void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
     // (A list too long to be kept this way is found again on the next tab.)
