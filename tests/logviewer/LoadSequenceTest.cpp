@@ -570,6 +570,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
     // 300,000 lines (6 MB): memory for its text is prepared ahead of the read.
     const QString big = Log("big.log", NumberedLines(300000));
     const QString small = Log("small.log", NumberedLines(3));
+    qint64 held = 0;  // before the cases are run
     const auto started = [](EnvLoadBackwards& d) {
         d.SliceMilliseconds = -1;  // one line per slice
         d.Timer2_Timer();
@@ -614,7 +615,11 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
          [&] {
              EnvLoadBackwards d;
              d.Timer2_Timer();
-             EXPECT_EQ(PreparerThreadsSettled(1), 1) << "no memory prepared ahead";
+             // The room for the big file's text is taken at the start. Its
+             // preparer may already have made all of it present and ended
+             // (the file is smaller than its reach), so it is not waited for.
+             EXPECT_GT(HeldBytes() - held, 5 * 1024 * 1024) << "no room taken ahead of the read";
+             EXPECT_LE(PreparerThreads(), 1);
          },
          -1},
         {"the reader reset in the middle",
@@ -630,7 +635,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
     cases[0].run();
     StartLoad({});
     ASSERT_EQ(PreparerThreadsSettled(0), 0);
-    const qint64 held = HeldBytes();
+    held = HeldBytes();
     for (const auto& c : cases) {
         StartLoad({big, small});
         c.run();
