@@ -13,16 +13,26 @@
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
-const bool kRegisteredLogTree = KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable);
+const bool kRegisteredLogTree =
+    KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable, ParallelFill, LastFillStretches);
 
 const QString kEntering = QStringLiteral("ENTERING PROCESSGROUPPOLICYEX");
 const QString kHandleChildren = QStringLiteral("HANDLE CHILDREN.");
@@ -190,6 +200,8 @@ public:
             piece.token = s.mid(amp, hit->text.size());
             if (hit->kind >= 100) marks_ |= hit->kind - 100;
             if (hit->kind == 2 || hit->kind == 3) lineAlone_ = false;
+            namesPolicy_ = namesPolicy_ || hit->kind == 2;
+            namesPolicyShare_ = namesPolicyShare_ || hit->kind == 3;
             pieces_.push_back(std::move(piece));
             piece = Piece();
             from = amp + hit->text.size();
@@ -218,6 +230,14 @@ public:
     void MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
     // (room: letters more the text's room takes, for marks written into it after.)
     QString TextOf(qint32 lineIndex, Cut cut, qsizetype room = 0) const;
+    // Whether the line's node writes into its parent's text (&INCPAR&, &ADDPARENTOK& ...).
+    bool HasMarks() const { return marks_ != 0; }
+    // Whether the text names a GPO by its path (&POL&) or by its GUID (&POLSHARE&).
+    bool NamesPolicy() const { return namesPolicy_; }
+    bool NamesPolicyShare() const { return namesPolicyShare_; }
+    // The GPOs the line's text names by their paths, looked up (and kept in
+    // PolicyNameCache) as Text looks them up, without the text.
+    void LookUpPolicies(qint32 lineIndex, Cut cut) const;
 
 private:
     struct Piece {
@@ -245,6 +265,7 @@ private:
     std::vector<Piece> pieces_;
     bool prefixTaken_ = true;
     bool lineAlone_ = true;
+    bool namesPolicy_ = false, namesPolicyShare_ = false;
     int marks_ = 0;
 };
 
@@ -676,7 +697,431 @@ bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
                    LineFunction(line.FunctionText()));
 }
 
+namespace {
+// The classes a fill is within: each "Handle children." line opens the
+// class its line before names, a "Completed class <" line closes the one
+// it names and those opened after it. Depth 0 is the same state whatever
+// came before (the stack holds its empty element 0 alone).
+struct ClassState {
+    std::vector<QString> stack = std::vector<QString>(1);
+    int depth = 0;
+    void Note(int phrase, qint32 i) {
+        if (phrase == kHandleChildrenPhrase) {
+            const QString name = i > 1 ? ClassName(LogLines[size_t(i - 1)].Text()) : QString();
+            if (!name.isEmpty() && depth < kMaxClassDepth) {
+                ++depth;
+                stack.resize(size_t(depth));
+                stack.push_back(name);
+            }
+        } else if (phrase == kCompletedClassPhrase) {
+            const QString name = ClassName(LogLines[size_t(i)].Text());
+            for (int k = 1; k <= depth; ++k) {
+                if (stack[size_t(k)] == name) {
+                    depth = k - 1;
+                    stack.resize(size_t(k));
+                    break;
+                }
+            }
+        }
+    }
+};
+
+// What every stretch of one tab's fill reads alike.
+struct FillWith {
+    const RuleSet& set;
+    const ProcessTabOptions& options;
+    TabFillShare* share;
+    bool prefTab, filtered;
+};
+
+// One fill's state over the lines it places, in order, into its tab: the
+// whole tab, or a stretch of whole runs of it.
+struct TabFiller {
+    TabFiller(const FillWith& with, LogTab& into)
+        : tab(into),
+          set(with.set),
+          rules(with.set.rules),
+          options(with.options),
+          share(with.share),
+          prefTab(with.prefTab),
+          filtered(with.filtered),
+          // Room for the deepest rule with every class open, and its line node.
+          levelNodes(size_t(with.set.deepest + kMaxClassDepth + 2), 0) {}
+    void Place(qint32 i);
+
+    LogTab& tab;
+    const RuleSet& set;
+    const std::vector<CompiledRule>& rules;
+    const ProcessTabOptions& options;
+    TabFillShare* share;
+    const bool prefTab, filtered;
+    std::vector<qint32> levelNodes;
+    int currentLevel = 0;
+    ClassState classes;
+    QString upper;
+    // A narrow message widened, into room kept from line to line.
+    QString wide;
+    std::vector<qint32> matched;
+};
+
+void TabFiller::Place(qint32 i) {
+    const LogLine& line = LogLines[size_t(i)];
+    if (filtered && line.Extension().compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
+
+    tab.RowLines.push_back(i);
+    tab.RowRules.push_back(0);
+    const qint32 row = tab.RowCount();
+    // What an earlier tab of the fill found for the line: its rules and
+    // its class phrase. Such a line's text is read only to place nodes
+    // (or on a Preferences tab).
+    const qint32 known = share ? share->MatchAt[size_t(i)] : -1;
+    const bool cached = known >= 0;
+    QStringView message;
+    bool ascii = true;
+    // An ASCII line of bytes is matched as it stands, not widened.
+    const LineText text = line.Text();
+    const bool narrowAscii = !cached && !prefTab && !text.IsWide() && text.IsAscii();
+    if ((!cached || prefTab) && !narrowAscii) {
+        message = text.WideIn(wide);
+        // The upper-cased text: for the phrase of the Preferences tabs,
+        // and for every test on a text beyond ASCII (where upper-casing
+        // may change letters and lengths). ASCII is matched as it stands.
+        if (prefTab)
+            ascii = UpperInto(message, upper);
+        else if (!(ascii = IsAscii(message)))
+            UpperInto(message, upper);
+    }
+    const int phrase = cached        ? known & 3
+                       : narrowAscii ? ClassPhraseOf(AsciiOf(text))
+                                     : ClassPhraseOf(message, ascii, upper);
+
+    classes.Note(phrase, i);
+
+    if (prefTab) {
+        const qsizetype at = upper.indexOf(kEntering);
+        if (at >= 0) {
+            QString ext = message.mid(at + kEntering.size()).toString();
+            const qsizetype paren = ext.indexOf(u'(');
+            if (paren >= 0) ext.truncate(paren);
+            if (options.ExtensionMet) options.ExtensionMet(ext);
+        }
+    }
+
+    // The rules that match the line, in chain order: its own bucket, then
+    // bucket 0. They depend on the line alone, so a share keeps them for
+    // the line's second tab.
+    const qint32* hits = nullptr;
+    if (cached) {
+        hits = share->Rules.data() + (known >> 2);
+    } else {
+        if (narrowAscii)
+            MatchRules(set, line, AsciiOf(text), matched);
+        else
+            MatchRules(set, line, message, ascii, upper, matched);
+        if (share) KeepMatch(*share, i, matched, phrase);
+        hits = matched.data();
+    }
+    if (*hits == 0) return;
+
+    // The time difference as shown, made once a rule needs it.
+    QString timeDiff;
+    bool haveTimeDiff = false;
+    for (; *hits != 0; ++hits) {
+        const int r = *hits;
+        const LogRule& rule = LogRules[size_t(r)];
+        // A negative level has no depth above the root: it is placed at 0.
+        const int target = std::max(rule.Level, 0) + classes.depth;
+        if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
+            timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
+            haveTimeDiff = true;
+        }
+        // A blank time difference (a line before its run's start) adds no
+        // prefix, as Show Times itself leaves such nodes alone.
+        const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
+        if (!rule.ParentText.isEmpty()) {
+            const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
+            while (target >= currentLevel + 1) {
+                ++currentLevel;
+                levelNodes[size_t(currentLevel)] =
+                    AddNode(tab, levelNodes[size_t(currentLevel - 1)],
+                            currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
+            }
+            currentLevel = target;
+            // The root cannot be replaced: a parent text at depth 0 hangs under it.
+            if (target > 0 && !HoldsParentText(tab.NodeText(levelNodes[size_t(target)]), rule.ParentText))
+                levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
+        }
+        while (target >= currentLevel + 1) {
+            ++currentLevel;
+            levelNodes[size_t(currentLevel)] = AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+            tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
+        }
+        currentLevel = target + 1;
+        const qint32 parent = levelNodes[size_t(target)];
+        const qint32 node = AddNode(tab, parent, QString(), row, r);
+        tab.Nodes[size_t(node)].TagIsRule = true;
+        const DisplayPlan* plan = rules[size_t(r)].Display.get();
+        if (plan && !plan->LineAlone()) {
+            // (Such a node is mostly a parent whose marks are written into its text.)
+            QString text = plan->Text(tab, parent, i, CutOf(rule), LogTab::kEditRoom);
+            if (timed) text = timeDiff + QStringLiteral(" - ") + text;
+            tab.EditNodeText(node) = std::move(text);
+        } else {
+            // The parent's marks now, in order; the text when it is read.
+            if (plan) plan->MarkParent(tab, parent, i, CutOf(rule));
+            tab.DeferNodeText(node);
+        }
+        tab.RowRules[size_t(row)] = r;
+        levelNodes[size_t(currentLevel)] = node;
+    }
+}
+
+// How many threads a large fill takes in all: as many as the processors
+// the program may run on.
+int FillThreads() {
+    if (ParallelFill.Threads > 0) return ParallelFill.Threads;
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(CPU_COUNT(&cpus), 1);
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+}
+
+// Runs work on up to `count` threads in all, the caller's last; a thread
+// the system refuses leaves the work to those that run.
+template <typename Work>
+void OnThreads(int count, const Work& work) {
+    std::vector<std::thread> threads;
+    for (int t = 1; t < count; ++t) {
+        try {
+            threads.emplace_back(work);
+            pthread_setname_np(threads.back().native_handle(), FillThreadName);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+enum class Stretched { No, Filled, Stopped };
+
+// Fills a large tab in stretches of whole runs on several threads: the
+// lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
+// and class phrases the share holds. The first stretch is filled into the
+// tab itself, by `first` on this thread, the others each into a tab of its
+// own, which are then moved after it. No: the tab is to be filled as
+// before (nothing is changed). Stopped: a breath asked to stop; the tab is
+// left empty (progress empties it) and every thread has ended.
+//
+// Why the stretches make the one fill's tree: a line whose first rule
+// places its node at depth 0 (a level of 0 or less, no class open after
+// its phrase) hangs that node under the root and leaves the fill at depth
+// 1 with it, whatever came before: the parent text of a rule at depth 0
+// adds no node, and the levels above 1 are read only after they are made
+// again. The class state at depth 0 is the same whatever came before too.
+// So a stretch begun at such a line, with the fill's state at its start,
+// makes the same nodes as the one fill there, but for their numbers, rows
+// and the root's count of children, which the join adds. What a stretch's
+// node texts read is the stretch's own tab, the lines and the rules, but
+// for two things that reach across runs, which keep the fill on one
+// thread: a rule at depth 0 whose marks write into the root's text, and a
+// GPO named by its GUID (&POLSHARE&: the names looked up before its line).
+template <typename Progress>
+Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
+                          const Progress& progress, PagesAhead& pages) {
+    const int threads = FillThreads();
+    if (threads < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return Stretched::No;
+    const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
+    const auto planOf = [&](qint32 r) { return with.set.rules[size_t(r)].Display.get(); };
+    bool namesPolicy = false;
+    for (size_t r = 1; r < LogRules.size(); ++r) {
+        const DisplayPlan* plan = planOf(qint32(r));
+        if (!plan) continue;
+        if (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0)) return Stretched::No;
+        namesPolicy = namesPolicy || plan->NamesPolicy();
+    }
+
+    // Where a stretch may begin (as above), and the lines whose node texts
+    // name a GPO by its path; a line not matched yet is matched by the fill,
+    // which keeps it in the share: then one thread fills the tab.
+    const TabFillShare& share = *with.share;
+    std::vector<size_t> starts, named;
+    {
+        ClassState classes;
+        for (size_t k = 0; k < n; ++k) {
+            const qint32 i = lineAt(k);
+            const qint32 known = share.MatchAt[size_t(i)];
+            if (known < 0) return Stretched::No;
+            classes.Note(known & 3, i);
+            const qint32* hits = share.Rules.data() + (known >> 2);
+            if (*hits == 0) continue;
+            if (k > 0 && classes.depth == 0 && LogRules[size_t(*hits)].Level <= 0) starts.push_back(k);
+            if (namesPolicy)
+                for (const qint32* h = hits; *h != 0; ++h)
+                    if (const DisplayPlan* plan = planOf(*h); plan && plan->NamesPolicy()) {
+                        named.push_back(k);
+                        break;
+                    }
+        }
+    }
+    // A few stretches a thread, so that one slower than the others (the
+    // caller's breathes) leaves the rest to them.
+    const size_t wanted = size_t(threads) * 4;
+    std::vector<size_t> cuts{0};
+    for (size_t j = 1; j < wanted; ++j) {
+        const auto at = std::lower_bound(starts.begin(), starts.end(), std::max(cuts.back() + 1, j * n / wanted));
+        if (at == starts.end()) break;
+        cuts.push_back(*at);
+    }
+    cuts.push_back(n);
+    const size_t parts = cuts.size() - 1;
+    if (parts < 2) return Stretched::No;
+
+    // The GPOs' names, looked up here in the lines' order as the one fill
+    // looks them up (LookUpPolicies does what Text does to the cache). The
+    // cache then holds an entry for every path the stretches' texts name,
+    // and entries are only ever added at its end, so the first entry a path
+    // finds now is the one it found at its line: the stretches only read the
+    // cache, and neither add to it nor ask the directory.
+    for (const size_t k : named) {
+        const qint32 i = lineAt(k);
+        for (const qint32* h = share.Rules.data() + (share.MatchAt[size_t(i)] >> 2); *h != 0; ++h)
+            if (const DisplayPlan* plan = planOf(*h); plan && plan->NamesPolicy())
+                plan->LookUpPolicies(i, CutOf(LogRules[size_t(*h)]));
+    }
+
+    // The stretches read the lines, the rules, the share and the cache, and
+    // write their own tabs only.
+    LogTab& tab = first.tab;
+    const std::shared_ptr<const NodeTextRules> textRules = tab.TextRules;
+    std::vector<LogTab> tabs(parts);  // [0]: the tab itself
+    const auto fillStretch = [&](size_t s, const auto& between) {
+        LogTab& part = tabs[s];
+        const size_t rows = cuts[s + 1] - cuts[s];
+        part.Nodes.reserve(rows + rows / 8 + 16);
+        part.RowLines.reserve(rows + 1);
+        part.RowRules.reserve(rows + 1);
+        part.Nodes.emplace_back();
+        part.EditNodeText(0) = QStringLiteral("Root");
+        part.TextRules = textRules;
+        TabFiller filler(with, part);
+        for (size_t k = cuts[s]; k < cuts[s + 1]; ++k) {
+            if (!between(k)) return false;
+            filler.Place(lineAt(k));
+        }
+        return true;
+    };
+    std::atomic<size_t> next{1};
+    std::atomic<bool> stop{false};
+    // The lines the other threads have placed, as the breaths show them.
+    std::atomic<size_t> placed{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::vector<std::thread> workers;
+    const auto work = [&] {
+        for (size_t s; !stop.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < parts;)
+            fillStretch(s, [&](size_t k) {
+                if (((k + 1) & 1023) != 0) return true;
+                placed.fetch_add(1024, std::memory_order_relaxed);
+                return !stop.load(std::memory_order_relaxed);
+            });
+        {
+            std::lock_guard lock(mutex);
+            --running;
+        }
+        ended.notify_one();
+    };
+    for (int t = 1; t < threads && size_t(t) < parts; ++t) {
+        {
+            std::lock_guard lock(mutex);
+            ++running;
+        }
+        try {
+            workers.emplace_back(work);
+            pthread_setname_np(workers.back().native_handle(), FillThreadName);
+        } catch (const std::system_error&) {
+            std::lock_guard lock(mutex);
+            --running;
+            break;
+        }
+    }
+
+    // This thread breathes as the one fill does, between its lines: the
+    // first stretch, then any the others have not taken, then while they end.
+    bool going = true;
+    for (size_t k = 0; going && k < cuts[1]; ++k) {
+        going = progress(lineAt(k), qint32(k + 1));
+        if (going) first.Place(lineAt(k));
+    }
+    size_t count = cuts[1];
+    for (size_t s; going && (s = next.fetch_add(1)) < parts;)
+        going = fillStretch(s, [&](size_t k) { return progress(lineAt(k), qint32(++count)); });
+    {
+        std::unique_lock lock(mutex);
+        const auto done = [&] { return running == 0; };
+        while (!done()) {
+            if (!going) stop.store(true);
+            if (!going || !with.options.Breathe) {
+                ended.wait(lock, done);
+                break;
+            }
+            if (ended.wait_for(lock, std::chrono::milliseconds(4), done)) break;
+            lock.unlock();
+            // (A count of 1,024 is a breath's.)
+            going = progress(lineAt(std::min(n - 1, count + placed.load(std::memory_order_relaxed))), 1024);
+            lock.lock();
+        }
+    }
+    for (std::thread& t : workers) t.join();
+    if (!going) return Stretched::Stopped;
+
+    // The join: the stretches' nodes numbered on from the tab's, their rows
+    // after its rows, the root's children after its children.
+    std::vector<size_t> nodeBase(parts), rowBase(parts);
+    std::vector<qint32> rootBase(parts);
+    size_t nodes = tab.Nodes.size(), rows = size_t(tab.RowCount());
+    qint32 rootChildren = tab.Nodes[0].ChildCount;
+    for (size_t s = 1; s < parts; ++s) {
+        nodeBase[s] = nodes - 1;
+        rowBase[s] = rows;
+        rootBase[s] = rootChildren;
+        nodes += tabs[s].Nodes.size() - 1;
+        rows += size_t(tabs[s].RowCount());
+        rootChildren += tabs[s].Nodes[0].ChildCount;
+    }
+    // (Nodes beyond the room taken move elsewhere: the pages made ahead are not theirs.)
+    if (nodes > tab.Nodes.capacity()) pages.Stop();
+    tab.Nodes.resize(nodes);
+    tab.RowLines.resize(rows + 1);
+    tab.RowRules.resize(rows + 1);
+    tab.Nodes[0].ChildCount = rootChildren;
+    std::atomic<size_t> nextJoin{1};
+    OnThreads(int(std::min<size_t>(size_t(threads), parts - 1)), [&] {
+        for (size_t s; (s = nextJoin.fetch_add(1)) < parts;) {
+            LogTab& part = tabs[s];
+            const qint32 nodeOffset = qint32(nodeBase[s]), rowOffset = qint32(rowBase[s]);
+            LogTreeNode* to = tab.Nodes.data() + nodeBase[s];
+            for (size_t k = 1; k < part.Nodes.size(); ++k) {
+                LogTreeNode& node = to[k];
+                node = std::move(part.Nodes[k]);
+                if (node.Parent == 0)
+                    node.RowInParent += rootBase[s];
+                else
+                    node.Parent += nodeOffset;
+                node.TagRow += rowOffset;
+            }
+            std::copy(part.RowLines.begin() + 1, part.RowLines.end(), tab.RowLines.begin() + (rowOffset + 1));
+            std::copy(part.RowRules.begin() + 1, part.RowRules.end(), tab.RowRules.begin() + (rowOffset + 1));
+            part = LogTab();
+        }
+    });
+    LastFillStretches = int(parts);
+    return Stretched::Filled;
+}
+}  // namespace
+
 void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
+    LastFillStretches = 1;
     LogTab& tab = LogTabs[size_t(tabIndex)];
     tab = LogTab();
     tab.Nodes.emplace_back();
@@ -694,12 +1139,6 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             textRules->rules.push_back({rules[r].Display, LogRules[r].Display, CutOf(LogRules[r]), LogRules[r].Level});
         tab.TextRules = std::move(textRules);
     }
-    // Room for the deepest rule with every class open, and its line node.
-    std::vector<qint32> levelNodes(size_t(set.deepest + kMaxClassDepth + 2), 0);
-    int currentLevel = 0;
-    std::vector<QString> classStack(1);
-    int classDepth = 0;
-
     const bool prefTab = tabIndex == 2 || tabIndex == 3;
     const bool filtered = prefTab && options.PreferenceType.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0;
     const bool tracing = !DebugLogFile.isEmpty();
@@ -708,9 +1147,6 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     if (tracing) batch.emplace();
     QElapsedTimer progressClock;
     progressClock.start();
-    QString upper;
-    // A narrow message widened, into room kept from line to line.
-    QString wide;
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
@@ -763,135 +1199,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             DropUnusedPages(tab.ChildNodes);
         }
     };
-    std::vector<qint32> matched;
 
-    const auto place = [&](qint32 i) {
-        const LogLine& line = LogLines[size_t(i)];
-        if (filtered && line.Extension().compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
-
-        tab.RowLines.push_back(i);
-        tab.RowRules.push_back(0);
-        const qint32 row = tab.RowCount();
-        // What an earlier tab of the fill found for the line: its rules and
-        // its class phrase. Such a line's text is read only to place nodes
-        // (or on a Preferences tab).
-        const qint32 known = share ? share->MatchAt[size_t(i)] : -1;
-        const bool cached = known >= 0;
-        QStringView message;
-        bool ascii = true;
-        // An ASCII line of bytes is matched as it stands, not widened.
-        const LineText text = line.Text();
-        const bool narrowAscii = !cached && !prefTab && !text.IsWide() && text.IsAscii();
-        if ((!cached || prefTab) && !narrowAscii) {
-            message = text.WideIn(wide);
-            // The upper-cased text: for the phrase of the Preferences tabs,
-            // and for every test on a text beyond ASCII (where upper-casing
-            // may change letters and lengths). ASCII is matched as it stands.
-            if (prefTab)
-                ascii = UpperInto(message, upper);
-            else if (!(ascii = IsAscii(message)))
-                UpperInto(message, upper);
-        }
-        const int phrase = cached        ? known & 3
-                           : narrowAscii ? ClassPhraseOf(AsciiOf(text))
-                                         : ClassPhraseOf(message, ascii, upper);
-
-        if (phrase == kHandleChildrenPhrase) {
-            const QString name = i > 1 ? ClassName(LogLines[size_t(i - 1)].Text()) : QString();
-            if (!name.isEmpty() && classDepth < kMaxClassDepth) {
-                ++classDepth;
-                classStack.resize(size_t(classDepth));
-                classStack.push_back(name);
-            }
-        } else if (phrase == kCompletedClassPhrase) {
-            const QString name = ClassName(line.Text());
-            for (int k = 1; k <= classDepth; ++k) {
-                if (classStack[size_t(k)] == name) {
-                    classDepth = k - 1;
-                    classStack.resize(size_t(k));
-                    break;
-                }
-            }
-        }
-
-        if (prefTab) {
-            const qsizetype at = upper.indexOf(kEntering);
-            if (at >= 0) {
-                QString ext = message.mid(at + kEntering.size()).toString();
-                const qsizetype paren = ext.indexOf(u'(');
-                if (paren >= 0) ext.truncate(paren);
-                if (options.ExtensionMet) options.ExtensionMet(ext);
-            }
-        }
-
-        // The rules that match the line, in chain order: its own bucket, then
-        // bucket 0. They depend on the line alone, so a share keeps them for
-        // the line's second tab.
-        const qint32* hits = nullptr;
-        if (cached) {
-            hits = share->Rules.data() + (known >> 2);
-        } else {
-            if (narrowAscii)
-                MatchRules(set, line, AsciiOf(text), matched);
-            else
-                MatchRules(set, line, message, ascii, upper, matched);
-            if (share) KeepMatch(*share, i, matched, phrase);
-            hits = matched.data();
-        }
-        if (*hits == 0) return;
-
-        // The time difference as shown, made once a rule needs it.
-        QString timeDiff;
-        bool haveTimeDiff = false;
-        for (; *hits != 0; ++hits) {
-            const int r = *hits;
-            const LogRule& rule = LogRules[size_t(r)];
-            // A negative level has no depth above the root: it is placed at 0.
-            const int target = std::max(rule.Level, 0) + classDepth;
-            if (options.ShowTimes && rule.Level != 0 && !haveTimeDiff) {
-                timeDiff = line.Col(EnvLogFrmPublic::TimeDiffCol);
-                haveTimeDiff = true;
-            }
-            // A blank time difference (a line before its run's start) adds no
-            // prefix, as Show Times itself leaves such nodes alone.
-            const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
-            if (!rule.ParentText.isEmpty()) {
-                const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
-                while (target >= currentLevel + 1) {
-                    ++currentLevel;
-                    levelNodes[size_t(currentLevel)] =
-                        AddNode(tab, levelNodes[size_t(currentLevel - 1)],
-                                currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
-                }
-                currentLevel = target;
-                // The root cannot be replaced: a parent text at depth 0 hangs under it.
-                if (target > 0 && !HoldsParentText(tab.NodeText(levelNodes[size_t(target)]), rule.ParentText))
-                    levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
-            }
-            while (target >= currentLevel + 1) {
-                ++currentLevel;
-                levelNodes[size_t(currentLevel)] = AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
-                tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
-            }
-            currentLevel = target + 1;
-            const qint32 parent = levelNodes[size_t(target)];
-            const qint32 node = AddNode(tab, parent, QString(), row, r);
-            tab.Nodes[size_t(node)].TagIsRule = true;
-            const DisplayPlan* plan = rules[size_t(r)].Display.get();
-            if (plan && !plan->LineAlone()) {
-                // (Such a node is mostly a parent whose marks are written into its text.)
-                QString text = plan->Text(tab, parent, i, CutOf(rule), LogTab::kEditRoom);
-                if (timed) text = timeDiff + QStringLiteral(" - ") + text;
-                tab.EditNodeText(node) = std::move(text);
-            } else {
-                // The parent's marks now, in order; the text when it is read.
-                if (plan) plan->MarkParent(tab, parent, i, CutOf(rule));
-                tab.DeferNodeText(node);
-            }
-            tab.RowRules[size_t(row)] = r;
-            levelNodes[size_t(currentLevel)] = node;
-        }
-    };
+    const FillWith with{set, options, share, prefTab, filtered};
+    TabFiller filler(with, tab);
+    const auto place = [&](qint32 i) { filler.Place(i); };
 
     // False once the breath asked to stop: the tab is then left empty.
     const auto progress = [&](qint32 i, qint32 count) {
@@ -924,6 +1235,16 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
         if (k + kTextAhead < n && toRead(at[k + kTextAhead])) LogLines[size_t(at[k + kTextAhead])].PrefetchText();
     };
+    // (The traced fill and the Preferences tabs' are on this thread alone.)
+    if (share && !tracing && !prefTab) {
+        // Without a list: All Entries, every line.
+        switch (FillInStretches(filler, with, list ? list->data() : nullptr, list ? list->size() : size_t(lastLine),
+                                progress, pages)) {
+            case Stretched::Filled: finish(); return;
+            case Stretched::Stopped: return;
+            case Stretched::No: break;
+        }
+    }
     if (list && !tracing) {
         const size_t n = list->size();
         const qint32* at = list->data();
@@ -1263,6 +1584,15 @@ void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
             count(r.text);
         }
     }
+}
+
+void DisplayPlan::LookUpPolicies(qint32 lineIndex, Cut cut) const {
+    // What case 2 of Replace does to the cache, piece by piece.
+    for (const Piece& piece : pieces_)
+        if (piece.kind == 2) {
+            const LineText parm = ParameterOf(lineIndex, cut);
+            if (!CachedPolicyEntry(parm)) ResolvePolicy(parm.toString());
+        }
 }
 
 void DisplayPlan::Append(QString& to, const Replacement& r) {

@@ -130,6 +130,21 @@ struct ProcessTabOptions {
 // Fills one tab from LogLines with the rules of LogRules.
 void ProcessTab(int tab, const ProcessTabOptions& options);
 
+// A large tab's tree is a forest of runs that do not depend on each other:
+// with a share matched for every line of the tab, it is filled in stretches
+// of whole runs on several threads and joined into the tree one thread
+// makes. Lines is the least a tab must list for that, Threads how many
+// threads fill it in all (0: as many as the program's processors; 1: one).
+struct ParallelFillSettings {
+    qint32 Lines = 50000;
+    int Threads = 0;
+};
+inline ParallelFillSettings ParallelFill;
+// How many stretches the last fill took (1: it ran on one thread).
+inline int LastFillStretches = 1;
+// The name of the fill's threads (at most 15 characters, the system's limit).
+inline constexpr const char* FillThreadName = "log-fill";
+
 // Matches lines into a share for a fill to come, as its tabs would: the
 // parse matches each line while it is at hand (on the threads that cut the
 // lines, as its LineWork), instead of the fill reading hundreds of megabytes
