@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QStringMatcher>
 #include <QVarLengthArray>
 
@@ -235,9 +236,6 @@ public:
     // Whether the text names a GPO by its path (&POL&) or by its GUID (&POLSHARE&).
     bool NamesPolicy() const { return namesPolicy_; }
     bool NamesPolicyShare() const { return namesPolicyShare_; }
-    // The GPOs the line's text names by their paths, looked up (and kept in
-    // PolicyNameCache) as Text looks them up, without the text.
-    void LookUpPolicies(qint32 lineIndex, Cut cut) const;
 
 private:
     struct Piece {
@@ -876,6 +874,9 @@ void TabFiller::Place(qint32 i) {
     }
 }
 
+// (Below, with the node texts.)
+LineText ParameterOf(qint32 lineIndex, DisplayPlan::Cut cut);
+
 // How many threads a large fill takes in all: as many as the processors
 // the program may run on.
 int FillThreads() {
@@ -885,22 +886,139 @@ int FillThreads() {
     return std::max(int(std::thread::hardware_concurrency()), 1);
 }
 
-// Runs work on up to `count` threads in all, the caller's last; a thread
-// the system refuses leaves the work to those that run.
-template <typename Work>
-void OnThreads(int count, const Work& work) {
-    std::vector<std::thread> threads;
-    for (int t = 1; t < count; ++t) {
+// The threads of one large fill, made once for its steps. Making a thread
+// may wait for the system for milliseconds while others fault fresh pages
+// in, so this thread makes one, which makes the others and then serves as
+// they do: a thread made late only takes less of the work. Run hands out
+// the items of one step to them and to this thread, which breathes while
+// the items others took end; the threads end with the pool.
+class FillThreadPool {
+public:
+    explicit FillThreadPool(int count) : count_(count) {
+        if (count_ < 2) return;
         try {
-            threads.emplace_back(work);
-            pthread_setname_np(threads.back().native_handle(), FillThreadName);
-        } catch (const std::system_error&) {
-            break;
+            first_ = std::thread([this] {
+                MakeOthers();
+                Serve();
+            });
+            pthread_setname_np(first_.native_handle(), FillThreadName);
+        } catch (const std::system_error&) {}
+    }
+    FillThreadPool(const FillThreadPool&) = delete;
+    FillThreadPool& operator=(const FillThreadPool&) = delete;
+    ~FillThreadPool() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        // (Once the first has ended, no other is made.)
+        if (first_.joinable()) first_.join();
+        for (std::thread& t : others_) t.join();
+    }
+
+    // Items 0 to count - 1 of a step: item(k, false) on the pool's threads,
+    // and on this one lead() first, then item(k, true). A false from lead
+    // or from this thread's item, or from a breath (breathe() while the
+    // others' items end, at least every 4 ms), asks to stop: stop is set
+    // (the items look at it) and Run returns false once no item runs.
+    template <typename Lead, typename Item, typename Breath>
+    bool Run(size_t count, std::atomic<bool>& stop, const Lead& lead, const Item& item, const Breath& breathe) {
+        auto step = std::make_shared<Step>();
+        step->count = count;
+        step->item = [&item](size_t k) { item(k, false); };
+        {
+            std::lock_guard lock(mutex_);
+            step_ = step;
+            ++generation_;
+        }
+        wake_.notify_all();
+        bool going = lead();
+        for (size_t k; (k = step->next++) < count;) {
+            if (going && !stop.load(std::memory_order_relaxed)) going = item(k, true);
+            step->Done();
+        }
+        {
+            std::unique_lock lock(step->mutex);
+            const auto done = [&] { return step->done == step->count; };
+            while (!done()) {
+                if (!going) {
+                    stop.store(true);
+                    step->ended.wait(lock, done);
+                    break;
+                }
+                if (step->ended.wait_for(lock, std::chrono::milliseconds(4), done)) break;
+                lock.unlock();
+                going = breathe();
+                lock.lock();
+            }
+        }
+        if (!going) stop.store(true);
+        std::lock_guard lock(mutex_);
+        step_.reset();
+        return going;
+    }
+
+private:
+    struct Step {
+        size_t count = 0;
+        std::function<void(size_t)> item;
+        std::atomic<size_t> next{0};
+        std::mutex mutex;
+        std::condition_variable ended;
+        size_t done = 0;
+        void Done() {
+            {
+                std::lock_guard lock(mutex);
+                if (++done != count) return;
+            }
+            ended.notify_one();
+        }
+    };
+
+    void MakeOthers() {
+        for (int t = 2; t < count_; ++t) {
+            std::thread thread;
+            try {
+                thread = std::thread([this] { Serve(); });
+                pthread_setname_np(thread.native_handle(), FillThreadName);
+            } catch (const std::system_error&) {
+                return;
+            }
+            std::lock_guard lock(mutex_);
+            others_.push_back(std::move(thread));
+            if (quit_) return;
         }
     }
-    work();
-    for (std::thread& t : threads) t.join();
-}
+
+    void Serve() {
+        quint64 seen = 0;
+        for (;;) {
+            std::shared_ptr<Step> step;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || (step_ && generation_ != seen); });
+                if (quit_) return;
+                seen = generation_;
+                step = step_;
+            }
+            // (A step whose items were all taken before this thread came: nothing to do.)
+            for (size_t k; (k = step->next++) < step->count;) {
+                step->item(k);
+                step->Done();
+            }
+        }
+    }
+
+    const int count_;
+    std::thread first_;
+    std::vector<std::thread> others_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::shared_ptr<Step> step_;
+    quint64 generation_ = 0;
+    bool quit_ = false;
+};
 
 enum class Stretched { No, Filled, Stopped };
 
@@ -909,8 +1027,8 @@ enum class Stretched { No, Filled, Stopped };
 // and class phrases the share holds. The first stretch is filled into the
 // tab itself, by `first` on this thread, the others each into a tab of its
 // own, which are then moved after it. No: the tab is to be filled as
-// before (nothing is changed). Stopped: a breath asked to stop; the tab is
-// left empty (progress empties it) and every thread has ended.
+// before (nothing is changed). Stopped: a breath (breathe(line), false to
+// stop) asked to stop; the tab is left empty and every thread has ended.
 //
 // Why the stretches make the one fill's tree: a line whose first rule
 // places its node at depth 0 (a level of 0 or less, no class open after
@@ -925,9 +1043,9 @@ enum class Stretched { No, Filled, Stopped };
 // for two things that reach across runs, which keep the fill on one
 // thread: a rule at depth 0 whose marks write into the root's text, and a
 // GPO named by its GUID (&POLSHARE&: the names looked up before its line).
-template <typename Progress>
-Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
-                          const Progress& progress, PagesAhead& pages) {
+template <typename Breath>
+Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n, const Breath& breathe,
+                          PagesAhead& pages) {
     const int threads = FillThreads();
     if (threads < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return Stretched::No;
     const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
@@ -939,32 +1057,82 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         if (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0)) return Stretched::No;
         namesPolicy = namesPolicy || plan->NamesPolicy();
     }
+    LogTab& tab = first.tab;
+    const auto stopped = [&] {
+        pages.Stop();
+        tab = LogTab();
+        return Stretched::Stopped;
+    };
 
-    // Where a stretch may begin (as above), and the lines whose node texts
-    // name a GPO by its path; a line not matched yet is matched by the fill,
-    // which keeps it in the share: then one thread fills the tab.
+    // Where a stretch may begin (as above), and the parameters of the
+    // lines' &POL& texts, in chunks on the threads: each chunk's lines with
+    // a class phrase, its lines whose first rule has a level of 0 or less,
+    // and its parameters in the order they first stand there. A line not
+    // matched yet is matched by the fill, which keeps it in the share: then
+    // one thread fills the tab.
+    struct Scan {
+        bool unmatched = false;
+        std::vector<std::pair<size_t, int>> phrases;
+        std::vector<size_t> atZero;
+        std::vector<QString> parameters;
+    };
     const TabFillShare& share = *with.share;
-    std::vector<size_t> starts, named;
+    const size_t chunks = std::min(n, size_t(threads) * 4);
+    std::vector<Scan> scans(chunks);
+    std::atomic<bool> stop{false};
+    FillThreadPool pool(threads);
+    {
+        const auto scan = [&](size_t c, bool) {
+            Scan& out = scans[c];
+            QSet<QString> seen;
+            for (size_t k = c * n / chunks, end = (c + 1) * n / chunks; k < end; ++k) {
+                const qint32 i = lineAt(k);
+                const qint32 known = share.MatchAt[size_t(i)];
+                if (known < 0) {
+                    out.unmatched = true;
+                    break;
+                }
+                if ((known & 3) != kNoClassPhrase) out.phrases.emplace_back(k, known & 3);
+                const qint32* hits = share.Rules.data() + (known >> 2);
+                if (*hits == 0) continue;
+                if (LogRules[size_t(*hits)].Level <= 0) out.atZero.push_back(k);
+                if (!namesPolicy) continue;
+                for (; *hits != 0; ++hits)
+                    if (const DisplayPlan* plan = planOf(*hits); plan && plan->NamesPolicy()) {
+                        QString parameter = ParameterOf(i, CutOf(LogRules[size_t(*hits)])).toString();
+                        if (!seen.contains(parameter)) {
+                            seen.insert(parameter);
+                            out.parameters.push_back(std::move(parameter));
+                        }
+                    }
+            }
+            return true;
+        };
+        if (!pool.Run(
+                chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
+            return stopped();
+    }
+    // The class state, line after line of those with a phrase: a line at
+    // depth 0 after its phrase may begin a stretch.
+    std::vector<size_t> starts;
     {
         ClassState classes;
-        for (size_t k = 0; k < n; ++k) {
-            const qint32 i = lineAt(k);
-            const qint32 known = share.MatchAt[size_t(i)];
-            if (known < 0) return Stretched::No;
-            classes.Note(known & 3, i);
-            const qint32* hits = share.Rules.data() + (known >> 2);
-            if (*hits == 0) continue;
-            if (k > 0 && classes.depth == 0 && LogRules[size_t(*hits)].Level <= 0) starts.push_back(k);
-            if (namesPolicy)
-                for (const qint32* h = hits; *h != 0; ++h)
-                    if (const DisplayPlan* plan = planOf(*h); plan && plan->NamesPolicy()) {
-                        named.push_back(k);
-                        break;
-                    }
+        for (const Scan& chunk : scans) {
+            if (chunk.unmatched) return Stretched::No;
+            auto phrase = chunk.phrases.begin();
+            const auto noteUpTo = [&](size_t k) {
+                for (; phrase != chunk.phrases.end() && phrase->first <= k; ++phrase)
+                    classes.Note(phrase->second, lineAt(phrase->first));
+            };
+            for (const size_t k : chunk.atZero) {
+                noteUpTo(k);
+                if (k > 0 && classes.depth == 0) starts.push_back(k);
+            }
+            noteUpTo(n);
         }
     }
-    // A few stretches a thread, so that one slower than the others (the
-    // caller's breathes) leaves the rest to them.
+    // A few stretches a thread, so that one slower than the others (this
+    // one breathes) leaves the rest to them.
     const size_t wanted = size_t(threads) * 4;
     std::vector<size_t> cuts{0};
     for (size_t j = 1; j < wanted; ++j) {
@@ -975,25 +1143,48 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     cuts.push_back(n);
     const size_t parts = cuts.size() - 1;
     if (parts < 2) return Stretched::No;
+    // From here the fill is this one; the thread that makes pages ahead of
+    // the first stretch gives way to the fill's own threads.
+    pages.Stop();
+    // The stretches filled so far; a breath names the end of one more.
+    std::atomic<size_t> filled{0};
+    const auto breath = [&] { return breathe(lineAt(cuts[std::min(filled.load() + 1, parts)] - 1)); };
 
-    // The GPOs' names, looked up here in the lines' order as the one fill
-    // looks them up (LookUpPolicies does what Text does to the cache). The
-    // cache then holds an entry for every path the stretches' texts name,
-    // and entries are only ever added at its end, so the first entry a path
-    // finds now is the one it found at its line: the stretches only read the
-    // cache, and neither add to it nor ask the directory.
-    for (const size_t k : named) {
-        const qint32 i = lineAt(k);
-        for (const qint32* h = share.Rules.data() + (share.MatchAt[size_t(i)] >> 2); *h != 0; ++h)
-            if (const DisplayPlan* plan = planOf(*h); plan && plan->NamesPolicy())
-                plan->LookUpPolicies(i, CutOf(LogRules[size_t(*h)]));
-    }
+    // The GPOs' names. The one fill looks up each parameter its &POL& texts
+    // meet in the lines' order (the cache unchanged by one it has looked up
+    // before), so only the first place of each matters: each chunk's
+    // parameters in the order they first stand there are looked up here,
+    // chunk after chunk, as ResolvePolicy looks them up for the one fill.
+    // The cache then holds an entry for every path the stretches name, and
+    // entries are only ever added at its end, so the first entry a path
+    // finds now is the one it found at its line: the stretches only read
+    // the cache, and neither add to it nor ask the directory.
+    for (const Scan& chunk : scans)
+        for (const QString& parameter : chunk.parameters) ResolvePolicy(parameter);
+    scans.clear();
 
     // The stretches read the lines, the rules, the share and the cache, and
-    // write their own tabs only.
-    LogTab& tab = first.tab;
+    // write their own tabs only. The threads with no stretch left make the
+    // tab's room present while others still fill (only asking the system
+    // for the pages: this thread may be writing there), in steps from its
+    // start; what is left is faulted in by the join.
     const std::shared_ptr<const NodeTextRules> textRules = tab.TextRules;
     std::vector<LogTab> tabs(parts);  // [0]: the tab itself
+    std::vector<std::pair<const char*, const char*>> room;
+    {
+        constexpr size_t kStep = size_t(4) << 20;
+        const auto steps = [&](const auto& v) {
+            const auto* from = reinterpret_cast<const char*>(v.data());
+            const auto* end = reinterpret_cast<const char*>(v.data() + v.capacity());
+            for (; from < end; from += std::min<size_t>(kStep, size_t(end - from)))
+                room.emplace_back(from, from + std::min<size_t>(kStep, size_t(end - from)));
+        };
+        steps(tab.Nodes);
+        steps(tab.RowLines);
+        steps(tab.RowRules);
+        steps(tab.ChildStart);
+        steps(tab.ChildNodes);
+    }
     const auto fillStretch = [&](size_t s, const auto& between) {
         LogTab& part = tabs[s];
         const size_t rows = cuts[s + 1] - cuts[s];
@@ -1005,75 +1196,36 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         part.TextRules = textRules;
         TabFiller filler(with, part);
         for (size_t k = cuts[s]; k < cuts[s + 1]; ++k) {
-            if (!between(k)) return false;
+            if (((k + 1) & 1023) == 0 && !between(k)) return false;
             filler.Place(lineAt(k));
         }
         return true;
     };
-    std::atomic<size_t> next{1};
-    std::atomic<bool> stop{false};
-    // The lines the other threads have placed, as the breaths show them.
-    std::atomic<size_t> placed{0};
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
-    std::vector<std::thread> workers;
-    const auto work = [&] {
-        for (size_t s; !stop.load(std::memory_order_relaxed) && (s = next.fetch_add(1)) < parts;)
-            fillStretch(s, [&](size_t k) {
-                if (((k + 1) & 1023) != 0) return true;
-                placed.fetch_add(1024, std::memory_order_relaxed);
-                return !stop.load(std::memory_order_relaxed);
-            });
-        {
-            std::lock_guard lock(mutex);
-            --running;
+    // This thread fills the first stretch, breathing as the one fill does
+    // between its lines; then each thread takes the next stretch left, then
+    // the next step of room to make present.
+    const auto fillFirst = [&] {
+        for (size_t k = 0; k < cuts[1]; ++k) {
+            if (((k + 1) & 1023) == 0 && !breathe(lineAt(k))) return false;
+            first.Place(lineAt(k));
         }
-        ended.notify_one();
+        ++filled;
+        return true;
     };
-    for (int t = 1; t < threads && size_t(t) < parts; ++t) {
-        {
-            std::lock_guard lock(mutex);
-            ++running;
+    const auto fill = [&](size_t k, bool caller) {
+        if (k + 1 < parts) {
+            const bool whole = caller
+                                   ? fillStretch(k + 1, [&](size_t at) { return breathe(lineAt(at)); })
+                                   : fillStretch(k + 1, [&](size_t) { return !stop.load(std::memory_order_relaxed); });
+            if (whole) ++filled;
+            return whole;
         }
-        try {
-            workers.emplace_back(work);
-            pthread_setname_np(workers.back().native_handle(), FillThreadName);
-        } catch (const std::system_error&) {
-            std::lock_guard lock(mutex);
-            --running;
-            break;
-        }
-    }
-
-    // This thread breathes as the one fill does, between its lines: the
-    // first stretch, then any the others have not taken, then while they end.
-    bool going = true;
-    for (size_t k = 0; going && k < cuts[1]; ++k) {
-        going = progress(lineAt(k), qint32(k + 1));
-        if (going) first.Place(lineAt(k));
-    }
-    size_t count = cuts[1];
-    for (size_t s; going && (s = next.fetch_add(1)) < parts;)
-        going = fillStretch(s, [&](size_t k) { return progress(lineAt(k), qint32(++count)); });
-    {
-        std::unique_lock lock(mutex);
-        const auto done = [&] { return running == 0; };
-        while (!done()) {
-            if (!going) stop.store(true);
-            if (!going || !with.options.Breathe) {
-                ended.wait(lock, done);
-                break;
-            }
-            if (ended.wait_for(lock, std::chrono::milliseconds(4), done)) break;
-            lock.unlock();
-            // (A count of 1,024 is a breath's.)
-            going = progress(lineAt(std::min(n - 1, count + placed.load(std::memory_order_relaxed))), 1024);
-            lock.lock();
-        }
-    }
-    for (std::thread& t : workers) t.join();
-    if (!going) return Stretched::Stopped;
+        const size_t r = k + 1 - parts;
+        if (!stop.load(std::memory_order_relaxed) && filled.load() < parts)
+            PopulateForWriting(room[r].first, room[r].second);
+        return true;
+    };
+    if (!pool.Run(parts - 1 + room.size(), stop, fillFirst, fill, breath)) return stopped();
 
     // The join: the stretches' nodes numbered on from the tab's, their rows
     // after its rows, the root's children after its children.
@@ -1089,32 +1241,32 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         rows += size_t(tabs[s].RowCount());
         rootChildren += tabs[s].Nodes[0].ChildCount;
     }
-    // (Nodes beyond the room taken move elsewhere: the pages made ahead are not theirs.)
-    if (nodes > tab.Nodes.capacity()) pages.Stop();
     tab.Nodes.resize(nodes);
     tab.RowLines.resize(rows + 1);
     tab.RowRules.resize(rows + 1);
     tab.Nodes[0].ChildCount = rootChildren;
-    std::atomic<size_t> nextJoin{1};
-    OnThreads(int(std::min<size_t>(size_t(threads), parts - 1)), [&] {
-        for (size_t s; (s = nextJoin.fetch_add(1)) < parts;) {
-            LogTab& part = tabs[s];
-            const qint32 nodeOffset = qint32(nodeBase[s]), rowOffset = qint32(rowBase[s]);
-            LogTreeNode* to = tab.Nodes.data() + nodeBase[s];
-            for (size_t k = 1; k < part.Nodes.size(); ++k) {
-                LogTreeNode& node = to[k];
-                node = std::move(part.Nodes[k]);
-                if (node.Parent == 0)
-                    node.RowInParent += rootBase[s];
-                else
-                    node.Parent += nodeOffset;
-                node.TagRow += rowOffset;
-            }
-            std::copy(part.RowLines.begin() + 1, part.RowLines.end(), tab.RowLines.begin() + (rowOffset + 1));
-            std::copy(part.RowRules.begin() + 1, part.RowRules.end(), tab.RowRules.begin() + (rowOffset + 1));
-            part = LogTab();
+    const auto move = [&](size_t k, bool caller) {
+        LogTab& part = tabs[k + 1];
+        const qint32 nodeOffset = qint32(nodeBase[k + 1]), rowOffset = qint32(rowBase[k + 1]);
+        LogTreeNode* to = tab.Nodes.data() + nodeBase[k + 1];
+        for (size_t m = 1; m < part.Nodes.size(); ++m) {
+            LogTreeNode& node = to[m];
+            node = std::move(part.Nodes[m]);
+            if (node.Parent == 0)
+                node.RowInParent += rootBase[k + 1];
+            else
+                node.Parent += nodeOffset;
+            node.TagRow += rowOffset;
         }
-    });
+        std::copy(part.RowLines.begin() + 1, part.RowLines.end(), tab.RowLines.begin() + (rowOffset + 1));
+        std::copy(part.RowRules.begin() + 1, part.RowRules.end(), tab.RowRules.begin() + (rowOffset + 1));
+        part = LogTab();
+        return !caller || breath();
+    };
+    // (A stop asked for meanwhile leaves the join unfinished: the tab is then emptied.)
+    const bool going = pool.Run(
+        parts - 1, stop, [] { return true; }, move, breath);
+    if (!going) return stopped();
     LastFillStretches = int(parts);
     return Stretched::Filled;
 }
@@ -1204,24 +1356,27 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     TabFiller filler(with, tab);
     const auto place = [&](qint32 i) { filler.Place(i); };
 
-    // False once the breath asked to stop: the tab is then left empty.
-    const auto progress = [&](qint32 i, qint32 count) {
-        if ((count & 1023) != 0) return true;
+    // A breath at the line reached, and the progress shown: false once the
+    // breath asked to stop.
+    const auto breathe = [&](qint32 i) {
         // (Nodes beyond the room taken moved them elsewhere: that is not made ahead.)
         if (tab.Nodes.data() != nodesAt) pages.Stop();
         pages.Advance(0, tab.Nodes.data() + tab.Nodes.size());
         pages.Advance(1, tab.RowLines.data() + tab.RowLines.size());
         pages.Advance(2, tab.RowRules.data() + tab.RowRules.size());
-        if (options.Breathe && !options.Breathe(i)) {
-            pages.Stop();
-            tab = LogTab();
-            return false;
-        }
+        if (options.Breathe && !options.Breathe(i)) return false;
         if (progressClock.elapsed() > 1000) {
             progressClock.restart();
             if (options.Progress) options.Progress(i);
         }
         return true;
+    };
+    // Every 1,024 lines; false once the breath asked to stop: the tab is then left empty.
+    const auto progress = [&](qint32 i, qint32 count) {
+        if ((count & 1023) != 0 || breathe(i)) return true;
+        pages.Stop();
+        tab = LogTab();
+        return false;
     };
     // Records and messages are fetched ahead, as no cache holds them: the
     // line some places on has its record asked for, a nearer one its message
@@ -1239,7 +1394,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     if (share && !tracing && !prefTab) {
         // Without a list: All Entries, every line.
         switch (FillInStretches(filler, with, list ? list->data() : nullptr, list ? list->size() : size_t(lastLine),
-                                progress, pages)) {
+                                breathe, pages)) {
             case Stretched::Filled: finish(); return;
             case Stretched::Stopped: return;
             case Stretched::No: break;
@@ -1584,15 +1739,6 @@ void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
             count(r.text);
         }
     }
-}
-
-void DisplayPlan::LookUpPolicies(qint32 lineIndex, Cut cut) const {
-    // What case 2 of Replace does to the cache, piece by piece.
-    for (const Piece& piece : pieces_)
-        if (piece.kind == 2) {
-            const LineText parm = ParameterOf(lineIndex, cut);
-            if (!CachedPolicyEntry(parm)) ResolvePolicy(parm.toString());
-        }
 }
 
 void DisplayPlan::Append(QString& to, const Replacement& r) {

@@ -152,7 +152,11 @@ QStringList RunLines(int n, bool openClass, bool closeClass) {
     QStringList lines = {"Starting run " + QString::number(n),
                          "Searching <cn={31B2F340-016D-11D2-945F-00C04FB984F" + QString::number(n % 3) +
                              "},cn=policies,cn=system,DC=corp,DC=example>",
-                         "Applied one", "Applied two", "Setting a" + QString::number(n)};
+                         "Applied one",
+                         // A GPO first met every fifth run (in a later stretch), then met again.
+                         "Searching <cn={6AC1786C-016F-11D2-945F-" + QString::number(n / 5).rightJustified(12, '0') +
+                             "},cn=policies,cn=system,DC=corp,DC=example>",
+                         "Applied two", "Setting a" + QString::number(n)};
     if (closeClass)
         lines << "Completed class <Printers>"
               << "Setting after";
