@@ -878,12 +878,14 @@ void TabFiller::Place(qint32 i) {
 LineText ParameterOf(qint32 lineIndex, DisplayPlan::Cut cut);
 
 // How many threads a large fill takes in all: as many as the processors
-// the program may run on.
+// the program may run on, from three on (on two, the scan and the join
+// cost about what the second thread saves).
 int FillThreads() {
     if (ParallelFill.Threads > 0) return ParallelFill.Threads;
     cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(CPU_COUNT(&cpus), 1);
-    return std::max(int(std::thread::hardware_concurrency()), 1);
+    const int processors =
+        sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : int(std::thread::hardware_concurrency());
+    return processors >= 3 ? processors : 1;
 }
 
 // The threads of one large fill, made once for its steps. Making a thread
