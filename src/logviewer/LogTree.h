@@ -134,7 +134,8 @@ void ProcessTab(int tab, const ProcessTabOptions& options);
 // with a share matched for every line of the tab, it is filled in stretches
 // of whole runs on several threads and joined into the tree one thread
 // makes. Lines is the least a tab must list for that, Threads how many
-// threads fill it in all (0: as many as the program's processors; 1: one).
+// threads fill it in all (0: as many as the program's processors, or one
+// where it has fewer than three; 1: one).
 struct ParallelFillSettings {
     qint32 Lines = 50000;
     int Threads = 0;
