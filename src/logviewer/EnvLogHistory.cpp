@@ -91,6 +91,9 @@ void EnvLogFrm::SSTab1_Click(int) {
     FindCmd[0]->setEnabled(!history);
     FindCmd[1]->setEnabled(!history);
     if (!history || HistoryLoaded) return;
+    // The details name GPOs by their paths, looked up into the names the
+    // fill of the other tabs reads (on threads of its own): they wait for it.
+    if (DeferWhileFilling([this] { SSTab1_Click(-1); })) return;
     ScopedWaitCursor wait;
 
     QByteArray raw;
@@ -156,6 +159,8 @@ void EnvLogFrm::SSTab1_Click(int) {
 
 void EnvLogFrm::ListView2_ItemClick(QTreeWidgetItem* row) {
     if (!row) return;
+    // (As the tab's first showing: the row clicked is the current one then.)
+    if (DeferWhileFilling([this] { ListView2_ItemClick(ListView2->currentItem()); })) return;
     ScopedWaitCursor wait;
     const QString tag = row->data(0, kTagRoleEnvLogHistory).toString();
     ListView3->clear();

@@ -3,16 +3,21 @@
 #include "TestDomain.h"
 #include "TestWorld.h"
 #include "foundation/OptionCodes.h"
+#include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/EnvLogHistory.h"
 #include "logviewer/LogTree.h"
+#include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -189,6 +194,67 @@ TEST(HistoryTab, DetailsMergeLinksWithTheGpoListAndAreReadOnce) {
     EXPECT_TRUE(h.w.FindCmd[0]->isEnabled());
     h.Visit();
     EXPECT_EQ(h.w.ListView2->topLevelItemCount(), 3);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+}
+
+TEST(HistoryTab, TurnedToWhileTheOtherTabsFillItWaitsForTheFill) {
+    // The details look GPO names up into the names the fill of the other
+    // tabs reads on threads of its own: the tab, and a row clicked, wait
+    // until the fill lets go; the fill then goes on and ends whole.
+    WriteHive(StateHive());
+    QByteArray text;
+    for (int i = 0; i < 12000; ++i) {
+        const QString message = i % 400 == 0 ? "Starting computer Group Policy (Background) processing..."
+                                             : "Machine role is " + QString::number(i);
+        text += QString("GPSVC(3a8.4f0) 08:%1:%2:000 ProcessGPOs(Machine): %3\r\n")
+                    .arg(i / 60 % 60, 2, 10, QChar('0'))
+                    .arg(i % 60, 2, 10, QChar('0'))
+                    .arg(message)
+                    .toLatin1();
+    }
+    const QString path = testworld::Root() + "/runs.log";
+    WriteFile(path, text);
+    HistoryWindow h;
+    // At the start of a fill of All Entries once the window shows (its
+    // models are reset then, empty; and again as a fill is cut short).
+    bool turned = false, clicked = false;
+    int rowsWhileFilling = -1;
+    size_t namesWhileFilling = 0;
+    QString detailsWhileFilling;
+    QObject::connect(h.w.ListModels[4], &QAbstractItemModel::modelReset, &h.w, [&] {
+        if (!h.w.FillPending(4) || h.w.ListModels[4]->rowCount() != 0 || QApplication::activeModalWidget()) return;
+        if (!turned) {
+            turned = true;
+            const size_t names = PolicyNameCache.size();
+            h.Visit();
+            rowsWhileFilling = h.w.ListView2->topLevelItemCount();
+            namesWhileFilling = PolicyNameCache.size() - names;
+        } else if (!clicked && h.w.ListView2->topLevelItemCount() > 0) {
+            // The history came between two fills: a row clicked in the next waits too.
+            clicked = true;
+            for (int i = 0; i < h.w.ListView2->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = h.w.ListView2->topLevelItem(i);
+                if (row->text(4) == "Branch")
+                    QTest::mouseClick(h.w.ListView2->viewport(), Qt::LeftButton, {},
+                                      h.w.ListView2->visualItemRect(row).center());
+            }
+            detailsWhileFilling = h.w.Label2->text();
+        }
+    });
+    MyCommand = ("FILE=" + path).toUpper();
+    MyCommandTyped = "FILE=" + path;
+    h.w.show();
+    testworld::Ui().AnswerModal([](QDialog* d) { return d->exec(); }, "EnvLoadBackwards");
+    h.w.Timer1_Timer();
+    EXPECT_EQ(rowsWhileFilling, 0);
+    EXPECT_EQ(namesWhileFilling, 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&h] { return !h.w.FillPending(4); }));
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(detailsWhileFilling, "Details for PC1");
+    EXPECT_EQ(h.w.ListView2->topLevelItemCount(), 3);
+    EXPECT_EQ(h.w.Label2->text(), "Details for Reception");
+    EXPECT_EQ(Rows(h.w.ListView3).size(), 9);
+    EXPECT_EQ(h.w.ListModels[4]->rowCount(), 12000);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
 }
 
