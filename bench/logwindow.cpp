@@ -424,7 +424,8 @@ void BM_LogWindowFirstScreen(benchmark::State& state) {
 // Cancel pressed while the log is read (half its lines in), while its lines
 // are cut (half of them), while the runs are found and their lines listed
 // for the tabs (every line cut, no tab begun), and while the tab shown first
-// is filled (a quarter of its lines placed).
+// is filled (its first lines placed: a large tab is filled in stretches
+// on several threads, the others' rows joined to it only at the end).
 void BM_LogWindowCancel(benchmark::State& state) {
     const int mb = int(state.range(0));
     const QString path = benchlogs::MakeRealShapedLog(mb);
@@ -447,9 +448,9 @@ void BM_LogWindowCancel(benchmark::State& state) {
                     std::all_of(LogTabs.begin(), LogTabs.end(), [](const LogTab& t) { return t.Nodes.empty(); });
          }},
         {"cancel_filling_ms",
-         [lines](EnvLoadBackwards& d) {
-             return d.AllRead() && std::any_of(LogTabs.begin(), LogTabs.end(),
-                                               [lines](const LogTab& t) { return t.RowCount() > lines / 8; });
+         [](EnvLoadBackwards& d) {
+             return d.AllRead() &&
+                    std::any_of(LogTabs.begin(), LogTabs.end(), [](const LogTab& t) { return t.RowCount() > 0; });
          }},
     };
     std::map<std::string, double> worst;
