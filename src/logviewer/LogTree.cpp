@@ -1024,6 +1024,17 @@ private:
 
 enum class Stretched { No, Filled, Stopped };
 
+// Whether a fill of n lines may take stretches, as far as its size, the
+// threads and the rules tell (the lines' matches tell the rest).
+bool MayFillInStretches(const FillWith& with, size_t n) {
+    if (FillThreads() < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return false;
+    for (size_t r = 1; r < LogRules.size(); ++r) {
+        const DisplayPlan* plan = with.set.rules[r].Display.get();
+        if (plan && (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0))) return false;
+    }
+    return true;
+}
+
 // Fills a large tab in stretches of whole runs on several threads: the
 // lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
 // and class phrases the share holds. The first stretch is filled into the
@@ -1048,17 +1059,13 @@ enum class Stretched { No, Filled, Stopped };
 template <typename Breath>
 Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n, const Breath& breathe,
                           PagesAhead& pages) {
+    if (!MayFillInStretches(with, n)) return Stretched::No;
     const int threads = FillThreads();
-    if (threads < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return Stretched::No;
     const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
     const auto planOf = [&](qint32 r) { return with.set.rules[size_t(r)].Display.get(); };
     bool namesPolicy = false;
-    for (size_t r = 1; r < LogRules.size(); ++r) {
-        const DisplayPlan* plan = planOf(qint32(r));
-        if (!plan) continue;
-        if (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0)) return Stretched::No;
-        namesPolicy = namesPolicy || plan->NamesPolicy();
-    }
+    for (size_t r = 1; r < LogRules.size(); ++r)
+        if (const DisplayPlan* plan = planOf(qint32(r))) namesPolicy = namesPolicy || plan->NamesPolicy();
     LogTab& tab = first.tab;
     const auto stopped = [&] {
         pages.Stop();
@@ -1392,17 +1399,30 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             __builtin_prefetch(&LogLines[size_t(at[k + kRecordAhead])]);
         if (k + kTextAhead < n && toRead(at[k + kTextAhead])) LogLines[size_t(at[k + kTextAhead])].PrefetchText();
     };
-    // (The traced fill and the Preferences tabs' are on this thread alone.)
-    if (share && !tracing && !prefTab) {
+    // (The Preferences tabs' fill is on this thread alone.)
+    bool tracedAhead = false;
+    if (share && !prefTab) {
         // Without a list: All Entries, every line.
-        switch (FillInStretches(filler, with, list ? list->data() : nullptr, list ? list->size() : size_t(lastLine),
-                                breathe, pages)) {
-            case Stretched::Filled: finish(); return;
-            case Stretched::Stopped: return;
-            case Stretched::No: break;
+        const size_t n = list ? list->size() : size_t(lastLine);
+        // The trace names every line in order, whatever the tab makes of it
+        // (the fill writes nothing else there): with stretches to come, it
+        // is written first, and the tree made on the threads after it.
+        if (tracing && MayFillInStretches(with, n)) {
+            for (qint32 i = 1; i <= lastLine; ++i) {
+                DebugLogNumbered(QLatin1String("Processing Tab "), i);
+                if (!progress(i, i)) return;
+            }
+            tracedAhead = true;
+        }
+        if (!tracing || tracedAhead) {
+            switch (FillInStretches(filler, with, list ? list->data() : nullptr, n, breathe, pages)) {
+                case Stretched::Filled: finish(); return;
+                case Stretched::Stopped: return;
+                case Stretched::No: break;
+            }
         }
     }
-    if (list && !tracing) {
+    if (list && (!tracing || tracedAhead)) {
         const size_t n = list->size();
         const qint32* at = list->data();
         for (size_t k = 0; k < n; ++k) {
@@ -1416,7 +1436,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // Every line is traced, taken by the tab or not.
     size_t next = 0;
     for (qint32 i = 1; i <= lastLine; ++i) {
-        if (tracing) DebugLogNumbered(QLatin1String("Processing Tab "), i);
+        if (tracing && !tracedAhead) DebugLogNumbered(QLatin1String("Processing Tab "), i);
         if (!progress(i, i)) return;
         if (list) {
             if (next >= list->size() || (*list)[next] != i) continue;

@@ -3,11 +3,12 @@
 // on a machine-shaped log with the shipped rules (Show Times off and on),
 // and on small logs with a class left open across a run's start, a run
 // start as the first and the last line, more threads than runs, and rules
-// that keep the fill on one thread. A Cancel leaves the tab empty and no
-// thread of the fill behind.
+// that keep the fill on one thread; traced, every line named in order. A
+// Cancel leaves the tab empty and no thread of the fill behind.
 #include "../../bench/GpLogGenerator.h"
 #include "LogTestSupport.h"
 #include "TestWorld.h"
+#include "foundation/OKMsgfile.h"
 #include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
@@ -208,6 +209,33 @@ TEST(ParallelFill, RunsOfSmallRulesAreTheOneThreadsOrKeepTheFillOnOneThread) {
             // last line's too, however many threads.
             EXPECT_EQ(Fill(0, share, 7, false).stretches, 2 * c.runs + 1) << c.what;
         }
+    }
+}
+
+TEST(ParallelFill, ATracedFillTracesEveryLineInOrderAndStillTakesStretches) {
+    // The trace names every line in order, whatever the tab makes of it:
+    // it is written first, and the tree is the one thread's.
+    TabFillShare share;
+    ReadShapedLog(share);
+    ParallelFill.Lines = 64;
+    const QString trace = testworld::Temp() + "/Varnek Debug.TXT";
+    for (const int t : {0, 4}) {
+        const Filled one = Fill(t, share, 1, false);
+        QFile::remove(trace);
+        DebugLogFile = trace;
+        const Filled traced = Fill(t, share, 3, false);
+        DebugLogFile.clear();
+        EXPECT_GT(traced.stretches, 1) << t;
+        EXPECT_EQ(traced.nodes, one.nodes) << t;
+        EXPECT_EQ(traced.children, one.children) << t;
+        EXPECT_EQ(traced.rowLines, one.rowLines) << t;
+        EXPECT_EQ(traced.rowRules, one.rowRules) << t;
+        QStringList numbers;
+        for (const QString& line : QString::fromLatin1(testworld::ReadFile(trace)).split("\r\n", Qt::SkipEmptyParts))
+            if (line.mid(19).startsWith("Processing Tab ")) numbers << line.mid(19 + 15);
+        const qint32 n = qint32(LogLines.size()) - 1;
+        ASSERT_EQ(numbers.size(), n) << t;
+        for (qint32 k = 0; k < n; ++k) ASSERT_EQ(numbers[k], QString::number(k + 1)) << t << " " << k;
     }
 }
 
