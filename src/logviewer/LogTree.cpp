@@ -1169,7 +1169,11 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     // finds now is the one it found at its line: the stretches only read
     // the cache, and neither add to it nor ask the directory.
     for (const Scan& chunk : scans)
-        for (const QString& parameter : chunk.parameters) ResolvePolicy(parameter);
+        for (const QString& parameter : chunk.parameters) {
+            ResolvePolicy(parameter);
+            // (A name not met yet is asked of the directory: the windows breathe between them.)
+            if (!breath()) return stopped();
+        }
     scans.clear();
 
     // The stretches read the lines, the rules, the share and the cache, and

@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace parallelfilltest {
@@ -248,13 +249,25 @@ TEST(ParallelFill, ACancelLeavesTheTabEmptyAndNoThreadBehind) {
     const Filled whole = Fill(4, share, 2, false);
     ASSERT_GT(whole.stretches, 1);
     ASSERT_GT(whole.rowLines.size(), 16000u);
-    for (const int stopAt : {1, 2}) {
+    // Stopped at the first breath, the second (the lines scanned or the GPO
+    // names looked up), and once this thread has placed rows of its own
+    // stretch (the other thread filling the next).
+    const std::pair<const char*, std::function<bool(int)>> stops[] = {
+        {"first breath", [](int breaths) { return breaths == 1; }},
+        {"second breath", [](int breaths) { return breaths == 2; }},
+        {"rows placed", [](int) { return LogTabs[4].RowCount() > 0; }},
+    };
+    for (const auto& [when, stopNow] : stops) {
         int breaths = 0;
-        Fill(4, share, 2, false, [&](qint32) { return ++breaths < stopAt; });
-        EXPECT_EQ(breaths, stopAt);
-        EXPECT_TRUE(LogTabs[4].Nodes.empty()) << stopAt;
-        EXPECT_EQ(LogTabs[4].RowCount(), 0) << stopAt;
-        EXPECT_EQ(FillThreadsLeft(), 0) << stopAt;
+        bool stopped = false;
+        Fill(4, share, 2, false, [&](qint32) {
+            stopped = stopNow(++breaths);
+            return !stopped;
+        });
+        EXPECT_TRUE(stopped) << when;
+        EXPECT_TRUE(LogTabs[4].Nodes.empty()) << when;
+        EXPECT_EQ(LogTabs[4].RowCount(), 0) << when;
+        EXPECT_EQ(FillThreadsLeft(), 0) << when;
     }
     // A later fill is whole again.
     EXPECT_EQ(Fill(4, share, 2, false).nodes, whole.nodes);
