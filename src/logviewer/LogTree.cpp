@@ -1091,7 +1091,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     std::atomic<bool> stop{false};
     FillThreadPool pool(threads);
     {
-        const auto scan = [&](size_t c, bool) {
+        const auto scan = [&](size_t c, bool caller) {
             Scan& out = scans[c];
             QSet<QString> seen;
             for (size_t k = c * n / chunks, end = (c + 1) * n / chunks; k < end; ++k) {
@@ -1115,7 +1115,8 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
                         }
                     }
             }
-            return true;
+            // (This thread may take many chunks while the others start.)
+            return !caller || breathe(lineAt(0));
         };
         if (!pool.Run(
                 chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
@@ -1254,9 +1255,12 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         rows += size_t(tabs[s].RowCount());
         rootChildren += tabs[s].Nodes[0].ChildCount;
     }
+    // (Hundreds of thousands of nodes made and the rows' room: a breath after each.)
     tab.Nodes.resize(nodes);
+    if (!breath()) return stopped();
     tab.RowLines.resize(rows + 1);
     tab.RowRules.resize(rows + 1);
+    if (!breath()) return stopped();
     tab.Nodes[0].ChildCount = rootChildren;
     const auto move = [&](size_t k, bool caller) {
         LogTab& part = tabs[k + 1];
