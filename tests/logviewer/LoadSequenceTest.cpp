@@ -1,6 +1,7 @@
 // The loading dialog over several files (ranges, processing starts, the
 // 100 KB limit, Cancel, the close box, an unreadable file) and the load
 // sequence on world machines.
+#include "LogTestSupport.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -133,33 +134,6 @@ public:
     }
     mutable qint64 asked = 0;
 };
-
-// Threads of this process, from the system's own count.
-// The threads that prepare memory ahead of a read: counted by their name,
-// so the libraries' own threads, which come and go with the machine's load,
-// do not count.
-int PreparerThreads() {
-    int count = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
-        if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == PreparerThreadName) ++count;
-    }
-    return count;
-}
-
-// The count once it is `expected`, or as it stands after five seconds: a
-// joined thread has finished, but the system may list it for a moment
-// longer. No events are handled meanwhile, so no timer of a dialog runs.
-int PreparerThreadsSettled(int expected) {
-    QElapsedTimer waited;
-    waited.start();
-    int count = PreparerThreads();
-    while (count != expected && waited.elapsed() < 5000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = PreparerThreads();
-    }
-    return count;
-}
 
 // Bytes held from the allocator, in every arena and mapping.
 qint64 HeldBytes() {
@@ -619,7 +593,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
              // preparer may already have made all of it present and ended
              // (the file is smaller than its reach), so it is not waited for.
              EXPECT_GT(HeldBytes() - held, 5 * 1024 * 1024) << "no room taken ahead of the read";
-             EXPECT_LE(PreparerThreads(), 1);
+             EXPECT_LE(logtest::ThreadsNamed(PreparerThreadName), 1);
          },
          -1},
         {"the reader reset in the middle",
@@ -634,7 +608,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
     StartLoad({big, small});
     cases[0].run();
     StartLoad({});
-    ASSERT_EQ(PreparerThreadsSettled(0), 0);
+    ASSERT_EQ(logtest::ThreadsNamedSettled(PreparerThreadName, 0), 0);
     held = HeldBytes();
     for (const auto& c : cases) {
         StartLoad({big, small});
@@ -646,7 +620,7 @@ TEST(EnvLoadBackwards, TheMemoryPreparedAheadOfALargeReadIsGivenBackHoweverTheRe
             EXPECT_EQ(Range(2), QStringList({Numbered(3), Numbered(2), Numbered(1)})) << c.name;
         }
         StartLoad({});
-        EXPECT_EQ(PreparerThreadsSettled(0), 0) << c.name;
+        EXPECT_EQ(logtest::ThreadsNamedSettled(PreparerThreadName, 0), 0) << c.name;
         // A piece of text is half a megabyte: none may be left behind.
         EXPECT_LT(HeldBytes() - held, 256 * 1024) << c.name;
         EXPECT_EQ(CurrentBlock, 0) << c.name;

@@ -110,27 +110,6 @@ void ReadShapedLog(TabFillShare& share) {
     ParseReadLogs(&share);
 }
 
-// The fill's threads still listed, once none is or after five seconds: a
-// joined thread has ended, but the system may list it a moment longer.
-int FillThreadsLeft() {
-    const auto count = [] {
-        int left = 0;
-        for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm("/proc/self/task/" + task + "/comm");
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == FillThreadName) ++left;
-        }
-        return left;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    int left = count();
-    while (left != 0 && waited.elapsed() < 5000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        left = count();
-    }
-    return left;
-}
-
 TEST(ParallelFill, AMachineLogsTabsAreTheOneThreadsWithTheShippedRules) {
     TabFillShare share;
     ReadShapedLog(share);
@@ -267,7 +246,7 @@ TEST(ParallelFill, ACancelLeavesTheTabEmptyAndNoThreadBehind) {
         EXPECT_TRUE(stopped) << when;
         EXPECT_TRUE(LogTabs[4].Nodes.empty()) << when;
         EXPECT_EQ(LogTabs[4].RowCount(), 0) << when;
-        EXPECT_EQ(FillThreadsLeft(), 0) << when;
+        EXPECT_EQ(logtest::ThreadsNamedSettled(FillThreadName, 0), 0) << when;
     }
     // A later fill is whole again.
     EXPECT_EQ(Fill(4, share, 2, false).nodes, whole.nodes);

@@ -214,16 +214,6 @@ void ExpectSame(const Parse& a, const Parse& b, const std::string& what) {
     EXPECT_EQ(a.nodes, b.nodes) << what;
 }
 
-// The helper threads of a parse that are still there.
-int ParseThreadsLeft() {
-    int left = 0;
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "log-parse") ++left;
-    }
-    return left;
-}
-
 TEST(ParallelParse, EveryThreadCountGivesWhatTheParsesOwnThreadGivesAlone) {
     ShippedRules();
     const QStringList lines = MachineShapedLog(9 * kStretch + 123);
@@ -258,7 +248,7 @@ TEST(ParallelParse, EveryThreadCountGivesWhatTheParsesOwnThreadGivesAlone) {
             const Parse parsed = ParsedOn(path, threads);
             ExpectSame(parsed, alone, name + " on " + std::to_string(threads) + " threads");
         }
-        EXPECT_EQ(ParseThreadsLeft(), 0);
+        EXPECT_EQ(logtest::ThreadsNamedSettled("log-parse", 0), 0);
     }
     // The three encodings read alike.
     const Parse ansi = ParsedOn(paths[0], 0), wide = ParsedOn(paths[1], 0), utf8 = ParsedOn(paths[2], 0);
@@ -300,7 +290,7 @@ TEST(ParallelParse, ACancelWhileTheThreadsCutLeavesWhatOneThreadLeaves) {
         left.parse = Snapshot(&share);
         left.matchedLines = qsizetype(share.MatchAt.size()) - 1;
         for (qint32 i = 1; i < ReadLines.size(); ++i) left.unread.push_back(ReadLines.String(i));
-        EXPECT_EQ(ParseThreadsLeft(), 0) << threads;
+        EXPECT_EQ(logtest::ThreadsNamedSettled("log-parse", 0), 0) << threads;
         ReadLines.Clear();
         LogLines.assign(1, LogLine());
         StopBackwards();
@@ -363,13 +353,13 @@ TEST(ParallelParse, TheLoadingDialogsCancelStopsTheThreadsWhileTheyCut) {
     EXPECT_GE(parsed, 2 * kStretch);
     EXPECT_LT(parsed, lines.size());
     EXPECT_EQ(parsed % kStretch, 0);
-    EXPECT_EQ(ParseThreadsLeft(), 0);
+    EXPECT_EQ(logtest::ThreadsNamedSettled("log-parse", 0), 0);
     for (int t = 0; t < 5; ++t) EXPECT_EQ(w.ListModels[size_t(t)]->rowCount(), 0) << t;
     CancelFlag = VbFalse;
     load(false);
     EXPECT_EQ(w.ListModels[4]->rowCount(), lines.size());
     EXPECT_GT(w.ListModels[0]->rowCount(), 10000);
-    EXPECT_EQ(ParseThreadsLeft(), 0);
+    EXPECT_EQ(logtest::ThreadsNamedSettled("log-parse", 0), 0);
 }
 TEST(ParallelParse, TimeDifferencesAreRoundedAsTheirTextsRoundThem) {
     // The parse sets a difference for nearly every line, rounded inline:
