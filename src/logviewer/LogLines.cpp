@@ -717,14 +717,16 @@ struct LineCutter {
     }
 };
 
-// The processors this program may run on (a machine's share of them, not
-// all it has), at least 1.
+}  // namespace
+
 int UsableProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
     return std::max(int(std::thread::hardware_concurrency()), 1);
 }
+
+namespace {
 
 // The threads for a parse: as many as asked, or as the program's processors
 // run at once (at most 8), and no more than there are stretches.

@@ -15,7 +15,6 @@
 #include <QVarLengthArray>
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -724,6 +723,18 @@ struct ClassState {
     }
 };
 
+// A tab's root, and its room for `rows` rows and their nodes. Most lines
+// of a machine's log are recognised, each giving a node: the room is taken
+// once (only what is used is touched), not grown by moving every node made
+// so far again and again.
+void BeginTab(LogTab& tab, size_t rows) {
+    tab.RowLines.reserve(rows + 1);
+    tab.RowRules.reserve(rows + 1);
+    tab.Nodes.reserve(rows + rows / 8 + 16);
+    tab.Nodes.emplace_back();
+    tab.EditNodeText(0) = QStringLiteral("Root");
+}
+
 // What every stretch of one tab's fill reads alike.
 struct FillWith {
     const RuleSet& set;
@@ -882,9 +893,7 @@ LineText ParameterOf(qint32 lineIndex, DisplayPlan::Cut cut);
 // cost about what the second thread saves).
 int FillThreads() {
     if (ParallelFill.Threads > 0) return ParallelFill.Threads;
-    cpu_set_t cpus;
-    const int processors =
-        sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : int(std::thread::hardware_concurrency());
+    const int processors = UsableProcessors();
     return processors >= 3 ? processors : 1;
 }
 
@@ -1039,9 +1048,10 @@ bool MayFillInStretches(const FillWith& with, size_t n) {
 // lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
 // and class phrases the share holds. The first stretch is filled into the
 // tab itself, by `first` on this thread, the others each into a tab of its
-// own, which are then moved after it. No: the tab is to be filled as
-// before (nothing is changed). Stopped: a breath (breathe(line), false to
-// stop) asked to stop; the tab is left empty and every thread has ended.
+// own, which are then moved after it. Returns No where the tab is to be
+// filled on one thread (nothing changed yet), Stopped where a breath
+// (breathe(line), false to stop) asked to stop: the tab is then left empty
+// and every thread has ended.
 //
 // Why the stretches make the one fill's tree: a line whose first rule
 // places its node at depth 0 (a level of 0 or less, no class open after
@@ -1201,12 +1211,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     }
     const auto fillStretch = [&](size_t s, const auto& between) {
         LogTab& part = tabs[s];
-        const size_t rows = cuts[s + 1] - cuts[s];
-        part.Nodes.reserve(rows + rows / 8 + 16);
-        part.RowLines.reserve(rows + 1);
-        part.RowRules.reserve(rows + 1);
-        part.Nodes.emplace_back();
-        part.EditNodeText(0) = QStringLiteral("Root");
+        BeginTab(part, cuts[s + 1] - cuts[s]);
         part.TextRules = textRules;
         TabFiller filler(with, part);
         for (size_t k = cuts[s]; k < cuts[s + 1]; ++k) {
@@ -1293,8 +1298,6 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     LastFillStretches = 1;
     LogTab& tab = LogTabs[size_t(tabIndex)];
     tab = LogTab();
-    tab.Nodes.emplace_back();
-    tab.EditNodeText(0) = QStringLiteral("Root");
 
     const RuleSet set;
     const std::vector<CompiledRule>& rules = set.rules;
@@ -1340,12 +1343,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
-    tab.RowLines.reserve(rowsAhead + 1);
-    tab.RowRules.reserve(rowsAhead + 1);
-    // Most lines of a machine's log are recognised, each giving a node: the
-    // nodes' room is taken once (only what is used is touched), not grown by
-    // moving every node made so far again and again.
-    tab.Nodes.reserve(rowsAhead + rowsAhead / 8 + 16);
+    BeginTab(tab, rowsAhead);
     tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
     tab.ChildNodes.reserve(tab.Nodes.capacity());
     // That room, the children's lists' and the rows' are fresh pages, made
