@@ -155,10 +155,14 @@ TEST_F(ZMainScreenTest, ThePolicyListShowsTheSettingColumnAndALongNameWholeAsThe
         // The names take the free width: the columns fill the list.
         EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
         // A wider window shows more of the names.
-        if (wider) EXPECT_GT(list->columnWidth(0), openingWidth);
+        if (wider) {
+            EXPECT_GT(list->columnWidth(0), openingWidth);
+        }
         openingWidth = list->columnWidth(0);
         const bool cut = list->fontMetrics().horizontalAdvance(longName) > list->columnWidth(0);
-        if (!wider) EXPECT_TRUE(cut);
+        if (!wider) {
+            EXPECT_TRUE(cut);
+        }
         const QPoint at = list->visualItemRect(longRow).topLeft() + QPoint(20, 4);
         const QString none = QStringLiteral("(none)");
         QToolTip::showText(list->viewport()->mapToGlobal(at), none);

@@ -154,7 +154,9 @@ TEST_F(TreeBranchesTest, OpeningAndClickingCategoriesKeepsEveryFilesBranches) {
     LoadADMXCatalogue(w.TreeHost.get(), 2);
     for (int half = 0; half < 2; ++half) {
         for (size_t f = 1; f < TemplateFiles.size(); ++f)
-            if (int(f % 2) == half && TemplateFiles[f].Name != "base") ASSERT_TRUE(MarkADMXFileNeeded(qint32(f), true));
+            if (int(f % 2) == half && TemplateFiles[f].Name != "base") {
+                ASSERT_TRUE(MarkADMXFileNeeded(qint32(f), true));
+            }
         LoadMarkedADMXFiles(*w.TreeHost, QString(), false);
         const QHash<QString, BranchesShown> shown = Shown(w);
         // Opened and clicked between the loads too.
