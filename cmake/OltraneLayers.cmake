@@ -145,6 +145,8 @@ function(oltrane_library name)
   endforeach()
   list(REMOVE_DUPLICATES _closure)
   set_property(GLOBAL PROPERTY OLTRANE_LAYER_${name} ${_closure})
+  string(REPLACE ";" " " _edges "${L_DEPENDS}")
+  set_property(GLOBAL APPEND_STRING PROPERTY OLTRANE_LAYER_GRAPH "${name}: ${_edges}\n")
 
   _oltrane_add(${name} "${_model}")
   target_link_libraries(${name} ${${name}_SCOPE} ${L_DEPENDS} ${L_LINKS} Qt6::Core)
@@ -164,9 +166,28 @@ function(oltrane_library name)
   endif()
 endfunction()
 
+# The allowed graph is written out in docs/development.md (the block fenced
+# as "layers"), so a new edge is a change of that reviewed text too: a
+# DEPENDS line that differs from it stops the configure.
+function(_oltrane_graph_check)
+  get_property(_graph GLOBAL PROPERTY OLTRANE_LAYER_GRAPH)
+  set(_doc ${CMAKE_SOURCE_DIR}/docs/development.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_doc})
+  file(READ ${_doc} _text)
+  string(REGEX MATCH "```layers\n([^`]*)```" _block "${_text}")
+  set(_documented "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE " +\n" "\n" _graph "${_graph}")
+  if(NOT _documented STREQUAL _graph)
+    message(FATAL_ERROR "The layer graph of src/CMakeLists.txt (DEPENDS) is not the one docs/development.md allows.\n"
+      "src/CMakeLists.txt declares:\n${_graph}\ndocs/development.md allows:\n${_documented}\n"
+      "A new or removed edge is a deliberate change: make it in both places.")
+  endif()
+endfunction()
+
 # The layer check: run by every build before any library compiles, again
 # whenever a source file changes.
 function(oltrane_layer_check)
+  _oltrane_graph_check()
   get_property(_sources GLOBAL PROPERTY OLTRANE_LAYER_SOURCES)
   get_property(_targets GLOBAL PROPERTY OLTRANE_LAYER_TARGETS)
   file(APPEND ${OLTRANE_LAYER_MANIFEST} "set(LAYER_TARGETS \"${_targets}\")\n")

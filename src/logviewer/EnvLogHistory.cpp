@@ -1,5 +1,6 @@
 #include "logviewer/EnvLogHistory.h"
 
+#include "foundation/NumberText.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
@@ -11,7 +12,6 @@
 #include "platform/Dates.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "templatemodel/EditRoutines.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -66,7 +66,7 @@ QString& SlotText(Slot slot) { return InternetSettingSlots[size_t(slot)]; }
 
 // The hexadecimal digits of a text as a decimal number; other characters
 // are skipped, and a number too large to hold keeps what it reached.
-QString HexToDecimal(const QString& text, bool megabytes) {
+QString HexDigitsAsDecimal(const QString& text, bool megabytes) {
     quint64 number = 0;
     for (const QChar c : text.toUpper()) {
         int digit = -1;
@@ -167,7 +167,7 @@ void ProcessRegNode(XMLWalker& walker, qint32& section, QString& inheritedColumn
                 }
                 const QString flags = row.GreyConditions.toUpper();
                 if (flags.contains(QLatin1String("CONVERTDWORD")))
-                    value = HexToDecimal(value, flags.contains(QLatin1String("_MB")));
+                    value = HexDigitsAsDecimal(value, flags.contains(QLatin1String("_MB")));
             }
         }
 

@@ -70,6 +70,7 @@ public:
     void Stop() { PutStatusRecord(control_, ScanStatusStop); }
     void Release() { control_.close(); }
     void Start() {
+        if (process_.handle) CloseHandle(process_.handle);
         process_ = StartScanner(kSlot);
         ASSERT_NE(process_.handle, 0u);
     }
@@ -190,8 +191,13 @@ TEST_F(ScannerProgram, AnswersEachNameInOrderAndStartsOverForANewRun) {
     ASSERT_TRUE(WaitFor([] { return ScanFileHeld(SlotMaster::ResultPath()); }));
     EXPECT_EQ(DeleteScanResultFile(SlotMaster::ResultPath()), ERROR_SHARING_VIOLATION);
     ASSERT_TRUE(WaitFor([&] { return master.ResultStatus().RunStamp == 46000.5; }));
-    QThread::msleep(300);
+    // Stopped after it has seen the waiting run, it has nothing more to
+    // write: what its result file says then is final.
+    master.Stop();
+    ASSERT_TRUE(master.Ended(kPatienceMsScannerTest));
     EXPECT_LE(master.ResultStatus().Status, 0);
+    master.StartRun(ScanModeFull, 46000.5);
+    master.Start();
 
     master.Hand({QStringLiteral("WS1.oltrane.test"), QStringLiteral("ws2"), QStringLiteral("WS3.oltrane.test"),
                  QStringLiteral("GONE.oltrane.test")});
