@@ -204,55 +204,50 @@ struct LineFacts {
 };
 
 #if defined(READER_HAS_AVX2_PATH)
-// LastTerminator's search, sixteen characters a compare, down to fewer than
-// sixteen left; -1 with `i` where it stopped when no terminator was found.
-__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char16_t* d, qsizetype from, qsizetype& i,
-                                                             LineFacts& facts) {
-    const __m256i cr = _mm256_set1_epi16('\r');
-    const __m256i lf = _mm256_set1_epi16('\n');
-    const __m256i fold = _mm256_set1_epi16(0x20);
-    const __m256i y = _mm256_set1_epi16('y');
-    const __m256i equals = _mm256_set1_epi16('=');
-    // Two bits of each mask a character.
-    for (; i - 16 >= from; i -= 16) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 16));
-        const auto endBits =
-            quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi16(v, cr), _mm256_cmpeq_epi16(v, lf))));
-        const auto markBits = quint64(quint32(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi16(v, equals)))));
-        if (endBits != 0) {
-            const int at = (31 - __builtin_clz(endBits)) / 2;
-            facts.marks = facts.marks || (markBits >> (2 * at + 2)) != 0;
-            return i - 16 + at;
-        }
-        facts.marks = facts.marks || markBits != 0;
-    }
-    return -1;
-}
+// The AVX2 compares of one character width: 16 UTF-16 units or 32 bytes a register.
+template <class Char>
+struct WideLanes;
+template <>
+struct WideLanes<char16_t> {
+    __attribute__((target("avx2"))) static __m256i Set(char c) { return _mm256_set1_epi16(c); }
+    __attribute__((target("avx2"))) static __m256i Equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi16(a, b); }
+};
+template <>
+struct WideLanes<char> {
+    __attribute__((target("avx2"))) static __m256i Set(char c) { return _mm256_set1_epi8(c); }
+    __attribute__((target("avx2"))) static __m256i Equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
+};
 
-// The same over bytes, 32 a compare, with the bytes of 0x80 and above.
-__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const char* d, qsizetype from, qsizetype& i,
+// LastTerminator's search, a register of characters a compare, down to
+// fewer than a register's worth left; -1 with `i` where it stopped when no
+// terminator was found. Each character has sizeof(Char) bits in a mask; for
+// bytes it also tells whether one of 0x80 or above stands past the terminator.
+template <class Char>
+__attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const Char* d, qsizetype from, qsizetype& i,
                                                              LineFacts& facts) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i fold = _mm256_set1_epi8(0x20);
-    const __m256i y = _mm256_set1_epi8('y');
-    const __m256i equals = _mm256_set1_epi8('=');
-    for (; i - 32 >= from; i -= 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - 32));
-        const auto endBits =
-            quint32(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
-        const auto markBits = quint64(quint32(_mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), y), _mm256_cmpeq_epi8(v, equals)))));
-        const auto highBits = quint64(quint32(_mm256_movemask_epi8(v)));
+    using L = WideLanes<Char>;
+    constexpr qsizetype kLanes = 32 / qsizetype(sizeof(Char));
+    constexpr int kBits = int(sizeof(Char));
+    constexpr bool kBytes = sizeof(Char) == 1;
+    const __m256i cr = L::Set('\r');
+    const __m256i lf = L::Set('\n');
+    const __m256i fold = L::Set(0x20);
+    const __m256i y = L::Set('y');
+    const __m256i equals = L::Set('=');
+    for (; i - kLanes >= from; i -= kLanes) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - kLanes));
+        const auto endBits = quint32(_mm256_movemask_epi8(_mm256_or_si256(L::Equal(v, cr), L::Equal(v, lf))));
+        const auto markBits = quint64(
+            quint32(_mm256_movemask_epi8(_mm256_or_si256(L::Equal(_mm256_or_si256(v, fold), y), L::Equal(v, equals)))));
+        const auto highBits = kBytes ? quint64(quint32(_mm256_movemask_epi8(v))) : 0;
         if (endBits != 0) {
-            const int at = 31 - __builtin_clz(endBits);
-            facts.marks = facts.marks || (markBits >> (at + 1)) != 0;
-            facts.high = facts.high || (highBits >> (at + 1)) != 0;
-            return i - 32 + at;
+            const int at = (31 - __builtin_clz(endBits)) / kBits;
+            facts.marks = facts.marks || (markBits >> (kBits * at + kBits)) != 0;
+            if constexpr (kBytes) facts.high = facts.high || (highBits >> (at + 1)) != 0;
+            return i - kLanes + at;
         }
         facts.marks = facts.marks || markBits != 0;
-        facts.high = facts.high || highBits != 0;
+        if constexpr (kBytes) facts.high = facts.high || highBits != 0;
     }
     return -1;
 }
