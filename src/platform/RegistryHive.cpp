@@ -36,7 +36,6 @@ const QString kVersionLine = QStringLiteral("Windows Registry Editor Version 5.0
 
 quint64 NowFileTime() { return quint64(QDateTime::currentMSecsSinceEpoch()) * 10000ULL + kUnixEpochFileTime; }
 
-
 QDateTime Epoch1601() { return QDateTime(QDate(1601, 1, 1), QTime(0, 0), QTimeZone::utc()); }
 
 const qint64 kJulianDay1601 = QDate(1601, 1, 1).toJulianDay();
