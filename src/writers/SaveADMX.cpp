@@ -178,18 +178,12 @@ public:
         replaced_ = false;
     }
 
-    QString WriteMessage() const {
-        return QStringLiteral("Error printing:") + Cr + (injected_.isEmpty() ? file_.Error() : injected_) + Cr + Cr +
-               QStringLiteral("'") + shown_ + QStringLiteral("' could not be written; no file was changed.");
-    }
+    QString WriteMessage() const { return ReplaceError(injected_.isEmpty() ? file_.Error() : injected_); }
 
 private:
-    QString OpenError(const QString& reason) const {
-        return QStringLiteral("Error Opening File '") + shown_ + QStringLiteral("'") + Cr + reason;
-    }
+    QString OpenError(const QString& reason) const { return SaveFailureText(shown_, reason); }
     QString ReplaceError(const QString& reason) const {
-        return QStringLiteral("Error replacing File '") + shown_ + QStringLiteral("'") + Cr + reason + Cr + Cr +
-               QStringLiteral("No file was changed.");
+        return SaveFailureText(shown_, reason) + Cr + Cr + QStringLiteral("No file was changed.");
     }
 
     QString shown_, target_;
