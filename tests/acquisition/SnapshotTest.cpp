@@ -435,6 +435,21 @@ TEST(Snapshot, StoringAgainOnAFullDiskKeepsTheEarlierSnapshotAndItsStamp) {
     }
 }
 
+// A work folder whose name is longer than a folder name may be: one box
+// names the file and says why, and the save ends there.
+TEST(Snapshot, AFolderNameTooLongGivesOneBoxSayingSo) {
+    NewModel();
+    BuildBase();
+    const QString folder = QStringLiteral("C:\\") + QString(256, QLatin1Char('w'));
+    testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("Error saving ") + folder +
+                                               QStringLiteral("\\Settings.Txt: ") +
+                                               QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_FALSE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1)
+        << testworld::Ui().MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+}
+
 TEST(Snapshot, GoldenFolderLoads) {
     NewModel();
     const QString folder = testworld::Fixture(QStringLiteral("snapshot/golden"));

@@ -15,8 +15,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -85,8 +85,7 @@ TEST(AtomicFileSet, TheFilesLandTogetherOnlyAtTheCommit) {
     EXPECT_EQ(copy.permissions() & 0x0FFF, QFileInfo(source).permissions() & 0x0FFF);
     EXPECT_EQ(copy.lastModified().toSecsSinceEpoch(), written.toSecsSinceEpoch());
     // No temporary file or kept earlier file is left.
-    EXPECT_EQ(EntriesBelow(SetFolder()),
-              (QStringList{"/a.txt", "/b.txt", "/made", "/made/c.txt", "/mark.txt"}));
+    EXPECT_EQ(EntriesBelow(SetFolder()), (QStringList{"/a.txt", "/b.txt", "/made", "/made/c.txt", "/mark.txt"}));
 }
 
 // Every file of a set in turn meets a full disk: the set fails with the

@@ -114,8 +114,8 @@ private:
             names << name;
             if (e.isDir()) List(name, names);
         }
-        for (const QFileInfo& e : dir.entryInfoList(QDir::System | QDir::Hidden | QDir::AllEntries |
-                                                    QDir::NoDotAndDotDot))
+        for (const QFileInfo& e :
+             dir.entryInfoList(QDir::System | QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
             if (e.isSymLink()) names << sub + QLatin1Char('/') + e.fileName();
     }
 
