@@ -460,9 +460,9 @@ QString TakeBackup(const QString& fileName) {
         const int e = MoveFileOrFolder(ToLinuxPath(fileName), ToLinuxPath(backupName));
         if (e == 0) return backupName;
         const int answer =
-            LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr +
-                             FileErrorDescription(e) + Cr + QStringLiteral("OldName =") + UpperSameLength(fileName) +
-                             Cr + QStringLiteral("NewName =") + UpperSameLength(backupName),
+            LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr + FileFailureReason(e) +
+                             Cr + QStringLiteral("OldName =") + UpperSameLength(fileName) + Cr +
+                             QStringLiteral("NewName =") + UpperSameLength(backupName),
                          vbAbortRetryIgnore);
         if (answer == vbRetry) continue;
         LogMessage(QStringLiteral("MYDIR(") + backupName + QStringLiteral(") reports:-") + MyDir(backupName));

@@ -479,15 +479,17 @@ TEST_F(TextFile, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(TextFile, BackupFailures) {
-    // The first free number is a folder: the move fails, Ignore saves on.
+    // The first free number is a folder: the move fails (the box gives the
+    // system's reason), Ignore saves on.
     WriteTextFileTest("b\\f.txt", "old\r\n");
     QDir().mkpath(CTextFileTest("b/f.000/inside"));
     FillBuffer({"new"});
     testworld::Ui().AnswerMsgBox(vbIgnore, "Error backing up file to");
     SaveFile("C:\\b\\f.txt", true, false);
-    EXPECT_EQ(BoxesTextFileTest(), (std::vector<std::string>{STextFileTest(
-                                       "Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" +
-                                       Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
+    EXPECT_EQ(
+        BoxesTextFileTest(),
+        (std::vector<std::string>{STextFileTest("Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Is a directory" +
+                                                Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
     EXPECT_EQ(Read("b\\f.txt"), "new\r\n");
 
     // Every number used: reported, and the save goes on without a backup.
