@@ -7,8 +7,11 @@
 #include "acquisition/ViewerServices.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
+#include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
 #include "foundation/Regedit.h"
+#include "platform/AtomicFile.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -89,6 +92,26 @@ QStringList ListFiles(const QString& pattern) {
 // for both a failure and a folder already there).
 bool FolderReady(const QString& folder) { return MakeDirLogged(folder) || (GetFileAttr(folder, MayExist) & 16) != 0; }
 
+// Makes a folder with the parents it lacks: 0, or the file-error number of
+// the level that could not be made, whose path goes to failed.
+int MakeFolders(const QString& folder, QString& failed) {
+    FileStatus st;
+    if (StatFile(ToLinuxPath(folder), st) == 0 && st.isDir) return 0;
+    int e = MakeFolder(ToLinuxPath(folder));
+    if (e == FileErrPathNotFound) {
+        const QString parent = BeforeLastBackslash(folder);
+        if (!parent.isEmpty() && parent.size() < folder.size()) {
+            if (const int up = MakeFolders(parent, failed)) return up;
+            e = MakeFolder(ToLinuxPath(folder));
+        }
+    }
+    if (e != 0)
+        failed = folder;
+    else
+        LogMessage(QStringLiteral("Successfully created Directory:") + folder);
+    return e;
+}
+
 std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
     std::vector<AdmxCatalogueEntry> entries;
     for (const QString& name : ListFiles(admxFolder + QStringLiteral("\\*.admx")))
@@ -96,11 +119,12 @@ std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
     return entries;
 }
 
-// False when a file or folder of the copy could not be made; a language
-// file the folder lacks is said in its box and leaves the copy whole.
+// False when a file or folder of the copy could not be made (the copy ends
+// there); a language file the folder lacks is said in its box and leaves the
+// copy whole.
 bool CopyAdmxFiles(const QString& archiveFolder) {
     Progress(QStringLiteral("Saving ADMX files..."));
-    bool whole = FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions"));
+    if (!FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions"))) return false;
     QString admx = ADMXDirectory;
     while (admx.endsWith(QLatin1Char('\\'))) admx.chop(1);
     const std::vector<AdmxCatalogueEntry> catalogue =
@@ -108,9 +132,10 @@ bool CopyAdmxFiles(const QString& archiveFolder) {
     for (const AdmxCatalogueEntry& entry : catalogue) {
         if (!entry.Listed) continue;
         Progress(QStringLiteral("Saving ADMX file: ") + entry.Name);
-        whole &= CopyFileLogged(
-            admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
-            archiveFolder + QStringLiteral("PolicyDefinitions\\") + entry.Name + QStringLiteral(".admx"));
+        if (!CopyFileLogged(
+                admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
+                archiveFolder + QStringLiteral("PolicyDefinitions\\") + entry.Name + QStringLiteral(".admx")))
+            return false;
         const QString languageFile = QLatin1Char('\\') + entry.Name + QStringLiteral(".adml");
         QString culture = QStringLiteral("\\EN-US");
         if (!entry.FallbackCulture.isEmpty() && Exists(admx + QLatin1Char('\\') + entry.FallbackCulture + languageFile))
@@ -120,10 +145,11 @@ bool CopyAdmxFiles(const QString& archiveFolder) {
             MsgBox(QStringLiteral("Unable to locate ADML File '") + source + QStringLiteral("'."), vbOKOnly);
             continue;
         }
-        whole &= FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions") + culture);
-        whole &= CopyFileLogged(source, archiveFolder + QStringLiteral("PolicyDefinitions") + culture + languageFile);
+        if (!FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions") + culture) ||
+            !CopyFileLogged(source, archiveFolder + QStringLiteral("PolicyDefinitions") + culture + languageFile))
+            return false;
     }
-    return whole;
+    return true;
 }
 
 // Rows of the four extensions whose settings come with .adm files.
@@ -179,13 +205,30 @@ void SaveArchive() {
         return;
 
     Viewer().SetBusyPointer(true);
-    MakeDirLogged(folder);
-    folder += QLatin1Char('\\');
-    bool whole = SaveSnapshot(folder, 0).AllSaved();
-    whole &= LocCopyADM(folder);
-    if (!IgnoreADMX) whole &= CopyAdmxFiles(folder);
-    SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
-    whole = whole && FileErrorState == 0;
+    bool whole = false;
+    {
+        // The archive is one set of files: each is written whole beside the
+        // earlier one, and only when every one is on the disk do they replace
+        // the earlier archive, Version.txt last. The first file that fails
+        // (its box said why) ends the save, and the earlier archive stays
+        // whole; the folders made for it go again.
+        AtomicFileSet set(ToLinuxPath(folder));
+        // No file of the archive can be written without its folder (a name
+        // too long, a full disk): one box says which and why.
+        QString failed;
+        const int unmade = MakeFolders(folder, failed);
+        const bool made = unmade == 0;
+        if (!made)
+            MsgBox(SaveFailureText(failed, FileFailureReason(unmade)) + Cr + Cr + QStringLiteral("Nothing was saved."),
+                   vbOKOnly);
+        folder += QLatin1Char('\\');
+        whole =
+            made && SaveSnapshot(folder, 0).AllSaved() && LocCopyADM(folder) && (IgnoreADMX || CopyAdmxFiles(folder));
+        if (whole) {
+            SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
+            whole = FileErrorState == 0 && CommitSnapshotSet(set, folder);
+        }
+    }
     Viewer().SetBusyPointer(false);
     Progress(QString());
     if (CollectMode) {
@@ -196,16 +239,15 @@ void SaveArchive() {
     // Where the archive went, in the line under the tree, until the next
     // node is chosen.
     folder.chop(1);
-    // A file the boxes said could not be written leaves the archive short.
+    // A file the box said could not be written leaves the folder as it was.
     Progress(whole ? QStringLiteral("Archive saved in '") + folder + QStringLiteral("'")
-                   : QStringLiteral("Archive not saved in full in '") + folder +
-                         QStringLiteral("': a file of it could not be written"),
+                   : QStringLiteral("Archive not saved in '") + folder +
+                         QStringLiteral("': a file of it could not be written; the folder is as it was"),
              true);
 }
 
 bool LocCopyADM(const QString& archiveFolder) {
     std::vector<CopiedFile> copied;
-    bool whole = true;
     QElapsedTimer sinceProgress;
     bool shown = false;
     const qint32 last = std::min<qint32>(FirstGPO[0] + NumGPO[0], qint32(GPOs.size()) - 1);
@@ -225,10 +267,10 @@ bool LocCopyADM(const QString& archiveFolder) {
         }
         const QString relative = gpo.Domain + QLatin1Char('\\') + gpo.GUID + QStringLiteral("\\ADM");
         const QString target = archiveFolder + relative;
-        whole &= FolderReady(target);
+        if (!FolderReady(target)) return false;
         for (const QString& file : files) {
             if (!CollectMode) {
-                whole &= CopyFileLogged(source + file, target + QLatin1Char('\\') + file);
+                if (!CopyFileLogged(source + file, target + QLatin1Char('\\') + file)) return false;
                 continue;
             }
             // Collect mode: a file already copied in this save (same length,
@@ -244,17 +286,14 @@ bool LocCopyADM(const QString& archiveFolder) {
                 }
             if (same) {
                 SaveLines(target + QLatin1Char('\\') + file, {same->RelativePath}, true);
-                whole &= FileErrorState == 0;
+                if (FileErrorState != 0) return false;
             } else {
-                if (!CopyFileLogged(source + file, target + QLatin1Char('\\') + file)) {
-                    whole = false;
-                    continue;
-                }
+                if (!CopyFileLogged(source + file, target + QLatin1Char('\\') + file)) return false;
                 copied.push_back({relative + QLatin1Char('\\') + file, length, written});
             }
         }
     }
-    return whole;
+    return true;
 }
 
 void LocCopyDir(const QString& source, const QString& target) {

@@ -8,6 +8,7 @@
 #include "foundation/OptionCodes.h"
 #include "foundation/StreamedFiles.h"
 #include "foundation/sid.h"
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -237,7 +238,10 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             }
         }
     };
+    // The files are one set: once one could not be written, the others
+    // would only be thrown away with it.
     result.SettingsSaved = SaveStreamed(JoinWinPath(folder, SettingsFile), settingsLines);
+    if (!result.SettingsSaved) return result;
 
     // GPOInfo.TXT: the title does not name the 16 fields one to one.
     result.GpoInfoSaved = SaveStreamed(JoinWinPath(folder, GpoInfoFile), [&](TextLineWriter& out) {
@@ -275,6 +279,7 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             out.EndLine();
         }
     });
+    if (!result.GpoInfoSaved) return result;
 
     // LinkInfo.Txt: parents as positions within the data set.
     result.LinkInfoSaved = SaveStreamed(JoinWinPath(folder, LinkInfoFile), [&](TextLineWriter& out) {
@@ -307,6 +312,7 @@ SnapshotSaveResult SaveSnapshot(const QString& folder, short k) {
             out.EndLine();
         }
     });
+    if (!result.LinkInfoSaved) return result;
 
     // SIDInfo.Txt: the whole cache, whatever the data set.
     result.SidInfoSaved = SaveStreamed(JoinWinPath(folder, SidInfoFile), [&](TextLineWriter& out) {
@@ -329,10 +335,24 @@ bool WriteStoredDate(const QString& folder) {
     return SaveBuffer(JoinWinPath(folder, StoredDateFile));
 }
 
+bool CommitSnapshotSet(AtomicFileSet& set, const QString& folder) {
+    if (set.Commit()) return true;
+    // Each file's write said why it failed; what is left is a rename.
+    QString failed = set.FailedPath();
+    QString base = ToLinuxPath(folder);
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (failed.startsWith(base + QLatin1Char('/')))
+        failed = JoinWinPath(folder, failed.mid(base.size() + 1).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    MsgBox(SaveFailureText(failed, set.Error()) + Cr + Cr + QStringLiteral("No file was changed."), vbOKOnly);
+    return false;
+}
+
 bool StoreSnapshot(const QString& folder, short k) {
-    KillFileLogged(JoinWinPath(folder, StoredDateFile), MayExist);
-    if (!SaveSnapshot(folder, k).AllSaved()) return false;
-    return WriteStoredDate(folder);
+    // The five files are one set, StoredDate.txt its mark: see
+    // CommitSnapshotSet. A failure at any file keeps the earlier snapshot
+    // and its restore stamp.
+    AtomicFileSet set(ToLinuxPath(folder));
+    return SaveSnapshot(folder, k).AllSaved() && WriteStoredDate(folder) && CommitSnapshotSet(set, folder);
 }
 
 void ReadSettingsFile(const QString& folder, short k) {

@@ -43,17 +43,27 @@ struct SnapshotSaveResult {
 
 // Writes Settings.Txt, GPOInfo.TXT, LinkInfo.Txt and SIDInfo.Txt of data set
 // k into an existing folder. A file that fails is reported by the line
-// buffer's save (Abort, Retry, Ignore) and the next file is still written.
+// buffer's save (Abort, Retry, Ignore) and ends the save: the four are one
+// set with the files the caller adds (see CommitSnapshotSet).
 SnapshotSaveResult SaveSnapshot(const QString& folder, short k);
+
+class AtomicFileSet;
+// Puts the set of files written into folder (a snapshot, an archive) in
+// place together (platform/AtomicFile.h), the file written last marking it
+// whole; true when it did. When a rename fails every earlier file is put
+// back, and one box names the file and the system's reason.
+bool CommitSnapshotSet(AtomicFileSet& set, const QString& folder);
 
 // Writes StoredDate.txt: the time now ("dd-mmm-yy HH:MM:SS", the user's
 // month names) and the format mark. True when it was saved.
 bool WriteStoredDate(const QString& folder);
 
-// The work-folder snapshot after a complete live load: deletes
-// StoredDate.txt, saves the four files, and writes StoredDate.txt again only
-// when all four were saved, so a partial snapshot is never offered for
-// restoring. True when the whole snapshot was written.
+// The work-folder snapshot after a complete live load: the four files and
+// StoredDate.txt written as one set beside the earlier ones and put in place
+// only when all five are on the disk, StoredDate.txt last; a failure at any
+// file leaves the earlier snapshot whole with its restore stamp, so a
+// partial snapshot is never offered for restoring. True when the whole
+// snapshot was written.
 bool StoreSnapshot(const QString& folder, short k);
 
 // Reads <folder>\Settings.Txt into data set k: one GPO entry per GPO line and

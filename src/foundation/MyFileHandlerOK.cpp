@@ -2,6 +2,7 @@
 
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dates.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -40,7 +41,26 @@ bool RetryAfter(const QString& message) {
     return true;
 }
 
-QString NumberAndDescription(int number) { return Str(number) + QLatin1Char(' ') + FileErrorDescription(number); }
+// The number and the system's own words for the failure (a read-only file
+// system as such, not as the number's "Path/File access error").
+QString NumberAndDescription(int number) { return Str(number) + QLatin1Char(' ') + FileFailureReason(number); }
+
+// Failures that no repeat of a copy mends.
+bool LastingFailure(int systemError) {
+    switch (systemError) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EROFS:
+        case ENAMETOOLONG:
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case ENOTDIR:
+        case ELOOP: return true;
+        default: return false;
+    }
+}
 
 bool IsNative(const QString& path) {
     return path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//"));
@@ -314,7 +334,15 @@ bool CopyFileLogged(const QString& source, const QString& target) {
         if (e == 0) e = CopyFileReplacing(from, to);
         if (e == 0) break;
         QString message;
-        if (e == FileErrFileNotFound) {
+        const FileFailureCause cause = LastFileFailure();
+        if (cause.number == e && cause.linuxPath == to && (LastingFailure(cause.systemError) || repeats >= 3)) {
+            // The copy could not be written: a save of the target that failed.
+            message =
+                SaveFailureText(target, SystemErrorText(cause.systemError)) + Cr + QStringLiteral("From:") + source;
+        } else if (cause.number == e && cause.linuxPath == to) {
+            ++repeats;
+            continue;
+        } else if (e == FileErrFileNotFound) {
             message = QStringLiteral("File not found in Filecopy") + Cr + QStringLiteral("File=") + source;
         } else if (e == FileErrPermissionDenied) {
             message = QStringLiteral("File in use in Filecopy") + Cr + QStringLiteral("File=") + source;
@@ -453,7 +481,7 @@ bool MakeDirLogged(const QString& folder) {
             return false;
         }
         if (!RetryAfter(QStringLiteral("Unexpected Error ") + Str(e) +
-                        QStringLiteral(" in MkDir creating Directory '") + folder + Cr + FileErrorDescription(e)))
+                        QStringLiteral(" in MkDir creating Directory '") + folder + Cr + FileFailureReason(e)))
             return false;
     }
 }

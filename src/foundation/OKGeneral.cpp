@@ -2,6 +2,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Pause.h"
@@ -459,9 +460,9 @@ QString TakeBackup(const QString& fileName) {
         const int e = MoveFileOrFolder(ToLinuxPath(fileName), ToLinuxPath(backupName));
         if (e == 0) return backupName;
         const int answer =
-            LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr +
-                             FileErrorDescription(e) + Cr + QStringLiteral("OldName =") + UpperSameLength(fileName) +
-                             Cr + QStringLiteral("NewName =") + UpperSameLength(backupName),
+            LoggedMsgBox(QStringLiteral("Error backing up file to ") + DQ + fileName + DQ + Cr + FileFailureReason(e) +
+                             Cr + QStringLiteral("OldName =") + UpperSameLength(fileName) + Cr +
+                             QStringLiteral("NewName =") + UpperSameLength(backupName),
                          vbAbortRetryIgnore);
         if (answer == vbRetry) continue;
         LogMessage(QStringLiteral("MYDIR(") + backupName + QStringLiteral(") reports:-") + MyDir(backupName));
@@ -681,9 +682,7 @@ bool WriteFileWithRetries(
         bool openFailed = true;
         if (!TrimBlanks(name).isEmpty() && write(ToLinuxPath(name), &error, &openFailed)) break;
         if (error.isEmpty()) error = FileErrorDescription(FileErrBadFileName);
-        const QString head =
-            openFailed ? QStringLiteral("Error when saving File ") : QStringLiteral("Error when Writing File ");
-        if (LoggedMsgBox(head + DQ + name + DQ + Cr + error, vbAbortRetryIgnore) == vbRetry) continue;
+        if (LoggedMsgBox(SaveFailureText(name, error), vbAbortRetryIgnore) == vbRetry) continue;
         FileErrorState = SkipFile;
         if (kept) SetFileAttr(name, kept, MayExist);
         return false;

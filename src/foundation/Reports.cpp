@@ -2,6 +2,7 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/Regedit.h"
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
@@ -11,11 +12,14 @@
 #include "platform/Win32Errors.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 const bool kRegisteredReports =
@@ -25,12 +29,11 @@ QString ReportLine(qint32 i) { return i >= 0 && i < LineBuffer.size() ? LineBuff
 QString SheetOfLine(qint32 i) { return i >= 0 && i < LineSheet.size() ? LineSheet[i] : QString(); }
 bool BoldLine(qint32 i) { return i >= 0 && size_t(i) < LineBold.size() && LineBold[size_t(i)]; }
 
-// "Error Opening file '<name>'" CR " 76 - Path not found", and the like.
-void ReportFileError(const QString& headline, const QString& filePath, int number) {
-    MsgBox(headline + filePath + QStringLiteral("'") + Cr + Str(number) + QStringLiteral(" - ") +
-               FileErrorDescription(number),
-           vbOKOnly);
+// "Error saving <name>: <the system's reason>".
+void ReportFileError(const QString& filePath, const QString& reason) {
+    MsgBox(SaveFailureText(filePath, reason), vbOKOnly);
 }
+void ReportFileError(const QString& filePath, int number) { ReportFileError(filePath, FileFailureReason(number)); }
 
 // The message an export failure gets; empty for the failures that need none.
 QString ExportErrorMessage(const SpreadsheetError& e) {
@@ -115,16 +118,17 @@ void EnsureReportSheet(const QString& reportKey) {
 void AppendReportToFile(const QString& filePath, int leadingCount, const QString& value1, const QString& value2,
                         const QString& value3, const QString& value4, const QString& value5) {
     const QString linuxPath = ToLinuxPath(filePath);
-    const QString openHeadline = QStringLiteral("Error Opening file '");
     FileStatus status;
     const bool exists = StatFile(linuxPath, status) == 0;
     if (exists && status.isDir) {
-        ReportFileError(openHeadline, filePath, 75);
+        ReportFileError(filePath, SystemErrorText(EISDIR));
         return;
     }
     const bool hasContent = exists && status.size > 0;
-    if (exists && !QFileInfo(linuxPath).isWritable()) {
-        ReportFileError(openHeadline, filePath, FileErrorFromErrno(EACCES, linuxPath));
+    // Why the file may not be written, as the system says it (a read-only
+    // file system is no missing permission).
+    if (exists && ::access(QFile::encodeName(linuxPath).constData(), W_OK) != 0) {
+        ReportFileError(filePath, SystemErrorText(errno));
         return;
     }
 
@@ -138,10 +142,7 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
     for (qint32 i = hasContent ? 2 : 1; i <= LineCount; ++i)
         added += (i == 1 ? headerLead : lead) + ReportLine(i) + CrLf;
 
-    const auto writeFailed = [&](bool openFailed, int number) {
-        ReportFileError(openFailed ? openHeadline : QStringLiteral("Error Writing to file '"), filePath,
-                        number ? number : 75);
-    };
+    const auto writeFailed = [&](int number) { ReportFileError(filePath, number ? number : 75); };
     // The file keeps one encoding: new lines that the file's own encoding
     // holds are appended (an audit appends once per policy, so rewriting the
     // file each time would grow with the square of its length). A failed
@@ -151,7 +152,7 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
         QByteArray head;
         char last = 0;
         if (const int failed = ReadFileEnds(linuxPath, 3, head, last)) {
-            ReportFileError(openHeadline, filePath, failed);
+            ReportFileError(filePath, failed);
             return;
         }
         // An existing last line without its end would run into the first new line.
@@ -159,9 +160,8 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
         const bool utf8 = head.startsWith("\xEF\xBB\xBF");
         if (utf8 || FitsCodePage(joined)) {
             const QByteArray bytes = utf8 ? joined.toUtf8() : ToCodePage(joined);
-            bool openFailed = false;
             if (bytes.isEmpty()) return;
-            if (const int failed = AppendToFile(linuxPath, bytes, &openFailed)) writeFailed(openFailed, failed);
+            if (const int failed = AppendToFile(linuxPath, bytes)) writeFailed(failed);
             return;
         }
         // A character the code page lacks: the whole file is written again,
@@ -169,7 +169,7 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
         // leaves it as it was).
         QByteArray old;
         if (const int failed = ReadWholeFile(linuxPath, old)) {
-            ReportFileError(openHeadline, filePath, failed);
+            ReportFileError(filePath, failed);
             return;
         }
         text = DecodeSystemText(old) + joined;
@@ -177,10 +177,8 @@ void AppendReportToFile(const QString& filePath, int leadingCount, const QString
         text = added;
     }
 
-    bool openFailed = false;
-    errno = 0;
-    if (!WriteFileAtomically(linuxPath, EncodeSystemText(text), nullptr, &openFailed))
-        writeFailed(openFailed, errno ? FileErrorFromErrno(errno, linuxPath) : 75);
+    QString error;
+    if (!WriteFileAtomically(linuxPath, EncodeSystemText(text), &error)) ReportFileError(filePath, error);
 }
 
 QString WorksheetNameFor(const QString& sheetName, const QStringList& takenNames) {

@@ -4,9 +4,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include <fcntl.h>
@@ -29,8 +31,32 @@ int SyncData(int fd) {
     return calls.sync ? calls.sync(fd) : ::fdatasync(fd);
 }
 
+int RenameEntry(const QByteArray& from, const QByteArray& to) {
+    const FileWriteCalls& calls = Calls();
+    return calls.rename ? calls.rename(from.constData(), to.constData()) : ::rename(from.constData(), to.constData());
+}
+
 std::atomic<unsigned> gSerial{0};
+
+// The innermost set open on this thread.
+thread_local AtomicFileSet* tCurrentSet = nullptr;
+
+// A hidden name of its own in the folder of target.
+QByteArray SecondName(const QByteArray& target, const char* suffix) {
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + ".oltrane" + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(gSerial++) + suffix;
+}
+
+// A file system without hard links (FAT, some network shares).
+bool NoHardLinks(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EXDEV; }
 }  // namespace
+
+QString SystemErrorText(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+
+QString SaveFailureText(const QString& shownFile, const QString& reason) {
+    return QStringLiteral("Error saving ") + shownFile + QStringLiteral(": ") + reason;
+}
 
 void SetFileWriteCalls(FileWriteCalls calls) { Calls() = std::move(calls); }
 
@@ -40,9 +66,11 @@ AtomicFile::~AtomicFile() { Cancel(); }
 
 bool AtomicFile::Fail(int code, bool atOpen) {
     if (!failed_) {
-        error_ = QString::fromLocal8Bit(std::strerror(code));
+        error_ = SystemErrorText(code);
+        errorNumber_ = code;
         openFailed_ = atOpen;
         failed_ = true;
+        if (AtomicFileSet* set = AtomicFileSet::Holding(path_)) set->NoteFailure(path_, error_);
     }
     return false;
 }
@@ -50,6 +78,7 @@ bool AtomicFile::Fail(int code, bool atOpen) {
 bool AtomicFile::Open() {
     Cancel();
     error_.clear();
+    errorNumber_ = 0;
     openFailed_ = failed_ = false;
     keepMode_ = 0;
     // The entry itself, not what a link leads to: a link is replaced.
@@ -132,7 +161,22 @@ bool AtomicFile::Finish(DiskSync sync) {
     return true;
 }
 
+bool AtomicFile::SetModeAndTimes(unsigned mode, const struct timespec times[2]) {
+    if (failed_) return false;
+    if (fd_ < 0) return Fail(EBADF, false);
+    if (::fchmod(fd_, mode_t(mode & 07777)) != 0 || ::futimens(fd_, times) != 0) return Fail(errno, false);
+    return true;
+}
+
 bool AtomicFile::Commit(DiskSync sync) {
+    if (AtomicFileSet* set = AtomicFileSet::Holding(path_)) {
+        // The set's files are renamed only once every one is on the disk.
+        if (!Finish(DiskSync::Wait)) return false;
+        set->Stage(path_, target_, temporary_);
+        temporary_.clear();
+        finished_ = false;
+        return true;
+    }
     if (!Finish(sync)) return false;
     if (::rename(temporary_.constData(), target_.constData()) != 0) {
         Fail(errno, false);
@@ -150,4 +194,129 @@ void AtomicFile::Cancel() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
     if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
     temporary_.clear();
+}
+
+AtomicFileSet::AtomicFileSet(const QString& linuxFolder) : folder_(linuxFolder), outer_(tCurrentSet) {
+    while (folder_.size() > 1 && folder_.endsWith(QLatin1Char('/'))) folder_.chop(1);
+    tCurrentSet = this;
+}
+
+AtomicFileSet::~AtomicFileSet() {
+    Cancel();
+    // Sets end in the order they began.
+    if (tCurrentSet == this) tCurrentSet = outer_;
+}
+
+AtomicFileSet* AtomicFileSet::Holding(const QString& linuxPath) {
+    for (AtomicFileSet* set = tCurrentSet; set; set = set->outer_) {
+        const QString& f = set->folder_;
+        if (linuxPath == f || (linuxPath.startsWith(f) && linuxPath.size() > f.size() &&
+                               (linuxPath[f.size()] == QLatin1Char('/') || f == QLatin1String("/"))))
+            return set;
+    }
+    return nullptr;
+}
+
+void AtomicFileSet::Stage(const QString& path, const QByteArray& target, const QByteArray& temporary) {
+    std::erase_if(failures_, [&](const Failure& f) { return f.path == path; });
+    for (Staged& s : files_) {
+        if (s.target != target) continue;
+        // Written again in the same save: the later bytes count.
+        ::unlink(s.temporary.constData());
+        s.temporary = temporary;
+        return;
+    }
+    files_.push_back({path, target, temporary, {}});
+}
+
+void AtomicFileSet::NoteFailure(const QString& path, const QString& error) {
+    for (const Failure& f : failures_)
+        if (f.path == path) return;
+    failures_.push_back({path, error});
+}
+
+void AtomicFileSet::NoteFolderMade(const QString& linuxPath) { folders_.push_back(QFile::encodeName(linuxPath)); }
+
+QString AtomicFileSet::FailedPath() const { return failures_.empty() ? QString() : failures_.front().path; }
+QString AtomicFileSet::Error() const { return failures_.empty() ? QString() : failures_.front().error; }
+
+bool AtomicFileSet::Commit() {
+    if (!failures_.empty()) {
+        Cancel();
+        return false;
+    }
+    // The earlier files are kept first, each as a second link to it so it
+    // stays in place meanwhile; the mark is taken away.
+    for (size_t i = 0; i < files_.size(); ++i) {
+        Staged& f = files_[i];
+        struct stat st {};
+        if (::lstat(f.target.constData(), &st) != 0) {
+            if (errno == ENOENT) continue;
+            return Undo(f, errno);
+        }
+        // A folder that has taken a file's name is never moved aside.
+        if (S_ISDIR(st.st_mode)) return Undo(f, EISDIR);
+        f.backup = SecondName(f.target, ".old");
+        const bool mark = i + 1 == files_.size();
+        if (!mark && ::link(f.target.constData(), f.backup.constData()) == 0) {
+            f.had = true;
+            continue;
+        }
+        if (!mark && !NoHardLinks(errno)) return Undo(f, errno);
+        if (RenameEntry(f.target, f.backup) != 0) return Undo(f, errno);
+        f.had = f.moved = true;
+    }
+    for (Staged& f : files_) {
+        if (RenameEntry(f.temporary, f.target) != 0) return Undo(f, errno);
+        f.temporary.clear();
+        f.placed = true;
+    }
+    std::set<QByteArray> folders;
+    for (const Staged& f : files_) {
+        if (f.had) ::unlink(f.backup.constData());
+        PathEntryAdded(f.path);
+        folders.insert(f.target.left(f.target.lastIndexOf('/')));
+    }
+    // The renames themselves reach the disk too.
+    for (const QByteArray& folder : folders) {
+        const int fd = ::open(folder.isEmpty() ? "/" : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    files_.clear();
+    folders_.clear();
+    return true;
+}
+
+bool AtomicFileSet::Undo(const Staged& failed, int code) {
+    NoteFailure(failed.path, SystemErrorText(code));
+    for (auto f = files_.rbegin(); f != files_.rend(); ++f) {
+        if (f->placed) {
+            if (f->had)
+                ::rename(f->backup.constData(), f->target.constData());
+            else
+                ::unlink(f->target.constData());
+            PathEntryAdded(f->path);
+        } else if (f->had) {
+            if (f->moved)
+                ::rename(f->backup.constData(), f->target.constData());
+            else
+                ::unlink(f->backup.constData());
+        }
+        f->had = f->moved = f->placed = false;
+    }
+    Cancel();
+    return false;
+}
+
+void AtomicFileSet::Cancel() {
+    for (const Staged& f : files_)
+        if (!f.temporary.isEmpty()) ::unlink(f.temporary.constData());
+    files_.clear();
+    // The folders made for the set, the deepest first; one that holds
+    // anything else stays.
+    for (auto f = folders_.rbegin(); f != folders_.rend(); ++f)
+        if (::rmdir(f->constData()) == 0) PathEntryRemoved(QFile::decodeName(*f));
+    folders_.clear();
 }

@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/Win32Errors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,9 +39,10 @@ bool WriteAll(int fd, const char* buf, size_t n) {
     }
     return true;
 }
-}  // namespace
 
-int FileErrorFromErrno(int err, const QString& linuxPath) {
+thread_local FileFailureCause tLastFailure;
+
+int FileErrorNumber(int err, const QString& linuxPath) {
     switch (err) {
         case 0: return 0;
         case ENOENT: return QFileInfo(ParentOf(linuxPath)).isDir() ? 53 : 76;
@@ -66,6 +69,20 @@ int FileErrorFromErrno(int err, const QString& linuxPath) {
         case ENOMEM: return 7;
         default: return 75;  // EEXIST, ENOTEMPTY, EISDIR, EROFS, ELOOP, EXDEV...
     }
+}
+}  // namespace
+
+int FileErrorFromErrno(int err, const QString& linuxPath) {
+    const int number = FileErrorNumber(err, linuxPath);
+    if (err != 0) tLastFailure = {linuxPath, err, number};
+    return number;
+}
+
+FileFailureCause LastFileFailure() { return tLastFailure; }
+
+QString FileFailureReason(int number) {
+    if (number != 0 && tLastFailure.number == number) return SystemErrorText(tLastFailure.systemError);
+    return FileErrorDescription(number);
 }
 
 int StatFile(const QString& linuxPath, FileStatus& status, bool followLinks) {
@@ -192,9 +209,14 @@ int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath) {
 }
 
 int MakeFolder(const QString& linuxPath) {
-    if (::mkdir(Native(linuxPath).constData(), 0777) != 0)
-        return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
+    if (::mkdir(Native(linuxPath).constData(), 0777) != 0) {
+        const int code = errno;
+        const int number = FileErrorFromErrno(code, linuxPath);
+        return code == ENOENT ? 76 : number;
+    }
     PathEntryAdded(linuxPath, true);
+    // A save of a set of files takes away the folders it made when it fails.
+    if (AtomicFileSet* set = AtomicFileSet::Holding(linuxPath)) set->NoteFolderMade(linuxPath);
     return 0;
 }
 
@@ -209,55 +231,39 @@ int CopyFileReplacing(const QString& fromLinuxPath, const QString& toLinuxPath) 
     if (in < 0) return FileErrorFromErrno(errno, fromLinuxPath);
     struct stat st {};
     if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? 75 : FileErrorFromErrno(errno, fromLinuxPath);
+        int e =
+            S_ISDIR(st.st_mode) ? FileErrorFromErrno(EISDIR, fromLinuxPath) : FileErrorFromErrno(errno, fromLinuxPath);
         ::close(in);
         return e;
     }
     FileStatus target;
     if (StatFile(toLinuxPath, target, false) == 0 && target.isDir) {
         ::close(in);
-        return 75;
+        return FileErrorFromErrno(EISDIR, toLinuxPath);
     }
-    const QString dir = ParentOf(toLinuxPath);
-    QByteArray tmpl =
-        Native(dir + QStringLiteral("/.") + QFileInfo(toLinuxPath).fileName() + QStringLiteral(".XXXXXX"));
-    int out = ::mkstemp(tmpl.data());
-    if (out < 0) {
-        int e = FileErrorFromErrno(errno, toLinuxPath);
+    // The one way a file of the program is replaced, so a copy is written
+    // whole or not at all, and joins the save of a set of files.
+    AtomicFile out(toLinuxPath);
+    if (!out.Open()) {
         ::close(in);
-        return e;
+        return FileErrorFromErrno(out.ErrorNumber(), toLinuxPath);
     }
-    auto fail = [&](int err, const QString& path) {
-        int e = FileErrorFromErrno(err, path);
-        ::close(in);
-        ::close(out);
-        ::unlink(tmpl.constData());
-        return e;
-    };
     std::vector<char> buf(1 << 18);
     for (;;) {
         ssize_t r = ::read(in, buf.data(), buf.size());
         if (r < 0) {
             if (errno == EINTR) continue;
-            return fail(errno, fromLinuxPath);
+            const int e = FileErrorFromErrno(errno, fromLinuxPath);
+            ::close(in);
+            return e;
         }
-        if (r == 0) break;
-        if (!WriteAll(out, buf.data(), size_t(r))) return fail(errno, toLinuxPath);
+        if (r == 0 || !out.Write(buf.data(), qsizetype(r))) break;
     }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0) return fail(errno, toLinuxPath);
     ::close(in);
-    if (::close(out) != 0) {
-        int e = FileErrorFromErrno(errno, toLinuxPath);
-        ::unlink(tmpl.constData());
-        return e;
-    }
-    if (::rename(tmpl.constData(), Native(toLinuxPath).constData()) != 0) {
-        int e = FileErrorFromErrno(errno, toLinuxPath);
-        ::unlink(tmpl.constData());
-        return e;
-    }
-    PathEntryAdded(toLinuxPath);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    // A copy outside such a save is not waited for, as copies never were.
+    if (!out.SetModeAndTimes(unsigned(st.st_mode), times) || !out.Commit(DiskSync::Skip))
+        return FileErrorFromErrno(out.ErrorNumber(), toLinuxPath);
     return 0;
 }
 

@@ -24,7 +24,23 @@
 
 // The file-error number of an errno value for an operation on linuxPath
 // (used to tell a missing file from a missing folder).
+// The system's errno of the failure is kept (LastFileFailure below).
 int FileErrorFromErrno(int err, const QString& linuxPath);
+
+// The last failure of this thread that a call of this file (or a caller
+// through FileErrorFromErrno) turned into a file-error number: the path it
+// concerned, the system's errno and the number. So a box that tells
+// failures apart by their numbers can still say what the system said.
+struct FileFailureCause {
+    QString linuxPath;
+    int systemError = 0;
+    int number = 0;
+};
+FileFailureCause LastFileFailure();
+// The system's words for the last failure when it gave this number (a full
+// disk "No space left on device", not "Disk full"; a read-only file system
+// as such); else the number's own description.
+QString FileFailureReason(int number);
 
 struct FileStatus {
     bool isDir = false;   // a folder, or a link to one when links are followed

@@ -2,6 +2,7 @@
 
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -652,11 +653,8 @@ bool SaveADMFile(qint32 file, TemplateTreeHost& host) {
     DebugLog(QStringLiteral("Saving ADM file ") + record.Name);
     for (;;) {
         QString error;
-        bool openFailed = false;
-        if (WriteFileAtomically(ToLinuxPath(record.Name), bytes, &error, &openFailed)) break;
-        const QString what =
-            openFailed ? QStringLiteral("Error opening file:'") : QStringLiteral("Error writing to file:'");
-        if (MsgBox(what + record.Name + QStringLiteral("'.") + Cr + error, vbRetryCancel) != vbRetry) {
+        if (WriteFileAtomically(ToLinuxPath(record.Name), bytes, &error)) break;
+        if (MsgBox(SaveFailureText(record.Name, error), vbRetryCancel) != vbRetry) {
             CancelFlag = VbTrue;
             return false;
         }

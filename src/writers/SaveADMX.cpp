@@ -112,8 +112,7 @@ public:
             wanted = std::max<qint64>(0, failAt_ - written_);
             inject = true;
         }
-        if (file_.Write(buffer.constData(), qsizetype(wanted)) && inject)
-            injected_ = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        if (file_.Write(buffer.constData(), qsizetype(wanted)) && inject) injected_ = SystemErrorText(ENOSPC);
         written_ += wanted;
         buffer.clear();
     }
@@ -147,14 +146,14 @@ public:
             QFile::remove(backup_);
             const QByteArray to = QFile::encodeName(backup_);
             if (::link(target.constData(), to.constData()) != 0 && !QFile::copy(target_, backup_)) {
-                message = ReplaceError(QString::fromLocal8Bit(std::strerror(errno)));
+                message = ReplaceError(SystemErrorText(errno));
                 backup_.clear();
                 return false;
             }
         }
         if (injectFailure) {
             file_.Cancel();
-            message = ReplaceError(QString::fromLocal8Bit(std::strerror(EIO)));
+            message = ReplaceError(SystemErrorText(EIO));
             return false;
         }
         if (!file_.Commit(DiskSync::Wait)) {
@@ -178,18 +177,12 @@ public:
         replaced_ = false;
     }
 
-    QString WriteMessage() const {
-        return QStringLiteral("Error printing:") + Cr + (injected_.isEmpty() ? file_.Error() : injected_) + Cr + Cr +
-               QStringLiteral("'") + shown_ + QStringLiteral("' could not be written; no file was changed.");
-    }
+    QString WriteMessage() const { return ReplaceError(injected_.isEmpty() ? file_.Error() : injected_); }
 
 private:
-    QString OpenError(const QString& reason) const {
-        return QStringLiteral("Error Opening File '") + shown_ + QStringLiteral("'") + Cr + reason;
-    }
+    QString OpenError(const QString& reason) const { return SaveFailureText(shown_, reason); }
     QString ReplaceError(const QString& reason) const {
-        return QStringLiteral("Error replacing File '") + shown_ + QStringLiteral("'") + Cr + reason + Cr + Cr +
-               QStringLiteral("No file was changed.");
+        return SaveFailureText(shown_, reason) + Cr + Cr + QStringLiteral("No file was changed.");
     }
 
     QString shown_, target_;

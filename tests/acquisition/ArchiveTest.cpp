@@ -3,6 +3,7 @@
 #include "acquisition/Archive.h"
 #include "acquisition/ViewerServices.h"
 
+#include "FullDisk.h"
 #include "LoadTestSupport.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/Snapshot.h"
@@ -14,8 +15,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 using namespace loadtest;
 
@@ -26,6 +32,20 @@ const QString kSysvol = QStringLiteral("\\\\DC9\\SYSVOL\\corp.example\\Policies\
 QString History() {
     return GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "History", MayExist,
                         IgnoreAccessDenied, true);
+}
+
+// Every entry below a folder, hidden ones too.
+QStringList Entries(const QString& win, const QString& sub = QString()) {
+    QStringList names;
+    const QString linux = ToLinuxPath(win);
+    for (const QFileInfo& e :
+         QDir(linux + sub).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString name = sub + '/' + e.fileName();
+        names << name;
+        if (e.isDir() && !e.isSymLink()) names << Entries(win, name);
+    }
+    names.sort();
+    return names;
 }
 
 void SetTime(const QString& win, const QDateTime& when) {
@@ -439,9 +459,10 @@ TEST_F(ArchiveTest, ASubFolderNameThatIsAPathIsRefused) {
     EXPECT_EQ(progress.last(), "Archive saved in 'C:\\Archives\\Friday'");
 }
 
-// A template the save could not copy (the user gave up at the box) leaves
-// the archive short, and the line under the tree says so.
-TEST_F(ArchiveTest, ATemplateThatCouldNotBeCopiedLeavesTheArchiveShort) {
+// A template the save could not copy (the user gave up at the box) ends
+// the save: no file of the archive is put in place, the folder is as it
+// was, and the line under the tree says so.
+TEST_F(ArchiveTest, ATemplateThatCouldNotBeCopiedLeavesTheFolderAsItWas) {
     const QString parent = MakeFolder("C:\\Archives");
     const struct {
         const char* name;
@@ -456,14 +477,118 @@ TEST_F(ArchiveTest, ATemplateThatCouldNotBeCopiedLeavesTheArchiveShort) {
         const QString sub = QString::fromLatin1(c.name).remove(' ').remove('.');
         testworld::Ui().Clear();
         MakeFolder(parent + "\\" + sub + c.blocked);
+        const QStringList before = Entries(parent + "\\" + sub);
         Choose(parent, sub);
-        testworld::Ui().AnswerMsgBox(vbIgnore, "in Filecopy");
-        testworld::Ui().AnswerMsgBox(vbOK, "Unable to locate ADML File 'C:\\PolicyDefinitions\\EN-US\\orphan.adml'.");
+        testworld::Ui().AnswerMsgBox(vbIgnore, "Error saving " + parent + "\\" + sub + c.blocked + ": " +
+                                                   QString::fromLocal8Bit(std::strerror(EISDIR)));
         SaveArchive();
-        EXPECT_EQ(progress.last(),
-                  "Archive not saved in full in 'C:\\Archives\\" + sub + "': a file of it could not be written");
-        EXPECT_TRUE(QFile::exists(ToLinuxPath(parent + "\\" + sub + "\\GPOInfo.TXT")));
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join(" // ").toStdString();
+        EXPECT_EQ(progress.last(), "Archive not saved in 'C:\\Archives\\" + sub +
+                                       "': a file of it could not be written; the folder is as it was");
+        EXPECT_EQ(Entries(parent + "\\" + sub), before);
     }
+}
+
+// Save As over an earlier archive when the disk fills at each file of the
+// new one in turn (the snapshot files, the template copies, Version.txt):
+// one box names the file and the system's reason, and the earlier archive
+// is byte for byte as it was, with nothing new beside it.
+TEST_F(ArchiveTest, SaveAsOverAnArchiveOnAFullDiskKeepsTheEarlierArchive) {
+    const QString orphan = "Unable to locate ADML File 'C:\\PolicyDefinitions\\EN-US\\orphan.adml'.";
+    // The files the save writes, in its order.
+    const QStringList order = {"Settings.Txt",
+                               "GPOInfo.TXT",
+                               "LinkInfo.Txt",
+                               "SIDInfo.Txt",
+                               "CORP\\" + G2 + "\\ADM\\system.adm",
+                               "CORP\\" + G3 + "\\ADM\\system.adm",
+                               "PolicyDefinitions\\french.admx",
+                               "PolicyDefinitions\\EN-US\\french.adml",
+                               "PolicyDefinitions\\inetres.admx",
+                               "PolicyDefinitions\\EN-US\\inetres.adml",
+                               "PolicyDefinitions\\orphan.admx",
+                               "Version.txt"};
+    // The later templates differ from those the earlier archive copied.
+    const auto laterTemplates = [this] {
+        for (const QString& g : {G2, G3}) WriteLines(kSysvol + g + "\\ADM\\system.adm", {"CLASS USER", g, "later"});
+        for (const char* f :
+             {"inetres.admx", "french.admx", "orphan.admx", "EN-US\\inetres.adml", "EN-US\\french.adml"})
+            WriteLines(ADMXDirectory + "\\" + f, {"<later/>", f});
+    };
+    // What the later archive's files take on a sound disk.
+    MakeFolder("C:\\Sound");
+    Choose("C:\\Sound", QStringLiteral("Later"));
+    laterTemplates();
+    testworld::Ui().AnswerMsgBox(vbOK, orphan);
+    SaveArchive();
+    ASSERT_EQ(progress.last(), "Archive saved in 'C:\\Sound\\Later'");
+    std::vector<qint64> sizes;
+    for (const QString& f : order) {
+        sizes.push_back(Bytes("C:\\Sound\\Later\\" + f).size());
+        ASSERT_GT(sizes.back(), 0) << f.toStdString();
+    }
+    const model::DataSetCopy later = model::Copy(0);
+
+    const QString parent = MakeFolder("C:\\Archives");
+    const QString archive = parent + "\\Old\\";
+    for (size_t failing = 0; failing < size_t(order.size()); ++failing) {
+        const QString file = order[qsizetype(failing)];
+        SCOPED_TRACE(file.toStdString());
+        testworld::Ui().Clear();
+        testworld::FullDisk disk(ToLinuxPath(parent));
+        // The earlier archive: one GPO fewer, the earlier templates.
+        for (const QString& g : {G2, G3}) WriteLines(kSysvol + g + "\\ADM\\system.adm", {"CLASS MACHINE", g});
+        for (const char* f :
+             {"inetres.admx", "french.admx", "orphan.admx", "EN-US\\inetres.adml", "EN-US\\french.adml"})
+            WriteLines(ADMXDirectory + "\\" + f, {"<earlier/>"});
+        NumGPO[0] -= 1;
+        Choose(parent, QStringLiteral("Old"));
+        testworld::Ui().AnswerMsgBox(vbOK, orphan);
+        SaveArchive();
+        NumGPO[0] += 1;
+        ASSERT_EQ(progress.last(), "Archive saved in 'C:\\Archives\\Old'");
+        std::map<QString, QByteArray> earlier;
+        for (const QString& f : order) earlier[f] = Bytes(archive + f);
+        const QStringList entries = disk.Entries();
+
+        testworld::Ui().Clear();
+        laterTemplates();
+        model::ExpectSame(later, model::Copy(0));
+        disk.FailFrom(failing, sizes);
+        testworld::Ui().AnswerMsgBox(vbYes, "'C:\\Archives\\Old' already contains an archive.");
+        if (failing > size_t(order.indexOf("PolicyDefinitions\\orphan.admx")))
+            testworld::Ui().AnswerMsgBox(vbOK, orphan);
+        testworld::Ui().AnswerMsgBox(
+            vbIgnore, "Error saving " + archive + file + ": " + QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        SaveArchive();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        // The question, the one failure and the note of the missing language file.
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(),
+                  failing > size_t(order.indexOf("PolicyDefinitions\\orphan.admx")) ? 3 : 2)
+            << testworld::Ui().MsgBoxTexts().join(" // ").toStdString();
+        EXPECT_EQ(progress.last(),
+                  "Archive not saved in 'C:\\Archives\\Old': a file of it could not be written; the "
+                  "folder is as it was");
+        for (const QString& f : order) EXPECT_EQ(Bytes(archive + f), earlier[f]) << f.toStdString();
+        EXPECT_EQ(disk.Entries(), entries);
+    }
+}
+
+// A sub-folder name longer than a folder name may be: one box names it and
+// says why, and nothing is made.
+TEST_F(ArchiveTest, ANameTooLongForAFolderGivesOneBoxSayingSo) {
+    IgnoreADMX = false;
+    const QString parent = MakeFolder("C:\\Archives");
+    const QString name(256, QLatin1Char('n'));
+    Choose(parent, name);
+    testworld::Ui().AnswerMsgBox(vbOK, "Error saving C:\\Archives\\" + name + ": " +
+                                           QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) +
+                                           "\r\rNothing was saved.");
+    SaveArchive();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join(" // ").toStdString();
+    EXPECT_EQ(Entries(parent), QStringList());
+    EXPECT_TRUE(progress.last().startsWith("Archive not saved in "));
 }
 TEST_F(ArchiveTest, LocCopyDirCopiesATree) {
     WriteLines("C:\\Tree\\a.txt", {"a"});

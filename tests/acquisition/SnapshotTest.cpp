@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "LoadWindowRecorder.h"
 #include "ModelBuilder.h"
 #include "TestWorld.h"
@@ -13,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
 
 using namespace model;
 
@@ -184,16 +189,21 @@ TEST(Snapshot, TwoDataSetsReadBackFieldByField) {
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
-TEST(Snapshot, FilesFollowTheCodePageRule) {
+// A model of one GPO with one Machine registry row.
+void OneGpoModel(const QString& guid, const QString& name, const QString& key, const QString& value) {
     NewModel();
     MoveOtherDataSetToFront(0);
     GpoSpec a;
-    a.guid = G1SnapshotTest;
-    a.name = QStringLiteral("Café");
+    a.guid = guid;
+    a.name = name;
     a.listed = {{0, 8}};
-    a.rows = {Row(0, 8, QStringLiteral("Software\\X"), QStringLiteral("Text"), QStringLiteral("a\r\nb"))};
+    a.rows = {Row(0, 8, key, QStringLiteral("Text"), value)};
     AddGpo(a);
     SetDataSetCounts(0);
+}
+
+TEST(Snapshot, FilesFollowTheCodePageRule) {
+    OneGpoModel(G1SnapshotTest, QStringLiteral("Café"), QStringLiteral("Software\\X"), QStringLiteral("a\r\nb"));
     const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Plain"));
     ASSERT_TRUE(SaveSnapshot(folder + QLatin1Char('\\'), 0).AllSaved());
     const QByteArray settings = FileBytes(folder + QStringLiteral("\\Settings.Txt"));
@@ -351,18 +361,27 @@ TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
         QRegularExpression(QStringLiteral("^\\d\\d-\\S+-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(stored[0]).hasMatch())
         << stored[0].toStdString();
 
-    // LinkInfo.Txt cannot be written (a folder holds its name): the user
-    // ignores the error, the other files are still written, and the old
-    // StoredDate.txt is gone, so the snapshot is not offered.
+    // LinkInfo.Txt cannot be written (a folder holds its name): the one box
+    // names it and the system's reason, the user gives up, and the earlier
+    // snapshot stays as it was, restore stamp and all (GPOInfo.TXT, gone
+    // before, is not written either).
+    const QByteArray stamp = FileBytes(folder + QStringLiteral("\\StoredDate.txt"));
+    const QByteArray settings = FileBytes(folder + QStringLiteral("\\Settings.Txt"));
     QFile::remove(ToLinuxPath(folder + QStringLiteral("\\LinkInfo.Txt")));
     ASSERT_TRUE(QDir().mkpath(ToLinuxPath(folder + QStringLiteral("\\LinkInfo.Txt"))));
     QFile::remove(ToLinuxPath(folder + QStringLiteral("\\GPOInfo.TXT")));
-    testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("LinkInfo.Txt"));
+    BuildBase();
+    testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("Error saving C:\\Work\\LinkInfo.Txt: ") +
+                                               QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_FALSE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
-    EXPECT_FALSE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\StoredDate.txt"))));
-    EXPECT_TRUE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\GPOInfo.TXT"))));
-    EXPECT_TRUE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\SIDInfo.Txt"))));
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\StoredDate.txt")), stamp);
+    EXPECT_EQ(FileBytes(folder + QStringLiteral("\\Settings.Txt")), settings);
+    EXPECT_FALSE(QFile::exists(ToLinuxPath(folder + QStringLiteral("\\GPOInfo.TXT"))));
+    EXPECT_EQ(QDir(ToLinuxPath(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{"LinkInfo.Txt", "SIDInfo.Txt", "Settings.Txt", "StoredDate.txt"}));
 
+    // The files are one set: the first that fails ends the save.
     const SnapshotSaveResult result = [&] {
         testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("LinkInfo.Txt"));
         return SaveSnapshot(folder + QLatin1Char('\\'), 0);
@@ -370,8 +389,65 @@ TEST(Snapshot, StoredDateIsWrittenOnlyWhenEveryFileWasSaved) {
     EXPECT_TRUE(result.SettingsSaved);
     EXPECT_TRUE(result.GpoInfoSaved);
     EXPECT_FALSE(result.LinkInfoSaved);
-    EXPECT_TRUE(result.SidInfoSaved);
+    EXPECT_FALSE(result.SidInfoSaved);
     EXPECT_FALSE(result.AllSaved());
+}
+
+// The work folder's snapshot stored again when the disk fills at each of
+// its files in turn: one box names the file and the system's reason, and
+// the earlier snapshot is byte for byte as it was, its restore stamp
+// included, with nothing new beside it.
+TEST(Snapshot, StoringAgainOnAFullDiskKeepsTheEarlierSnapshotAndItsStamp) {
+    const QStringList order = {SettingsFile, GpoInfoFile, LinkInfoFile, SidInfoFile, StoredDateFile};
+    // What the later snapshot's files take on a sound disk.
+    NewModel();
+    BuildBase();
+    const QString sound = FolderSnapshotTest(QStringLiteral("C:\\Sound"));
+    ASSERT_TRUE(StoreSnapshot(sound + QLatin1Char('\\'), 0));
+    std::vector<qint64> sizes;
+    for (const QString& f : order) sizes.push_back(FileBytes(sound + QLatin1Char('\\') + f).size());
+
+    const QString folder = FolderSnapshotTest(QStringLiteral("C:\\Work"));
+    for (size_t failing = 0; failing < size_t(order.size()); ++failing) {
+        const QString file = order[qsizetype(failing)];
+        SCOPED_TRACE(file.toStdString());
+        testworld::Ui().Clear();
+        testworld::FullDisk disk(ToLinuxPath(folder));
+        // The earlier snapshot: one GPO.
+        OneGpoModel(G5, QStringLiteral("Earlier"), QStringLiteral("Software\\Earlier"), QStringLiteral("1"));
+        ASSERT_TRUE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+        std::map<QString, QByteArray> before;
+        for (const QString& f : order) before[f] = FileBytes(folder + QLatin1Char('\\') + f);
+        const QStringList entries = disk.Entries();
+
+        NewModel();
+        BuildBase();
+        disk.FailFrom(failing, sizes);
+        testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("Error saving C:\\Work\\") + file + QStringLiteral(": ") +
+                                                   QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        EXPECT_FALSE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1)
+            << testworld::Ui().MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+        for (const QString& f : order)
+            EXPECT_EQ(FileBytes(folder + QLatin1Char('\\') + f), before[f]) << f.toStdString();
+        EXPECT_EQ(disk.Entries(), entries);
+    }
+}
+
+// A work folder whose name is longer than a folder name may be: one box
+// names the file and says why, and the save ends there.
+TEST(Snapshot, AFolderNameTooLongGivesOneBoxSayingSo) {
+    NewModel();
+    BuildBase();
+    const QString folder = QStringLiteral("C:\\") + QString(256, QLatin1Char('w'));
+    testworld::Ui().AnswerMsgBox(vbIgnore, QStringLiteral("Error saving ") + folder +
+                                               QStringLiteral("\\Settings.Txt: ") +
+                                               QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    EXPECT_FALSE(StoreSnapshot(folder + QLatin1Char('\\'), 0));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1)
+        << testworld::Ui().MsgBoxTexts().join(QStringLiteral(" // ")).toStdString();
 }
 
 TEST(Snapshot, GoldenFolderLoads) {

@@ -10,6 +10,7 @@
 #include "../admleditor/ADMLDialogTestSupport.h"
 #include "../templatemodel/AdmTestSupport.h"
 #include "../writers/WriterTestSupport.h"
+#include "FullDisk.h"
 
 #include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
@@ -39,7 +40,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fcntl.h>
@@ -49,6 +49,7 @@
 namespace {
 
 const QString kNoSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+const QString kReadOnly = QString::fromLocal8Bit(std::strerror(EROFS));
 
 // The ADMX properties a new or converted file asks for, taken as offered.
 void AnswerADMXPropertiesWithOk(ScriptedUi& ui) {
@@ -63,60 +64,7 @@ void AnswerADMXPropertiesWithOk(ScriptedUi& ui) {
         QStringLiteral("ZADMXProperties"));
 }
 
-// A full disk under a folder for as long as it lives.
-class FullDisk {
-public:
-    explicit FullDisk(const QString& linuxFolder) : folder_(linuxFolder) {
-        QDir().mkpath(folder_);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=4m,mode=0755") == 0;
-    }
-    ~FullDisk() {
-        SetFileWriteCalls({});
-        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
-    }
-    // Takes the disk's last byte: each write after it fails.
-    void Fill() {
-        if (!mounted_) {
-            // Only the files of the folder: the disk of the program's
-            // settings stays sound, as it would.
-            const QByteArray folder = QFile::encodeName(QFileInfo(folder_).canonicalFilePath()) + '/';
-            SetFileWriteCalls({[folder](int fd, const char* data, size_t bytes) -> ssize_t {
-                                   char path[4096];
-                                   const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-                                   const ssize_t n = ::readlink(link.constData(), path, sizeof path - 1);
-                                   if (n > 0 && QByteArray(path, n).startsWith(folder)) {
-                                       errno = ENOSPC;
-                                       return -1;
-                                   }
-                                   return ::write(fd, data, bytes);
-                               },
-                               {}});
-            return;
-        }
-        const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/.filler")).constData(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        static char block[1 << 16];
-        while (::write(fd, block, sizeof block) > 0) {}
-        while (::write(fd, block, 1) > 0) {}
-        ::close(fd);
-    }
-    // The folder's entries but the filler.
-    QStringList Entries() const {
-        QStringList names;
-        for (const QString& sub : {QString(), QStringLiteral("/en-US"), QStringLiteral("/Old")})
-            for (const QString& n :
-                 QDir(folder_ + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-                if (n != QStringLiteral(".filler")) names << sub + QLatin1Char('/') + n;
-        names.sort();
-        return names;
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
+using testworld::FullDisk;
 
 struct SavePath {
     const char* what;
@@ -132,7 +80,7 @@ struct SavePath {
     QString askedFirst{};           // a question the save asks before it writes (answered Yes)
 };
 
-enum class Trouble { None, FullDisk, Link };
+enum class Trouble { None, FullDisk, ReadOnly, Link };
 
 // The editors' trees, made once for the rows that need one.
 struct Trees {
@@ -200,14 +148,14 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          EditTextParts[1].Default = QStringLiteral("changed");
                      },
                      [&trees] { return SaveADMFile(1, trees.adm); },
-                     QStringLiteral("Error writing to file:'C:\\Templates\\saved.adm'."),
+                     QStringLiteral("Error saving C:\\Templates\\saved.adm: "),
                      vbCancel});
     paths.push_back({"the ADMX and ADML save",
                      writertest::Folder,
                      {QStringLiteral("every.admx"), QStringLiteral("en-US/every.adml")},
                      [&trees] { LoadEveryAndBase(trees); },
                      [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("every"))); },
-                     QStringLiteral("Error printing:"),
+                     QStringLiteral("Error saving ") + writertest::Folder + QStringLiteral("\\"),
                      vbOK});
     paths.push_back({"the snapshot's four data files",
                      QStringLiteral("C:\\Snap"),
@@ -220,9 +168,8 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          GPOs[1].name = QStringLiteral("Later");
                      },
                      [] { return SaveSnapshot(QStringLiteral("C:\\Snap\\"), 0).AllSaved(); },
-                     QStringLiteral("Error when Writing File \"C:\\Snap\\"),
-                     vbIgnore,
-                     4});
+                     QStringLiteral("Error saving C:\\Snap\\Settings.Txt: "),
+                     vbIgnore});
     paths.push_back({"the rule file",
                      RegeditTxtFolder(),
                      {QStringLiteral("Format.Txt")},
@@ -306,7 +253,7 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          dialog.OkCmd->click();
                          return CancelFlag == 0;
                      },
-                     QStringLiteral("Error printing:"),
+                     QStringLiteral("Error saving ") + writertest::Folder + QStringLiteral("\\"),
                      vbOK});
     // The editor window's conversion makes a new ADMX file; its first save
     // (on a sound disk) leaves the files a later save must keep.
@@ -359,7 +306,7 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          ResetWrittenFlags();
                          return SaveADMX(*TheZMainScreen->TreeHost);
                      },
-                     QStringLiteral("Error printing:"),
+                     QStringLiteral("Error saving ") + writertest::Folder + QStringLiteral("\\"),
                      vbOK});
     paths.push_back({"a new ADMX file made over one on disk (Add New ADMX File, then its save)",
                      writertest::Folder,
@@ -380,7 +327,7 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
                          ASSERT_TRUE(ui.AllAnswered());
                      },
                      [&trees] { return writertest::Save(trees.admx, writertest::FileNamed(QStringLiteral("fresh"))); },
-                     QStringLiteral("Error printing:"),
+                     QStringLiteral("Error saving ") + writertest::Folder + QStringLiteral("\\"),
                      vbOK});
     paths.push_back(
         {"archive Save As over an earlier archive",
@@ -395,9 +342,9 @@ std::vector<SavePath> SavePaths(Trees& trees, ArchiveViewer& viewer) {
              GPOs[1].name = QStringLiteral("Later");
          },
          [&viewer] { return SaveArchiveAsOld(viewer); },
-         QStringLiteral("C:\\Archives\\Old\\"),
+         QStringLiteral("Error saving C:\\Archives\\Old\\Settings.Txt: "),
          vbIgnore,
-         5,
+         1,
          QString(),
          QString(),
          QStringLiteral("'C:\\Archives\\Old' already contains an archive.")});
@@ -437,7 +384,8 @@ void RunSave(const SavePath& p, Trouble trouble) {
     ui.Clear();
     const QString folder = ToLinuxPath(p.folder);
     std::unique_ptr<FullDisk> disk;
-    if (trouble == Trouble::FullDisk) disk = std::make_unique<FullDisk>(folder);
+    const bool failing = trouble == Trouble::FullDisk || trouble == Trouble::ReadOnly;
+    if (failing) disk = std::make_unique<FullDisk>(folder);
     ui.SetLenientMsgBoxes(true);
     p.arrange();
     if (::testing::Test::HasFatalFailure()) return;
@@ -461,14 +409,17 @@ void RunSave(const SavePath& p, Trouble trouble) {
     QStringList entries;
     if (disk) {
         entries = disk->Entries();
-        disk->Fill();
+        if (trouble == Trouble::ReadOnly)
+            ASSERT_TRUE(disk->TurnReadOnly());
+        else
+            disk->Fill();
         for (int b = 0; b < p.boxes; ++b) ui.AnswerMsgBox(p.answer, p.failure);
         if (!p.then.isEmpty()) ui.AnswerMsgBox(vbOK, p.then);
         if (!p.thenDialog.isEmpty()) ui.AnswerModal([](QDialog*) { return 0; }, p.thenDialog);
     }
     ui.SetLenientMsgBoxes(false);
     const bool saved = p.save();
-    if (trouble == Trouble::FullDisk) {
+    if (failing) {
         EXPECT_FALSE(saved);
         QStringList boxes = ui.MsgBoxTexts();
         if (!p.askedFirst.isEmpty() && !boxes.isEmpty()) boxes.removeFirst();
@@ -477,7 +428,7 @@ void RunSave(const SavePath& p, Trouble trouble) {
         if (!p.then.isEmpty() && !boxes.isEmpty()) boxes.removeLast();
         for (const QString& box : boxes) {
             EXPECT_TRUE(box.contains(p.failure)) << box.toStdString();
-            EXPECT_TRUE(box.contains(kNoSpace)) << box.toStdString();
+            EXPECT_TRUE(box.contains(trouble == Trouble::ReadOnly ? kReadOnly : kNoSpace)) << box.toStdString();
         }
         for (const QString& f : p.files) EXPECT_EQ(testworld::ReadFile(Under(p, f)), earlier[f]) << f.toStdString();
         // No temporary file is left behind.
@@ -500,35 +451,28 @@ void RunSave(const SavePath& p, Trouble trouble) {
     QDir(folder).removeRecursively();
 }
 
-TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) {
+// Every save of the rows in one trouble.
+void RunEverySave(Trouble trouble) {
     InstallProgramWiring();
     Trees trees;
     ArchiveViewer viewer;
     for (const SavePath& p : SavePaths(trees, viewer)) {
         SCOPED_TRACE(p.what);
-        RunSave(p, Trouble::FullDisk);
+        RunSave(p, trouble);
     }
 }
 
-TEST(SaveFaults, EverySaveReplacesALinkAndNeverWritesThroughIt) {
-    InstallProgramWiring();
-    Trees trees;
-    ArchiveViewer viewer;
-    for (const SavePath& p : SavePaths(trees, viewer)) {
-        SCOPED_TRACE(p.what);
-        RunSave(p, Trouble::Link);
-    }
+TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) { RunEverySave(Trouble::FullDisk); }
+
+// A read-only file system is said as such, never as a missing permission.
+TEST(SaveFaults, EverySaveOnAReadOnlyFileSystemKeepsTheEarlierFileAndSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only file system is mounted only by root";
+    RunEverySave(Trouble::ReadOnly);
 }
+
+TEST(SaveFaults, EverySaveReplacesALinkAndNeverWritesThroughIt) { RunEverySave(Trouble::Link); }
 
 // The rows' saves succeed on a sound disk: the faults above are the disk's.
-TEST(SaveFaults, EverySaveOnASoundDiskSucceeds) {
-    InstallProgramWiring();
-    Trees trees;
-    ArchiveViewer viewer;
-    for (const SavePath& p : SavePaths(trees, viewer)) {
-        SCOPED_TRACE(p.what);
-        RunSave(p, Trouble::None);
-    }
-}
+TEST(SaveFaults, EverySaveOnASoundDiskSucceeds) { RunEverySave(Trouble::None); }
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST_F(FileOps, UnexpectedInformationFailuresAreReported) {
     testworld::Ui().AnswerMsgBox(vbIgnore).AnswerMsgBox(vbIgnore);
     EXPECT_FALSE(GetFileDateTime("C:\\loop\\self").has_value());
     EXPECT_FALSE(GetFileLen("C:\\loop\\self").has_value());
-    const QString tail = Cr + " 75 Path/File access error" + Cr + "File:C:\\loop\\self";
+    // The number, and the failure in the system's own words.
+    const QString tail = Cr + " 75 Too many levels of symbolic links" + Cr + "File:C:\\loop\\self";
     EXPECT_EQ(Boxes(), (std::vector<std::string>{S("Unknown error in FileDateTime Routine" + tail),
                                                  S("Unknown error in Filelen Routine" + tail)}));
 }
@@ -212,12 +213,13 @@ TEST_F(FileOps, CopyFailures) {
     // The failed copy leaves the target as it was, read-only bit included.
     EXPECT_EQ(GetFileAttr("C:\\cf\\dst.txt", 3), 1);
 
-    // A missing target folder: silent repetitions, then the box.
-    testworld::Ui().AnswerMsgBox(vbIgnore, "Unknown error in Filecopy");
+    // A missing target folder: silent repetitions, then the box of a save
+    // of the target that failed, in the system's words.
+    testworld::Ui().AnswerMsgBox(vbIgnore, "Error saving C:\\nofolder\\dst.txt");
     CopyFileLogged("C:\\cf\\src.txt", "C:\\nofolder\\dst.txt");
     EXPECT_EQ(Boxes(), (std::vector<std::string>{S("File not found in Filecopy" + Cr + "File=C:\\cf\\none.txt"),
-                                                 S("Unknown error in Filecopy" + Cr + " 76 Path not found" + Cr +
-                                                   "From:C:\\cf\\src.txt" + Cr + "To:C:\\nofolder\\dst.txt")}));
+                                                 S("Error saving C:\\nofolder\\dst.txt: No such file or directory" +
+                                                   Cr + "From:C:\\cf\\src.txt")}));
     EXPECT_FALSE(Exists(C("nofolder")));
 
     // Retry once the file is there.
@@ -387,7 +389,8 @@ TEST_F(FileOps, RemoveDirectoryTreeNeverFollowsLinks) {
 }
 
 // Failures that only a folder in the way or a bad name bring about, each
-// answered with Ignore: the box names the failure's number and text.
+// answered with Ignore: the box names the failure's number and the
+// system's own words for it.
 TEST_F(FileOps, FailuresOfFoldersInTheWayAndBadNames) {
     MakeFolders("fw\\target.txt");
     Write("fw\\src.txt", "data");
@@ -397,14 +400,14 @@ TEST_F(FileOps, FailuresOfFoldersInTheWayAndBadNames) {
         QString box;
     };
     const Case cases[] = {
-        // Three silent repetitions of the copy, then one box.
+        // No repetition mends a folder in the way: one box at once.
         {[] { CopyFileLogged("C:\\fw\\src.txt", "C:\\fw\\target.txt"); },
-         "Path File Access Error in Filecopy" + Cr + "From:C:\\fw\\src.txt" + Cr + "To:C:\\fw\\target.txt"},
+         "Error saving C:\\fw\\target.txt: Is a directory" + Cr + "From:C:\\fw\\src.txt"},
         {[] { KillFileLogged("C:\\fw\\target.txt", 2); },
-         "Unknown error in Kill" + Cr + " 75 Path/File access error" + Cr + "File=C:\\fw\\target.txt"},
+         "Unknown error in Kill" + Cr + " 75 Is a directory" + Cr + "File=C:\\fw\\target.txt"},
         {[] { EXPECT_EQ(GetFileAttr("", 3), 0); }, "Bad Filename in Getattr" + Cr + "Filename:"},
         {[&] { EXPECT_FALSE(MakeDirLogged("C:\\fw\\" + longName)); },
-         "Unexpected Error  52 in MkDir creating Directory 'C:\\fw\\" + longName + Cr + "Bad file name or number"},
+         "Unexpected Error  52 in MkDir creating Directory 'C:\\fw\\" + longName + Cr + "File name too long"},
     };
     for (const Case& c : cases) {
         testworld::Ui().Clear();

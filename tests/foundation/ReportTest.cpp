@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "TestWorld.h"
 #include "XlsxRead.h"
 #include "foundation/OKGeneral.h"
@@ -240,7 +241,7 @@ TEST_F(Report, AppendWritesTheHeaderOnceWithLeadCells) {
 
 TEST_F(Report, AppendToAMissingFolderSaysWhy) {
     SetLines({"Key", "a"});
-    testworld::Ui().AnswerMsgBox(vbOK, "Error Opening file 'C:\\Nowhere\\x.TXT'\r 76 - Path not found");
+    testworld::Ui().AnswerMsgBox(vbOK, "Error saving C:\\Nowhere\\x.TXT: No such file or directory");
     AppendReportToFile("C:\\Nowhere\\x.TXT", 2, "a", "b");
     ASSERT_EQ(testworld::Ui().Prompts().size(), 1u);
     EXPECT_EQ(testworld::Ui().Prompts()[0].style, vbOKOnly);
@@ -272,6 +273,23 @@ TEST_F(Report, AppendKeepsTheFilesEncodingAndEndsAnUnendedLastLine) {
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
 }
 
+// A report on a read-only file system: the box gives the system's reason,
+// not a missing permission.
+TEST_F(Report, AppendOnAReadOnlyFileSystemSaysSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only file system is mounted only by root";
+    const QString file = "C:\\ReadOnly\\keys.TXT";
+    testworld::FullDisk disk(ToLinuxPath("C:\\ReadOnly"));
+    const QByteArray before = "\t\tKey\r\n";
+    testworld::WriteFile(ToLinuxPath(file), before);
+    ASSERT_TRUE(disk.TurnReadOnly());
+    SetLines({"Key", "a"});
+    testworld::Ui().AnswerMsgBox(vbOK, "Error saving C:\\ReadOnly\\keys.TXT: Read-only file system");
+    AppendReportToFile(file, 2, "a", "b");
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(file)), before);
+}
+
 TEST_F(Report, AFailedAppendLeavesTheFileAsItWas) {
     const QString file = "C:\\Reports\\big.TXT";
     const QString linux = ToLinuxPath(file);
@@ -286,7 +304,7 @@ TEST_F(Report, AFailedAppendLeavesTheFileAsItWas) {
     rlimit small = old;
     small.rlim_cur = rlim_t(before.size() + 64);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    testworld::Ui().AnswerMsgBox(vbOK, "Error Writing to file 'C:\\Reports\\big.TXT'\r 61 - Disk full");
+    testworld::Ui().AnswerMsgBox(vbOK, "Error saving C:\\Reports\\big.TXT: File too large");
     AppendReportToFile(file, 2, "a", "b");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);

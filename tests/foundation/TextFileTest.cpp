@@ -441,7 +441,7 @@ TEST_F(TextFile, SaveKeepsReadOnlyAndBareNamesUseTheCurrentDirectory) {
 
 TEST_F(TextFile, SaveFailures) {
     FillBuffer({"content"});
-    testworld::Ui().AnswerMsgBox(vbIgnore, "Error when saving File \"C:\\nofolder\\x.txt\"" + Cr);
+    testworld::Ui().AnswerMsgBox(vbIgnore, "Error saving C:\\nofolder\\x.txt: No such file or directory");
     SaveFile("C:\\nofolder\\x.txt", true, false);
     EXPECT_EQ(FileErrorState, 14);
     EXPECT_EQ(STextFileTest(CurrentFileName), "");
@@ -450,12 +450,12 @@ TEST_F(TextFile, SaveFailures) {
 
     FileErrorState = 0;
     testworld::Ui().AnswerMsgBoxAfter([] { QDir().mkpath(CTextFileTest("nofolder")); }, vbRetry,
-                                      "Error when saving File");
+                                      "Error saving C:\\nofolder\\x.txt: ");
     SaveFile("C:\\nofolder\\x.txt", true, false);
     EXPECT_EQ(Read("nofolder\\x.txt"), "content\r\n");
     EXPECT_EQ(FileErrorState, 0);
 
-    testworld::Ui().AnswerMsgBox(vbAbort, "Error when saving File");
+    testworld::Ui().AnswerMsgBox(vbAbort, "Error saving C:\\elsewhere\\x.txt: ");
     EXPECT_THROW(SaveFile("C:\\elsewhere\\x.txt", false, false), ProgramEnded);
 }
 
@@ -469,7 +469,7 @@ TEST_F(TextFile, FailedWriteLeavesTheOldFile) {
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    testworld::Ui().AnswerMsgBox(vbIgnore, "Error when Writing File \"C:\\w\\big.txt\"" + Cr);
+    testworld::Ui().AnswerMsgBox(vbIgnore, "Error saving C:\\w\\big.txt: File too large");
     SaveFile("C:\\w\\big.txt", false, false);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
@@ -479,15 +479,17 @@ TEST_F(TextFile, FailedWriteLeavesTheOldFile) {
 }
 
 TEST_F(TextFile, BackupFailures) {
-    // The first free number is a folder: the move fails, Ignore saves on.
+    // The first free number is a folder: the move fails (the box gives the
+    // system's reason), Ignore saves on.
     WriteTextFileTest("b\\f.txt", "old\r\n");
     QDir().mkpath(CTextFileTest("b/f.000/inside"));
     FillBuffer({"new"});
     testworld::Ui().AnswerMsgBox(vbIgnore, "Error backing up file to");
     SaveFile("C:\\b\\f.txt", true, false);
-    EXPECT_EQ(BoxesTextFileTest(), (std::vector<std::string>{STextFileTest(
-                                       "Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Path/File access error" +
-                                       Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
+    EXPECT_EQ(
+        BoxesTextFileTest(),
+        (std::vector<std::string>{STextFileTest("Error backing up file to \"C:\\b\\f.txt\"" + Cr + "Is a directory" +
+                                                Cr + "OldName =C:\\B\\F.TXT" + Cr + "NewName =C:\\B\\F.000")}));
     EXPECT_EQ(Read("b\\f.txt"), "new\r\n");
 
     // Every number used: reported, and the save goes on without a backup.

@@ -32,15 +32,17 @@ TEST(SaveFailure, EachFailureLeavesTheFilesAsTheyWereWithOneMessage) {
              Place(Folder + "\\de-DE", "not a folder");
              TemplateFiles[size_t(FileNamed("every"))].CultureFolder = "de-DE";
          },
-         "Error Opening File 'C:\\PolicyDefinitions\\de-DE\\every.adml'"},
+         "Error saving C:\\PolicyDefinitions\\de-DE\\every.adml: "},
         {"a write failing midway through the ADML file", "every",
-         [](EditorTree&) { SaveADMXFaults.FailAdmlWriteAt = 700; }, "Error printing:"},
+         [](EditorTree&) { SaveADMXFaults.FailAdmlWriteAt = 700; },
+         "Error saving C:\\PolicyDefinitions\\en-US\\every.adml: No space left on device\r\rNo file was changed."},
         {"a write failing midway through the ADMX file", "every",
-         [](EditorTree&) { SaveADMXFaults.FailAdmxWriteAt = 900; }, "Error printing:"},
+         [](EditorTree&) { SaveADMXFaults.FailAdmxWriteAt = 900; },
+         "Error saving C:\\PolicyDefinitions\\every.admx: No space left on device\r\rNo file was changed."},
         {"the second replacement failing", "every", [](EditorTree&) { SaveADMXFaults.FailReplace = 2; },
-         "Error replacing File 'C:\\PolicyDefinitions\\en-US\\every.adml'"},
+         "Error saving C:\\PolicyDefinitions\\en-US\\every.adml: "},
         {"the first replacement failing", "every", [](EditorTree&) { SaveADMXFaults.FailReplace = 1; },
-         "Error replacing File 'C:\\PolicyDefinitions\\every.admx'"},
+         "Error saving C:\\PolicyDefinitions\\every.admx: "},
         {"a missing branch", "every",
          [](EditorTree& e) {
              const QString n = QString::number(FileNamed("every"));
