@@ -577,6 +577,10 @@ void ResetWrittenFlags() {
     ClearMarks(SupportedArray, markLogs[MarkedDefinitions], [](SupportedOnDefinition& d) { d.Written = false; });
 }
 
+bool TreeShowsFileBranch(const TemplateTreeHost& window, qint32 file) {
+    return !MachineNodeKey(window, file).isEmpty();
+}
+
 bool SaveADMX(TemplateTreeHost& window) {
     (void)kRegisteredSaveADMX;
     if (SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || !File().IsADMX) {
