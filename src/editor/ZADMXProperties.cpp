@@ -267,6 +267,7 @@ void ZADMXProperties::Command1_Click(short Index) {
     }
 
     bool mustLoad = false;
+    bool unlocated = false;
     const QString name = f.Name;
     const std::vector<NamespaceRef> used = f.Using;
     for (size_t u = 1; u < used.size(); ++u) {
@@ -274,9 +275,10 @@ void ZADMXProperties::Command1_Click(short Index) {
         if (other < 1 || size_t(other) >= TemplateFiles.size()) continue;
         if (TemplateFiles[size_t(other)].ExplicitMark != 0) continue;
         mustLoad = true;
-        if (!MarkADMXFileNeeded(other, true))
-            MsgBox(QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") + name, vbOKOnly);
+        if (!MarkADMXFileNeeded(other, true)) unlocated = true;
     }
+    // Told once, whichever of the files lacks one.
+    if (unlocated) MsgBox(QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") + name, vbOKOnly);
     TemplateFiles[size_t(file_)].Changed = true;
     CancelFlag = VbFalse;
     if (mustLoad) {

@@ -157,6 +157,32 @@ TEST_F(Properties, ACultureInOtherCaseIsSelectedAndOneOutsideTheListIsKept) {
     EXPECT_EQ(TemplateFiles[size_t(dep)].FallbackCulture, "");
 }
 
+TEST_F(Properties, PrerequisitesThatCannotBeFoundAreToldOnce) {
+    // Two files dep comes to use, each using a namespace no file declares.
+    for (const char* name : {"orphan1", "orphan2"})
+        Place(Store + "\\" + name + ".admx",
+              QStringLiteral("<policyDefinitions><policyNamespaces><target prefix=\"%1\" namespace=\"Test.%1\"/>"
+                             "<using prefix=\"x\" namespace=\"Test.Nowhere\"/></policyNamespaces><resources/>"
+                             "</policyDefinitions>")
+                  .arg(name)
+                  .toUtf8());
+    CatalogueLoaded = {};
+    Quietly([&] { LoadADMXCatalogue(host.get(), 2); });
+    dep = Row("dep");
+    ASSERT_NE(Row("orphan2"), 0);
+    TemplateFiles[size_t(dep)].Using.push_back({Row("orphan1"), "o1", "Test.orphan1"});
+    TemplateFiles[size_t(dep)].Using.push_back({Row("orphan2"), "o2", "Test.orphan2"});
+    testworld::Ui().Clear();
+    ZADMXProperties d(dep, *host);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Ok(d);
+    testworld::Ui().SetLenientMsgBoxes(false);
+    const QStringList told =
+        testworld::Ui().MsgBoxTexts().filter("Unable to locate all prerequisite ADMX Templates for dep");
+    EXPECT_EQ(told.size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(TemplateFiles[size_t(Row("orphan2"))].LoadMark, 2);
+}
+
 TEST_F(Properties, CancelAndTheCloseBoxWriteNothing) {
     for (int way = 0; way < 2; ++way) {
         ZADMXProperties d(dep, *host);
