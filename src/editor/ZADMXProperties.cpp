@@ -193,11 +193,13 @@ void ZADMXProperties::Form_Load() {
     FallBackCultures->addItem(QString());
     FallBackCultures->setCurrentIndex(0);
     const QString culture = f.FallbackCulture.trimmed();
+    // Cultures as Windows spells their folders; the file's own as it has it,
+    // so OK leaves it as it was.
     for (qsizetype c = 1; c < CultureNames.size(); ++c) {
         if (CultureNames[c].trimmed().isEmpty()) continue;
-        FallBackCultures->addItem(CultureNames[c]);
-        if (CultureNames[c].compare(culture, Qt::CaseInsensitive) == 0)
-            FallBackCultures->setCurrentIndex(FallBackCultures->count() - 1);
+        const bool own = CultureNames[c].compare(culture, Qt::CaseInsensitive) == 0;
+        FallBackCultures->addItem(own ? culture : UsualCultureSpelling(CultureNames[c]));
+        if (own) FallBackCultures->setCurrentIndex(FallBackCultures->count() - 1);
     }
     // A culture outside the list keeps an item of its own, so OK does not
     // empty it unless the user picks another.

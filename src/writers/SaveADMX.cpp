@@ -87,8 +87,9 @@ public:
         const QFileInfo info(target_);
         const QString folder = info.absolutePath();
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            message =
-                OpenError(QStringLiteral("The folder ") + ShownPath(folder) + QStringLiteral(" cannot be created."));
+            // Named as the program names it (inside the world, C:\...).
+            message = OpenError(QStringLiteral("The folder ") + ShownPath(shown_.left(shown_.lastIndexOf(u'\\'))) +
+                                QStringLiteral(" cannot be created."));
             return false;
         }
         if (info.isDir()) {

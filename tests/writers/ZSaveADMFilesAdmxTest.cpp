@@ -119,4 +119,24 @@ TEST_F(SaveDialogAdmxTest, AFailureTheTickedFilesShareIsToldOnceAndEndsTheClick)
         EXPECT_EQ(d.ListView1->topLevelItem(r)->checkState(0), Qt::Checked) << r;
 }
 
+TEST_F(SaveDialogAdmxTest, AFolderThatCannotBeMadeIsNamedAsTheProgramNamesIt) {
+    // A file stands where the new folder would go.
+    Place("C:\\Blocked", "a file");
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerFile("C:\\Blocked\\Inner\\every");
+    testworld::Ui().SetLenientMsgBoxes(true);
+    ZSaveADMFiles d(editor.tree);
+    for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
+        row->setCheckState(0, row->text(1) == "every" ? Qt::Checked : Qt::Unchecked);
+    }
+    d.OkCmd[2]->click();
+    testworld::Ui().SetLenientMsgBoxes(false);
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("C:\\Blocked\\Inner")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(testworld::Root())) << boxes[0].toStdString();
+    EXPECT_EQ(TemplateFiles[size_t(every)].Folder, Folder);
+}
+
 }  // namespace
